@@ -1,0 +1,2 @@
+// Umbrella header of the signal-processing library.
+#pragma once
