@@ -1,2 +1,4 @@
 // Umbrella header of the signal-processing library.
 #pragma once
+
+#include "math/ZspComplex.h"
