@@ -1,4 +1,21 @@
 // Umbrella header of the signal-processing library.
 #pragma once
 
+#include "common/ZspBacktrace.h"
+#include "common/ZspCase.h"
+#include "common/ZspCharPointer_UTF8.h"
+#include "common/ZspConsoleLog.h"
+#include "common/ZspExceptions.h"
+#include "common/ZspString.h"
+#include "common/ZspStringHelper.h"
+#include "containers/ZspOwnedVector.h"
+#include "containers/ZspSortedVector.h"
+#include "containers/ZspStringArray.h"
+#include "containers/ZspStringPairArray.h"
+#include "containers/ZspVector.h"
+#include "containers/ZspVectorBoolean.h"
+#include "containers/ZspVectorSpan.h"
 #include "math/ZspComplex.h"
+#include "math/ZspSort.h"
+#include "memory/ZspAlloc.h"
+#include "memory/ZspScopedPointer.h"
