@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # audio files for the host and the tests
   libsndfile1-dev sox
+  # locale sources: the tests build a decimal-comma locale to check the C conventions
+  locales
   # fixture generation and checks
   python3 python3-numpy python3-scipy
 )

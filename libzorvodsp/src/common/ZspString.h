@@ -159,8 +159,9 @@ public:
     String& operator+=(char c) noexcept { Append(c); return *this; }
 
     // ---- text to numbers (classic conventions whatever the locale) ----
-    // Base-10 leading integer ("12abc" gives 12); a text that IsInt accepts gives its whole value
-    // ("1e3" gives 1000, "0x10" gives 16). Out-of-range values saturate to the int range.
+    // A number word (IsNumber) gives its value truncated toward zero ("1e3" gives 1000, "0x10"
+    // gives 16, "2.5" gives 2); any other text its leading base-10 integer ("12abc" gives 12), 0
+    // when there is none. Out-of-range values saturate to the int range instead of reading 0.
     int GetIntValue() const noexcept;
     // Same rules with the signed 64-bit range.
     long long GetInt64Value() const noexcept;

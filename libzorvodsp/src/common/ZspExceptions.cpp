@@ -1,0 +1,125 @@
+#include "common/ZspExceptions.h"
+#include "common/ZspConsoleLog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zsp
+{
+
+// ---- SourceLineInfo ----
+
+SourceLineInfo::SourceLineInfo(char const* filePath, unsigned long line) : m_line(line)
+{
+    char const* const slash = std::strrchr(filePath, '/');
+    m_file = String(slash != nullptr ? slash + 1 : filePath);
+}
+
+SourceLineInfo::SourceLineInfo(String const& text) : m_file(text) {}
+
+SourceLineInfo SourceLineInfo::FromSourceFile(char const* filePath, unsigned long line)
+{
+    SourceLineInfo location(filePath, line);
+    long const dot = location.m_file.IndexOfLastOccurence('.');
+    if (dot > 0)
+        location.m_file = location.m_file.SubString(0, static_cast<unsigned long>(dot));
+    return location;
+}
+
+String SourceLineInfo::ToString() const
+{
+    String text = m_file.Quoted('"');
+    if (m_line != 0)
+        text << " (line " << String(m_line) << ")";
+    return text;
+}
+
+// ---- Exception ----
+
+Exception::Exception(String const& message, SourceLineInfo const& location, bool postToConsole,
+                     bool stopAfterPosting)
+    : m_message(message.GetStdString()), m_location(location)
+{
+    handleIt(postToConsole, stopAfterPosting);
+}
+
+Exception::Exception(std::exception const& other, SourceLineInfo const& location, bool postToConsole,
+                     bool stopAfterPosting)
+    : m_message(other.what()), m_location(location)
+{
+    handleIt(postToConsole, stopAfterPosting);
+}
+
+Exception::Exception(Exception const& other, SourceLineInfo const& location, bool postToConsole,
+                     bool stopAfterPosting)
+    : m_message(other.what()), m_location(location)
+{
+    handleIt(postToConsole, stopAfterPosting);
+}
+
+void Exception::handleIt(bool postToConsole, bool stopAfterPosting)
+{
+    String const& newLine = String::NewLine();
+    String entry;
+    if (postToConsole && !m_location.GetFile().IsEmpty())
+        entry << "Exception occurred in " << m_location.ToString() << ": " << newLine << m_message << newLine
+              << newLine;
+    else
+        entry << "Exception occurred: " << m_message << newLine << newLine;
+    ConsoleLog::Print(entry);
+    if (stopAfterPosting)
+        std::exit(1);
+}
+
+// ---- subclasses ----
+
+namespace exceptions
+{
+
+Unknown::Unknown(SourceLineInfo const& location) : Exception("Unknown exception", location, true, false) {}
+
+ExceptionalWarning::ExceptionalWarning(String const& message, SourceLineInfo const& location)
+    : Exception(message, location, true, false)
+{
+}
+
+NoSuchFile::NoSuchFile(String const& path, SourceLineInfo const& location)
+    : Exception("Could not find file " + path.Quoted('"'), location, true, false)
+{
+}
+
+UnsupportedFile::UnsupportedFile(String const& path, SourceLineInfo const& location)
+    : Exception("Could not open file " + path.Quoted('"') + ". Unsupported format?", location, true, false)
+{
+}
+
+ErrorReadingFile::ErrorReadingFile(String const& path, SourceLineInfo const& location)
+    : Exception("Error reading file " + path.Quoted('"'), location, true, false)
+{
+}
+
+} // namespace exceptions
+
+// ---- list checks ----
+
+void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expected, String const& what)
+{
+    if (received == expected)
+        return;
+    String message;
+    message << "invalid number of " << what << "." << " Expected " << String(expected)
+            << (expected > 1 ? " values " : " value ") << "but received " << String(received) << " in list.";
+    throw Exception(message, ZSP_HERE);
+}
+
+void ThrowIfPositionCountDoesNotMatch(unsigned long received, unsigned long expected)
+{
+    if (received == expected)
+        return;
+    String message;
+    message << "invalid number of coordinates in list." << " Expected " << String(expected)
+            << (expected > 1 ? " positions " : " position ") << "but received " << String(received) << " in list.";
+    throw Exception(message, ZSP_HERE);
+}
+
+} // namespace zsp
