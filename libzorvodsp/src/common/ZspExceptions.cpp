@@ -100,6 +100,26 @@ ErrorReadingFile::ErrorReadingFile(String const& path, SourceLineInfo const& loc
 
 } // namespace exceptions
 
+void RethrowWithLocation(SourceLineInfo const& location)
+{
+    try
+    {
+        throw;
+    }
+    catch (Exception const& e)
+    {
+        throw Exception(e, location);
+    }
+    catch (std::exception const& e)
+    {
+        throw Exception(e, location);
+    }
+    catch (...)
+    {
+        throw exceptions::Unknown(location);
+    }
+}
+
 // ---- list checks ----
 
 void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expected, String const& what)

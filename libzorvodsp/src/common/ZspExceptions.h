@@ -108,6 +108,12 @@ public:
 
 } // namespace exceptions
 
+// Re-raises the exception being handled with an outer location; call from a catch (...) handler.
+// A library exception (any subclass) becomes a plain zsp::Exception with its text, another
+// standard exception one with its what() text, anything else exceptions::Unknown. Each
+// conversion writes one more log entry.
+[[noreturn]] void RethrowWithLocation(SourceLineInfo const& location);
+
 // Throws "invalid number of <what>. Expected <expected> value(s) but received <received> in
 // list." when the counts differ.
 void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expected, String const& what);

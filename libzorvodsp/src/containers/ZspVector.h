@@ -72,10 +72,18 @@ public:
     // Inserts before `index` (0 to Size() inclusive).
     void Insert(unsigned long index, T const& value);
 
-    // Through zsp::Allocations; always inlined so that an "out of memory" report names the
-    // function that called Resize or Reserve.
-    [[gnu::always_inline]] inline void Resize(unsigned long count) { Allocations::ResizeVector(m_data, count); }
-    [[gnu::always_inline]] inline void Reserve(unsigned long count) { Allocations::ReserveVector(m_data, count); }
+    // Through zsp::Allocations. Always inlined, and never a tail call (the empty asm after the
+    // call), so that an "out of memory" report names the function that called Resize or Reserve.
+    [[gnu::always_inline]] inline void Resize(unsigned long count)
+    {
+        Allocations::ResizeVector(m_data, count);
+        asm volatile("");
+    }
+    [[gnu::always_inline]] inline void Reserve(unsigned long count)
+    {
+        Allocations::ReserveVector(m_data, count);
+        asm volatile("");
+    }
 
     // ---- removal (cannot fail) ----
     // False and no change when index is not below the size.

@@ -13,8 +13,12 @@ public:
     explicit VectorBoolean(unsigned long count) { Resize(count); }
 
     // Kept flags keep their values, new ones are false. Growth that cannot be allocated throws
-    // the library's "out of memory" naming the caller.
-    void Resize(unsigned long count) { Allocations::ResizeVector(m_flags.GetStorage(), count); }
+    // the library's "out of memory" naming the caller (see Vector::Resize).
+    [[gnu::always_inline]] inline void Resize(unsigned long count)
+    {
+        Allocations::ResizeVector(m_flags.GetStorage(), count);
+        asm volatile("");
+    }
 
     unsigned long Size() const noexcept { return m_flags.Size(); }
     bool IsEmpty() const noexcept { return m_flags.IsEmpty(); }
