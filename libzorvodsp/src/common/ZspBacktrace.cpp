@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,10 +227,23 @@ StringArray Backtrace::GetStack(unsigned int maxFrames, bool functionNamesOnly)
     StringArray stack;
     if (maxFrames == 0)
         return stack;
-    std::vector<void*> frames(maxFrames);
-    int const count = backtrace(frames.data(), static_cast<int>(maxFrames));
-    if (count <= 0)
+    // Room for frames above this one that a sanitizer's backtrace interceptor may add; they are
+    // dropped by finding this function's own return address among the captured frames.
+    constexpr unsigned int kSpare = 4;
+    std::vector<void*> captured(maxFrames + kSpare);
+    int const capturedCount = backtrace(captured.data(), static_cast<int>(captured.size()));
+    if (capturedCount <= 0)
         return stack;
+    int first = 0;
+    void* const returnAddress = __builtin_return_address(0);
+    for (int i = 1; i < capturedCount && i <= static_cast<int>(kSpare) + 1; ++i)
+        if (captured[static_cast<std::size_t>(i)] == returnAddress)
+        {
+            first = i - 1;
+            break;
+        }
+    int const count = std::min(capturedCount - first, static_cast<int>(maxFrames));
+    std::vector<void*> const frames(captured.begin() + first, captured.begin() + first + count);
     char** const lines = backtrace_symbols(frames.data(), count);
     if (lines == nullptr)
         return stack;

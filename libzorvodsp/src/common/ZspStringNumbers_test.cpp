@@ -12,6 +12,10 @@
 #include <locale>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using zsp::Complex;
 using zsp::String;
 
@@ -206,9 +210,16 @@ TEST(StringNumbers, ClassicConventionsWhateverTheLocale)
         GTEST_SKIP() << "cannot build a de_DE locale";
     }
     setenv("LOCPATH", dir.c_str(), 1);
-    char const* const set = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    ASSERT_NE(set, nullptr);
-    std::locale const previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    char const* set;
+    std::locale previous;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler const glibcKeepsTheLocalePath; // a small allocation glibc never frees
+#endif
+        set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+        ASSERT_NE(set, nullptr);
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5"); // the locale is really active
