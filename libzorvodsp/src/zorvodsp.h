@@ -9,6 +9,7 @@
 #include "common/ZspString.h"
 #include "common/ZspStringHelper.h"
 #include "containers/ZspOwnedVector.h"
+#include "containers/ZspRange.h"
 #include "containers/ZspSortedVector.h"
 #include "containers/ZspStringArray.h"
 #include "containers/ZspStringPairArray.h"

@@ -227,6 +227,7 @@ StringArray Backtrace::GetStack(unsigned int maxFrames, bool functionNamesOnly)
     StringArray stack;
     if (maxFrames == 0)
         return stack;
+    maxFrames = std::min(maxFrames, 1024u);
     // Room for frames above this one that a sanitizer's backtrace interceptor may add; they are
     // dropped by finding this function's own return address among the captured frames.
     constexpr unsigned int kSpare = 4;

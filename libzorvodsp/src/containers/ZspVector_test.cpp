@@ -7,6 +7,7 @@
 #include "containers/ZspVectorSpan.h"
 #include "math/ZspComplex.h"
 #include "memory/ZspScopedPointer.h"
+#include "zorvodsp.h" // the umbrella header compiles on its own
 
 #include <gtest/gtest.h>
 
@@ -360,4 +361,12 @@ TEST(VectorSpan, ViewsWithoutOwning)
     Vector<double> const constant{2};
     zsp::VectorSpan<double const> const view(constant);
     EXPECT_EQ(Std(view.GetIndexToSortByIncreasingValues()), std::vector<unsigned long>{0});
+}
+
+TEST(Range, LowerThenUpper)
+{
+    zsp::Range<double> const r(-1.5, 2.0);
+    EXPECT_EQ(r.lower, -1.5);
+    EXPECT_EQ(r.upper, 2.0);
+    EXPECT_EQ(zsp::Range<double>(), zsp::Range<double>(0, 0));
 }
