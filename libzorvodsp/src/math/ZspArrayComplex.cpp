@@ -1,0 +1,48 @@
+// Complex-array members of zsp::Array: filling and ordering roots and poles.
+#include "math/ZspArray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zsp
+{
+
+void Array::FillRealPart(Complex<double>* c, double x, unsigned long n)
+{
+#if defined(__SSE2__)
+    // One 16-byte store per element; the compiler would split it into two 8-byte stores.
+    __m128d const value = _mm_set_pd(0.0, x);
+    for (unsigned long i = 0; i < n; ++i)
+        _mm_storeu_pd(&c[i].re, value);
+#else
+    Complex<double> const value(x, 0.0);
+    for (unsigned long i = 0; i < n; ++i)
+        c[i] = value;
+#endif
+}
+
+void Array::SortByDecreasingImagPart(Complex<double>* c, unsigned long n)
+{
+    // Fewer than two elements are already in order (and may come with a null pointer, which
+    // qsort does not accept).
+    if (n < 2)
+        return;
+    std::qsort(c, n, sizeof(Complex<double>),
+               &CompareComplexHelper::compareImagPartDecreasing<double>);
+}
+
+void Array::SortByIncreasingRealPart(Complex<double>* c, unsigned long n)
+{
+    // A plain less-than is no strict weak ordering once a NaN is present, and std::sort may
+    // then run past the array; NaNs are ordered after every number instead.
+    std::sort(c, c + n, [](Complex<double> const& a, Complex<double> const& b) {
+        return a.re < b.re || (std::isnan(b.re) && !std::isnan(a.re));
+    });
+}
+
+} // namespace zsp
