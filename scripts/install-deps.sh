@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # audio files for the host and the tests
   libsndfile1-dev sox
+  # typed method calls of the Max runtime stand-in
+  libffi-dev
   # fixture generation and checks
   python3 python3-numpy python3-scipy
 )

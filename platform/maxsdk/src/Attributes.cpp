@@ -230,9 +230,14 @@ void applyFilters(const AttrImpl* a, std::vector<t_atom>& atoms) {
   }
 }
 
-std::vector<t_atom> coerceAttrAttr(t_symbol* type, const std::vector<t_atom>& atoms,
+std::vector<t_atom> coerceAttrAttr(t_symbol* type, std::vector<t_atom> atoms,
                                    const std::string& text) {
   const Types& t = types();
+  if (type == t.float32T || type == t.float64T) {
+    for (t_atom& a : atoms) {
+      if (a.a_type == A_LONG) atom_setfloat(&a, double(a.a_w.w_long));
+    }
+  }
   if (type == t.symbolT && atoms.size() > 1) {
     // A symbol attribute-attribute given as several words keeps them as one text.
     size_t b = text.find_first_not_of(" \t");
