@@ -51,6 +51,13 @@ bool readForm(short first, va_list args, std::vector<short>& types, const char* 
 
 namespace maxsdk {
 
+void bury(const void* handle) {
+  static std::mutex* mutex = new std::mutex;
+  static auto* graveyard = new std::vector<const void*>;
+  std::lock_guard lock(*mutex);
+  graveyard->push_back(handle);
+}
+
 void registerObject(t_object* x, ClassImpl* cls) {
   x->o_magic = kObjectMagic;
   auto* inst = new Instance;
@@ -328,11 +335,11 @@ t_max_err object_free(void* x) {
   freeSchedulerItemsOf(object);
   for (maxsdk_outlet* o : inst->outlets) {
     o->magic = 0;
-    delete o;
+    bury(o);
   }
   for (InletImpl* in : inst->inlets) {
     in->magic = 0;
-    delete in;
+    bury(in);
   }
   inst->outlets.clear();
   inst->inlets.clear();

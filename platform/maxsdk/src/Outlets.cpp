@@ -84,11 +84,9 @@ maxsdk::InletImpl* addInlet(void* x, maxsdk::InletKind kind, long number, long* 
   }
   bool taken = number < inst->signalInlets;
   for (maxsdk::InletImpl* in : inst->inlets) taken = taken || in->number == number;
-  {
-    if (taken) {
-      maxsdk::runtimeError(x, caller, maxsdk::format("inlet %ld already exists", number));
-      return nullptr;
-    }
+  if (taken) {
+    maxsdk::runtimeError(x, caller, maxsdk::format("inlet %ld already exists", number));
+    return nullptr;
   }
   auto* in = new maxsdk::InletImpl;
   in->owner = static_cast<t_object*>(x);
@@ -149,7 +147,7 @@ void outlet_delete(void* o) {
   auto& outlets = maxsdk::rawInstance(outlet->owner)->outlets;
   outlets.erase(std::find(outlets.begin(), outlets.end(), outlet));
   outlet->magic = 0;
-  delete outlet;
+  maxsdk::bury(outlet);
 }
 
 void* proxy_new(void* x, long id, long* stuffloc) {
@@ -165,7 +163,7 @@ void proxy_delete(void* proxy) {
   auto& inlets = maxsdk::rawInstance(in->owner)->inlets;
   inlets.erase(std::find(inlets.begin(), inlets.end(), in));
   in->magic = 0;
-  delete in;
+  maxsdk::bury(in);
 }
 
 long proxy_getinlet(void* master) {

@@ -85,6 +85,10 @@ struct Instance {
   bool dspRunning = false;
 };
 
+// Freed outlets, inlets, clocks and queue elements stay allocated, marked dead, so that a stale
+// pointer an external still holds is reported instead of followed. They are small and few.
+void bury(const void* handle);
+
 // ---- Object registry: every live object of the runtime.
 void registerObject(t_object* x, ClassImpl* cls);
 void unregisterObject(t_object* x);

@@ -83,7 +83,8 @@ void clockFree(t_object* x) {
     std::lock_guard lock(s.mutex);
     s.clocks.erase(std::remove(s.clocks.begin(), s.clocks.end(), c), s.clocks.end());
   }
-  delete c;
+  c->due.store(std::nan(""));
+  bury(c);
 }
 
 ClassImpl* clockClass() {
@@ -361,7 +362,8 @@ void qelem_free(void* q) {
     s.qelems.erase(std::remove(s.qelems.begin(), s.qelems.end(), qe), s.qelems.end());
   }
   qe->magic = 0;
-  delete qe;
+  qe->pending.store(false);
+  bury(qe);
 }
 
 void* clock_new(void* obj, method fn) {
