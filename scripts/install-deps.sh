@@ -1,23 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent; run as root (or through sudo).
+# Installs every Debian package the project needs: the union of the lists in scripts/deps/*.txt
+# (one or more package names a line, '#' starts a comment). Idempotent; run as root (or through sudo).
 set -euo pipefail
-
-packages=(
-  # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # audio files for the host and the tests
-  libsndfile1-dev sox
-  # locale sources: the tests build a decimal-comma locale to check the C conventions
-  locales
-  # fixture generation and checks
-  python3 python3-numpy python3-scipy
-)
+cd "$(dirname "$0")"
 
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=DEBIAN_FRONTEND "$0" "$@"
 fi
+
+mapfile -t packages < <(sed -e 's/#.*//' deps/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,74 @@
+#include "AudioFiles.h"
+
+#include <cmath>
+#include <cstring>
+#include <sndfile.h>
+
+namespace maxhost {
+
+std::unique_ptr<AudioReader> AudioReader::open(const std::string& path, std::string& error) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    return nullptr;
+  }
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
+    sf_close(file);
+    error = "cannot read " + path + ": no audio channels";
+    return nullptr;
+  }
+  std::unique_ptr<AudioReader> reader(new AudioReader);
+  reader->file_ = file;
+  reader->channels_ = info.channels;
+  reader->sampleRate_ = info.samplerate;
+  reader->frames_ = info.frames;
+  return reader;
+}
+
+AudioReader::~AudioReader() {
+  if (file_) sf_close(static_cast<SNDFILE*>(file_));
+}
+
+std::int64_t AudioReader::read(float* interleaved, std::int64_t frames) {
+  sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(file_), interleaved, frames);
+  if (got < 0) got = 0;
+  if (got < frames) {
+    std::memset(interleaved + got * channels_, 0, size_t((frames - got) * channels_) * sizeof(float));
+  }
+  return got;
+}
+
+std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int channels, double sampleRate,
+                                                 std::string& error) {
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = int(std::lround(sampleRate));
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    return nullptr;
+  }
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE); // plain fmt and data chunks
+  std::unique_ptr<AudioWriter> writer(new AudioWriter);
+  writer->file_ = file;
+  writer->channels_ = channels;
+  return writer;
+}
+
+AudioWriter::~AudioWriter() {
+  if (file_) sf_close(static_cast<SNDFILE*>(file_));
+}
+
+bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::string& error) {
+  if (frames <= 0) return true;
+  sf_count_t put = sf_writef_float(static_cast<SNDFILE*>(file_), interleaved, frames);
+  if (put != frames) {
+    error = std::string("cannot write audio: ") + sf_strerror(static_cast<SNDFILE*>(file_));
+    return false;
+  }
+  return true;
+}
+
+} // namespace maxhost

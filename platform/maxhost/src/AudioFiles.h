@@ -1,0 +1,45 @@
+// WAV input and output through libsndfile, as interleaved 32-bit floats.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace maxhost {
+
+class AudioReader {
+public:
+  // Null with `error` set when the file cannot be opened.
+  static std::unique_ptr<AudioReader> open(const std::string& path, std::string& error);
+  ~AudioReader();
+  int channels() const { return channels_; }
+  double sampleRate() const { return sampleRate_; }
+  std::int64_t frames() const { return frames_; }
+  // Reads up to `frames` frames; the rest of the buffer (past the end of the file) is zeroed.
+  // Returns the frames read from the file.
+  std::int64_t read(float* interleaved, std::int64_t frames);
+
+private:
+  AudioReader() = default;
+  void* file_ = nullptr;
+  int channels_ = 0;
+  double sampleRate_ = 0;
+  std::int64_t frames_ = 0;
+};
+
+class AudioWriter {
+public:
+  // A 32-bit float WAV file.
+  static std::unique_ptr<AudioWriter> create(const std::string& path, int channels, double sampleRate,
+                                             std::string& error);
+  ~AudioWriter(); // closes the file (writes the header sizes)
+  int channels() const { return channels_; }
+  bool write(const float* interleaved, std::int64_t frames, std::string& error);
+
+private:
+  AudioWriter() = default;
+  void* file_ = nullptr;
+  int channels_ = 0;
+};
+
+} // namespace maxhost

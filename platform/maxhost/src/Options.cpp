@@ -1,0 +1,170 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace maxhost {
+
+namespace {
+
+bool parseLong(const std::string& text, long& value, int base = 10) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) begin += 2;
+  auto result = std::from_chars(begin, end, value, base);
+  return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+bool parseDouble(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+} // namespace
+
+std::optional<std::string> parseOptions(int argc, const char* const* argv, Options& options) {
+  int i = 1;
+  auto value = [&](const std::string& name, std::string& inlineValue, std::string& out) -> bool {
+    if (!inlineValue.empty()) {
+      out = inlineValue;
+      return true;
+    }
+    if (i + 1 >= argc) return false;
+    out = argv[++i];
+    (void)name;
+    return true;
+  };
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() < 2 || arg[0] != '-') break; // the external
+    std::string inlineValue;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    std::string v;
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      return std::nullopt;
+    } else if (arg == "--threaded") {
+      options.threaded = true;
+    } else if (arg == "--sr") {
+      if (!value(arg, inlineValue, v) || !parseDouble(v, options.sampleRate) || !(options.sampleRate > 0)) {
+        return "--sr needs a positive sample rate in Hz";
+      }
+    } else if (arg == "--vs") {
+      if (!value(arg, inlineValue, v) || !parseLong(v, options.blockSize) || options.blockSize < 1 ||
+          options.blockSize > 65536) {
+        return "--vs needs a block size from 1 to 65536 frames";
+      }
+    } else if (arg == "--in") {
+      if (!value(arg, inlineValue, options.inFile)) return "--in needs a WAV file";
+    } else if (arg == "--out") {
+      if (!value(arg, inlineValue, options.outFile)) return "--out needs a WAV file";
+    } else if (arg == "-e") {
+      if (!value(arg, inlineValue, v)) return "-e needs a script line";
+      options.script.push_back({false, v});
+    } else if (arg == "-f") {
+      if (!value(arg, inlineValue, v)) return "-f needs a script file";
+      options.script.push_back({true, v});
+    } else if (arg == "--search") {
+      if (!value(arg, inlineValue, v)) return "--search needs a folder";
+      options.searchPaths.push_back(v);
+    } else if (arg == "--externals") {
+      if (!value(arg, inlineValue, options.externalsDir)) return "--externals needs a folder";
+    } else if (arg == "--maxversion") {
+      long version = 0;
+      if (!value(arg, inlineValue, v) || !parseLong(v, version, 16) || version < 0 || version > 0x7FFF) {
+        return "--maxversion needs a hexadecimal version word such as 812 or 0x812";
+      }
+      options.maxVersion = short(version);
+    } else if (arg == "--cords") {
+      if (!value(arg, inlineValue, v)) return "--cords needs channel counts such as 1,2,1";
+      options.cords.clear();
+      size_t start = 0;
+      while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        long channels = 0;
+        if (!parseLong(item, channels) || channels < 0 || channels > 1024) {
+          return "--cords needs channel counts from 0 to 1024 separated by commas";
+        }
+        options.cords.push_back(channels);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      options.cordsGiven = true;
+    } else {
+      return "unknown option " + arg;
+    }
+  }
+  if (i >= argc) return "missing EXTERNAL (see maxhost --help)";
+  options.external = argv[i++];
+  for (; i < argc; ++i) options.boxArguments.emplace_back(argv[i]);
+  return std::nullopt;
+}
+
+std::string helpText() {
+  return R"(usage: maxhost [options] EXTERNAL [BOX ARGUMENTS...]
+
+Loads a Max external, creates one object from the box text, runs a script of messages and host
+commands, renders its DSP from and to WAV files, and prints what it sends and posts.
+
+EXTERNAL is a class name looked up as <name>.so in the externals folder, or a path to a shared
+object. The box arguments are Max box text ("@name values" pairs set attributes and fill the
+creation dictionary); quote them for the shell, e.g. '@initwith "/a 1, /b 2"'.
+
+options:
+  --sr HZ            sample rate (default: the --in file's rate, else 44100)
+  --vs FRAMES        block size (default 64)
+  --in FILE          WAV file whose channels feed the signal inlets in order (or the
+                     multichannel inlet); switches DSP on before the script; when the script
+                     runs no blocks itself, the whole file is rendered after it
+  --out FILE         32-bit float WAV file receiving every signal outlet channel in order
+  --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
+                     inlet, all of them into a single multichannel inlet)
+  -e LINE            one script line (repeatable; -e and -f run in command-line order)
+  -f FILE            script lines from a file
+  --search DIR       a search folder for file names (repeatable; subfolders are searched too)
+  --externals DIR    folder of externals (default: ../externals next to this program)
+  --maxversion HEX   host version word answered by maxversion() (default 812)
+  --threaded         perform on the audio thread concurrently with the script: :tick queues
+                     blocks and returns at once (for race tests)
+  -h, --help         this text
+
+script lines (blank lines and lines starting with # are skipped):
+  MESSAGE            a Max message in message-box syntax to the left inlet, e.g.
+                     /reverb/tr0 2.5   or   /source/1/aed 30 0 2   or   name "a symbol"
+                     (leading numbers send int, float or list; commas stay comma atoms)
+  :inlet N MESSAGE   the message to inlet N (counted from 0 at the left)
+  :dsp 1 | :dsp 0    switch DSP on or off (calls the object's dsp64 method)
+  :tick N            run N blocks (with DSP off the time still advances)
+  :seconds S         run the blocks of S seconds (rounded up)
+  :pump              run due clocks and the main-thread queue (defer, defer_low, qelems)
+  :sync              wait until the audio thread has run every queued block (--threaded)
+  :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it)
+  :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"
+  :assist in N | :assist out N   print the assistance text of an inlet or outlet
+
+Messages are delivered on the main thread between audio blocks; perform runs on an audio
+thread. Clocks follow the audio time and, with the main-thread queue, run between blocks.
+
+standard output, one line each:
+  outlet K: SELECTOR ATOMS   a message out of outlet K (counted from 0 at the left); a
+                             "FullPacket" prints one such line per OSC message of the packet
+  post CLASS: TEXT           console posts (also warn, error and bug); CLASS is the object's
+                             class name, empty for posts without an object
+  assist in N: TEXT          answer to :assist
+Numbers print as in a message box: floats always with a '.' or an exponent (2. 0.25 1e-07),
+symbols in double quotes when they would not read back as one symbol.
+
+exit status: 0 done, 1 the external cannot be loaded or the object cannot be created,
+2 bad command line, script or audio file (the reason goes to standard error).
+)";
+}
+
+} // namespace maxhost

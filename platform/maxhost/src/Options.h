@@ -1,0 +1,36 @@
+// Command line of maxhost.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace maxhost {
+
+struct ScriptSource {
+  bool isFile = false;
+  std::string text; // the line itself, or the file's path
+};
+
+struct Options {
+  double sampleRate = 0;        // 0: the input file's rate, else 44100
+  long blockSize = 64;
+  std::string inFile;
+  std::string outFile;
+  std::vector<ScriptSource> script; // in command-line order
+  std::vector<std::string> searchPaths;
+  std::string externalsDir;     // empty: next to the executable
+  short maxVersion = 0x812;
+  bool threaded = false;
+  std::vector<long> cords;      // channels of the cord into each signal inlet
+  bool cordsGiven = false;
+  bool help = false;
+  std::string external;
+  std::vector<std::string> boxArguments;
+};
+
+// Parses argv; returns an error text or nothing.
+std::optional<std::string> parseOptions(int argc, const char* const* argv, Options& options);
+std::string helpText();
+
+} // namespace maxhost

@@ -1,0 +1,209 @@
+#include "Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace maxhost {
+
+namespace {
+
+constexpr std::int64_t kBatchBlocks = 256; // blocks handed over at once
+
+} // namespace
+
+Renderer::Renderer(long blockSize, bool threaded)
+    : blockSize_(blockSize), threaded_(threaded), thread_([this] { audioLoop(); }) {}
+
+Renderer::~Renderer() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+long Renderer::numInputs() const { return chain_ ? chain_->numInputs() : 0; }
+long Renderer::numOutputs() const { return chain_ ? chain_->numOutputs() : 0; }
+
+bool Renderer::start(t_object* x, const maxsdk::host::DspRequest& request, std::vector<int> routes,
+                     AudioReader* reader, AudioWriter* writer, std::string& error) {
+  if (!sync(error)) return false;
+  chain_.reset();
+  auto chain = maxsdk::host::startDsp(x, request, error);
+  if (!chain) return false;
+  routes.resize(size_t(chain->numInputs()), -1);
+  routes_ = std::move(routes);
+  reader_ = reader;
+  writer_ = writer;
+  inChannels_ = reader ? reader->channels() : 0;
+  inBuffers_.assign(size_t(chain->numInputs()), std::vector<double>(size_t(blockSize_), 0.0));
+  outBuffers_.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(blockSize_), 0.0));
+  inPointers_.clear();
+  outPointers_.clear();
+  for (auto& b : inBuffers_) inPointers_.push_back(b.data());
+  for (auto& b : outBuffers_) outPointers_.push_back(b.data());
+  chain_ = std::move(chain);
+  return true;
+}
+
+void Renderer::stop(t_object* x) {
+  std::string ignored;
+  sync(ignored);
+  chain_.reset();
+  maxsdk::host::stopDsp(x);
+}
+
+void Renderer::prepareInput(Job& job, std::int64_t blocks, std::int64_t carry) {
+  const std::int64_t frames = blocks * blockSize_;
+  job.in.resize(size_t(frames * inChannels_));
+  job.out.resize(size_t(frames * std::max(0L, numOutputs())));
+  if (reader_ == nullptr || inChannels_ == 0) return;
+  const std::int64_t carried = carry * blockSize_;
+  reader_->read(job.in.data() + carried * inChannels_, frames - carried);
+}
+
+void Renderer::process(Job& job) {
+  const long ins = long(inPointers_.size());
+  const long outs = long(outPointers_.size());
+  const long n = blockSize_;
+  while (job.done < job.blocks) {
+    const float* in = job.in.data() + size_t(job.done * n * inChannels_);
+    for (long k = 0; k < ins; ++k) {
+      double* dst = inPointers_[size_t(k)];
+      int channel = routes_[size_t(k)];
+      if (channel < 0 || channel >= inChannels_) {
+        std::fill(dst, dst + n, 0.0);
+      } else {
+        for (long i = 0; i < n; ++i) dst[i] = in[i * inChannels_ + channel];
+      }
+    }
+    chain_->perform(inPointers_.data(), outPointers_.data());
+    float* out = job.out.data() + size_t(job.done * n * outs);
+    for (long k = 0; k < outs; ++k) {
+      const double* src = outPointers_[size_t(k)];
+      for (long i = 0; i < n; ++i) out[i * outs + k] = float(src[i]);
+    }
+    maxsdk::host::advanceSamples(n);
+    ++job.done;
+    if (job.stopEarly && maxsdk::host::mainThreadWorkDue()) break;
+  }
+}
+
+void Renderer::audioLoop() {
+  maxsdk::host::setAudioThread(true);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    if (quit_) return;
+    Job* job = queue_.front();
+    lock.unlock();
+    process(*job);
+    lock.lock();
+    queue_.pop_front();
+    job->finished = true;
+    done_.notify_all();
+  }
+}
+
+bool Renderer::writeOutput(const Job& job, std::string& error) {
+  if (writer_ == nullptr || job.done == 0) return true;
+  const long outs = numOutputs();
+  const int channels = writer_->channels();
+  const std::int64_t frames = job.done * blockSize_;
+  if (outs == channels) return writer_->write(job.out.data(), frames, error);
+  // The object changed its channel count since the file was opened: fit the file's layout.
+  std::vector<float> fitted(size_t(frames * channels), 0.0f);
+  for (std::int64_t f = 0; f < frames; ++f) {
+    for (int c = 0; c < std::min<int>(channels, int(outs)); ++c) {
+      fitted[size_t(f * channels + c)] = job.out[size_t(f * outs + c)];
+    }
+  }
+  return writer_->write(fitted.data(), frames, error);
+}
+
+void Renderer::advanceIdle(std::int64_t blocks) {
+  for (std::int64_t b = 0; b < blocks; ++b) {
+    maxsdk::host::advanceSamples(blockSize_);
+    maxsdk::host::serviceMainThread();
+  }
+}
+
+bool Renderer::run(std::int64_t blocks, std::string& error) {
+  if (blocks <= 0) return true;
+  if (!chain_) {
+    advanceIdle(blocks);
+    return true;
+  }
+  if (threaded_) {
+    while (blocks > 0) {
+      std::int64_t n = std::min(blocks, kBatchBlocks);
+      auto job = std::make_unique<Job>();
+      job->blocks = n;
+      prepareInput(*job, n, 0);
+      {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job.get());
+        owned_.push_back(std::move(job));
+      }
+      wake_.notify_all();
+      blocks -= n;
+    }
+    return collect(error);
+  }
+  std::int64_t carry = 0;
+  while (blocks > 0) {
+    std::int64_t n = std::min(blocks, kBatchBlocks);
+    Job& job = job_;
+    job.blocks = n;
+    job.done = 0;
+    job.stopEarly = true;
+    job.finished = false;
+    prepareInput(job, n, carry);
+    {
+      std::unique_lock lock(mutex_);
+      queue_.push_back(&job);
+      wake_.notify_all();
+      done_.wait(lock, [&] { return job.finished; });
+    }
+    if (!writeOutput(job, error)) return false;
+    rendered_ += job.done;
+    carry = n - job.done;
+    if (carry > 0 && inChannels_ > 0) {
+      const size_t from = size_t(job.done * blockSize_ * inChannels_);
+      std::memmove(job.in.data(), job.in.data() + from, (job.in.size() - from) * sizeof(float));
+    }
+    blocks -= job.done;
+    maxsdk::host::serviceMainThread();
+  }
+  return true;
+}
+
+bool Renderer::collect(std::string& error) {
+  for (;;) {
+    std::unique_ptr<Job> job;
+    {
+      std::lock_guard lock(mutex_);
+      if (owned_.empty() || !owned_.front()->finished) break;
+      job = std::move(owned_.front());
+      owned_.pop_front();
+    }
+    rendered_ += job->done;
+    if (!writeOutput(*job, error)) return false;
+  }
+  maxsdk::host::serviceMainThread();
+  return true;
+}
+
+bool Renderer::sync(std::string& error) {
+  if (!threaded_) return true;
+  for (;;) {
+    if (!collect(error)) return false;
+    std::unique_lock lock(mutex_);
+    if (owned_.empty()) return true;
+    done_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+}
+
+} // namespace maxhost

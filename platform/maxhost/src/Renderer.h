@@ -1,0 +1,82 @@
+// Runs an object's DSP chain on an audio thread, block by block, between WAV input and output.
+#pragma once
+
+#include "AudioFiles.h"
+#include "maxsdk_host.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace maxhost {
+
+class Renderer {
+public:
+  // Deterministic mode: run() hands blocks to the audio thread and returns when they are done;
+  // the audio thread stops after any block that leaves main-thread work due (a clock, a queue
+  // element), which run() then services before going on. Threaded mode: run() queues the blocks
+  // and returns at once; sync() waits for them.
+  Renderer(long blockSize, bool threaded);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Switches DSP on for x. routes[k] is the input file channel that feeds perform input k, or
+  // -1 for silence. Output channels go to `writer` (if any) in order.
+  bool start(t_object* x, const maxsdk::host::DspRequest& request, std::vector<int> routes,
+             AudioReader* reader, AudioWriter* writer, std::string& error);
+  void stop(t_object* x);
+  bool running() const { return chain_ != nullptr; }
+  long numInputs() const;
+  long numOutputs() const;
+
+  bool run(std::int64_t blocks, std::string& error);
+  bool sync(std::string& error);
+  // Threaded mode: writes the blocks done so far and runs due main-thread work.
+  bool poll(std::string& error) { return threaded_ ? collect(error) : true; }
+  std::int64_t blocksRendered() const { return rendered_; }
+
+private:
+  struct Job {
+    std::int64_t blocks = 0;
+    std::int64_t done = 0;
+    bool stopEarly = false;
+    bool finished = false;
+    std::vector<float> in;  // blocks x blockSize x input file channels
+    std::vector<float> out; // blocks x blockSize x output channels
+  };
+
+  void audioLoop();
+  void process(Job& job);
+  void prepareInput(Job& job, std::int64_t blocks, std::int64_t carry);
+  bool writeOutput(const Job& job, std::string& error);
+  bool collect(std::string& error); // writes finished queued jobs (threaded mode)
+  void advanceIdle(std::int64_t blocks);
+
+  const long blockSize_;
+  const bool threaded_;
+  std::unique_ptr<maxsdk::host::DspChain> chain_;
+  std::vector<int> routes_;
+  AudioReader* reader_ = nullptr;
+  AudioWriter* writer_ = nullptr;
+  int inChannels_ = 0;
+  std::vector<std::vector<double>> inBuffers_, outBuffers_;
+  std::vector<double*> inPointers_, outPointers_;
+  Job job_; // deterministic mode
+  std::int64_t rendered_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<Job*> queue_;              // handed to the audio thread, in order
+  std::deque<std::unique_ptr<Job>> owned_; // threaded jobs, in order, until written
+  bool quit_ = false;
+  std::thread thread_;
+};
+
+} // namespace maxhost

@@ -1,0 +1,356 @@
+#include "Session.h"
+
+#include "OscText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace maxhost {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string defaultExternalsDir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "externals";
+  return (self.parent_path().parent_path() / "externals").string();
+}
+
+bool parseCount(const std::string& text, long long& value) {
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty() && value >= 0;
+}
+
+std::string firstWord(const std::string& s, std::string& rest) {
+  size_t end = s.find_first_of(" \t");
+  rest = end == std::string::npos ? "" : trim(s.substr(end));
+  return s.substr(0, end);
+}
+
+void complain(const std::string& text) { std::fprintf(stderr, "maxhost: %s\n", text.c_str()); }
+
+} // namespace
+
+bool printFullPacket(long outletIndex, t_object* owner, t_symbol* selector, long ac, const t_atom* av) {
+  static t_symbol* const fullPacket = gensym("FullPacket");
+  if (selector != fullPacket || ac != 2 || av[0].a_type != A_LONG || av[1].a_type != A_LONG) {
+    return false;
+  }
+  long length = av[0].a_w.w_long;
+  auto* bytes = reinterpret_cast<const std::uint8_t*>(av[1].a_w.w_long);
+  if (length <= 0) return true; // an empty packet holds no message
+  std::vector<std::string> lines;
+  std::string error;
+  bool ok = bytes != nullptr && oscPacketToText(bytes, size_t(length), lines, error);
+  if (bytes == nullptr) error = "null address";
+  std::string prefix = maxsdk::host::outletPrefix(outletIndex);
+  for (const std::string& line : lines) maxsdk::host::emitLine(prefix + line);
+  if (!ok) {
+    std::string cls = object_isvalid(owner) ? object_classname(owner)->s_name : "";
+    maxsdk::host::emitLine("error " + cls + ": outlet " + std::to_string(outletIndex) +
+                           ": corrupt FullPacket: " + error);
+  }
+  return true;
+}
+
+Session::Session(Options options) : options_(std::move(options)) {}
+
+Session::~Session() {
+  std::string ignored;
+  if (!finished_) finish(ignored);
+  maxsdk::host::setOutletHook(nullptr);
+}
+
+bool Session::setUp(int& status) {
+  status = kExitUsage;
+  std::string error;
+  if (!options_.inFile.empty()) {
+    reader_ = AudioReader::open(options_.inFile, error);
+    if (!reader_) {
+      complain(error);
+      return false;
+    }
+  }
+  maxsdk::host::Settings settings;
+  settings.sampleRate = options_.sampleRate > 0 ? options_.sampleRate
+                        : reader_                ? reader_->sampleRate()
+                                                 : 44100.0;
+  if (reader_ && options_.sampleRate > 0 && reader_->sampleRate() != options_.sampleRate) {
+    complain("warning: " + options_.inFile + " is at " + std::to_string(long(reader_->sampleRate())) +
+             " Hz; rendering at --sr without resampling");
+  }
+  settings.blockSize = options_.blockSize;
+  settings.maxVersion = options_.maxVersion;
+  settings.searchPaths = options_.searchPaths;
+  maxsdk::host::configure(settings);
+  maxsdk::host::setOutletHook(printFullPacket);
+  renderer_ = std::make_unique<Renderer>(options_.blockSize, options_.threaded);
+
+  std::string dir = options_.externalsDir.empty() ? defaultExternalsDir() : options_.externalsDir;
+  maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(options_.external, dir);
+  if (!loaded.cls) {
+    complain(loaded.error);
+    status = kExitCannotCreate;
+    return false;
+  }
+  std::string text;
+  for (const std::string& a : options_.boxArguments) text += (text.empty() ? "" : " ") + a;
+  std::vector<t_atom> atoms;
+  if (!maxsdk::host::parseText(text, atoms, error)) {
+    complain("box text: " + error);
+    return false;
+  }
+  object_ = maxsdk::host::newObject(loaded.cls, atoms, error);
+  if (!object_) {
+    complain(error);
+    status = kExitCannotCreate;
+    return false;
+  }
+  if (reader_ && !dsp(true, error)) {
+    complain(error);
+    return false;
+  }
+  status = kExitOk;
+  return true;
+}
+
+std::vector<long> Session::defaultCords(long signalInlets, bool multichannel) const {
+  std::vector<long> cords(size_t(std::max(0L, signalInlets)), 0);
+  long fileChannels = reader_ ? reader_->channels() : 0;
+  if (cords.empty()) return cords;
+  if (multichannel) {
+    cords[0] = fileChannels;
+  } else {
+    for (size_t i = 0; i < cords.size(); ++i) cords[i] = long(i) < fileChannels ? 1 : 0;
+  }
+  return cords;
+}
+
+std::vector<int> Session::routes(const std::vector<long>& cords, bool multichannel) const {
+  std::vector<int> result;
+  long fileChannels = reader_ ? reader_->channels() : 0;
+  long next = 0;
+  for (long c : cords) {
+    long buffers = multichannel ? std::max(1L, c) : 1;
+    for (long j = 0; j < buffers; ++j) {
+      bool fed = j < c && next + j < fileChannels;
+      result.push_back(fed ? int(next + j) : -1);
+    }
+    next += c;
+  }
+  if (reader_ && next != fileChannels) {
+    complain("warning: the cords take " + std::to_string(next) + " channels and " + options_.inFile +
+             " has " + std::to_string(fileChannels));
+  }
+  return result;
+}
+
+bool Session::dsp(bool on, std::string& error) {
+  if (!on) {
+    if (renderer_->running()) renderer_->stop(object_);
+    return true;
+  }
+  maxsdk::host::DspLayout layout = maxsdk::host::dspLayout(object_);
+  maxsdk::host::DspRequest request;
+  request.inletCordChannels = options_.cordsGiven ? options_.cords
+                                                  : defaultCords(layout.signalInlets, layout.multichannelInlets);
+  request.inletCordChannels.resize(size_t(layout.signalInlets), 0);
+  request.outletsConnected = !options_.outFile.empty();
+  long outputs = 0;
+  for (long c : layout.outletChannels) outputs += c;
+  if (!options_.outFile.empty() && !writer_) {
+    if (outputs == 0) {
+      error = "--out: the object has no signal outlet";
+      return false;
+    }
+    writer_ = AudioWriter::create(options_.outFile, int(outputs), maxsdk::host::settings().sampleRate, error);
+    if (!writer_) return false;
+  }
+  return renderer_->start(object_, request, routes(request.inletCordChannels, layout.multichannelInlets),
+                          reader_.get(), writer_.get(), error);
+}
+
+bool Session::execute(const std::string& rawLine, std::string& error) {
+  std::string line = trim(rawLine);
+  if (line.empty() || line[0] == '#') return true;
+  if (line[0] != ':') {
+    std::vector<t_atom> atoms;
+    if (!maxsdk::host::parseText(line, atoms, error)) return false;
+    maxsdk::host::sendAtoms(object_, 0, atoms);
+    return renderer_->poll(error);
+  }
+  std::string rest;
+  std::string command = firstWord(line, rest);
+  long long count = 0;
+  if (command == ":dsp") {
+    if (rest != "0" && rest != "1") {
+      error = ":dsp takes 1 or 0";
+      return false;
+    }
+    return dsp(rest == "1", error);
+  }
+  if (command == ":tick") {
+    if (!parseCount(rest, count)) {
+      error = ":tick takes a number of blocks";
+      return false;
+    }
+    ranBlocks_ = true;
+    return renderer_->run(count, error);
+  }
+  if (command == ":seconds") {
+    double seconds = 0;
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), seconds);
+    if (r.ec != std::errc() || r.ptr != rest.data() + rest.size() || !(seconds >= 0) || seconds > 1e7) {
+      error = ":seconds takes a duration in seconds";
+      return false;
+    }
+    const auto& s = maxsdk::host::settings();
+    double blocks = std::ceil(seconds * s.sampleRate / double(s.blockSize) - 1e-9);
+    ranBlocks_ = true;
+    return renderer_->run(std::int64_t(std::max(0.0, blocks)), error);
+  }
+  if (command == ":pump") {
+    maxsdk::host::serviceMainThread();
+    return true;
+  }
+  if (command == ":sync") return renderer_->sync(error);
+  if (command == ":inlet") {
+    std::string message;
+    std::string number = firstWord(rest, message);
+    if (!parseCount(number, count)) {
+      error = ":inlet takes an inlet number and a message";
+      return false;
+    }
+    std::vector<t_atom> atoms;
+    if (!maxsdk::host::parseText(message, atoms, error)) return false;
+    if (!maxsdk::host::sendAtoms(object_, long(count), atoms)) {
+      error = "the object has no inlet " + number;
+      return false;
+    }
+    return renderer_->poll(error);
+  }
+  if (command == ":dialog") {
+    if (rest.empty()) {
+      error = ":dialog takes a path or cancel";
+      return false;
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    maxsdk::host::pushDialogAnswer(rest == "cancel" ? std::nullopt : std::optional<std::string>(rest));
+    return true;
+  }
+  if (command == ":packet") {
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    std::ifstream file(rest, std::ios::binary);
+    if (!file) {
+      error = "cannot read " + rest;
+      return false;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    t_atom atoms[2];
+    atom_setlong(&atoms[0], long(bytes.size()));
+    atom_setlong(&atoms[1], long(reinterpret_cast<intptr_t>(bytes.data())));
+    maxsdk::host::sendMessage(object_, 0, gensym("FullPacket"), 2, atoms);
+    return true;
+  }
+  if (command == ":assist") {
+    std::string number;
+    std::string which = firstWord(rest, number);
+    if ((which != "in" && which != "out") || !parseCount(number, count)) {
+      error = ":assist takes in or out and a number";
+      return false;
+    }
+    std::optional<std::string> text = maxsdk::host::assist(object_, which == "in", long(count));
+    if (!text) {
+      error = "the object has no assist method";
+      return false;
+    }
+    maxsdk::host::emitLine("assist " + which + " " + number + ": " + *text);
+    return true;
+  }
+  error = "unknown command " + command;
+  return false;
+}
+
+bool Session::loadScript(std::vector<std::pair<std::string, std::string>>& lines, std::string& error) {
+  int e = 0;
+  for (const ScriptSource& source : options_.script) {
+    if (!source.isFile) {
+      lines.emplace_back("-e #" + std::to_string(++e), source.text);
+      continue;
+    }
+    std::ifstream file(source.text);
+    if (!file) {
+      error = "cannot read script " + source.text;
+      return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) lines.emplace_back(source.text + ":" + std::to_string(++number), line);
+  }
+  return true;
+}
+
+bool Session::finish(std::string& error) {
+  if (finished_) return true;
+  finished_ = true;
+  bool ok = true;
+  if (object_) {
+    ok = renderer_->sync(error);
+    if (ok && reader_ && !ranBlocks_) {
+      std::int64_t blocks = (reader_->frames() + options_.blockSize - 1) / options_.blockSize;
+      if (!renderer_->running() && blocks > 0) complain("warning: DSP is off: the input is not rendered");
+      ok = renderer_->run(blocks, error) && renderer_->sync(error);
+    }
+    maxsdk::host::serviceMainThread();
+    renderer_->stop(object_);
+    maxsdk::host::freeObject(object_);
+    object_ = nullptr;
+  }
+  renderer_.reset();
+  writer_.reset();
+  reader_.reset();
+  return ok;
+}
+
+int Session::run() {
+  int status = kExitOk;
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::string error;
+  if (!loadScript(lines, error)) {
+    complain(error);
+    return kExitUsage;
+  }
+  if (!setUp(status)) {
+    finish(error);
+    return status;
+  }
+  for (const auto& [where, line] : lines) {
+    if (!execute(line, error)) {
+      complain(where + ": " + error);
+      std::string ignored;
+      finish(ignored);
+      return kExitUsage;
+    }
+  }
+  if (!finish(error)) {
+    complain(error);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+} // namespace maxhost

@@ -1,0 +1,50 @@
+// One run of maxhost: load the external, create the object, run the script, render, clean up.
+#pragma once
+
+#include "AudioFiles.h"
+#include "Options.h"
+#include "Renderer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace maxhost {
+
+enum ExitStatus { kExitOk = 0, kExitCannotCreate = 1, kExitUsage = 2 };
+
+class Session {
+public:
+  explicit Session(Options options);
+  ~Session();
+  // Runs everything; returns the exit status. Reasons for failures go to standard error.
+  int run();
+
+  // Runs one script line; false (with `error`) on a bad host command.
+  bool execute(const std::string& line, std::string& error);
+  t_object* object() const { return object_; }
+  Renderer& renderer() { return *renderer_; }
+  // Creates the object; false with the reason on standard error.
+  bool setUp(int& status);
+  // Runs the rest of the input when the script ran no blocks, frees the object, closes files.
+  bool finish(std::string& error);
+
+private:
+  bool loadScript(std::vector<std::pair<std::string, std::string>>& lines, std::string& error);
+  bool dsp(bool on, std::string& error);
+  std::vector<long> defaultCords(long signalInlets, bool multichannel) const;
+  std::vector<int> routes(const std::vector<long>& cords, bool multichannel) const;
+
+  Options options_;
+  std::unique_ptr<AudioReader> reader_;
+  std::unique_ptr<AudioWriter> writer_;
+  std::unique_ptr<Renderer> renderer_;
+  t_object* object_ = nullptr;
+  bool ranBlocks_ = false;
+  bool finished_ = false;
+};
+
+// Prints "FullPacket" messages as one outlet line per OSC message; installed by Session.
+bool printFullPacket(long outletIndex, t_object* owner, t_symbol* selector, long ac, const t_atom* av);
+
+} // namespace maxhost

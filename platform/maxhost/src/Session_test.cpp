@@ -1,0 +1,325 @@
+// maxhost as a user meets it: the binary runs the test external from scripts and WAV files;
+// standard output is compared byte for byte.
+#include "AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class MaxhostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("maxhost_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  Result run(const std::vector<std::string>& args) const {
+    std::string outFile = path("stdout.txt"), errFile = path("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(outFile);
+    r.err = slurp(errFile);
+    return r;
+  }
+
+  // Two channels of distinct ramps at 48 kHz, exactly representable after a gain of 0.5.
+  std::string writeInput(const std::string& name, int frames, int channels = 2) const {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(path(name), channels, 48000, error);
+    std::vector<float> samples(size_t(frames * channels));
+    for (int f = 0; f < frames; ++f) {
+      for (int c = 0; c < channels; ++c) samples[size_t(f * channels + c)] = inputSample(f, c);
+    }
+    writer->write(samples.data(), frames, error);
+    return path(name);
+  }
+  static float inputSample(int frame, int channel) {
+    return float((frame % 200) - 100) / 128.0f * (channel == 0 ? 1.0f : -0.5f);
+  }
+
+  struct Audio {
+    int channels = 0;
+    int rate = 0;
+    bool float32 = false;
+    std::vector<float> samples;
+    long frames() const { return channels ? long(samples.size()) / channels : 0; }
+  };
+  Audio readOutput(const std::string& name) const {
+    Audio a;
+    std::string error;
+    auto reader = maxhost::AudioReader::open(path(name), error);
+    if (!reader) return a;
+    a.channels = reader->channels();
+    a.rate = int(reader->sampleRate());
+    a.samples.resize(size_t(reader->frames() * a.channels));
+    reader->read(a.samples.data(), reader->frames());
+    std::ifstream in(path(name), std::ios::binary);
+    char header[36] = {};
+    in.read(header, sizeof header);
+    a.float32 = header[20] == 3 && header[34] == 32; // IEEE float format tag, 32 bits
+    return a;
+  }
+
+  fs::path dir_;
+};
+
+constexpr const char* kCreated = "post maxhost.test~: dictionary gain: 1.\n"
+                                 "post maxhost.test~: dictionary mode: plain\n";
+constexpr const char* kFreed = "post maxhost.test~: freed after 0 blocks\n";
+
+TEST_F(MaxhostTest, MessagesAndOutletsInOrder) {
+  Result r = run({"-e", "order", "-e", "3", "-e", "2.5", "-e", "bang", "-e", "1 2 3", "-e",
+                  "hello world -1 2.5e3 \"a b\" , $1", "-e", "typed 1 2 foo", "-e", "typed 1.5 2",
+                  "-e", ":inlet 1 7", "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) +
+                       "outlet 3: right\n"
+                       "outlet 2: float 0.5\n"
+                       "outlet 3: int 3\n"
+                       "outlet 2: float 2.5\n"
+                       "outlet 3: bang\n"
+                       "outlet 3: list 1 2 3\n"
+                       "outlet 3: hello world -1 2500. \"a b\" , $1\n"
+                       "outlet 3: typed 1 2. foo 0\n"
+                       "error maxhost.test~: bad arguments for message \"typed\": argument 3 should be symbol\n"
+                       "outlet 3: int 7\n" +
+                       kFreed);
+}
+
+TEST_F(MaxhostTest, CreationDictionaryAndAttributes) {
+  Result r = run({"-e", "getgain", "-e", "gain 20", "-e", "getgain", "-e", "mode odd", "-e", "getvalues",
+                  "-e", "channels 3", "maxhost.test~", "2", "@gain", "0.5", "@values", "1", "2.5",
+                  "@bogus", "x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "post maxhost.test~: dictionary gain: 0.5\n"
+                   "post maxhost.test~: dictionary mode: plain\n"
+                   "post maxhost.test~: dictionary values: 1 2.5\n"
+                   "post maxhost.test~: dictionary bogus: x\n"
+                   "error maxhost.test~: no attribute \"bogus\"\n"
+                   "outlet 3: gain 0.5\n"
+                   "outlet 3: gain 10.\n"
+                   "error maxhost.test~: mode must be plain or loud\n"
+                   "outlet 3: values 1. 2.5\n"
+                   "error maxhost.test~: attribute \"channels\" is read-only\n" +
+                       std::string(kFreed));
+}
+
+TEST_F(MaxhostTest, ConsoleLinesAndBadCalls) {
+  Result r = run({"-e", "posts", "-e", "badcalls", "-e", "version", "maxhost.test~"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) +
+                       "post maxhost.test~: a post 1\n"
+                       "warn maxhost.test~: a warning\n"
+                       "error maxhost.test~: an error: details\n"
+                       "bug maxhost.test~: a bug\n"
+                       "post : no object 0.25\n"
+                       "error : outlet_int: null outlet\n"
+                       "error maxhost.test~: no attribute \"nosuchattr\"\n"
+                       "error : object_post: not a live object; posting without it\n"
+                       "post : posted with a pointer that is no object\n"
+                       "error : clock_fdelay: null clock\n"
+                       "error : qelem_set: null queue element\n"
+                       "error : class_addmethod: not a class\n"
+                       "post maxhost.test~: maxversion 812\n" +
+                       kFreed);
+  Result old = run({"--maxversion", "0x735", "-e", "version", "maxhost.test~"});
+  EXPECT_NE(old.out.find("post maxhost.test~: maxversion 735\n"), std::string::npos);
+}
+
+TEST_F(MaxhostTest, RendersInputThroughGainWithDsp64Counts) {
+  std::string in = writeInput("in.wav", 1000);
+  Result r = run({"--in", in, "--out", path("out.wav"), "maxhost.test~", "2", "@gain", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "post maxhost.test~: dictionary gain: 0.5\n"
+                   "post maxhost.test~: dictionary mode: plain\n"
+                   "outlet 3: dsp64 48000. 64 1 1 1 1\n"
+                   "outlet 3: inputchannels 1 1\n"
+                   "post maxhost.test~: freed after 16 blocks\n");
+  Audio out = readOutput("out.wav");
+  ASSERT_EQ(out.channels, 2);
+  EXPECT_EQ(out.rate, 48000);
+  EXPECT_TRUE(out.float32);
+  ASSERT_EQ(out.frames(), 1024); // whole blocks
+  for (int f = 0; f < 1024; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      float expected = f < 1000 ? inputSample(f, c) * 0.5f : 0.0f;
+      ASSERT_EQ(out.samples[size_t(f * 2 + c)], expected) << "frame " << f << " channel " << c;
+    }
+  }
+}
+
+TEST_F(MaxhostTest, ScriptedBlocksCordsAndMultichannel) {
+  std::string in = writeInput("in.wav", 1000);
+  // A script that runs blocks itself renders only those; without --out outlets count as unconnected.
+  Result ticks = run({"--in", in, "--out", path("ticks.wav"), "-e", ":tick 2", "-e", "gain 2",
+                      "-e", ":seconds 0.002", "maxhost.test~", "2"});
+  EXPECT_EQ(ticks.status, 0) << ticks.err;
+  Audio t = readOutput("ticks.wav");
+  ASSERT_EQ(t.frames(), 4 * 64); // 2 blocks, then 96 frames rounded up to 2 blocks
+  EXPECT_EQ(t.samples[2 * 127], inputSample(127, 0));
+  EXPECT_EQ(t.samples[2 * 128 + 1], inputSample(128, 1) * 2.0f);
+
+  Result plain = run({"--in", in, "--cords", "2,1", "-e", ":tick 1", "maxhost.test~", "2"});
+  EXPECT_NE(plain.out.find("outlet 3: dsp64 48000. 64 1 1 0 0\noutlet 3: inputchannels 2 1\n"),
+            std::string::npos) << plain.out;
+  EXPECT_NE(plain.err.find("the cords take 3 channels"), std::string::npos);
+
+  Result mc = run({"--in", in, "--out", path("mc.wav"), "maxhost.test~", "3", "@mc", "1"});
+  EXPECT_EQ(mc.status, 0) << mc.err;
+  EXPECT_NE(mc.out.find("outlet 2: dsp64 48000. 64 1 1\noutlet 2: inputchannels 2\n"), std::string::npos)
+      << mc.out;
+  Audio m = readOutput("mc.wav");
+  ASSERT_EQ(m.channels, 3);
+  for (int f : {0, 99, 517, 999}) {
+    EXPECT_EQ(m.samples[size_t(f * 3 + 0)], inputSample(f, 0));
+    EXPECT_EQ(m.samples[size_t(f * 3 + 1)], inputSample(f, 1));
+    EXPECT_EQ(m.samples[size_t(f * 3 + 2)], inputSample(f, 0)); // third output reads input 0 again
+  }
+}
+
+TEST_F(MaxhostTest, DeferredWorkQueueElementsAndClocksRunOnTheMainThread) {
+  Result r = run({"-e", ":dsp 1", "-e", "defer 1 two", "-e", "7", "-e", ":pump", "-e", "later 10",
+                  "-e", ":tick 7", "-e", "8", "-e", ":tick 1", "-e", "pulse", "-e", ":tick 3",
+                  "--sr", "48000", "maxhost.test~"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) +
+                       "outlet 2: dsp64 48000. 64 0 0\n"
+                       "outlet 2: inputchannels 0\n"
+                       "outlet 2: int 7\n"
+                       "outlet 2: deferred 1 two\n"
+                       "outlet 2: int 8\n"
+                       "outlet 2: tock 1 8\n"  // 10 ms = 7.5 blocks: due after the 8th
+                       "outlet 2: tock 1 9\n"  // armed by perform, run right after its block
+                       "post maxhost.test~: queue element on the main thread: 1\n"
+                       "post maxhost.test~: freed after 11 blocks\n");
+}
+
+TEST_F(MaxhostTest, FullPacketsPrintOneLinePerMessage) {
+  std::ofstream(path("bundle.osc"), std::ios::binary)
+      .write("#bundle\0\0\0\0\0\0\0\0\1" "\0\0\0\x14" "/x/y\0\0\0\0" ",h\0\0" "\0\0\0\0\0\0\0\x2a", 40);
+  std::ofstream(path("bad.osc"), std::ios::binary).write("nope", 4);
+  Result r = run({"-e", "packet", "-e", ":packet " + path("bundle.osc"), "-e", ":packet " + path("bad.osc"),
+                  "maxhost.test~"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) +
+                       "outlet 2: /a 1 2.5 \"hi\"\n"
+                       "outlet 2: /b\n"
+                       "outlet 2: /x/y 42\n"
+                       "error maxhost.test~: outlet 2: corrupt FullPacket: invalid OSC message address\n" +
+                       kFreed);
+}
+
+TEST_F(MaxhostTest, DialogsSearchPathsAndAssistance) {
+  fs::create_directories(dir_ / "sub" / "deeper");
+  std::ofstream(dir_ / "sub" / "deeper" / "preset.txt") << "x";
+  Result r = run({"--search", dir_.string(), "-e", ":dialog " + path("a b.txt"), "-e", "open", "-e",
+                  ":dialog cancel", "-e", "open", "-e", "locate preset.txt", "-e", "locate none.txt",
+                  "-e", ":assist in 1", "-e", ":assist out 2", "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) + "post maxhost.test~: open: " + path("a b.txt") + "\n" +
+                       "post maxhost.test~: open: cancelled\n"
+                       "post maxhost.test~: found: " + (dir_ / "sub" / "deeper" / "preset.txt").string() +
+                       "\n"
+                       "post maxhost.test~: not found: none.txt\n"
+                       "assist in 1: (signal) input 2\n"
+                       "assist out 2: (float) values\n" +
+                       kFreed);
+}
+
+TEST_F(MaxhostTest, ThreadedModeRendersTheSameAudio) {
+  std::string in = writeInput("in.wav", 3000);
+  Result r = run({"--threaded", "--in", in, "--out", path("out.wav"), "-e", ":tick 30", "-e", "getgain",
+                  "-e", ":sync", "maxhost.test~", "2", "@gain", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("outlet 3: gain 0.5\n"), std::string::npos);
+  Audio out = readOutput("out.wav");
+  ASSERT_EQ(out.frames(), 30 * 64);
+  for (int f = 0; f < 30 * 64; ++f) ASSERT_EQ(out.samples[size_t(f * 2 + 1)], inputSample(f, 1) * 0.5f);
+}
+
+TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"no.such~"}, 1, "no external \"no.such~\""},
+      {{"maxhost.test~", "fail"}, 1, "could not create an object of class \"maxhost.test~\""},
+      {{"-e", ":frobnicate", "maxhost.test~"}, 2, "-e #1: unknown command :frobnicate"},
+      {{"-e", ":tick -1", "maxhost.test~"}, 2, ":tick takes a number of blocks"},
+      {{"-e", ":inlet 9 1", "maxhost.test~"}, 2, "the object has no inlet 9"},
+      {{"--in", "/no/such.wav", "maxhost.test~"}, 2, "cannot read /no/such.wav"},
+      {{"--vs", "0", "maxhost.test~"}, 2, "--vs needs a block size"},
+      {{"-f", "/no/script.txt", "maxhost.test~"}, 2, "cannot read script /no/script.txt"},
+      {{}, 2, "missing EXTERNAL"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: maxhost [options] EXTERNAL [BOX ARGUMENTS...]\n", 0), 0u);
+}
+
+TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
+  std::ofstream(path("script.txt")) << "# a comment\n\n2\n:inlet 1 3.5\n";
+  Result r = run({"-e", "1", "-f", path("script.txt"), "-e", "4", "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kCreated) +
+                       "outlet 3: int 1\n"
+                       "outlet 3: int 2\n"
+                       "outlet 2: float 3.5\n"
+                       "outlet 3: int 4\n" +
+                       kFreed);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// The host side of the Max runtime stand-in: what a host (maxhost, tests, benchmarks) needs to
+// load externals, create objects, deliver messages, run the DSP chain and the main-thread queue.
+// Externals never include this header.
+#pragma once
+
+#include "maxsdk.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace maxsdk::host {
+
+struct Settings {
+  double sampleRate = 44100.0;
+  long blockSize = 64;
+  short maxVersion = 0x812;
+  std::vector<std::string> searchPaths;
+};
+
+// Applies the settings and makes the calling thread the main thread.
+MAXSDK_API void configure(const Settings& settings);
+MAXSDK_API const Settings& settings();
+
+// ---- Output: every outlet message and console post becomes one line.
+using LineSink = std::function<void(std::string_view line)>;
+// Replaces the destination of the lines (default: standard output, flushed per line).
+MAXSDK_API void setLineSink(LineSink sink);
+MAXSDK_API void emitLine(std::string_view line);
+// Called for every message sent out of an outlet, on the sending thread; returns true when it
+// has printed the message itself (the default line is then not printed).
+using OutletHook = std::function<bool(long outletIndex, t_object* owner, t_symbol* selector, long ac,
+                                      const t_atom* av)>;
+MAXSDK_API void setOutletHook(OutletHook hook);
+// "outlet K: " + selector and atoms: the prefix of outlet lines.
+MAXSDK_API std::string outletPrefix(long outletIndex);
+
+// ---- Message-box text.
+// Parses text into atoms (numbers, symbols, "quoted symbols", commas, semicolons, $ arguments).
+MAXSDK_API bool parseText(std::string_view text, std::vector<t_atom>& atoms, std::string& error);
+// Writes atoms so that parseText reads them back as the same atoms.
+MAXSDK_API std::string formatAtoms(long ac, const t_atom* av);
+MAXSDK_API std::string formatAtom(const t_atom& atom);
+// Shortest text that reads back as the same double; whole values end with '.' ("2.").
+MAXSDK_API std::string formatFloat(double value);
+
+// ---- Externals and objects.
+struct LoadedClass {
+  t_class* cls = nullptr;
+  std::string error; // set when cls is null
+};
+// Loads EXTERNAL (a class name looked up in externalsDir as "<name>.so", or a path to a shared
+// object), calls its entry point once and returns the class it registered.
+MAXSDK_API LoadedClass loadExternal(const std::string& external, const std::string& externalsDir);
+// Creates an instance from box atoms; builds the creation dictionary for classes that ask for it.
+MAXSDK_API t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::string& error);
+MAXSDK_API void freeObject(t_object* x);
+
+// Delivers a message to inlet `inlet` (0 = left), as a patch cord would. Posts "doesn't
+// understand" and the like itself; returns false only when the inlet does not exist.
+MAXSDK_API bool sendMessage(t_object* x, long inlet, t_symbol* s, long ac, t_atom* av);
+// Turns message atoms into selector + arguments ("int", "float", "list" for leading numbers).
+MAXSDK_API bool sendAtoms(t_object* x, long inlet, const std::vector<t_atom>& atoms);
+MAXSDK_API long inletCount(t_object* x);
+// Assistance text of an inlet or outlet, when the object has an "assist" method.
+MAXSDK_API std::optional<std::string> assist(t_object* x, bool inlet, long index);
+
+// ---- DSP.
+class DspChain {
+public:
+  virtual ~DspChain() = default;
+  virtual long numInputs() const = 0;   // channel buffers handed to perform
+  virtual long numOutputs() const = 0;
+  // ins[numInputs()], outs[numOutputs()] of blockSize frames each. Runs every perform routine.
+  virtual void perform(double** ins, double** outs) = 0;
+};
+struct DspRequest {
+  // Channel count of the cord into each signal inlet (0 = not connected).
+  std::vector<long> inletCordChannels;
+  bool outletsConnected = false;
+};
+struct DspLayout {
+  long signalInlets = 0;
+  bool multichannelInlets = false;
+  std::vector<long> outletChannels; // per signal outlet, left to right
+};
+MAXSDK_API DspLayout dspLayout(t_object* x);
+// Switches DSP on (calls "dsp64"); null with `error` set when the object cannot run.
+MAXSDK_API std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request,
+                                              std::string& error);
+MAXSDK_API void stopDsp(t_object* x);
+
+// ---- Threads and time.
+MAXSDK_API void setAudioThread(bool isAudioThread); // marks the calling thread
+MAXSDK_API std::int64_t samplesElapsed();
+MAXSDK_API void advanceSamples(std::int64_t frames); // audio time; any thread
+MAXSDK_API double nowMs();
+// True when the main thread has work now: queued items or a clock due. Lock-free.
+MAXSDK_API bool mainThreadWorkDue();
+// Runs due clocks, then queued items, until nothing is left; returns how many ran.
+MAXSDK_API long serviceMainThread();
+
+// ---- File dialogs: answers consumed in order by the next dialogs (nullopt = cancel).
+MAXSDK_API void pushDialogAnswer(std::optional<std::string> path);
+
+} // namespace maxsdk::host

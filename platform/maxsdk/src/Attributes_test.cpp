@@ -1,0 +1,201 @@
+// Attributes: storage of every type, filters, accessors, attribute-attributes, flags and the
+// creation paths (argument list and dictionary).
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using maxsdk::test::atoms;
+
+struct Record {
+  t_object ob;
+  unsigned char c;
+  t_atom_long l;
+  float f32;
+  double f64;
+  t_symbol* s;
+  t_atom a;
+  t_atom_long fixed[3];
+  double vary[4];
+  long varyCount;
+  t_atom_long hidden;
+  t_atom_long custom;
+  void* dumpout;
+};
+
+t_class* recordClass;
+
+t_max_err customGet(Record* x, void*, long* ac, t_atom** av) {
+  char alloc;
+  atom_alloc(ac, av, &alloc);
+  atom_setlong(*av, x->custom * 10);
+  *ac = 1;
+  return MAX_ERR_NONE;
+}
+
+t_max_err customSet(Record* x, void*, long ac, t_atom* av) {
+  x->custom = ac ? atom_getlong(av) + 1 : -1;
+  return MAX_ERR_NONE;
+}
+
+void* recordNew(t_symbol*, long ac, t_atom* av) {
+  auto* x = static_cast<Record*>(object_alloc(recordClass));
+  x->dumpout = outlet_new(x, nullptr);
+  object_obex_store(x, gensym("dumpout"), static_cast<t_object*>(x->dumpout));
+  if (t_dictionary* d = object_dictionaryarg(ac, av)) {
+    attr_dictionary_check(x, d);
+    attr_dictionary_process(x, d);
+  } else {
+    attr_args_process(x, short(ac), av);
+  }
+  return x;
+}
+
+class Attributes : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    maxsdk::host::configure({});
+    t_class* c = class_new("rt.record", (method)recordNew, nullptr, sizeof(Record), nullptr, A_GIMME, 0);
+    CLASS_ATTR_CHAR(c, "c", 0, Record, c);
+    CLASS_ATTR_LONG(c, "l", 0, Record, l);
+    CLASS_ATTR_FLOAT(c, "f32", 0, Record, f32);
+    CLASS_ATTR_DOUBLE(c, "f64", 0, Record, f64);
+    CLASS_ATTR_FILTER_CLIP(c, "f64", -1, 1);
+    CLASS_ATTR_SYM(c, "s", 0, Record, s);
+    CLASS_ATTR_ATOM(c, "a", 0, Record, a);
+    CLASS_ATTR_LONG_ARRAY(c, "fixed", 0, Record, fixed, 3);
+    CLASS_ATTR_DOUBLE_VARSIZE(c, "vary", 0, Record, vary, varyCount, 4);
+    CLASS_ATTR_LONG(c, "hidden", ATTR_SET_OPAQUE_USER | ATTR_GET_OPAQUE_USER, Record, hidden);
+    CLASS_ATTR_LONG(c, "custom", 0, Record, custom);
+    CLASS_ATTR_ACCESSORS(c, "custom", customGet, customSet);
+    CLASS_ATTR_LABEL(c, "l", 0, "A Long Label");
+    CLASS_ATTR_STYLE(c, "l", 0, "onoff");
+    CLASS_ATTR_ORDER(c, "l", 0, "100");
+    CLASS_ATTR_DEFAULT(c, "f64", 0, "1");
+    CLASS_ATTR_DEFAULT(c, "s", 0, "two words");
+    class_register(CLASS_BOX, c);
+    recordClass = c;
+  }
+  t_object* make(const char* box = "") {
+    std::string error;
+    t_object* x = maxsdk::host::newObject(recordClass, atoms(box), error);
+    EXPECT_NE(x, nullptr) << error;
+    return x;
+  }
+  std::string get(t_object* x, const char* name) {
+    long ac = 0;
+    t_atom* av = nullptr;
+    if (object_attr_getvalueof(x, gensym(name), &ac, &av) != MAX_ERR_NONE) return "<error>";
+    std::string text = maxsdk::host::formatAtoms(ac, av);
+    sysmem_freeptr(av);
+    return text;
+  }
+  maxsdk::test::Lines lines;
+};
+
+TEST_F(Attributes, MessagesSetAndGetEveryType) {
+  t_object* x = make();
+  for (const char* m : {"c 300", "l 2.9", "f32 0.1", "f64 5", "s hello", "a \"x y\"", "fixed 1 2", "vary 1 2 3",
+                        "custom 4"}) {
+    maxsdk::host::sendAtoms(x, 0, atoms(m));
+  }
+  EXPECT_EQ(lines.take(), "");
+  auto* r = reinterpret_cast<Record*>(x);
+  EXPECT_EQ(r->c, 255);
+  EXPECT_EQ(r->l, 2);
+  EXPECT_EQ(r->f32, 0.1f);
+  EXPECT_EQ(r->f64, 1.0); // clipped
+  EXPECT_EQ(r->varyCount, 3);
+  EXPECT_EQ(r->custom, 5);
+  EXPECT_EQ(get(x, "s"), "hello");
+  EXPECT_EQ(get(x, "a"), "\"x y\"");
+  EXPECT_EQ(get(x, "fixed"), "1 2 0");
+  EXPECT_EQ(get(x, "vary"), "1. 2. 3.");
+  EXPECT_EQ(get(x, "custom"), "50");
+  for (const char* m : {"getf32", "getvary", "getcustom", "gethidden", "hidden 1", "l x", "s 1", "l"}) {
+    maxsdk::host::sendAtoms(x, 0, atoms(m));
+  }
+  EXPECT_EQ(lines.take(), "outlet 0: f32 0.10000000149011612\n"
+                          "outlet 0: vary 1. 2. 3.\n"
+                          "outlet 0: custom 50\n"
+                          "error rt.record: attribute \"hidden\" cannot be read\n"
+                          "error rt.record: attribute \"hidden\" is read-only\n"
+                          "error rt.record: attribute \"l\" takes numbers\n"
+                          "error rt.record: attribute \"s\" takes symbols\n"
+                          "error rt.record: attribute \"l\" needs a value\n");
+  EXPECT_EQ(object_attr_setlong(x, gensym("hidden"), 7), MAX_ERR_NONE); // code may set it
+  EXPECT_EQ(object_attr_getlong(x, gensym("hidden")), 7);
+  object_free(x);
+}
+
+TEST_F(Attributes, CreationArgumentsAndDictionary) {
+  t_object* x = make("9 @l 3 @vary 0.5 0.25 @nope 1");
+  EXPECT_EQ(get(x, "l"), "3");
+  EXPECT_EQ(get(x, "vary"), "0.5 0.25");
+  EXPECT_EQ(get(x, "f64"), "0."); // defaults reach only the creation dictionary
+  EXPECT_EQ(lines.take(), "error rt.record: no attribute \"nope\"\n");
+  object_free(x);
+  recordClass->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+  x = make("@l 4 @nope 2");
+  recordClass->c_flags &= ~CLASS_FLAG_NEWDICTIONARY;
+  EXPECT_EQ(get(x, "l"), "4");
+  EXPECT_EQ(get(x, "f64"), "1.");
+  EXPECT_EQ(get(x, "s"), "\"two words\"");
+  EXPECT_EQ(lines.take(), "error rt.record: no attribute \"nope\"\n");
+  short ac = 4;
+  t_atom av[4];
+  atom_setlong(av, 1);
+  atom_setsym(av + 1, gensym("@a"));
+  atom_setlong(av + 2, 2);
+  atom_setsym(av + 3, gensym("@b"));
+  EXPECT_EQ(attr_args_offset(ac, av), 1);
+  object_free(x);
+}
+
+TEST_F(Attributes, AttributeAttributesNamesAndFlags) {
+  t_object* x = make();
+  long ac = 0;
+  t_atom* av = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(x, gensym("l"), gensym("label"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(maxsdk::host::formatAtoms(ac, av), "\"A Long Label\"");
+  sysmem_freeptr(av);
+  av = nullptr;
+  ASSERT_EQ(class_attr_attr_getvalueof(recordClass, gensym("l"), gensym("order"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(maxsdk::host::formatAtoms(ac, av), "100");
+  sysmem_freeptr(av);
+  t_object* attr = class_attr_get(recordClass, gensym("f64"));
+  EXPECT_EQ(object_method(attr, gensym("gettype")), gensym("float64"));
+  EXPECT_EQ(object_attr_get(x, gensym("f64")), attr);
+
+  long n = 0;
+  t_symbol** names = nullptr;
+  ASSERT_EQ(object_attr_getnames(x, &n, &names), MAX_ERR_NONE);
+  symbolarray_sort(n, names);
+  std::string all;
+  for (long i = 0; i < n; ++i) all += std::string(names[i]->s_name) + " ";
+  EXPECT_EQ(all, "a c custom f32 f64 fixed hidden l s vary ");
+  sysmem_freeptr(names);
+
+  EXPECT_EQ(object_attr_getdisabled(x, gensym("l")), 0);
+  object_attr_setdisabled(x, gensym("l"), 1);
+  EXPECT_EQ(object_attr_getdisabled(x, gensym("l")), 1);
+
+  struct Small {
+    t_object ob;
+    int i;
+  };
+  t_class* small = class_new("rt.smallrecord", nullptr, nullptr, sizeof(Small), nullptr, 0);
+  EXPECT_EQ(class_addattr(small, attr_offset_new("far", gensym("float64"), 0, nullptr, nullptr, 64)),
+            MAX_ERR_GENERIC);
+  EXPECT_EQ(class_addattr(recordClass, attr_offset_new("l", gensym("long"), 0, nullptr, nullptr, 16)),
+            MAX_ERR_DUPLICATE);
+  EXPECT_EQ(attr_offset_new("t", gensym("nosuchtype"), 0, nullptr, nullptr, 16), nullptr);
+  EXPECT_EQ(lines.take(),
+            "error : class_addattr: attribute \"far\" lies outside the 24-byte record of \"rt.smallrecord\"\n"
+            "error : class_addattr: class \"rt.record\" already has attribute \"l\"\n"
+            "error : attr_offset_new: attribute \"t\": unknown type \"nosuchtype\"\n");
+  object_free(x);
+}
+
+} // namespace

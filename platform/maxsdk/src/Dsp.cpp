@@ -1,0 +1,288 @@
+// Signal objects and the DSP chain: inlets set up by z_dsp_setup, the "dsp64" call with its
+// connection counts, perform routines added through the dsp64 object.
+#include "Runtime.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace maxsdk {
+
+namespace {
+
+std::atomic<long> dspState{0};
+
+struct PerformEntry {
+  t_object* object;
+  t_perfroutine64 fn;
+  long flags;
+  void* userParam;
+  bool failed = false;
+};
+
+struct Dsp64 {
+  t_object ob;
+  t_object* target = nullptr;
+  std::vector<long> cords;
+  std::vector<PerformEntry> entries;
+};
+
+void dsp64Free(t_object* x) { delete reinterpret_cast<Dsp64*>(x); }
+
+void* dsp64Add(t_object* dsp64, t_object* x, void* fn, void* flags, void* userparam);
+void* dsp64Channels(t_object* dsp64, t_object* x, void* index);
+
+ClassImpl* dsp64Class() {
+  static ClassImpl* cls = [] {
+    ClassImpl* c = internalClass("dsp64", dsp64Free);
+    addInternalMethod(c, "dsp_add64", reinterpret_cast<method>(dsp64Add));
+    addInternalMethod(c, "getnuminputchannels", reinterpret_cast<method>(dsp64Channels));
+    return c;
+  }();
+  return cls;
+}
+
+Dsp64* asDsp64(const void* x, const char* caller) {
+  if (!isLive(x) || rawInstance(x)->cls != dsp64Class()) {
+    runtimeError(nullptr, caller, "not a dsp64 object");
+    return nullptr;
+  }
+  return static_cast<Dsp64*>(const_cast<void*>(x));
+}
+
+void* dsp64Add(t_object* dsp64, t_object* x, void* fn, void* flags, void* userparam) {
+  Dsp64* d = asDsp64(dsp64, "dsp_add64");
+  if (d == nullptr) return nullptr;
+  if (fn == nullptr || !isLive(x)) {
+    runtimeError(isLive(x) ? x : nullptr, "dsp_add64", "needs a live object and a perform routine");
+    return nullptr;
+  }
+  d->entries.push_back({x, reinterpret_cast<t_perfroutine64>(fn), long(reinterpret_cast<intptr_t>(flags)),
+                        userparam});
+  return nullptr;
+}
+
+void* dsp64Channels(t_object* dsp64, t_object*, void* index) {
+  Dsp64* d = asDsp64(dsp64, "getnuminputchannels");
+  if (d == nullptr) return nullptr;
+  long i = long(reinterpret_cast<intptr_t>(index));
+  long channels = i >= 0 && i < long(d->cords.size()) ? d->cords[size_t(i)] : 0;
+  return reinterpret_cast<void*>(intptr_t(channels));
+}
+
+class Chain final : public host::DspChain {
+public:
+  Chain(t_object* x, Dsp64* dsp64, long ins, long outs, long frames)
+      : object_(x), dsp64_(dsp64), ins_(ins), outs_(outs), frames_(frames) {}
+  ~Chain() override {
+    if (isLive(&dsp64_->ob)) object_free(&dsp64_->ob);
+    std::lock_guard lock(chainsMutex());
+    auto& all = chains();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  }
+  long numInputs() const override { return ins_; }
+  long numOutputs() const override { return outs_; }
+  void perform(double** ins, double** outs) override {
+    if (!alive_.load(std::memory_order_relaxed)) return;
+    for (PerformEntry& e : dsp64_->entries) {
+      if (e.failed) continue;
+      try {
+        e.fn(e.object, &dsp64_->ob, ins, ins_, outs, outs_, frames_, e.flags, e.userParam);
+      } catch (const std::exception& ex) {
+        e.failed = true;
+        postLine(PostKind::Bug, e.object, format("exception in perform: %s", ex.what()));
+      } catch (...) {
+        e.failed = true;
+        postLine(PostKind::Bug, e.object, "exception in perform");
+      }
+    }
+  }
+  t_object* object() const { return object_; }
+  void forget() { alive_.store(false); }
+
+  static std::mutex& chainsMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+  }
+  static std::vector<Chain*>& chains() {
+    static auto* v = new std::vector<Chain*>;
+    return *v;
+  }
+
+private:
+  t_object* object_;
+  Dsp64* dsp64_;
+  long ins_, outs_, frames_;
+  std::atomic<bool> alive_{true};
+};
+
+long outletChannels(t_object* x, long outletIndex, const maxsdk_outlet* o) {
+  if (!o->multichannel) return 1;
+  const MethodEntry* m = rawInstance(x)->cls->findMethod(gensym("multichanneloutputs"));
+  if (m == nullptr) return 1;
+  void* args[1] = {reinterpret_cast<void*>(intptr_t(outletIndex))};
+  long n = long(reinterpret_cast<intptr_t>(callRaw(m->fn, x, args, 1)));
+  return n > 0 ? n : 1;
+}
+
+void callDspState(t_object* x, long state) {
+  const MethodEntry* m = rawInstance(x)->cls->findMethod(gensym("dspstate"));
+  if (m == nullptr) return;
+  void* args[1] = {reinterpret_cast<void*>(intptr_t(state))};
+  callRaw(m->fn, x, args, 1);
+}
+
+} // namespace
+
+void dspForget(t_object* x) {
+  std::lock_guard lock(Chain::chainsMutex());
+  for (Chain* c : Chain::chains()) {
+    if (c->object() == x) c->forget();
+  }
+}
+
+} // namespace maxsdk
+
+namespace maxsdk::host {
+
+DspLayout dspLayout(t_object* x) {
+  DspLayout layout;
+  Instance* inst = instanceOf(x, "dsp");
+  if (inst == nullptr) return layout;
+  layout.signalInlets = inst->signalInlets < 0 ? 0 : inst->signalInlets;
+  layout.multichannelInlets =
+      inst->cls->isDsp && (reinterpret_cast<t_pxobject*>(x)->z_misc & Z_MC_INLETS) != 0;
+  for (size_t i = 0; i < inst->outlets.size(); ++i) {
+    const maxsdk_outlet* o = inst->outlets[i];
+    if (o->signal) layout.outletChannels.push_back(outletChannels(x, long(i), o));
+  }
+  return layout;
+}
+
+std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request, std::string& error) {
+  Instance* inst = instanceOf(x, "dsp");
+  if (inst == nullptr) {
+    error = "not a live object";
+    return nullptr;
+  }
+  const MethodEntry* dsp64 = inst->cls->findMethod(gensym("dsp64"));
+  if (!inst->cls->isDsp || dsp64 == nullptr) {
+    error = "the object has no dsp64 method";
+    return nullptr;
+  }
+  DspLayout layout = dspLayout(x);
+  std::vector<long> cords = request.inletCordChannels;
+  cords.resize(size_t(layout.signalInlets), 0);
+  long ins = 0;
+  for (long c : cords) ins += layout.multichannelInlets ? std::max(1L, c) : 1;
+  long outs = 0;
+  for (long c : layout.outletChannels) outs += c;
+
+  std::vector<short> counts;
+  for (long c : cords) counts.push_back(c > 0 ? 1 : 0);
+  for (size_t i = 0; i < layout.outletChannels.size(); ++i) {
+    counts.push_back(request.outletsConnected ? 1 : 0);
+  }
+  counts.push_back(0); // never read: keeps the array non-empty
+
+  auto* d = new Dsp64;
+  d->target = x;
+  d->cords = cords;
+  registerObject(&d->ob, dsp64Class());
+  auto chain = std::make_unique<Chain>(x, d, ins, outs, settings().blockSize);
+  {
+    std::lock_guard lock(Chain::chainsMutex());
+    Chain::chains().push_back(chain.get());
+  }
+  dspState.store(1);
+  inst->dspRunning = true;
+  callDspState(x, 1);
+  using Dsp64Fn = void (*)(t_object*, t_object*, short*, double, long, long);
+  try {
+    reinterpret_cast<Dsp64Fn>(dsp64->fn)(x, &d->ob, counts.data(), settings().sampleRate,
+                                         settings().blockSize, 0);
+  } catch (const std::exception& e) {
+    postLine(PostKind::Bug, x, format("exception in dsp64: %s", e.what()));
+  } catch (...) {
+    postLine(PostKind::Bug, x, "exception in dsp64");
+  }
+  return chain;
+}
+
+void stopDsp(t_object* x) {
+  dspState.store(0);
+  if (!isLive(x)) return;
+  Instance* inst = rawInstance(x);
+  if (inst->dspRunning) {
+    inst->dspRunning = false;
+    callDspState(x, 0);
+  }
+}
+
+} // namespace maxsdk::host
+
+using namespace maxsdk;
+
+extern "C" {
+
+void class_dspinit(t_class* c) {
+  ClassImpl* impl = classImpl(c);
+  if (impl == nullptr) {
+    runtimeError(nullptr, "class_dspinit", "not a class");
+    return;
+  }
+  if (c->c_size < long(sizeof(t_pxobject))) {
+    runtimeError(nullptr, "class_dspinit",
+                 format("class \"%s\" must start with a t_pxobject", c->c_sym->s_name));
+    c->c_size = long(sizeof(t_pxobject));
+  }
+  impl->isDsp = true;
+}
+
+void z_dsp_setup(t_pxobject* x, long nsignals) {
+  Instance* inst = instanceOf(x, "z_dsp_setup");
+  if (inst == nullptr) return;
+  if (!inst->cls->isDsp) {
+    runtimeError(x, "z_dsp_setup", "the class has no class_dspinit");
+    return;
+  }
+  if (nsignals < 0) nsignals = 0;
+  for (InletImpl* in : inst->inlets) {
+    if (in->number < nsignals) {
+      runtimeError(x, "z_dsp_setup", format("inlet %ld already exists", in->number));
+      return;
+    }
+  }
+  inst->signalInlets = nsignals;
+  x->z_in = 0;
+  x->z_disabled = 0;
+}
+
+void dsp_setup(t_pxobject* x, long nsignals) { z_dsp_setup(x, nsignals); }
+
+void z_dsp_free(t_pxobject* x) {
+  if (instanceOf(x, "z_dsp_free") == nullptr) return;
+  dspForget(&x->z_ob);
+}
+
+void dsp_free(t_pxobject* x) { z_dsp_free(x); }
+
+void dsp_add64(t_object* dsp64, t_object* x, t_perfroutine64 perform, long flags, void* userparam) {
+  dsp64Add(dsp64, x, reinterpret_cast<void*>(perform), reinterpret_cast<void*>(intptr_t(flags)),
+           userparam);
+}
+
+long dsp64_getnuminputchannels(t_object* dsp64, t_object* x, long index) {
+  return long(reinterpret_cast<intptr_t>(dsp64Channels(dsp64, x, reinterpret_cast<void*>(intptr_t(index)))));
+}
+
+float sys_getsr(void) { return float(host::settings().sampleRate); }
+long sys_getblksize(void) { return host::settings().blockSize; }
+long sys_getmaxblksize(void) { return host::settings().blockSize; }
+long sys_getdspstate(void) { return dspState.load(); }
+
+long sys_getdspobjdspstate(t_object* o) {
+  Instance* inst = instanceOf(o, "sys_getdspobjdspstate");
+  return inst && inst->dspRunning ? 1 : 0;
+}
+
+} // extern "C"
