@@ -1,0 +1,65 @@
+// The channel through which library objects report messages, warnings, errors and bugs to
+// whoever listens (the host wrapper posts them to the Max console). Without a listener a
+// notification goes nowhere.
+//
+// No lock: listeners are added and removed on the main thread; sends may come from the audio
+// thread, so a listener's Post must not block for long. Sending while another thread adds or
+// removes a listener is not supported.
+#pragma once
+
+#include "common/ZspString.h"
+#include "containers/ZspStringArray.h"
+#include "containers/ZspVector.h"
+
+#include <cstdint>
+
+namespace zsp
+{
+
+class MaxConsoleNotifier
+{
+public:
+    struct Notification
+    {
+        enum Kind : std::int32_t
+        {
+            kMessage = 0,
+            kWarning = 1,
+            kError = 2,
+            kBug = 3,
+        };
+
+        std::int32_t kind = kMessage;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void Post(MaxConsoleNotifier const& sender, Notification const& kind, String const& text) = 0;
+    };
+
+    MaxConsoleNotifier() noexcept = default;
+    // The listeners are not owned: they are neither deleted nor told.
+    virtual ~MaxConsoleNotifier() = default;
+
+    // Null and already registered listeners are ignored; others go to the end of the list.
+    virtual void AddMaxConsoleListener(Listener* listener);
+    // Null and absent listeners are ignored; the others keep their order.
+    virtual void RemoveMaxConsoleListener(Listener* listener);
+
+    // Post(*this, kind, text) on every listener, in registration order.
+    void Send(Notification const& kind, String const& text) const;
+    void SendMessage(String const& text) const;
+    void SendWarning(String const& text) const;
+    void SendError(String const& text) const;
+    // Each line as a message to every listener before the next line.
+    void SendMessage(StringArray const& lines) const;
+
+    unsigned long GetNumListeners() const noexcept { return m_listeners.Size(); }
+
+private:
+    Vector<Listener*> m_listeners;
+};
+
+} // namespace zsp

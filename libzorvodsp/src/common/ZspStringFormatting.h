@@ -1,0 +1,41 @@
+// Numbers as the texts shown to users: sample rates, frequencies, durations and ordinals.
+// Stateless; "." as decimal point and no grouping whatever the process locale.
+#pragma once
+
+#include "common/ZspString.h"
+
+#include <chrono>
+
+namespace zsp
+{
+
+class StringFormatting
+{
+public:
+    // A fixed name for the common rates ("44.1 kHz"), chosen by the rate truncated to an
+    // integer; any other rate as the number (six significant digits) and " Hz".
+    static String MakeHumanReadableSamplerate(double rate);
+
+    // A frequency with a unit chosen by its size: "44.1 kHz", "440 Hz", "2 kHz", "1.50 MHz".
+    // Without withUnitSpace the last "Hz" and every space are removed ("44.1k", "440").
+    template <typename T>
+    static String FrequencyToString(T frequency, bool withUnitSpace)
+    {
+        return frequencyToString(static_cast<double>(frequency), withUnitSpace);
+    }
+
+    // Milliseconds: decimals 0 truncates to a whole number, a positive count gives fixed
+    // notation with that many decimals, a negative one six significant digits; " ms" appended
+    // with withUnit.
+    static String msecToString(std::chrono::duration<double, std::milli> const& time, int decimals, bool withUnit);
+    static String msecToString(double milliseconds, int decimals, bool withUnit);
+
+    // The English ordinal: 1st, 2nd, 3rd, 4th, 11th, 12th, 13th, 21st; only 11, 12 and 13
+    // themselves take "th" (111 gives 111st).
+    static String IntToNth(unsigned int n);
+
+private:
+    static String frequencyToString(double frequency, bool withUnitSpace);
+};
+
+} // namespace zsp

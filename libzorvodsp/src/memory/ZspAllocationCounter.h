@@ -1,0 +1,105 @@
+// Test aid: counts the operator new calls made by the current thread while a counter is alive,
+// to show that a code path does not allocate (the audio-thread rule).
+//
+// The counting hook replaces the global operator new family, so it exists only in a test
+// program that defines ZSP_ALLOCATION_COUNTER_DEFINE_HOOK before including this header in
+// exactly one of its files (for zorvodsp_tests: memory/ZspAllocationCounter_test.cpp). Each
+// replacement forwards to the next definition in load order (the sanitizer's or the standard
+// library's), so allocation checks of the sanitizers keep working.
+#pragma once
+
+#include <cstddef>
+
+namespace zsp::testing
+{
+
+namespace detail
+{
+inline thread_local std::size_t allocationCount = 0;
+inline thread_local int activeCounters = 0;
+} // namespace detail
+
+class AllocationCounter
+{
+public:
+    AllocationCounter() noexcept : m_start(detail::allocationCount) { ++detail::activeCounters; }
+    ~AllocationCounter() { --detail::activeCounters; }
+    AllocationCounter(AllocationCounter const&) = delete;
+    AllocationCounter& operator=(AllocationCounter const&) = delete;
+
+    // Allocations made by this thread since construction.
+    std::size_t GetCount() const noexcept { return detail::allocationCount - m_start; }
+
+private:
+    std::size_t m_start;
+};
+
+} // namespace zsp::testing
+
+#if defined(ZSP_ALLOCATION_COUNTER_DEFINE_HOOK)
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace zsp::testing::detail
+{
+
+// The standard library builds some forms of operator new on others (new[] calls new); those
+// inner calls land here again and must not count twice.
+inline thread_local int newDepth = 0;
+
+struct CountedNew
+{
+    CountedNew() noexcept
+    {
+        if (newDepth++ == 0 && activeCounters > 0)
+            ++allocationCount;
+    }
+    ~CountedNew() { --newDepth; }
+};
+
+// The definition this program's replacement hides, found once by its mangled name.
+template <typename Function>
+Function NextDefinition(char const* mangledName) noexcept
+{
+    void* const symbol = dlsym(RTLD_NEXT, mangledName);
+    if (symbol == nullptr)
+        std::abort();
+    return reinterpret_cast<Function>(symbol);
+}
+
+} // namespace zsp::testing::detail
+
+#define ZSP_COUNTED_NEW(signature, call, mangled, Function)                                        \
+    void* signature                                                                                 \
+    {                                                                                               \
+        static auto const next = ::zsp::testing::detail::NextDefinition<Function>(mangled);         \
+        ::zsp::testing::detail::CountedNew const counted;                                           \
+        return next call;                                                                           \
+    }
+
+using ZspNewPlain = void* (*)(std::size_t);
+using ZspNewNothrow = void* (*)(std::size_t, std::nothrow_t const&) noexcept;
+using ZspNewAligned = void* (*)(std::size_t, std::align_val_t);
+using ZspNewAlignedNothrow = void* (*)(std::size_t, std::align_val_t, std::nothrow_t const&) noexcept;
+
+ZSP_COUNTED_NEW(operator new(std::size_t size), (size), "_Znwm", ZspNewPlain)
+ZSP_COUNTED_NEW(operator new[](std::size_t size), (size), "_Znam", ZspNewPlain)
+ZSP_COUNTED_NEW(operator new(std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
+                "_ZnwmRKSt9nothrow_t", ZspNewNothrow)
+ZSP_COUNTED_NEW(operator new[](std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
+                "_ZnamRKSt9nothrow_t", ZspNewNothrow)
+ZSP_COUNTED_NEW(operator new(std::size_t size, std::align_val_t align), (size, align),
+                "_ZnwmSt11align_val_t", ZspNewAligned)
+ZSP_COUNTED_NEW(operator new[](std::size_t size, std::align_val_t align), (size, align),
+                "_ZnamSt11align_val_t", ZspNewAligned)
+ZSP_COUNTED_NEW(operator new(std::size_t size, std::align_val_t align, std::nothrow_t const& tag) noexcept,
+                (size, align, tag), "_ZnwmSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
+ZSP_COUNTED_NEW(operator new[](std::size_t size, std::align_val_t align, std::nothrow_t const& tag) noexcept,
+                (size, align, tag), "_ZnamSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
+
+#undef ZSP_COUNTED_NEW
+
+#endif

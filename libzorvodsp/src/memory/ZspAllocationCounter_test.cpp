@@ -1,0 +1,50 @@
+// Defines the counting operator new hook for this test program (see the header).
+#define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
+#include "memory/ZspAllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using zsp::testing::AllocationCounter;
+
+namespace
+{
+// Keeps the compiler from eliding an allocation whose result is otherwise unused.
+void Keep(void const* p) { asm volatile("" : : "r"(p) : "memory"); }
+} // namespace
+
+TEST(AllocationCounter, CountsThisThreadWhileAlive)
+{
+    Keep(std::make_unique<int>(0).get()); // not counted: no counter alive
+    AllocationCounter counter;
+    EXPECT_EQ(counter.GetCount(), 0u);
+
+    auto one = std::make_unique<int>(1);
+    auto array = std::make_unique<double[]>(4);
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
+    auto wide = std::make_unique<Wide>();
+    std::unique_ptr<int> nothrowValue(new (std::nothrow) int(2));
+    Keep(one.get());
+    Keep(array.get());
+    Keep(wide.get());
+    Keep(nothrowValue.get());
+    EXPECT_EQ(counter.GetCount(), 4u);
+
+    // Another thread's allocations are not counted (launching it costs this thread its state).
+    std::size_t const beforeThread = counter.GetCount();
+    std::thread other([] {
+        std::vector<std::unique_ptr<int>> values;
+        values.reserve(100);
+        for (int i = 0; i < 100; ++i)
+            values.push_back(std::make_unique<int>(i));
+        Keep(values.data());
+    });
+    other.join();
+    EXPECT_LT(counter.GetCount() - beforeThread, 100u);
+}
