@@ -12,6 +12,8 @@ template <typename T>
 void mmul(const T* A, vDSP_Stride IA, const T* B, vDSP_Stride IB, T* C, vDSP_Stride IC,
           vDSP_Length M, vDSP_Length N, vDSP_Length P)
 {
+    if (M == 0 || N == 0)
+        return;
     if (IA == 1 && IB == 1 && IC == 1)
     {
         // Row of C += A(i, k) · row k of B, k ascending: every element still sums its products
