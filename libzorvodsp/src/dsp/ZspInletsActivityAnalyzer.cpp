@@ -27,8 +27,19 @@ namespace
 {
 bool HasNonZeroSample(float const* samples, unsigned long count) noexcept
 {
-    // A NaN compares unequal to 0 and so counts as signal; −0 counts as silence.
-    for (unsigned long k = 0; k < count; ++k)
+    // A NaN compares unequal to 0 and so counts as signal; −0 counts as silence. Tested in
+    // chunks that vectorise, stopping at the first chunk that holds signal.
+    constexpr unsigned long kChunk = 16;
+    unsigned long k = 0;
+    for (; k + kChunk <= count; k += kChunk)
+    {
+        int any = 0;
+        for (unsigned long j = 0; j < kChunk; ++j)
+            any |= samples[k + j] != 0.0f ? 1 : 0;
+        if (any != 0)
+            return true;
+    }
+    for (; k < count; ++k)
         if (samples[k] != 0.0f)
             return true;
     return false;
