@@ -240,3 +240,30 @@ TEST(AudioBuffer, FailedResizeLeavesTheBufferAsItWas)
     EXPECT_EQ(buffer.GetNumChannels(), 3u);
     EXPECT_EQ(Channel(buffer, 2), (std::vector<float>{21, 22}));
 }
+
+TEST(AudioBuffer, ExhaustedMemoryLeavesTheBufferAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer does not throw on exhausted memory";
+#else
+    zsp::testing::ConsoleLogCapture log;
+    AudioBuffer<float> buffer(2, 4);
+    FillTraceable(buffer);
+    try
+    {
+        buffer.Resize(2, 1UL << 55); // 256 PiB
+        FAIL();
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_STREQ(e.what(), "out of memory");
+        EXPECT_EQ(e.GetLocation().GetLine(), 1799u);
+    }
+    ASSERT_EQ(log.GetCalls().size(), 2u);
+    EXPECT_NE(log.GetTexts()[0].find("zsp::AudioBuffer<float>::Resize(unsigned int, unsigned long)"), std::string::npos)
+        << log.GetTexts()[0];
+    EXPECT_EQ(buffer.GetNumSamples(), 4u);
+    ExpectChannelsInBlock(buffer);
+    EXPECT_EQ(Channel(buffer, 1), (std::vector<float>{11, 12, 13, 14}));
+#endif
+}
