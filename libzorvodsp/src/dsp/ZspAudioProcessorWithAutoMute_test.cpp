@@ -1,4 +1,5 @@
 #include "dsp/ZspAudioProcessorWithAutoMute.h"
+#include "memory/ZspAllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +273,43 @@ TEST(AudioProcessorWithAutoMute, ChannelCountChangeResetsTheRecords)
     small.Run(p, 1.0);
     EXPECT_TRUE(p.IsInletActive(0));
     EXPECT_FALSE(p.IsInletActive(1)); // past the end
+}
+
+// The audio-thread rule: once the buffers have the host's block length, no block allocates,
+// whatever the block decides (process, mute, bypass, unheard outlets, auto-mute scans).
+TEST(AudioProcessorWithAutoMute, SteadyBlocksDoNotAllocate)
+{
+    PassThrough p(8, 8);
+    p.Configure(48000, 64, true);
+    p.SetAutoMuteThreshold(Seconds(1.0));
+    Host host(8, 8, 64);
+    host.Run(p, 0.5); // first block sizes the conversion buffers
+
+    short const unheard[] = {1, 0};
+    short const heard[] = {1, 1};
+    std::size_t allocations = 0;
+    {
+        zsp::testing::AllocationCounter counter;
+        for (int block = 0; block < 800; ++block) // long enough for the inlets to go inactive
+            host.Run(p, block < 10 ? 0.5 : 0.0);
+        p.MuteDsp(true);
+        host.Run(p, 0.5);
+        p.MuteDsp(false);
+        p.BypassDsp(true);
+        host.Run(p, 0.5);
+        p.BypassDsp(false);
+        p.SetInletsAndOutletsStatus(unheard, true);
+        host.Run(p, 0.5);
+        p.SetInletsAndOutletsStatus(heard, true);
+        host.Run(p, 0.5);
+        allocations = counter.GetCount();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(p.GetNumActiveInlets(), 8u);
+
+    // The counter does see the growth a longer host block needs.
+    Host longer(8, 8, 128);
+    zsp::testing::AllocationCounter counter;
+    longer.Run(p, 0.5);
+    EXPECT_GT(counter.GetCount(), 0u);
 }
