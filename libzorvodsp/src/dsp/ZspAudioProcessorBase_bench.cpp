@@ -1,0 +1,109 @@
+// Per-block cost of the processor base around a processor that does nothing: the conversions
+// from and to the host's doubles, the per-block decisions and the auto-mute bookkeeping.
+// 64 samples, 8 channels in and out. Run:
+//   build/bin/zorvodsp_bench --benchmark_filter=ProcessorBase
+#include "dsp/ZspAudioProcessorWithAutoMute.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+
+constexpr unsigned int kChannels = 8;
+constexpr unsigned int kSamples = 64;
+
+class Idle : public zsp::AudioProcessorWithAutoMute
+{
+public:
+    Idle() : AudioProcessorWithAutoMute(kChannels, kChannels) { Configure(48000, kSamples, true); }
+    void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const&) override
+    {
+        benchmark::DoNotOptimize(outputs.GetChannel(0));
+    }
+};
+
+struct HostBlocks
+{
+    // Contiguous: one block per side, as most hosts hand them; otherwise one vector per channel.
+    HostBlocks(bool contiguous, double value)
+    {
+        in.assign(contiguous ? 1 : kChannels, std::vector<double>(contiguous ? kChannels * kSamples : kSamples, value));
+        out.assign(contiguous ? 1 : kChannels, std::vector<double>(contiguous ? kChannels * kSamples : kSamples));
+        for (unsigned int c = 0; c < kChannels; ++c)
+        {
+            inPointers.push_back(contiguous ? in[0].data() + c * kSamples : in[c].data());
+            outPointers.push_back(contiguous ? out[0].data() + c * kSamples : out[c].data());
+        }
+    }
+    std::vector<std::vector<double>> in, out;
+    std::vector<double const*> inPointers;
+    std::vector<double*> outPointers;
+};
+
+void Run(benchmark::State& state, Idle& processor, HostBlocks& host)
+{
+    for (auto _ : state)
+    {
+        processor.Perform(host.outPointers.data(), kChannels, host.inPointers.data(), kChannels, kSamples);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+}
+
+void ProcessorBase_Perform(benchmark::State& state)
+{
+    Idle processor;
+    HostBlocks host(true, 0.5);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_Perform);
+
+void ProcessorBase_PerformSeparateHostChannels(benchmark::State& state)
+{
+    Idle processor;
+    HostBlocks host(false, 0.5);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_PerformSeparateHostChannels);
+
+// Auto-mute on: signal stops each scan at the first sample, silence reads every sample.
+void ProcessorBase_PerformAutoMuteSignal(benchmark::State& state)
+{
+    Idle processor;
+    processor.SetAutoMuteThreshold(std::chrono::duration<double>(20.0));
+    HostBlocks host(true, 0.5);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_PerformAutoMuteSignal);
+
+void ProcessorBase_PerformAutoMuteSilence(benchmark::State& state)
+{
+    Idle processor;
+    processor.SetAutoMuteThreshold(std::chrono::duration<double>(20.0));
+    HostBlocks host(true, 0.0);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_PerformAutoMuteSilence);
+
+void ProcessorBase_PerformMuted(benchmark::State& state)
+{
+    Idle processor;
+    processor.MuteDsp(true);
+    HostBlocks host(true, 0.5);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_PerformMuted);
+
+void ProcessorBase_PerformBypassed(benchmark::State& state)
+{
+    Idle processor;
+    processor.BypassDsp(true);
+    HostBlocks host(true, 0.5);
+    Run(state, processor, host);
+}
+BENCHMARK(ProcessorBase_PerformBypassed);
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "dsp/ZspAudioProcessorWithAutoMute.h"
+
+#include <algorithm>
+
+namespace zsp
+{
+
+AudioProcessorWithAutoMute::AudioProcessorWithAutoMute(unsigned int numInputs_, unsigned int numOutputs_)
+    : AudioProcessorBase(numInputs_, numOutputs_), analyzer(numInputs_, numOutputs_)
+{
+}
+
+AudioProcessorWithAutoMute::~AudioProcessorWithAutoMute() = default;
+
+void AudioProcessorWithAutoMute::SetInletsAndOutletsStatus(short const* counts, bool multichannel)
+{
+    if (counts == nullptr)
+        return;
+    VectorBoolean& inlets = analyzer.GetInletConnections();
+    VectorBoolean& outlets = analyzer.GetOutletConnections();
+    unsigned long const numInlets = inlets.Size();
+    unsigned long const numOutlets = outlets.Size();
+    if (multichannel)
+    {
+        // One multichannel cord per side; counts[1] exists only when there is an inlet side.
+        if (numInlets != 0)
+            inlets.SetAll(counts[0] > 0);
+        if (numOutlets != 0)
+            outlets.SetAll((numInlets != 0 ? counts[1] : counts[0]) > 0);
+        return;
+    }
+    for (unsigned long i = 0; i < numInlets; ++i)
+        inlets.Set(i, counts[i] > 0);
+    for (unsigned long j = 0; j < numOutlets; ++j)
+        outlets.Set(j, counts[numInlets + j] > 0);
+}
+
+void AudioProcessorWithAutoMute::EnableAutoMute(bool enable) { analyzer.Enable(enable); }
+
+void AudioProcessorWithAutoMute::SetAutoMuteThreshold(std::chrono::duration<double> const& threshold)
+{
+    analyzer.SetSamplerate(samplerate);
+    analyzer.SetThreshold(threshold);
+}
+
+bool AudioProcessorWithAutoMute::AreAllInletsAndOutletsConnected() const noexcept
+{
+    VectorBoolean const& inlets = analyzer.GetInletConnections();
+    VectorBoolean const& outlets = analyzer.GetOutletConnections();
+    return inlets.CountTrue() == inlets.Size() && outlets.CountTrue() == outlets.Size();
+}
+
+bool AudioProcessorWithAutoMute::isChannelConnected(unsigned int channel) const
+{
+    VectorBoolean const& inlets = analyzer.GetInletConnections();
+    VectorBoolean const& outlets = analyzer.GetOutletConnections();
+    return channel < inlets.Size() && channel < outlets.Size() && inlets.Get(channel) && outlets.Get(channel);
+}
+
+bool AudioProcessorWithAutoMute::isOutletConnected(unsigned int outlet) const
+{
+    VectorBoolean const& outlets = analyzer.GetOutletConnections();
+    return outlet < outlets.Size() && outlets.Get(outlet);
+}
+
+bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
+{
+    return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
+}
+
+bool AudioProcessorWithAutoMute::atLeastOneOutletConnected() const
+{
+    Vector<short> const& flags = analyzer.GetOutletConnections().GetFlags();
+    return std::any_of(flags.begin(), flags.end(), [](short flag) { return flag != 0; });
+}
+
+void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
+{
+    VectorBoolean& inlets = analyzer.GetInletConnections();
+    if (n == inlets.Size())
+        return;
+    // Activity and counters first: should the connection flags then fail to grow, they are
+    // still the shorter list, which bounds every walk over the inlets.
+    analyzer.setNumInputs(n);
+    inlets.Resize(n);
+    inlets.SetAll(true);
+    analyzer.markAllInletsAsConnected();
+}
+
+void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
+{
+    VectorBoolean& outlets = analyzer.GetOutletConnections();
+    if (n == outlets.Size())
+        return;
+    outlets.Resize(n);
+    outlets.SetAll(true);
+}
+
+void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& inputBuffer)
+{
+    analyzer.SetSamplerate(samplerate); // nothing unless the rate changed
+    analyzer.Update(inputBuffer);
+}
+
+} // namespace zsp
