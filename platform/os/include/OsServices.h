@@ -46,8 +46,9 @@ std::string GetClipboardText();
 class AutoreleasePool
 {
 public:
-    AutoreleasePool() noexcept = default;
-    ~AutoreleasePool() = default;
+    // User-provided: a pool is a scope object, never an unused variable.
+    AutoreleasePool() noexcept {}
+    ~AutoreleasePool() {}
     AutoreleasePool(AutoreleasePool const&) = delete;
     AutoreleasePool& operator=(AutoreleasePool const&) = delete;
 };

@@ -179,5 +179,5 @@ TEST(OsServices, ExecutablePathAndClipboard)
 
     osservices::SetClipboardText("a \xc3\xa9 b");
     EXPECT_EQ(osservices::GetClipboardText(), "a \xc3\xa9 b");
-    [[maybe_unused]] osservices::AutoreleasePool const pool; // a scope without effect
+    osservices::AutoreleasePool const pool; // a scope without effect
 }
