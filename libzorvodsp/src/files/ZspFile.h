@@ -18,7 +18,7 @@ enum class Overwrite : std::uint8_t
     Allowed = 1,
 };
 
-// The places GetSpecialLocation knows; see there for the folders.
+// The places GetSpecialLocation knows (their folders on Linux: see ZspFile.cpp).
 enum class SpecialLocation : int
 {
     CurrentWorkingDirectory = 0,

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -101,10 +100,19 @@ TEST_F(OsServicesTest, MovesToTheTrashWithARecordAndUniqueNames)
 
     std::string const record = ReadText(Trash() / "info/take 1.wav.trashinfo");
     std::string const escapedPath = m_root.string() + "/work%20dir/take%201.wav";
-    std::regex const layout("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(record, match, layout)) << record;
-    EXPECT_EQ(match[1].str(), escapedPath);
+    std::string const head = "[Trash Info]\nPath=" + escapedPath + "\nDeletionDate=";
+    ASSERT_EQ(record.substr(0, head.size()), head) << record;
+    std::string const date = record.substr(head.size());
+    ASSERT_EQ(date.size(), 20u) << record; // YYYY-MM-DDThh:mm:ss and a line feed
+    for (std::size_t i = 0; i < 19; ++i)
+    {
+        char const expected = "dddd-dd-ddTdd:dd:dd"[i];
+        if (expected == 'd')
+            EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+        else
+            EXPECT_EQ(date[i], expected) << date;
+    }
+    EXPECT_EQ(date.back(), '\n');
 
     // A second item of the same name never replaces the first.
     WriteText(file, "second");
