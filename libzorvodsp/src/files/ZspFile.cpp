@@ -2,6 +2,7 @@
 #include "common/ZspExceptions.h"
 #include "common/ZspScopedAutoReleasePool.h"
 #include "common/ZspThread.h"
+#include "common/ZspURL.h"
 #include "containers/ZspStringArray.h"
 
 #include "OsServices.h"
@@ -54,21 +55,6 @@ String BaseFolder(char const* variable, char const* defaultBelowHome)
     if (value != nullptr && value[0] == '/')
         return String(value);
     return String("~/") + defaultBelowHome;
-}
-
-// Whether a text looks like a web address rather than a file path.
-bool IsProbablyAWebsiteURL(String const& text)
-{
-    String const lower = text.ToLowerCase();
-    if (lower.StartsWith("http:") || lower.StartsWith("ftp:") || lower.StartsWith("https:"))
-        return true;
-    if (text.Contains('@') || text.Contains(' '))
-        return false;
-    long const slash = text.IndexOfFirstOccurence('/');
-    String const host = slash < 0 ? String() : text.SubString(0, static_cast<unsigned long>(slash));
-    long const dot = host.IndexOfLastOccurence('.');
-    unsigned long const ending = dot < 0 ? 0 : host.Length() - static_cast<unsigned long>(dot) - 1;
-    return ending >= 1 && ending <= 3;
 }
 
 bool IsPlainName(String const& name) { return name.IsNotEmpty() && name != "." && name != ".."; }
@@ -572,7 +558,7 @@ File File::TryToRelocate(String const& path)
                 return inHome;
         }
     }
-    if (path.EndsWith(String(".sofa")) && !IsProbablyAWebsiteURL(path))
+    if (path.EndsWith(String(".sofa")) && !URL::IsProbablyAWebsiteURL(path))
     {
         String const name = File(path).GetFileName();
         if (name.IsNotEmpty())

@@ -7,7 +7,7 @@
 namespace osservices
 {
 
-// ---- trash (freedesktop trash specification, home trash only) ----
+// ---- trash (the freedesktop.org trash layout, home trash only) ----
 
 // The home trash folder: $XDG_DATA_HOME/Trash when that variable holds an absolute path, else
 // $HOME/.local/share/Trash (the home folder of the user database when HOME is unset or empty).
