@@ -5,12 +5,16 @@
 #include "common/ZspString.h"
 #include "containers/ZspVector.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
 
 namespace zsp
 {
+
+class File;
+enum class Overwrite : std::uint8_t; // files/ZspFile.h
 
 class StringArray
 {
@@ -82,6 +86,12 @@ public:
     StringArray RetainItemsContainingEach(StringArray const& words, Case const& caseMode = Case::Sensitive) const;
     // Permutation listing the texts in alphabetical order (String::CompareLexicographically).
     Vector<unsigned long> GetIndicesToSortIntoAlphabeticalOrder(Case const& caseMode = Case::Sensitive) const;
+
+    // ---- saving (defined in files/ZspStringArrayTextFile.cpp) ----
+    // Writes every text followed by `separator` (the last one too) to the file, with ".txt"
+    // added to a name without extension. The refusals of File::OverwriteIfNeeded pass through
+    // as its exceptions; false when the file cannot be opened.
+    bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
 
     // ---- splitting ----
     // keepEmpty false skips empty segments except the one after the last separator. An empty

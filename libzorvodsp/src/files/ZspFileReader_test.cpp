@@ -1,0 +1,134 @@
+#include "common/ZspConsoleLogCapture.h"
+#include "common/ZspExceptions.h"
+#include "files/ZspBinaryFile.h"
+#include "files/ZspFileHandle.h"
+#include "files/ZspFileReader.h"
+#include "files/ZspFileTestSupport.h"
+#include "memory/ZspMemoryBlock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using zsp::File;
+using zsp::FileReader;
+using zsp::MemoryBlock;
+using zsp::String;
+
+namespace
+{
+class FileReaderTest : public zsp::testing::TemporaryHomeTest
+{
+};
+} // namespace
+
+TEST_F(FileReaderTest, ReadsWithPositions)
+{
+    WriteText(m_work / "data.bin", std::string("\x00\x00\x01\x02osc\0tail", 12));
+    FileReader reader(File("data.bin"));
+    EXPECT_EQ(reader.GetTotalLength(), 12);
+    EXPECT_EQ(reader.GetFile().GetFileName(), "data.bin");
+    EXPECT_EQ(reader.ReadIntBigEndian(), 258);
+    EXPECT_EQ(reader.ReadString(), "osc");
+    EXPECT_EQ(reader.GetPosition(), 8);
+    EXPECT_EQ(reader.GetNumBytesRemaining(), 4);
+
+    char buffer[16] = {};
+    EXPECT_EQ(reader.Read(buffer, 0), 0);
+    EXPECT_EQ(reader.Read(buffer, 16), 4); // what is left
+    EXPECT_EQ(std::string(buffer, 4), "tail");
+    EXPECT_TRUE(reader.IsExhausted());
+
+    EXPECT_TRUE(reader.SetPosition(-1));
+    EXPECT_EQ(reader.GetPosition(), 0);
+    EXPECT_EQ(reader.Read(buffer, 2), 2);
+    EXPECT_TRUE(reader.SetPosition(100)); // past the end: to the end
+    EXPECT_EQ(reader.GetPosition(), 12);
+    EXPECT_EQ(reader.Read(buffer, 4), 0);
+    EXPECT_TRUE(reader.SetPosition(4)); // seeks back before reading
+    EXPECT_EQ(reader.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "osc");
+
+    MemoryBlock block;
+    EXPECT_EQ(reader.Read(block), 12); // the whole file from its start
+    EXPECT_EQ(block, MemoryBlock("\x00\x00\x01\x02osc\0tail", 12));
+}
+
+TEST_F(FileReaderTest, EmptyFile)
+{
+    WriteText(m_work / "empty", "");
+    FileReader reader(File("empty"));
+    EXPECT_EQ(reader.GetTotalLength(), 0);
+    EXPECT_TRUE(reader.IsExhausted());
+    MemoryBlock block("old", 3);
+    EXPECT_EQ(reader.Read(block), 0);
+    EXPECT_EQ(block.GetSize(), 0u);
+    EXPECT_EQ(zsp::BinaryFile::ReadData(File("empty")).GetSize(), 0u);
+}
+
+TEST_F(FileReaderTest, ABlockReadKeepsOnlyTheBytesRead)
+{
+    WriteText(m_work / "shrinks.bin", "0123456789");
+    FileReader reader(File("shrinks.bin"));
+    ASSERT_EQ(reader.GetTotalLength(), 10);
+    fs::resize_file(m_work / "shrinks.bin", 4); // the file shrinks after its size was taken
+
+    MemoryBlock block;
+    EXPECT_EQ(reader.Read(block), 4);
+    EXPECT_EQ(block, MemoryBlock("0123", 4)); // not 10 bytes with 6 never read
+
+    reader.SetPosition(0);
+    EXPECT_EQ(reader.ReadIntoMemoryBlock(block), 4);
+    EXPECT_EQ(block, MemoryBlock("0123", 4));
+    EXPECT_EQ(reader.ReadInt64BigEndian(), 0); // a short typed read gives 0
+}
+
+TEST_F(FileReaderTest, MissingAndUnopenableFiles)
+{
+    zsp::testing::ConsoleLogCapture log;
+    for (char const* path : {"missing.bin", "."}) // a folder is no file
+    {
+        try
+        {
+            FileReader reader{File(path)};
+            FAIL() << "no exception for " << path;
+        }
+        catch (zsp::exceptions::NoSuchFile const& e)
+        {
+            EXPECT_EQ(String(e.what()), "Could not find file " + File(path).GetFullPathName().Quoted('"'));
+            EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileReader");
+        }
+    }
+    EXPECT_THROW(zsp::BinaryFile::ReadData(File("missing.bin")), zsp::exceptions::NoSuchFile);
+
+    // A failed open is re-raised with the handle's location: two log entries.
+    log.Clear();
+    try
+    {
+        zsp::FileHandle::OpenFileForReading(File("missing.bin"));
+        FAIL() << "no exception";
+    }
+    catch (zsp::exceptions::UnsupportedFile const&)
+    {
+        FAIL() << "the subclass is not kept when re-raised";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(String(e.what()), "Could not open file \"" + W + "/missing.bin\". Unsupported format?");
+        EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileHandle");
+        EXPECT_NE(e.GetLocation().GetLine(), 0u);
+    }
+    EXPECT_EQ(log.GetCalls().size(), 2u);
+
+    if (geteuid() != 0) // permissions do not bind the superuser
+    {
+        WriteText(m_work / "locked.bin", "x");
+        fs::permissions(m_work / "locked.bin", fs::perms::none);
+        EXPECT_THROW(FileReader{File("locked.bin")}, zsp::Exception);
+    }
+}

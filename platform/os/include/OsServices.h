@@ -1,0 +1,56 @@
+// Linux stand-in for the desktop services that the library asks of the host platform.
+// Paths are absolute UTF-8 POSIX paths. Failures are reported by results, never by exceptions.
+#pragma once
+
+#include <string>
+
+namespace osservices
+{
+
+// ---- trash (the freedesktop.org trash layout, home trash only) ----
+
+// The home trash folder: $XDG_DATA_HOME/Trash when that variable holds an absolute path, else
+// $HOME/.local/share/Trash (the home folder of the user database when HOME is unset or empty).
+// Empty when no home folder is known.
+std::string HomeTrashFolder();
+
+// Moves the item (file, folder or link) at `path` into the home trash: files/<name> with its
+// record info/<name>.trashinfo (original path and deletion date). <name> is the item's own name,
+// or "<name>.2", "<name>.3", ... when taken, so nothing already in the trash is replaced.
+// False, with the item left in place, when it cannot be moved (another file system, no trash
+// folder, no such item, a path ending in "." or "..").
+bool MoveToTrash(std::string const& path);
+
+// ---- file manager ----
+
+// Whether anything (a link included, even a dangling one) exists at `path`.
+bool ItemExists(std::string const& path);
+
+// Copies the file, link or whole folder at `source` to `destination` (which must not exist yet,
+// its parent must). Links are copied as links, permissions are kept. On failure, whatever was
+// already written at `destination` is removed and the result is false.
+bool CopyItem(std::string const& source, std::string const& destination);
+
+// ---- process ----
+
+// The full path of the running executable; empty when it cannot be read.
+std::string ExecutablePath();
+
+// ---- clipboard (one process-wide store) ----
+
+void SetClipboardText(std::string const& text);
+std::string GetClipboardText();
+
+// ---- autorelease scope (the platform's object frameworks need one; nothing to do here) ----
+
+class AutoreleasePool
+{
+public:
+    // User-provided: a pool is a scope object, never an unused variable.
+    AutoreleasePool() noexcept {}
+    ~AutoreleasePool() {}
+    AutoreleasePool(AutoreleasePool const&) = delete;
+    AutoreleasePool& operator=(AutoreleasePool const&) = delete;
+};
+
+} // namespace osservices

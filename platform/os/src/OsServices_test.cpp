@@ -1,0 +1,191 @@
+#include "OsServices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string ReadText(fs::path const& path)
+{
+    std::ifstream stream(path);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void WriteText(fs::path const& path, std::string const& text) { std::ofstream(path) << text; }
+
+// Sets an environment variable for the scope of a test, or clears it; restores it afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(char const* name, std::optional<std::string> const& value) : m_name(name)
+    {
+        if (char const* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    char const* m_name;
+    std::optional<std::string> m_old;
+};
+
+class OsServicesTest : public ::testing::Test
+{
+protected:
+    OsServicesTest() = default;
+    ~OsServicesTest() override { fs::remove_all(m_root); }
+
+    static fs::path MakeRoot()
+    {
+        std::string pattern = (fs::temp_directory_path() / "osservices-XXXXXX").string();
+        char* const made = mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        return fs::path(pattern);
+    }
+
+    fs::path Trash() const { return m_root / ".local/share/Trash"; }
+
+    fs::path m_root = MakeRoot();
+    ScopedEnvironment m_home{"HOME", m_root.string()};
+    ScopedEnvironment m_noDataHome{"XDG_DATA_HOME", std::nullopt};
+};
+
+} // namespace
+
+TEST_F(OsServicesTest, TrashFolderFollowsTheDataHome)
+{
+    EXPECT_EQ(osservices::HomeTrashFolder(), Trash().string());
+    {
+        ScopedEnvironment const data("XDG_DATA_HOME", "/some/data");
+        EXPECT_EQ(osservices::HomeTrashFolder(), "/some/data/Trash");
+    }
+    {
+        ScopedEnvironment const relative("XDG_DATA_HOME", "relative/data"); // ignored, as the standard asks
+        EXPECT_EQ(osservices::HomeTrashFolder(), Trash().string());
+    }
+}
+
+TEST_F(OsServicesTest, MovesToTheTrashWithARecordAndUniqueNames)
+{
+    fs::create_directories(m_root / "work dir");
+    fs::path const file = m_root / "work dir" / "take 1.wav";
+    WriteText(file, "first");
+    ASSERT_TRUE(osservices::MoveToTrash(file.string()));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadText(Trash() / "files/take 1.wav"), "first");
+
+    std::string const record = ReadText(Trash() / "info/take 1.wav.trashinfo");
+    std::string const escapedPath = m_root.string() + "/work%20dir/take%201.wav";
+    std::string const head = "[Trash Info]\nPath=" + escapedPath + "\nDeletionDate=";
+    ASSERT_EQ(record.substr(0, head.size()), head) << record;
+    std::string const date = record.substr(head.size());
+    ASSERT_EQ(date.size(), 20u) << record; // YYYY-MM-DDThh:mm:ss and a line feed
+    for (std::size_t i = 0; i < 19; ++i)
+    {
+        char const expected = "dddd-dd-ddTdd:dd:dd"[i];
+        if (expected == 'd')
+            EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+        else
+            EXPECT_EQ(date[i], expected) << date;
+    }
+    EXPECT_EQ(date.back(), '\n');
+
+    // A second item of the same name never replaces the first.
+    WriteText(file, "second");
+    ASSERT_TRUE(osservices::MoveToTrash(file.string()));
+    EXPECT_EQ(ReadText(Trash() / "files/take 1.wav"), "first");
+    EXPECT_EQ(ReadText(Trash() / "files/take 1.wav.2"), "second");
+    EXPECT_TRUE(fs::exists(Trash() / "info/take 1.wav.2.trashinfo"));
+
+    // An item already in files/ without a record keeps its place too.
+    WriteText(Trash() / "files/orphan", "kept");
+    WriteText(m_root / "orphan", "new");
+    ASSERT_TRUE(osservices::MoveToTrash((m_root / "orphan").string()));
+    EXPECT_EQ(ReadText(Trash() / "files/orphan"), "kept");
+    EXPECT_EQ(ReadText(Trash() / "files/orphan.2"), "new");
+    EXPECT_FALSE(fs::exists(Trash() / "info/orphan.trashinfo"));
+
+    // Folders move whole; a trailing slash names the folder itself.
+    fs::create_directories(m_root / "folder/inner");
+    ASSERT_TRUE(osservices::MoveToTrash((m_root / "folder").string() + "/"));
+    EXPECT_TRUE(fs::is_directory(Trash() / "files/folder/inner"));
+}
+
+TEST_F(OsServicesTest, RefusesWhatItCannotTrash)
+{
+    EXPECT_FALSE(osservices::MoveToTrash((m_root / "missing").string()));
+    EXPECT_FALSE(osservices::MoveToTrash("relative/name"));
+    EXPECT_FALSE(osservices::MoveToTrash(""));
+    fs::create_directories(m_root / "a");
+    EXPECT_FALSE(osservices::MoveToTrash((m_root / "a/..").string()));
+    EXPECT_FALSE(osservices::MoveToTrash((m_root / "a/.").string()));
+    EXPECT_TRUE(fs::is_directory(m_root / "a"));
+
+    // A trash that cannot be made: the item stays where it is.
+    fs::create_directories(m_root / ".local/share");
+    WriteText(Trash(), "not a folder");
+    WriteText(m_root / "keep.txt", "data");
+    EXPECT_FALSE(osservices::MoveToTrash((m_root / "keep.txt").string()));
+    EXPECT_EQ(ReadText(m_root / "keep.txt"), "data");
+}
+
+TEST_F(OsServicesTest, CopiesFilesAndFoldersWithoutReplacing)
+{
+    fs::create_directories(m_root / "src/sub");
+    WriteText(m_root / "src/sub/a.txt", "alpha");
+    fs::create_symlink("sub/a.txt", m_root / "src/link");
+    chmod((m_root / "src/sub/a.txt").c_str(), 0640);
+
+    ASSERT_TRUE(osservices::CopyItem((m_root / "src").string(), (m_root / "dst").string()));
+    EXPECT_EQ(ReadText(m_root / "dst/sub/a.txt"), "alpha");
+    EXPECT_TRUE(fs::is_symlink(m_root / "dst/link"));
+    EXPECT_EQ(fs::read_symlink(m_root / "dst/link"), "sub/a.txt");
+    EXPECT_EQ(fs::status(m_root / "dst/sub/a.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(osservices::CopyItem((m_root / "src/sub/a.txt").string(), (m_root / "b.txt").string()));
+    EXPECT_EQ(ReadText(m_root / "b.txt"), "alpha");
+
+    EXPECT_FALSE(osservices::CopyItem((m_root / "src/sub/a.txt").string(), (m_root / "b.txt").string()));
+    EXPECT_FALSE(osservices::CopyItem((m_root / "nothing").string(), (m_root / "c.txt").string()));
+    EXPECT_FALSE(osservices::CopyItem((m_root / "b.txt").string(), (m_root / "no/such/folder/c.txt").string()));
+    EXPECT_FALSE(fs::exists(m_root / "no"));
+    EXPECT_TRUE(osservices::ItemExists((m_root / "dst/link").string()));
+    EXPECT_FALSE(osservices::ItemExists(""));
+}
+
+TEST(OsServices, ExecutablePathAndClipboard)
+{
+    std::string const path = osservices::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(fs::path(path).filename(), "osservices_tests");
+
+    osservices::SetClipboardText("a \xc3\xa9 b");
+    EXPECT_EQ(osservices::GetClipboardText(), "a \xc3\xa9 b");
+    osservices::AutoreleasePool const pool; // a scope without effect
+}
