@@ -44,3 +44,7 @@
 #include "math/ZspSort.h"
 #include "memory/ZspAlloc.h"
 #include "memory/ZspScopedPointer.h"
+#include "spherical/ZspBesselPolynomial.h"
+#include "spherical/ZspLegendre.h"
+#include "spherical/ZspSphericalHarmonicEvaluation.h"
+#include "spherical/ZspSphericalHarmonics.h"
