@@ -1,5 +1,7 @@
 #include "spherical/ZspSphericalHarmonics.h"
 
+#include "common/ZspExceptions.h"
+
 #include <cmath>
 
 namespace zsp
@@ -169,6 +171,40 @@ String SphericalHarmonic::GetNormalizationName(Norm const& norm)
         return String("MaxN");
     }
     return String();
+}
+
+StringMap<SphericalHarmonic::Norm> const& SphericalHarmonicHelper::getNormalizationMap()
+{
+    using Norm = SphericalHarmonic::Norm;
+    static StringMap<Norm> const map = [] {
+        StringMap<Norm> m;
+        m.Add(Norm::SN3D, {"SN3D", "SchmidtSeminormalized3D", "Schmidt-Seminormalized3D", "Schmidt-Seminormalized-3D",
+                           "Seminormalized3D", "Seminormalized 3D"});
+        m.Add(Norm::SN2D, {"SN2D", "SchmidtSeminormalized2D", "Schmidt-Seminormalized2D", "Schmidt-Seminormalized-2D",
+                           "Seminormalized2D", "Seminormalized 2D"});
+        m.Add(Norm::N3D, {"N3D", "FullyNormalized3D", "Full-3D-Normalization"});
+        m.Add(Norm::N2D, {"N2D", "FullyNormalized2D", "Full-2D-Normalization"});
+        m.Add(Norm::FuMa, {"FuMa", "Furse Malham", "Furse-Malham"});
+        m.Add(Norm::MaxN, {"MaxN", "Max-Normalization", "Max Normalization"});
+        m.Add(Norm::Unnormalized, {"unnormalized"});
+        return m;
+    }();
+    return map;
+}
+
+SphericalHarmonic::Norm SphericalHarmonic::GetNormalization(String const& name)
+{
+    return SphericalHarmonicHelper::getNormalizationMap().GetValueOrThrow(name, "invalid normalization : ", ZSP_HERE);
+}
+
+bool SphericalHarmonic::IsValidNormalizationName(String const& name)
+{
+    return SphericalHarmonicHelper::getNormalizationMap().ContainsKey(name);
+}
+
+String SphericalHarmonic::GetListOfNormalization(String const& separator)
+{
+    return SphericalHarmonicHelper::getNormalizationMap().GetUniqueListOfKeys(separator, true);
 }
 
 bool SphericalHarmonic::IsValidNormalizationForDimension(Norm const& norm, unsigned int dimension)

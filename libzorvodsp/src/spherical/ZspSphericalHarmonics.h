@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/ZspString.h"
+#include "containers/ZspStringMap.h"
 
 #include <cstdint>
 
@@ -59,6 +60,12 @@ public:
     static bool IsValidNormalizationForDimension(Norm const& norm, unsigned int dimension);
     // The first keyword of every normalisation, lower case, joined by the separator.
     static String GetListOfNormalization(String const& separator);
+};
+
+struct SphericalHarmonicHelper
+{
+    // The normalisation keywords, filled once on first use (safe from any thread).
+    static StringMap<SphericalHarmonic::Norm> const& getNormalizationMap();
 };
 
 } // namespace zsp

@@ -1,5 +1,7 @@
 #include "spherical/ZspSphericalHarmonics.h"
 
+#include "common/ZspConsoleLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -159,6 +161,66 @@ TEST(SphericalHarmonicNaming, NormalizationsValidPerDimension)
     }
     EXPECT_FALSE(SH::IsValidNormalizationForDimension(static_cast<Norm>(7), 2));
     EXPECT_FALSE(SH::IsValidNormalizationForDimension(static_cast<Norm>(7), 3));
+}
+
+TEST(SphericalHarmonicNaming, NormalizationKeywords)
+{
+    struct Case
+    {
+        char const* name;
+        Norm norm;
+    };
+    for (Case c : std::vector<Case>{{"SN3D", Norm::SN3D},
+                                    {"sn3d", Norm::SN3D},
+                                    {"SchmidtSeminormalized3D", Norm::SN3D},
+                                    {"Schmidt-Seminormalized-3D", Norm::SN3D},
+                                    {"Seminormalized 3D", Norm::SN3D},
+                                    {"schmidt-seminormalized2d", Norm::SN2D},
+                                    {"Seminormalized 2D", Norm::SN2D},
+                                    {"FullyNormalized3D", Norm::N3D},
+                                    {"FULL-3D-NORMALIZATION", Norm::N3D},
+                                    {"Full-2D-Normalization", Norm::N2D},
+                                    {"n2d", Norm::N2D},
+                                    {"\"fuma\"", Norm::FuMa},
+                                    {"Furse Malham", Norm::FuMa},
+                                    {"furse-malham", Norm::FuMa},
+                                    {"Max Normalization", Norm::MaxN},
+                                    {"max-normalization", Norm::MaxN},
+                                    {"Unnormalized", Norm::Unnormalized},
+                                    {"'N3D'", Norm::N3D}})
+    {
+        EXPECT_TRUE(SH::IsValidNormalizationName(c.name)) << c.name;
+        EXPECT_EQ(SH::GetNormalization(c.name), c.norm) << c.name;
+    }
+    // Every display name reads back as its value.
+    for (int v = 0; v < 7; ++v)
+        EXPECT_EQ(SH::GetNormalization(SH::GetNormalizationName(static_cast<Norm>(v))), static_cast<Norm>(v));
+
+    for (char const* bad : {"SN 3D", "", "N3", "Seminormalized3D ", "fuma\"", "ambix"})
+        EXPECT_FALSE(SH::IsValidNormalizationName(bad)) << bad;
+}
+
+TEST(SphericalHarmonicNaming, UnknownNormalizationThrows)
+{
+    zsp::testing::ConsoleLogCapture log;
+    try
+    {
+        SH::GetNormalization("SN 3D");
+        FAIL() << "no exception";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_STREQ(e.what(), "invalid normalization : \"SN 3D\"");
+        EXPECT_EQ(e.GetLocation().GetFile(), "ZspSphericalHarmonics");
+    }
+    EXPECT_EQ(log.GetTexts().size(), 1u); // posted once
+}
+
+TEST(SphericalHarmonicNaming, ListOfNormalizations)
+{
+    EXPECT_EQ(SH::GetListOfNormalization(", "), "sn3d, sn2d, n3d, n2d, fuma, maxn, unnormalized");
+    EXPECT_EQ(SH::GetListOfNormalization(" "), "sn3d sn2d n3d n2d fuma maxn unnormalized");
+    EXPECT_EQ(zsp::SphericalHarmonicHelper::getNormalizationMap().Size(), 25u);
 }
 
 } // namespace
