@@ -62,3 +62,7 @@
 #include "memory/ZspMemoryOutputStream.h"
 #include "memory/ZspOutputStream.h"
 #include "memory/ZspScopedPointer.h"
+#include "spherical/ZspBesselPolynomial.h"
+#include "spherical/ZspLegendre.h"
+#include "spherical/ZspSphericalHarmonicEvaluation.h"
+#include "spherical/ZspSphericalHarmonics.h"

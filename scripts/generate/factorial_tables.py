@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Writes libzorvodsp/src/math/ZspFactorialTables.cpp: (n + k)! / (n - k)! for n = 0..20,
-k = -n..n, each the double nearest to the exact rational value."""
+k = -n..n, and n! for n = 0..150, each the double nearest to the exact value."""
 from fractions import Fraction
 from math import factorial
 from pathlib import Path
 
 MAX_ORDER = 20
+MAX_FACTORIAL = 150
 
 
 def entries():
@@ -26,6 +27,8 @@ def main():
     for n, row in entries():
         lines.append(f"    // n = {n}")
         lines.extend(f"    {v!r}," for v in row)
+    lines += ["};", "", f"double const FactorialTable[{MAX_FACTORIAL + 1}] = {{"]
+    lines.extend(f"    {float(factorial(n))!r}," for n in range(MAX_FACTORIAL + 1))
     lines += ["};", "", "} // namespace zsp::FactorialTables", ""]
     out = Path(__file__).resolve().parents[2] / "libzorvodsp/src/math/ZspFactorialTables.cpp"
     out.write_text("\n".join(lines))

@@ -48,4 +48,17 @@ TEST(ZspFactorial, TableMatchesProductsOfIntegers)
                 1e-14);
 }
 
+TEST(ZspFactorial, FactorialTable)
+{
+    using zsp::FactorialTables::FactorialTable;
+    EXPECT_EQ(FactorialTable[0], 1.0);
+    EXPECT_EQ(FactorialTable[1], 1.0);
+    EXPECT_EQ(FactorialTable[10], 3628800.0);
+    EXPECT_EQ(FactorialTable[20], 2432902008176640000.0);
+    // Each entry is the previous one times n, to rounding (the table holds the nearest doubles).
+    for (unsigned int n = 1; n <= zsp::FactorialTables::kFactorialMaxArgument; ++n)
+        EXPECT_NEAR(FactorialTable[n] / (FactorialTable[n - 1] * n), 1.0, 2.3e-16) << n;
+    EXPECT_NEAR(std::log(FactorialTable[150]) / std::lgamma(151.0), 1.0, 1e-15);
+}
+
 } // namespace
