@@ -114,8 +114,14 @@ bool isNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettyp
 void resetStream(Velqua* x) {
   x->fill = 0;
   x->total = x->start = x->last = 0;
-  for (Grain* g = x->oldest; g != nullptr; g = g->newer) g->mark = 0, g->length = 0;
-  if (x->building) x->building->mark = 0, x->building->length = 0;
+  // Every record as new: a stale lead would place the first grain early.
+  auto clear = [](Grain* g) {
+    g->mark = g->lead = g->period = 0;
+    g->aperiodicity = 1.0;
+    g->length = 0;
+  };
+  for (Grain* g = x->oldest; g != nullptr; g = g->newer) clear(g);
+  if (x->building) clear(x->building);
   for (int i = 0; i < x->voiceCount; ++i) {
     Voice& v = x->voices[i];
     v.onset = 0;
@@ -171,14 +177,16 @@ void analyse(Velqua* x) {
     double aperiodicity = 1.0;
     double lag = yin_calculate_lag(x->down, x->corr, K >> e, x->threshold, x->absThreshold, &aperiodicity) *
                  double(1 << e);
-    Grain* g = x->oldest;
-    x->oldest = g->newer;
-    x->oldest->older = nullptr;
-
     double l = x->last;
     double o = std::ceil(l);
     double d = x->absThreshold > aperiodicity ? l + lag : l + x->unvoicedPeriod;
+    // An unvoiced step longer than K can reach past the input received: wait for it.
+    if (std::ceil(d) > x->total) break;
     int count = std::max(1, int(std::ceil(d) - o));
+
+    Grain* g = x->oldest;
+    x->oldest = g->newer;
+    x->oldest->older = nullptr;
     // The samples between the two marks: rising half of the window to the new grain, the rest
     // to the grain under construction.
     std::uint32_t step = std::uint32_t(1073741824u / unsigned(count));
@@ -390,7 +398,8 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
   int K = int(std::ceil(sr / (size * x->fmin) + 2.0)) * size;
   bool restart = false;
 
-  int inLength = n + size + 3 * K;
+  // Room for 3K samples, or for an unvoiced step that waits for its input when K is short.
+  int inLength = n + size + 3 * std::max(K, kUnvoicedPeriod);
   if (inLength != x->inLength || x->in == nullptr) {
     delete[] x->in;
     delete[] x->down;
