@@ -99,6 +99,21 @@ TEST_F(Tessu, SilenceGivesTheDownsampledRateOverTheWindow) {
   EXPECT_NEAR(n.back().level, 0.5 / std::sqrt(3.0) / 2, 0.1); // averaging 4 halves white noise
 }
 
+TEST_F(Tessu, WindowsBeyondReachAreRefusedWithoutStoppingTheObject) {
+  std::string in = writeWav("in.wav", silence(0.2));
+  Result r = run({"--in", in, "-e", ":tick 4", "-e", "minfreq 0.001", "-e", ":tick 8", "-e", "minfreq 100", "-e", ":tick 4",
+                  "tessu~"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("error tessu~: minfreq 0.001: the analysis window would exceed 1048576 samples; keeping "
+                       "the previous analysis\n"),
+            std::string::npos);
+  std::vector<double> f = outlet(floats(r.out), 0);
+  ASSERT_EQ(f.size(), 4u); // 1 + 2 hops of the previous analysis, 1 of the new one
+  EXPECT_DOUBLE_EQ(f[0], 11025.0 / 186);
+  EXPECT_DOUBLE_EQ(f[2], 11025.0 / 186);
+  EXPECT_DOUBLE_EQ(f[3], 11025.0 / 113);
+}
+
 TEST_F(Tessu, PeriodZeroWaitsForBang) {
   std::string in = writeWav("in.wav", harmonicTone(300, 1.0, 0.3, 3));
   Result r = run({"--in", in, "-e", ":tick 20", "-e", "bang", "-e", ":tick 1", "-e", ":tick 20", "-e", "bang",
