@@ -142,6 +142,8 @@ script lines (blank lines and lines starting with # are skipped):
                      (leading numbers send int, float or list; commas stay comma atoms)
   :inlet N MESSAGE   the message to inlet N (counted from 0 at the left)
   :dsp 1 | :dsp 0    switch DSP on or off (calls the object's dsp64 method)
+  :enable 1|0        enable or disable the object's DSP as a patcher's enable switch does
+                     (perform still runs and sees its z_disabled flag)
   :tick N            run N blocks (with DSP off the time still advances)
   :seconds S         run the blocks of S seconds (rounded up)
   :pump              run due clocks and the main-thread queue (defer, defer_low, qelems)

@@ -203,6 +203,17 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     }
     return dsp(rest == "1", error);
   }
+  if (command == ":enable") {
+    if (rest != "0" && rest != "1") {
+      error = ":enable takes 1 or 0";
+      return false;
+    }
+    if (!maxsdk::host::setDspEnabled(object_, rest == "1")) {
+      error = ":enable: the object has no DSP";
+      return false;
+    }
+    return true;
+  }
   if (command == ":tick") {
     if (!parseCount(rest, count)) {
       error = ":tick takes a number of blocks";

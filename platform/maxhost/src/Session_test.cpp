@@ -241,6 +241,15 @@ TEST_F(MaxhostTest, DeferredWorkQueueElementsAndClocksRunOnTheMainThread) {
                        "post maxhost.test~: freed after 11 blocks\n");
 }
 
+TEST_F(MaxhostTest, EnableSwitchTakesOneOrZero) {
+  Result ok = run({"-e", ":enable 0", "-e", ":enable 1", "maxhost.test~"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out, std::string(kCreated) + kFreed);
+  Result bad = run({"-e", ":enable yes", "maxhost.test~"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find(":enable takes 1 or 0"), std::string::npos) << bad.err;
+}
+
 TEST_F(MaxhostTest, FullPacketsPrintOneLinePerMessage) {
   std::ofstream(path("bundle.osc"), std::ios::binary)
       .write("#bundle\0\0\0\0\0\0\0\0\1" "\0\0\0\x14" "/x/y\0\0\0\0" ",h\0\0" "\0\0\0\0\0\0\0\x2a", 40);

@@ -93,6 +93,9 @@ MAXSDK_API DspLayout dspLayout(t_object* x);
 MAXSDK_API std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request,
                                               std::string& error);
 MAXSDK_API void stopDsp(t_object* x);
+// Enables or disables a signal object as a patcher's enable switch would: sets its z_disabled
+// flag, which perform routines read on the audio thread. False for objects without DSP.
+MAXSDK_API bool setDspEnabled(t_object* x, bool enabled);
 
 // ---- Threads and time.
 MAXSDK_API void setAudioThread(bool isAudioThread); // marks the calling thread

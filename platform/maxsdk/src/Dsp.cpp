@@ -218,6 +218,14 @@ void stopDsp(t_object* x) {
   }
 }
 
+bool setDspEnabled(t_object* x, bool enabled) {
+  Instance* inst = instanceOf(x, "setDspEnabled");
+  if (inst == nullptr || !inst->cls->isDsp) return false;
+  std::atomic_ref<long>(reinterpret_cast<t_pxobject*>(x)->z_disabled)
+      .store(enabled ? 0 : 1, std::memory_order_release);
+  return true;
+}
+
 } // namespace maxsdk::host
 
 using namespace maxsdk;

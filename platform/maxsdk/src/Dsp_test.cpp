@@ -90,6 +90,24 @@ TEST_F(Dsp, ChainCallsDsp64WithCountsAndRunsEveryPerformRoutine) {
   EXPECT_EQ(lines.take(), "");
 }
 
+TEST_F(Dsp, EnableSwitchSetsTheDisabledFlag) {
+  std::string error;
+  t_object* x = maxsdk::host::newObject(sigClass, maxsdk::test::atoms("1 0"), error);
+  ASSERT_NE(x, nullptr) << error;
+  auto* px = reinterpret_cast<t_pxobject*>(x);
+  EXPECT_EQ(px->z_disabled, 0);
+  EXPECT_TRUE(maxsdk::host::setDspEnabled(x, false));
+  EXPECT_EQ(px->z_disabled, 1);
+  EXPECT_TRUE(maxsdk::host::setDspEnabled(x, true));
+  EXPECT_EQ(px->z_disabled, 0);
+  t_class* plain = class_new("rt.noswitch", nullptr, nullptr, sizeof(t_pxobject), nullptr, 0);
+  auto* y = static_cast<t_object*>(object_alloc(plain));
+  EXPECT_FALSE(maxsdk::host::setDspEnabled(y, false));
+  object_free(y);
+  object_free(x);
+  EXPECT_EQ(lines.take(), "");
+}
+
 TEST_F(Dsp, MultichannelInletsAndOutlets) {
   std::string error;
   t_object* x = maxsdk::host::newObject(sigClass, maxsdk::test::atoms("1 1"), error);

@@ -1,0 +1,498 @@
+// morvi~: a choral harmoniser. The input is marked period by period with the YIN estimator (at
+// full rate up to lag 128, on an eighth-rate copy for longer lags); every voice overlap-adds
+// two-period Hann-windowed grains of the input at its own period, each resampled by a formant
+// ratio. The voices are mixed into the signal outlet; frequency and periodicity leave through a
+// clock after each analysis.
+//
+// "trans" and "resetoutputs" reach the audio thread as requests taken at the start of a block:
+// the voice array is built on the main thread and handed over, never re-allocated under perform.
+#include "maxsdk.h"
+#include "pitchcommon.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct VoiceSet {
+  explicit VoiceSet(int n) : count(n), ratio(new double[size_t(n)]()), onset(new double[size_t(n)]()) {}
+  ~VoiceSet() {
+    delete[] ratio;
+    delete[] onset;
+  }
+  int count;
+  double* ratio; // period ratio
+  double* onset; // next onset, a position in the output buffer
+  VoiceSet* next = nullptr;
+};
+
+constexpr int kOutputWrap = 2048;
+constexpr int kGuard = 4; // zeros before the input buffer: the interpolated read looks back
+
+struct Morvi {
+  t_pxobject ob;
+  double f_min;
+  double threshold;    // relative
+  double absThreshold; // voicing
+  double absPeriodSeconds;
+  double absPeriod;    // samples, 0 = follow the analysis
+  double respect_abs;
+  double respect_rel;
+  int center;
+  unsigned resetRequests;
+  unsigned resetApplied;
+  // Main thread: the ratios of the voices last requested.
+  std::vector<double>* ratios;
+  Handoff<VoiceSet>* voiceHandoff;
+  // Audio thread (and dsp64).
+  VoiceSet* voices;
+  float* inStorage;
+  float* in;     // inStorage + kGuard
+  float* in8;
+  float* corr;
+  float* out;
+  int inCapacity;
+  int n_in;
+  int n_out;
+  int max_lag;
+  int n_fill;
+  double ana_onset;
+  double lag;
+  double min;
+  int max_lag_high;
+  int max_lag_low;
+  int unvoiced_period;
+  double sr;
+  int n_tick;
+  double syn_onset;
+  int idx;
+  const char* errorText;
+  void* signalOut;
+  void* frequencyOut;
+  void* periodicityOut;
+  void* tickClock;
+  void* errorClock;
+};
+
+t_class* morviClass = nullptr;
+
+template <class T>
+T load(const T& v) {
+  return std::atomic_ref<T>(const_cast<T&>(v)).load(std::memory_order_relaxed);
+}
+template <class T>
+void store(T& v, T value) {
+  std::atomic_ref<T>(v).store(value, std::memory_order_relaxed);
+}
+
+bool isNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT; }
+
+double periodSamples(double seconds, double sr) { return std::max(4.0, seconds * sr); }
+
+// ---- Grains.
+
+void reportError(Morvi* x, const char* text) {
+  std::atomic_ref<const char*>(x->errorText).store(text, std::memory_order_release);
+  clock_fdelay(x->errorClock, 0);
+}
+
+// Adds c input samples read from position p, resampled by rho and Hann-windowed, at output
+// position q.
+void writeGrain(Morvi* x, double p, int c, double q, double rho) {
+  if (c <= 0) return;
+  long m = long(std::ceil(c / rho));
+  long k = long(std::floor(q));
+  if (k < 0 || m <= 0) return;
+  if (k + m > x->n_out) {
+    reportError(x, "output overflow");
+    m = x->n_out - k;
+    if (m <= 0) return;
+  }
+  CubicPosition pos = cubic_position(p - (q - double(k)));
+  if (pos.index < 1 - kGuard) return; // never before the guard zeros
+  CubicStep step = cubic_step(rho);
+  const float* hann = pitch_hann_table();
+  std::uint32_t phase = 0, phaseStep = std::uint32_t(2147483648u / std::uint32_t(std::min(m, 2147483647L)));
+  float* out = x->out + k;
+  for (long i = 0; i < m; ++i) {
+    out[i] += cubic_read(x->in, pos.index, pos.fraction) * hann[phase >> 18];
+    phase += phaseStep;
+    cubic_advance(pos, step);
+  }
+}
+
+// A period between one sample and the output buffer: extreme ratios neither stall the grain
+// loop nor throw onsets out of range.
+double boundedPeriod(const Morvi* x, double period) {
+  if (!(period >= 1.0)) return 1.0;
+  return std::min(period, double(x->n_out));
+}
+
+void synthesise(Morvi* x, long n) {
+  double horizon = x->idx + n + x->ana_onset;
+  VoiceSet& v = *x->voices;
+  double respectAbs = load(x->respect_abs), respectRel = load(x->respect_rel);
+  double absPeriod = load(x->absPeriod);
+  for (int i = 0; i < v.count; ++i) {
+    double onset = std::max(v.onset[i], double(x->idx));
+    double ratio = v.ratio[i];
+    if (x->lag > 0) {
+      double period, trans;
+      if (absPeriod > 0) {
+        period = absPeriod * ratio;
+        trans = period / x->lag;
+      } else {
+        trans = ratio;
+        period = ratio * x->lag;
+      }
+      double formant = std::clamp(std::pow(trans, -respectRel) * respectAbs, 0.25, 4.0);
+      period = boundedPeriod(x, period);
+      int length = int(std::floor(2.0 * x->lag));
+      while (horizon > onset) {
+        writeGrain(x, x->syn_onset, length, onset, formant);
+        onset += period;
+      }
+    } else {
+      int length = int(std::floor(2.0 * std::min(128.0 * respectAbs, double(x->max_lag))));
+      double read = x->syn_onset;
+      while (horizon > onset) {
+        writeGrain(x, read, length, onset, respectAbs);
+        read += x->unvoiced_period;
+        onset += x->unvoiced_period;
+      }
+    }
+    v.onset[i] = onset;
+  }
+}
+
+// ---- Analysis.
+
+void analyse(Morvi* x, long n) {
+  while (x->n_fill >= 2 * x->max_lag + x->ana_onset) {
+    long s = (long(std::floor(x->ana_onset)) - 1) >> 3;
+    if (s > 0) {
+      std::memmove(x->in, x->in + 8 * s, sizeof(float) * size_t(x->n_fill - 8 * s));
+      std::memmove(x->in8, x->in8 + s, sizeof(float) * size_t((x->n_fill >> 3) - s));
+      x->n_fill -= int(8 * s);
+      x->ana_onset -= double(8 * s);
+      x->syn_onset -= double(8 * s);
+    }
+    double threshold = load(x->threshold), absThreshold = load(x->absThreshold);
+    double aperiodicity = 1.0;
+    double lag = yin_calculate_lag(x->in, x->corr, x->max_lag_high, threshold, absThreshold, &aperiodicity);
+    if (x->max_lag_low > 128) {
+      double low = 1.0;
+      double lag8 = 8.0 * yin_calculate_lag(x->in8, x->corr, x->max_lag_low / 8, threshold, absThreshold, &low);
+      if (low < aperiodicity) {
+        lag = lag8;
+        aperiodicity = low;
+      }
+    }
+    x->syn_onset = x->ana_onset;
+    double next;
+    if (absThreshold >= aperiodicity) {
+      if (load(x->center) && x->min == 1.0) {
+        // Start a voiced stretch at the quietest sample of its first period.
+        long from = long(std::floor(x->ana_onset)), count = long(std::floor(lag));
+        long best = 0;
+        for (long h = 1; h < count; ++h) {
+          if (std::fabs(x->in[from + h]) < std::fabs(x->in[from + best])) best = h;
+        }
+        x->ana_onset += double(best);
+        x->syn_onset = x->ana_onset;
+      }
+      store(x->lag, lag);
+      store(x->min, aperiodicity);
+      next = x->ana_onset + lag;
+    } else {
+      store(x->lag, 0.0);
+      store(x->min, 1.0);
+      next = x->ana_onset + x->unvoiced_period;
+    }
+    x->ana_onset = next;
+    clock_fdelay(x->tickClock, 0);
+    synthesise(x, n);
+  }
+}
+
+void takeRequests(Morvi* x) {
+  if (VoiceSet* fresh = x->voiceHandoff->take()) {
+    VoiceSet* old = x->voices;
+    if (old != nullptr) {
+      for (int i = 0; i < std::min(old->count, fresh->count); ++i) fresh->onset[i] = old->onset[i];
+    }
+    x->voiceHandoff->retire(old);
+    x->voices = fresh;
+  }
+  unsigned requests = std::atomic_ref<unsigned>(x->resetRequests).load(std::memory_order_acquire);
+  if (requests != x->resetApplied) {
+    if (x->out) std::memset(x->out, 0, sizeof(float) * size_t(x->n_out));
+    x->resetApplied = requests;
+  }
+}
+
+void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, long n, long, void*) {
+  takeRequests(x);
+  double* output = outs[0];
+  if (load(x->ob.z_disabled) || x->in == nullptr) {
+    std::fill(output, output + n, 0.0);
+    return;
+  }
+  if (x->n_fill + n > x->inCapacity) x->n_fill = 0; // a block longer than the one configured
+  const double* input = ins[0];
+  float* in = x->in + x->n_fill;
+  for (long i = 0; i < n; ++i) in[i] = float(input[i]);
+  float* in8 = x->in8 + (x->n_fill >> 3);
+  for (long g = 0; g < (n >> 3); ++g) {
+    double sum = 0;
+    for (int k = 0; k < 8; ++k) sum += input[8 * g + k];
+    in8[g] = float(sum * 0.125);
+  }
+  x->n_fill += int(n);
+  analyse(x, n);
+
+  long available = std::min<long>(n, x->n_out - x->idx);
+  for (long i = 0; i < available; ++i) output[i] = x->out[x->idx + i];
+  std::fill(output + available, output + n, 0.0);
+  x->idx += int(n);
+  while (x->idx >= kOutputWrap) {
+    std::memmove(x->out, x->out + kOutputWrap, sizeof(float) * size_t(x->n_out - kOutputWrap));
+    std::memset(x->out + x->n_out - kOutputWrap, 0, sizeof(float) * kOutputWrap);
+    for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] -= kOutputWrap;
+    x->idx -= kOutputWrap;
+  }
+}
+
+// ---- Clocks.
+
+void morviTick(Morvi* x) {
+  x->voiceHandoff->collect();
+  double lag = load(x->lag), min = load(x->min), sr = load(x->sr);
+  outlet_float(x->periodicityOut, 1.0 - std::sqrt(min));
+  outlet_float(x->frequencyOut, lag > 0 ? sr / lag : 0.0);
+}
+
+void morviErrorTick(Morvi* x) {
+  const char* text = std::atomic_ref<const char*>(x->errorText).exchange(nullptr, std::memory_order_acq_rel);
+  if (text != nullptr) object_error(x, "morvi error: %s", text);
+}
+
+// ---- DSP start.
+
+template <class T>
+void reallocate(T*& p, size_t n) {
+  delete[] p;
+  p = new T[n]();
+}
+
+void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
+  double sr = samplerate > 0 ? samplerate : 44100.0;
+  int n = int(std::max(1L, maxvectorsize));
+  double f = std::clamp(x->f_min, 5.0, sr / 10.0);
+  if (x->absPeriodSeconds > 0) store(x->absPeriod, periodSamples(x->absPeriodSeconds, sr));
+  int maxLag = std::max(128, 8 * int(std::ceil(sr / (8.0 * f) + 2.0)));
+  int nIn = n + 3 * maxLag + 8;
+  if (nIn != x->n_in || x->in == nullptr) {
+    // Beyond n_in: room for a mark moved by the centring and for unvoiced grains read ahead.
+    x->inCapacity = nIn + maxLag + 8;
+    reallocate(x->inStorage, size_t(x->inCapacity + kGuard + 4));
+    x->in = x->inStorage + kGuard;
+    reallocate(x->in8, size_t(x->inCapacity / 8 + 1));
+    x->n_in = nIn;
+  }
+  if (maxLag != x->max_lag || x->corr == nullptr) reallocate(x->corr, size_t(maxLag));
+  int nOut = n + 9 * maxLag + 2048;
+  if (nOut != x->n_out || x->out == nullptr) {
+    reallocate(x->out, size_t(nOut));
+    x->n_out = nOut;
+  }
+  std::memset(x->out, 0, sizeof(float) * size_t(x->n_out));
+  x->max_lag = maxLag;
+  store(x->sr, sr);
+  x->n_fill = 0;
+  x->ana_onset = 0;
+  store(x->lag, 0.0);
+  store(x->min, 1.0);
+  x->max_lag_high = 128;
+  x->max_lag_low = maxLag;
+  x->unvoiced_period = 128;
+  x->n_tick = n;
+  x->idx = 0;
+  x->syn_onset = 0;
+  takeRequests(x);
+  for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] = 0;
+  x->voiceHandoff->collect();
+  dsp_add64(dsp64, &x->ob.z_ob, reinterpret_cast<t_perfroutine64>(morviPerform), 0, nullptr);
+}
+
+// ---- Messages.
+
+void requestVoices(Morvi* x) {
+  std::vector<double>& r = *x->ratios;
+  auto* set = new VoiceSet(int(r.size()));
+  std::copy(r.begin(), r.end(), set->ratio);
+  x->voiceHandoff->collect();
+  x->voiceHandoff->publish(set);
+}
+
+void morviTrans(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  x->ratios->resize(size_t(argc), 1.0);
+  for (long i = 0; i < argc; ++i) {
+    if (isNumber(argv + i)) (*x->ratios)[size_t(i)] = std::exp2(-atom_getfloat(argv + i) / 1200.0);
+  }
+  requestVoices(x);
+}
+
+void morviThreshold(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  auto value = [&](long i) { return i < argc && isNumber(argv + i) ? std::clamp(atom_getfloat(argv + i), 0.0, 1.0) : 0.1; };
+  store(x->threshold, value(0));
+  store(x->absThreshold, value(1));
+}
+
+void setAbsolutePeriod(Morvi* x, double seconds) {
+  x->absPeriodSeconds = seconds;
+  store(x->absPeriod, seconds > 0 ? periodSamples(seconds, load(x->sr)) : 0.0);
+}
+
+void morviPitch(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc < 1) return;
+  if (isNumber(argv)) {
+    double cents = atom_getfloat(argv);
+    setAbsolutePeriod(x, 1.0 / (440.0 * std::exp2((cents - 6900.0) / 1200.0)));
+  } else if (atom_getsym(argv) == gensym("off")) {
+    setAbsolutePeriod(x, 0);
+  }
+}
+
+void morviFreq(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc < 1) return;
+  if (isNumber(argv)) {
+    double f = atom_getfloat(argv);
+    setAbsolutePeriod(x, f > 0 ? 1.0 / f : 0.0);
+  } else if (atom_getsym(argv) == gensym("off")) {
+    setAbsolutePeriod(x, 0);
+  }
+}
+
+void morviRespect(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc >= 1 && isNumber(argv)) {
+    double a = atom_getfloat(argv);
+    store(x->respect_abs, a < -2400 ? 0.25 : a > 2400 ? 4.0 : std::exp2(a / 1200.0));
+  }
+  if (argc >= 2 && isNumber(argv + 1)) store(x->respect_rel, std::clamp(atom_getfloat(argv + 1), -1.0, 1.0));
+}
+
+void morviCenter(Morvi* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc >= 1 && isNumber(argv)) store(x->center, atom_getfloat(argv) != 0 ? 1 : 0);
+}
+
+void morviResetOutputs(Morvi* x) {
+  std::atomic_ref<unsigned>(x->resetRequests).fetch_add(1, std::memory_order_release);
+}
+
+void morviPrint(Morvi* x) {
+  post("morvi~");
+  post("  n_in: %d", x->n_in);
+  post("  n_out: %d", x->n_out);
+  post("  max_lag: %d", x->max_lag);
+  post("  n_fill: %d", x->n_fill);
+  post("  ana_onset: %g", x->ana_onset);
+  post("  lag: %g", load(x->lag));
+  post("  min: %g", load(x->min));
+  post("  f_min: %g", x->f_min);
+  post("  threshold: %g", load(x->threshold));
+  post("  max_lag_high: %d", x->max_lag_high);
+  post("  max_lag_low: %d", x->max_lag_low);
+  post("  unvoiced_period: %d", x->unvoiced_period);
+  post("  sr: %g", load(x->sr));
+  post("  n_tick: %d", x->n_tick);
+  post("  syn_onset: %g", x->syn_onset);
+  post("  respect_rel: %g", load(x->respect_rel));
+  post("  respect_abs: %g", load(x->respect_abs));
+  post("  idx: %d", x->idx);
+}
+
+void morviAssist(Morvi*, void*, long io, long index, char* s) {
+  static const char* const outlets[] = {"(signal) voices", "(float) frequency in Hz", "(float) periodicity"};
+  if (io == ASSIST_INLET) {
+    std::snprintf(s, ASSIST_STRING_MAXSIZE, "(signal) input, messages");
+  } else if (index >= 0 && index < 3) {
+    std::snprintf(s, ASSIST_STRING_MAXSIZE, "%s", outlets[index]);
+  }
+}
+
+void* morviNew(t_symbol*, long argc, t_atom* argv) {
+  Morvi* x = static_cast<Morvi*>(object_alloc(morviClass));
+  if (x == nullptr) return nullptr;
+  x->f_min = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 50.0;
+  x->threshold = 0.1;
+  x->absThreshold = 0.3;
+  x->absPeriodSeconds = 0;
+  x->absPeriod = 0;
+  x->respect_abs = 1.0;
+  x->respect_rel = 0.0;
+  x->center = 0;
+  x->resetRequests = x->resetApplied = 0;
+  x->sr = sys_getsr() > 0 ? sys_getsr() : 44100.0;
+  x->lag = 0;
+  x->min = 1.0;
+  x->max_lag_high = 128;
+  x->unvoiced_period = 128;
+  x->errorText = nullptr;
+  x->ratios = new std::vector<double>;
+  x->voiceHandoff = new Handoff<VoiceSet>;
+  if (argc >= 2) {
+    morviTrans(x, nullptr, argc - 1, argv + 1);
+  } else {
+    x->ratios->assign(1, 1.0);
+    requestVoices(x);
+  }
+  x->voices = x->voiceHandoff->take();
+
+  z_dsp_setup(&x->ob, 1);
+  x->periodicityOut = floatout(x);
+  x->frequencyOut = floatout(x);
+  x->signalOut = outlet_new(x, "signal");
+  x->tickClock = clock_new(x, reinterpret_cast<method>(morviTick));
+  x->errorClock = clock_new(x, reinterpret_cast<method>(morviErrorTick));
+  return x;
+}
+
+void morviFree(Morvi* x) {
+  z_dsp_free(&x->ob);
+  if (x->tickClock) object_free(x->tickClock);
+  if (x->errorClock) object_free(x->errorClock);
+  delete[] x->inStorage;
+  delete[] x->in8;
+  delete[] x->corr;
+  delete[] x->out;
+  delete x->voices;
+  delete x->voiceHandoff;
+  delete x->ratios;
+}
+
+} // namespace
+
+extern "C" MAXSDK_EXPORT void ext_main(void*) {
+  t_class* c = class_new("morvi~", reinterpret_cast<method>(morviNew), reinterpret_cast<method>(morviFree),
+                         long(sizeof(Morvi)), nullptr, A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviDsp64), "dsp64", A_CANT, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviPrint), "print", 0);
+  class_addmethod(c, reinterpret_cast<method>(morviThreshold), "threshold", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviPitch), "pitch", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviFreq), "freq", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviTrans), "trans", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviRespect), "respect", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviCenter), "center", A_GIMME, 0);
+  class_addmethod(c, reinterpret_cast<method>(morviResetOutputs), "resetoutputs", 0);
+  class_addmethod(c, reinterpret_cast<method>(morviAssist), "assist", A_CANT, 0);
+  class_dspinit(c);
+  class_register(CLASS_BOX, c);
+  morviClass = c;
+  pitch_shared_init();
+  post("morvi~ (pitch synchcronous yin-based choral harmonizer), version %d/%d (%d)", 6, 2015, 14);
+}

@@ -1,0 +1,665 @@
+// velqua~: a choir from one monophonic voice. The YIN estimator places one mark per period;
+// the grain around each mark (two periods, Hann-weighted: rising before the mark, falling after
+// it) goes into a pool that covers the longest voice delay. Every voice (one signal outlet each)
+// re-synthesises the pooled grains at its own period, formant ratio and delay, with random pitch
+// and time modulation.
+//
+// Time is counted in input samples since the last reset (the stream time). The pool and the
+// buffers are built at DSP start; the audio thread recycles grains oldest-first and never
+// allocates.
+#include "maxsdk.h"
+#include "pitchcommon.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMapSize = 256;
+constexpr double kRandomRange = 2147483647.0; // draws are divided by 2^31 - 1
+constexpr int kGrainHead = 4;                 // zeros before a grain's first sample
+constexpr int kUnvoicedPeriod = 128;
+constexpr double kKeyZeroRatio = 0.01858136117191769; // 2^(-69/12)
+
+struct Grain {
+  double mark = 0;          // stream time of the centre
+  double lead = 0;          // mark minus the stream time of the first sample
+  double period = 0;        // lag of the period after the mark
+  double aperiodicity = 1.0;
+  float* samples = nullptr; // kGrainHead zeros, then the grain, then zeros
+  int length = 0;
+  Grain* newer = nullptr;
+  Grain* older = nullptr;
+};
+
+struct Voice {
+  double onset;             // t, stream time
+  double formant;           // v
+  double trans;             // period multiplier
+  double absPeriod;         // samples, 0 = none
+  double absPeriodSeconds;
+  double absKey;            // -1 when set by frequency or never set
+  double map[kMapSize + 1]; // cents above the root key
+  int mapCount;             // J, 0 = off
+  double tmOffset;
+  double tmVelocity;
+  double delay;
+  double delaySeconds;
+  double pmFactor;
+  double pmSlope;
+  double pmTarget;
+  Grain* current;
+  float* out;
+  int outLength;
+};
+
+struct Velqua {
+  t_pxobject ob;
+  int voiceCount;
+  int exponent;
+  double fminGiven;
+  double fmaxGiven;
+  double fmin;
+  double fmax;
+  double maxDelay; // ms
+  double threshold;
+  double absThreshold;
+  int unvoicedPeriod;
+  double tuning;
+  double tuningKey;
+  double keyZero;
+  double rootKey;
+  double pmDepth;
+  double pmShortSeconds;
+  double pmLongSeconds;
+  double pmShort;
+  double pmLong;
+  double tmLargestSeconds;
+  double tmLargest;
+  double tmSlowest;
+  double tmFastest;
+  double sr;       // samples of the values kept in seconds
+  double dspSr;    // of the last DSP start
+  int dspBlock;
+  int K;
+  float* in;
+  float* down;
+  int inLength;
+  float* corr;
+  int corrLength;
+  int fill;
+  double total;
+  double start; // c
+  double last;  // l
+  Grain* oldest;
+  Grain* newest;
+  Grain* building;
+  int allocated;     // N
+  int grainCapacity; // floats per grain
+  unsigned resetRequests;
+  unsigned resetAck;
+  std::uint32_t seed;
+  Voice* voices;
+};
+
+t_class* velquaClass = nullptr;
+
+bool isNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT; }
+
+// ---- Stream reset and grain pool.
+
+void resetStream(Velqua* x) {
+  x->fill = 0;
+  x->total = x->start = x->last = 0;
+  // Every record as new: a stale lead would place the first grain early.
+  auto clear = [](Grain* g) {
+    g->mark = g->lead = g->period = 0;
+    g->aperiodicity = 1.0;
+    g->length = 0;
+  };
+  for (Grain* g = x->oldest; g != nullptr; g = g->newer) clear(g);
+  if (x->building) clear(x->building);
+  for (int i = 0; i < x->voiceCount; ++i) {
+    Voice& v = x->voices[i];
+    v.onset = 0;
+    v.current = nullptr;
+    if (v.out) std::memset(v.out, 0, sizeof(float) * size_t(v.outLength));
+  }
+}
+
+Grain* newGrain(int capacity) {
+  Grain* g = new Grain;
+  g->samples = new float[size_t(capacity)]();
+  return g;
+}
+
+void freeGrain(Grain* g) {
+  delete[] g->samples;
+  delete g;
+}
+
+// Adds records in front of the oldest grain so that the pool holds n + 1 of them.
+void growPool(Velqua* x, int n) {
+  if (x->allocated == 0) {
+    Grain* first = newGrain(x->grainCapacity);
+    x->oldest = x->newest = first;
+    x->building = newGrain(x->grainCapacity);
+    x->allocated = 1;
+  }
+  for (; x->allocated < n; ++x->allocated) {
+    Grain* g = newGrain(x->grainCapacity);
+    g->newer = x->oldest;
+    x->oldest->older = g;
+    x->oldest = g;
+  }
+}
+
+void resizeGrains(Velqua* x, int capacity) {
+  x->grainCapacity = capacity;
+  auto resize = [capacity](Grain* g) {
+    delete[] g->samples;
+    g->samples = new float[size_t(capacity)]();
+    g->length = 0;
+  };
+  for (Grain* g = x->oldest; g != nullptr; g = g->newer) resize(g);
+  if (x->building) resize(x->building);
+}
+
+// ---- Analysis.
+
+void analyse(Velqua* x) {
+  const float* hann = pitch_hann_table();
+  const int K = x->K, e = x->exponent;
+  while (x->total > 2.0 * K + x->last) {
+    double aperiodicity = 1.0;
+    double lag = yin_calculate_lag(x->down, x->corr, K >> e, x->threshold, x->absThreshold, &aperiodicity) *
+                 double(1 << e);
+    double l = x->last;
+    double o = std::ceil(l);
+    double d = x->absThreshold > aperiodicity ? l + lag : l + x->unvoicedPeriod;
+    // An unvoiced step longer than K can reach past the input received: wait for it.
+    if (std::ceil(d) > x->total) break;
+    int count = std::max(1, int(std::ceil(d) - o));
+
+    Grain* g = x->oldest;
+    x->oldest = g->newer;
+    x->oldest->older = nullptr;
+    // The samples between the two marks: rising half of the window to the new grain, the rest
+    // to the grain under construction.
+    std::uint32_t step = std::uint32_t(1073741824u / unsigned(count));
+    std::uint32_t phase = std::uint32_t(std::floor(1073741824.0 / count * (o - l)));
+    const float* src = x->in + long(o - x->start);
+    Grain* b = x->building;
+    float* rising = g->samples + kGrainHead;
+    float* falling = b->samples + kGrainHead + b->length;
+    for (int i = 0; i < count; ++i) {
+      float w = hann[phase >> 18];
+      rising[i] = w * src[i];
+      falling[i] = (1.0f - w) * src[i];
+      phase += step;
+    }
+    std::fill(falling + count, falling + count + 4, 0.0f);
+
+    g->mark = d;
+    g->lead = d - o;
+    g->period = 0;
+    g->aperiodicity = aperiodicity;
+    g->length = count;
+    g->newer = g->older = nullptr;
+
+    b->period = lag;
+    b->length += count;
+    b->older = x->newest;
+    b->newer = nullptr;
+    x->newest->newer = b;
+    x->newest = b;
+    x->building = g;
+
+    long m = long(std::floor(d - x->start)) >> e;
+    if (m > 0) {
+      long drop = m << e;
+      std::memmove(x->in, x->in + drop, sizeof(float) * size_t(x->fill - drop));
+      std::memmove(x->down, x->down + m, sizeof(float) * size_t((x->fill >> e) - m));
+      x->fill -= int(drop);
+      x->start += double(drop);
+    }
+    x->last = d;
+  }
+}
+
+// ---- Voices.
+
+double draw(Velqua* x) {
+  x->seed = random_next(x->seed);
+  return double(x->seed);
+}
+
+double mappedPeriod(const Velqua* x, const Voice& v, const Grain& g, double pm) {
+  int J = std::atomic_ref<int>(const_cast<int&>(v.mapCount)).load(std::memory_order_acquire);
+  double F = x->sr / g.period;
+  double k = F <= x->keyZero ? 0.0 : 12.0 * std::log2(F / x->tuning) + x->tuningKey;
+  double r = x->rootKey;
+  double octave = std::floor((k - r) / 12.0);
+  double position = std::fmod(k - r + 132.0, 12.0);
+  if (position < 0) position += 12.0;
+  int entry = std::clamp(int(std::floor(J * position / 12.0 + 0.5)), 0, J);
+  double target = 12.0 * octave + v.map[entry] / 100.0 + r;
+  return x->sr * pm / (x->tuning * std::exp2((target - x->tuningKey) / 12.0));
+}
+
+// Adds the grain, resampled by the formant ratio, so that its mark lands 4K samples after its
+// onset in the output buffer.
+void overlapAdd(const Velqua* x, Voice& v, const Grain& g, double blockStart) {
+  double ratio = v.formant;
+  double w = 2.0 * x->K + (v.onset - blockStart) - g.lead / ratio;
+  double A = std::ceil(w);
+  long outputs = long(std::floor(g.length / ratio));
+  long first = 2L * x->K + long(A);
+  CubicPosition pos = cubic_position(kGrainHead + (A - w));
+  CubicStep step = cubic_step(ratio);
+  for (long j = 0; j < outputs; ++j) {
+    long index = first + j;
+    if (index >= v.outLength) break;
+    if (index >= 0) v.out[index] += cubic_read(g.samples, pos.index, pos.fraction);
+    cubic_advance(pos, step);
+  }
+}
+
+void onsetStep(Velqua* x, Voice& v, double blockStart) {
+  double target = v.onset - (v.tmOffset + v.delay);
+  Grain* g = v.current ? v.current : x->newest;
+  while (g->older != nullptr && g->mark > target) g = g->older;
+  while (g->newer != nullptr && g->newer->mark <= target) g = g->newer;
+
+  double u;
+  if (g->older == nullptr) {
+    // The oldest grain is the next one recycled: nothing older to play.
+    u = kUnvoicedPeriod;
+    v.current = nullptr;
+  } else {
+    overlapAdd(x, v, *g, blockStart);
+    if (!(x->absThreshold > g->aperiodicity)) {
+      u = x->unvoicedPeriod;
+    } else if (std::atomic_ref<int>(v.mapCount).load(std::memory_order_acquire) == 0) {
+      u = (v.absPeriod != 0 ? v.absPeriod : g->period * v.trans) * v.pmFactor;
+    } else {
+      u = mappedPeriod(x, v, *g, v.pmFactor);
+    }
+    v.current = g;
+  }
+  // Extreme transpositions neither stall the onset loop nor push onsets out of range.
+  if (!(u >= 1.0)) u = 1.0;
+  u = std::min(u, 1e7);
+  v.onset += u;
+
+  double D = x->pmDepth, S1 = x->pmShort, S2 = x->pmLong;
+  double E = v.pmFactor + v.pmSlope * u;
+  auto newSegment = [&](double from) {
+    double r1 = draw(x), r2 = draw(x);
+    double length = S1 + (S2 - S1) * r1 / kRandomRange;
+    double goal = std::exp2((2.0 * D * r2 / kRandomRange - D) / 1200.0);
+    v.pmSlope = (goal - from) / length;
+    v.pmTarget = goal;
+  };
+  if ((v.pmSlope > 0 && E >= v.pmTarget) || (v.pmSlope < 0 && E <= v.pmTarget)) {
+    v.pmFactor = v.pmTarget;
+    newSegment(v.pmTarget);
+  } else if (E == 1.0 && D != 0) {
+    newSegment(1.0);
+    v.pmFactor = 1.0;
+  } else {
+    v.pmFactor = E;
+  }
+
+  double M = x->tmLargest, R1 = x->tmSlowest, R2 = x->tmFastest;
+  double offset = v.tmOffset + v.tmVelocity * u;
+  if (v.tmVelocity > 0 && offset >= M) {
+    v.tmVelocity = -(R1 + (R2 - R1) * draw(x) / kRandomRange);
+    v.tmOffset = M;
+  } else if (v.tmVelocity < 0 && offset <= 0) {
+    v.tmVelocity = R1 + (R2 - R1) * draw(x) / kRandomRange;
+    v.tmOffset = 0;
+  } else {
+    if (v.tmVelocity == 0 && M != 0) v.tmVelocity = R1 + (R2 - R1) * draw(x) / kRandomRange;
+    v.tmOffset = offset;
+  }
+}
+
+void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long numouts, long n, long, void*) {
+  unsigned requests = std::atomic_ref<unsigned>(x->resetRequests).load(std::memory_order_acquire);
+  if (requests != x->resetAck) {
+    resetStream(x);
+    x->resetAck = requests;
+  }
+  long voices = std::min<long>(numouts, x->voiceCount);
+  if (std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed) || x->in == nullptr ||
+      n > x->dspBlock) {
+    for (long i = 0; i < numouts; ++i) std::fill(outs[i], outs[i] + n, 0.0);
+    return;
+  }
+  const int e = x->exponent;
+  double blockStart = x->total;
+  const double* input = ins[0];
+  float* in = x->in + x->fill;
+  for (long i = 0; i < n; ++i) in[i] = float(input[i]);
+  float* down = x->down + (x->fill >> e);
+  int size = 1 << e;
+  for (long g = 0; g < (n >> e); ++g) {
+    double sum = 0;
+    for (int k = 0; k < size; ++k) sum += input[g * size + k];
+    down[g] = float(sum / size);
+  }
+  x->fill += int(n);
+  x->total += double(n);
+  analyse(x);
+
+  for (long i = 0; i < voices; ++i) {
+    Voice& v = x->voices[i];
+    while (x->last > v.onset) onsetStep(x, v, blockStart);
+    double* out = outs[i];
+    for (long j = 0; j < n; ++j) out[j] = v.out[j];
+    std::memmove(v.out, v.out + n, sizeof(float) * size_t(v.outLength - n));
+    std::memset(v.out + v.outLength - n, 0, sizeof(float) * size_t(n));
+  }
+  for (long i = voices; i < numouts; ++i) std::fill(outs[i], outs[i] + n, 0.0);
+}
+
+// ---- DSP start.
+
+void recomputeSamples(Velqua* x) {
+  x->pmShort = x->pmShortSeconds * x->sr;
+  x->pmLong = x->pmLongSeconds * x->sr;
+  x->tmLargest = x->tmLargestSeconds * x->sr;
+  for (int i = 0; i < x->voiceCount; ++i) {
+    Voice& v = x->voices[i];
+    if (v.absPeriod != 0) v.absPeriod = v.absPeriodSeconds * x->sr;
+    v.delay = v.delaySeconds * x->sr;
+  }
+}
+
+void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
+  double sr = samplerate > 0 ? samplerate : 44100.0;
+  int n = int(std::max(1L, maxvectorsize));
+  if (sr != x->dspSr || n != x->dspBlock) {
+    x->fmin = std::clamp(x->fminGiven, 5.0, sr / 10.0);
+    x->fmax = std::clamp(x->fmaxGiven, 5.0, sr / 10.0);
+    x->sr = sr;
+    recomputeSamples(x);
+    x->dspSr = sr;
+    x->dspBlock = n;
+  }
+  // The analysis needs an oldest grain with a newer neighbour besides the grain under
+  // construction: never fewer than three records.
+  int N = std::max(2, int(std::ceil(x->fmax * 0.001 * x->maxDelay)));
+  const int size = 1 << x->exponent;
+  int K = int(std::ceil(sr / (size * x->fmin) + 2.0)) * size;
+  bool restart = false;
+
+  // Room for 3K samples, or for an unvoiced step that waits for its input when K is short.
+  int inLength = n + size + 3 * std::max(K, kUnvoicedPeriod);
+  if (inLength != x->inLength || x->in == nullptr) {
+    delete[] x->in;
+    delete[] x->down;
+    x->in = new float[size_t(inLength)]();
+    x->down = new float[size_t((inLength >> x->exponent) + 1)]();
+    x->inLength = inLength;
+    restart = true;
+  }
+  if (K != x->corrLength || x->corr == nullptr) {
+    delete[] x->corr;
+    x->corr = new float[size_t(K)]();
+    x->corrLength = K;
+  }
+  int outLength = n + 5 * K;
+  for (int i = 0; i < x->voiceCount; ++i) {
+    Voice& v = x->voices[i];
+    if (v.outLength != outLength || v.out == nullptr) {
+      delete[] v.out;
+      v.out = new float[size_t(outLength)]();
+      v.outLength = outLength;
+    }
+  }
+  // Grains hold two periods of at most K samples, or two unvoiced steps when K is shorter.
+  int capacity = 2 * std::max(K, kUnvoicedPeriod) + 2 * kGrainHead;
+  if (capacity != x->grainCapacity) {
+    resizeGrains(x, capacity);
+    restart = true;
+  }
+  if (N > x->allocated) growPool(x, N);
+  x->K = K;
+  x->unvoicedPeriod = kUnvoicedPeriod;
+  if (restart) resetStream(x);
+  dsp_add64(dsp64, &x->ob.z_ob, reinterpret_cast<t_perfroutine64>(velquaPerform), 0, nullptr);
+}
+
+// ---- Messages.
+
+template <class Fn>
+void forVoice(Velqua* x, double index, Fn fn) {
+  if (!(index >= 1.0)) {
+    for (int i = 0; i < x->voiceCount; ++i) fn(x->voices[i]);
+  } else {
+    fn(x->voices[int(std::min(index, double(x->voiceCount))) - 1]);
+  }
+}
+
+void setTrans(Velqua*, Voice& v, double cents) {
+  v.trans = std::exp2(-cents / 1200.0);
+  v.absPeriod = 0;
+  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+}
+
+void setPitch(Velqua* x, Voice& v, double key) {
+  key = std::max(key, 0.0);
+  v.absPeriodSeconds = 1.0 / (x->tuning * std::exp2((key - x->tuningKey) / 12.0));
+  v.absPeriod = v.absPeriodSeconds * x->sr;
+  v.absKey = key;
+  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+}
+
+void setFreq(Velqua* x, Voice& v, double hz) {
+  v.absPeriodSeconds = hz < 1 ? 1.0 : 1.0 / hz;
+  v.absPeriod = v.absPeriodSeconds * x->sr;
+  v.absKey = -1;
+  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+}
+
+void setRespect(Velqua*, Voice& v, double cents) {
+  v.formant = cents < -1200 ? 0.5 : cents > 1200 ? 2.0 : std::exp2(cents / 1200.0);
+}
+
+void setDelay(Velqua* x, Voice& v, double ms) {
+  v.delaySeconds = std::max(ms, 0.0) * 0.001;
+  v.delay = v.delaySeconds * x->sr;
+}
+
+using VoiceSetter = void (*)(Velqua*, Voice&, double);
+
+void voiceMessage(Velqua* x, long argc, t_atom* argv, VoiceSetter set) {
+  if (argc < 2 || !isNumber(argv) || !isNumber(argv + 1)) return;
+  double value = atom_getfloat(argv + 1);
+  forVoice(x, atom_getfloat(argv), [&](Voice& v) { set(x, v, value); });
+}
+
+void listMessage(Velqua* x, long argc, t_atom* argv, VoiceSetter set) {
+  for (long i = 0; i < std::min<long>(argc, x->voiceCount); ++i) {
+    if (isNumber(argv + i)) set(x, x->voices[i], atom_getfloat(argv + i));
+  }
+}
+
+#define VELQUA_VOICE_MESSAGES(name, setter)                                                        \
+  void voice_##name(Velqua* x, t_symbol*, long argc, t_atom* argv) { voiceMessage(x, argc, argv, setter); } \
+  void list_##name(Velqua* x, t_symbol*, long argc, t_atom* argv) { listMessage(x, argc, argv, setter); }
+
+VELQUA_VOICE_MESSAGES(trans, setTrans)
+VELQUA_VOICE_MESSAGES(pitch, setPitch)
+VELQUA_VOICE_MESSAGES(freq, setFreq)
+VELQUA_VOICE_MESSAGES(respect, setRespect)
+VELQUA_VOICE_MESSAGES(delay, setDelay)
+
+void voiceOctaveMap(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc < 1 || !isNumber(argv)) return;
+  long m = argc - 1;
+  int J = int(std::min<long>(m, kMapSize));
+  forVoice(x, atom_getfloat(argv), [&](Voice& v) {
+    std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+    for (int k = 0; k < J; ++k) {
+      const t_atom* a = argv + 1 + k;
+      v.map[k] = isNumber(a) ? atom_getfloat(a) : (k > 0 ? v.map[k - 1] : 0.0);
+    }
+    if (J > 0) v.map[J] = v.map[0] + 1200.0;
+    std::atomic_ref<int>(v.mapCount).store(J, std::memory_order_release);
+  });
+}
+
+void velquaThreshold(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  auto value = [&](long i) { return i < argc && isNumber(argv + i) ? std::clamp(atom_getfloat(argv + i), 0.0, 1.0) : 0.1; };
+  x->threshold = value(0);
+  x->absThreshold = value(1);
+}
+
+void velquaTempmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc < 1) return;
+  if (!isNumber(argv)) {
+    if (atom_getsym(argv) == gensym("off")) x->tmLargestSeconds = x->tmLargest = x->tmSlowest = x->tmFastest = 0;
+    return;
+  }
+  x->tmLargestSeconds = std::max(0.0, atom_getfloat(argv) * 0.001);
+  x->tmLargest = x->tmLargestSeconds * x->sr;
+  double slowest = argc >= 2 && isNumber(argv + 1) ? std::max(atom_getfloat(argv + 1), 0.001) : 1.0;
+  double fastest = argc >= 3 && isNumber(argv + 2) ? std::max(atom_getfloat(argv + 2), slowest) : slowest;
+  x->tmSlowest = slowest;
+  x->tmFastest = fastest;
+}
+
+void velquaPitchmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  if (argc < 1) return;
+  if (!isNumber(argv)) {
+    if (atom_getsym(argv) == gensym("off")) {
+      x->pmDepth = 0;
+      x->pmShort = x->pmLong = 0.1;
+    }
+    return;
+  }
+  x->pmDepth = atom_getfloat(argv);
+  double shortest = argc >= 2 && isNumber(argv + 1) ? std::max(atom_getfloat(argv + 1) * 0.001, 0.001) : 1.0;
+  double longest = argc >= 3 && isNumber(argv + 2) ? std::max(atom_getfloat(argv + 2) * 0.001, shortest) : shortest;
+  x->pmShortSeconds = shortest;
+  x->pmLongSeconds = longest;
+  x->pmShort = shortest * x->sr;
+  x->pmLong = longest * x->sr;
+}
+
+void velquaRootkey(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  double key = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 60.0;
+  if (key < 0) key += 12.0 * std::ceil(-key / 12.0);
+  x->rootKey = key;
+}
+
+void velquaTuning(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  x->tuning = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 440.0;
+  x->tuningKey = argc >= 2 && isNumber(argv + 1) ? atom_getfloat(argv + 1) : 69.0;
+  x->keyZero = x->tuning * kKeyZeroRatio;
+  for (int i = 0; i < x->voiceCount; ++i) {
+    Voice& v = x->voices[i];
+    if (v.absKey >= 0) {
+      v.absPeriodSeconds = 1.0 / (x->tuning * std::exp2((v.absKey - x->tuningKey) / 12.0));
+      v.absPeriod = v.absPeriodSeconds * x->sr;
+    }
+  }
+}
+
+void velquaResetOutputs(Velqua* x) {
+  std::atomic_ref<unsigned>(x->resetRequests).fetch_add(1, std::memory_order_release);
+}
+
+void velquaAssist(Velqua* x, void*, long io, long index, char* s) {
+  if (io == ASSIST_INLET) {
+    std::snprintf(s, ASSIST_STRING_MAXSIZE, "(signal) input, messages");
+  } else if (index >= 0 && index < x->voiceCount) {
+    std::snprintf(s, ASSIST_STRING_MAXSIZE, "(signal) voice %ld", index + 1);
+  }
+}
+
+void* velquaNew(t_symbol*, long argc, t_atom* argv) {
+  Velqua* x = static_cast<Velqua*>(object_alloc(velquaClass));
+  if (x == nullptr) return nullptr;
+  auto number = [&](long i, double fallback) { return i < argc && isNumber(argv + i) ? atom_getfloat(argv + i) : fallback; };
+  x->voiceCount = int(std::clamp(std::trunc(number(0, 1)), 1.0, 4096.0));
+  x->exponent = int(std::clamp(std::trunc(number(1, 2)), 0.0, 3.0));
+  x->fminGiven = x->fmin = number(2, 50);
+  x->fmaxGiven = x->fmax = number(3, 200);
+  x->maxDelay = std::clamp(number(4, 400), 0.0, 1000.0);
+  x->threshold = 0.1;
+  x->absThreshold = 0.3;
+  x->unvoicedPeriod = kUnvoicedPeriod;
+  x->tuning = 440.0;
+  x->tuningKey = 69.0;
+  x->keyZero = 8.175798915643783;
+  x->rootKey = 60.0;
+  x->sr = sys_getsr() > 0 ? sys_getsr() : 44100.0;
+  x->pmShortSeconds = x->pmLongSeconds = 1.0;
+  x->pmShort = x->pmLong = x->sr;
+  x->seed = std::uint32_t(random_int());
+  x->voices = new Voice[size_t(x->voiceCount)]();
+  for (int i = 0; i < x->voiceCount; ++i) {
+    Voice& v = x->voices[i];
+    v.formant = 1.0;
+    v.trans = 1.0;
+    v.absKey = -1;
+    v.pmFactor = 1.0;
+  }
+  z_dsp_setup(&x->ob, 1);
+  for (int i = 0; i < x->voiceCount; ++i) outlet_new(x, "signal");
+  return x;
+}
+
+void velquaFree(Velqua* x) {
+  z_dsp_free(&x->ob);
+  for (Grain* g = x->oldest; g != nullptr;) {
+    Grain* next = g->newer;
+    freeGrain(g);
+    g = next;
+  }
+  if (x->building) freeGrain(x->building);
+  for (int i = 0; i < x->voiceCount; ++i) delete[] x->voices[i].out;
+  delete[] x->voices;
+  delete[] x->in;
+  delete[] x->down;
+  delete[] x->corr;
+}
+
+} // namespace
+
+extern "C" MAXSDK_EXPORT void ext_main(void*) {
+  t_class* c = class_new("velqua~", reinterpret_cast<method>(velquaNew), reinterpret_cast<method>(velquaFree),
+                         long(sizeof(Velqua)), nullptr, A_GIMME, 0);
+  auto add = [c](auto fn, const char* name) { class_addmethod(c, reinterpret_cast<method>(fn), name, A_GIMME, 0); };
+  class_addmethod(c, reinterpret_cast<method>(velquaDsp64), "dsp64", A_CANT, 0);
+  add(velquaThreshold, "threshold");
+  add(voice_trans, "voice-trans");
+  add(voice_pitch, "voice-pitch");
+  add(voice_freq, "voice-freq");
+  add(voiceOctaveMap, "voice-octave-map");
+  add(voice_respect, "voice-respect");
+  add(voice_delay, "voice-delay");
+  add(list_trans, "trans");
+  add(list_pitch, "pitch");
+  add(list_freq, "freq");
+  add(list_respect, "respect");
+  add(list_delay, "delay");
+  add(velquaTempmod, "tempmod");
+  add(velquaPitchmod, "pitchmod");
+  add(velquaRootkey, "rootkey");
+  add(velquaTuning, "tuning");
+  class_addmethod(c, reinterpret_cast<method>(velquaResetOutputs), "resetoutputs", 0);
+  class_addmethod(c, reinterpret_cast<method>(velquaAssist), "assist", A_CANT, 0);
+  class_dspinit(c);
+  class_register(CLASS_BOX, c);
+  velquaClass = c;
+  pitch_shared_init();
+  post("velqua~ (pitch synchcronous yin-based choir synthesis) version %d/%d (%d)", 11, 2014, 19);
+}

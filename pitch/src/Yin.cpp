@@ -1,0 +1,78 @@
+#include "Yin.h"
+
+namespace {
+
+struct Candidate {
+  double value;
+  double lag;
+};
+
+constexpr int kMaxCandidates = 64;
+
+} // namespace
+
+double yin_calculate_lag(const float* values, float* corr, int n, double relativeThreshold,
+                         double absoluteThreshold, double* aperiodicity) {
+  *aperiodicity = 1.0;
+  if (n <= 0) return n;
+
+  for (int tau = 0; tau < n; ++tau) {
+    float sum = 0.0f;
+    for (int j = 0; j < n; ++j) sum += values[j] * values[j + tau];
+    corr[tau] = sum;
+  }
+
+  Candidate records[kMaxCandidates];
+  int count = 0;
+  double bestValue = 1.0;
+  double bestLag = n;
+
+  // d(tau) needs the energy of the window shifted by tau; it is carried forward one lag at a
+  // time instead of being summed again for every lag.
+  const double r0 = corr[0];
+  auto square = [](float v) { return double(v) * double(v); };
+  auto difference = [&](int tau, double energy) {
+    float twice = 2.0f * corr[tau];
+    return r0 + energy - double(twice);
+  };
+
+  if (n >= 4) {
+    double energy = r0 + square(values[n]) - square(values[0]); // E(1)
+    double dPrev = difference(1, energy);
+    double cumulative = dPrev;                                   // S(1)
+    energy += square(values[1 + n]) - square(values[1]);         // E(2)
+    double dCur = difference(2, energy);
+    cumulative += dCur;                                          // S(2)
+    for (int tau = 2; tau < n - 1; ++tau) {
+      energy += square(values[tau + n]) - square(values[tau]);   // E(tau + 1)
+      double dNext = difference(tau + 1, energy);
+      if (dPrev > dCur && dNext > dCur) {
+        double c = dPrev + dNext - 2.0 * dCur;
+        double b = (dNext - dPrev) * 0.5;
+        double v = (dCur - b * b / (2.0 * c)) * tau / cumulative;
+        if (v < 0.0) v = 0.0;
+        if (absoluteThreshold > v) {
+          double lag = tau - b / c;
+          records[count++] = {v, lag};
+          if (v < bestValue) {
+            bestValue = v;
+            bestLag = lag;
+          }
+          if (count == kMaxCandidates) break;
+        }
+      }
+      cumulative += dNext;
+      dPrev = dCur;
+      dCur = dNext;
+    }
+  }
+
+  for (int i = 0; i < count; ++i) {
+    if (records[i].value < relativeThreshold + bestValue) {
+      *aperiodicity = records[i].value;
+      return records[i].lag;
+    }
+  }
+  *aperiodicity = bestValue;
+  return bestLag;
+}

@@ -1,0 +1,197 @@
+// Helpers of the pitch externals' host tests: maxhost runs, generated WAV files, outlet lines and
+// a pitch measurement independent of the externals (the mean squared difference of a long
+// stretch against itself, minimised over the lag with parabolic refinement).
+#pragma once
+
+#include "AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace pitchtest {
+
+namespace fs = std::filesystem;
+
+constexpr double kRate = 44100.0;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// One outlet message "outlet K: float V".
+struct Value {
+  long outlet;
+  double value;
+};
+
+inline std::vector<float> silence(double seconds) { return std::vector<float>(size_t(seconds * kRate), 0.0f); }
+
+// sum_h sin(2 pi h f t + 0.3 h) / h, scaled by amplitude.
+inline std::vector<float> harmonicTone(double f0, double seconds, double amplitude, int harmonics) {
+  std::vector<float> x(size_t(seconds * kRate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    double t = double(i) / kRate, s = 0;
+    for (int h = 1; h <= harmonics && h * f0 < 0.45 * kRate; ++h) {
+      s += std::sin(2 * std::numbers::pi * h * f0 * t + 0.3 * h) / h;
+    }
+    x[i] = float(amplitude * s);
+  }
+  return x;
+}
+
+inline std::vector<float> concat(std::vector<float> a, const std::vector<float>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Deterministic white noise in [-amplitude, amplitude).
+inline std::vector<float> noise(double seconds, double amplitude) {
+  std::vector<float> x(size_t(seconds * kRate));
+  std::uint32_t s = 12345;
+  for (float& v : x) {
+    s = s * 1664525u + 1013904223u;
+    v = float(amplitude * (2.0 * (s / 4294967296.0) - 1.0));
+  }
+  return x;
+}
+
+// Fundamental frequency of x[from, from + 2 * span) by the lag that minimises the mean squared
+// difference (the smallest lag whose minimum is within 2 % of the signal power of the best).
+inline double measureF0(const std::vector<float>& x, size_t from, size_t span, double minHz = 60,
+                        double maxHz = 1500) {
+  int lo = int(kRate / maxHz), hi = int(kRate / minHz) + 2;
+  std::vector<double> d(size_t(hi + 2), 0.0);
+  double power = 0;
+  for (size_t j = 0; j < span; ++j) power += double(x[from + j]) * x[from + j];
+  power /= double(span);
+  for (int tau = lo - 1; tau <= hi + 1; ++tau) {
+    double s = 0;
+    for (size_t j = 0; j < span; ++j) {
+      double e = double(x[from + j]) - double(x[from + j + size_t(tau)]);
+      s += e * e;
+    }
+    d[size_t(tau)] = s / double(span);
+  }
+  double best = *std::min_element(d.begin() + lo, d.begin() + hi + 1);
+  for (int tau = lo; tau <= hi; ++tau) {
+    if (d[size_t(tau)] <= best + 0.02 * power && d[size_t(tau)] <= d[size_t(tau - 1)] &&
+        d[size_t(tau)] <= d[size_t(tau + 1)]) {
+      double a = d[size_t(tau - 1)], b = d[size_t(tau)], c = d[size_t(tau + 1)];
+      double den = a - 2 * b + c;
+      double offset = den > 0 ? 0.5 * (a - c) / den : 0.0;
+      return kRate / (tau + offset);
+    }
+  }
+  return 0;
+}
+
+inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+class HostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pitch_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string writeWav(const std::string& name, const std::vector<float>& samples) const {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(path(name), 1, kRate, error);
+    EXPECT_TRUE(writer) << error;
+    if (writer) writer->write(samples.data(), long(samples.size()), error);
+    return path(name);
+  }
+
+  // Channel `channel` of a rendered file.
+  std::vector<float> readWav(const std::string& name, int channel = 0, int* channels = nullptr) const {
+    std::string error;
+    auto reader = maxhost::AudioReader::open(path(name), error);
+    EXPECT_TRUE(reader) << error;
+    if (!reader) return {};
+    int c = reader->channels();
+    if (channels) *channels = c;
+    std::vector<float> all(size_t(reader->frames() * c));
+    reader->read(all.data(), reader->frames());
+    std::vector<float> one(size_t(reader->frames()));
+    for (size_t f = 0; f < one.size(); ++f) one[f] = all[f * size_t(c) + size_t(channel)];
+    return one;
+  }
+
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  Result run(const std::vector<std::string>& args) const {
+    std::string outFile = path("stdout.txt"), errFile = path("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(outFile);
+    r.err = slurp(errFile);
+    return r;
+  }
+
+  static std::vector<Value> floats(const std::string& out) {
+    std::vector<Value> values;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+      long k = 0;
+      char rest[64] = {};
+      if (std::sscanf(line.c_str(), "outlet %ld: float %63s", &k, rest) == 2) {
+        values.push_back({k, std::strtod(rest, nullptr)});
+      }
+    }
+    return values;
+  }
+  static std::vector<double> outlet(const std::vector<Value>& values, long k) {
+    std::vector<double> v;
+    for (const Value& x : values) {
+      if (x.outlet == k) v.push_back(x.value);
+    }
+    return v;
+  }
+
+  fs::path dir_;
+};
+
+} // namespace pitchtest
