@@ -94,8 +94,26 @@ public:
     Matrix operator*(Matrix const& B) const
         requires std::is_same_v<T, double>;
 
+    // A·x as a new matrix of this shape (an empty matrix gives an empty one).
+    Matrix operator*(T const& x) const
+        requires std::is_same_v<T, double>;
+
+    // this − B element by element, as a new matrix of this shape; B has the same shape.
+    Matrix operator-(Matrix const& B) const
+        requires std::is_same_v<T, double>;
+
+    // Reverses the order of the rows in place.
+    void FlipUpDown();
+
     // One shared 0 × 0 matrix.
     static Matrix const& EmptyMatrix()
+        requires std::is_same_v<T, double>;
+
+    // out becomes the (n − 1) × (n − 1) companion matrix of the polynomial whose n coefficients
+    // p[0] … p[n − 1] are given highest power first (p[0] ≠ 0): first row −p[1]/p[0] …
+    // −p[n − 1]/p[0], ones on the first subdiagonal, zeros elsewhere. Its eigenvalues are the
+    // polynomial's roots. Fewer than two coefficients give an empty matrix.
+    static void Companion(Matrix& out, T const* p, unsigned long n)
         requires std::is_same_v<T, double>;
 
     // ---- linear solvers (math/ZspMLDivide.cpp) ----
@@ -114,6 +132,11 @@ public:
 
     // X = A \ I, I the identity of A's row count; the result of MatrixLeftDivision.
     static bool MatrixInverse(Matrix& X, Matrix const& A)
+        requires std::is_same_v<T, double>;
+
+    // X = A / B = A·B⁻¹, solved as (Bᵀ \ Aᵀ)ᵀ; the result of that left division (so A and B
+    // need the same column count). X may be A or B.
+    static bool MatrixRightDivision(Matrix& X, Matrix const& A, Matrix const& B)
         requires std::is_same_v<T, double>;
 
 private:
