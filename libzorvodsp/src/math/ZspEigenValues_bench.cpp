@@ -1,7 +1,8 @@
 // The library's eigen decomposition against a bare LAPACK dgeev call (Debian's OpenBLAS) on the
 // same matrices: eigenvalues only, and eigenvalues with right eigenvectors. The library's share
 // is the layout conversion, the allocation of its buffers and the unpacking of complex pairs.
-//   build/bin/zorvodsp_bench --benchmark_filter='Solve|Svd|Eigen'
+//   OPENBLAS_NUM_THREADS=1 build/bin/zorvodsp_bench --benchmark_filter='Solve|Svd|Eigen'
+// (OpenBLAS's own threads distort small problems on a busy machine.)
 #include "math/ZspEigenValues.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 // The library's singular value decomposition against LAPACK's dgesvd (Debian's OpenBLAS) on the
 // same square matrices, both computing the singular values and both sets of vectors. Run beside
 // the solvers and the eigen decomposition:
-//   build/bin/zorvodsp_bench --benchmark_filter='Solve|Svd|Eigen'
+//   OPENBLAS_NUM_THREADS=1 build/bin/zorvodsp_bench --benchmark_filter='Solve|Svd|Eigen'
+// (OpenBLAS's own threads distort small problems on a busy machine.)
 #include "math/ZspSVD.h"
 
 #include <benchmark/benchmark.h>
