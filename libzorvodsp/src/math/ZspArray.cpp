@@ -251,6 +251,15 @@ void Array::Flip(double* d, unsigned long n)
     vDSP_vrvrsD(d, 1, n);
 }
 
+void Array::ZeroPad(double* d, const double* s, unsigned long count, unsigned long n)
+{
+    unsigned long const copied = count < n ? count : n;
+    if (d != s && copied != 0)
+        std::memcpy(d, s, copied * sizeof(double));
+    if (n > copied)
+        std::memset(d + copied, 0, (n - copied) * sizeof(double));
+}
+
 double Array::GetMinimumValue(const double* a, unsigned long n)
 {
     double r = 0.0;

@@ -10,6 +10,9 @@
 namespace zsp
 {
 
+template <typename T>
+class Vector;
+
 class Array
 {
 public:
@@ -71,6 +74,10 @@ public:
     // Reverses the order of the n elements in place.
     static void Flip(double* d, unsigned long n);
 
+    // d[i] = s[i] for i < min(count, n), then zeros up to n. No copy when d is s; otherwise
+    // the two must not overlap.
+    static void ZeroPad(double* d, const double* s, unsigned long count, unsigned long n);
+
     // d[i] = s[i] + t·(s[i+1] − s[i]); reads n + 1 source values.
     static void LinearInterpolation(float* d, const float* s, float t, unsigned long n);
 
@@ -102,6 +109,9 @@ public:
     static void SortByDecreasingImagPart(Complex<double>* c, unsigned long n);
     // Sorts by real part, smallest first (unstable, in place); NaN real parts go last.
     static void SortByIncreasingRealPart(Complex<double>* c, unsigned long n);
+    // The same on a whole vector.
+    static void SortByDecreasingImagPart(Vector<Complex<double>>& v);
+    static void SortByIncreasingRealPart(Vector<Complex<double>>& v);
 };
 
 class ArrayWithStride

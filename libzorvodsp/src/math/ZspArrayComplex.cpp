@@ -1,6 +1,8 @@
 // Complex-array members of zsp::Array: filling and ordering roots and poles.
 #include "math/ZspArray.h"
 
+#include "containers/ZspVector.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +45,16 @@ void Array::SortByIncreasingRealPart(Complex<double>* c, unsigned long n)
     std::sort(c, c + n, [](Complex<double> const& a, Complex<double> const& b) {
         return a.re < b.re || (std::isnan(b.re) && !std::isnan(a.re));
     });
+}
+
+void Array::SortByDecreasingImagPart(Vector<Complex<double>>& v)
+{
+    SortByDecreasingImagPart(v.Data(), v.Size());
+}
+
+void Array::SortByIncreasingRealPart(Vector<Complex<double>>& v)
+{
+    SortByIncreasingRealPart(v.Data(), v.Size());
 }
 
 } // namespace zsp

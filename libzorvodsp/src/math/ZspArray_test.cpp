@@ -1,6 +1,8 @@
 // zsp::Array against plain reference loops, and the special cases of its scalar shortcuts.
 #include "math/ZspArray.h"
 
+#include "containers/ZspVector.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -447,3 +449,41 @@ TEST(ZspArray, EmptyArraysMayBeNull)
 }
 
 } // namespace
+
+// ---- zero padding and the complex sorts of whole vectors -------------------------------------
+
+TEST(ZspArray, ZeroPadCopiesThenClears)
+{
+    std::vector<double> const source{1, 2, 3, 4};
+    std::vector<double> d(6, 9.0);
+    Array::ZeroPad(d.data(), source.data(), 4, 6);
+    EXPECT_EQ(d, (std::vector<double>{1, 2, 3, 4, 0, 0}));
+    // A longer source is cut.
+    std::vector<double> shorter(3, 9.0);
+    Array::ZeroPad(shorter.data(), source.data(), 4, 3);
+    EXPECT_EQ(shorter, (std::vector<double>{1, 2, 3}));
+    // In place: only the tail is cleared.
+    std::vector<double> inPlace{5, 6, 7, 8};
+    Array::ZeroPad(inPlace.data(), inPlace.data(), 1, 4);
+    EXPECT_EQ(inPlace, (std::vector<double>{5, 0, 0, 0}));
+    Array::ZeroPad(nullptr, nullptr, 0, 0);
+}
+
+TEST(ZspArray, ComplexSortsOfVectors)
+{
+    zsp::Vector<zsp::Complex<double>> v{{0, 3}, {1, -1}, {2, 2}};
+    Array::SortByDecreasingImagPart(v);
+    EXPECT_EQ(v, (zsp::Vector<zsp::Complex<double>>{{0, 3}, {2, 2}, {1, -1}}));
+    zsp::Vector<zsp::Complex<double>> r{{-2, 1}, {5, 2}, {0, 3}};
+    Array::SortByIncreasingRealPart(r);
+    EXPECT_EQ(r, (zsp::Vector<zsp::Complex<double>>{{-2, 1}, {0, 3}, {5, 2}}));
+
+    zsp::Vector<zsp::Complex<double>> one{{1, 2}};
+    Array::SortByDecreasingImagPart(one);
+    Array::SortByIncreasingRealPart(one);
+    EXPECT_EQ(one, (zsp::Vector<zsp::Complex<double>>{{1, 2}}));
+    zsp::Vector<zsp::Complex<double>> none;
+    Array::SortByDecreasingImagPart(none);
+    Array::SortByIncreasingRealPart(none);
+    EXPECT_TRUE(none.IsEmpty());
+}

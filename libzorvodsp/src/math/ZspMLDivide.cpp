@@ -155,8 +155,23 @@ bool Matrix<T>::MatrixInverse(Matrix& X, Matrix const& A)
     return MatrixLeftDivision(X, A, identity);
 }
 
+template <typename T>
+bool Matrix<T>::MatrixRightDivision(Matrix& X, Matrix const& A, Matrix const& B)
+    requires std::is_same_v<T, double>
+{
+    Matrix transposedA(A);
+    transposedA.Transpose();
+    Matrix transposedB(B);
+    transposedB.Transpose();
+    bool const ok = MatrixLeftDivision(X, transposedB, transposedA);
+    X.Transpose();
+    return ok;
+}
+
 template bool Matrix<double>::MatrixLeftDivision(Matrix<double>&, Matrix<double> const&,
                                                  Matrix<double> const&);
 template bool Matrix<double>::MatrixInverse(Matrix<double>&, Matrix<double> const&);
+template bool Matrix<double>::MatrixRightDivision(Matrix<double>&, Matrix<double> const&,
+                                                  Matrix<double> const&);
 
 } // namespace zsp

@@ -240,3 +240,31 @@ TEST(MatrixLeftDivision, WideSystemsAreSatisfied)
         EXPECT_TRUE(NearlyEqual(c.matrices[0] * X, c.matrices[1], 1e-12));
     }
 }
+
+TEST(MatrixRightDivision, SolvesXTimesBEqualsA)
+{
+    // X·B = A with B = ((2, 1), (1, 3)) and X = ((1, 2), (3, 4), (−1, 0.5)).
+    Matrix<double> const B = Make(2, 2, {2, 1, 1, 3});
+    Matrix<double> const expected = Make(3, 2, {1, 2, 3, 4, -1, 0.5});
+    Matrix<double> const A = expected * B;
+    Matrix<double> X;
+    EXPECT_TRUE(Matrix<double>::MatrixRightDivision(X, A, B));
+    ASSERT_EQ(X.GetNumRows(), 3u);
+    ASSERT_EQ(X.GetNumColumns(), 2u);
+    for (unsigned long k = 0; k < 6; ++k)
+        EXPECT_NEAR(X.GetElements()[k], expected.GetElements()[k], 1e-14) << k;
+
+    // A diagonal B divides each column.
+    Matrix<double> Y = Make(1, 2, {3, 8});
+    EXPECT_TRUE(Matrix<double>::MatrixRightDivision(Y, Y, Make(2, 2, {2, 0, 0, 4})));
+    EXPECT_EQ(Values(Y), (std::vector<double>{1.5, 2}));
+}
+
+TEST(MatrixRightDivision, ReportsSingularAndMismatchedDivisors)
+{
+    Matrix<double> X;
+    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, Make(1, 2, {1, 2}), Make(2, 2, {1, 1, 1, 1})));
+    // Column counts that differ: the transposed system has a mismatched right-hand side.
+    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, Make(1, 3, {1, 2, 3}), Make(2, 2, {1, 0, 0, 1})));
+    EXPECT_EQ(X.GetNumElements(), 0u);
+}

@@ -221,6 +221,50 @@ Matrix<T> Matrix<T>::operator*(Matrix const& B) const
 }
 
 template <typename T>
+Matrix<T> Matrix<T>::operator*(T const& x) const
+    requires std::is_same_v<T, double>
+{
+    Matrix result(m_rows, m_columns);
+    if (m_numElements != 0)
+        Array::Mul(result.Data(), Data(), x, m_numElements);
+    return result;
+}
+
+template <typename T>
+Matrix<T> Matrix<T>::operator-(Matrix const& B) const
+    requires std::is_same_v<T, double>
+{
+    Matrix result(m_rows, m_columns);
+    if (m_numElements != 0)
+        Array::Sub(result.Data(), Data(), B.Data(), m_numElements);
+    return result;
+}
+
+template <typename T>
+void Matrix<T>::FlipUpDown()
+{
+    if (m_rows < 2)
+        return;
+    for (unsigned long top = 0, bottom = m_rows - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(GetRow(top), GetRow(top) + m_columns, GetRow(bottom));
+}
+
+template <typename T>
+void Matrix<T>::Companion(Matrix& out, T const* p, unsigned long n)
+    requires std::is_same_v<T, double>
+{
+    unsigned long const order = n > 1 ? n - 1 : 0;
+    out.Resize(order, order);
+    if (order == 0)
+        return;
+    Array::Fill(out.Data(), T(0), out.m_numElements);
+    for (unsigned long j = 0; j < order; ++j)
+        out(0, j) = -p[j + 1] / p[0];
+    for (unsigned long r = 1; r < order; ++r)
+        out(r, r - 1) = T(1);
+}
+
+template <typename T>
 Matrix<T> const& Matrix<T>::EmptyMatrix()
     requires std::is_same_v<T, double>
 {

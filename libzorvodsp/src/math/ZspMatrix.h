@@ -5,10 +5,13 @@
 // output allocate nothing.
 #pragma once
 
+#include "common/ZspString.h"
 #include "containers/ZspVector.h"
+#include "files/ZspFile.h"
 #include "math/ZspComplex.h"
 #include "math/ZspComplexArray.h"
 
+#include <iosfwd>
 #include <type_traits>
 
 namespace zsp
@@ -84,8 +87,41 @@ public:
     // elements both products are complex products.
     virtual void Multiply(ComplexArray<T>& out, ComplexArray<T> const& in) const;
 
-    // The text and file output (Print, PrintMatlabLike, PrintLatexLike, SaveAs, SaveAsCollFile)
-    // are further virtual members that follow here, in that order.
+    // ---- text and file output (math/ZspMatrixText.cpp) ----
+    // Three layouts, each with the elements written with `precision` decimals (0: six
+    // significant digits; integers ignore it) or by a printf format that consumes exactly one
+    // value of the element type (a double for float) and gives at most 55 characters. Complex
+    // elements read "( re + imj )", "( re - imj )", "imj", "-imj" or "re". An empty name writes
+    // no name. Numbers are written in the "C" convention whatever the locale; every line ends
+    // with std::endl.
+    //
+    // Plain: "matrix R x C", the name and " = ", then one line per row, each element followed
+    // by a blank.
+    virtual void Print(std::ostream& os, unsigned int precision, String const& name) const;
+    // MATLAB/Octave: "% matrix R x C", "name = [ ...", one "e e ; ..." line per row, "...",
+    // "]; ".
+    virtual void PrintMatlabLike(std::ostream& os, unsigned int precision, String const& name) const;
+    // LaTeX: an equation holding a pmatrix (the name line inside it) around an array of
+    // centred columns.
+    virtual void PrintLatexLike(std::ostream& os, unsigned int precision, String const& name) const;
+    virtual void Print(std::ostream& os, String const& format, String const& name) const;
+    virtual void PrintMatlabLike(std::ostream& os, String const& format, String const& name) const;
+    virtual void PrintLatexLike(std::ostream& os, String const& format, String const& name) const;
+
+    // The plain layout (through the virtual Print) into a file. Like every export it never
+    // destroys an existing file: File::OverwriteIfNeeded first throws "File already exists "...
+    // unless `overwrite` allows replacing it, then moves it to the trash (it also throws when a
+    // folder is in the way). False when the file cannot be opened, for instance in a folder
+    // that does not exist; errors while writing are not reported.
+    virtual bool SaveAs(File const& file, unsigned int precision, String const& name,
+                        Overwrite const& overwrite = Overwrite::Forbidden) const;
+    virtual bool SaveAs(File const& file, String const& format, String const& name,
+                        Overwrite const& overwrite = Overwrite::Forbidden) const;
+
+    // A text file for Max's "coll" object, one entry per element in storage order:
+    // "k, row column value ;" with k = row × columns + column + 1, the value by the format.
+    // Existing files are handled as by SaveAs; false when the file cannot be opened.
+    virtual bool SaveAsCollFile(File const& file, String const& format, Overwrite const& overwrite) const;
 
     // In place: the shape becomes columns × rows. Square matrices swap without allocating.
     void Transpose();
@@ -94,8 +130,26 @@ public:
     Matrix operator*(Matrix const& B) const
         requires std::is_same_v<T, double>;
 
+    // A·x as a new matrix of this shape (an empty matrix gives an empty one).
+    Matrix operator*(T const& x) const
+        requires std::is_same_v<T, double>;
+
+    // this − B element by element, as a new matrix of this shape; B has the same shape.
+    Matrix operator-(Matrix const& B) const
+        requires std::is_same_v<T, double>;
+
+    // Reverses the order of the rows in place.
+    void FlipUpDown();
+
     // One shared 0 × 0 matrix.
     static Matrix const& EmptyMatrix()
+        requires std::is_same_v<T, double>;
+
+    // out becomes the (n − 1) × (n − 1) companion matrix of the polynomial whose n coefficients
+    // p[0] … p[n − 1] are given highest power first (p[0] ≠ 0): first row −p[1]/p[0] …
+    // −p[n − 1]/p[0], ones on the first subdiagonal, zeros elsewhere. Its eigenvalues are the
+    // polynomial's roots. Fewer than two coefficients give an empty matrix.
+    static void Companion(Matrix& out, T const* p, unsigned long n)
         requires std::is_same_v<T, double>;
 
     // ---- linear solvers (math/ZspMLDivide.cpp) ----
@@ -114,6 +168,11 @@ public:
 
     // X = A \ I, I the identity of A's row count; the result of MatrixLeftDivision.
     static bool MatrixInverse(Matrix& X, Matrix const& A)
+        requires std::is_same_v<T, double>;
+
+    // X = A / B = A·B⁻¹, solved as (Bᵀ \ Aᵀ)ᵀ; the result of that left division (so A and B
+    // need the same column count). X may be A or B.
+    static bool MatrixRightDivision(Matrix& X, Matrix const& A, Matrix const& B)
         requires std::is_same_v<T, double>;
 
 private:

@@ -334,3 +334,70 @@ TEST(Matrix, MatrixProduct)
     EXPECT_TRUE(std::isnan(inf(0, 0)));
     EXPECT_EQ(inf(0, 1), INFINITY);
 }
+
+// ---- scalar product, difference, row flip and companion matrix ------------------------------
+
+TEST(Matrix, ScalarProductAndDifference)
+{
+    Matrix<double> const a = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> const b = Make<double>(2, 3, {6, 5, 4, 3, 2, 1});
+    Matrix<double> const d = a - b;
+    EXPECT_EQ(d.GetNumRows(), 2u);
+    EXPECT_EQ(d.GetNumColumns(), 3u);
+    EXPECT_EQ(Values(d), (std::vector<double>{-5, -3, -1, 1, 3, 5}));
+    EXPECT_EQ(Values(a - a), std::vector<double>(6, 0.0));
+
+    Matrix<double> const s = a * -2.0;
+    EXPECT_EQ(s.GetNumRows(), 2u);
+    EXPECT_EQ(Values(s), (std::vector<double>{-2, -4, -6, -8, -10, -12}));
+    EXPECT_EQ(Values(a * 0.0), std::vector<double>(6, 0.0));
+
+    Matrix<double> const empty = Matrix<double>(0, 4) * 3.0;
+    EXPECT_EQ(empty.GetNumRows(), 0u);
+    EXPECT_EQ(empty.GetNumColumns(), 4u);
+    Matrix<double> const emptyDifference = Matrix<double>(3, 0) - Matrix<double>(3, 0);
+    EXPECT_EQ(emptyDifference.GetNumRows(), 3u);
+    EXPECT_EQ(emptyDifference.GetNumElements(), 0u);
+}
+
+TEST(Matrix, FlipUpDownReversesRows)
+{
+    Matrix<double> odd = Make<double>(3, 2, {1, 2, 3, 4, 5, 6});
+    odd.FlipUpDown();
+    EXPECT_EQ(Values(odd), (std::vector<double>{5, 6, 3, 4, 1, 2}));
+    odd.FlipUpDown();
+    EXPECT_EQ(Values(odd), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+
+    Matrix<int> even = Make<int>(4, 1, {1, 2, 3, 4});
+    even.FlipUpDown();
+    EXPECT_EQ(Values(even), (std::vector<int>{4, 3, 2, 1}));
+
+    Matrix<double> one = Make<double>(1, 3, {1, 2, 3});
+    one.FlipUpDown();
+    EXPECT_EQ(Values(one), (std::vector<double>{1, 2, 3}));
+    Matrix<double> none(0, 0);
+    none.FlipUpDown();
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(Matrix, Companion)
+{
+    // 2x³ − 4x² + 6x − 8: first row −p[1..]/p[0], ones below the diagonal.
+    double const p[] = {2, -4, 6, -8};
+    Matrix<double> c = Make<double>(1, 1, {9});
+    Matrix<double>::Companion(c, p, 4);
+    EXPECT_EQ(c.GetNumRows(), 3u);
+    EXPECT_EQ(c.GetNumColumns(), 3u);
+    EXPECT_EQ(Values(c), (std::vector<double>{2, -3, 4, 1, 0, 0, 0, 1, 0}));
+
+    double const linear[] = {4, 2};
+    Matrix<double>::Companion(c, linear, 2);
+    EXPECT_EQ(Values(c), (std::vector<double>{-0.5}));
+
+    // One or no coefficient: no root, an empty matrix.
+    Matrix<double>::Companion(c, p, 1);
+    EXPECT_EQ(c.GetNumRows(), 0u);
+    EXPECT_EQ(c.GetNumColumns(), 0u);
+    Matrix<double>::Companion(c, nullptr, 0);
+    EXPECT_EQ(c.GetNumRows(), 0u);
+}
