@@ -1,6 +1,8 @@
 // Umbrella header of the signal-processing library.
 #pragma once
 
+#include "audiofiles/ZspAudioWaveformMarker.h"
+#include "common/ZspApiInfos.h"
 #include "common/ZspBacktrace.h"
 #include "common/ZspCase.h"
 #include "common/ZspCharPointer_UTF8.h"
@@ -13,6 +15,7 @@
 #include "common/ZspMaxConsoleNotifier.h"
 #include "common/ZspPooledHashedString.h"
 #include "common/ZspScopedAutoReleasePool.h"
+#include "common/ZspSoftwareVersion.h"
 #include "common/ZspString.h"
 #include "common/ZspStringFormatting.h"
 #include "common/ZspStringHelper.h"
@@ -62,3 +65,6 @@
 #include "memory/ZspMemoryOutputStream.h"
 #include "memory/ZspOutputStream.h"
 #include "memory/ZspScopedPointer.h"
+#include "utils/ZspColors.h"
+#include "utils/ZspSvgResources.h"
+#include "utils/ZspXmlElement.h"
