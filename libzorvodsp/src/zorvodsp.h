@@ -1,6 +1,8 @@
 // Umbrella header of the signal-processing library.
 #pragma once
 
+#include "audiofiles/ZspAudioWaveformMarker.h"
+#include "common/ZspApiInfos.h"
 #include "common/ZspBacktrace.h"
 #include "common/ZspCase.h"
 #include "common/ZspCharPointer_UTF8.h"
@@ -13,6 +15,7 @@
 #include "common/ZspMaxConsoleNotifier.h"
 #include "common/ZspPooledHashedString.h"
 #include "common/ZspScopedAutoReleasePool.h"
+#include "common/ZspSoftwareVersion.h"
 #include "common/ZspString.h"
 #include "common/ZspStringFormatting.h"
 #include "common/ZspStringHelper.h"
@@ -69,3 +72,6 @@
 #include "spherical/ZspLegendre.h"
 #include "spherical/ZspSphericalHarmonicEvaluation.h"
 #include "spherical/ZspSphericalHarmonics.h"
+#include "utils/ZspColors.h"
+#include "utils/ZspSvgResources.h"
+#include "utils/ZspXmlElement.h"

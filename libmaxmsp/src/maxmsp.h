@@ -1,0 +1,4 @@
+// Umbrella header of the Max host wrapper.
+#pragma once
+
+#include "MaxWrapperConsole.h"

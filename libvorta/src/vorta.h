@@ -1,0 +1,8 @@
+// Umbrella header of the spatialisation library.
+#pragma once
+
+#include "liravo/LiravoHelper.h"
+#include "utils/KaleidorStrips.h"
+#include "utils/VortaApiInfos.h"
+#include "utils/VortaDefault.h"
+#include "utils/VortaVersion.h"
