@@ -90,4 +90,19 @@ std::size_t CharPointer_UTF8::Length() const noexcept
     return count;
 }
 
+int CharPointer_UTF8::CompareUpTo(CharPointer_UTF8 other, int n) const noexcept
+{
+    CharPointer_UTF8 self = *this;
+    for (int i = 0; i < n; ++i)
+    {
+        char32_t const a = self.GetAndAdvance();
+        char32_t const b = other.GetAndAdvance();
+        if (a != b)
+            return a < b ? -1 : 1;
+        if (a == 0)
+            return 0;
+    }
+    return 0;
+}
+
 } // namespace zsp

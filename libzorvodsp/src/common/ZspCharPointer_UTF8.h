@@ -30,6 +30,10 @@ public:
 
     bool IsEmpty() const noexcept { return *m_data == 0; }
 
+    // Compares at most n characters of the two texts: 0 when they agree on the first n or end
+    // together before, otherwise −1 or +1 by the first differing character. 0 when n ≤ 0.
+    int CompareUpTo(CharPointer_UTF8 other, int n) const noexcept;
+
     bool operator==(CharPointer_UTF8 const& other) const noexcept { return m_data == other.m_data; }
     bool operator!=(CharPointer_UTF8 const& other) const noexcept { return m_data != other.m_data; }
 

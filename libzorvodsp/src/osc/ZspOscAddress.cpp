@@ -1,0 +1,253 @@
+#include "osc/ZspOscAddress.h"
+
+#include "common/ZspExceptions.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace zsp
+{
+
+namespace
+{
+
+unsigned long RootHash() noexcept
+{
+    static unsigned long const hash = HashedString::Hash("/");
+    return hash;
+}
+
+bool IsRefusedInAddress(char32_t c) noexcept
+{
+    return c < 32 || c > 126 || std::strchr(" #*,/?[]{}", static_cast<int>(c)) != nullptr;
+}
+
+bool IsRefusedInPattern(char32_t c) noexcept { return c < 32 || c > 126 || c == ' ' || c == '#' || c == '/'; }
+
+// Every character of the part, in order; the first refused one ends the parse. A byte from 0x80
+// up is refused whatever follows it, so malformed UTF-8 cannot slip through as ASCII.
+void CheckCharacters(String const& part, String const& input, bool (*isRefused)(char32_t) noexcept)
+{
+    char const* p = part.c_str();
+    char const* const end = p + part.Length();
+    while (p < end)
+    {
+        std::size_t size = 1;
+        char32_t c = static_cast<unsigned char>(*p);
+        if (c >= 0x80)
+        {
+            CharPointer_UTF8 const cursor(p);
+            size = cursor.GetCharacterSize();
+            c = 0x80;
+        }
+        if (isRefused(c))
+            throw Exception("OSC format error: Character " + String(std::string_view(p, size)).Quoted() +
+                                " not allowed in address pattern " + input.Quoted(),
+                            ZSP_HERE);
+        p += size;
+    }
+}
+
+// Only which of the bracket and separator characters occur counts, not their order.
+void CheckBrackets(String const& part)
+{
+    bool const openSquare = part.Contains('[');
+    bool const closeSquare = part.Contains(']');
+    bool const openCurly = part.Contains('{');
+    bool const closeCurly = part.Contains('}');
+    bool const comma = part.Contains(',');
+    unsigned long const dashes = part.CountOccurence('-');
+
+    char const* message = nullptr;
+    if (openSquare && !closeSquare)
+        message = "OSC format error: missing ']'";
+    else if (closeSquare && !openSquare)
+        message = "OSC format error: missing '['";
+    else if (openCurly && !closeCurly)
+        message = "OSC format error: missing '}'";
+    else if (closeCurly && !openCurly)
+        message = "OSC format error: missing '{'";
+    else if (comma && !openCurly && !openSquare)
+        message = "OSC format error: anormal ','";
+    else if (openSquare && closeSquare && dashes >= 2)
+        message = "OSC format error: too many '-'";
+    else if (openSquare && closeSquare && comma)
+        message = "OSC format error: use curly brackets for ',' separator";
+    else if (openCurly && closeCurly && dashes > 0)
+        message = "OSC format error: use square brackets for '-' separator";
+    if (message != nullptr)
+        throw Exception(message, ZSP_HERE);
+}
+
+bool IsRootText(String const& text) noexcept { return text.Length() == 1 && text[0] == '/'; }
+
+String WithoutTrailingSlashes(String const& text)
+{
+    std::string_view view = text.ToStringView();
+    while (!view.empty() && view.back() == '/')
+        view.remove_suffix(1);
+    return String(view);
+}
+
+} // namespace
+
+// ---- addresses ----
+
+OscAddress::OscAddress(String const& text)
+{
+    if (IsRootText(text))
+    {
+        m_text = HashedString(text);
+        return;
+    }
+    m_parts = PooledHashedStringArray::TokeniseOsc(text);
+    for (unsigned long i = 0; i < m_parts.Size(); ++i)
+        CheckCharacters(m_parts[i], text, &IsRefusedInAddress);
+    m_text = HashedString(WithoutTrailingSlashes(text));
+}
+
+OscAddress::OscAddress(char const* text) : OscAddress(String(text)) {}
+
+bool OscAddress::IsRoot() const noexcept { return m_text.GetHash() == RootHash(); }
+
+// ---- patterns ----
+
+OscAddressPattern::OscAddressPattern(String const& text)
+{
+    if (IsRootText(text))
+    {
+        m_text = HashedString(text);
+        return;
+    }
+    m_parts = PooledHashedStringArray::TokeniseOsc(text);
+    for (unsigned long i = 0; i < m_parts.Size(); ++i)
+    {
+        CheckCharacters(m_parts[i], text, &IsRefusedInPattern);
+        CheckBrackets(m_parts[i]);
+    }
+    m_text = HashedString(WithoutTrailingSlashes(text));
+    updateWildcardFlag();
+}
+
+OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}
+
+OscAddressPattern::OscAddressPattern(OscAddress const& address) : m_parts(address.m_parts), m_text(address.m_text) {}
+
+bool OscAddressPattern::IsRoot() const noexcept { return m_text.GetHash() == RootHash(); }
+
+void OscAddressPattern::updateWildcardFlag() noexcept { m_hasWildcards = m_text.GetText().ContainsAnyOf("*?{}[]"); }
+
+bool OscAddressPattern::Matches(OscAddress const& address) const noexcept
+{
+    if (!m_hasWildcards)
+        return m_text == address.m_text;
+    unsigned long const count = m_parts.Size();
+    if (count != address.m_parts.Size())
+        return false;
+    for (unsigned long i = 0; i < count; ++i)
+        if (!matchOscPattern(m_parts[i], address.m_parts[i]))
+            return false;
+    return true;
+}
+
+bool OscAddressPattern::StartsWith(OscAddress const& address) const noexcept
+{
+    unsigned long const m = m_parts.Size();
+    unsigned long const n = address.m_parts.Size();
+    if (m == 0)
+        return n == 0;
+    if (!m_hasWildcards)
+    {
+        unsigned long const common = m < n ? m : n;
+        for (unsigned long i = 0; i < common; ++i)
+            if (m_parts.GetHash(i) != address.m_parts.GetHash(i))
+                return false;
+        return true;
+    }
+    if (m < n)
+        return false;
+    for (unsigned long i = 0; i < n; ++i)
+        if (!matchOscPattern(m_parts[i], address.m_parts[i]))
+            return false;
+    return true;
+}
+
+bool OscAddressPattern::EndsWith(OscAddress const& address) const noexcept
+{
+    unsigned long const m = m_parts.Size();
+    unsigned long const n = address.m_parts.Size();
+    if (m == 0)
+        return n == 0;
+    if (!m_hasWildcards)
+    {
+        unsigned long const common = m < n ? m : n;
+        for (unsigned long i = 1; i <= common; ++i)
+            if (m_parts.GetHash(m - i) != address.m_parts.GetHash(n - i))
+                return false;
+        return true;
+    }
+    if (m < n)
+        return false;
+    for (unsigned long i = 1; i <= n; ++i)
+        if (!matchOscPattern(m_parts[m - i], address.m_parts[n - i]))
+            return false;
+    return true;
+}
+
+void OscAddressPattern::TrimFirstPattern()
+{
+    unsigned long const count = m_parts.Size();
+    if (count == 0)
+        return;
+    if (count == 1)
+    {
+        m_parts.Clear();
+        m_text = HashedString(String::Slash());
+        m_hasWildcards = false;
+        return;
+    }
+    String const& first = m_parts[0];
+    String const& text = m_text.GetText();
+    long const found = text.IndexOfFirstOccurence(String::Slash() + first);
+    String rest;
+    if (found >= 0)
+        rest = text.SubString(static_cast<unsigned long>(found) + 1 + first.Length());
+    else
+        for (unsigned long i = 1; i < count; ++i) // a text without its leading '/'
+            rest << "/" << m_parts[i];
+    m_parts.Remove(0);
+    m_text = HashedString(rest);
+    updateWildcardFlag();
+}
+
+void OscAddressPattern::Prepend(OscAddress const& address)
+{
+    if (address.IsRoot())
+        return;
+    if (IsRoot())
+    {
+        m_parts = address.m_parts;
+        m_text = address.m_text;
+        m_hasWildcards = false;
+        return;
+    }
+    m_parts.PushFront(address.m_parts);
+    m_text.Prepend(address.m_text.GetText());
+}
+
+void OscAddressPattern::Prepend(String const& prefix)
+{
+    OscAddressPattern const head(prefix);
+    if (head.m_text.GetText().Length() == 1)
+        return;
+    if (IsRoot())
+    {
+        *this = head;
+        return;
+    }
+    m_parts.PushFront(head.m_parts);
+    m_text.Prepend(head.m_text.GetText());
+    m_hasWildcards = m_hasWildcards || head.m_hasWildcards;
+}
+
+} // namespace zsp
