@@ -1,0 +1,278 @@
+#include "osc/ZspOscMessage.h"
+
+#include "common/ZspExceptions.h"
+#include "containers/ZspStringArray.h"
+#include "osc/ZspOscAddressMap.h"
+
+#include <cmath>
+#include <memory>
+
+namespace zsp
+{
+
+namespace
+{
+
+// The address of a literal text, or null when the text is not a valid address (or cannot be
+// stored): the text-based tests report "no match" rather than throwing.
+OscAddress const* LookUp(String const& text) noexcept
+{
+    try
+    {
+        return &OscAddressMap::GetGlobalSymbols()[text];
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+OscAddress const* LookUp(char const* text) noexcept
+{
+    try
+    {
+        return &OscAddressMap::GetGlobalSymbols()[text];
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+bool IsInteger(OscArgument const& argument) noexcept { return argument.GetType() == 'i' || argument.GetType() == 'h'; }
+
+// A whole number from 0 up: the value equals its own conversion to an unsigned 64-bit integer.
+bool IsUnsigned(OscArgument const& argument) noexcept
+{
+    switch (argument.GetType())
+    {
+    case 'i':
+        return argument.GetInt32() >= 0;
+    case 'h':
+        return argument.GetInt64() >= 0;
+    case 'f':
+    case 'd':
+    {
+        double const value = argument.GetValueAsDouble();
+        // The range test comes first: converting a negative, too large or nan value is undefined.
+        if (!(value >= 0.0 && value < 18446744073709551616.0))
+            return false;
+        return value == static_cast<double>(static_cast<unsigned long long>(value));
+    }
+    default:
+        return false;
+    }
+}
+
+bool Accepts(char letter, OscArgument const& argument) noexcept
+{
+    char const type = argument.GetType();
+    switch (letter)
+    {
+    case 'b':
+        return type == 'T' || type == 'F' || IsInteger(argument);
+    case 'd':
+        return type == 'd';
+    case 'f':
+        return type == 'f';
+    case 'i':
+    case 'l':
+        return IsInteger(argument);
+    case 'n':
+        return argument.IsNumber();
+    case 's':
+        return type == 's';
+    case 'u':
+        return IsUnsigned(argument);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- construction ----
+
+OscMessage::OscMessage(OscAddressPattern&& pattern) noexcept : m_pattern(std::move(pattern)) {}
+
+OscMessage::OscMessage(OscAddressPattern const& pattern) : m_pattern(pattern) {}
+
+OscMessage::OscMessage(OscAddressPattern const& pattern, Vector<double> const& values) : m_pattern(pattern)
+{
+    Add(values);
+}
+
+OscMessage::OscMessage(OscMessage const& other) : m_pattern(other.m_pattern)
+{
+    m_arguments.Reserve(other.m_arguments.Size());
+    for (OscArgument const* argument : other.m_arguments)
+        AddArgument(*argument);
+}
+
+OscMessage& OscMessage::operator=(OscMessage const& other)
+{
+    if (this != &other)
+    {
+        OscMessage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+// ---- arguments ----
+
+void OscMessage::append(OscArgument&& argument)
+{
+    auto owned = std::make_unique<OscArgument>(std::move(argument));
+    m_arguments.PushBack(owned.get());
+    owned.release();
+}
+
+void OscMessage::AddArgument(OscArgument&& argument) { append(std::move(argument)); }
+void OscMessage::AddArgument(OscArgument const& argument) { append(OscArgument(argument)); }
+
+void OscMessage::Add(int value) { append(OscArgument::FromInt32(value)); }
+void OscMessage::Add(unsigned int value) { append(OscArgument::FromInt32(static_cast<int>(value))); }
+void OscMessage::Add(long value) { append(OscArgument::FromInt64(value)); }
+void OscMessage::Add(long long value) { append(OscArgument::FromInt64(value)); }
+void OscMessage::Add(float value) { append(OscArgument::FromFloat32(value)); }
+void OscMessage::Add(double value) { append(OscArgument::FromFloat32(static_cast<float>(value))); }
+void OscMessage::Add(bool value) { append(OscArgument::FromBool(value)); }
+void OscMessage::Add(String const& text) { append(OscArgument::FromString(text)); }
+void OscMessage::Add(char const* text) { append(OscArgument::FromString(String(text))); }
+
+void OscMessage::Add(VectorSpan<double const> const& values)
+{
+    m_arguments.Reserve(m_arguments.Size() + values.Size());
+    for (double value : values)
+        Add(value);
+}
+
+void OscMessage::Add(VectorSpan<double> const& values) { Add(VectorSpan<double const>(values.Data(), values.Size())); }
+
+void OscMessage::Add(Vector<double> const& values) { Add(VectorSpan<double const>(values)); }
+
+// ---- inspection ----
+
+bool OscMessage::AllArgumentsAreNumbers() const noexcept
+{
+    for (OscArgument const* argument : m_arguments)
+        if (!argument->IsNumber())
+            return false;
+    return true;
+}
+
+Quaternion OscMessage::GetArgumentAsQuaternion() const noexcept
+{
+    if (m_arguments.Size() != 4 || !AllArgumentsAreNumbers())
+        return Quaternion::Identity();
+    return Quaternion(m_arguments[0]->GetValueAsDouble(), m_arguments[1]->GetValueAsDouble(),
+                      m_arguments[2]->GetValueAsDouble(), m_arguments[3]->GetValueAsDouble());
+}
+
+bool OscMessage::CheckArgumentsFormat(char const* format, bool exactCount) const noexcept
+{
+    unsigned long const letters = std::char_traits<char>::length(format);
+    unsigned long const count = m_arguments.Size();
+    if (exactCount ? count != letters : count < letters)
+        return false;
+    for (unsigned long i = 0; i < letters; ++i)
+        if (!Accepts(format[i], *m_arguments[i]))
+            return false;
+    return true;
+}
+
+// ---- address tests ----
+
+bool OscMessage::PatternMatches(String const& address) const noexcept
+{
+    OscAddress const* const found = LookUp(address);
+    return found != nullptr && m_pattern.Matches(*found);
+}
+
+bool OscMessage::PatternMatches(char const* address) const noexcept
+{
+    OscAddress const* const found = LookUp(address);
+    return found != nullptr && m_pattern.Matches(*found);
+}
+
+bool OscMessage::PatternStartsWith(String const& address) const noexcept
+{
+    OscAddress const* const found = LookUp(address);
+    return found != nullptr && m_pattern.StartsWith(*found);
+}
+
+bool OscMessage::PatternStartsWith(char const* address) const noexcept
+{
+    OscAddress const* const found = LookUp(address);
+    return found != nullptr && m_pattern.StartsWith(*found);
+}
+
+// ---- derived messages ----
+
+OscMessage OscMessage::WithFirstPatternsTrimmed(unsigned int count) const
+{
+    OscMessage trimmed(*this);
+    for (unsigned int i = 0; i < count; ++i)
+        trimmed.m_pattern.TrimFirstPattern();
+    return trimmed;
+}
+
+OscMessage OscMessage::WithPatternPrepended(String const& prefix) const
+{
+    OscAddress const head(prefix);
+    OscMessage prefixed(*this);
+    prefixed.m_pattern.Prepend(head);
+    return prefixed;
+}
+
+// ---- text form ----
+
+String OscMessage::StringRepresentationWithoutPattern() const
+{
+    String text;
+    for (unsigned long i = 0; i < m_arguments.Size(); ++i)
+    {
+        if (i > 0)
+            text += ' ';
+        text += m_arguments[i]->ToString();
+    }
+    text.RemoveTrailingSpaces();
+    return text;
+}
+
+String OscMessage::ToString() const
+{
+    String text(m_pattern.ToString());
+    if (!m_arguments.IsEmpty())
+        text << " " << StringRepresentationWithoutPattern();
+    return text;
+}
+
+OscMessage OscMessage::CreateFromText(String const& line)
+{
+    String const text = line.CountOccurence('\'') == 2 ? line.Replacing('\'', '"') : line;
+    StringArray const words = StringArray::SplitListPreservingQuotedText(text, '"');
+    if (words.IsEmpty() || !words.ContainsNonWhitespaceCharactersItem())
+        throw Exception("invalid OSC message " + line.Quoted('"'), ZSP_HERE);
+
+    OscMessage message{OscAddressPattern(words[0])};
+    message.m_arguments.Reserve(words.Size() - 1);
+    for (unsigned long i = 1; i < words.Size(); ++i)
+    {
+        String const& word = words[i];
+        if (word.IsInt())
+            message.Add(word.GetIntValue());
+        else if (word.IsBoolean())
+            message.Add(word.GetBooleanValue());
+        else if (word.IsNumber())
+            message.Add(static_cast<float>(word.GetDoubleValue()));
+        else if (word.IsQuoted())
+            message.Add(word.Unquoted());
+        else
+            message.Add(word);
+    }
+    return message;
+}
+
+} // namespace zsp
