@@ -72,6 +72,8 @@ public:
     bool PatternEndsWith(OscAddress const& address) const noexcept { return m_pattern.EndsWith(address); }
 
     // ---- derived messages ----
+    // Puts the address in front of this message's own pattern (the root changes nothing).
+    void PrependPattern(OscAddress const& address) { m_pattern.Prepend(address); }
     // A container hands '/source/3/xyz' trimmed twice, '/xyz', to its third source.
     OscMessage WithFirstPatternsTrimmed(unsigned int count) const;
     // The prefix is parsed as an address (a format error propagates).

@@ -1,0 +1,177 @@
+#include "osc/ZspOscBundle.h"
+
+#include "common/ZspSystemClipboard.h"
+#include "osc/ZspOscAddressMap.h"
+
+namespace zsp
+{
+
+// ---- elements ----
+
+OscBundleElement::OscBundleElement(OscMessage const& message) : m_message(new OscMessage(message)) {}
+
+OscBundleElement::OscBundleElement(OscMessage&& message) : m_message(new OscMessage(std::move(message))) {}
+
+OscBundleElement::OscBundleElement(OscBundle const& bundle) : m_bundle(new OscBundle(bundle)) {}
+
+OscBundleElement::OscBundleElement(OscBundle&& bundle) : m_bundle(new OscBundle(std::move(bundle))) {}
+
+OscBundleElement::OscBundleElement(OscBundleElement const& other)
+{
+    if (other.m_message)
+        m_message = new OscMessage(*other.m_message);
+    else if (other.m_bundle)
+        m_bundle = new OscBundle(*other.m_bundle);
+}
+
+OscBundleElement::OscBundleElement(OscBundleElement&& other) noexcept = default;
+
+OscBundleElement& OscBundleElement::operator=(OscBundleElement const& other)
+{
+    if (this != &other)
+    {
+        OscBundleElement copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+OscBundleElement& OscBundleElement::operator=(OscBundleElement&& other) noexcept = default;
+
+OscBundleElement::~OscBundleElement() = default;
+
+// ---- bundles ----
+
+OscBundle::OscBundle(OscMessage const& message) { Add(message); }
+
+OscBundle::~OscBundle() { Clear(); }
+
+void OscBundle::Clear() noexcept
+{
+    while (!m_data.empty())
+        m_data.pop_back();
+}
+
+void OscBundle::Add(OscMessage&& message) { EmplaceBack(Element(std::move(message))); }
+
+void OscBundle::Add(OscMessage const& message) { EmplaceBack(Element(message)); }
+
+void OscBundle::AddBundle(OscBundle const& bundle) { EmplaceBack(Element(bundle)); }
+
+void OscBundle::AddBundle(OscBundle&& bundle) { EmplaceBack(Element(std::move(bundle))); }
+
+void OscBundle::AddElement(Element&& element) { EmplaceBack(std::move(element)); }
+
+void OscBundle::AddFlattening(OscBundle const& other)
+{
+    if (&other == this)
+    {
+        OscBundle const copy(other);
+        AddFlattening(copy);
+        return;
+    }
+    for (Element const& element : other)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            Add(*message);
+        else if (OscBundle const* bundle = element.GetBundle())
+            AddFlattening(*bundle);
+    }
+}
+
+void OscBundle::AddFlattening(OscBundle&& other)
+{
+    if (&other == this)
+    {
+        OscBundle copy(std::move(other));
+        AddFlattening(std::move(copy));
+        return;
+    }
+    for (Element& element : other)
+    {
+        if (OscMessage* message = element.GetMessage())
+            Add(std::move(*message));
+        else if (OscBundle* bundle = element.GetBundle())
+            AddFlattening(std::move(*bundle));
+    }
+}
+
+OscBundle OscBundle::Flattened() const
+{
+    bool nested = false;
+    for (Element const& element : *this)
+        nested = nested || element.GetBundle() != nullptr;
+    if (!nested)
+        return *this;
+    OscBundle flat;
+    flat.AddFlattening(*this);
+    return flat;
+}
+
+void OscBundle::PrependPattern(OscAddress const& address)
+{
+    if (address.IsRoot())
+        return;
+    callMethodForEach([&address](OscMessage& message) { message.PrependPattern(address); });
+}
+
+OscBundle OscBundle::WithPatternPrepended(OscAddress const& address) const
+{
+    OscBundle prefixed(*this);
+    prefixed.PrependPattern(address);
+    return prefixed;
+}
+
+OscBundle OscBundle::WithPatternPrepended(String const& address) const
+{
+    return WithPatternPrepended(OscAddress(address));
+}
+
+OscAddress const& OscBundle::lookUp(char const* address) { return OscAddressMap::GetGlobalSymbols()[address]; }
+
+OscAddress const& OscBundle::lookUp(String const& address) { return OscAddressMap::GetGlobalSymbols()[address]; }
+
+void OscBundle::appendValue(OscMessage& message, Quaternion const& value)
+{
+    message.Add(value.x);
+    message.Add(value.y);
+    message.Add(value.z);
+    message.Add(value.w);
+}
+
+// ---- text form ----
+
+StringArray OscBundle::ToStringArray() const
+{
+    StringArray lines;
+    for (Element const& element : *this)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            lines.PushBack(message->ToString());
+        else if (OscBundle const* bundle = element.GetBundle())
+            lines.PushBack(bundle->ToString(String::NewLine()));
+    }
+    return lines;
+}
+
+String OscBundle::ToString(String const& separator) const { return ToStringArray().Flattened(separator); }
+
+void OscBundle::CopyToClipboard(String const& separator) const { SystemClipboard::CopyTextToClipboard(ToString(separator)); }
+
+OscBundle OscBundle::CreateFromText(StringArray const& lines)
+{
+    OscBundle bundle;
+    for (String const& line : lines)
+    {
+        String text(line);
+        char const last = text.GetLastCharacter();
+        if (last == ',' || last == ';')
+            text.RemoveLastCharacter();
+        if (!text.ContainsNonWhitespaceCharacters())
+            continue;
+        bundle.Add(OscMessage::CreateFromText(text));
+    }
+    return bundle;
+}
+
+} // namespace zsp

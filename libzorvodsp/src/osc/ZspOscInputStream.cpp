@@ -1,0 +1,298 @@
+#include "osc/ZspOscInputStream.h"
+
+#include "common/ZspExceptions.h"
+
+#include <cstring>
+
+namespace zsp
+{
+
+namespace
+{
+
+[[noreturn]] void Fail(String const& text, SourceLineInfo const& location) { throw Exception(text, location); }
+
+bool IsAcceptedTag(unsigned char tag) noexcept
+{
+    switch (tag)
+    {
+    case 'F':
+    case 'I':
+    case 'N':
+    case 'T':
+    case 'b':
+    case 'd':
+    case 'f':
+    case 'h':
+    case 'i':
+    case 'r':
+    case 's':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Counts one level of bundle nesting for its scope.
+class NestedBundle
+{
+public:
+    explicit NestedBundle(int& depth) : m_depth(depth)
+    {
+        if (m_depth >= OscInputStream::kMaximumBundleDepth)
+            Fail("OSC input stream format error: bundles nested more than " +
+                     String(OscInputStream::kMaximumBundleDepth) + " levels deep",
+                 ZSP_HERE);
+        ++m_depth;
+    }
+    ~NestedBundle() { --m_depth; }
+    NestedBundle(NestedBundle const&) = delete;
+    NestedBundle& operator=(NestedBundle const&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+OscInputStream::OscInputStream(void const* data, unsigned long size) noexcept
+    : MemoryInputStream(data, data != nullptr ? size : 0), m_bytes(static_cast<unsigned char const*>(data)),
+      m_size(data != nullptr ? size : 0)
+{
+}
+
+unsigned long OscInputStream::remaining() const noexcept
+{
+    return m_size - static_cast<unsigned long>(GetPosition());
+}
+
+// ---- numbers ----
+
+int OscInputStream::ReadInt32()
+{
+    if (remaining() < 4)
+        Fail("OSC input stream exhausted while reading int32", ZSP_HERE);
+    return ReadIntBigEndian();
+}
+
+long long OscInputStream::ReadInt64()
+{
+    if (remaining() < 8)
+        Fail("OSC input stream exhausted while reading int64", ZSP_HERE);
+    return ReadInt64BigEndian();
+}
+
+float OscInputStream::ReadFloat32()
+{
+    if (remaining() < 4)
+        Fail("OSC input stream exhausted while reading float", ZSP_HERE);
+    return ReadFloatBigEndian();
+}
+
+double OscInputStream::ReadFloat64()
+{
+    if (remaining() < 8)
+        Fail("OSC input stream exhausted while reading double", ZSP_HERE);
+    return ReadDoubleBigEndian();
+}
+
+unsigned long long OscInputStream::ReadTimeTag()
+{
+    if (remaining() < 8)
+        Fail("OSC input stream exhausted while reading time tag", ZSP_HERE);
+    return static_cast<unsigned long long>(ReadInt64BigEndian());
+}
+
+// ---- strings and blobs ----
+
+void OscInputStream::readPaddingZeros(unsigned long bytesRead)
+{
+    unsigned long const count = (4 - bytesRead % 4) % 4;
+    for (unsigned long i = 0; i < count; ++i)
+        if (IsExhausted() || ReadByte() != 0)
+            Fail("OSC input stream format error: missing padding zeros", ZSP_HERE);
+}
+
+String OscInputStream::ReadString()
+{
+    unsigned long const left = remaining();
+    if (left < 4)
+        Fail("OSC input stream exhausted while reading string", ZSP_HERE);
+    unsigned long const start = static_cast<unsigned long>(GetPosition());
+    auto const* const terminator = static_cast<unsigned char const*>(std::memchr(m_bytes + start, 0, left));
+    if (terminator == nullptr)
+    {
+        SetPosition(static_cast<long long>(m_size));
+        Fail("OSC input stream exhausted before finding null terminator of string", ZSP_HERE);
+    }
+    unsigned long const length = static_cast<unsigned long>(terminator - (m_bytes + start));
+    String text(std::string_view(reinterpret_cast<char const*>(m_bytes + start), length));
+    SetPosition(static_cast<long long>(start + length + 1));
+    readPaddingZeros(length + 1);
+    return text;
+}
+
+MemoryBlock OscInputStream::ReadBlob()
+{
+    if (remaining() < 4)
+        Fail("OSC input stream exhausted while reading blob", ZSP_HERE);
+    long long const size = ReadIntBigEndian();
+    // 64-bit arithmetic: a size near 2^31 must not wrap when rounded up.
+    long long const padded = (size + 3) / 4 * 4;
+    if (static_cast<long long>(remaining()) < padded)
+        Fail("OSC input stream exhausted before reaching end of blob", ZSP_HERE);
+    MemoryBlock blob;
+    long long const read = ReadIntoMemoryBlock(blob, static_cast<long>(size)); // negative: all that is left
+    readPaddingZeros(static_cast<unsigned long>(read));
+    return blob;
+}
+
+// ---- messages ----
+
+OscAddressPattern OscInputStream::ReadAddressPattern() { return OscAddressPattern(ReadString()); }
+
+std::string_view OscInputStream::ReadTypeTagString()
+{
+    unsigned long const left = remaining();
+    unsigned long const start = static_cast<unsigned long>(GetPosition());
+    if (left < 4)
+        Fail("OSC input stream exhausted while reading type tag string", ZSP_HERE);
+    if (m_bytes[start] != ',')
+        Fail("OSC input stream format error: expected type tag string", ZSP_HERE);
+    unsigned long end = start + 1;
+    for (;; ++end)
+    {
+        if (end >= m_size)
+        {
+            SetPosition(static_cast<long long>(m_size));
+            Fail("OSC input stream exhausted while reading type tag string", ZSP_HERE);
+        }
+        unsigned char const tag = m_bytes[end];
+        if (tag == 0)
+            break;
+        if (!IsAcceptedTag(tag))
+        {
+            SetPosition(static_cast<long long>(end));
+            Fail("OSC input stream format error: encountered unsupported type tag : " +
+                     String::FromCharacter(static_cast<char>(tag)),
+                 ZSP_HERE);
+        }
+    }
+    unsigned long const count = end - start - 1;
+    SetPosition(static_cast<long long>(end + 1));
+    readPaddingZeros(count + 2);
+    return std::string_view(reinterpret_cast<char const*>(m_bytes + start + 1), count);
+}
+
+OscArgument OscInputStream::ReadArgument(char const& tag)
+{
+    switch (tag)
+    {
+    case 'F':
+        return OscArgument::FromBool(false);
+    case 'T':
+        return OscArgument::FromBool(true);
+    case 'b':
+        return OscArgument::FromBlob(ReadBlob());
+    case 'd':
+        return OscArgument::FromFloat32(static_cast<float>(ReadFloat64()));
+    case 'f':
+        return OscArgument::FromFloat32(ReadFloat32());
+    case 'h':
+        return OscArgument::FromInt64(ReadInt64());
+    case 'i':
+        return OscArgument::FromInt32(ReadInt32());
+    case 's':
+        return OscArgument::FromString(ReadString());
+    default:
+        Fail("OSC input stream: internal error while reading message argument", ZSP_HERE);
+    }
+}
+
+OscMessage OscInputStream::ReadMessage()
+{
+    OscMessage message(ReadAddressPattern());
+    std::string_view const tags = ReadTypeTagString();
+    for (char const tag : tags)
+        message.AddArgument(ReadArgument(tag));
+    return message;
+}
+
+OscMessage OscInputStream::readMessageWithCheckedSize(unsigned long size)
+{
+    long long const start = GetPosition();
+    OscMessage message = ReadMessage();
+    if (static_cast<unsigned long>(GetPosition() - start) != size)
+        Fail("OSC input stream format error: wrong element content size encountered while reading message", ZSP_HERE);
+    return message;
+}
+
+// ---- bundles ----
+
+OscBundle OscInputStream::ReadBundle(unsigned long limit)
+{
+    NestedBundle const level(m_bundleDepth);
+    if (remaining() < 16)
+        Fail("OSC input stream exhausted while reading bundle", ZSP_HERE);
+    if (ReadString() != "#bundle")
+        Fail("OSC input stream format error: bundle does not start with string '#bundle'", ZSP_HERE);
+    OscBundle bundle;
+    bundle.SetTimeTag(ReadTimeTag());
+    unsigned long consumed = 16;
+    while (limit > 16 && consumed < limit && !IsExhausted())
+    {
+        long long const start = GetPosition();
+        bundle.AddElement(ReadElement());
+        consumed += static_cast<unsigned long>(GetPosition() - start);
+    }
+    return bundle;
+}
+
+OscBundle OscInputStream::readBundleWithCheckedSize(unsigned long size)
+{
+    long long const start = GetPosition();
+    OscBundle bundle = ReadBundle(size >= 4 ? size - 4 : 0);
+    if (static_cast<unsigned long>(GetPosition() - start) != size)
+        Fail("OSC input stream format error: wrong element content size encountered while reading bundle", ZSP_HERE);
+    return bundle;
+}
+
+OscBundle::Element OscInputStream::ReadElement()
+{
+    if (remaining() < 4)
+        Fail("OSC input stream exhausted while reading bundle element size", ZSP_HERE);
+    long const size = ReadIntBigEndian();
+    if (size >= 0 && size <= 3)
+        Fail("OSC input stream format error: invalid bundle element size", ZSP_HERE);
+    // A negative size reads as a huge one and fails for lack of bytes.
+    return ReadElementWithKnownSize(static_cast<unsigned long>(size));
+}
+
+OscBundle::Element OscInputStream::ReadElementWithKnownSize(unsigned long size)
+{
+    if (remaining() < size)
+        Fail("OSC input stream exhausted while reading bundle element content", ZSP_HERE);
+    if (m_bytes == nullptr || IsExhausted())
+        Fail("OSC input stream: invalid bundle element content", ZSP_HERE);
+    unsigned char const first = m_bytes[GetPosition()];
+    if (first == '#')
+        return OscBundle::Element(readBundleWithCheckedSize(size));
+    if (first == '/')
+        return OscBundle::Element(readMessageWithCheckedSize(size));
+    Fail("OSC input stream: invalid bundle element content", ZSP_HERE);
+}
+
+// ---- whole packets ----
+
+OscBundle OscBundle::CreateFromData(char const* data, unsigned long size)
+{
+    OscInputStream stream(data, size);
+    Element element = stream.ReadElementWithKnownSize(size);
+    if (OscBundle* bundle = element.GetBundle())
+        return std::move(*bundle);
+    OscBundle bundle;
+    bundle.Add(std::move(*element.GetMessage()));
+    return bundle;
+}
+
+} // namespace zsp

@@ -1,0 +1,69 @@
+// Decoder of OSC 1.0 packets (messages and bundles, nested bundles included) from a caller's
+// memory range, which it neither copies nor owns: only strings and blobs are copied out.
+//
+// Packets come from outside the process ("FullPacket" messages, ".osc" preset files), so every
+// size read from one is checked in 64-bit arithmetic against the bytes that are left, and nested
+// bundles are read to a bounded depth. Every failure throws zsp::Exception with a format text
+// ("OSC input stream exhausted while reading int32", ...) and leaves the stream where it stopped.
+#pragma once
+
+#include "common/ZspString.h"
+#include "memory/ZspMemoryBlock.h"
+#include "memory/ZspMemoryInputStream.h"
+#include "osc/ZspOscArgument.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscMessage.h"
+
+#include <string_view>
+
+namespace zsp
+{
+
+class OscInputStream : public MemoryInputStream
+{
+public:
+    // Bundles nested deeper than this fail with a format error instead of exhausting the stack.
+    static constexpr int kMaximumBundleDepth = 64;
+
+    // A null range reads as an empty one.
+    OscInputStream(void const* data, unsigned long size) noexcept;
+
+    // Big-endian numbers.
+    int ReadInt32();
+    long long ReadInt64();
+    float ReadFloat32();
+    double ReadFloat64();
+    unsigned long long ReadTimeTag();
+
+    // A string: its bytes, a 0 byte, and zero bytes up to a multiple of 4 in all.
+    String ReadString();
+    // Reads the zero bytes that pad bytesRead bytes to a multiple of 4.
+    void readPaddingZeros(unsigned long bytesRead);
+    // A 32-bit size, the bytes, zero bytes up to a multiple of 4.
+    MemoryBlock ReadBlob();
+
+    OscAddressPattern ReadAddressPattern();
+    // The tag characters after the ',' (a view into the caller's memory).
+    std::string_view ReadTypeTagString();
+    // 'd' is read as a float32 argument.
+    OscArgument ReadArgument(char const& tag);
+    OscMessage ReadMessage();
+    // "#bundle", the time tag, then sized elements while fewer than `limit` bytes were consumed.
+    OscBundle ReadBundle(unsigned long limit);
+
+    // A 32-bit size (at least 4) followed by a message or a bundle of exactly that size.
+    OscBundle::Element ReadElement();
+    // A message or a bundle that must take exactly `size` bytes (a whole packet).
+    OscBundle::Element ReadElementWithKnownSize(unsigned long size);
+    OscMessage readMessageWithCheckedSize(unsigned long size);
+    OscBundle readBundleWithCheckedSize(unsigned long size);
+
+private:
+    unsigned long remaining() const noexcept;
+
+    unsigned char const* m_bytes;
+    unsigned long m_size;
+    int m_bundleDepth = 0;
+};
+
+} // namespace zsp
