@@ -24,59 +24,97 @@ bool IsRefusedInAddress(char32_t c) noexcept
 
 bool IsRefusedInPattern(char32_t c) noexcept { return c < 32 || c > 126 || c == ' ' || c == '#' || c == '/'; }
 
-// Every character of the part, in order; the first refused one ends the parse. A byte from 0x80
-// up is refused whatever follows it, so malformed UTF-8 cannot slip through as ASCII.
-void CheckCharacters(String const& part, String const& input, bool (*isRefused)(char32_t) noexcept)
+struct BracketFlags
 {
-    char const* p = part.c_str();
-    char const* const end = p + part.Length();
-    while (p < end)
-    {
-        std::size_t size = 1;
-        char32_t c = static_cast<unsigned char>(*p);
-        if (c >= 0x80)
-        {
-            CharPointer_UTF8 const cursor(p);
-            size = cursor.GetCharacterSize();
-            c = 0x80;
-        }
-        if (isRefused(c))
-            throw Exception("OSC format error: Character " + String(std::string_view(p, size)).Quoted() +
-                                " not allowed in address pattern " + input.Quoted(),
-                            ZSP_HERE);
-        p += size;
-    }
-}
+    bool openSquare = false;
+    bool closeSquare = false;
+    bool openCurly = false;
+    bool closeCurly = false;
+    bool comma = false;
+    unsigned dashes = 0;
+};
 
-// Only which of the bracket and separator characters occur counts, not their order.
-void CheckBrackets(String const& part)
+// Only which of the bracket and separator characters occur in a part counts, not their order.
+void CheckBrackets(BracketFlags const& part)
 {
-    bool const openSquare = part.Contains('[');
-    bool const closeSquare = part.Contains(']');
-    bool const openCurly = part.Contains('{');
-    bool const closeCurly = part.Contains('}');
-    bool const comma = part.Contains(',');
-    unsigned long const dashes = part.CountOccurence('-');
-
     char const* message = nullptr;
-    if (openSquare && !closeSquare)
+    if (part.openSquare && !part.closeSquare)
         message = "OSC format error: missing ']'";
-    else if (closeSquare && !openSquare)
+    else if (part.closeSquare && !part.openSquare)
         message = "OSC format error: missing '['";
-    else if (openCurly && !closeCurly)
+    else if (part.openCurly && !part.closeCurly)
         message = "OSC format error: missing '}'";
-    else if (closeCurly && !openCurly)
+    else if (part.closeCurly && !part.openCurly)
         message = "OSC format error: missing '{'";
-    else if (comma && !openCurly && !openSquare)
+    else if (part.comma && !part.openCurly && !part.openSquare)
         message = "OSC format error: anormal ','";
-    else if (openSquare && closeSquare && dashes >= 2)
+    else if (part.openSquare && part.closeSquare && part.dashes >= 2)
         message = "OSC format error: too many '-'";
-    else if (openSquare && closeSquare && comma)
+    else if (part.openSquare && part.closeSquare && part.comma)
         message = "OSC format error: use curly brackets for ',' separator";
-    else if (openCurly && closeCurly && dashes > 0)
+    else if (part.openCurly && part.closeCurly && part.dashes > 0)
         message = "OSC format error: use square brackets for '-' separator";
     if (message != nullptr)
         throw Exception(message, ZSP_HERE);
+}
+
+// The parts are the text after its first character (never examined), cut at '/'. They are
+// checked in one walk over the text, in order: every character of a part, then, for a pattern,
+// the part's brackets. A byte from 0x80 up is refused whatever follows it, so malformed UTF-8
+// cannot slip through as ASCII.
+void CheckParts(String const& input, bool isPattern)
+{
+    std::string_view const text = input.ToStringView();
+    BracketFlags part;
+    for (std::size_t i = 1; i < text.size();)
+    {
+        auto const byte = static_cast<unsigned char>(text[i]);
+        if (byte == '/')
+        {
+            if (isPattern)
+                CheckBrackets(part);
+            part = BracketFlags();
+            ++i;
+            continue;
+        }
+        std::size_t size = 1;
+        char32_t c = byte;
+        if (byte >= 0x80)
+        {
+            size = CharPointer_UTF8(text.data() + i).GetCharacterSize();
+            c = 0x80;
+        }
+        if (isPattern ? IsRefusedInPattern(c) : IsRefusedInAddress(c))
+            throw Exception("OSC format error: Character " + String(text.substr(i, size)).Quoted() +
+                                " not allowed in address pattern " + input.Quoted(),
+                            ZSP_HERE);
+        switch (byte)
+        {
+        case '[':
+            part.openSquare = true;
+            break;
+        case ']':
+            part.closeSquare = true;
+            break;
+        case '{':
+            part.openCurly = true;
+            break;
+        case '}':
+            part.closeCurly = true;
+            break;
+        case ',':
+            part.comma = true;
+            break;
+        case '-':
+            ++part.dashes;
+            break;
+        default:
+            break;
+        }
+        i += size;
+    }
+    if (isPattern)
+        CheckBrackets(part);
 }
 
 bool IsRootText(String const& text) noexcept { return text.Length() == 1 && text[0] == '/'; }
@@ -100,9 +138,8 @@ OscAddress::OscAddress(String const& text)
         m_text = HashedString(text);
         return;
     }
+    CheckParts(text, false);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    for (unsigned long i = 0; i < m_parts.Size(); ++i)
-        CheckCharacters(m_parts[i], text, &IsRefusedInAddress);
     m_text = HashedString(WithoutTrailingSlashes(text));
 }
 
@@ -119,12 +156,8 @@ OscAddressPattern::OscAddressPattern(String const& text)
         m_text = HashedString(text);
         return;
     }
+    CheckParts(text, true);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    for (unsigned long i = 0; i < m_parts.Size(); ++i)
-    {
-        CheckCharacters(m_parts[i], text, &IsRefusedInPattern);
-        CheckBrackets(m_parts[i]);
-    }
     m_text = HashedString(WithoutTrailingSlashes(text));
     updateWildcardFlag();
 }

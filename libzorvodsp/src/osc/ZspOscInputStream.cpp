@@ -213,6 +213,7 @@ OscMessage OscInputStream::ReadMessage()
 {
     OscMessage message(ReadAddressPattern());
     std::string_view const tags = ReadTypeTagString();
+    message.ReserveArguments(tags.size());
     for (char const tag : tags)
         message.AddArgument(ReadArgument(tag));
     return message;

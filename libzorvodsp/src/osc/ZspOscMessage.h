@@ -42,6 +42,8 @@ public:
     void Add(VectorSpan<double> const& values);       // one 'f' per value
     void Add(VectorSpan<double const> const& values);
     void Add(Vector<double> const& values);
+    // Room for `count` arguments in all, so that adding them grows the list once.
+    void ReserveArguments(unsigned long count) { m_arguments.Reserve(count); }
     void AddArgument(OscArgument&& argument);
     void AddArgument(OscArgument const& argument);
 

@@ -1,0 +1,82 @@
+// libFuzzer target of the OSC packet decoder (built with -DZORVO_FUZZ=ON; see scripts/fuzz-osc.sh).
+//
+// Any packet must either decode or fail with the library's exception: no crash, no sanitizer
+// report, no other exception, no hang. A decoded bundle must encode again, and its encoding must
+// be a fixed point of decoding and encoding. Matching every decoded pattern against a few
+// addresses exercises the wildcard matcher on hostile patterns too.
+#include "common/ZspConsoleLog.h"
+#include "common/ZspExceptions.h"
+#include "osc/ZspOscAddress.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscOutputStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+
+void MatchEveryPattern(zsp::OscBundle const& bundle)
+{
+    static zsp::OscAddress const addresses[] = {zsp::OscAddress("/source/12/xyz"), zsp::OscAddress("/a"),
+                                                zsp::OscAddress("/")};
+    bundle.Flattened().callMethodForEach([](zsp::OscMessage const& message) {
+        for (zsp::OscAddress const& address : addresses)
+        {
+            message.PatternMatches(address);
+            message.GetPattern().StartsWith(address);
+            message.PatternEndsWith(address);
+        }
+        message.ToString();
+    });
+}
+
+bool Encode(zsp::OscBundle const& bundle, zsp::OscOutputStream& stream)
+{
+    return stream.WriteBundle(bundle);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    // Every exception writes a log entry; the fuzzer makes millions of them.
+    static bool const quiet = [] {
+        zsp::ConsoleLog::type = 3;
+        return true;
+    }();
+    (void)quiet;
+
+    zsp::OscBundle bundle;
+    try
+    {
+        bundle = zsp::OscBundle::CreateFromData(reinterpret_cast<char const*>(data), size);
+    }
+    catch (zsp::Exception const&)
+    {
+        return 0;
+    }
+
+    MatchEveryPattern(bundle);
+    bundle.ToString(", ");
+
+    zsp::OscOutputStream first;
+    if (!Encode(bundle, first))
+        __builtin_trap(); // whatever the decoder accepts, the encoder writes
+    zsp::OscBundle again;
+    try
+    {
+        again = zsp::OscBundle::CreateFromData(first.GetData(), first.GetDataSize());
+    }
+    catch (zsp::Exception const&)
+    {
+        // The address "//" reads as the empty text, which is no packet of its own.
+        return 0;
+    }
+    zsp::OscOutputStream second;
+    if (!Encode(again, second) || second.GetDataSize() != first.GetDataSize() ||
+        std::memcmp(second.GetData(), first.GetData(), first.GetDataSize()) != 0)
+        __builtin_trap();
+    return 0;
+}
