@@ -1,5 +1,7 @@
 #include "common/ZspPooledHashedString.h"
 
+#include <algorithm>
+
 namespace zsp
 {
 
@@ -131,6 +133,9 @@ PooledHashedStringArray PooledHashedStringArray::Split(std::string_view text, st
                                                        bool keepEmpty)
 {
     PooledHashedStringArray result;
+    // One allocation for the whole list: at most one token per separator, and the last one.
+    result.Reserve(static_cast<unsigned long>(std::count(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                                         separator)) + 1);
     std::size_t position = start;
     for (;;)
     {

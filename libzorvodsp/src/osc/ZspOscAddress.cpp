@@ -168,7 +168,19 @@ OscAddressPattern::OscAddressPattern(OscAddress const& address) : m_parts(addres
 
 bool OscAddressPattern::IsRoot() const noexcept { return m_text.GetHash() == RootHash(); }
 
-void OscAddressPattern::updateWildcardFlag() noexcept { m_hasWildcards = m_text.GetText().ContainsAnyOf("*?{}[]"); }
+// A plain loop: the standard find_first_of makes one library call per character.
+bool OscAddressPattern::HasWildcardCharacters(std::string_view text) noexcept
+{
+    for (char const c : text)
+        if (c == '*' || c == '?' || c == '{' || c == '}' || c == '[' || c == ']')
+            return true;
+    return false;
+}
+
+void OscAddressPattern::updateWildcardFlag() noexcept
+{
+    m_hasWildcards = HasWildcardCharacters(m_text.GetText().ToStringView());
+}
 
 bool OscAddressPattern::Matches(OscAddress const& address) const noexcept
 {

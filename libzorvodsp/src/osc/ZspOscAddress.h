@@ -8,6 +8,8 @@
 #include "common/ZspPooledHashedString.h"
 #include "common/ZspString.h"
 
+#include <string_view>
+
 namespace zsp
 {
 
@@ -97,6 +99,9 @@ public:
     // Whether one pattern part matches one address part (never throws; a malformed part simply
     // does not match).
     static bool matchOscPattern(String const& patternPart, String const& addressPart) noexcept;
+
+    // Whether the text holds any of the wildcard characters "*?{}[]".
+    static bool HasWildcardCharacters(std::string_view text) noexcept;
 
 private:
     void updateWildcardFlag() noexcept;

@@ -108,9 +108,16 @@ unsigned long long OscInputStream::ReadTimeTag()
 void OscInputStream::readPaddingZeros(unsigned long bytesRead)
 {
     unsigned long const count = (4 - bytesRead % 4) % 4;
+    unsigned long const start = static_cast<unsigned long>(GetPosition());
     for (unsigned long i = 0; i < count; ++i)
-        if (IsExhausted() || ReadByte() != 0)
+    {
+        if (start + i >= m_size || m_bytes[start + i] != 0)
+        {
+            SetPosition(static_cast<long long>(start + i));
             Fail("OSC input stream format error: missing padding zeros", ZSP_HERE);
+        }
+    }
+    SetPosition(static_cast<long long>(start + count));
 }
 
 String OscInputStream::ReadString()

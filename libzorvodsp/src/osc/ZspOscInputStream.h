@@ -19,7 +19,7 @@
 namespace zsp
 {
 
-class OscInputStream : public MemoryInputStream
+class OscInputStream final : public MemoryInputStream
 {
 public:
     // Bundles nested deeper than this fail with a format error instead of exhausting the stack.

@@ -11,7 +11,7 @@
 namespace zsp
 {
 
-class OscOutputStream : public MemoryOutputStream
+class OscOutputStream final : public MemoryOutputStream
 {
 public:
     explicit OscOutputStream(unsigned long initialCapacity = 0) : MemoryOutputStream(initialCapacity) {}

@@ -279,8 +279,6 @@ int DigitsValue(std::string_view digits) noexcept
     return static_cast<int>(value);
 }
 
-bool HasWildcard(std::string_view text) noexcept { return text.find_first_of("*?{}[]") != std::string_view::npos; }
-
 bool IsEnclosedBy(std::string_view text, char open, char close) noexcept
 {
     return text.size() >= 2 && text.front() == open && text.back() == close;
@@ -291,7 +289,7 @@ bool IsEnclosedBy(std::string_view text, char open, char close) noexcept
 bool PatternMathingWithIndices::matchOscPattern(bool& matched, int index, zsp::String const& patternPart) noexcept
 {
     std::string_view const p = patternPart.ToStringView();
-    if (p.find_first_of("*?") != std::string_view::npos)
+    if (p.find('*') != std::string_view::npos || p.find('?') != std::string_view::npos)
     {
         matched = true;
         return true;
@@ -357,12 +355,12 @@ bool OscAddressPattern::matchOscPattern(String const& patternPart, String const&
     std::string_view const p = patternPart.ToStringView();
     std::string_view const a = addressPart.ToStringView();
     bool matched = false;
-    if (IsDigits(a) && HasWildcard(p))
+    if (IsDigits(a) && zsp::OscAddressPattern::HasWildcardCharacters(p))
     {
         if (PatternMathingWithIndices::matchOscPattern(matched, DigitsValue(a), patternPart))
             return matched;
     }
-    else if (IsDigits(p) && HasWildcard(a))
+    else if (IsDigits(p) && zsp::OscAddressPattern::HasWildcardCharacters(a))
     {
         if (PatternMathingWithIndices::matchOscPattern(matched, DigitsValue(p), addressPart))
             return matched;
