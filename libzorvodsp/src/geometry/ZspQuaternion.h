@@ -1,8 +1,13 @@
 // An orientation as a quaternion, stored (and sent over OSC) as x, y, z, then the scalar w.
+// Never normalised implicitly: construction and the rotations use the values as they are.
 #pragma once
+
+#include "geometry/ZspEulerAngles.h"
 
 namespace zsp
 {
+
+class Matrix3x3;
 
 class Quaternion
 {
@@ -21,6 +26,20 @@ public:
     static Quaternion const& Identity();
 
     constexpr bool operator==(Quaternion const& other) const = default;
+
+    // sqrt(x² + y² + z² + w²).
+    double Norm() const;
+    // Divided by its norm when the norm is at least 1e-4; otherwise unchanged.
+    Quaternion Normalized() const;
+
+    // The quaternion of Matrix3x3::FromEulerZYX(yaw, pitch, roll) (radians).
+    static Quaternion FromEulerZYX(double const& yaw, double const& pitch, double const& roll);
+    // The angles of the rotation matrix of this quaternion (Matrix3x3::ExtractEulerZYX).
+    EulerAnglesZYX ToEulerZYX() const;
+
+    // q becomes the unit quaternion of the rotation matrix m (the branch on the largest of the
+    // trace and the diagonal elements keeps the square root well away from zero).
+    static void SetQuaternionFrom(Quaternion& q, Matrix3x3 const& m);
 };
 
 } // namespace zsp

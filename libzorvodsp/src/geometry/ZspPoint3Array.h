@@ -1,0 +1,72 @@
+// The list of positions that loudspeaker sets, source sets, measurement grids and layouts are
+// held in, kept in insertion order (the user-visible index of point i is i + 1), with the
+// geometric tests the panners choose their method by and the summaries they need. Every
+// tolerance is inclusive.
+#pragma once
+
+#include "containers/ZspRange.h"
+#include "containers/ZspVector.h"
+#include "geometry/ZspCoordinatesFormat.h"
+#include "geometry/ZspPoint2.h"
+#include "geometry/ZspPoint3.h"
+
+namespace zsp
+{
+
+class Point3Array : public Vector<Point3>
+{
+public:
+    using Vector<Point3>::Vector;
+    Point3Array() noexcept = default;
+    // n points at the origin.
+    explicit Point3Array(unsigned long n) : Vector<Point3>(n) {}
+    ~Point3Array() override = default;
+
+    // ---- copies ----
+    // The count points from index start on (start + count within the size).
+    Point3Array SubSet(unsigned long start, unsigned long count) const;
+    // Sorted by increasing atan2(y, x); equal azimuths in no defined order.
+    Point3Array SortedByAscendingAzimuth() const;
+
+    // ---- summaries (the origin, 0 or empty ranges for an empty array) ----
+    Point3 GetBarycenter() const;
+    double GetMeanY() const;
+    // The largest distance from c to a point.
+    double GetRadiusOfTheLargestSphereEncompassing(Point3 const& c) const;
+    // Index of the point nearest to q, the first on ties; 0 for fewer than two points.
+    unsigned long GetClosestPointIndex(Point3 const& q) const;
+    Range<double> GetXRange() const;
+    void GetRange(Range<double>& x, Range<double>& y, Range<double>& z) const;
+    void GetAxisAlignedBoundingBox(Point3& min, Point3& max) const;
+    // Per point, in degrees: the navigational azimuth in [−180, 180), the elevation.
+    void GetNavigationalAzimuth(Vector<double>& out) const;
+    void GetNavigationalElevation(Vector<double>& out) const;
+
+    // ---- predicates ----
+    // Whether the directions (not the points) lie in one plane: false when empty, true below
+    // four points; the tolerance bounds the squared distance of a direction from the plane
+    // through the first three directions (true when those are collinear).
+    bool IsPlanar(double tolerance) const;
+    // |(p1 − p0) × (pi − p0)|² ≤ tolerance for every later point; true up to two points.
+    bool AllElementsAreCollinear(double tolerance) const;
+    // On one line (fixed bound 1e-7 on the squared cross products) with consecutive distances
+    // each within the tolerance of their mean; true up to two points.
+    bool IsLinearUniform(double tolerance) const;
+    // Every |z| within the tolerance.
+    bool IsInTheXYPlane(double tolerance) const;
+    // Every |z| and every |y − mean y| within the tolerance.
+    bool IsParallelToXAxis(double tolerance) const;
+    // Every elevation's magnitude within the tolerance, in degrees.
+    bool AreAllInTheHorizontalPlane(double toleranceDegrees) const;
+
+    // ---- changes ----
+    // Multiplies every z by s (nothing for exactly 1).
+    void ScaleAlongZ(double s);
+
+    // ---- coordinate lists ----
+    // Point after point, the output values of each point in format f; a format without output
+    // values contributes nothing.
+    Vector<double> FlattenedAsList(Coordinates::Format const& f) const;
+};
+
+} // namespace zsp
