@@ -2,6 +2,7 @@
 
 #include "geometry/ZspGeometry.h"
 #include "geometry/ZspQuaternion.h"
+#include "memory/ZspAllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,20 @@ TEST(ZspPoint3, Rotate3DFollowsTheEulerConvention)
     EXPECT_EQ(p, Point3(1, 0, 0)); // w alone does not enter the diagonal
     p.Rotate3D(zsp::Quaternion(0, 0, 2, 0));
     EXPECT_EQ(p, Point3(-7, 0, 0)); // 1 − 2·4
+}
+
+TEST(ZspPoint3, RotationsAllocateNothing)
+{
+    // A panner rotates every source at every update on the audio thread.
+    zsp::testing::AllocationCounter counter;
+    zsp::Quaternion const q = zsp::Quaternion::FromEulerZYX(0.3, -0.2, 0.1);
+    Point3 p(1, 2, 3);
+    p.Rotate3D(q);
+    p = p.RotatedXZ(0.4).RotatedYZ(-0.1);
+    p.SetElevationFromNavigation(100);
+    zsp::EulerAnglesZYX const angles = q.ToEulerZYX();
+    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_NEAR(angles.yaw, 0.3, 1e-12);
 }
 
 TEST(ZspPoint3, AngleBetweenAndProjection)
