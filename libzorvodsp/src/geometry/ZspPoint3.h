@@ -9,11 +9,18 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace zsp
 {
 
+class OscMessage;
 class Quaternion;
+class String;
+namespace Coordinates
+{
+enum class Format : std::int32_t;
+}
 
 class Point3
 {
@@ -95,6 +102,21 @@ public:
     double AngleBetween(Point3 const& other) const;
     // The projection onto the direction d (d must not be zero).
     Point3 ProjectTo(Point3 const& d) const;
+
+    // ---- OSC form (geometry/ZspPoint3Osc.cpp) ----
+    // The address is "/" + the format's key for the prefix "/" or an empty prefix, otherwise
+    // prefix + "/" + key (/source/1/aed); the arguments are the point's output values in that
+    // format, one float each (none for a format without output values).
+    OscMessage CreateOscMessage(Coordinates::Format const& f) const;
+    OscMessage CreateOscMessage(Coordinates::Format const& f, String const& prefix) const;
+    // Sets the point from a message whose only address part is a format key (/aed 30 0 2).
+    // False, the point unchanged, when the message has no numeric values (no arguments, or an
+    // argument that is not a number). Throws "invalid coordinate message" for an address of
+    // more or fewer parts, "invalid coordinate format: " + the quoted part for an unknown key,
+    // and the converter's "invalid number of coordinates in list".
+    bool ProcessMessage(OscMessage const& m);
+    // False instead of the first two exceptions; a wrong count still throws.
+    bool ProcessMessageWithoutThrow(OscMessage const& m);
 };
 
 constexpr Point3 operator*(double s, Point3 const& p) { return p * s; }

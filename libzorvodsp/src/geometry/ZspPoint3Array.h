@@ -13,6 +13,11 @@
 namespace zsp
 {
 
+class OscAddress;
+class OscBundle;
+class OscMessage;
+class String;
+
 class Point3Array : public Vector<Point3>
 {
 public:
@@ -67,6 +72,27 @@ public:
     // Point after point, the output values of each point in format f; a format without output
     // values contributes nothing.
     Vector<double> FlattenedAsList(Coordinates::Format const& f) const;
+
+    // ---- OSC vocabulary (geometry/ZspPoint3ArrayOsc.cpp) ----
+    // One position under `one` (/speaker/3/aed 30 0 2; the index may be an OSC pattern such as
+    // * or [2-4], setting several) or all positions at once under `all` (/speakers/aed with n
+    // values per point, exactly as many points as the array holds: the count never changes).
+    // True when a position was set. Throws for an index outside 1 … size, an unknown format, a
+    // list of the wrong length or type, and hints at the singular address for /speakers/number.
+    // A failed list leaves every point; a failed single-point message keeps those already set.
+    bool ProcessMessage(OscAddress const& one, OscAddress const& all, OscMessage const& m);
+    // ProcessMessage under "/speaker" and "/speakers".
+    bool ProcessSpeakerMessage(OscMessage const& m);
+    // One message: the address as zsp::Point3::CreateOscMessage builds it, the arguments
+    // FlattenedAsList(f); with the prefix "/speakers" the list form reads it back.
+    OscMessage CreateOscMessage(Coordinates::Format const& f, String const& prefix) const;
+    // One message per point, /1/aed, /2/aed, ..., in a bundle with the time tag "immediately";
+    // owners prepend their own address.
+    OscBundle CreateOscBundle(Coordinates::Format const& f) const;
+    // A new array from a list message whose last address part names the format (count / n
+    // points). Throws "invalid number of coordinates in list" without whole positions (and for
+    // "none", which has no values per point).
+    static Point3Array FromOscMessage(OscMessage const& m);
 };
 
 } // namespace zsp

@@ -1,0 +1,48 @@
+// The OSC form of a point: one message whose only address part names a coordinate format.
+#include "geometry/ZspPoint3.h"
+
+#include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesConverter.h"
+#include "geometry/ZspCoordinatesFormat.h"
+#include "geometry/ZspPointOscSupport.h"
+#include "osc/ZspOscAddress.h"
+#include "osc/ZspOscMessage.h"
+
+namespace zsp
+{
+
+// Failures are reported as raised by the point class itself.
+#define ZSP_POINT3_HERE ::zsp::SourceLineInfo("ZspPoint3", __LINE__)
+
+OscMessage Point3::CreateOscMessage(Coordinates::Format const& f) const
+{
+    return CreateOscMessage(f, String());
+}
+
+OscMessage Point3::CreateOscMessage(Coordinates::Format const& f, String const& prefix) const
+{
+    Vector<double> values;
+    CoordinatesConverter::coordinates2Float(values, *this, f);
+    return OscMessage(PointOsc::FormatAddress(prefix, f), values);
+}
+
+bool Point3::ProcessMessage(OscMessage const& m)
+{
+    OscAddressPattern const& pattern = m.GetPattern();
+    if (pattern.GetNumPatterns() != 1)
+        throw Exception("invalid coordinate message", ZSP_POINT3_HERE);
+    String const& key = pattern.GetPattern(0);
+    if (!Coordinates::IsValidFormatName(key))
+        throw Exception("invalid coordinate format: " + key.Quoted('"'), ZSP_POINT3_HERE);
+    return PointOsc::SetFromArguments(*this, Coordinates::GetFormat(key), m);
+}
+
+bool Point3::ProcessMessageWithoutThrow(OscMessage const& m)
+{
+    OscAddressPattern const& pattern = m.GetPattern();
+    if (pattern.GetNumPatterns() != 1 || !Coordinates::IsValidFormatName(pattern.GetPattern(0)))
+        return false;
+    return PointOsc::SetFromArguments(*this, Coordinates::GetFormat(pattern.GetPattern(0)), m);
+}
+
+} // namespace zsp

@@ -1,0 +1,59 @@
+#include "geometry/ZspPointOscSupport.h"
+
+#include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesConverter.h"
+#include "geometry/ZspPoint3.h"
+#include "osc/ZspOscAddress.h"
+#include "osc/ZspOscMessage.h"
+
+namespace zsp::PointOsc
+{
+
+OscAddressPattern FormatAddress(String const& prefix, Coordinates::Format const& f)
+{
+    String address = prefix == "/" ? String() : prefix;
+    address << "/" << Coordinates::GetFormatName(f);
+    return OscAddressPattern(address);
+}
+
+Vector<double> GetArgumentsAsNumbers(OscMessage const& m)
+{
+    Vector<double> values;
+    if (!m.AllArgumentsAreNumbers())
+        return values;
+    values.Resize(m.GetNumArguments());
+    for (unsigned long i = 0; i < values.Size(); ++i)
+        values[i] = m.GetArgument(i).GetValueAsDouble();
+    return values;
+}
+
+bool SetFromArguments(Point3& p, Coordinates::Format const& f, OscMessage const& m)
+{
+    Vector<double> const values = GetArgumentsAsNumbers(m);
+    if (values.IsEmpty())
+        return false;
+    return CoordinatesConverter::Float2Coordinates(p, f, values.Data(), static_cast<unsigned int>(values.Size()));
+}
+
+void DetectIndexError(OscMessage const& m, OscAddress const& prefix, unsigned long count)
+{
+    OscAddressPattern const& pattern = m.GetPattern();
+    unsigned long const indexPart = prefix.GetNumPatterns();
+    if (indexPart == 0 || pattern.GetNumPatterns() <= indexPart)
+        return;
+    String const& name = prefix.GetPattern(0);
+    String const& index = pattern.GetPattern(indexPart);
+    if (count == 0 && (index == "*" || index == "?"))
+        throw Exception("there is no " + name, ::zsp::SourceLineInfo("ZspPoint3Array", __LINE__));
+    if (!index.IsDigit())
+        return;
+    long long const value = index.GetInt64Value(); // saturates: a huge index stays out of range
+    if (value < 1 || static_cast<unsigned long long>(value) > count)
+    {
+        String message("invalid ");
+        message << name << " index " << String(value).Quoted('"') << " ?";
+        throw Exception(message, ::zsp::SourceLineInfo("ZspPoint3Array", __LINE__));
+    }
+}
+
+} // namespace zsp::PointOsc
