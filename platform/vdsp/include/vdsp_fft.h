@@ -10,9 +10,12 @@
 // Any other stride or alignment gives the same results through a plain radix-2 loop.
 //
 // A set-up made for log2n serves every transform of 2^0 to 2^log2n points, is read-only after
-// creation and may be used by several threads at once. Creating and destroying set-ups plans
-// under one process-wide lock (FFTW's planner is not thread-safe): never do it on an audio
-// thread. The transforms themselves neither allocate nor lock.
+// creation and may be used by several threads at once. Creating a set-up plans under one
+// process-wide lock (FFTW's planner is not thread-safe): never do it on an audio thread. Plans
+// are made once per process and size and kept, so later set-ups of known sizes are quick; they
+// follow the FFTW wisdom measured on the development machine up to 2^16 points
+// (src/VdspFftWisdom.cpp, scripts/generate/vdsp_fft_wisdom.sh), so the same data give the same
+// results on every run. The transforms themselves neither allocate nor lock.
 //
 // Transforms are unscaled. The complex forward transform computes
 //     X[k] = Σj x[j]·e^(−2πi·jk/N),

@@ -20,28 +20,44 @@ std::mutex& plannerLock()
     return *lock;
 }
 
-// Estimated plans: for power-of-two sizes FFTW's measured plans are no faster here, and these
-// are made in a fraction of the time and give the same results on every run.
-constexpr unsigned kPlanFlags = FFTW_ESTIMATE;
+// Plans are estimated, which takes a millisecond where measuring takes up to seconds per plan
+// and gives the same plan on every run. Measured plans are up to twice as fast, though: the
+// wisdom that measuring found on the development machine (VdspFftWisdom.cpp) is loaded before
+// the first plan, and FFTW's estimating planner follows it for every size it covers. Only the
+// wisdom generator measures (PlanByMeasuring), and then without that wisdom.
+unsigned planFlags = FFTW_ESTIMATE;
+bool wisdomWanted = true;
+bool wisdomLoaded = false;
+
+// Call with the planner lock held.
+void loadWisdomOnce()
+{
+    if (!wisdomWanted || wisdomLoaded)
+        return;
+    wisdomLoaded = true;
+    // A wisdom text that this FFTW does not accept is ignored: plans are then estimated.
+    fftw_import_wisdom_from_string(kWisdomDouble);
+    fftwf_import_wisdom_from_string(kWisdomFloat);
+}
 
 fftw_plan planDft(int n, double* in, double* out, int sign)
 {
     return fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(in),
-                            reinterpret_cast<fftw_complex*>(out), sign, kPlanFlags);
+                            reinterpret_cast<fftw_complex*>(out), sign, planFlags);
 }
 fftwf_plan planDft(int n, float* in, float* out, int sign)
 {
     return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in),
-                             reinterpret_cast<fftwf_complex*>(out), sign, kPlanFlags);
+                             reinterpret_cast<fftwf_complex*>(out), sign, planFlags);
 }
 
 fftw_plan planHalfComplex(int n, double* inOut, unsigned extraFlags)
 {
-    return fftw_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, kPlanFlags | extraFlags);
+    return fftw_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, planFlags | extraFlags);
 }
 fftwf_plan planHalfComplex(int n, float* inOut, unsigned extraFlags)
 {
-    return fftwf_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, kPlanFlags | extraFlags);
+    return fftwf_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, planFlags | extraFlags);
 }
 
 void destroy(fftw_plan p)
@@ -55,7 +71,7 @@ void destroy(fftwf_plan p)
         fftwf_destroy_plan(p);
 }
 
-// Aligned scratch arrays, only used as plan arguments (estimated planning reads no data).
+// Aligned scratch arrays for the planner (estimating reads no data, measuring overwrites it).
 struct FftwFree
 {
     void operator()(void* p) const { fftw_free(p); }
@@ -158,6 +174,7 @@ Handle* create(vDSP_Length log2n, FFTRadix radix) noexcept
         setup->levels.assign(log2n + 1, nullptr);
         {
             std::lock_guard<std::mutex> guard(plannerLock());
+            loadWisdomOnce();
             for (unsigned l = 1; l <= log2n; ++l)
             {
                 setup->levels[l] = levelPlans<T>(l);
@@ -175,6 +192,14 @@ Handle* create(vDSP_Length log2n, FFTRadix radix) noexcept
 }
 
 } // namespace
+
+void PlanByMeasuring()
+{
+    std::lock_guard<std::mutex> guard(plannerLock());
+    planFlags = FFTW_MEASURE;
+    wisdomWanted = false;
+}
+
 } // namespace vdsp::fft
 
 extern "C" {

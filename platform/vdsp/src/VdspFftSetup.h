@@ -59,6 +59,16 @@ struct LevelPlans
 
 inline constexpr unsigned kMaxLog2n = 30;
 
+// FFTW wisdom for the plans of every size up to kWisdomMaxLog2n, measured on the development
+// machine (generated file VdspFftWisdom.cpp).
+extern char const* const kWisdomDouble;
+extern char const* const kWisdomFloat;
+inline constexpr unsigned kWisdomMaxLog2n = 16;
+
+// For the wisdom generator only, before any set-up exists: plans from now on are measured, and
+// the stored wisdom is not loaded.
+void PlanByMeasuring();
+
 template <typename T>
 struct Setup
 {

@@ -205,93 +205,201 @@ void complexOutOfPlace(Setup<T> const& s, View<T> a, View<T> c, unsigned log2n, 
 
 // ---- real transforms ----------------------------------------------------------------------
 
+// The pair loops of the real transforms visit bins k (ascending) and m − k (descending) of the
+// same arrays. Each array comes twice, as restrict pointers to bin 0 (lo, for bins below m/2)
+// and to bin m (hi, indexed backwards, for the others): sound, as no bin is touched through
+// both, and it lets the compiler vectorise the loops. twiddleStep is 1 for the set-up's own
+// size and doubles for each halving below it.
+
 // Z (the DFT of the m = 2^(log2n − 1) packed pairs) to the packed 2·X, in place.
 template <typename T, typename Index>
-void separateSpectra(Setup<T> const& s, T* re, T* im, Index at, unsigned log2n)
+void separateSpectra(T* __restrict reLo, T* __restrict imLo, T* __restrict reHi,
+                     T* __restrict imHi, Index at, std::size_t m, T const* __restrict cosine,
+                     T const* __restrict sine, std::size_t twiddleStep)
 {
-    std::size_t const m = std::size_t(1) << (log2n - 1);
-    unsigned const shift = s.maxLog2n - log2n;
-    T const* cosine = s.cosine.data();
-    T const* sine = s.sine.data();
-
-    T const r0 = re[at(0)];
-    T const i0 = im[at(0)];
-    re[at(0)] = (r0 + i0) * T(2); // 2·X[0]: sum of all samples
-    im[at(0)] = (r0 - i0) * T(2); // 2·X[N/2]: even minus odd samples
-    for (std::size_t k = 1, j = m - 1; k < j; ++k, --j)
+    T const r0 = reLo[0];
+    T const i0 = imLo[0];
+    reLo[0] = (r0 + i0) * T(2); // 2·X[0]: sum of all samples
+    imLo[0] = (r0 - i0) * T(2); // 2·X[N/2]: even minus odd samples
+    std::size_t const h = m / 2;
+    for (std::size_t k = 1; k < h; ++k)
     {
-        T const c = cosine[k << shift];
-        T const sn = sine[k << shift];
-        T const zkr = re[at(k)], zki = im[at(k)];
-        T const zjr = re[at(j)], zji = im[at(j)];
+        T const c = cosine[k * twiddleStep];
+        T const sn = sine[k * twiddleStep];
+        T const zkr = reLo[at(k)], zki = imLo[at(k)];
+        T const zjr = reHi[-at(k)], zji = imHi[-at(k)];
         T const sr = zkr + zjr, si = zki - zji; // Z[k] + conj Z[j]
         T const dr = zkr - zjr, di = zki + zji; // Z[k] − conj Z[j]
         T const tr = c * di - sn * dr;          // −i·W^k·(Z[k] − conj Z[j])
         T const ti = -(c * dr + sn * di);
-        re[at(k)] = sr + tr;
-        im[at(k)] = si + ti;
-        re[at(j)] = sr - tr; // bin j = m − k is conj(sum − t)
-        im[at(j)] = ti - si;
+        reLo[at(k)] = sr + tr;
+        imLo[at(k)] = si + ti;
+        reHi[-at(k)] = sr - tr; // bin m − k is conj(sum − t)
+        imHi[-at(k)] = ti - si;
     }
     if (m >= 2)
     {
         // k = m/2 pairs with itself and W^(N/4) = −i: 2·X[N/4] = 2·conj Z[m/2].
-        std::size_t const h = m / 2;
-        re[at(h)] = re[at(h)] * T(2);
-        im[at(h)] = im[at(h)] * T(-2);
+        reHi[-at(h)] = reHi[-at(h)] * T(2);
+        imHi[-at(h)] = imHi[-at(h)] * T(-2);
     }
 }
 
-// The packed spectrum Y (src) to the Z whose inverse DFT is N·x packed (dst; may be src).
-template <typename T, typename IndexIn, typename IndexOut>
-void combineSpectra(Setup<T> const& s, T const* sre, T const* sim, IndexIn in, T* dre, T* dim,
-                    IndexOut out, unsigned log2n)
+// The packed spectrum Y to the Z whose inverse DFT is N·x packed, in place.
+template <typename T, typename Index>
+void combineSpectra(T* __restrict reLo, T* __restrict imLo, T* __restrict reHi,
+                    T* __restrict imHi, Index at, std::size_t m, T const* __restrict cosine,
+                    T const* __restrict sine, std::size_t twiddleStep)
 {
-    std::size_t const m = std::size_t(1) << (log2n - 1);
-    unsigned const shift = s.maxLog2n - log2n;
-    T const* cosine = s.cosine.data();
-    T const* sine = s.sine.data();
-
-    T const y0 = sre[in(0)];
-    T const ym = sim[in(0)];
-    dre[out(0)] = y0 + ym;
-    dim[out(0)] = y0 - ym;
-    for (std::size_t k = 1, j = m - 1; k < j; ++k, --j)
+    T const y0 = reLo[0];
+    T const ym = imLo[0];
+    reLo[0] = y0 + ym;
+    imLo[0] = y0 - ym;
+    std::size_t const h = m / 2;
+    for (std::size_t k = 1; k < h; ++k)
     {
-        T const c = cosine[k << shift];
-        T const sn = sine[k << shift];
-        T const ykr = sre[in(k)], yki = sim[in(k)];
-        T const yjr = sre[in(j)], yji = sim[in(j)];
+        T const c = cosine[k * twiddleStep];
+        T const sn = sine[k * twiddleStep];
+        T const ykr = reLo[at(k)], yki = imLo[at(k)];
+        T const yjr = reHi[-at(k)], yji = imHi[-at(k)];
         T const sr = ykr + yjr, si = yki - yji; // Y[k] + conj Y[j]
         T const dr = ykr - yjr, di = yki + yji; // Y[k] − conj Y[j]
         T const ur = -(c * di + sn * dr);       // i·W^−k·(Y[k] − conj Y[j])
         T const ui = c * dr - sn * di;
-        dre[out(k)] = sr + ur;
-        dim[out(k)] = si + ui;
-        dre[out(j)] = sr - ur;
-        dim[out(j)] = ui - si;
+        reLo[at(k)] = sr + ur;
+        imLo[at(k)] = si + ui;
+        reHi[-at(k)] = sr - ur;
+        imHi[-at(k)] = ui - si;
     }
     if (m >= 2)
     {
-        std::size_t const h = m / 2;
-        dre[out(h)] = sre[in(h)] * T(2);
-        dim[out(h)] = sim[in(h)] * T(-2);
+        reHi[-at(h)] = reHi[-at(h)] * T(2);
+        imHi[-at(h)] = imHi[-at(h)] * T(-2);
+    }
+}
+
+// The same two passes for the common case, an interleaved array at the set-up's own size, with
+// one complex value per vector register: the same operations as above, so the same results to
+// the bit, at a fraction of the cost of the scalar loops.
+template <typename T>
+struct PairOf;
+template <>
+struct PairOf<double>
+{
+    typedef double Type __attribute__((vector_size(16)));
+    typedef long long Mask __attribute__((vector_size(16)));
+};
+template <>
+struct PairOf<float>
+{
+    typedef float Type __attribute__((vector_size(8)));
+    typedef int Mask __attribute__((vector_size(8)));
+};
+template <typename T>
+using Pair = typename PairOf<T>::Type;
+
+template <typename T>
+Pair<T> loadPair(T const* p)
+{
+    Pair<T> v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void storePair(T* p, Pair<T> v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename T>
+Pair<T> swapped(Pair<T> v)
+{
+    return __builtin_shuffle(v, typename PairOf<T>::Mask{1, 0});
+}
+
+template <typename T>
+void separateSpectraInterleaved(T* p, std::size_t m, T const* cosine, T const* sine)
+{
+    Pair<T> const conj{T(1), T(-1)};
+    T const r0 = p[0];
+    T const i0 = p[1];
+    p[0] = (r0 + i0) * T(2);
+    p[1] = (r0 - i0) * T(2);
+    std::size_t const h = m / 2;
+    for (std::size_t k = 1; k < h; ++k)
+    {
+        Pair<T> const zk = loadPair(p + 2 * k);
+        Pair<T> const zj = loadPair(p + 2 * (m - k)) * conj; // conj Z[m − k]
+        Pair<T> const sum = zk + zj;
+        Pair<T> const diff = zk - zj;
+        Pair<T> const t = cosine[k] * (swapped<T>(diff) * conj) - sine[k] * diff;
+        storePair(p + 2 * k, sum + t);
+        storePair(p + 2 * (m - k), (sum - t) * conj);
+    }
+    if (m >= 2)
+    {
+        p[2 * h] = p[2 * h] * T(2);
+        p[2 * h + 1] = p[2 * h + 1] * T(-2);
+    }
+}
+
+template <typename T>
+void combineSpectraInterleaved(T* p, std::size_t m, T const* cosine, T const* sine)
+{
+    Pair<T> const conj{T(1), T(-1)};
+    T const y0 = p[0];
+    T const ym = p[1];
+    p[0] = y0 + ym;
+    p[1] = y0 - ym;
+    std::size_t const h = m / 2;
+    for (std::size_t k = 1; k < h; ++k)
+    {
+        Pair<T> const yk = loadPair(p + 2 * k);
+        Pair<T> const yj = loadPair(p + 2 * (m - k)) * conj; // conj Y[m − k]
+        Pair<T> const sum = yk + yj;
+        Pair<T> const diff = yk - yj;
+        Pair<T> const u = -(cosine[k] * (swapped<T>(diff) * conj) + sine[k] * diff);
+        storePair(p + 2 * k, sum + u);
+        storePair(p + 2 * (m - k), (sum - u) * conj);
+    }
+    if (m >= 2)
+    {
+        p[2 * h] = p[2 * h] * T(2);
+        p[2 * h + 1] = p[2 * h + 1] * T(-2);
     }
 }
 
 template <typename T>
 void realForward(Setup<T> const& s, View<T> c, unsigned log2n)
 {
-    withStep(c.stride, [&](auto at) { separateSpectra(s, c.re, c.im, at, log2n); });
+    std::size_t const m = std::size_t(1) << (log2n - 1);
+    std::size_t const step = std::size_t(1) << (s.maxLog2n - log2n);
+    if (step == 1 && isInterleaved(c))
+    {
+        separateSpectraInterleaved(c.re, m, s.cosine.data(), s.sine.data());
+        return;
+    }
+    withStep(c.stride, [&](auto at) {
+        separateSpectra(c.re, c.im, c.re + at(m), c.im + at(m), at, m, s.cosine.data(),
+                        s.sine.data(), step);
+    });
 }
 
 template <typename T>
 void realInverse(Setup<T> const& s, View<T> a, View<T> c, unsigned log2n)
 {
-    withStep(a.stride, [&](auto in) {
-        withStep(c.stride,
-                 [&](auto out) { combineSpectra(s, a.re, a.im, in, c.re, c.im, out, log2n); });
-    });
+    std::size_t const m = std::size_t(1) << (log2n - 1);
+    std::size_t const step = std::size_t(1) << (s.maxLog2n - log2n);
+    if (!isSame(a, c))
+        copy(a, c, m);
+    if (step == 1 && isInterleaved(c))
+        combineSpectraInterleaved(c.re, m, s.cosine.data(), s.sine.data());
+    else
+        withStep(c.stride, [&](auto at) {
+            combineSpectra(c.re, c.im, c.re + at(m), c.im + at(m), at, m, s.cosine.data(),
+                           s.sine.data(), step);
+        });
     complexInPlace(s, c, log2n - 1, false);
 }
 

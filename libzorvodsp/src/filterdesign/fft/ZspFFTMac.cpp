@@ -4,6 +4,7 @@
 #include "filterdesign/fft/ZspFFTMac.h"
 
 #include "common/ZspExceptions.h"
+#include "filterdesign/fft/ZspComplexPair.h"
 #include "filterdesign/fft/ZspFFTSize.h"
 
 #include <vdsp.h>
@@ -147,12 +148,12 @@ public:
         unsigned int const h = m_half;
         T const nyquist = o[1] * scale;
         out[0] = Complex<T>(o[0] * scale, T(0));
+        fftdetail::Pair<T> const s{scale, scale};
         for (unsigned int k = 1; k < h; ++k)
         {
-            T const re = out[k].re * scale;
-            T const im = out[k].im * scale;
-            out[k] = Complex<T>(re, im);
-            out[n - k] = Complex<T>(re, -im);
+            auto const v = fftdetail::Load(out + k) * s;
+            fftdetail::Store(out + k, v);
+            fftdetail::Store(out + (n - k), fftdetail::Conj<T>(v));
         }
         out[h] = Complex<T>(nyquist, T(0));
     }

@@ -34,10 +34,9 @@ void RealFFTAnySize<T>::initialize()
             m_real = new RealFFTMac<T>(m_n);
         return;
     }
-    if (m_chirp)
-        m_chirp->Prepare(m_n, true);
-    else
+    if (!m_chirp)
         m_chirp = new ChripZTransform<T>(m_n);
+    m_chirp->PrepareRealInput(m_n);
 }
 
 template <typename T>
