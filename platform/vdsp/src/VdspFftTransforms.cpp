@@ -279,8 +279,8 @@ void combineSpectra(T* __restrict reLo, T* __restrict imLo, T* __restrict reHi,
 }
 
 // The same two passes for the common case, an interleaved array at the set-up's own size, with
-// one complex value per vector register: the same operations as above, so the same results to
-// the bit, at a fraction of the cost of the scalar loops.
+// one complex value per vector register: the same roundings as above (up to the sign of a zero),
+// at a fraction of the cost of the scalar loops.
 template <typename T>
 struct PairOf;
 template <>

@@ -32,7 +32,7 @@ public:
     unsigned int GetSize() const noexcept;
 
     // out[k] = 2·scale·X[k] for all n bins k (the upper half as conjugates of the lower half):
-    // scale 0.5 gives the DFT itself. x and out may share their storage.
+    // scale 0.5 gives the DFT itself. x may be the start of out's storage.
     void fft(Complex<T>* out, const T* x, T scale);
 
     // y = the n real samples of the inverse DFT of the Hermitian spectrum X[0 … n/2]: only the
