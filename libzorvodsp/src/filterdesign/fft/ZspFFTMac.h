@@ -7,6 +7,7 @@
 // platform FFT (allocation and planning under a process-wide lock): do it off the audio
 // thread. The transforms themselves neither allocate nor lock. Each object keeps no state
 // between transforms but is meant for one thread at a time; separate objects are independent.
+// A moved-from object may only be assigned to or destroyed.
 #pragma once
 
 #include "math/ZspComplex.h"
