@@ -10,12 +10,14 @@
 // Any other stride or alignment gives the same results through a plain radix-2 loop.
 //
 // A set-up made for log2n serves every transform of 2^0 to 2^log2n points, is read-only after
-// creation and may be used by several threads at once. Creating a set-up plans under one
-// process-wide lock (FFTW's planner is not thread-safe): never do it on an audio thread. Plans
-// are made once per process and size and kept, so later set-ups of known sizes are quick; they
-// follow the FFTW wisdom measured on the development machine up to 2^16 points
-// (src/VdspFftWisdom.cpp, scripts/generate/vdsp_fft_wisdom.sh), so the same data give the same
-// results on every run. The transforms themselves neither allocate nor lock.
+// creation and may be used by several threads at once. Creating and freeing set-ups plans under
+// one process-wide lock (FFTW's planner is not thread-safe): never do either on an audio
+// thread. Plans are shared by all set-ups; those of up to 2^16 points are kept once made, so
+// set-ups of those sizes are quick to make again, and larger ones go with the last set-up that
+// uses them. The plans follow the FFTW wisdom measured on the development machine up to 2^16
+// points (src/VdspFftWisdom.cpp, scripts/generate/vdsp_fft_wisdom.sh): planning is quick and the
+// same data give the same results on every run. The transforms themselves neither allocate nor
+// lock.
 //
 // Transforms are unscaled. The complex forward transform computes
 //     X[k] = Σj x[j]·e^(−2πi·jk/N),
@@ -85,7 +87,8 @@ enum
 FFTSetup vDSP_create_fftsetup(vDSP_Length log2n, FFTRadix radix);
 FFTSetupD vDSP_create_fftsetupD(vDSP_Length log2n, FFTRadix radix);
 
-// Frees a set-up; null is accepted. No transform may be running on it.
+// Frees a set-up (and the plans above 2^16 points that no other set-up uses); null is accepted.
+// No transform may be running on it.
 void vDSP_destroy_fftsetup(FFTSetup setup);
 void vDSP_destroy_fftsetupD(FFTSetupD setup);
 

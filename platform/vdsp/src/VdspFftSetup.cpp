@@ -1,4 +1,4 @@
-// FFT set-ups of the vDSP stand-in: the process-wide plan cache and the twiddle tables.
+// FFT set-ups of the vDSP stand-in: the plans shared by the set-ups and the twiddle tables.
 #include "VdspFftSetup.h"
 
 #include <cmath>
@@ -83,6 +83,18 @@ std::unique_ptr<T[], FftwFree> allocate(std::size_t count)
 }
 
 template <typename T>
+void destroyLevel(LevelPlans<T>* level)
+{
+    for (int d = 0; d < 2; ++d)
+    {
+        destroy(level->inPlace[d]);
+        destroy(level->outOfPlace[d]);
+        destroy(level->halfComplex[d]);
+    }
+    delete level;
+}
+
+template <typename T>
 LevelPlans<T>* makeLevel(unsigned log2n)
 {
     int const n = 1 << log2n;
@@ -104,25 +116,51 @@ LevelPlans<T>* makeLevel(unsigned log2n)
         ok = ok && level->inPlace[d] && level->outOfPlace[d] && level->halfComplex[d];
     if (!ok)
     {
-        for (int d = 0; d < 2; ++d)
-        {
-            destroy(level->inPlace[d]);
-            destroy(level->outOfPlace[d]);
-            destroy(level->halfComplex[d]);
-        }
+        destroyLevel(level.release());
         return nullptr;
     }
     return level.release();
 }
 
-// The cached plans of 2^log2n points, made on first demand. Call with the planner lock held.
+// The plans of each size, shared by the set-ups that use them. Sizes up to 2^kWisdomMaxLog2n
+// stay for the life of the process, so that objects made and dropped again and again (a filter
+// norm, a frequency response) find them ready; larger ones hold much memory and go with the
+// last set-up that uses them. Call with the planner lock held.
 template <typename T>
-LevelPlans<T> const* levelPlans(unsigned log2n)
+struct SharedLevel
 {
-    static LevelPlans<T>* cache[kMaxLog2n + 1] = {};
-    if (!cache[log2n])
-        cache[log2n] = makeLevel<T>(log2n);
-    return cache[log2n];
+    LevelPlans<T>* plans = nullptr;
+    unsigned users = 0;
+};
+
+template <typename T>
+SharedLevel<T>* sharedLevels()
+{
+    static SharedLevel<T> levels[kMaxLog2n + 1] = {};
+    return levels;
+}
+
+template <typename T>
+LevelPlans<T> const* acquireLevel(unsigned log2n)
+{
+    SharedLevel<T>& level = sharedLevels<T>()[log2n];
+    if (!level.plans)
+        level.plans = makeLevel<T>(log2n);
+    if (!level.plans)
+        return nullptr;
+    ++level.users;
+    return level.plans;
+}
+
+template <typename T>
+void releaseLevel(unsigned log2n)
+{
+    SharedLevel<T>& level = sharedLevels<T>()[log2n];
+    if (--level.users == 0 && log2n > kWisdomMaxLog2n)
+    {
+        destroyLevel(level.plans);
+        level.plans = nullptr;
+    }
 }
 
 // cos and sin of 2πk/N for k < N/2, from the first octant by symmetry: the values that must be
@@ -172,23 +210,38 @@ Handle* create(vDSP_Length log2n, FFTRadix radix) noexcept
         auto setup = std::make_unique<Handle>();
         setup->maxLog2n = static_cast<unsigned>(log2n);
         setup->levels.assign(log2n + 1, nullptr);
+        fillTwiddles(setup->cosine, setup->sine, std::size_t(1) << log2n);
+        std::lock_guard<std::mutex> guard(plannerLock());
+        loadWisdomOnce();
+        for (unsigned l = 1; l <= log2n; ++l)
         {
-            std::lock_guard<std::mutex> guard(plannerLock());
-            loadWisdomOnce();
-            for (unsigned l = 1; l <= log2n; ++l)
+            setup->levels[l] = acquireLevel<T>(l);
+            if (!setup->levels[l])
             {
-                setup->levels[l] = levelPlans<T>(l);
-                if (!setup->levels[l])
-                    return nullptr;
+                while (--l > 0)
+                    releaseLevel<T>(l);
+                return nullptr;
             }
         }
-        fillTwiddles(setup->cosine, setup->sine, std::size_t(1) << log2n);
         return setup.release();
     }
     catch (...)
     {
         return nullptr;
     }
+}
+
+template <typename Handle, typename T>
+void destroySetup(Handle* setup)
+{
+    if (!setup)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(plannerLock());
+        for (unsigned l = 1; l <= setup->maxLog2n; ++l)
+            releaseLevel<T>(l);
+    }
+    delete setup;
 }
 
 } // namespace
@@ -214,15 +267,14 @@ FFTSetupD vDSP_create_fftsetupD(vDSP_Length log2n, FFTRadix radix)
     return vdsp::fft::create<vdspFftSetupD, double>(log2n, radix);
 }
 
-// The plans stay in the cache for the next set-up: freeing a set-up never calls the planner.
 void vDSP_destroy_fftsetup(FFTSetup setup)
 {
-    delete setup;
+    vdsp::fft::destroySetup<vdspFftSetup, float>(setup);
 }
 
 void vDSP_destroy_fftsetupD(FFTSetupD setup)
 {
-    delete setup;
+    vdsp::fft::destroySetup<vdspFftSetupD, double>(setup);
 }
 
 } // extern "C"

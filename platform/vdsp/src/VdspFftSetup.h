@@ -43,9 +43,9 @@ struct Fftw<float>
     static int alignmentOf(float* p) { return fftwf_alignment_of(p); }
 };
 
-// The plans of one transform size 2^log2n. Made once per process on first demand and never
-// destroyed, so set-ups are cheap to make again and plans outlive every set-up that uses them.
-// Index 0 is the forward transform, 1 the inverse.
+// The plans of one transform size 2^log2n, shared by every set-up of the process that serves
+// that size (made with the first; kept, or for large sizes destroyed with the last). Index 0 is
+// the forward transform, 1 the inverse.
 template <typename T>
 struct LevelPlans
 {

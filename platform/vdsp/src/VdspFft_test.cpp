@@ -551,6 +551,27 @@ TEST(VdspFft, SetUpsExistForRadixTwoUpToTheLargestSize)
     vDSP_destroy_fftsetup(one);
 }
 
+TEST(VdspFft, LargeSetUpsCanBeMadeAgainAfterTheirPlansWereFreed)
+{
+    // Above 2^16 points the plans go with the last set-up that uses them.
+    unsigned const l = 17;
+    std::size_t const n = std::size_t(1) << l;
+    for (int round = 0; round < 2; ++round)
+    {
+        FFTSetupD setup = vDSP_create_fftsetupD(l, kFFTRadix2);
+        ASSERT_NE(setup, nullptr);
+        std::vector<double> data(2 * n);
+        for (std::size_t k = 0; k < n; ++k)
+            data[2 * k] = std::cos(2 * std::acos(-1.0) * 3.0 * double(k) / double(n)); // bins 3, n − 3
+        DSPDoubleSplitComplex z{data.data(), data.data() + 1};
+        vDSP_fft_zipD(setup, &z, 2, l, kFFTDirection_Forward);
+        EXPECT_NEAR(data[2 * 3], double(n) / 2, 1e-8);
+        EXPECT_NEAR(data[2 * (n - 3)], double(n) / 2, 1e-8);
+        EXPECT_NEAR(data[2 * 4], 0.0, 1e-8);
+        vDSP_destroy_fftsetupD(setup);
+    }
+}
+
 TEST(VdspFft, SetUpsAreMadeAndSharedByConcurrentThreads)
 {
     // Threads make and free set-ups of overlapping sizes (the planner lock) and run transforms
