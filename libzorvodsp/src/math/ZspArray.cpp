@@ -260,6 +260,15 @@ void Array::ZeroPad(double* d, const double* s, unsigned long count, unsigned lo
         std::memset(d + copied, 0, (n - copied) * sizeof(double));
 }
 
+void Array::ZeroPad(float* d, const float* s, unsigned long count, unsigned long n)
+{
+    unsigned long const copied = count < n ? count : n;
+    if (d != s && copied != 0)
+        std::memcpy(d, s, copied * sizeof(float));
+    if (n > copied)
+        std::memset(d + copied, 0, (n - copied) * sizeof(float));
+}
+
 double Array::GetMinimumValue(const double* a, unsigned long n)
 {
     double r = 0.0;

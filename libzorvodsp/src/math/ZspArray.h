@@ -77,6 +77,7 @@ public:
     // d[i] = s[i] for i < min(count, n), then zeros up to n. No copy when d is s; otherwise
     // the two must not overlap.
     static void ZeroPad(double* d, const double* s, unsigned long count, unsigned long n);
+    static void ZeroPad(float* d, const float* s, unsigned long count, unsigned long n);
 
     // d[i] = s[i] + t·(s[i+1] − s[i]); reads n + 1 source values.
     static void LinearInterpolation(float* d, const float* s, float t, unsigned long n);

@@ -466,7 +466,14 @@ TEST(ZspArray, ZeroPadCopiesThenClears)
     std::vector<double> inPlace{5, 6, 7, 8};
     Array::ZeroPad(inPlace.data(), inPlace.data(), 1, 4);
     EXPECT_EQ(inPlace, (std::vector<double>{5, 0, 0, 0}));
-    Array::ZeroPad(nullptr, nullptr, 0, 0);
+    Array::ZeroPad(static_cast<double*>(nullptr), nullptr, 0, 0);
+    // The single-precision form, cut and completed.
+    std::vector<float> const floats{1.5f, 2.5f, 3.5f};
+    std::vector<float> f(4, 9.0f);
+    Array::ZeroPad(f.data(), floats.data(), 3, 2);
+    EXPECT_EQ(f, (std::vector<float>{1.5f, 2.5f, 9.0f, 9.0f}));
+    Array::ZeroPad(f.data(), floats.data(), 2, 4);
+    EXPECT_EQ(f, (std::vector<float>{1.5f, 2.5f, 0.0f, 0.0f}));
 }
 
 TEST(ZspArray, ComplexSortsOfVectors)
