@@ -4,6 +4,7 @@
 
 #include "dsp/ZspBiquadCoefficients.h"
 #include "math/ZspComplexArray.h"
+#include "math/ZspMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,66 @@ inline std::vector<cd> PolyFromRoots(std::vector<cd> const& roots)
             c[j] -= r * c[j - 1];
     }
     return c;
+}
+
+// C·(sI − A)⁻¹·B + D of a single-input single-output model, by Gaussian elimination with
+// partial pivoting in complex arithmetic.
+inline cd StateSpaceResponse(Matrix<double> const& A, Matrix<double> const& B, Matrix<double> const& C, double D,
+                             cd s)
+{
+    unsigned long const n = A.GetNumRows();
+    std::vector<std::vector<cd>> M(n, std::vector<cd>(n + 1));
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        for (unsigned long j = 0; j < n; ++j)
+            M[i][j] = (i == j ? s : cd(0.0)) - A(i, j);
+        M[i][n] = B(i, 0);
+    }
+    for (unsigned long c = 0; c < n; ++c)
+    {
+        unsigned long pivot = c;
+        for (unsigned long r = c + 1; r < n; ++r)
+            if (std::abs(M[r][c]) > std::abs(M[pivot][c]))
+                pivot = r;
+        std::swap(M[c], M[pivot]);
+        for (unsigned long r = c + 1; r < n; ++r)
+        {
+            cd const f = M[r][c] / M[c][c];
+            for (unsigned long j = c; j <= n; ++j)
+                M[r][j] -= f * M[c][j];
+        }
+    }
+    std::vector<cd> x(n);
+    for (unsigned long i = n; i-- > 0;)
+    {
+        cd sum = M[i][n];
+        for (unsigned long j = i + 1; j < n; ++j)
+            sum -= M[i][j] * x[j];
+        x[i] = sum / M[i][i];
+    }
+    cd h = D;
+    for (unsigned long j = 0; j < n; ++j)
+        h += C(0, j) * x[j];
+    return h;
+}
+
+// k·Π(s − zᵢ)/Π(s − pᵢ).
+inline cd ZpkResponse(std::vector<cd> const& zeros, std::vector<cd> const& poles, double k, cd s)
+{
+    cd h = k;
+    for (cd const& z : zeros)
+        h *= s - z;
+    for (cd const& p : poles)
+        h /= s - p;
+    return h;
+}
+
+inline ComplexArray<double> FromStdList(std::vector<cd> const& values)
+{
+    ComplexArray<double> out;
+    for (cd const& v : values)
+        out.PushBack(Complex<double>(v.real(), v.imag()));
+    return out;
 }
 
 } // namespace zsp::testing
