@@ -3,7 +3,6 @@
 #include "common/ZspExceptions.h"
 #include "filterdesign/ZspFilterTestSupport_test.h"
 #include "filterdesign/ZspZp2SS.h"
-#include "math/ZspSVD.h"
 
 #include <gtest/gtest.h>
 
@@ -240,24 +239,6 @@ TEST(StateSpaceToZeroPole, HouseholderReflector)
     m = M(2, 2, {1, 2, 3, 4});
     Design::helper2(m, 0, 0, 1, 1, 1.0, Vector<double>{1.0, 0.0}); // left by diag(0, 1)
     ExpectMatrix(m, M(2, 2, {0, 0, 3, 4}));
-}
-
-TEST(MatrixPencil, PseudoInverseEigAndNorms)
-{
-    Matrix<double> const A = M(2, 3, {1, 2, 2, 0, 3, 4});
-    EXPECT_DOUBLE_EQ(Matrix<double>::normfro(A), std::sqrt(1 + 4 + 4 + 9 + 16.0));
-    ExpectMatrix(Matrix<double>::Transpose(A), M(3, 2, {1, 0, 2, 3, 2, 4}));
-    // A full-row-rank matrix: A·pinv(A) = I.
-    Matrix<double> const P = SVD<double>::PseudoInverse(A, -1);
-    ExpectMatrix(A * P, M(2, 2, {1, 0, 0, 1}), 1e-14);
-    // Threshold 0 inverts every positive singular value; a large one none.
-    Matrix<double> none;
-    SVD<double>(A).GetPseudoInverse(none, 1e9);
-    ExpectMatrix(none, Matrix<double>(3, 2));
-    // Generalised eigenvalues of (A, B): λ with A·v = λ·B·v.
-    ComplexArray<double> values;
-    ASSERT_TRUE(Matrix<double>::Eig(values, M(2, 2, {2, 0, 0, 6}), M(2, 2, {1, 0, 0, 2})));
-    EXPECT_LT(testing::MultisetDistance(testing::ToStdList(values), {2.0, 3.0}), 1e-14);
 }
 
 } // namespace

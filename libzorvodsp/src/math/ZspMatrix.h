@@ -175,6 +175,21 @@ public:
     static bool MatrixRightDivision(Matrix& X, Matrix const& A, Matrix const& B)
         requires std::is_same_v<T, double>;
 
+    // ---- filter-design helpers (math/ZspMatrixPencil.cpp) ----
+    // The generalised eigenvalues of the pencil (A, B), as the eigenvalues of pinv(B)·A with the
+    // pseudo-inverse at the singular value decomposition's default threshold; the result of the
+    // eigenvalue routine.
+    static bool Eig(ComplexArray<double>& values, Matrix const& A, Matrix const& B)
+        requires std::is_same_v<T, double>;
+
+    // Frobenius norm: √trace(Aᵀ·A).
+    static double normfro(Matrix const& A)
+        requires std::is_same_v<T, double>;
+
+    // A new columns × rows matrix, element (j, i) = A(i, j).
+    static Matrix Transpose(Matrix const& A)
+        requires std::is_same_v<T, double>;
+
 private:
     unsigned long m_rows = 0;
     unsigned long m_columns = 0;

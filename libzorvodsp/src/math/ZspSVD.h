@@ -36,6 +36,12 @@ public:
     // are then approximations. Never thrown.
     bool HasConverged() const noexcept { return m_converged; }
 
+    // V·W⁺·Uᵀ (columns × rows of the decomposed matrix), W⁺ holding 1/wᵢ where wᵢ exceeds the
+    // threshold and 0 elsewhere; a threshold that is not ≥ 0 (negative or NaN) means the default.
+    void GetPseudoInverse(Matrix<T>& out, T threshold) const;
+    // Decomposes M and returns its pseudo-inverse at the threshold.
+    static Matrix<T> PseudoInverse(Matrix<T> const& M, T threshold);
+
 private:
     void decompose();
     void reorder();
