@@ -12,6 +12,8 @@
 namespace zsp
 {
 
+class OscMessage;
+
 // H(z) = (b0 + b1 z⁻¹ + b2 z⁻²) / (a0 + a1 z⁻¹ + a2 z⁻²); the processors realise
 // a0·y[n] = b0·x[n] + b1·x[n−1] + b2·x[n−2] − a1·y[n−1] − a2·y[n−2]. Denominator signs are
 // stored as in the polynomial, never negated.
@@ -109,6 +111,11 @@ public:
     bool ContainsNaNOrInf() const noexcept;
     // Every section stable (a cascade without sections is).
     bool IsStable() const noexcept;
+
+    // Replaces every section with the ones the message's numeric arguments describe in the
+    // layout, when their count suits it; false (cascade unchanged) otherwise or when an argument
+    // is not a number. The address is not looked at (dsp/ZspCascadeCoefficientsOsc.cpp).
+    bool ProcessMessage(OscMessage const& message, Representation representation);
 
     static bool IsValidNumberOfCoefficientsForThisRepresentation(unsigned long count,
                                                                  Representation representation) noexcept;
