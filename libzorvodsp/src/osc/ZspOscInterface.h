@@ -139,6 +139,8 @@ protected:
     // thread is already running the queue (then the pending ones are newer and wait).
     void runQueuedMessagesFirst();
     bool isRunningQueueOnThisThread() const noexcept;
+    // For owners that need the queue's lock around more than one step.
+    ThreadSafeOscBundle& getQueue() noexcept { return m_queue; }
 
 private:
     // Builds the process-wide addresses that ProcessCommonMessage compares with.
