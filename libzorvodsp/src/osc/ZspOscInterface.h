@@ -75,6 +75,7 @@ public:
     // waitForLock false a busy lock leaves everything for the next call. True when nothing was
     // pending or everything was handled.
     bool ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool waitForLock);
+    // Waits for the lock: not for the audio thread.
     bool HasMessagesInQueue();
 
     // ---- messages that do not come through the host's queue decision ----

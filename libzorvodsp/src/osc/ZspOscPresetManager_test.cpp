@@ -327,6 +327,11 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_TRUE(saved.events.empty());
     EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
 
+    // A text file that cannot be opened.
+    auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
+    EXPECT_EQ(unopened.text, "Could not open file \"" + Path("none.coll") + "\". Unsupported format?");
+    EXPECT_EQ(unopened.file, "ZspOscBundle");
+
     // The format table.
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a"))), OscPresetManager::kText);
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.TXT"))), OscPresetManager::kText);
