@@ -1,5 +1,7 @@
 #include "utils/KaleidorStrips.h"
 
+#include "osc/ZspOscAddressMap.h"
+
 namespace Kaleidor
 {
 
@@ -37,8 +39,9 @@ zsp::StringArray Strips::GetSymbolList()
 
 void Strips::InitializeSymbolList()
 {
-    // OSC SEAM: completed with the OSC address map. For every text of GetSymbolList(), in order,
-    // zsp::OscAddressMap::GetGlobalSymbols().Insert(text).
+    zsp::OscAddressMap& map = zsp::OscAddressMap::GetGlobalSymbols();
+    for (zsp::String const& text : GetSymbolList())
+        map.Insert(text);
 }
 
 } // namespace Kaleidor

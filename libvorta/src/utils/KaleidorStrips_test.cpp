@@ -1,5 +1,7 @@
 #include "utils/KaleidorStrips.h"
 
+#include "osc/ZspOscAddressMap.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -39,4 +41,24 @@ TEST(KaleidorStrips, SymbolList)
         EXPECT_EQ(distinct.count(present), 1u) << present;
     for (char const* absent : {"/speaker/129", "/speaker/0", "/speaker/01", "/bus/G", "/beam/9/color"})
         EXPECT_EQ(distinct.count(absent), 0u) << absent;
+}
+
+TEST(KaleidorStrips, InitializeSymbolListFillsTheGlobalMapOnce)
+{
+    zsp::OscAddressMap& map = zsp::OscAddressMap::GetGlobalSymbols();
+    unsigned long const before = map.Size();
+    Kaleidor::Strips::InitializeSymbolList();
+    unsigned long const after = map.Size();
+    EXPECT_LE(after - before, 3024u);
+    EXPECT_GE(after, 3024u);
+    for (zsp::String const& text : Kaleidor::Strips::GetSymbolList())
+        ASSERT_NE(map.Find(text.ToStringView()), nullptr) << text;
+    ASSERT_NE(map.Find("/speaker/128/gain"), nullptr);
+    EXPECT_EQ(map.Find("/speaker/128/gain")->GetNumPatterns(), 3u);
+    EXPECT_NE(map.Find("/bus/F/destination"), nullptr);
+    for (char const* absent : {"/speaker/129", "/speaker/0", "/bus/G"})
+        EXPECT_EQ(map.Find(absent), nullptr) << absent;
+
+    Kaleidor::Strips::InitializeSymbolList();
+    EXPECT_EQ(map.Size(), after);
 }

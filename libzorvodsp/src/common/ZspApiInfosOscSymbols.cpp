@@ -1,5 +1,6 @@
 // The common OSC addresses that the library parses once at start-up.
 #include "common/ZspApiInfos.h"
+#include "osc/ZspOscBundle.h"
 
 namespace zsp
 {
@@ -59,10 +60,11 @@ VectorSpan<char const* const> ApiInfos::GetPreInitializedOscAddresses() noexcept
 
 void ApiInfos::PreInitializeOscSymbols()
 {
-    // OSC SEAM: completed with the OSC bundles. Add to a temporary zsp::OscBundle, for every text
-    // of GetPreInitializedOscAddresses() in order, a message with that address and the single
-    // float argument 0, then discard the bundle: adding by address text parses the text into
-    // zsp::OscAddressMap::GetGlobalSymbols() and its tokens into the token pool.
+    // Adding a message by address text parses the text into the process-wide address map and
+    // its tokens into the token pool; the bundle itself is not needed.
+    OscBundle bundle;
+    for (char const* text : GetPreInitializedOscAddresses())
+        bundle.AddNewMessage(text, 0.0);
 }
 
 } // namespace zsp

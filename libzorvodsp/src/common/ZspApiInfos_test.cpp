@@ -2,6 +2,8 @@
 
 #include "audiofiles/ZspAudioWaveformMarker.h"
 #include "common/ZspTextPatternTestSupport.h"
+#include "memory/ZspAllocationCounter.h"
+#include "osc/ZspOscAddressMap.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,29 @@ TEST(ApiInfos, PreInitializedAddressesAreTheCommonAddressesOnce)
     EXPECT_EQ(distinct.size(), addresses.Size());
     for (char const* expected : {"/", "/G0", "/dsp/automute/attack", "/preset/export", "/post/version", "/zoom"})
         EXPECT_EQ(distinct.count(expected), 1u) << expected;
+}
+
+TEST(ApiInfos, PreInitializationParsesTheCommonAddressesIntoTheGlobalMap)
+{
+    zsp::OscAddressMap& map = zsp::OscAddressMap::GetGlobalSymbols();
+    ApiInfos::PreInitializeOscSymbols();
+    unsigned long const size = map.Size();
+    for (char const* text : ApiInfos::GetPreInitializedOscAddresses())
+    {
+        zsp::OscAddress const* address = map.Find(text);
+        ASSERT_NE(address, nullptr) << text;
+        EXPECT_EQ(address->ToString(), text);
+    }
+    EXPECT_EQ(map.Find("/source")->GetPattern(0), "source");
+
+    // Afterwards the audio thread only finds them: no allocation, no growth.
+    zsp::testing::AllocationCounter const counter;
+    ApiInfos::PreInitializeOscSymbols(); // (the throw-away bundle allocates; the map must not grow)
+    EXPECT_EQ(map.Size(), size);
+    std::size_t const before = counter.GetCount();
+    for (char const* text : ApiInfos::GetPreInitializedOscAddresses())
+        EXPECT_EQ(&map[text], map.Find(text));
+    EXPECT_EQ(counter.GetCount(), before);
 }
 
 TEST(ApiInfos, InitializeLibraryEnablesEveryProcessorFeatureAndLeavesDenormalsAlone)

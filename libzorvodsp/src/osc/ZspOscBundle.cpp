@@ -1,7 +1,13 @@
 #include "osc/ZspOscBundle.h"
 
+#include "common/ZspExceptions.h"
 #include "common/ZspSystemClipboard.h"
+#include "files/ZspBinaryFile.h"
+#include "files/ZspTextFileReader.h"
 #include "osc/ZspOscAddressMap.h"
+#include "osc/ZspOscOutputStream.h"
+
+#include <fstream>
 
 namespace zsp
 {
@@ -172,6 +178,88 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
         bundle.Add(OscMessage::CreateFromText(text));
     }
     return bundle;
+}
+
+// ---- preset files ----
+
+namespace
+{
+
+// The lines of a text file, cut at line feeds and carriage returns alike.
+StringArray ReadLines(File const& file)
+{
+    TextFileReader reader;
+    if (!reader.Open(file))
+        throw exceptions::UnsupportedFile(file, ZSP_HERE);
+    StringArray lines;
+    while (!reader.IsExhausted())
+        lines.PushBack(reader.GetNextLine(true));
+    return lines;
+}
+
+// Writes the text into a new or truncated file; false when it cannot be written.
+bool WriteText(File const& file, String const& text)
+{
+    std::ofstream stream(file.GetFullPathName().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream.is_open())
+        return false;
+    stream.write(text.c_str(), static_cast<std::streamsize>(text.Length()));
+    stream.close();
+    return !stream.fail();
+}
+
+} // namespace
+
+OscBundle OscBundle::CreateFromTextFile(File const& file) { return CreateFromText(ReadLines(file)); }
+
+OscBundle OscBundle::CreateFromCollFile(File const& file)
+{
+    StringArray lines;
+    for (String const& line : ReadLines(file))
+    {
+        String text(line);
+        char const last = text.GetLastCharacter();
+        if (last == ',' || last == ';')
+            text.RemoveLastCharacter();
+        long const comma = text.IndexOfFirstOccurence(',');
+        if (comma < 0)
+            continue; // not a coll entry
+        lines.PushBack(text.SubString(static_cast<unsigned long>(comma) + 1));
+    }
+    return CreateFromText(lines);
+}
+
+bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const
+{
+    File target(file);
+    if (!target.HasAnExtension())
+        target.AppendExtension(".txt");
+    if (!target.OverwriteIfNeeded(overwrite) || !target.CreateDirectoryFor())
+        return false;
+    return WriteText(target, ToString(separator));
+}
+
+bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
+{
+    for (Element const& element : *this)
+        if (element.GetBundle() != nullptr)
+            return Flattened().SaveAsCollFile(file, overwrite);
+    if (!file.OverwriteIfNeeded(overwrite))
+        return false;
+    String text;
+    unsigned long position = 0;
+    for (Element const& element : *this)
+        if (OscMessage const* message = element.GetMessage())
+            text << String(++position) << ", " << message->ToString() << ";\n";
+    return WriteText(file, text);
+}
+
+bool OscBundle::SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const
+{
+    OscOutputStream stream(256);
+    if (!stream.WriteBundle(*this))
+        return false;
+    return BinaryFile::WriteData(stream, file, overwrite);
 }
 
 } // namespace zsp

@@ -6,6 +6,7 @@
 #include "common/ZspString.h"
 #include "containers/ZspStringArray.h"
 #include "containers/ZspVector.h"
+#include "files/ZspFile.h"
 #include "geometry/ZspQuaternion.h"
 #include "memory/ZspScopedPointer.h"
 #include "osc/ZspOscAddress.h"
@@ -173,6 +174,25 @@ public:
     // Decodes one OSC packet: a bundle packet gives that bundle (with its time tag), a message
     // packet a bundle holding it. Malformed packets throw the codec's format errors.
     static OscBundle CreateFromData(char const* data, unsigned long size);
+
+    // ---- preset files (flat lists of messages, except the binary form) ----
+    // Text: one message per line; lines end at a line feed, a carriage return or the end of
+    // the file; as CreateFromText. Throws UnsupportedFile when the file cannot be opened and the
+    // message parser's error at the first bad line.
+    static OscBundle CreateFromTextFile(File const& file);
+    // Coll: as text, but only what follows the first comma of a line counts ("1, /a 2;");
+    // lines without a comma are skipped.
+    static OscBundle CreateFromCollFile(File const& file);
+    // The text form with the separator between messages (nested bundles written as their
+    // lines), no separator after the last; ".txt" added to a name without extension and the
+    // folders created. False when the file cannot be written; the refusals of
+    // File::OverwriteIfNeeded pass through.
+    bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
+    // "1, <message>;" and a line feed per message of the flattened bundle; the path is used
+    // as it is.
+    bool SaveAsCollFile(File const& file, Overwrite const& overwrite) const;
+    // The bundle packet (nesting and time tag kept).
+    bool SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const;
 
 private:
     static OscAddress const& lookUp(char const* address);

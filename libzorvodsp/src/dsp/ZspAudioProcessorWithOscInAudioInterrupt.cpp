@@ -1,0 +1,287 @@
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+
+#include "common/ZspStringFormatting.h"
+#include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscAddressMap.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace zsp
+{
+
+namespace
+{
+
+struct DspAddresses
+{
+    static OscAddress const& lookUp(char const* text) { return OscAddressMap::GetGlobalSymbols()[text]; }
+
+    // Entries of the process-wide map: they live as long as the process.
+    OscAddress const& samplerate = lookUp("/dsp/samplerate");
+    OscAddress const& buffersize = lookUp("/dsp/buffersize");
+    OscAddress const& mute = lookUp("/dsp/mute");
+    OscAddress const& bypass = lookUp("/dsp/bypass");
+    OscAddress const& automute = lookUp("/dsp/automute");
+    OscAddress const& automuteActive = lookUp("/dsp/automute/active");
+    OscAddress const& automuteAttack = lookUp("/dsp/automute/attack");
+    OscAddress const& clear = lookUp("/dsp/clear");
+    OscAddress const& post = lookUp("/dsp/post");
+    OscAddress const& latency = lookUp("/dsp/latency");
+};
+
+DspAddresses const& Dsp()
+{
+    static DspAddresses const addresses;
+    return addresses;
+}
+
+bool IsOneNumber(OscMessage const& message) noexcept
+{
+    return message.GetNumArguments() == 1 && message.GetArgument(0).IsNumber();
+}
+
+// One 'i' or 'h' not below 0, or one 'f' or 'd' holding a whole value from 0 up.
+bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
+{
+    if (message.GetNumArguments() != 1)
+        return false;
+    OscArgument const& argument = message.GetArgument(0);
+    switch (argument.GetType())
+    {
+    case 'i':
+        return argument.GetInt32() >= 0;
+    case 'h':
+        return argument.GetInt64() >= 0;
+    case 'f':
+    case 'd':
+    {
+        double const value = argument.GetValueAsDouble();
+        return std::isfinite(value) && value >= 0.0 && std::floor(value) == value;
+    }
+    default:
+        return false;
+    }
+}
+
+bool IsOneBoolean(OscMessage const& message) noexcept
+{
+    if (message.GetNumArguments() != 1)
+        return false;
+    char const type = message.GetArgument(0).GetType();
+    return type == 'T' || type == 'F' || type == 'i' || type == 'h';
+}
+
+} // namespace
+
+AudioProcessorWithOscInAudioInterrupt::AudioProcessorWithOscInAudioInterrupt(unsigned int numInputs,
+                                                                             unsigned int numOutputs)
+    : AudioProcessorWithAutoMute(numInputs, numOutputs)
+{
+    // Built here so that the audio thread only reads them.
+    (void)Dsp();
+    (void)CommonPatterns::dsp();
+}
+
+AudioProcessorWithOscInAudioInterrupt::~AudioProcessorWithOscInAudioInterrupt() = default;
+
+// ---- delivery ----
+
+bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued)
+{
+    if (queued)
+    {
+        AddToQueue(message);
+        return true;
+    }
+    runQueuedMessagesFirst();
+    return ProcessMessageOrBundle(message, flag);
+}
+
+bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, MessageFlag const& flag, bool queued)
+{
+    if (queued)
+    {
+        AddToQueue(bundle);
+        return true;
+    }
+    runQueuedMessagesFirst();
+    return ProcessMessageOrBundle(bundle, flag);
+}
+
+void AudioProcessorWithOscInAudioInterrupt::enterAudioCallback()
+{
+    AudioProcessorWithAutoMute::enterAudioCallback();
+    try
+    {
+        ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    }
+    catch (std::exception const& e)
+    {
+        SendError(String(e.what()));
+    }
+    catch (...)
+    {
+        SendError(String("unknown error occurred"));
+    }
+}
+
+// ---- the "/dsp" vocabulary ----
+
+bool AudioProcessorWithOscInAudioInterrupt::processCommonAndDspMessage(OscMessage const& message,
+                                                                       MessageFlag const& flag)
+{
+    return ProcessCommonMessage(message, flag) || ProcessDspMessage(message, flag);
+}
+
+bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& message, MessageFlag const&)
+{
+    if (!message.GetPattern().StartsWith(CommonPatterns::dsp()))
+        return false;
+    DspAddresses const& a = Dsp();
+
+    if (IsOneNumber(message) && message.PatternMatches(a.samplerate))
+    {
+        SetSamplerate(message.GetArgument(0).GetValueAsDouble());
+        return true;
+    }
+    if (IsOneWholeNumberFromZero(message) && message.PatternMatches(a.buffersize))
+    {
+        double const size = std::clamp(message.GetArgument(0).GetValueAsDouble(), double(kMinOscBlockSize),
+                                       double(kMaxOscBlockSize));
+        SetMaxBlockSize(static_cast<unsigned int>(size));
+        return true;
+    }
+    if (IsOneBoolean(message))
+    {
+        bool const value = message.GetArgument(0).GetValueAsBool();
+        if (message.PatternMatches(a.mute))
+        {
+            MuteDsp(value);
+            return true;
+        }
+        if (message.PatternMatches(a.bypass))
+        {
+            BypassDsp(value);
+            return true;
+        }
+        if (message.PatternMatches(a.automute) || message.PatternMatches(a.automuteActive))
+        {
+            EnableAutoMute(value);
+            return true;
+        }
+    }
+    if (IsOneNumber(message) && message.PatternMatches(a.automuteAttack))
+    {
+        SetAutoMuteThreshold(std::chrono::duration<double>(message.GetArgument(0).GetValueAsDouble()));
+        return true;
+    }
+    if (message.GetNumArguments() == 0)
+    {
+        if (message.PatternMatches(a.clear))
+        {
+            Clear();
+            return true;
+        }
+        if (message.PatternMatches(a.post))
+        {
+            SendMessage(getDspStatus());
+            return true;
+        }
+    }
+    // The state message sent back to the processor raises no error.
+    return IsOneWholeNumberFromZero(message) && message.PatternMatches(a.latency);
+}
+
+// ---- state ----
+
+OscBundle AudioProcessorWithOscInAudioInterrupt::GetDspStateAsOscBundle() const
+{
+    DspAddresses const& a = Dsp();
+    OscBundle state;
+    state.AddNewMessage(a.mute, IsMuted());
+    state.AddNewMessage(a.bypass, IsBypassed());
+    state.AddNewMessage(a.samplerate, GetSamplerate());
+    state.AddNewMessage(a.buffersize, GetMaxBlockSize());
+    state.AddNewMessage(a.automute, IsAutoMuteEnabled());
+    state.AddNewMessage(a.automuteAttack, GetAutoMuteThreshold().count());
+    state.AddNewMessage(a.latency, GetLatencyInSamples());
+    return state;
+}
+
+OscBundle AudioProcessorWithOscInAudioInterrupt::GetCurrentStateAsOscBundle() const
+{
+    return GetCurrentStateAsOscBundle(supportsOscDspMessages());
+}
+
+OscBundle AudioProcessorWithOscInAudioInterrupt::GetCurrentStateAsOscBundle(bool withDspState) const
+{
+    OscBundle state = getCurrentStateAsOscBundle();
+    if (withDspState)
+        state.AddFlattening(GetDspStateAsOscBundle());
+    return state;
+}
+
+OscBundle AudioProcessorWithOscInAudioInterrupt::getCurrentStateAsOscBundle() const { return OscBundle(); }
+
+// ---- documentation ----
+
+OscDocumentation AudioProcessorWithOscInAudioInterrupt::getOscDocumentation() const { return OscDocumentation(); }
+
+OscDocumentation AudioProcessorWithOscInAudioInterrupt::GetOscDocumentation(bool withCommonMessages) const
+{
+    OscDocumentation documentation = getOscDocumentation();
+    if (withCommonMessages && supportsOscDspMessages())
+    {
+        documentation.Add(OscAddressPattern("/dsp/mute"), 'b',
+                          "mute the DSP rendering. CPU resources are not used when the DSP is muted. Note that this "
+                          "is applied whitout ramping/crossfade, so this might generate clicks",
+                          "mute DSP");
+        documentation.Add(OscAddressPattern("/dsp/bypass"), 'b',
+                          "bypass the DSP rendering. CPU resources are not used when the DSP is bypassed. Note that "
+                          "this is applied whitout ramping/crossfade, so this might generate clicks",
+                          "bypass DSP");
+        documentation.Add(OscAddressPattern("/dsp/automute"), 'b',
+                          "enable/disable the auto-mute (i.e. disable audio computation when incoming signals are 0)",
+                          "enable auto-mute");
+        documentation.Add(OscAddressPattern("/dsp/automute/attack"), 'n',
+                          "set the duration (in seconds) before auto-muting", "auto-mute attack time");
+        documentation.Add(OscAddressPattern("/dsp/post"), String(),
+                          "post various information to the Max console (audio should be turned on)",
+                          "post information");
+        documentation.Add(OscAddressPattern("/dsp/clear"), String(),
+                          "clear the internal state of the audio processor. In general, you don't have to send this "
+                          "message directly. This is done automatically whenever the Max audio settings change. Yet, "
+                          "you might want to use this message to clear the object's sample-memory in case of a "
+                          "blow-up",
+                          "clear the internal state");
+        documentation.Add(OscAddressPattern("/dump/dsp/latency"), String(),
+                          "send the processor latency (in samples) through the dump outlet", "dump latency");
+    }
+    documentation.Add(OscInterface::GetOscDocumentation(withCommonMessages));
+    return documentation;
+}
+
+// ---- status ----
+
+StringArray AudioProcessorWithOscInAudioInterrupt::getDspStatus() const
+{
+    StringArray lines;
+    lines.PushBack("samplerate : " + StringFormatting::FrequencyToString(samplerate, true));
+    lines.PushBack("buffersize : " + String(maxBlockSize));
+    lines.PushBack("number of inlets : " + String(numInputs));
+    lines.PushBack("number of outlets : " + String(numOutputs));
+    lines.PushBack("number of connected inlets : " + String(GetNumConnectedInlets()));
+    lines.PushBack("number of connected outlets : " + String(GetNumConnectedOutlets()));
+    lines.PushBack("number of active inlets : " + String(GetNumActiveInlets()));
+    unsigned int const latency = getLatencyInSamples();
+    if (IsMuted() || IsBypassed() || latency == 0)
+        lines.PushBack(String("latency : 0"));
+    else
+        lines.PushBack("latency : " + StringFormatting::msecToString(latency * 1000.0 / samplerate, 0, true) + " = " +
+                       String(latency) + " samples");
+    return lines;
+}
+
+} // namespace zsp

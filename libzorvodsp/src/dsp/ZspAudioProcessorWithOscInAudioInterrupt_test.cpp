@@ -1,0 +1,493 @@
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+
+#include "common/ZspConsoleLogCapture.h"
+#include "common/ZspExceptions.h"
+#include "memory/ZspAllocationCounter.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using zsp::AudioBufferBase;
+using zsp::MessageFlag;
+using zsp::OscArgument;
+using zsp::OscBundle;
+using zsp::OscMessage;
+using zsp::String;
+using zsp::testing::ConsoleRecorder;
+
+namespace
+{
+
+using Texts = std::vector<std::string>;
+
+OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+
+// A message with arguments of exactly the given types.
+template <typename... Arguments>
+OscMessage Typed(char const* address, Arguments&&... arguments)
+{
+    OscMessage message{zsp::OscAddressPattern(address)};
+    (message.AddArgument(std::forward<Arguments>(arguments)), ...);
+    return message;
+}
+
+// Output k = input k × gain. "/gain" sets the gain; "/fail" throws; "/panic" throws a value
+// that is not a standard exception. Records per block the gain seen at the start and the end
+// of Process and the activity of inlet 0, and for each "/value" the block it ran before and
+// whether Process was running then.
+class GainProcessor : public zsp::AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    GainProcessor(unsigned int channels = 2) : AudioProcessorWithOscInAudioInterrupt(channels, channels)
+    {
+        values.reserve(100000);
+        activity.reserve(100000);
+    }
+
+    void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override
+    {
+        inProcess = true;
+        float const g = gain;
+        activity.push_back(IsInletActive(0));
+        for (unsigned int c = 0; c < outputs.GetNumChannels(); ++c)
+            for (unsigned long i = 0; i < outputs.GetNumSamples(); ++i)
+                outputs.GetChannel(c)[i] = inputs.GetChannel(c)[i] * g;
+        if (g != gain)
+            ++changedInsideBlock;
+        ++blocks;
+        inProcess = false;
+    }
+
+    bool ProcessMessage(OscMessage const& message, MessageFlag const& flag) override
+    {
+        if (processCommonAndDspMessage(message, flag))
+            return true;
+        if (message.PatternMatches(m_gain) && message.CheckArgumentsFormat("n", true))
+        {
+            gain = static_cast<float>(message.GetArgument(0).GetValueAsDouble());
+            return true;
+        }
+        if (message.PatternMatches(m_value) && message.CheckArgumentsFormat("i", true))
+        {
+            values.push_back({message.GetArgument(0).GetInt32(), blocks.load(), inProcess.load(),
+                              std::this_thread::get_id()});
+            return true;
+        }
+        if (message.PatternMatches("/fail"))
+            throw zsp::Exception(String("no such thing"), ZSP_HERE);
+        if (message.PatternMatches("/panic"))
+            throw 42;
+        return false;
+    }
+
+    zsp::OscDocumentation getOscDocumentation() const override
+    {
+        zsp::OscDocumentation documentation;
+        documentation.Add(zsp::OscAddressPattern("/gain"), 'n', "the gain", "gain");
+        return documentation;
+    }
+    OscBundle getCurrentStateAsOscBundle() const override
+    {
+        OscBundle state;
+        state.AddNewMessage(m_gain, static_cast<double>(gain));
+        return state;
+    }
+    bool supportsOscDspMessages() const override { return withDsp; }
+    unsigned int getLatencyInSamples() const override { return latency; }
+    void clearState() override { ++clears; }
+
+    struct Value
+    {
+        int value;
+        long block;
+        bool duringProcess;
+        std::thread::id thread;
+    };
+
+    float gain = 1;
+    unsigned int latency = 0;
+    bool withDsp = true;
+    int clears = 0;
+    std::atomic<long> blocks{0};
+    std::atomic<bool> inProcess{false};
+    long changedInsideBlock = 0;
+    std::vector<bool> activity;
+    std::vector<Value> values;
+
+private:
+    zsp::OscAddress const m_gain{"/gain"};
+    zsp::OscAddress const m_value{"/value"};
+};
+
+// The host's 64-bit blocks, one vector per channel.
+struct Host
+{
+    Host(unsigned int channels, unsigned int samples)
+        : in(channels, std::vector<double>(samples)), out(channels, std::vector<double>(samples)), numSamples(samples)
+    {
+        for (unsigned int c = 0; c < channels; ++c)
+        {
+            inPointers.push_back(in[c].data());
+            outPointers.push_back(out[c].data());
+        }
+    }
+    void Run(zsp::AudioProcessorBase& processor, double value)
+    {
+        for (auto& channel : in)
+            std::fill(channel.begin(), channel.end(), value);
+        processor.Perform(outPointers.data(), static_cast<unsigned int>(out.size()), inPointers.data(),
+                          static_cast<unsigned int>(in.size()), numSamples);
+    }
+    double Out(unsigned int channel = 0, unsigned int sample = 0) const { return out[channel][sample]; }
+
+    std::vector<std::vector<double>> in, out;
+    std::vector<double const*> inPointers;
+    std::vector<double*> outPointers;
+    unsigned int numSamples;
+};
+
+class CountingLatencyListener : public zsp::AudioProcessorBase::LatencyListener
+{
+public:
+    void LatencyChanged(zsp::AudioProcessorBase const&) override { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+TEST(AudioProcessorWithOscInAudioInterrupt, DspVocabulary)
+{
+    GainProcessor p;
+    p.Configure(48000, 64, true);
+    CountingLatencyListener listener;
+    p.AddLatencyListener(&listener);
+    zsp::testing::ConsoleLogCapture const log;
+    ConsoleRecorder console(p);
+    MessageFlag const notify;
+
+    // Booleans: 'T', 'F', and integers that are true only for 1.
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/mute", OscArgument::FromBool(true)), notify));
+    EXPECT_TRUE(p.IsMuted());
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/mute", OscArgument::FromInt32(2)), notify));
+    EXPECT_FALSE(p.IsMuted());
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/mute", OscArgument::FromInt64(1)), notify));
+    EXPECT_TRUE(p.IsMuted());
+    EXPECT_FALSE(p.ProcessDspMessage(Typed("/dsp/mute", OscArgument::FromFloat32(0)), notify));
+    EXPECT_TRUE(p.IsMuted());
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/mute", OscArgument::FromBool(false)), notify));
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/bypass", OscArgument::FromInt32(1)), notify));
+    EXPECT_TRUE(p.IsBypassed());
+    EXPECT_EQ(listener.count, 5); // every mute and bypass message tells the listeners
+
+    // Sample rate: any one number, clamped; no clear.
+    int const clears = p.clears;
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromFloat32(1000)), notify));
+    EXPECT_EQ(p.GetSamplerate(), 8000);
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromInt32(96000)), notify));
+    EXPECT_EQ(p.GetSamplerate(), 96000);
+    EXPECT_FALSE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromString(String("fast"))), notify));
+    EXPECT_EQ(p.clears, clears);
+
+    // Block size: one whole number from 0, clamped to 1..81920.
+    struct Size
+    {
+        OscArgument argument;
+        bool handled;
+        unsigned int expected;
+    };
+    Size const sizes[] = {
+        {OscArgument::FromInt32(0), true, 1},
+        {OscArgument::FromInt32(100000), true, 81920},
+        {OscArgument::FromFloat32(256.0f), true, 256},
+        {OscArgument::FromInt64(512), true, 512},
+        {OscArgument::FromFloat64(1e12), true, 81920},
+        {OscArgument::FromFloat32(256.5f), false, 81920},
+        {OscArgument::FromInt32(-5), false, 81920},
+        {OscArgument::FromFloat32(-1.0f), false, 81920},
+        {OscArgument::FromFloat64(std::numeric_limits<double>::infinity()), false, 81920},
+        {OscArgument::FromFloat64(std::numeric_limits<double>::quiet_NaN()), false, 81920},
+    };
+    for (Size const& size : sizes)
+    {
+        EXPECT_EQ(p.ProcessDspMessage(Typed("/dsp/buffersize", size.argument), notify), size.handled)
+            << size.argument.ToString();
+        EXPECT_EQ(p.GetMaxBlockSize(), size.expected) << size.argument.ToString();
+    }
+
+    // Auto-mute.
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/automute", OscArgument::FromBool(true)), notify));
+    EXPECT_TRUE(p.IsAutoMuteEnabled());
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/automute/attack", OscArgument::FromFloat32(0)), notify));
+    EXPECT_FALSE(p.IsAutoMuteEnabled());
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/automute/active", OscArgument::FromInt32(1)), notify));
+    EXPECT_TRUE(p.IsAutoMuteEnabled());
+    EXPECT_EQ(p.GetAutoMuteThreshold().count(), 20.0); // the threshold in force
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/automute/attack", OscArgument::FromInt32(1000)), notify));
+    EXPECT_EQ(p.GetAutoMuteThreshold().count(), 500.0);
+
+    // Clear, latency, and what is not understood.
+    EXPECT_TRUE(p.ProcessDspMessage(Message("/dsp/clear"), notify));
+    EXPECT_EQ(p.clears, clears + 1);
+    EXPECT_FALSE(p.ProcessDspMessage(Message("/dsp/clear 1"), notify));
+    EXPECT_EQ(p.clears, clears + 1);
+    unsigned int const blockSize = p.GetMaxBlockSize();
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/latency", OscArgument::FromInt32(128)), notify));
+    EXPECT_EQ(p.GetMaxBlockSize(), blockSize);
+    for (char const* line : {"/dsp/latency", "/dsp/other 1", "/dsp", "/gain 1", "/dsp/post 1"})
+        EXPECT_FALSE(p.ProcessDspMessage(Message(line), notify)) << line;
+    EXPECT_TRUE(console.posts.empty());
+
+    // Through the processor's handler, wildcards included; unknown ones are reported.
+    EXPECT_TRUE(p.ProcessOsc(Typed("/dsp/b*", OscArgument::FromBool(false)), notify, false));
+    EXPECT_FALSE(p.IsBypassed());
+    EXPECT_FALSE(p.ProcessOsc(Typed("/dsp/mute", OscArgument::FromFloat32(1)), notify, false));
+    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/dsp/mute 1\""}));
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
+{
+    GainProcessor p;
+    p.Configure(48000, 64, true);
+    p.gain = 0.5f;
+    EXPECT_EQ(p.GetCurrentStateAsOscBundle().ToString(String("|")),
+              "/gain 0.5|/dsp/mute false|/dsp/bypass false|/dsp/samplerate 48000|/dsp/buffersize 64|"
+              "/dsp/automute false|/dsp/automute/attack 20|/dsp/latency 0");
+    OscBundle const state = p.GetCurrentStateAsOscBundle();
+    std::string types;
+    for (OscBundle::Element const& element : state)
+        types += element.GetMessage()->GetArgument(0).GetType();
+    EXPECT_EQ(types, "fFFfiFfi");
+    EXPECT_EQ(p.GetCurrentStateAsOscBundle(false).ToString(String("|")), "/gain 0.5");
+    zsp::OscInterface const& asInterface = p;
+    EXPECT_EQ(asInterface.GetCurrentStateAsOscBundle().Size(), 8u);
+
+    // The state sent back to the processor is accepted without error.
+    zsp::testing::ConsoleLogCapture const log;
+    ConsoleRecorder console(p);
+    EXPECT_TRUE(p.ProcessOsc(state, MessageFlag::kNotify, false));
+    EXPECT_TRUE(console.posts.empty());
+
+    zsp::OscDocumentation const doc = p.GetOscDocumentation(true);
+    ASSERT_EQ(doc.GetNumEntries(), 1u + 7u + 16u);
+    Texts patterns;
+    for (unsigned long i = 0; i < 9; ++i)
+        patterns.push_back(doc.GetEntry(i).GetPattenAsString().GetStdString());
+    EXPECT_EQ(patterns, (Texts{"/gain", "/dsp/mute", "/dsp/bypass", "/dsp/automute", "/dsp/automute/attack",
+                               "/dsp/post", "/dsp/clear", "/dump/dsp/latency", "/post/version"}));
+    EXPECT_EQ(doc.GetEntry(1).ToString(),
+              "/dsp/mute [boolean] : mute the DSP rendering. CPU resources are not used when the DSP is muted. Note "
+              "that this is applied whitout ramping/crossfade, so this might generate clicks");
+    EXPECT_EQ(doc.GetEntry(4).ToString(),
+              "/dsp/automute/attack [number] : set the duration (in seconds) before auto-muting");
+    EXPECT_EQ(doc.GetEntry(7).title, "dump latency");
+    EXPECT_EQ(p.GetOscDocumentation(false).GetNumEntries(), 1u);
+
+    // "/post/doc" prints them all.
+    EXPECT_TRUE(p.ProcessOsc(Message("/post/doc"), MessageFlag::kNotify, false));
+    EXPECT_EQ(console.posts.size(), 24u);
+    EXPECT_EQ(console.posts[0].second, "/gain [number] : the gain");
+    console.Clear();
+
+    // "/dsp/post": eight lines; the latency in milliseconds (no decimals) and samples.
+    p.latency = 64;
+    EXPECT_TRUE(p.ProcessOsc(Message("/dsp/post"), MessageFlag::kNotify, false));
+    EXPECT_EQ(console.Texts(), (Texts{"samplerate : 48 kHz", "buffersize : 64", "number of inlets : 2",
+                                      "number of outlets : 2", "number of connected inlets : 2",
+                                      "number of connected outlets : 2", "number of active inlets : 2",
+                                      "latency : 1 ms = 64 samples"}));
+    p.MuteDsp(true);
+    EXPECT_EQ(p.getDspStatus()[7], "latency : 0");
+    EXPECT_EQ(p.GetDspStateAsOscBundle()[6].GetMessage()->ToString(), "/dsp/latency 0");
+    p.MuteDsp(false);
+    EXPECT_EQ(p.GetDspStateAsOscBundle()[6].GetMessage()->ToString(), "/dsp/latency 64");
+
+    // A processor without the "/dsp" part neither reports nor documents it, but understands it.
+    p.withDsp = false;
+    EXPECT_EQ(p.GetCurrentStateAsOscBundle().ToString(String("|")), "/gain 0.5");
+    EXPECT_EQ(p.GetOscDocumentation(true).GetNumEntries(), 1u + 16u);
+    EXPECT_TRUE(p.ProcessOsc(Message("/dsp/mute 1"), MessageFlag::kNotify, false));
+    EXPECT_TRUE(p.IsMuted());
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, QueuedMessagesRunAtTheNextBlock)
+{
+    GainProcessor p;
+    p.Configure(48000, 64, true);
+    Host host(2, 64);
+    host.Run(p, 0.5);
+    EXPECT_EQ(host.Out(1), 0.5);
+
+    // While audio runs: queued, true at once whatever the message, applied at the next block.
+    EXPECT_TRUE(p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(Typed("/dsp/mute", OscArgument::FromBool(true)), MessageFlag::kNotify, true));
+    EXPECT_EQ(p.gain, 1.0f);
+    EXPECT_FALSE(p.IsMuted());
+    EXPECT_EQ(host.Out(1), 0.5); // the earlier block is unchanged
+    host.Run(p, 0.5);
+    EXPECT_TRUE(p.IsMuted());
+    EXPECT_EQ(host.Out(0), 0.0);
+    EXPECT_EQ(host.Out(1, 63), 0.0);
+
+    OscBundle unmuteAndBypass(Message("/dsp/mute 0"));
+    unmuteAndBypass.Add(Message("/dsp/bypass 1"));
+    EXPECT_TRUE(p.ProcessOsc(unmuteAndBypass, MessageFlag::kNotify, true));
+    host.Run(p, 0.5);
+    EXPECT_EQ(host.Out(1, 10), 0.5); // bypassed: the input
+    p.ProcessOsc(Message("/dsp/bypass 0"), MessageFlag::kNotify, true);
+    host.Run(p, 0.5);
+    EXPECT_EQ(host.Out(1, 10), 0.125);
+
+    // Failures of queued messages are reported by the audio thread's run; the block goes on.
+    zsp::testing::ConsoleLogCapture const log;
+    ConsoleRecorder console(p);
+    EXPECT_TRUE(p.ProcessOsc(Message("/nothing 1"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(Message("/fail"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(Message("/panic"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(console.posts.empty());
+    host.Run(p, 0.5);
+    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/nothing 1\"",
+                                      "when processing \"/fail\". Reason: no such thing", "unknown error occurred"}));
+    EXPECT_EQ(host.Out(0), 0.125);
+    EXPECT_TRUE(p.ProcessOsc(Message("/gain 2"), MessageFlag::kNotify, true));
+    host.Run(p, 0.5);
+    EXPECT_EQ(host.Out(0), 1.0);
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, MessagesLeftWhenAudioStopsNeverLandOnNewerValues)
+{
+    GainProcessor p;
+    Host host(2, 64);
+    host.Run(p, 1.0);
+    p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true);
+    p.ProcessOsc(Message("/dsp/mute 1"), MessageFlag::kNotify, true);
+    // Audio stops before a block ran them; the next message runs at once, after them.
+    EXPECT_TRUE(p.ProcessOsc(Message("/gain 0.75"), MessageFlag::kNotify, false));
+    EXPECT_EQ(p.gain, 0.75f);
+    EXPECT_TRUE(p.IsMuted());
+    EXPECT_FALSE(p.HasMessagesInQueue());
+    // Audio restarts: nothing old is left to undo the newer value.
+    p.ProcessOsc(Message("/dsp/mute 0"), MessageFlag::kNotify, false);
+    host.Run(p, 1.0);
+    EXPECT_EQ(p.gain, 0.75f);
+    EXPECT_EQ(host.Out(0), 0.75);
+
+    // The same for a bundle run at once.
+    p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true);
+    EXPECT_TRUE(p.ProcessOsc(OscBundle(Message("/gain 0.5")), MessageFlag::kNotify, false));
+    host.Run(p, 1.0);
+    EXPECT_EQ(host.Out(0), 0.5);
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, AutoMuteBlockCounts)
+{
+    GainProcessor p(1);
+    p.Configure(8000, 64, true);
+    Host host(1, 64);
+    // 1 s of silence at 8000 Hz is 125 blocks of 64: the 125th block is the first inactive one.
+    p.ProcessOsc(Message("/dsp/automute/attack 1"), MessageFlag::kNotify, true);
+    host.Run(p, 0.0); // runs the message, then its own block counts as the first silent one
+    for (int block = 1; block < 130; ++block)
+        host.Run(p, 0.0);
+    host.Run(p, 0.5);
+    ASSERT_EQ(p.activity.size(), 131u);
+    for (unsigned long b = 0; b < 124; ++b)
+        EXPECT_TRUE(p.activity[b]) << b;
+    for (unsigned long b = 124; b < 130; ++b)
+        EXPECT_FALSE(p.activity[b]) << b;
+    EXPECT_TRUE(p.activity[130]); // the first block with signal
+
+    // Disabled through OSC: active again whatever comes in.
+    p.ProcessOsc(Message("/dsp/automute 0"), MessageFlag::kNotify, true);
+    for (int block = 0; block < 200; ++block)
+        host.Run(p, 0.0);
+    EXPECT_TRUE(p.activity.back());
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, EveryMessageSentWhileAudioRunsAppliesOnceInOrderBetweenBlocks)
+{
+    GainProcessor p;
+    p.Configure(48000, 64, true);
+    constexpr int kMessages = 20000;
+    std::atomic<bool> stop{false};
+    std::thread::id audioThread;
+    std::thread audio([&] {
+        audioThread = std::this_thread::get_id();
+        Host host(2, 64);
+        while (!stop)
+            host.Run(p, 0.5);
+        host.Run(p, 0.5); // whatever was queued before the stop
+    });
+
+    for (int i = 0; i < kMessages; ++i)
+    {
+        OscMessage value{zsp::OscAddressPattern("/value")};
+        value.Add(i);
+        if (i % 3 == 0)
+            p.ProcessOsc(value, MessageFlag::kNotify, true);
+        else
+            p.ProcessOsc(OscBundle(value), MessageFlag::kNotify, true); // bundles keep their place
+        OscMessage gain{zsp::OscAddressPattern("/gain")};
+        gain.Add(static_cast<float>(i % 7));
+        p.ProcessOsc(gain, MessageFlag::kNotify, true);
+        if (i % 500 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    stop = true;
+    audio.join();
+
+    ASSERT_EQ(p.values.size(), static_cast<std::size_t>(kMessages));
+    long previousBlock = -1;
+    long blocksWithMessages = 0;
+    for (int i = 0; i < kMessages; ++i)
+    {
+        GainProcessor::Value const& v = p.values[static_cast<std::size_t>(i)];
+        ASSERT_EQ(v.value, i);
+        ASSERT_FALSE(v.duringProcess) << i;
+        ASSERT_EQ(v.thread, audioThread) << i;
+        ASSERT_GE(v.block, previousBlock) << i;
+        blocksWithMessages += v.block != previousBlock;
+        previousBlock = v.block;
+    }
+    EXPECT_EQ(p.changedInsideBlock, 0);
+    EXPECT_GT(blocksWithMessages, 1); // the run really overlapped the sending
+}
+
+TEST(AudioProcessorWithOscInAudioInterrupt, TheAudioThreadPathDoesNotAllocate)
+{
+    GainProcessor p(8);
+    p.Configure(48000, 64, true);
+    Host host(8, 64);
+    OscMessage const gain = Message("/gain 0.5");
+    OscMessage const mute = Typed("/dsp/mute", OscArgument::FromBool(false));
+    OscMessage const bypass = Typed("/dsp/bypass", OscArgument::FromInt32(0));
+    OscBundle nested(gain);
+    nested.Add(mute);
+    // Warm-up: conversion buffers sized, the queue's storage grown on both sides of the swap.
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+            p.ProcessOsc(gain, MessageFlag::kNotify, true);
+        host.Run(p, 0.5);
+    }
+
+    std::size_t allocations = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        p.ProcessOsc(gain, MessageFlag::kNotify, true); // the sender's side allocates; not counted
+        p.ProcessOsc(mute, MessageFlag::kNotify, true);
+        p.ProcessOsc(nested, MessageFlag::kNotify, true);
+        p.ProcessOsc(bypass, MessageFlag::kNotify, true);
+        zsp::testing::AllocationCounter const counter;
+        host.Run(p, 0.5); // try-lock, drain, handlers, process
+        host.Run(p, 0.5); // empty queue
+        allocations += counter.GetCount();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(host.Out(7, 63), 0.25);
+}

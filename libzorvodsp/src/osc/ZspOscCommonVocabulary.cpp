@@ -1,0 +1,154 @@
+// The vocabulary every OSC-controlled object understands besides its own: presets, console
+// posts and the "/set" prefix.
+#include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscAddressMap.h"
+#include "osc/ZspOscInterface.h"
+
+namespace zsp
+{
+
+namespace
+{
+
+struct CommonAddresses
+{
+    CommonAddresses()
+        : presetExport(lookUp("/preset/export")), presetSave(lookUp("/preset/save")),
+          presetStore(lookUp("/preset/store")), presetLoad(lookUp("/preset/load")),
+          presetImport(lookUp("/preset/import")), presetRecall(lookUp("/preset/recall")),
+          postState(lookUp("/post/state")), postDoc(lookUp("/post/doc")), postVersion(lookUp("/post/version")),
+          postSymbols(lookUp("/post/symbols"))
+    {
+    }
+
+    static OscAddress const& lookUp(char const* text) { return OscAddressMap::GetGlobalSymbols()[text]; }
+
+    // Entries of the map: they live as long as the process.
+    OscAddress const& presetExport;
+    OscAddress const& presetSave;
+    OscAddress const& presetStore;
+    OscAddress const& presetLoad;
+    OscAddress const& presetImport;
+    OscAddress const& presetRecall;
+    OscAddress const& postState;
+    OscAddress const& postDoc;
+    OscAddress const& postVersion;
+    OscAddress const& postSymbols;
+};
+
+CommonAddresses const& Addresses()
+{
+    static CommonAddresses const addresses;
+    return addresses;
+}
+
+File PresetFileToSave(String const& name)
+{
+    File file = File::CleanPresetFilenameFromMaxMSP(name);
+    if (!file.HasAnExtension())
+        file.AppendExtension(".txt");
+    return file;
+}
+
+// A name without extension is looked for with ".txt", the name under which "/preset/save"
+// wrote it.
+File PresetFileToLoad(String const& name)
+{
+    if (name.IsNotEmpty() && !File(name).HasAnExtension())
+        return File::LoadFilenameFromMaxMsp(name + ".txt");
+    File file = File::LoadFilenameFromMaxMsp(name);
+    if (!file.HasAnExtension())
+        file.AppendExtension(".txt");
+    return file;
+}
+
+} // namespace
+
+void OscInterface::prepareCommonAddresses()
+{
+    (void)Addresses();
+    (void)CommonPatterns::preset();
+    (void)CommonPatterns::post();
+    (void)CommonPatterns::set();
+}
+
+bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag)
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    CommonAddresses const& a = Addresses();
+
+    if (message.GetNumArguments() == 1 && message.GetArgument(0).GetType() == 's' &&
+        pattern.StartsWith(CommonPatterns::preset()))
+    {
+        String const& name = message.GetArgument(0).GetValueAsString();
+        if (message.PatternMatches(a.presetExport) || message.PatternMatches(a.presetSave) ||
+            message.PatternMatches(a.presetStore))
+            return m_presetManager.SavePreset(PresetFileToSave(name));
+        if (message.PatternMatches(a.presetLoad) || message.PatternMatches(a.presetImport) ||
+            message.PatternMatches(a.presetRecall))
+            return m_presetManager.LoadPreset(PresetFileToLoad(name), flag);
+    }
+
+    if (message.GetNumArguments() == 0 && pattern.StartsWith(CommonPatterns::post()))
+    {
+        if (message.PatternMatches(a.postState))
+        {
+            SendMessage(GetCurrentStateAsOscBundle().Flattened().ToStringArray());
+            return true;
+        }
+        if (message.PatternMatches(a.postDoc))
+        {
+            SendMessage(GetOscDocumentation(true).ToStringArray(false));
+            return true;
+        }
+        if (message.PatternMatches(a.postVersion))
+            return true; // printed by the host wrapper's own method
+        if (message.PatternMatches(a.postSymbols))
+        {
+            SendMessage(OscAddressMap::GetGlobalSymbols().GetKeys());
+            return true;
+        }
+    }
+
+    if (pattern.GetNumPatterns() >= 2 && pattern.StartsWith(CommonPatterns::set()))
+        return ProcessMessage(message.WithFirstPatternsTrimmed(1), MessageFlag::kSilent);
+
+    return false;
+}
+
+OscDocumentation OscInterface::GetCommonMessagesDocumentation()
+{
+    struct Row
+    {
+        char const* pattern;
+        char const* types;
+        char const* description;
+        char const* title;
+    };
+    static Row const rows[] = {
+        {"/post/version", "", "print the version in the Max Console", "post version"},
+        {"/post/doc", "", "print the help documentation in the Max Console", "post documentation"},
+        {"/post/state", "", "print the OSC status in the Max Console", "post current state"},
+        {"/dump", "", "send the current state of the object through the dump outlet", "dump current state"},
+        {"/preset/load", "s", "load a preset from file (.txt, .osc, .coll)", "load preset"},
+        {"/preset/export", "s", "export a preset to file (.txt, .osc, .coll)", "export preset"},
+        {"/status", "", "open the status window and bring it to front", "open status window"},
+        {"/status/open", "", "open the status window and bring it to front", "open status window"},
+        {"/status/close", "", "close the status window", "close status window"},
+        {"/status/openorclose", "", "open the status window if it was closed; close it if it was opened",
+         "open status window"},
+        {"/status/font/size", "n", "set the font size of the status window", "font size for status window"},
+        {"/help", "", "open the help window and bring it to front", "open help window"},
+        {"/help/open", "", "open the help window and bring it to front", "open help window"},
+        {"/help/close", "", "close the help window", "close help window"},
+        {"/help/openorclose", "", "open the help window if it was closed; close it if it was opened",
+         "open help window"},
+        {"/help/font/size", "n", "set the font size of the help window", "font size for help window"},
+    };
+    OscDocumentation documentation;
+    for (Row const& row : rows)
+        documentation.Add(OscAddressPattern(row.pattern), String(row.types), String(row.description), String(row.title));
+    return documentation;
+}
+
+} // namespace zsp

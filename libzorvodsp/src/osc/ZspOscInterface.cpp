@@ -1,0 +1,295 @@
+#include "osc/ZspOscInterface.h"
+
+#include "common/ZspExceptions.h"
+
+#include <algorithm>
+
+namespace zsp
+{
+
+namespace
+{
+
+// Marks the calling thread as the one running the queue's handlers, and restores on exit.
+class QueueRunnerScope
+{
+public:
+    explicit QueueRunnerScope(std::atomic<std::thread::id>& runner) noexcept
+        : m_runner(runner), m_previous(runner.exchange(std::this_thread::get_id()))
+    {
+    }
+    ~QueueRunnerScope() { m_runner.store(m_previous); }
+    QueueRunnerScope(QueueRunnerScope const&) = delete;
+    QueueRunnerScope& operator=(QueueRunnerScope const&) = delete;
+
+private:
+    std::atomic<std::thread::id>& m_runner;
+    std::thread::id m_previous;
+};
+
+// Destroys the elements that ran (also when a handler throws) and keeps the storage.
+class ClearOnExit
+{
+public:
+    explicit ClearOnExit(OscBundle& bundle) noexcept : m_bundle(bundle) {}
+    ~ClearOnExit() { m_bundle.Clear(); }
+    ClearOnExit(ClearOnExit const&) = delete;
+    ClearOnExit& operator=(ClearOnExit const&) = delete;
+
+private:
+    OscBundle& m_bundle;
+};
+
+String WhenProcessing(OscMessage const& message)
+{
+    return "when processing " + message.ToString().Quoted('"');
+}
+
+} // namespace
+
+OscInterface::OscInterface() : m_presetManager(this)
+{
+    m_presetManager.AddListener(this);
+    // Here, on the creating thread, so that the audio thread only reads them.
+    prepareCommonAddresses();
+}
+
+OscInterface::~OscInterface()
+{
+    delete m_filePathSearcher;
+    delete m_queueingPolicy;
+}
+
+// ---- the object's side ----
+
+bool OscInterface::ProcessMessage(OscMessage const&, MessageFlag const&) { return false; }
+
+OscBundle OscInterface::GetCurrentStateAsOscBundle() const { return OscBundle(); }
+
+OscDocumentation OscInterface::GetOscDocumentation(bool withCommonMessages) const
+{
+    return withCommonMessages ? GetCommonMessagesDocumentation() : OscDocumentation();
+}
+
+MaxMspDocumentation OscInterface::GetMaxMspDocumentation() const { return MaxMspDocumentation(); }
+
+// ---- running messages ----
+
+bool OscInterface::ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag)
+{
+    bool const handled = ProcessMessage(message, flag);
+    if (!handled)
+        notifyUnhandledMessage(message);
+    return handled;
+}
+
+bool OscInterface::ProcessMessageOrBundle(OscBundle const& bundle, MessageFlag const& flag)
+{
+    return processBundle(bundle, flag);
+}
+
+bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& flag)
+{
+    bool result = true;
+    for (OscBundle::Element const& element : bundle)
+    {
+        if (OscMessage const* message = element.GetMessage())
+        {
+            bool handled = false;
+            try
+            {
+                handled = ProcessMessage(*message, flag);
+            }
+            catch (exceptions::ExceptionalWarning const& warning)
+            {
+                handleException(warning, *message, {Notification::kWarning});
+                result = false;
+                continue;
+            }
+            catch (std::exception const& error)
+            {
+                handleException(error, *message, {Notification::kError});
+                result = false;
+                continue;
+            }
+            if (!handled)
+            {
+                notifyUnhandledMessage(*message);
+                result = false;
+            }
+        }
+        else if (OscBundle const* nested = element.GetBundle())
+        {
+            if (!processBundle(*nested, flag))
+                result = false;
+        }
+    }
+    return result;
+}
+
+void OscInterface::notifyUnhandledMessage(OscMessage const& message) { SendError(WhenProcessing(message)); }
+
+void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
+                                   MaxConsoleNotifier::Notification const& kind)
+{
+    String text = WhenProcessing(message);
+    String const reason(exception.what());
+    if (reason.IsNotEmpty())
+        text << ". Reason: " << reason;
+    Send(kind, text);
+}
+
+// ---- the queue ----
+
+void OscInterface::AddToQueue(OscMessage const& message) { m_queue.Add(message); }
+
+void OscInterface::AddToQueue(OscBundle const& bundle) { m_queue.add(bundle); }
+
+bool OscInterface::HasMessagesInQueue() { return !m_queue.IsEmpty(); }
+
+bool OscInterface::ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool waitForLock)
+{
+    // A handler of this run asking for another run: what was queued since is newer than the
+    // elements still to run, so it waits for the next run.
+    if (isRunningQueueOnThisThread())
+        return true;
+    bool expected = false;
+    if (!m_pendingInUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
+    {
+        // Another thread is running the queue (audio stopping while the main thread runs a
+        // message): its storage is busy, this run takes its own.
+        OscBundle pending;
+        return runQueue(pending, flag, waitForLock);
+    }
+    struct Release
+    {
+        std::atomic<bool>& inUse;
+        ~Release() { inUse.store(false, std::memory_order_release); }
+    } const release{m_pendingInUse};
+    return runQueue(m_pending, flag, waitForLock);
+}
+
+bool OscInterface::runQueue(OscBundle& pending, MessageFlag const& flag, bool waitForLock)
+{
+    if (waitForLock)
+        m_queue.TakeContent(pending);
+    else if (!m_queue.TryTakeContent(pending))
+        return true; // a sender holds the lock: next block
+    if (pending.IsEmpty())
+        return true;
+    ClearOnExit const clear(pending);
+    QueueRunnerScope const runner(m_queueRunner);
+    return processBundle(pending, flag);
+}
+
+bool OscInterface::isRunningQueueOnThisThread() const noexcept
+{
+    return m_queueRunner.load() == std::this_thread::get_id();
+}
+
+void OscInterface::runQueuedMessagesFirst() { ProcessMessageOrBundleInQueue(MessageFlag::kNotify, true); }
+
+// ---- messages outside the host's queue decision ----
+
+void OscInterface::SetMessageQueueingPolicy(MessageQueueingPolicy* policy)
+{
+    if (policy == m_queueingPolicy)
+        return;
+    delete m_queueingPolicy;
+    m_queueingPolicy = policy;
+}
+
+bool OscInterface::MustQueueMessages() const
+{
+    return m_queueingPolicy != nullptr && m_queueingPolicy->MustQueueMessages();
+}
+
+bool OscInterface::ApplyBundle(OscBundle const& bundle, MessageFlag const& flag)
+{
+    if (!isRunningQueueOnThisThread())
+    {
+        if (MustQueueMessages())
+        {
+            AddToQueue(bundle);
+            return true;
+        }
+        runQueuedMessagesFirst();
+    }
+    return processBundle(bundle, flag);
+}
+
+// ---- numbered addresses ----
+
+void OscInterface::DetectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count)
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    unsigned long const numParts = pattern.GetNumPatterns();
+    String const& word = address.GetNumPatterns() != 0 ? address.GetPattern(0) : String::Empty();
+    if (count == 0 && numParts >= 3 && pattern.HasWildcards() &&
+        (pattern.GetPattern(1) == "*" || pattern.GetPattern(1) == "?"))
+        throw Exception("there is no " + word, ZSP_HERE);
+    if (numParts >= 2 && pattern.GetPattern(1).IsInt())
+    {
+        long long const index = pattern.GetPattern(1).GetInt64Value();
+        if (index < 1 || index > static_cast<long long>(count))
+            throw Exception("invalid " + word + " index \"" + String(index) + "\" ?", ZSP_HERE);
+    }
+}
+
+void OscInterface::detectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count) const
+{
+    DetectIndexError(message, address, count);
+}
+
+// ---- observers ----
+
+void OscInterface::AddOscObserver(OscObserver* observer)
+{
+    if (observer != nullptr && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.PushBack(observer);
+}
+
+void OscInterface::RemoveOscObserver(OscObserver* observer)
+{
+    auto const found = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (found != m_observers.end())
+        m_observers.Remove(static_cast<unsigned long>(found - m_observers.begin()));
+}
+
+void OscInterface::SendToObservers(OscBundle const& bundle)
+{
+    // By index: an observer may remove itself while it is told.
+    for (unsigned long i = 0; i < m_observers.Size(); ++i)
+        m_observers[i]->OscStateChanged(bundle);
+}
+
+// ---- files ----
+
+void OscInterface::SetFilePathSearcher(FilePathSearcher* searcher)
+{
+    if (searcher == m_filePathSearcher)
+        return;
+    delete m_filePathSearcher;
+    m_filePathSearcher = searcher;
+}
+
+File OscInterface::SearchInPath(String const& name) const
+{
+    if (m_filePathSearcher != nullptr)
+        return m_filePathSearcher->SearchInPath(name);
+    return File::CleanMaxMspFilename(name);
+}
+
+bool OscInterface::SavePreset(File const& file) { return m_presetManager.SavePreset(file); }
+
+bool OscInterface::LoadPreset(File const& file, MessageFlag const& flag) { return m_presetManager.LoadPreset(file, flag); }
+
+// ---- reference texts ----
+
+String OscInterface::GetMaxMspDigest() const { return GetMaxMspDocumentation().digest; }
+
+String OscInterface::GetMaxMspCompleteDescription() const { return GetMaxMspDocumentation().GetCompleteDescription(); }
+
+String OscInterface::GetMaxMspSeeAlso() const { return GetMaxMspDocumentation().seeAlso; }
+
+} // namespace zsp

@@ -1,0 +1,164 @@
+// The OSC endpoint of every controllable object: audio processors, generators and GUI
+// components. It hands messages and bundles to the object's handler (ProcessMessage), reports
+// what nobody handled and what failed to its console listeners, keeps the queue of messages
+// waiting for the audio thread, answers the common vocabulary ("/preset/...", "/post/...",
+// "/set/..."), and holds the object's preset manager, its observers and its file-name searcher.
+//
+// Threads: senders append to the queue under its recursive lock; the audio thread only tries
+// the lock and moves the pending elements out; handlers always run outside the lock. Messages
+// that do not come through the queue (a message run at once, a preset, a snapshot) first let
+// whatever is still queued run, so an old queued message never lands on top of a newer value.
+#pragma once
+
+#include "common/ZspMaxConsoleNotifier.h"
+#include "common/ZspString.h"
+#include "containers/ZspVector.h"
+#include "files/ZspFile.h"
+#include "osc/ZspFilePathSearcher.h"
+#include "osc/ZspMessageFlag.h"
+#include "osc/ZspOscAddress.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscDocumentation.h"
+#include "osc/ZspOscMessage.h"
+#include "osc/ZspOscObserver.h"
+#include "osc/ZspOscPresetManager.h"
+#include "osc/ZspThreadSafeOscBundle.h"
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace zsp
+{
+
+// Whether messages that arrive outside the queue (presets, snapshots) must be queued for the
+// audio thread instead of running on the calling thread: the host wrapper answers "the host's
+// audio is running". Without a policy they run at once.
+class MessageQueueingPolicy
+{
+public:
+    virtual ~MessageQueueingPolicy() = default;
+    virtual bool MustQueueMessages() const = 0;
+};
+
+class OscInterface : public MaxConsoleNotifier, public OscPresetManager::Listener
+{
+public:
+    OscInterface();
+    // Pending queue elements are discarded; nothing is posted or notified.
+    ~OscInterface() override;
+    OscInterface(OscInterface const&) = delete;
+    OscInterface& operator=(OscInterface const&) = delete;
+
+    // ---- the object's side (overridden by subclasses) ----
+    // True when the message was handled; nothing here. A subclass offers the message to
+    // ProcessCommonMessage (or its processor base's combined handler) before its own addresses.
+    virtual bool ProcessMessage(OscMessage const& message, MessageFlag const& flag);
+    // The whole state as messages; an empty bundle here.
+    virtual OscBundle GetCurrentStateAsOscBundle() const;
+    // The common vocabulary's entries when the flag is set; nothing otherwise.
+    virtual OscDocumentation GetOscDocumentation(bool withCommonMessages) const;
+    virtual MaxMspDocumentation GetMaxMspDocumentation() const;
+
+    // ---- running messages now ----
+    // ProcessMessage; a message it does not take is reported as unhandled. Exceptions of the
+    // handler pass to the caller.
+    bool ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag);
+    // processBundle: every element is run, failures are reported, false when one failed.
+    bool ProcessMessageOrBundle(OscBundle const& bundle, MessageFlag const& flag);
+
+    // ---- the queue ----
+    // A copy of the message, or of the whole bundle as one nested element; waits for the lock.
+    void AddToQueue(OscMessage const& message);
+    void AddToQueue(OscBundle const& bundle);
+    // Runs what is pending, in order of arrival, through processBundle outside the lock. With
+    // waitForLock false a busy lock leaves everything for the next call. True when nothing was
+    // pending or everything was handled.
+    bool ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool waitForLock);
+    // Waits for the lock: not for the audio thread.
+    bool HasMessagesInQueue();
+
+    // ---- messages that do not come through the host's queue decision ----
+    // A policy is owned; setting another (or null) deletes the previous one.
+    void SetMessageQueueingPolicy(MessageQueueingPolicy* policy);
+    bool MustQueueMessages() const;
+    // Runs a bundle that the object itself produced or read (a preset, a snapshot): queued as
+    // one element (true at once; the flag becomes kNotify, as for every queued message) when
+    // the policy asks for it, unless this thread is the one running the queue; otherwise at
+    // once, after whatever is still queued.
+    bool ApplyBundle(OscBundle const& bundle, MessageFlag const& flag);
+
+    // ---- the common vocabulary ----
+    // "/preset/export|save|store" and "/preset/load|import|recall" with one string, "/post/state",
+    // "/post/doc", "/post/version", "/post/symbols" without arguments, and "/set/..." (the rest
+    // handed to ProcessMessage with kSilent). False for anything else.
+    bool ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag);
+    static OscDocumentation GetCommonMessagesDocumentation();
+
+    // ---- numbered addresses ----
+    // For a message under a numbered address such as "/channel/3/gain", with the number of
+    // items: throws "there is no channel" for a wildcard index beyond the second part when
+    // there are no items, and "invalid channel index "5" ?" for an integer index outside
+    // 1..count. Any other index passes.
+    static void DetectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count);
+    void detectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count) const;
+
+    // ---- observers (not owned) ----
+    void AddOscObserver(OscObserver* observer);
+    void RemoveOscObserver(OscObserver* observer);
+    bool HasObserver() const noexcept { return !m_observers.IsEmpty(); }
+    void SendToObservers(OscBundle const& bundle);
+
+    // ---- files ----
+    // Owned; the previous searcher is deleted.
+    void SetFilePathSearcher(FilePathSearcher* searcher);
+    // The searcher's answer, or File::CleanMaxMspFilename of the name without a searcher.
+    File SearchInPath(String const& name) const;
+    bool SavePreset(File const& file);
+    bool LoadPreset(File const& file, MessageFlag const& flag);
+    OscPresetManager& GetPresetManager() noexcept { return m_presetManager; }
+    OscPresetManager const& GetPresetManager() const noexcept { return m_presetManager; }
+
+    // ---- reference texts (from GetMaxMspDocumentation) ----
+    String GetMaxMspDigest() const;
+    String GetMaxMspCompleteDescription() const;
+    String GetMaxMspSeeAlso() const;
+
+protected:
+    // Bundle dispatch: each message to ProcessMessage (unhandled ones reported; an
+    // ExceptionalWarning posted as a warning, another standard exception as an error, and the
+    // dispatch goes on), each nested bundle to processBundle. True when every element was handled.
+    virtual bool processBundle(OscBundle const& bundle, MessageFlag const& flag);
+
+    // Error "when processing "<message>"".
+    void notifyUnhandledMessage(OscMessage const& message);
+    // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
+    void handleException(std::exception const& exception, OscMessage const& message,
+                         MaxConsoleNotifier::Notification const& kind);
+
+    // Before a message runs outside the queue: lets what is still queued run first, unless this
+    // thread is already running the queue (then the pending ones are newer and wait).
+    void runQueuedMessagesFirst();
+    bool isRunningQueueOnThisThread() const noexcept;
+    // For owners that need the queue's lock around more than one step.
+    ThreadSafeOscBundle& getQueue() noexcept { return m_queue; }
+
+private:
+    // Builds the process-wide addresses that ProcessCommonMessage compares with.
+    static void prepareCommonAddresses();
+    bool runQueue(OscBundle& pending, MessageFlag const& flag, bool waitForLock);
+
+    OscPresetManager m_presetManager;
+    ThreadSafeOscBundle m_queue;
+    Vector<OscObserver*> m_observers;
+    FilePathSearcher* m_filePathSearcher = nullptr;
+    MessageQueueingPolicy* m_queueingPolicy = nullptr;
+
+    // The drained elements; reused so that draining on the audio thread allocates nothing.
+    OscBundle m_pending;
+    std::atomic<bool> m_pendingInUse{false};
+    // The thread running handlers of the queue, or the default id.
+    std::atomic<std::thread::id> m_queueRunner{};
+};
+
+} // namespace zsp

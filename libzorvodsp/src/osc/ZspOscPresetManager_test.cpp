@@ -1,0 +1,440 @@
+#include "osc/ZspOscPresetManager.h"
+
+#include "common/ZspConsoleLogCapture.h"
+#include "files/ZspFileTestSupport.h"
+#include "osc/ZspOscInputStream.h"
+#include "osc/ZspOscInterface.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
+#include "osc/ZspOscOutputStream.h"
+#include "osc/ZspOscSnapshotManager.h"
+#include "osc/ZspOscTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+using zsp::File;
+using zsp::MessageFlag;
+using zsp::OscBundle;
+using zsp::OscInterface;
+using zsp::OscMessage;
+using zsp::OscPresetManager;
+using zsp::String;
+using zsp::testing::CatchExceptionInCapture;
+using zsp::testing::ConsoleRecorder;
+
+namespace
+{
+
+OscMessage Message(std::string const& line) { return OscMessage::CreateFromText(String(line)); }
+
+using Events = std::vector<std::string>;
+
+// An object with a few parameters of each kind; its state holds a nested bundle. Records the
+// preset notifications it receives as the first listener, and which messages ran while a
+// load was in progress.
+class Parameters : public OscInterface
+{
+public:
+    bool ProcessMessage(OscMessage const& message, MessageFlag const& flag) override
+    {
+        if (ProcessCommonMessage(message, flag))
+            return true;
+        flags.push_back(flag.value);
+        loadingSeen = loadingSeen || GetPresetManager().IsLoading();
+        if (message.PatternMatches("/gain") && message.CheckArgumentsFormat("n", true))
+            gain = message.GetArgument(0).GetValueAsDouble();
+        else if (message.PatternMatches("/order") && message.CheckArgumentsFormat("i", true))
+            order = static_cast<int>(message.GetArgument(0).GetValueAsDouble());
+        else if (message.PatternMatches("/name") && message.CheckArgumentsFormat("s", true))
+            name = message.GetArgument(0).GetValueAsString().GetStdString();
+        else if (message.PatternMatches("/active") && message.CheckArgumentsFormat("b", true))
+            active = message.GetArgument(0).GetValueAsBool();
+        else if (message.PatternMatches("/source/1/xyz") && message.CheckArgumentsFormat("nnn", true))
+            x = message.GetArgument(0).GetValueAsDouble(), y = message.GetArgument(1).GetValueAsDouble(),
+            z = message.GetArgument(2).GetValueAsDouble();
+        else
+            return false;
+        return true;
+    }
+
+    OscBundle GetCurrentStateAsOscBundle() const override
+    {
+        OscBundle state;
+        state.AddNewMessage("/gain", gain);
+        state.AddNewMessage("/order", order);
+        state.AddNewMessage("/name", String(name));
+        state.AddNewMessage("/active", active);
+        OscMessage position(zsp::OscAddressPattern("/source/1/xyz"));
+        position.Add(x), position.Add(y), position.Add(z);
+        state.AddBundle(OscBundle(position));
+        return state;
+    }
+
+    void AboutToLoadPreset(OscInterface& object) override
+    {
+        events.push_back(&object == this ? "self about" : "other about");
+    }
+    void PresetLoaded(OscInterface&, File const& file) override
+    {
+        events.push_back("self loaded " + file.GetFileName().GetStdString());
+    }
+    void PresetSaved(OscInterface&, File const& file) override
+    {
+        events.push_back("self saved " + file.GetFileName().GetStdString());
+    }
+
+    void Set(double g, int o, std::string n, bool a, double px, double py, double pz)
+    {
+        gain = g, order = o, name = std::move(n), active = a, x = px, y = py, z = pz;
+    }
+    bool Equals(Parameters const& other) const
+    {
+        return gain == other.gain && order == other.order && name == other.name && active == other.active &&
+               x == other.x && y == other.y && z == other.z;
+    }
+
+    double gain = 1, x = 0, y = 0, z = 0;
+    int order = 1;
+    std::string name = "none";
+    bool active = false;
+
+    Events events;
+    std::vector<int> flags;
+    bool loadingSeen = false;
+};
+
+class Listener : public OscPresetManager::Listener
+{
+public:
+    explicit Listener(Events& events) : m_events(events) {}
+    void AboutToLoadPreset(OscInterface&) override { m_events.push_back("listener about"); }
+    void PresetLoaded(OscInterface&, File const& file) override
+    {
+        m_events.push_back("listener loaded " + file.GetFileName().GetStdString());
+    }
+    void PresetSaved(OscInterface&, File const& file) override
+    {
+        m_events.push_back("listener saved " + file.GetFileName().GetStdString());
+    }
+
+private:
+    Events& m_events;
+};
+
+class Switch : public zsp::MessageQueueingPolicy
+{
+public:
+    explicit Switch(std::atomic<bool>& on) : m_on(on) {}
+    bool MustQueueMessages() const override { return m_on; }
+
+private:
+    std::atomic<bool>& m_on;
+};
+
+class OscPresets : public zsp::testing::TemporaryHomeTest
+{
+protected:
+    OscPresets() { saved.Set(0.5, 3, "hall", true, 1, 2.5, -3); }
+
+    std::string Path(char const* name) const { return H + "/" + name; }
+
+    zsp::testing::ConsoleLogCapture const log;
+    Parameters saved;
+    Parameters loaded;
+};
+
+} // namespace
+
+TEST_F(OscPresets, TextFormatRoundTrip)
+{
+    Listener listener(saved.events);
+    saved.GetPresetManager().AddListener(&listener);
+    saved.GetPresetManager().AddListener(&listener);
+    saved.GetPresetManager().AddListener(nullptr);
+
+    // No extension: ".txt" is added and reported.
+    EXPECT_TRUE(saved.SavePreset(File(Path("state"))));
+    EXPECT_EQ(ReadText(Path("state.txt")),
+              "/gain 0.5\n/order 3\n/name \"hall\"\n/active true\n/source/1/xyz 1 2.5 -3");
+    EXPECT_EQ(saved.events, (Events{"self saved state.txt", "listener saved state.txt"}));
+    EXPECT_EQ(saved.GetPresetManager().GetLastSavedFile().GetFullPathName(), Path("state.txt"));
+    EXPECT_EQ(saved.GetPresetManager().GetLastUsedFile().GetFullPathName(), Path("state.txt"));
+
+    // Saving again replaces the file (the old one goes to the trash).
+    saved.gain = 0.25;
+    EXPECT_TRUE(saved.SavePreset(File(Path("state.txt"))));
+    EXPECT_EQ(ReadText(Path("state.txt")).substr(0, 11), "/gain 0.25\n");
+
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("state.txt")), MessageFlag::kSilent));
+    EXPECT_TRUE(loaded.Equals(saved));
+    EXPECT_EQ(loaded.flags, (std::vector<int>(5, MessageFlag::kSilent))); // the caller's flag
+    EXPECT_TRUE(loaded.loadingSeen);
+    EXPECT_FALSE(loaded.GetPresetManager().IsLoading());
+    EXPECT_EQ(loaded.events, (Events{"self about", "self loaded state.txt"}));
+    EXPECT_EQ(loaded.GetPresetManager().GetLastLoadedFile().GetFullPathName(), Path("state.txt"));
+    EXPECT_EQ(loaded.GetPresetManager().GetLastUsedFile().GetFullPathName(), Path("state.txt"));
+    EXPECT_TRUE(loaded.GetPresetManager().GetLastSavedFile().IsEmpty());
+}
+
+TEST_F(OscPresets, TextFilesAsPeopleWriteThem)
+{
+    // CR-LF and CR line ends, final ';' or ',', blank and white-space lines.
+    WriteText(Path("edited.txt"), "/gain 0.5;\r\n\r\n   \r\n/order 3,\r/name hall\n\t\n/active 1;\n");
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("edited.txt")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.5);
+    EXPECT_EQ(loaded.order, 3);
+    EXPECT_EQ(loaded.name, "hall");
+    EXPECT_TRUE(loaded.active);
+
+    // An unknown message does not stop the load; it makes the result false and is reported.
+    ConsoleRecorder console(loaded);
+    WriteText(Path("partly.txt"), "/gain 0.75\n/unknown 1\n/order 4");
+    EXPECT_FALSE(loaded.LoadPreset(File(Path("partly.txt")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.75);
+    EXPECT_EQ(loaded.order, 4);
+    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"when processing \"/unknown 1\""}));
+
+    // An empty state gives an empty file, which loads nothing.
+    class Empty : public OscInterface
+    {
+    } empty;
+    EXPECT_TRUE(empty.SavePreset(File(Path("empty.txt"))));
+    EXPECT_EQ(ReadText(Path("empty.txt")), "");
+    EXPECT_TRUE(empty.LoadPreset(File(Path("empty.txt")), MessageFlag::kNotify));
+}
+
+TEST_F(OscPresets, CollFormatRoundTrip)
+{
+    EXPECT_TRUE(saved.SavePreset(File(Path("state.coll"))));
+    EXPECT_EQ(ReadText(Path("state.coll")), "1, /gain 0.5;\n2, /order 3;\n3, /name \"hall\";\n4, /active true;\n"
+                                            "5, /source/1/xyz 1 2.5 -3;\n");
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("state.coll")), MessageFlag::kNotify));
+    EXPECT_TRUE(loaded.Equals(saved));
+
+    // The numbers are not used; lines without a comma are skipped; everything after the first
+    // comma is the message, further commas included.
+    WriteText(Path("edited.coll"), "9, /gain 0.125;\r\nno comma here\n1, /name \"a,b\";\n");
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("edited.coll")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.125);
+    EXPECT_EQ(loaded.name, "a,b");
+}
+
+TEST_F(OscPresets, BinaryFormatKeepsTheBundle)
+{
+    EXPECT_TRUE(saved.SavePreset(File(Path("state.osc"))));
+    zsp::OscOutputStream expected;
+    ASSERT_TRUE(expected.WriteBundle(saved.GetCurrentStateAsOscBundle()));
+    std::string const bytes = ReadText(Path("state.osc"));
+    EXPECT_EQ(bytes, std::string(expected.GetData(), expected.GetDataSize()));
+    OscBundle const read = OscBundle::CreateFromData(bytes.data(), bytes.size());
+    ASSERT_EQ(read.Size(), 5u);
+    EXPECT_NE(read[4].GetBundle(), nullptr); // nesting kept
+    EXPECT_EQ(read.GetTimeTag(), OscBundle::kImmediately);
+
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("state.osc")), MessageFlag::kNotify));
+    EXPECT_TRUE(loaded.Equals(saved));
+
+    // A single message packet loads as a bundle of that message.
+    zsp::OscOutputStream single;
+    ASSERT_TRUE(single.WriteMessage(Message("/gain 2")));
+    WriteText(Path("single.osc"), std::string(single.GetData(), single.GetDataSize()));
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("single.osc")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 2);
+}
+
+TEST_F(OscPresets, MalformedFilesRunNothingAndLeaveTheObjectWorking)
+{
+    std::string const good = [&] {
+        zsp::OscOutputStream stream;
+        stream.WriteBundle(saved.GetCurrentStateAsOscBundle());
+        return std::string(stream.GetData(), stream.GetDataSize());
+    }();
+    // Bundles nested deeper than the decoder accepts.
+    std::string deep;
+    {
+        OscBundle bundle(Message("/gain 9"));
+        for (int i = 0; i < zsp::OscInputStream::kMaximumBundleDepth + 2; ++i)
+        {
+            OscBundle outer;
+            outer.AddBundle(std::move(bundle));
+            bundle = std::move(outer);
+        }
+        zsp::OscOutputStream stream;
+        ASSERT_TRUE(stream.WriteBundle(bundle));
+        deep.assign(stream.GetData(), stream.GetDataSize());
+    }
+    std::string oversized = good;
+    oversized[19] = '\x7f'; // the first element's size now reaches far beyond the file
+
+    struct Case
+    {
+        char const* name;
+        std::string content;
+    };
+    Case const cases[] = {
+        {"empty.osc", ""},
+        {"truncated.osc", good.substr(0, good.size() - 6)},
+        {"oversized.osc", oversized},
+        {"deep.osc", deep},
+        {"text.osc", "/gain 9\n"},
+        {"bad.txt", "/gain 9\n/bad[ 1\n"},
+        {"bad.coll", "1, /gain 9;\n2, /bad[ 1;\n"},
+    };
+    for (Case const& c : cases)
+    {
+        WriteText(Path(c.name), c.content);
+        loaded.events.clear();
+        auto const thrown =
+            CatchExceptionInCapture([&] { loaded.LoadPreset(File(Path(c.name)), MessageFlag::kNotify); });
+        EXPECT_TRUE(thrown.thrown) << c.name;
+        EXPECT_FALSE(thrown.text.empty()) << c.name;
+        EXPECT_EQ(loaded.gain, 1) << c.name << ": nothing ran";
+        EXPECT_FALSE(loaded.GetPresetManager().IsLoading()) << c.name;
+        EXPECT_EQ(loaded.events, (Events{"self about"})) << c.name;
+        EXPECT_TRUE(loaded.GetPresetManager().GetLastLoadedFile().IsEmpty()) << c.name;
+    }
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/gain 3"), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 3);
+}
+
+TEST_F(OscPresets, FileErrors)
+{
+    // A missing file: nothing is notified.
+    auto const missing = CatchExceptionInCapture([&] { loaded.LoadPreset(File(Path("missing.txt")), MessageFlag::kNotify); });
+    EXPECT_EQ(missing.text, "Could not find file \"" + Path("missing.txt") + "\"");
+    EXPECT_EQ(missing.file, "ZspOscPresetManager");
+    EXPECT_TRUE(loaded.events.empty());
+
+    // Another extension: after AboutToLoadPreset, the plain exception with the quoted path.
+    WriteText(Path("sound.wav"), "RIFF");
+    EXPECT_THROW(loaded.LoadPreset(File(Path("sound.wav")), MessageFlag::kNotify), zsp::Exception);
+    auto const wrong = CatchExceptionInCapture([&] { loaded.LoadPreset(File(Path("sound.wav")), MessageFlag::kNotify); });
+    EXPECT_EQ(wrong.text, "unexpected file extension for file \"" + Path("sound.wav") + "\"");
+    EXPECT_EQ(wrong.file, "ZspOscPresetManager");
+    EXPECT_FALSE(loaded.GetPresetManager().IsLoading());
+    EXPECT_EQ(loaded.events, (Events{"self about", "self about"}));
+
+    auto const save = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("sound.WAV"))); });
+    EXPECT_EQ(save.text, "unexpected file extension for file \"" + Path("sound.WAV") + "\"");
+    EXPECT_TRUE(saved.events.empty());
+
+    // A place that cannot be written: false, nothing notified.
+    WriteText(Path("plainfile"), "x");
+    EXPECT_FALSE(saved.SavePreset(File(Path("plainfile/state.coll"))));
+    EXPECT_TRUE(saved.events.empty());
+    EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
+
+    // A text file that cannot be opened.
+    auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
+    EXPECT_EQ(unopened.text, "Could not open file \"" + Path("none.coll") + "\". Unsupported format?");
+    EXPECT_EQ(unopened.file, "ZspOscBundle");
+
+    // The format table.
+    EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a"))), OscPresetManager::kText);
+    EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.TXT"))), OscPresetManager::kText);
+    EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.osc"))), OscPresetManager::kOscBinary);
+    EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.coll"))), OscPresetManager::kColl);
+}
+
+TEST_F(OscPresets, PresetMessages)
+{
+    // "/preset/save" with a bare name: the presets folder, ".txt" added.
+    std::string const presets = H + "/Documents/Zorvo/vorta/presets";
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/save \"mine\""), MessageFlag::kNotify));
+    EXPECT_EQ(ReadText(presets + "/mine.txt").substr(0, 10), "/gain 0.5\n");
+    // "/preset/export" chooses the format by the name; a wildcard under "/preset" saves.
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/export \"mine.coll\""), MessageFlag::kNotify));
+    EXPECT_EQ(ReadText(presets + "/mine.coll").substr(0, 15), "1, /gain 0.5;\n2");
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/* \"wild.osc\""), MessageFlag::kNotify));
+    EXPECT_TRUE(File(String(presets + "/wild.osc")).ExistsAsFile());
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/store \"" + Path("direct") + "\""),
+                                             MessageFlag::kNotify));
+    EXPECT_TRUE(File(String(Path("direct.txt"))).ExistsAsFile());
+
+    // "/preset/recall" with the name "/preset/save" was given loads what it wrote, with the
+    // caller's flag.
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/recall \"" + Path("direct") + "\""),
+                                              MessageFlag::kSilent));
+    EXPECT_TRUE(loaded.Equals(saved));
+    EXPECT_EQ(loaded.flags.front(), MessageFlag::kSilent);
+    // Relative names are found from the home folder.
+    loaded.gain = 1;
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/load direct.txt"), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.5);
+    loaded.gain = 1;
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/import \"Documents/Zorvo/vorta/presets/mine.coll\""),
+                                              MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.5);
+
+    // Failures go to the caller.
+    EXPECT_THROW(saved.ProcessMessageOrBundle(Message("/preset/export \"x.wav\""), MessageFlag::kNotify),
+                 zsp::Exception);
+    EXPECT_THROW(loaded.ProcessMessageOrBundle(Message("/preset/load \"nowhere\""), MessageFlag::kNotify),
+                 zsp::exceptions::NoSuchFile);
+}
+
+TEST_F(OscPresets, LoadingWhileAudioRunsGoesThroughTheQueue)
+{
+    ASSERT_TRUE(saved.SavePreset(File(Path("state.txt"))));
+    std::atomic<bool> audioRunning{true};
+    loaded.SetMessageQueueingPolicy(new Switch(audioRunning));
+    loaded.AddToQueue(Message("/gain 7"));
+
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("state.txt")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 1); // nothing ran on this thread
+    EXPECT_EQ(loaded.events, (Events{"self about", "self loaded state.txt"}));
+    loaded.AddToQueue(Message("/order 9"));
+    loaded.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // the audio thread's run
+    EXPECT_EQ(loaded.gain, 0.5);                                       // in order: 7, then the preset
+    EXPECT_EQ(loaded.order, 9);                                        // then the later message
+    EXPECT_EQ(loaded.name, "hall");
+
+    // Audio stopped with a message left: it runs before the preset, not after it.
+    loaded.AddToQueue(Message("/gain 7"));
+    audioRunning = false;
+    EXPECT_TRUE(loaded.LoadPreset(File(Path("state.txt")), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 0.5);
+    EXPECT_FALSE(loaded.HasMessagesInQueue());
+}
+
+TEST(OscSnapshots, StoreRecallRemove)
+{
+    Parameters object;
+    zsp::OscSnapshotManager snapshots(object);
+    EXPECT_EQ(snapshots.GetNumSnapshots(), 0u);
+    snapshots.AddNewSnapshot();
+    snapshots.AddNewSnapshot();
+    EXPECT_EQ(snapshots.GetSnapshot(1).title, "untitled");
+    EXPECT_TRUE(snapshots.GetSnapshotContent(1).IsEmpty());
+
+    object.Set(0.5, 3, "hall", true, 1, 2, 3);
+    snapshots.StoreSnaphot(1);
+    snapshots.SetSnapshotTitle(1, String("bright"));
+    EXPECT_TRUE(snapshots.RemoveSnapshot(0));
+    ASSERT_EQ(snapshots.GetNumSnapshots(), 1u);
+    EXPECT_EQ(snapshots.GetSnapshot(0).title, "bright");
+    EXPECT_EQ(snapshots.GetSnapshotContent(0).ToString(String("|")),
+              "/gain 0.5|/order 3|/name \"hall\"|/active true|/source/1/xyz 1 2 3");
+
+    Parameters reference;
+    reference.Set(0.5, 3, "hall", true, 1, 2, 3);
+    object.Set(1, 1, "none", false, 0, 0, 0);
+    object.flags.clear();
+    snapshots.RecallSnaphot(0);
+    EXPECT_TRUE(object.Equals(reference));
+    EXPECT_EQ(object.flags, (std::vector<int>(5, MessageFlag::kNotify)));
+
+    // While audio runs, the recall is queued like any message.
+    std::atomic<bool> audioRunning{true};
+    object.SetMessageQueueingPolicy(new Switch(audioRunning));
+    object.Set(1, 1, "none", false, 0, 0, 0);
+    snapshots.RecallSnaphot(0);
+    EXPECT_EQ(object.gain, 1);
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    EXPECT_TRUE(object.Equals(reference));
+
+    EXPECT_TRUE(zsp::testing::CatchException([&] { snapshots.RecallSnaphot(1); }).thrown);
+}
