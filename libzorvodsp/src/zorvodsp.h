@@ -40,6 +40,7 @@
 #include "dsp/ZspBiquadCoefficients.h"
 #include "dsp/ZspDurbinStepDownRecursion.h"
 #include "dsp/ZspInletsActivityAnalyzer.h"
+#include "dsp/ZspMultichannelProcessor.h"
 #include "dsp/ZspRamp.h"
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFile.h"
