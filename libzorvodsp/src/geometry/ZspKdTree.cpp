@@ -195,19 +195,25 @@ double KdTree<D>::squaredDistance(NPoint const& a, NPoint const& b) const
     return dx * dx + dy * dy + dz * dz;
 }
 
+namespace
+{
+inline double outside(double c, double low, double high)
+{
+    if (c < low)
+        return (low - c) * (low - c);
+    if (c > high)
+        return (c - high) * (c - high);
+    return 0.0;
+}
+} // namespace
+
 template <unsigned int D>
 double KdTree<D>::squaredDistanceToBox(NBoxNode const& box, NPoint const& p) const
 {
-    double sum = 0.0;
-    for (unsigned int a = 0; a < D; ++a)
-    {
-        double const c = p[a];
-        if (c < box.low[a])
-            sum += (box.low[a] - c) * (box.low[a] - c);
-        if (c > box.high[a])
-            sum += (c - box.high[a]) * (c - box.high[a]);
-    }
-    return sum;
+    double const sum = outside(p.x, box.low.x, box.high.x) + outside(p.y, box.low.y, box.high.y);
+    if constexpr (D == 2)
+        return sum;
+    return sum + outside(p.z, box.low.z, box.high.z);
 }
 
 template <unsigned int D>

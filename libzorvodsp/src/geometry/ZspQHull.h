@@ -2,9 +2,10 @@
 // and array positions, and the two-dimensional hull of a point array. One qhull run per set of
 // points; the queries read the stored result.
 //
-// qhull is used through its reentrant C interface (libqhull_r): Debian's libqhullcpp is a
-// static archive built without -fPIC, so it cannot go into an external, and its headers do not
-// compile as C++20. The run, the facet and vertex lists and the point identifiers are the same.
+// qhull is used through its reentrant C interface (libqhull_r): the headers of its C++ layer
+// (libqhullcpp) do not compile as C++20, and Debian's static archive of that layer is not
+// position-independent. The run, the facet and vertex lists and the point identifiers are the
+// ones that layer would give.
 #pragma once
 
 #include "containers/ZspVector.h"
