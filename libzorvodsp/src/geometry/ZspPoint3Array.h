@@ -64,6 +64,12 @@ public:
     // Every elevation's magnitude within the tolerance, in degrees.
     bool AreAllInTheHorizontalPlane(double toleranceDegrees) const;
 
+    // ---- hull (geometry/ZspPoint3ArrayHull.cpp) ----
+    // The convex hull of the points' x and y through qhull: the hull vertices counter-clockwise
+    // from the one of smallest angle around their centroid, every z 0. Throws QHull::Error
+    // (geometry/ZspQHull.h) for fewer than three points or points on one line.
+    Point3Array GetConvexHull2D() const;
+
     // ---- changes ----
     // Multiplies every z by s (nothing for exactly 1).
     void ScaleAlongZ(double s);
