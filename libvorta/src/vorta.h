@@ -2,7 +2,11 @@
 #pragma once
 
 #include "liravo/LiravoHelper.h"
+#include "pan/VortaInterauralTimeDifference.h"
+#include "pan/VortaSpread.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
+#include "utils/VortaShuffle.h"
+#include "utils/VortaSpeakers.h"
 #include "utils/VortaVersion.h"
