@@ -1,5 +1,5 @@
 // Layout data: names, counts, directions and distances, in loudspeaker order, as measured or
-// specified for each room; values are kept as written (including their odd digits).
+// published for each room; values are kept as written (including their odd digits).
 #include "utils/VortaSpeakerLayoutTables.h"
 
 #include <cstdint>
