@@ -14,6 +14,8 @@
 namespace
 {
 
+char const* ThreadText() { return isr() != 0 ? " on the audio thread" : " on the main thread"; }
+
 class TestProcessor : public zsp::AudioProcessorWithOscInAudioInterrupt
 {
 public:
@@ -65,7 +67,7 @@ public:
             throw zsp::exceptions::ExceptionalWarning("only a warning", ZSP_HERE);
         if (message.PatternMatches("/report") && message.GetNumArguments() == 0)
         {
-            SendMessage("gain " + zsp::String(gain) + " name " + name + (isr() != 0 ? " on the audio thread" : " on the main thread"));
+            SendMessage("gain " + zsp::String(gain) + " name " + name + ThreadText());
             return true;
         }
         if (message.PatternMatches("/text/long") && message.CheckArgumentsFormat("i", true))
@@ -78,6 +80,16 @@ public:
             return true;
         }
         return false;
+    }
+
+    // Where preset files are read and written.
+    void PresetSaved(zsp::OscInterface&, zsp::File const& file) override
+    {
+        SendMessage("preset saved to " + file.GetFileName() + ThreadText());
+    }
+    void PresetLoaded(zsp::OscInterface&, zsp::File const& file) override
+    {
+        SendMessage("preset loaded from " + file.GetFileName() + ThreadText());
     }
 
     zsp::StringArray GetTextInfos() const override
