@@ -40,22 +40,34 @@ void startLayers()
 void InitializeEverything()
 {
     Vorta::ApiInfos::InitializeLibrary();
+    RunStartUpSteps(&startLayers);
+}
+
+void RunStartUpSteps(void (*steps)()) noexcept
+{
     // A half-started library must be visible: the first failure ends the start-up with one line.
     try
     {
-        startLayers();
-    }
-    catch (std::bad_alloc const& error)
-    {
-        Console::postError(nullptr, zsp::String("initialization failed: out of memory : ") + error.what());
-    }
-    catch (std::exception const& error)
-    {
-        Console::postError(nullptr, zsp::String("initialization failed: ") + error.what());
+        try
+        {
+            steps();
+        }
+        catch (std::bad_alloc const& error)
+        {
+            Console::postError(nullptr, zsp::String("initialization failed: out of memory : ") + error.what());
+        }
+        catch (std::exception const& error)
+        {
+            Console::postError(nullptr, zsp::String("initialization failed: ") + error.what());
+        }
+        catch (...)
+        {
+            Console::postError(nullptr, "initialization failed: unknown exception");
+        }
     }
     catch (...)
     {
-        Console::postError(nullptr, "initialization failed: unknown exception");
+        // Posting failed too: nothing more can be said.
     }
 }
 

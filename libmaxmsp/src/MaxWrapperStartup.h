@@ -10,6 +10,10 @@ namespace maxmsp
 // in a later step ends the start-up and is posted as one error line without an object.
 void InitializeEverything();
 
+// Runs start-up steps; the first exception ends them and is posted as one error line without an
+// object ("initialization failed: " and its text). Never throws.
+void RunStartUpSteps(void (*steps)()) noexcept;
+
 // False until InitializeEverything has set them.
 bool IsRunningInMax8OrHigher() noexcept;
 bool IsRunningInAbletonLive() noexcept;

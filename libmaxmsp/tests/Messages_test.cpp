@@ -113,6 +113,23 @@ TEST_F(Messages, FullPacketBundlesRunLikeMessages) {
                        "post maxmsp.test~: gain 0.25 name b on the audio thread \n");
 }
 
+TEST_F(Messages, DumpSendsTheStateAsOneFullPacket) {
+  Result r = script({"/gain 0.5", "/name dumped", "/dump"}, box, {"--sr", "48000", "--vs", "32"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // maxhost decodes the packet during the outlet call: a string argument shows quoted and a
+  // boolean as false, which a plain Max message would carry as a symbol and a long.
+  EXPECT_EQ(r.out, created +
+                       "outlet 1: /gain 0.5\n"
+                       "outlet 1: /name \"dumped\"\n"
+                       "outlet 1: /dsp/mute false\n"
+                       "outlet 1: /dsp/bypass false\n"
+                       "outlet 1: /dsp/samplerate 48000\n"
+                       "outlet 1: /dsp/buffersize 32\n"
+                       "outlet 1: /dsp/automute false\n"
+                       "outlet 1: /dsp/automute/attack 20\n"
+                       "outlet 1: /dsp/latency 0\n");
+}
+
 TEST_F(Messages, WindowsAnswerTheirAddressesBeforeTheProcessor) {
   Result r = script({"/test/windows", ":dsp 1", "/status/open", "/help/font/size 14", "/help/floating 1",
                      "/status/openorclose", "/status/openorclose", "/status/bogus", "/snapshot/open", ":tick 1",
