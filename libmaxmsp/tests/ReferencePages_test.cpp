@@ -3,8 +3,6 @@
 // export that keeps the previous LaTeX and Markdown pages in the trash.
 #include "MaxmspHost.h"
 
-#include <regex>
-
 namespace maxmsptest {
 namespace {
 
@@ -13,9 +11,21 @@ protected:
   static std::string expected(const std::string& name) { return slurp(ZORVO_TEST_DATA_DIR "/" + name); }
 };
 
+// The "created by" comment's date, "16/12/2026 - 23h37m03s", replaced by a mask; the page
+// unchanged when the comment holds no such date.
 std::string maskDate(const std::string& page) {
-  static const std::regex date("[0-9]{2}/[0-9]{2}/[0-9]{4} - [0-9]{2}h[0-9]{2}m[0-9]{2}s");
-  return std::regex_replace(page, date, "DD/MM/YYYY - HHhMMmSSs");
+  const std::string form = "00/00/0000 - 00h00m00s";
+  const size_t comment = page.find("<!-- created by ");
+  const size_t from = comment == std::string::npos ? comment : page.find(" - ", comment);
+  if (from == std::string::npos || from + 3 + form.size() > page.size()) return page;
+  std::string date = page.substr(from + 3, form.size());
+  for (size_t i = 0; i < form.size(); ++i) {
+    const bool digit = date[i] >= '0' && date[i] <= '9';
+    if (form[i] == '0' ? !digit : date[i] != form[i]) return page;
+  }
+  std::string masked = page;
+  masked.replace(from + 3, form.size(), "DD/MM/YYYY - HHhMMmSSs");
+  return masked;
 }
 
 TEST_F(ReferencePages, ExportWritesThreePagesIntoTheHomeFolder) {
