@@ -125,6 +125,7 @@
 #include "spherical/ZspLegendre.h"
 #include "spherical/ZspSphericalHarmonicEvaluation.h"
 #include "spherical/ZspSphericalHarmonics.h"
+#include "utils/ZspBibliography.h"
 #include "utils/ZspColors.h"
 #include "utils/ZspSvgResources.h"
 #include "utils/ZspXmlElement.h"

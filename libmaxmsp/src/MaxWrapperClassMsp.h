@@ -1,0 +1,604 @@
+// maxmsp::MspObject<T> turns an audio processor class T (derived from
+// zsp::AudioProcessorWithOscInAudioInterrupt) into a Max signal object: its life from creation to
+// free, the signal inlets and outlets with the dump outlet, the multichannel ("mc") layout, the
+// "dsp64" method and the perform routine, latency reports, "initwith", and the routing of the
+// OSC messages it receives (help and status windows first, then the processor, queued or at once).
+//
+// An external's object record starts with MspObject<T> (the host's signal-object header comes
+// first) and may append its own creation attributes; the record must stay standard-layout so
+// that its attribute offsets can be taken. The host allocates it zeroed and never runs a
+// constructor: MspObject is a plain record, set up by NewMspObject and released by Free.
+#pragma once
+
+#include "MaxWrapperBaseClass.h"
+#include "MaxWrapperClass.h"
+#include "MaxWrapperCommonSymbols.h"
+#include "MaxWrapperConsole.h"
+#include "MaxWrapperDict.h"
+#include "MaxWrapperExceptions.h"
+#include "MaxWrapperFiles.h"
+#include "MaxWrapperListeners.h"
+#include "MaxWrapperOsc.h"
+#include "MaxWrapperQueueing.h"
+#include "MaxWrapperStartup.h"
+
+#include "common/ZguiMaxMspOscHelpAndStatus.h"
+#include "common/ZspExceptions.h"
+#include "containers/ZspStringArray.h"
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+#include "osc/ZspCommonPatterns.h"
+
+#include <maxsdk.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <type_traits>
+
+namespace maxmsp
+{
+
+// Channel limits of a processor: the host's multichannel cords of Max 8 and later carry more.
+constexpr unsigned int kMaximumChannelsMax8 = 8192;
+constexpr unsigned int kMaximumChannelsMax7 = 250;
+
+template <typename T>
+struct MspObject : MaxBaseClass
+{
+    static_assert(std::is_base_of_v<zsp::AudioProcessorWithOscInAudioInterrupt, T>,
+                  "the processor of a signal object derives from zsp::AudioProcessorWithOscInAudioInterrupt");
+    using ProcessorType = T;
+
+    t_pxobject header;
+    // Owned; exists from creation to free.
+    T* processor;
+    // The "initwith" attribute: OSC messages separated by commas, sent to the object at creation.
+    t_symbol* initwith;
+    // The "mc" attribute: 1 for one multichannel cord per side.
+    t_atom_long mc;
+    std::int32_t numSignalInlets;
+    std::int32_t numSignalOutlets;
+    // Owned; made on first need.
+    zgui::MaxMspOscHelpAndStatus* helpAndStatus;
+    MaxMspConsole<MspObject<T>, T>* consoleListener;
+    MspLatencyListener* latencyListener;
+    // Owned by the processor's OSC interface.
+    MaxMspFilePathSearcher* filePathSearcher;
+    // Owned; preset work moved to the main thread while messages are queued.
+    MainThreadWork* mainThreadWork;
+    // Whether this object counts in numInstances.
+    bool countedInstance;
+
+    // Live objects of the class; starts the GUI runtime's message manager with the first one.
+    static inline int numInstances = 0;
+
+    t_object* GetObject() noexcept { return &header.z_ob; }
+    bool IsMultichannel() const noexcept { return mc == 1; }
+    zsp::PatchCordType GetPatchCordType() const noexcept
+    {
+        return IsMultichannel() ? zsp::PatchCordType::kMultichannelCord : zsp::PatchCordType::kOneCordPerChannel;
+    }
+
+    // ---- life ----
+    // Checks the channel limits ("too many input channels : N", "too many output channels :
+    // N") and installs the listeners, the file-path searcher and the queueing policy.
+    void Initialize();
+    // Configures the processor with the host's rate and block size, and reports the latency.
+    void PreConfigureAudioRenderer();
+    // The configuration half of "dsp64".
+    void MspObjectConfigure(t_perfroutine64 perform, t_object* dsp64, short* counts, double samplerate,
+                            long maxVectorSize, long flags);
+    // Releases everything the object owns; the first failure is posted and ends it.
+    void Free();
+
+    // ---- messages ----
+    // A Max message whose selector is an OSC address.
+    void ProcessOscMessageOrBundleInQueueMSP(t_symbol* selector, long argc, t_atom* argv);
+    void ProcessOscMessageOrBundleInQueueMSP(zsp::OscMessage const& message);
+    // A "FullPacket" message; the windows never see the messages of a bundle.
+    void ProcessOscFullPacketInQueueMSP(t_symbol* selector, long argc, t_atom* argv);
+    // True when the message was for the help or status window. Throws "error occurred when
+    // processing " and the quoted message when such an address is not understood.
+    bool ProcessHelpAndStatus(zsp::OscMessage const& message);
+    // Throws "Couldn't create object" when the windows cannot be made.
+    void createMaxMspOscHelpAndStatus();
+    // "when processing "<message>". Reason: <what>" through the processor's console notifier.
+    void handleException(std::exception const& exception, zsp::OscMessage const& message,
+                         zsp::MaxConsoleNotifier::Notification const& kind);
+    // Each line of the processor's GetTextInfos.
+    void PostTextInfos();
+
+    // ---- preset work on the main thread ----
+    void DeferToMainThread(zsp::OscBundle&& bundle);
+    // Runs what was deferred, in order: preset messages at once (their file work here, any
+    // bundle they load queued while audio runs), the other messages queued or at once as any
+    // message is.
+    void RunDeferredWork();
+
+private:
+    void configureProcessor(double samplerate, long maxBlockSize);
+    void runOnMainThread(zsp::OscBundle const& bundle);
+    void runMessage(zsp::OscMessage const& message, bool presetFileWork);
+};
+
+// ---- free templates ----
+
+// Throws "Couldn't create object" when the object holds no processor.
+template <typename T>
+void EnsureNonNullptr(MspObject<T>* x)
+{
+    if (x == nullptr || x->processor == nullptr)
+        throw zsp::Exception("Couldn't create object", ZSP_HERE);
+}
+
+// The signal inlets and outlets: one multichannel cord per non-empty side in multichannel mode,
+// else one cord per channel. Negative counts are taken as 0.
+template <typename T>
+void CreateDspInletsAndOutlets(MspObject<T>* x, long numInputs, long numOutputs, bool multichannel)
+{
+    numInputs = std::max(numInputs, 0L);
+    numOutputs = std::max(numOutputs, 0L);
+    if (multichannel)
+    {
+        x->numSignalInlets = numInputs > 0 ? 1 : 0;
+        x->numSignalOutlets = numOutputs > 0 ? 1 : 0;
+        z_dsp_setup(&x->header, x->numSignalInlets);
+        if (x->numSignalOutlets > 0)
+            outlet_new(x->GetObject(), "multichannelsignal");
+    }
+    else
+    {
+        x->numSignalInlets = static_cast<std::int32_t>(numInputs);
+        x->numSignalOutlets = static_cast<std::int32_t>(numOutputs);
+        z_dsp_setup(&x->header, numInputs);
+        for (long i = 0; i < numOutputs; ++i)
+            outlet_new(x->GetObject(), "signal");
+    }
+    x->header.z_misc = static_cast<short>(Z_NO_INPLACE | (multichannel ? Z_MC_INLETS : 0));
+}
+
+// Sends each message of a bundle to the object itself, as if it came from the patch.
+template <typename T>
+void process_initwith_bundle(MspObject<T>* x, zsp::OscBundle const& bundle)
+{
+    try
+    {
+        for (zsp::OscBundle::Element const& element : bundle)
+        {
+            zsp::OscMessage const* message = element.GetMessage();
+            if (message == nullptr)
+                continue;
+            t_symbol* const selector = gensym(message->GetPattern().ToString().c_str());
+            zsp::Vector<Atom> atoms = ConvertArgumentsToAtoms(*message);
+            object_method_typed(x->GetObject(), selector, static_cast<long>(atoms.Size()),
+                                atoms.IsEmpty() ? nullptr : atoms.Data(), nullptr);
+        }
+    }
+    catch (...)
+    {
+        PostThrownException(x->GetObject());
+    }
+}
+
+// The messages of the "initwith" attribute.
+template <typename T>
+void process_initwith_bundle(MspObject<T>* x)
+{
+    try
+    {
+        if (x->initwith == nullptr || x->initwith->s_name[0] == '\0')
+            return;
+        zsp::StringArray const lines = zsp::StringArray::SplitString(zsp::String(x->initwith->s_name), ',', true);
+        std::optional<zsp::OscBundle> bundle;
+        {
+            std::lock_guard<std::recursive_mutex> const lock(getGlobalCriticalSection());
+            bundle.emplace(zsp::OscBundle::CreateFromText(lines));
+        }
+        process_initwith_bundle(x, *bundle);
+    }
+    catch (...)
+    {
+        PostThrownException(x->GetObject());
+    }
+}
+
+// The perform routine: the host's 64-bit buffers to the processor, which runs its queued
+// messages first. A processor that throws leaves a silent block.
+template <typename T>
+void msp_perform_method(t_object* object, t_object*, double** ins, long numIns, double** outs, long numOuts,
+                        long sampleFrames, long, void*)
+{
+    auto* const x = reinterpret_cast<MspObject<T>*>(object);
+    try
+    {
+        x->processor->Perform(outs, static_cast<unsigned int>(std::max(numOuts, 0L)), const_cast<double const**>(ins),
+                              static_cast<unsigned int>(std::max(numIns, 0L)),
+                              static_cast<unsigned int>(std::max(sampleFrames, 0L)));
+    }
+    catch (...)
+    {
+        for (long i = 0; i < numOuts; ++i)
+            std::fill(outs[i], outs[i] + std::max(sampleFrames, 0L), 0.0);
+    }
+}
+
+// Channel-count warnings, then the configuration and the perform routine.
+template <typename T>
+void msp_dsp_method(MspObject<T>* x, t_object* dsp64, short* counts, double samplerate, long maxVectorSize, long flags)
+{
+    static t_symbol* const getNumInputChannels = gensym("getnuminputchannels");
+    auto const channelsOfInlet = [&](long inlet) {
+        return static_cast<long>(reinterpret_cast<std::intptr_t>(
+            object_method_imp(dsp64, getNumInputChannels, x, reinterpret_cast<void*>(static_cast<std::intptr_t>(inlet)),
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)));
+    };
+    if (x->IsMultichannel() && x->numSignalInlets == 1)
+    {
+        long const received = channelsOfInlet(0);
+        long const expected = static_cast<long>(x->processor->GetNumInputs());
+        long const extra = received - expected;
+        if (extra > 0)
+        {
+            zsp::String text = "inlet #1 expects " + zsp::String(expected) + " signals, but receives " +
+                               zsp::String(received);
+            if (extra == 1)
+                text << ". The extra channel is discarded.";
+            else
+                text << ". The " << zsp::String(extra) << " extra channels are discarded.";
+            Console::postWarning(x->GetObject(), text);
+        }
+    }
+    else if (!x->IsMultichannel())
+    {
+        for (long inlet = 0; inlet < x->numSignalInlets; ++inlet)
+        {
+            if (channelsOfInlet(inlet) > 1)
+                Console::postWarning(x->GetObject(), "inlet #" + zsp::String(inlet + 1) +
+                                                         " expects mono signal. Ony the first channel will be processed.");
+        }
+    }
+    x->MspObjectConfigure(&msp_perform_method<T>, dsp64, counts, samplerate,
+                          maxVectorSize, flags);
+}
+
+// The channel count of a signal outlet: 1 per cord, or the processor's outputs on the
+// multichannel outlet.
+template <typename T>
+long generic_multichanneloutputs_handler(MspObject<T>* x, long outletIndex)
+{
+    if (!x->IsMultichannel())
+        return 1;
+    if (outletIndex != 0 || x->processor == nullptr)
+        return 0;
+    return static_cast<long>(x->processor->GetNumOutputs());
+}
+
+// The class's free method.
+template <typename T>
+void generic_free_method(MspObject<T>* x)
+{
+    x->Free();
+}
+
+// The steps of an instance constructor, in order: allocation, the attributes the processor
+// depends on (`processorAttributes`, set from the creation dictionary before it exists), the
+// processor from `makeProcessor(record)` (which throws for a configuration it does not support),
+// Initialize, every attribute given at creation, the dump outlet (rightmost), the configuration
+// for audio, the signal inlets and outlets, and "initwith". A failure is posted in the object's
+// name, what was made is released, and null goes back to the host.
+template <typename T, typename Record = MspObject<T>, typename MakeProcessor>
+Record* NewMspObject(t_class* c, long argc, t_atom* argv, zsp::StringArray const& processorAttributes,
+                     MakeProcessor&& makeProcessor)
+{
+    static_assert(std::is_standard_layout_v<Record>, "an object record is standard-layout");
+    static_assert(offsetof(MspObject<T>, header) == 0, "the host's header comes first");
+    auto* const record = static_cast<Record*>(ObjectAlloc(c));
+    if (record == nullptr)
+        return nullptr;
+    auto* const x = reinterpret_cast<MspObject<T>*>(record);
+    auto const count = static_cast<short>(std::clamp(argc, 0L, 32767L));
+    try
+    {
+        dictionary_process_partial(x->GetObject(), count, argv, processorAttributes);
+        x->processor = makeProcessor(record);
+        EnsureNonNullptr(x);
+        x->Initialize();
+        DictionaryParseAll(x->GetObject(), count, argv, true);
+        void* const dumpOutlet = outlet_new(x->GetObject(), nullptr);
+        object_obex_store(x->GetObject(), CommonSymbols::sym_dumpout != nullptr ? CommonSymbols::sym_dumpout : gensym("dumpout"),
+                          static_cast<t_object*>(dumpOutlet));
+        x->PreConfigureAudioRenderer();
+        CreateDspInletsAndOutlets(x, static_cast<long>(x->processor->GetNumInputs()),
+                                  static_cast<long>(x->processor->GetNumOutputs()), x->IsMultichannel());
+        process_initwith_bundle(x);
+        return record;
+    }
+    catch (...)
+    {
+        return_nullptr_if_exception(x->GetObject());
+    }
+    object_free(record);
+    return nullptr;
+}
+
+// ---- members ----
+
+template <typename T>
+void MspObject<T>::Initialize()
+{
+    unsigned int const limit = IsRunningInMax8OrHigher() ? kMaximumChannelsMax8 : kMaximumChannelsMax7;
+    if (processor->GetNumInputs() > limit)
+        throw zsp::Exception("too many input channels : " + zsp::String(processor->GetNumInputs()), ZSP_HERE);
+    if (processor->GetNumOutputs() > limit)
+        throw zsp::Exception("too many output channels : " + zsp::String(processor->GetNumOutputs()), ZSP_HERE);
+
+    InitializeMessageManager(numInstances);
+    countedInstance = true;
+
+    consoleListener = new MaxMspConsole<MspObject<T>, T>(this, processor);
+    processor->AddMaxConsoleListener(consoleListener);
+    latencyListener = new MspLatencyListener(GetObject(), processor);
+    processor->AddLatencyListener(latencyListener);
+    filePathSearcher = new MaxMspFilePathSearcher();
+    processor->SetFilePathSearcher(filePathSearcher);
+    // Presets and snapshots that the processor runs itself are queued while audio runs.
+    processor->SetMessageQueueingPolicy(new MspMessageQueueingPolicy());
+    PrepareQueueing();
+    mainThreadWork = new MainThreadWork();
+}
+
+template <typename T>
+void MspObject<T>::configureProcessor(double samplerate, long maxBlockSize)
+{
+    try
+    {
+        processor->Configure(samplerate, static_cast<unsigned int>(std::max(maxBlockSize, 0L)), true);
+    }
+    catch (zsp::Exception const& error)
+    {
+        object_bug(GetObject(), "exception : %s", error.what());
+    }
+    catch (std::bad_alloc const& error)
+    {
+        object_bug(GetObject(), "out of memory : %s", error.what());
+    }
+    catch (...)
+    {
+        object_bug(GetObject(), "unknown exception");
+    }
+}
+
+template <typename T>
+void MspObject<T>::PreConfigureAudioRenderer()
+{
+    configureProcessor(static_cast<double>(sys_getsr()), sys_getblksize());
+    if (latencyListener != nullptr)
+        latencyListener->LatencyChanged(*processor);
+}
+
+template <typename T>
+void MspObject<T>::MspObjectConfigure(t_perfroutine64 perform, t_object* dsp64, short* counts, double samplerate,
+                                      long maxVectorSize, long)
+{
+    configureProcessor(samplerate, maxVectorSize);
+    processor->SetInletsAndOutletsStatus(counts, IsMultichannel());
+    object_method_imp(dsp64, CommonSymbols::sym_dsp_add64 != nullptr ? CommonSymbols::sym_dsp_add64 : gensym("dsp_add64"),
+                      this, reinterpret_cast<void*>(perform), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (latencyListener != nullptr)
+        latencyListener->LatencyChanged(*processor);
+}
+
+template <typename T>
+void MspObject<T>::Free()
+{
+    try
+    {
+        delete latencyListener;
+        latencyListener = nullptr;
+        delete consoleListener;
+        consoleListener = nullptr;
+        z_dsp_free(&header);
+        // The holder destroys the snapshot, status and help windows, in this order.
+        delete helpAndStatus;
+        helpAndStatus = nullptr;
+        // The processor's OSC interface deletes the file-path searcher.
+        delete processor;
+        processor = nullptr;
+        filePathSearcher = nullptr;
+        delete mainThreadWork;
+        mainThreadWork = nullptr;
+        if (countedInstance)
+        {
+            StopMessageManager(numInstances);
+            countedInstance = false;
+        }
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::ProcessOscMessageOrBundleInQueueMSP(t_symbol* selector, long argc, t_atom* argv)
+{
+    try
+    {
+        zsp::OscMessage const message = Atoms2OscMessage(GetObject(), selector, argc, argv);
+        ProcessOscMessageOrBundleInQueueMSP(message);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::ProcessOscMessageOrBundleInQueueMSP(zsp::OscMessage const& message)
+{
+    if (processor == nullptr)
+        return;
+    try
+    {
+        if (ProcessHelpAndStatus(message))
+            return;
+        bool const queue = MustQueueMessages();
+        // File work never runs on the audio thread.
+        if (queue && IsPresetFileMessage(message))
+        {
+            DeferToMainThread(zsp::OscBundle(message));
+            return;
+        }
+        processor->ProcessOsc(message, zsp::MessageFlag::kNotify, queue);
+    }
+    catch (zsp::exceptions::ExceptionalWarning const& warning)
+    {
+        handleException(warning, message, {zsp::MaxConsoleNotifier::Notification::kWarning});
+    }
+    catch (std::exception const& error)
+    {
+        handleException(error, message, {zsp::MaxConsoleNotifier::Notification::kError});
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::ProcessOscFullPacketInQueueMSP(t_symbol*, long argc, t_atom* argv)
+{
+    if (processor == nullptr)
+        return;
+    try
+    {
+        zsp::OscBundle bundle = FullPacketToBundle(argv, argc);
+        bool const queue = MustQueueMessages();
+        if (queue && ContainsPresetFileMessage(bundle))
+        {
+            DeferToMainThread(std::move(bundle));
+            return;
+        }
+        processor->ProcessOsc(bundle, zsp::MessageFlag::kNotify, queue);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+bool MspObject<T>::ProcessHelpAndStatus(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(zsp::CommonPatterns::status()) && !pattern.StartsWith(zsp::CommonPatterns::help()))
+        return false;
+    if (helpAndStatus == nullptr)
+        createMaxMspOscHelpAndStatus();
+    if (helpAndStatus != nullptr && helpAndStatus->ProcessMessage(message, zsp::MessageFlag::kNotify))
+        return true;
+    throw zsp::Exception("error occurred when processing " + message.ToString().Quoted('"'), ZSP_HERE);
+}
+
+template <typename T>
+void MspObject<T>::createMaxMspOscHelpAndStatus()
+{
+    helpAndStatus = new (std::nothrow) zgui::MaxMspOscHelpAndStatus(*processor);
+    if (helpAndStatus == nullptr)
+        throw zsp::Exception("Couldn't create object", ZSP_HERE);
+    zsp::String const className(object_classname(GetObject())->s_name);
+    helpAndStatus->helpWindow.SetTitle("help window [ " + className + " ]");
+    helpAndStatus->statusWindow.SetTitle("status window [ " + className + " ]");
+    helpAndStatus->snapshotWindow.SetTitle("snapshot window [ " + className + " ]");
+}
+
+template <typename T>
+void MspObject<T>::handleException(std::exception const& exception, zsp::OscMessage const& message,
+                                   zsp::MaxConsoleNotifier::Notification const& kind)
+{
+    zsp::String text = "when processing " + message.ToString().Quoted('"');
+    zsp::String const reason(exception.what());
+    if (reason.IsNotEmpty())
+        text << ". Reason: " << reason;
+    processor->Send(kind, text);
+}
+
+template <typename T>
+void MspObject<T>::PostTextInfos()
+{
+    if (processor == nullptr)
+        return;
+    for (zsp::String const& line : processor->GetTextInfos())
+        object_post(GetObject(), "%s", line.c_str());
+}
+
+template <typename T>
+void RunDeferredWorkOf(MspObject<T>* x, t_symbol*, short, t_atom*)
+{
+    x->RunDeferredWork();
+}
+
+template <typename T>
+void MspObject<T>::DeferToMainThread(zsp::OscBundle&& bundle)
+{
+    mainThreadWork->Add(std::move(bundle));
+    defer_low(GetObject(), reinterpret_cast<method>(&RunDeferredWorkOf<T>), nullptr, 0, nullptr);
+}
+
+template <typename T>
+void MspObject<T>::RunDeferredWork()
+{
+    if (processor == nullptr || mainThreadWork == nullptr)
+        return;
+    try
+    {
+        runOnMainThread(mainThreadWork->TakeAll());
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::runOnMainThread(zsp::OscBundle const& bundle)
+{
+    for (zsp::OscBundle::Element const& element : bundle)
+    {
+        if (zsp::OscMessage const* message = element.GetMessage())
+            runMessage(*message, IsPresetFileMessage(*message));
+        else if (zsp::OscBundle const* nested = element.GetBundle())
+            runOnMainThread(*nested);
+    }
+}
+
+template <typename T>
+void MspObject<T>::runMessage(zsp::OscMessage const& message, bool presetFileWork)
+{
+    try
+    {
+        // A preset message runs here without draining the queue: what it loads is queued by
+        // the processor itself while audio runs.
+        if (presetFileWork)
+            processor->ProcessMessageOrBundle(message, zsp::MessageFlag::kNotify);
+        else
+            processor->ProcessOsc(message, zsp::MessageFlag::kNotify, MustQueueMessages());
+    }
+    catch (zsp::exceptions::ExceptionalWarning const& warning)
+    {
+        handleException(warning, message, {zsp::MaxConsoleNotifier::Notification::kWarning});
+    }
+    catch (std::exception const& error)
+    {
+        handleException(error, message, {zsp::MaxConsoleNotifier::Notification::kError});
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+} // namespace maxmsp
