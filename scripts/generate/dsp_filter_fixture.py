@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes dsp_filter_fixture.txt, the scipy references of the filter-processor tests.
+"""Writes libzorvodsp/testdata/dsp_filter_fixture.txt, the scipy references of the filter tests.
 
 Records, one header line each followed by lines of numbers (all values repr-exact):
   sosfilt <name> <fs>
@@ -113,7 +113,7 @@ def cookbook_records():
 
 def main():
     lines = sosfilt_records() + lfilter_records() + cookbook_records()
-    path = Path(__file__).with_name("dsp_filter_fixture.txt")
+    path = Path(__file__).resolve().parents[2] / "libzorvodsp" / "testdata" / "dsp_filter_fixture.txt"
     path.write_text("\n".join(lines) + "\n")
 
 
