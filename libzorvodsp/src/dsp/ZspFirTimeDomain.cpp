@@ -75,9 +75,19 @@ void FirTimeDomain::SetNumCoefficients(unsigned long n)
     if (n == coefficients.Size())
         return;
     coefficients.Resize(n);
-    delayLine.Resize(n);
-    if (writePosition >= n)
-        writePosition = 0;
+    ResizeHistory(delayLine, writePosition, n);
+}
+
+void FirTimeDomain::ResizeHistory(Vector<float>& history, std::uint32_t& writePosition, unsigned long n)
+{
+    unsigned long const old = history.Size();
+    unsigned long const kept = std::min(old, n);
+    Vector<float> ordered(n);
+    std::fill(ordered.begin(), ordered.end(), 0.0f);
+    for (unsigned long k = 0; k < kept; ++k) // k = 0 is the newest
+        ordered[kept - 1 - k] = history[(writePosition + old - 1 - k) % old];
+    history = std::move(ordered);
+    writePosition = n == 0 ? 0 : static_cast<std::uint32_t>(kept % n);
 }
 
 void FirTimeDomain::clearState()

@@ -30,9 +30,15 @@ public:
     void SetState(Filter const& other) override;
     unsigned long GetNumCoefficients() const override { return coefficients.Size(); }
 
-    // Resizes the coefficients and the delay line in place (values kept, new places 0); at least
-    // one coefficient. A write position past the new end restarts at 0.
+    // Resizes the coefficients (values kept, new ones 0) and the delay line; at least one
+    // coefficient. The delay line keeps its newest samples in their order, so the filter runs on
+    // without a jump; new places are 0.
     void SetNumCoefficients(unsigned long n);
+
+    // Resizes a circular history whose next write goes to `writePosition` (the newest sample is
+    // just before it) to n slots, keeping the newest min(old, n) samples in their order, the
+    // older places 0, and moving the write position after the newest. Allocates.
+    static void ResizeHistory(Vector<float>& history, std::uint32_t& writePosition, unsigned long n);
 
     Vector<float> const& GetCoefficients() const noexcept { return coefficients; }
     std::uint32_t GetWritePosition() const noexcept { return writePosition; }

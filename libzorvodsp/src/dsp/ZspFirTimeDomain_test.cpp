@@ -128,15 +128,25 @@ TEST(FirTimeDomain, ShortListsAndResizing)
     EXPECT_EQ(fir.GetCoefficients(), (zsp::Vector<float>{7.0f, 0.0f, 0.0f, 0.0f}));
 
     fir.SetCoefficients(zsp::Vector<double>{1.0, 2.0, 3.0, 4.0});
-    float in[3] = {1.0f, 1.0f, 1.0f}, out[3];
-    fir.Process(out, in, 3); // write position 3
+    float in[3] = {1.0f, 2.0f, 3.0f}, out[3];
+    fir.Process(out, in, 3);
+    // Resizing keeps the samples in their order: the filter runs on as if the line had always
+    // had the new length.
     fir.SetNumCoefficients(6);
     EXPECT_EQ(fir.GetCoefficients(), (zsp::Vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(fir.GetWritePosition(), 3u);
+    fir.SetCoefficients(zsp::Vector<double>{0.0, 0.0, 1.0, 0.0, 0.0, 0.0});
+    float const nine = 9.0f, ten = 10.0f, eleven = 11.0f;
+    fir.Process(out, &nine, 1);
+    EXPECT_EQ(out[0], 2.0f) << "two samples back";
+    fir.SetCoefficients(zsp::Vector<double>{0.0, 0.0, 0.0, 1.0, 0.0, 0.0});
+    fir.Process(out, &ten, 1);
+    EXPECT_EQ(out[0], 2.0f) << "three samples back";
     fir.SetNumCoefficients(2);
     EXPECT_EQ(fir.GetNumCoefficients(), 2u);
-    EXPECT_EQ(fir.GetWritePosition(), 0u) << "brought back inside the shorter line";
-    fir.Process(out, in, 3); // stays inside the line
+    EXPECT_LT(fir.GetWritePosition(), 2u) << "inside the shorter line";
+    fir.SetCoefficients(zsp::Vector<double>{0.0, 1.0});
+    fir.Process(out, &eleven, 1);
+    EXPECT_EQ(out[0], 10.0f) << "the newest samples are kept";
     fir.SetNumCoefficients(0);
     EXPECT_EQ(fir.GetNumCoefficients(), 1u);
 }

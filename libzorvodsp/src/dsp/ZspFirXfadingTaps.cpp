@@ -1,5 +1,7 @@
 #include "dsp/ZspFirXfadingTaps.h"
 
+#include "dsp/ZspFirTimeDomain.h"
+
 #include <algorithm>
 
 namespace zsp
@@ -34,9 +36,7 @@ void FirXfadingTaps::SetCoefficients(VectorSpan<double const> coefficients, Imme
 void FirXfadingTaps::SetNumCoefficients(unsigned int n)
 {
     taps.SetNumRamps(n);
-    history.Resize(n);
-    if (writeIndex >= n)
-        writeIndex = 0;
+    FirTimeDomain::ResizeHistory(history, writeIndex, n);
 }
 
 void FirXfadingTaps::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)

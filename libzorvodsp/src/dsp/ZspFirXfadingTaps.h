@@ -31,8 +31,8 @@ public:
     // Glide to the values (Ramped, over the glide time) or jump (Immediate, or a glide time of 0).
     // A list of another length first changes the number of taps to it.
     void SetCoefficients(VectorSpan<double const> coefficients, Immediateness const& immediateness);
-    // Taps and history resized (values kept up to the shorter length, new ones 0); a write index
-    // past the new end restarts at 0.
+    // Taps resized (values kept up to the shorter length, new ones 0); the history keeps its
+    // newest samples in their order.
     void SetNumCoefficients(unsigned int n);
     unsigned int GetNumCoefficients() const noexcept { return taps.GetNumRamps(); }
     void SetCrossFadeTime(Milliseconds const& time) noexcept { taps.SetTimeConstant(time); }
