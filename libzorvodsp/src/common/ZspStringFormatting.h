@@ -26,7 +26,7 @@ public:
 
     // Decibels: "+" or "-" before the magnitude (nothing else for 0 and NaN, which give "0"); the
     // magnitude truncated to an integer for 0 decimals, with that many decimals for a positive
-    // count, in six significant digits for a negative one; " dB" appended with withUnit.
+    // count, rounded to no decimals for a negative one; " dB" appended with withUnit.
     template <typename T>
     static String dBToString(T value, int numDecimals, bool withUnit)
     {

@@ -17,9 +17,13 @@ String StringFormatting::decibelsToString(double value, int numDecimals, bool wi
             double const whole = std::trunc(magnitude);
             text += whole < 9.0e18 ? String(static_cast<long long>(whole)) : String(whole, String("%.0f"));
         }
+        else if (numDecimals > 0)
+        {
+            text += String(magnitude, static_cast<unsigned int>(numDecimals));
+        }
         else
         {
-            text += String(magnitude, static_cast<unsigned int>(numDecimals > 0 ? numDecimals : 0));
+            text += String(magnitude, String("%.0f"));
         }
     }
     else
