@@ -2,6 +2,7 @@
 #pragma once
 
 #include "liravo/LiravoHelper.h"
+#include "room/VortaDelgen.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
