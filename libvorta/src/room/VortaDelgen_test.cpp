@@ -309,7 +309,7 @@ TEST(Delgen, OscVocabulary)
     EXPECT_DOUBLE_EQ(generator.GetMaximum().count(), 15 + 35 / 0.9);
 
     EXPECT_TRUE(generator.ProcessMessage(Message("/minmax 10 50 0.2"), flag));
-    EXPECT_EQ(generator.GetDistribution(), 0.2);
+    EXPECT_EQ(generator.GetDistribution(), 0.2f); // text numbers travel as float32
     EXPECT_EQ(generator.GetMaximum().count(), 50.0);
     EXPECT_TRUE(generator.ProcessMessage(Message("/minmax 12 60"), flag));
     EXPECT_EQ(generator.GetDistribution(), 0.5);
