@@ -4,6 +4,7 @@
 #include "liravo/LiravoHelper.h"
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaSpread.h"
+#include "room/VortaDelgen.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
