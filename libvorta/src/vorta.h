@@ -12,6 +12,7 @@
 #include "pan/VortaPan.h"
 #include "pan/VortaPanOsc.h"
 #include "pan/VortaSpread.h"
+#include "room/VortaDelgen.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
