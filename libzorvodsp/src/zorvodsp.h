@@ -33,6 +33,7 @@
 #include "containers/ZspVector.h"
 #include "containers/ZspVectorBoolean.h"
 #include "containers/ZspVectorSpan.h"
+#include "delays/ZspGenericTapOutMode.h"
 #include "dsp/ZspAudioBuffer.h"
 #include "dsp/ZspAudioProcessorBase.h"
 #include "dsp/ZspAudioProcessorWithAutoMute.h"
