@@ -1,7 +1,6 @@
 #include "pan/VortaDiffusePanning.h"
 
 #include "dsp/ZspAudioBuffer.h"
-#include "pan/VortaVectorBasePanners.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +64,6 @@ TEST(DiffusePanning, NoInputRendersSilence)
 
 TEST(DiffusePanning, FactoryServesTheDiffuseRole)
 {
-    Vorta::RegisterVectorBasePanners();
     using Pan = Vorta::Pan;
     for (Pan::Type type : {Pan::Type::Vbap, Pan::Type::Angular, Pan::Type::Dbap2D, Pan::Type::Wfs,
                            static_cast<Pan::Type>(40)})

@@ -13,7 +13,6 @@
 #include "pan/VortaAmplitudePanning.h"
 #include "pan/VortaVbap2DPanning.h"
 #include "pan/VortaVbap3DPanning.h"
-#include "pan/VortaVectorBasePanners.h"
 
 #include <memory>
 
@@ -106,12 +105,10 @@ protected:
     }
 
     // A new inner panner of the class from the factory, or null when the factory serves another
-    // class (its fallback, the null panner, is destroyed). The creators are registered first,
-    // so that a combined panner made directly works before any start-up registration.
+    // class (its fallback, the null panner, is destroyed).
     template <class Inner>
     std::unique_ptr<Inner> make(Type const& innerType) const
     {
-        RegisterVectorBasePanners();
         std::unique_ptr<Pan> made(Pan::Create(GetNumInputs(), GetNumOutputs(), innerType, DefaultSubType));
         auto* inner = dynamic_cast<Inner*>(made.get());
         if (inner == nullptr)

@@ -2,7 +2,6 @@
 
 #include "pan/VortaPanTestSupport_test.h"
 
-#include "pan/VortaVectorBasePanners.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +157,6 @@ TEST(VbPanning, SettingsAreRememberedForTheSpatialPanner)
 
 TEST(VbPanning, Factory)
 {
-    Vorta::RegisterVectorBasePanners();
     using Pan = Vorta::Pan;
     std::unique_ptr<Pan> vbap(Pan::Create(2, 8, Pan::Type::Vbap, Pan::SubType::Direct));
     std::unique_ptr<Pan> early(Pan::Create(2, 8, Pan::Type::Vbap, Pan::SubType::Early));

@@ -1,7 +1,6 @@
 #include "pan/VortaVbap2DPanning.h"
 
 #include "pan/VortaPanTestSupport_test.h"
-#include "pan/VortaVectorBasePanners.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +177,6 @@ TEST(Vbap2DPanning, SpreadKeepsTheEnergy)
 
 TEST(Vbap2DPanning, FactoryTypes)
 {
-    Vorta::RegisterVectorBasePanners();
     std::unique_ptr<Vorta::Pan> a(Vorta::Pan::Create(2, 6, Vorta::Pan::Type::Vbap2D, Vorta::Pan::SubType::Direct));
     std::unique_ptr<Vorta::Pan> i(Vorta::Pan::Create(2, 6, Vorta::Pan::Type::Vbip2D, Vorta::Pan::SubType::Direct));
     EXPECT_NE(dynamic_cast<Vorta::Vbap2DPanning*>(a.get()), nullptr);

@@ -2,7 +2,6 @@
 
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPanTestSupport_test.h"
-#include "pan/VortaVectorBasePanners.h"
 #include "utils/VortaSpeakers.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +99,6 @@ TEST(Vbap3DPanning, TwentyTwoLayout)
 
 TEST(Vbap3DPanning, CreateNeedsThreeOutputs)
 {
-    Vorta::RegisterVectorBasePanners();
     std::unique_ptr<Vorta::Pan> two(Vorta::Vbap3DPanning::Create(1, 2));
     std::unique_ptr<Vorta::Pan> three(Vorta::Vbap3DPanning::Create(1, 3));
     std::unique_ptr<Vorta::Pan> four(Vorta::Vbip3DPanning::Create(1, 4));

@@ -5,8 +5,6 @@
 #include "pan/VortaVbap2DPanning.h"
 #include "pan/VortaVbap3DPanning.h"
 
-#include <mutex>
-
 namespace Vorta
 {
 namespace
@@ -32,15 +30,6 @@ zsp::Vector<PanCreatorEntry> const& GetVectorBasePanCreators()
         {Pan::Type::Null, Pan::SubType::Diffuse, &DiffusePanning::Create},
     };
     return entries;
-}
-
-void RegisterVectorBasePanners()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (PanCreatorEntry const& e : GetVectorBasePanCreators())
-            Pan::RegisterCreator(e.type, e.role, e.creator);
-    });
 }
 
 } // namespace Vorta

@@ -15,10 +15,7 @@ struct PanCreatorEntry
     Pan::Creator creator;
 };
 
-// The entries, for a factory that fills its table itself.
+// The entries the factory's table starts with.
 zsp::Vector<PanCreatorEntry> const& GetVectorBasePanCreators();
-
-// Hands every entry to Pan::RegisterCreator; once per process, from any thread.
-void RegisterVectorBasePanners();
 
 } // namespace Vorta
