@@ -19,6 +19,7 @@
 #include "pan/VortaVbap3DPanning.h"
 #include "pan/VortaVectorBaseGains.h"
 #include "pan/VortaVectorBasePanners.h"
+#include "room/VortaDelgen.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"

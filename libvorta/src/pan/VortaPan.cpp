@@ -34,6 +34,13 @@ std::int32_t valueOf(Pan::Type const& type) noexcept
     return static_cast<std::int32_t>(type);
 }
 
+// Layout-fed types, whose speakers are seen from the listener: 8 to 18 and above 23.
+bool followsTheListener(Pan::Type const& type) noexcept
+{
+    std::int32_t const v = valueOf(type);
+    return (v >= 8 && v <= 18) || v > 23;
+}
+
 } // namespace
 
 Pan::Pan(unsigned int numInputs, unsigned int numOutputs, Type const& type_)
@@ -139,7 +146,7 @@ void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness co
                               bool updateSpeakers)
 {
     listenerPosition = position;
-    if (updateSpeakers && !isFixedOutputType(type))
+    if (updateSpeakers && followsTheListener(type))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
 }
@@ -148,7 +155,7 @@ void Pan::SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immedi
                                  bool updateSpeakers)
 {
     listenerOrientation = orientation.Normalized();
-    if (updateSpeakers && !isFixedOutputType(type))
+    if (updateSpeakers && followsTheListener(type))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
 }
