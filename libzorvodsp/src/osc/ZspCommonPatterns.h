@@ -44,9 +44,9 @@
     X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
-    X(G0, "/G0")                                                                                    \
     X(gain, "/gain")                                                                                \
     X(gains, "/gains")                                                                              \
+    X(G0, "/G0")                                                                                    \
     X(Gh, "/Gh")                                                                                    \
     X(Gl, "/Gl")                                                                                    \
     X(Gm, "/Gm")                                                                                    \
