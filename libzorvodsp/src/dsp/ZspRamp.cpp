@@ -113,6 +113,22 @@ void Ramp::process(Sample* output, unsigned long count) noexcept
     }
 }
 
+void Ramp::Advance(unsigned long count) noexcept
+{
+    if (count == 0)
+        return;
+    if (m_remainingSamples == 0)
+    {
+        m_currentValue = m_targetValue; // as Process: a ramp of 0 samples arrives at once
+        return;
+    }
+    std::uint64_t const m = std::min<std::uint64_t>(count, m_remainingSamples);
+    m_currentValue += static_cast<double>(m) * m_increment;
+    m_remainingSamples -= m;
+    if (m_remainingSamples == 0)
+        m_currentValue = m_targetValue;
+}
+
 void Ramp::Process(float* output, unsigned long count) noexcept { process(output, count); }
 void Ramp::Process(double* output, unsigned long count) noexcept { process(output, count); }
 

@@ -40,6 +40,9 @@ public:
     // as the first sample) to the value the samples' increments reach, then the target held.
     void Process(float* output, unsigned long count) noexcept;
     void Process(double* output, unsigned long count) noexcept;
+    // Advances by `count` samples without writing them (block-rate users): the value moves by
+    // the increments of the samples left, and lands exactly on the target when none remain.
+    void Advance(unsigned long count) noexcept;
 
     double GetCurrentValue() const noexcept { return m_currentValue; }
     double GetTargetValue() const noexcept { return m_targetValue; }

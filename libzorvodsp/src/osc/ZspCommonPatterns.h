@@ -21,11 +21,14 @@
     X(cascades, "/cascades")                                                                        \
     X(center, "/center")                                                                            \
     X(channel, "/channel")                                                                          \
+    X(clear, "/clear")                                                                              \
     X(close, "/close")                                                                              \
     X(cluster, "/cluster")                                                                          \
+    X(col, "/col")                                                                                  \
     X(color, "/color")                                                                              \
     X(crossfade, "/crossfade")                                                                      \
     X(crossover, "/crossover")                                                                      \
+    X(db, "/db")                                                                                    \
     X(delay, "/delay")                                                                              \
     X(delays, "/delays")                                                                            \
     X(dimension, "/dimension")                                                                      \
@@ -37,8 +40,16 @@
     X(elev, "/elev")                                                                                \
     X(enable, "/enable")                                                                            \
     X(Export, "/export")                                                                            \
+    X(fh, "/fh")                                                                                    \
+    X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
+    X(G0, "/G0")                                                                                    \
+    X(Gh, "/Gh")                                                                                    \
+    X(Gl, "/Gl")                                                                                    \
+    X(Gm, "/Gm")                                                                                    \
+    X(gain, "/gain")                                                                                \
+    X(gains, "/gains")                                                                              \
     X(height, "/height")                                                                            \
     X(help, "/help")                                                                                \
     X(hidesondeactivate, "/hidesondeactivate")                                                      \
@@ -53,6 +64,7 @@
     X(minimise, "/minimise")                                                                        \
     X(moveable, "/moveable")                                                                        \
     X(mute, "/mute")                                                                                \
+    X(name, "/name")                                                                                \
     X(nearfield, "/nearfield")                                                                      \
     X(neighbors, "/neighbors")                                                                      \
     X(nfc, "/nfc")                                                                                  \
@@ -64,6 +76,7 @@
     X(order, "/order")                                                                              \
     X(orientation, "/orientation")                                                                  \
     X(panlaw, "/panlaw")                                                                            \
+    X(params, "/params")                                                                            \
     X(phantom, "/phantom")                                                                          \
     X(pitch, "/pitch")                                                                              \
     X(post, "/post")                                                                                \
@@ -75,6 +88,7 @@
     X(resizable, "/resizable")                                                                      \
     X(reverb, "/reverb")                                                                            \
     X(roll, "/roll")                                                                                \
+    X(row, "/row")                                                                                  \
     X(scale, "/scale")                                                                              \
     X(set, "/set")                                                                                  \
     X(size, "/size")                                                                                \
@@ -85,10 +99,12 @@
     X(speakers, "/speakers")                                                                        \
     X(spread, "/spread")                                                                            \
     X(status, "/status")                                                                            \
+    X(time, "/time")                                                                                \
     X(title, "/title")                                                                              \
     X(titlebar, "/titlebar")                                                                        \
     X(topleft, "/topleft")                                                                          \
     X(triangulation, "/triangulation")                                                              \
+    X(value, "/value")                                                                              \
     X(viewer, "/viewer")                                                                            \
     X(visible, "/visible")                                                                          \
     X(wclose, "/wclose")                                                                            \

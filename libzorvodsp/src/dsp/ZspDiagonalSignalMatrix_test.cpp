@@ -1,0 +1,280 @@
+#include "dsp/ZspDiagonalSignalMatrix.h"
+
+#include "dsp/ZspSignalTestSupport.h"
+#include "memory/ZspAllocationCounter.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscDocumentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using zsp::AudioBuffer;
+using zsp::DiagonalSignalMatrix;
+using zsp::Immediateness;
+using zsp::MessageFlag;
+using zsp::String;
+using zsp::testing::Send;
+
+namespace
+{
+
+using Texts = std::vector<std::string>;
+
+// Channel c of the output of a matrix fed with ones on every channel, `total` samples cut
+// into blocks of `blockSize`; `before(t)` runs ahead of the block that starts at sample t.
+template <typename Before>
+std::vector<std::vector<float>> RunOnes(DiagonalSignalMatrix& matrix, unsigned long total, unsigned long blockSize,
+                                        Before&& before)
+{
+    unsigned int const n = matrix.GetNumChannels();
+    std::vector<std::vector<float>> result(n);
+    AudioBuffer<float> buffer(n, blockSize);
+    for (unsigned long t = 0; t < total; t += blockSize)
+    {
+        before(t);
+        zsp::testing::Fill(buffer, 1.0f);
+        matrix.Process(buffer, buffer); // in place
+        for (unsigned int c = 0; c < n; ++c)
+            result[c].insert(result[c].end(), buffer.GetChannel(c), buffer.GetChannel(c) + blockSize);
+    }
+    for (auto& channel : result)
+        channel.resize(total);
+    return result;
+}
+
+} // namespace
+
+TEST(DiagonalSignalMatrix, GainsMoveOverTheNextPeriod)
+{
+    // 30 ms at 48 kHz: 1440-sample periods running from the first processed sample. "/gains"
+    // at sample 100 waits for the boundary at 1440 and lands at the last sample of the next
+    // period (2879).
+    for (unsigned long blockSize : {1ul, 50ul, 64ul, 100ul, 1440ul, 4000ul})
+    {
+        SCOPED_TRACE(blockSize);
+        DiagonalSignalMatrix matrix(3);
+        matrix.Configure(48000, static_cast<unsigned int>(blockSize), true);
+        ASSERT_EQ(matrix.GetRampLength(), 1440);
+        matrix.SetGains(1.0, Immediateness::Immediate);
+        // Inside the first period: at the first block boundary from sample 100 on, or before the
+        // first block when blocks are a period long or longer.
+        unsigned long const changeAt = blockSize < 1440 ? (100 + blockSize - 1) / blockSize * blockSize : 0;
+        auto const out = RunOnes(matrix, 8000, blockSize, [&](unsigned long t) {
+            if (t == changeAt)
+            {
+                EXPECT_TRUE(Send(matrix, "/gains 0 0.5 -1").handled);
+            }
+        });
+        double const targets[3] = {0.0, 0.5, -1.0};
+        for (unsigned int c = 0; c < 3; ++c)
+            for (unsigned long t = 0; t < 8000; ++t)
+                ASSERT_NEAR(out[c][t], zsp::testing::ChunkedRampGain(t, blockSize, 1440, 1440, 1.0, targets[c]), 1e-4)
+                    << c << " " << t;
+        EXPECT_EQ(out[1][1439], 1.0f);
+        if (blockSize > 1)
+        {
+            EXPECT_EQ(out[1][1440], 1.0f); // a piece starts at the gain of its position
+        }
+        EXPECT_NEAR(out[1][2879], 0.5f, 1e-4);
+        EXPECT_NEAR(out[2][2879], -1.0f, 1e-4);
+        EXPECT_EQ(out[1][2880], 0.5f);
+    }
+}
+
+TEST(DiagonalSignalMatrix, RampTimeAndImmediateChanges)
+{
+    DiagonalSignalMatrix matrix(2);
+    matrix.Configure(48000, 64, true);
+    // A zero ramp time gives one-sample periods: a change is heard from the next sample.
+    EXPECT_TRUE(Send(matrix, "/ramp/time 0").handled);
+    EXPECT_EQ(matrix.GetRampLength(), 1);
+    matrix.SetGain(0, 0.25, Immediateness::Ramped);
+    AudioBuffer<float> in(2, 4), out(2, 4);
+    zsp::testing::Fill(in, 1.0f);
+    matrix.Process(out, in);
+    EXPECT_EQ(out.GetChannel(0)[0], 0.0f);
+    EXPECT_EQ(out.GetChannel(0)[1], 0.25f);
+    EXPECT_EQ(out.GetChannel(0)[3], 0.25f);
+    matrix.SetRampTime(DiagonalSignalMatrix::Milliseconds(-3));
+    EXPECT_EQ(matrix.GetRampLength(), 1);
+    matrix.SetRampTime(DiagonalSignalMatrix::Milliseconds(1));
+    EXPECT_EQ(matrix.GetRampLength(), 48);
+
+    // Immediate: the whole pending vector takes effect, also values set as ramped before.
+    matrix.SetGain(1, 2.0, Immediateness::Ramped);
+    matrix.SetGain(0, -1.0, Immediateness::Immediate);
+    EXPECT_EQ(matrix.GetCurrentGain(1), 2.0);
+    EXPECT_EQ(matrix.GetPreviousGain(1), 2.0);
+    std::vector<double> gains{0.5, 0.75};
+    matrix.SetGains(zsp::VectorSpan<double>(gains.data(), gains.size()), Immediateness::Immediate);
+    EXPECT_EQ(matrix.GetCurrentGain(1), 0.75);
+    // A list longer than the channels reaches no gain beyond them.
+    zsp::Vector<double> longer{0.1, 0.2, 0.3};
+    matrix.SetGains(longer, Immediateness::Immediate);
+    EXPECT_EQ(matrix.GetCurrentGain(1), 0.2);
+}
+
+TEST(DiagonalSignalMatrix, InactiveInletsAndTheRunningPeriod)
+{
+    DiagonalSignalMatrix matrix(2);
+    matrix.Configure(48000, 64, true);
+    matrix.SetGains(2.0, Immediateness::Immediate);
+    AudioBuffer<float> in(2, 64), out(2, 64);
+    zsp::testing::Fill(in, 1.0f);
+
+    // Inlet 1 unplugged: its channel is silent, the other one processes.
+    zsp::testing::Connect(matrix, {1, 0, 1, 1});
+    matrix.Perform(out, in);
+    EXPECT_EQ(out.GetChannel(0)[5], 2.0f);
+    EXPECT_EQ(out.GetChannel(1)[5], 0.0f);
+    EXPECT_EQ(matrix.GetRampPosition(), 64);
+
+    // No active inlet: Process is silent and the period stands still; ProcessAdding leaves the
+    // output alone and the period advances.
+    zsp::testing::Connect(matrix, {0, 0, 1, 1});
+    zsp::testing::Fill(out, 5.0f);
+    matrix.Perform(out, in);
+    EXPECT_EQ(out.GetChannel(0)[5], 0.0f);
+    EXPECT_EQ(matrix.GetRampPosition(), 64);
+    zsp::testing::Fill(out, 5.0f);
+    matrix.ProcessAdding(out, in);
+    EXPECT_EQ(out.GetChannel(0)[5], 5.0f);
+    EXPECT_EQ(matrix.GetRampPosition(), 128);
+
+    // Adding with active inlets.
+    zsp::testing::Connect(matrix, {1, 1, 1, 1});
+    matrix.Perform(out, in);
+    zsp::testing::Fill(out, 5.0f);
+    matrix.ProcessAdding(out, in);
+    EXPECT_EQ(out.GetChannel(1)[63], 7.0f);
+
+    // Without channels ProcessAdding only runs the periods.
+    DiagonalSignalMatrix empty(0);
+    empty.Configure(48000, 64, true);
+    AudioBuffer<float> none(0, 1000);
+    empty.ProcessAdding(none, none);
+    EXPECT_EQ(empty.GetRampPosition(), 1000);
+    empty.ProcessAdding(none, none);
+    EXPECT_EQ(empty.GetRampPosition(), 560);
+}
+
+TEST(DiagonalSignalMatrix, OscVocabulary)
+{
+    struct Case
+    {
+        char const* message;
+        bool handled;
+        Texts posts;
+    };
+    DiagonalSignalMatrix matrix(4);
+    matrix.Configure(48000, 64, true);
+    for (Case const& c : std::vector<Case>{
+             {"/channel/number 4", true, {}},
+             {"/channel/number 5",
+              false,
+              {"when processing \"/channel/number 5\". Reason: cannot change /channel/number"}},
+             {"/channel/number -2", false, {"when processing \"/channel/number -2\""}},
+             {"/gains 1 2 3",
+              false,
+              {"when processing \"/gains 1 2 3\". Reason: invalid number of gains. Expected 4 values but received 3 in "
+               "list."}},
+             {"/gains/gain 1 2",
+              false,
+              {"when processing \"/gains/gain 1 2\". Reason: invalid number of gains. Expected 4 values but received "
+               "2 in list."}},
+             {"/gains/gain 1 2 3 4", false, {"when processing \"/gains/gain 1 2 3 4\""}},
+             {"/channel/9/gain 1",
+              false,
+              {"when processing \"/channel/9/gain 1\". Reason: invalid channel index \"9\" ?"}},
+             {"/channel/0/gain/db 1",
+              false,
+              {"when processing \"/channel/0/gain/db 1\". Reason: invalid channel index \"0\" ?"}},
+             {"/channel/2/gain \"x\"", false, {"when processing \"/channel/2/gain \"x\"\""}},
+             {"/channel/2/name \"lead\"", true, {}},
+             {"/channel/*/name \"all\"", true, {}},
+             {"/ramp/time 20", true, {}},
+         })
+    {
+        SCOPED_TRACE(c.message);
+        zsp::testing::MessageOutcome const outcome = Send(matrix, c.message);
+        EXPECT_EQ(outcome.handled, c.handled);
+        EXPECT_EQ(outcome.posts, c.posts);
+    }
+    EXPECT_EQ(matrix.GetRampLength(), 960);
+    for (unsigned int k = 0; k < 4; ++k)
+        EXPECT_EQ(matrix.GetPendingGain(k), 0.0); // nothing above changed a gain
+
+    // Every gain change ramps, even with the flag that asks for immediate changes.
+    EXPECT_TRUE(Send(matrix, "/gains/db 0 0 0 -6", MessageFlag(1)).handled);
+    EXPECT_EQ(matrix.GetPendingGain(0), 1.0);
+    EXPECT_NEAR(matrix.GetPendingGain(3), 0.501187, 1e-6);
+    EXPECT_EQ(matrix.GetCurrentGain(0), 0.0);
+    EXPECT_TRUE(Send(matrix, "/gains 1 2 3 4").handled);
+    EXPECT_EQ(matrix.GetPendingGain(3), 4.0);
+    EXPECT_TRUE(Send(matrix, "/channel/3/gain/db -6").handled);
+    EXPECT_NEAR(matrix.GetPendingGain(2), 0.501187, 1e-6);
+    EXPECT_TRUE(Send(matrix, "/channel/*/gain 0.5").handled);
+    for (unsigned int k = 0; k < 4; ++k)
+        EXPECT_EQ(matrix.GetPendingGain(k), 0.5);
+    EXPECT_TRUE(Send(matrix, "/channel/[2-3]/gain 0.25").handled);
+    EXPECT_EQ(matrix.GetPendingGain(0), 0.5);
+    EXPECT_EQ(matrix.GetPendingGain(2), 0.25);
+
+    // Without channels a wildcard index has nothing to reach.
+    DiagonalSignalMatrix empty(0);
+    EXPECT_EQ(Send(empty, "/channel/*/gain 1").posts,
+              (Texts{"when processing \"/channel/*/gain 1\". Reason: there is no channel"}));
+}
+
+TEST(DiagonalSignalMatrix, StateDocumentationAndReferenceTexts)
+{
+    DiagonalSignalMatrix matrix(2);
+    matrix.Configure(48000, 64, true);
+    EXPECT_TRUE(Send(matrix, "/gains 0.5 0.25").handled);
+    // The state shows the new values while the output still ramps towards them.
+    EXPECT_EQ(matrix.GetCurrentGain(0), 0.0);
+    zsp::OscBundle const state = matrix.GetCurrentStateAsOscBundle(false);
+    EXPECT_EQ(state.ToString(String("|")), "/channel/number 2|/channel/1/gain 0.5|/channel/2/gain 0.25|/ramp/time 30");
+    EXPECT_EQ(state[0].GetMessage()->GetArgument(0).GetType(), 'i');
+    DiagonalSignalMatrix copy(2);
+    EXPECT_TRUE(copy.ProcessOsc(state, MessageFlag(), false));
+    EXPECT_EQ(copy.GetPendingGain(1), 0.25);
+
+    zsp::OscDocumentation const doc = matrix.GetOscDocumentation(false);
+    Texts lines;
+    for (unsigned long k = 0; k < doc.GetNumEntries(); ++k)
+        lines.push_back(doc.GetEntry(k).ToString().GetStdString());
+    EXPECT_EQ(lines, (Texts{"/channel/number [int] : set the number of channels",
+                            "/gains [number][number][number]... : set the list of gains (linear)",
+                            "/gains/db [number][number][number]... : set the list of gains (in dB)",
+                            "/channel/[index]/gain [number] : set gain (linear) for the i-th channel",
+                            "/channel/[index]/gain/db [number] : set gain (in dB) for the i-th channel",
+                            "/ramp/time [number] : set ramp time (in msec)"}));
+    EXPECT_EQ(doc.GetEntry(0).title, "number of channels");
+    EXPECT_EQ(doc.GetEntry(4).title, "set gain");
+
+    zsp::MaxMspDocumentation const reference = matrix.GetMaxMspDocumentation();
+    EXPECT_EQ(reference.digest, "Diagonal signal matrix");
+    EXPECT_EQ(reference.description,
+              "vorta5.diagmatrix~ is similar to <o>matrix~</o> but restricted to diagonal matrix (for efficiency)");
+}
+
+TEST(DiagonalSignalMatrix, TheAudioPathDoesNotAllocate)
+{
+    DiagonalSignalMatrix matrix(16);
+    matrix.Configure(48000, 256, true);
+    AudioBuffer<float> in(16, 256), out(16, 256);
+    zsp::testing::FillRandom(in, 4);
+    matrix.SetGains(0.5, Immediateness::Ramped);
+    zsp::testing::AllocationCounter const counter;
+    for (int block = 0; block < 30; ++block)
+    {
+        matrix.Process(out, in);
+        matrix.ProcessAdding(out, in);
+        matrix.Process(in, in);
+    }
+    EXPECT_EQ(counter.GetCount(), 0u);
+}

@@ -1,0 +1,418 @@
+#include "dsp/ZspSignalMatrix.h"
+
+#include "common/ZspExceptions.h"
+#include "dsp/ZspMatrixMixing.h"
+#include "math/ZspArray.h"
+#include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscDocumentation.h"
+#include "osc/ZspOscMessage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zsp
+{
+
+using MatrixMixing::kNegligibleGain;
+
+SignalMatrix::SignalMatrix(unsigned int numInputs, unsigned int numOutputs)
+    : AudioProcessorWithOscInAudioInterrupt(numInputs, numOutputs), workBuffer(1, kDefaultMaxBlockSize)
+{
+    resizeBuffers(numInputs, numOutputs);
+    computeRampPeriod(kDefaultRampTime);
+}
+
+SignalMatrix::~SignalMatrix() = default;
+
+void SignalMatrix::SetSize(unsigned int numInputs, unsigned int numOutputs)
+{
+    if (numInputs == GetNumInputs() && numOutputs == GetNumOutputs())
+        return;
+    resizeBuffers(numInputs, numOutputs);
+    computeRampPeriod(kDefaultRampTime);
+    SetNumInputs(numInputs);
+    SetNumOutputs(numOutputs);
+}
+
+void SignalMatrix::SetRampTime(Milliseconds const& time) { computeRampPeriod(time.count()); }
+
+void SignalMatrix::computeRampPeriod(double milliseconds)
+{
+    rampTime = (std::isnan(milliseconds) || milliseconds < 0.0) ? 0.0 : milliseconds;
+    double const samples = std::trunc(rampTime * 0.001 * GetSamplerate());
+    rampLength = samples >= static_cast<double>(std::numeric_limits<std::int32_t>::max())
+                     ? std::numeric_limits<std::int32_t>::max()
+                     : static_cast<std::int32_t>(samples);
+    if (rampLength <= 0)
+    {
+        rampIncrement = 1.0;
+        swapGains();
+    }
+    else
+    {
+        rampIncrement = 1.0 / static_cast<double>(rampLength);
+    }
+    rampPosition = 0;
+}
+
+// ---- gains ----
+
+void SignalMatrix::commitCells(unsigned long first, unsigned long count, Immediateness const& immediateness) noexcept
+{
+    if (!IsRamped(immediateness) || rampLength == 0)
+    {
+        std::copy_n(pendingGains.Data() + first, count, currentGains.Data() + first);
+        std::copy_n(pendingGains.Data() + first, count, previousGains.Data() + first);
+    }
+    gainsChanged = true;
+}
+
+void SignalMatrix::SetGains(double gain, Immediateness const& immediateness)
+{
+    std::fill(pendingGains.begin(), pendingGains.end(), gain);
+    commitCells(0, pendingGains.Size(), immediateness);
+}
+
+void SignalMatrix::SetRowGains(unsigned int row, VectorSpan<double> gains, Immediateness const& immediateness)
+{
+    unsigned long const first = cell(row, 0);
+    if (gains.Data() != pendingGains.Data() + first)
+        std::copy_n(gains.Data(), GetNumOutputs(), pendingGains.Data() + first);
+    commitCells(first, GetNumOutputs(), immediateness);
+}
+
+void SignalMatrix::SetGain(unsigned int row, unsigned int column, double gain, Immediateness const& immediateness)
+{
+    unsigned long const index = cell(row, column);
+    pendingGains[index] = gain;
+    commitCells(index, 1, immediateness);
+}
+
+VectorSpan<double> SignalMatrix::GetPendingGainsForRow(unsigned int row) noexcept
+{
+    return VectorSpan<double>(pendingGains.Data() + cell(row, 0), GetNumOutputs());
+}
+
+void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs)
+{
+    if (numOutputs != workBuffer.GetNumChannels())
+        workBuffer.Resize(numOutputs, workBuffer.GetNumSamples());
+    unsigned long const numCells = static_cast<unsigned long>(numInputs) * numOutputs;
+    floatGains.Resize(numCells);
+    previousGains.Resize(numCells);
+    currentGains.Resize(numCells);
+    pendingGains.Resize(numCells);
+    std::fill(floatGains.begin(), floatGains.end(), 0.0f);
+    std::fill(previousGains.begin(), previousGains.end(), 0.0);
+    std::fill(currentGains.begin(), currentGains.end(), 0.0);
+    std::fill(pendingGains.begin(), pendingGains.end(), 0.0);
+    gainsChanged = true;
+}
+
+void SignalMatrix::swapGains()
+{
+    // Same sizes at every call but the first after a resize: plain copies, no allocation.
+    std::copy(currentGains.begin(), currentGains.end(), previousGains.begin());
+    std::copy(pendingGains.begin(), pendingGains.end(), currentGains.begin());
+    if (!gainsChanged)
+        return;
+    for (unsigned long k = 0; k < currentGains.Size(); ++k)
+        if (std::fabs(currentGains[k] - previousGains[k]) > kGainTolerance)
+            return; // another period ramps to the new values
+    gainsChanged = false;
+    useMatrixProduct = MatrixMixing::IsDense(currentGains);
+}
+
+// ---- audio ----
+
+void SignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (GetNumConnectedInlets() == 0)
+    {
+        outputs.Zero();
+        return;
+    }
+    if (rampLength != 0 && gainsChanged)
+    {
+        outputs.Zero();
+        processAdding(outputs, inputs);
+        return;
+    }
+    if (useMatrixProduct && MatrixMixing::IsContiguous(inputs) && MatrixMixing::IsContiguous(outputs))
+    {
+        mixByProduct(outputs, inputs, false);
+        return;
+    }
+    outputs.Zero();
+    rampPosition = 0;
+    MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
+                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+}
+
+void SignalMatrix::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (GetNumConnectedInlets() == 0)
+        return;
+    if (rampLength != 0 && gainsChanged)
+    {
+        processAdding(outputs, inputs);
+        return;
+    }
+    if (useMatrixProduct && MatrixMixing::IsContiguous(inputs) && MatrixMixing::IsContiguous(outputs) &&
+        workBuffer.GetNumSamples() != 0)
+    {
+        mixByProduct(outputs, inputs, true);
+        return;
+    }
+    rampPosition = 0;
+    MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
+                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+}
+
+void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, bool adding)
+{
+    unsigned int const usedOutputs = std::min(GetNumOutputs(), outputs.GetNumChannels());
+    unsigned int const usedInputs = std::min(GetNumInputs(), inputs.GetNumChannels());
+    unsigned long const numFrames = inputs.GetNumSamples();
+    Array::DoubleToSingle(floatGains.Data(), currentGains.Data(), currentGains.Size());
+
+    if (!adding)
+    {
+        MatrixMixing::MultiplyTransposed(outputs, 0, inputs, 0, floatGains.Data(), usedOutputs, usedInputs, numFrames);
+        // Outputs the matrix does not feed stay silent.
+        for (unsigned int m = usedOutputs; m < outputs.GetNumChannels(); ++m)
+            Array::Fill(outputs.GetChannel(m), 0.0f, outputs.GetNumSamples());
+        return;
+    }
+    // The product goes through the work buffer, at most its length at a time, and is then added.
+    unsigned long const chunk = workBuffer.GetNumSamples();
+    unsigned int const rows = std::min(usedOutputs, workBuffer.GetNumChannels());
+    for (unsigned long offset = 0; offset < numFrames; offset += chunk)
+    {
+        unsigned long const count = std::min(chunk, numFrames - offset);
+        MatrixMixing::MultiplyTransposed(workBuffer, 0, inputs, offset, floatGains.Data(), rows, usedInputs, count);
+        for (unsigned int m = 0; m < rows; ++m)
+            Array::Add(outputs.GetChannel(m) + offset, workBuffer.GetChannel(m), count);
+    }
+}
+
+void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    unsigned int const numOutputs = GetNumOutputs();
+    unsigned int const usedOutputs = std::min(numOutputs, outputs.GetNumChannels());
+    unsigned int const usedInputs = std::min(GetNumInputs(), inputs.GetNumChannels());
+    unsigned long remaining = inputs.GetNumSamples();
+    unsigned long offset = 0;
+    while (remaining != 0)
+    {
+        unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), remaining);
+        double const position = static_cast<double>(rampPosition);
+        for (unsigned int i = 0; i < usedInputs; ++i)
+        {
+            float const* const in = inputs.GetChannel(i) + offset;
+            for (unsigned int j = 0; j < usedOutputs; ++j)
+            {
+                unsigned long const index = static_cast<unsigned long>(i) * numOutputs + j;
+                double const a = previousGains[index];
+                double const b = currentGains[index];
+                float* const out = outputs.GetChannel(j) + offset;
+                if (std::fabs(b - a) > kGainTolerance)
+                {
+                    // The chunk's line runs from the gain at its position in the period to the
+                    // gain after its m samples: the period goes from a to b and lands on b at
+                    // its last sample.
+                    double const step = (b - a) * rampIncrement;
+                    double const start = a + step * position;
+                    double const end = a + step * (position + static_cast<double>(m));
+                    Array::MulRampAdd(out, in, static_cast<float>(start), static_cast<float>(end), m);
+                }
+                else if (std::fabs(b) > kNegligibleGain)
+                {
+                    Array::MulAdd(out, in, static_cast<float>(b), m);
+                }
+            }
+        }
+        rampPosition += static_cast<std::int32_t>(m);
+        if (rampPosition >= rampLength)
+        {
+            swapGains();
+            rampPosition = 0;
+        }
+        remaining -= m;
+        offset += m;
+    }
+}
+
+void SignalMatrix::setSamplerate(double /*samplerate*/) { computeRampPeriod(rampTime); }
+
+void SignalMatrix::setMaxBlockSize(unsigned int maxBlockSize)
+{
+    if (maxBlockSize != workBuffer.GetNumSamples())
+        workBuffer.Resize(workBuffer.GetNumChannels(), maxBlockSize);
+}
+
+// ---- OSC ----
+
+String SignalMatrix::getOscPatternFor(unsigned int row, unsigned int column, bool rowFirst) const
+{
+    String const rowPart = "/row/" + String(row + 1);
+    String const columnPart = "/col/" + String(column + 1);
+    return rowFirst ? rowPart + columnPart : columnPart + rowPart;
+}
+
+bool SignalMatrix::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
+{
+    if (processCommonAndDspMessage(message, flag))
+        return true;
+    Immediateness const immediateness = flag.value == 1 ? Immediateness::Immediate : Immediateness::Ramped;
+    bool handled = false;
+
+    if (processNumberMessage(message))
+        handled = true;
+
+    double value = 0.0;
+    if (message.PatternStartsWith(CommonPatterns::ramp().ToString()) && MatrixMixing::ReadNumber(message, value) &&
+        message.PatternMatches(rampTimeAddress))
+    {
+        computeRampPeriod(value);
+        handled = true;
+    }
+
+    if (message.PatternMatches(CommonPatterns::clear()))
+    {
+        SetGains(0.0, immediateness);
+        handled = true;
+    }
+
+    if (processCellMessage(message, immediateness))
+        handled = true;
+    return handled;
+}
+
+bool SignalMatrix::processNumberMessage(OscMessage const& message)
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() == 0 || pattern.GetLastPattern() != CommonPatterns::number().GetLastPattern())
+        return false;
+    unsigned long long count = 0;
+    if (!MatrixMixing::ReadCount(message, count))
+        return false;
+    bool accepted = false;
+    if (message.PatternMatches(rowNumberAddress))
+    {
+        if (count != GetNumInputs())
+            throw Exception("cannot change /row/number", ZSP_HERE);
+        accepted = true;
+    }
+    if (message.PatternMatches(colNumberAddress))
+    {
+        if (count != GetNumOutputs())
+            throw Exception("cannot change /col/number", ZSP_HERE);
+        accepted = true;
+    }
+    return accepted;
+}
+
+bool SignalMatrix::processCellMessage(OscMessage const& message, Immediateness const& immediateness)
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    unsigned long const numParts = pattern.GetNumPatterns();
+    if (numParts < 4 || numParts > 6)
+        return false;
+    double value = 0.0;
+    if (!MatrixMixing::ReadNumber(message, value))
+        return false;
+
+    // What follows the four cell parts: nothing (linear), "/value" (linear), "/db" or "/value/db".
+    auto matches = [](String const& part, OscAddress const& word) {
+        return OscAddressPattern::matchOscPattern(part, word.GetLastPattern());
+    };
+    bool decibels = false;
+    if (numParts == 5)
+    {
+        if (!matches(pattern.GetPattern(4), CommonPatterns::value()))
+        {
+            if (!matches(pattern.GetPattern(4), CommonPatterns::db()))
+                return false;
+            decibels = true;
+        }
+    }
+    else if (numParts == 6)
+    {
+        if (!matches(pattern.GetPattern(4), CommonPatterns::value()) || !matches(pattern.GetPattern(5), CommonPatterns::db()))
+            return false;
+        decibels = true;
+    }
+    double const gain = decibels ? MatrixMixing::DecibelsToGain(value) : value;
+
+    bool const rowFirst = matches(pattern.GetPattern(0), CommonPatterns::row()) &&
+                          matches(pattern.GetPattern(2), CommonPatterns::col());
+    bool const columnFirst = matches(pattern.GetPattern(0), CommonPatterns::col()) &&
+                             matches(pattern.GetPattern(2), CommonPatterns::row());
+    if (!rowFirst && !columnFirst)
+        return false;
+
+    bool handled = false;
+    for (unsigned int i = 0; i < GetNumInputs(); ++i)
+    {
+        String const rowIndex(i + 1);
+        bool const rowMatchesFirst = rowFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(1), rowIndex);
+        bool const rowMatchesSecond = columnFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(3), rowIndex);
+        if (!rowMatchesFirst && !rowMatchesSecond)
+            continue;
+        for (unsigned int j = 0; j < GetNumOutputs(); ++j)
+        {
+            String const columnIndex(j + 1);
+            if ((rowMatchesFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(3), columnIndex)) ||
+                (rowMatchesSecond && OscAddressPattern::matchOscPattern(pattern.GetPattern(1), columnIndex)))
+            {
+                SetGain(i, j, gain, immediateness);
+                handled = true;
+            }
+        }
+    }
+    return handled;
+}
+
+OscBundle SignalMatrix::getCurrentStateAsOscBundle() const
+{
+    OscBundle state;
+    state.AddNewMessage(rowNumberAddress, GetNumInputs());
+    state.AddNewMessage(colNumberAddress, GetNumOutputs());
+    for (unsigned int i = 0; i < GetNumInputs(); ++i)
+        for (unsigned int j = 0; j < GetNumOutputs(); ++j)
+            state.AddNewMessage(getOscPatternFor(i, j, true) + "/value", currentGains[cell(i, j)]);
+    state.AddNewMessage(rampTimeAddress, Milliseconds(rampTime));
+    return state;
+}
+
+OscDocumentation SignalMatrix::getOscDocumentation() const
+{
+    String const linear("set (linear) value of the i-th row and j-th column");
+    String const decibels("set (dB) value of the i-th row and j-th column");
+    OscDocumentation documentation;
+    documentation.Add(OscAddressPattern("/row/number"), 'i', "set the number of rows", "number of row");
+    documentation.Add(OscAddressPattern("/col/number"), 'i', "set the number of columns", "number of columns");
+    documentation.Add(OscAddressPattern("/row/[index]/col/[index]"), 'n', linear, "set value (linear)");
+    documentation.Add(OscAddressPattern("/row/[index]/col/[index]/value"), 'n', linear, "set value (linear)");
+    documentation.Add(OscAddressPattern("/row/[index]/col/[index]/db"), 'n', decibels, "set value (dB)");
+    documentation.Add(OscAddressPattern("/col/[index]/row/[index]"), 'n', linear, "set value (linear)");
+    documentation.Add(OscAddressPattern("/col/[index]/row/[index]/value"), 'n', linear, "set value (linear)");
+    documentation.Add(OscAddressPattern("/col/[index]/row/[index]/db"), 'n', decibels, "set value (dB)");
+    documentation.Add(OscAddressPattern("/ramp/time"), 'n', "set ramp time (in msec)", String());
+    documentation.Add(OscAddressPattern("/clear"), String(), "set all values to 0 (linear)", String());
+    return documentation;
+}
+
+MaxMspDocumentation SignalMatrix::GetMaxMspDocumentation() const
+{
+    MaxMspDocumentation documentation;
+    documentation.digest = "Signal matrix";
+    documentation.description = "vorta5.matrix~ is similar to <o>matrix~</o> but might be slightly more optimized";
+    documentation.seeAlso = "vorta5.diagmatrix~, vorta5.mul~, vorta5.routing~, vorta5.mc~, *~, matrix~, matrixctrl";
+    return documentation;
+}
+
+} // namespace zsp
