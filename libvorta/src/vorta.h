@@ -1,6 +1,7 @@
 // Umbrella header of the spatialisation library.
 #pragma once
 
+#include "filters/VortaAirAbsorption.h"
 #include "liravo/LiravoHelper.h"
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaSpread.h"
