@@ -7,6 +7,7 @@
 #include "pan/VortaSpread.h"
 #include "room/VortaDelgen.h"
 #include "room/VortaFDN.h"
+#include "room/VortaReverb.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
