@@ -13,9 +13,57 @@ namespace zsp::MatrixMixing
 namespace
 {
 
-// Frames mixed per pass: the inputs' slices of one pass stay in the first-level cache while
-// every output row is built from them.
-constexpr unsigned long kFramesPerPass = 256;
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load(float const* p) noexcept
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void Store(float* p, Float4 v) noexcept { std::memcpy(p, &v, sizeof(v)); }
+
+// Outputs m … m + R − 1 over numFrames samples. Each input sample is loaded once for the R
+// outputs, and every sum runs over k in increasing order, as in a plain loop, so the tiles and
+// the scalar tail give the same results.
+template <unsigned int R>
+void MultiplyTile(float* const* outRows, AudioBufferBase<float> const& in, unsigned long inOffset, float const* gains,
+                  unsigned int m, unsigned int numOutputs, unsigned int numInputs, unsigned long numFrames) noexcept
+{
+    unsigned long t = 0;
+    for (; t + 8 <= numFrames; t += 8)
+    {
+        Float4 acc[R][2];
+        for (unsigned int k = 0; k < numInputs; ++k)
+        {
+            float const* const x = in.GetChannel(k) + inOffset + t;
+            Float4 const x0 = Load(x);
+            Float4 const x1 = Load(x + 4);
+            float const* const g = gains + static_cast<unsigned long>(k) * numOutputs + m;
+            for (unsigned int r = 0; r < R; ++r)
+            {
+                Float4 const p0 = x0 * g[r];
+                Float4 const p1 = x1 * g[r];
+                acc[r][0] = k == 0 ? p0 : acc[r][0] + p0;
+                acc[r][1] = k == 0 ? p1 : acc[r][1] + p1;
+            }
+        }
+        for (unsigned int r = 0; r < R; ++r)
+        {
+            Store(outRows[r] + t, acc[r][0]);
+            Store(outRows[r] + t + 4, acc[r][1]);
+        }
+    }
+    for (; t < numFrames; ++t)
+        for (unsigned int r = 0; r < R; ++r)
+        {
+            float sum = in.GetChannel(0)[inOffset + t] * gains[m + r];
+            for (unsigned int k = 1; k < numInputs; ++k)
+                sum = sum + in.GetChannel(k)[inOffset + t] * gains[static_cast<unsigned long>(k) * numOutputs + m + r];
+            outRows[r][t] = sum;
+        }
+}
 
 } // namespace
 
@@ -38,21 +86,24 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
                         unsigned long inOffset, float const* gains, unsigned int numOutputs,
                         unsigned int numInputs, unsigned long numFrames) noexcept
 {
-    for (unsigned long first = 0; first < numFrames; first += kFramesPerPass)
+    if (numInputs == 0)
     {
-        unsigned long const count = std::min(kFramesPerPass, numFrames - first);
         for (unsigned int m = 0; m < numOutputs; ++m)
-        {
-            float* const row = out.GetChannel(m) + outOffset + first;
-            if (numInputs == 0)
-            {
-                std::memset(row, 0, count * sizeof(float));
-                continue;
-            }
-            Array::Mul(row, in.GetChannel(0) + inOffset + first, gains[m], count);
-            for (unsigned int k = 1; k < numInputs; ++k)
-                Array::MulAdd(row, in.GetChannel(k) + inOffset + first, gains[k * numOutputs + m], count);
-        }
+            std::memset(out.GetChannel(m) + outOffset, 0, numFrames * sizeof(float));
+        return;
+    }
+    // Four outputs at a time: eight accumulators of four frames stay in registers.
+    unsigned int m = 0;
+    for (; m + 4 <= numOutputs; m += 4)
+    {
+        float* const rows[4] = {out.GetChannel(m) + outOffset, out.GetChannel(m + 1) + outOffset,
+                                out.GetChannel(m + 2) + outOffset, out.GetChannel(m + 3) + outOffset};
+        MultiplyTile<4>(rows, in, inOffset, gains, m, numOutputs, numInputs, numFrames);
+    }
+    for (; m < numOutputs; ++m)
+    {
+        float* const rows[1] = {out.GetChannel(m) + outOffset};
+        MultiplyTile<1>(rows, in, inOffset, gains, m, numOutputs, numInputs, numFrames);
     }
 }
 

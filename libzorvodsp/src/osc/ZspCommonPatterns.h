@@ -44,12 +44,12 @@
     X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
+    X(gain, "/gain")                                                                                \
+    X(gains, "/gains")                                                                              \
     X(G0, "/G0")                                                                                    \
     X(Gh, "/Gh")                                                                                    \
     X(Gl, "/Gl")                                                                                    \
     X(Gm, "/Gm")                                                                                    \
-    X(gain, "/gain")                                                                                \
-    X(gains, "/gains")                                                                              \
     X(height, "/height")                                                                            \
     X(help, "/help")                                                                                \
     X(hidesondeactivate, "/hidesondeactivate")                                                      \
