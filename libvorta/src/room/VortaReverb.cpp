@@ -12,6 +12,7 @@
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 namespace Vorta
 {
