@@ -1,6 +1,7 @@
 // Umbrella header of the spatialisation library.
 #pragma once
 
+#include "filters/VortaAirAbsorption.h"
 #include "hoa/VortaHoaEncodingInfos.h"
 #include "hoa/VortaHoaHelper.h"
 #include "hrtf/VortaHrtfMetadata.h"
@@ -20,6 +21,8 @@
 #include "pan/VortaVectorBaseGains.h"
 #include "pan/VortaVectorBasePanners.h"
 #include "room/VortaDelgen.h"
+#include "room/VortaFDN.h"
+#include "room/VortaReverb.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
