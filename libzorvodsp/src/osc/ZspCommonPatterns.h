@@ -40,8 +40,14 @@
     X(elev, "/elev")                                                                                \
     X(enable, "/enable")                                                                            \
     X(Export, "/export")                                                                            \
+    X(fh, "/fh")                                                                                    \
+    X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
+    X(G0, "/G0")                                                                                    \
+    X(Gh, "/Gh")                                                                                    \
+    X(Gl, "/Gl")                                                                                    \
+    X(Gm, "/Gm")                                                                                    \
     X(gain, "/gain")                                                                                \
     X(gains, "/gains")                                                                              \
     X(height, "/height")                                                                            \
@@ -70,6 +76,7 @@
     X(order, "/order")                                                                              \
     X(orientation, "/orientation")                                                                  \
     X(panlaw, "/panlaw")                                                                            \
+    X(params, "/params")                                                                            \
     X(phantom, "/phantom")                                                                          \
     X(pitch, "/pitch")                                                                              \
     X(post, "/post")                                                                                \
