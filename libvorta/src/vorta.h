@@ -5,6 +5,7 @@
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaSpread.h"
 #include "room/VortaDelgen.h"
+#include "room/VortaEarly.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"
