@@ -5,6 +5,7 @@
 #include "liravo/LiravoHelper.h"
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaSpread.h"
+#include "room/VortaCluster.h"
 #include "room/VortaDelgen.h"
 #include "room/VortaEarly.h"
 #include "room/VortaFDN.h"
