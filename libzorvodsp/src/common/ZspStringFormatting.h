@@ -24,6 +24,15 @@ public:
         return frequencyToString(static_cast<double>(frequency), withUnitSpace);
     }
 
+    // Decibels: "+" or "-" before the magnitude (nothing else for 0 and NaN, which give "0"); the
+    // magnitude truncated to an integer for 0 decimals, with that many decimals for a positive
+    // count, rounded to no decimals for a negative one; " dB" appended with withUnit.
+    template <typename T>
+    static String dBToString(T value, int numDecimals, bool withUnit)
+    {
+        return decibelsToString(static_cast<double>(value), numDecimals, withUnit);
+    }
+
     // Milliseconds: decimals 0 truncates to a whole number, a positive count gives fixed
     // notation with that many decimals, a negative one six significant digits; " ms" appended
     // with withUnit.
@@ -36,6 +45,7 @@ public:
 
 private:
     static String frequencyToString(double frequency, bool withUnitSpace);
+    static String decibelsToString(double value, int numDecimals, bool withUnit);
 };
 
 } // namespace zsp

@@ -40,10 +40,19 @@
     X(elev, "/elev")                                                                                \
     X(enable, "/enable")                                                                            \
     X(Export, "/export")                                                                            \
+    X(fh, "/fh")                                                                                    \
+    X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
+<<<<<<< .merge_file_7YlSv3
     X(gain, "/gain")                                                                                \
     X(gains, "/gains")                                                                              \
+=======
+    X(G0, "/G0")                                                                                    \
+    X(Gh, "/Gh")                                                                                    \
+    X(Gl, "/Gl")                                                                                    \
+    X(Gm, "/Gm")                                                                                    \
+>>>>>>> .merge_file_hbbd6T
     X(height, "/height")                                                                            \
     X(help, "/help")                                                                                \
     X(hidesondeactivate, "/hidesondeactivate")                                                      \
@@ -70,6 +79,7 @@
     X(order, "/order")                                                                              \
     X(orientation, "/orientation")                                                                  \
     X(panlaw, "/panlaw")                                                                            \
+    X(params, "/params")                                                                            \
     X(phantom, "/phantom")                                                                          \
     X(pitch, "/pitch")                                                                              \
     X(post, "/post")                                                                                \

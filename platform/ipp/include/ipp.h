@@ -17,6 +17,7 @@ enum : IppStatus
     ippStsNullPtrErr = -8,
     ippStsSizeErr = -6,
     ippStsNoMemErr = -4,
+    ippStsDivByZeroErr = -10,
 };
 
 // CPU feature bits reported by ippGetCpuFeatures.
@@ -63,5 +64,35 @@ void ippsFree(void* ptr);
 
 // Writes val into len consecutive elements.
 IppStatus ippsSet_32f(Ipp32f val, Ipp32f* dst, int len);
+
+// ---- Cascades of biquad IIR sections ----
+//
+// Taps: 6 values per section, b0 b1 b2 a0 a1 a2, for
+//     H(z) = (b0 + b1 z⁻¹ + b2 z⁻²) / (a0 + a1 z⁻¹ + a2 z⁻²),
+// sections chained in order. Init divides a section by its a0 (in single precision) unless a0 is
+// exactly 1, and refuses a0 = 0. With the normalised taps, every section computes in single
+// precision, in exactly this order (no fused multiply-add):
+//     y[n] = (b0·x[n] + ((b1·x[n−1] + b2·x[n−2]) − a2·y[n−2])) − a1·y[n−1]
+// so the results do not depend on how a signal is cut into calls.
+//
+// Delay line: 2 values per section, the section's previous outputs y[n−1] then y[n−2]. A section
+// reads its previous inputs from the section before it; those of the first section are part of
+// the state and restart from 0 whenever a delay line is set. A null delay line means all zeros.
+//
+// The state lives in the caller's buffer of ippsIIRGetStateSize_BiQuad_32f bytes, which must stay
+// in place while the state is used; nothing is allocated.
+typedef struct IppsIIRState_32f_ IppsIIRState_32f;
+
+// Bytes of state for numBq sections.
+IppStatus ippsIIRGetStateSize_BiQuad_32f(int numBq, int* pBufferSize);
+// Builds the state in pBuf (any alignment) and stores its address in *ppState.
+IppStatus ippsIIRInit_BiQuad_32f(IppsIIRState_32f** ppState, Ipp32f const* pTaps, int numBq,
+                                 Ipp32f const* pDlyLine, Ipp8u* pBuf);
+IppStatus ippsIIRSetDlyLine_32f(IppsIIRState_32f* pState, Ipp32f const* pDlyLine);
+// Writes the 2 values per section that ippsIIRSetDlyLine_32f takes.
+IppStatus ippsIIRGetDlyLine_32f(IppsIIRState_32f const* pState, Ipp32f* pDlyLine);
+// Filters len samples; pDst may be pSrc (the in-place form is ippsIIR_32f_I).
+IppStatus ippsIIR_32f(Ipp32f const* pSrc, Ipp32f* pDst, int len, IppsIIRState_32f* pState);
+IppStatus ippsIIR_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState_32f* pState);
 
 } // extern "C"

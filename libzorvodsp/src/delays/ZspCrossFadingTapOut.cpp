@@ -1,0 +1,277 @@
+#include "delays/ZspCrossFadingTapOut.h"
+
+#include "math/ZspArray.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zsp
+{
+
+namespace
+{
+
+constexpr float kHalfPi = 1.5707964f;
+// Fade lengths are kept far below the range where a double stops counting whole samples.
+constexpr double kLongestFade = 4503599627370496.0; // 2^52
+
+} // namespace
+
+// ---- CrossFadingTapOut ----
+
+CrossFadingTapOut::CrossFadingTapOut(Delay& line) : m_readerA(line), m_readerB(line)
+{
+    m_bufferA.Resize(m_maxBlockSize);
+    m_bufferB.Resize(m_maxBlockSize);
+    m_readerA.SetInterpolationMode(InterpolationMode::Linear);
+    m_readerB.SetInterpolationMode(InterpolationMode::Linear);
+}
+
+std::int64_t CrossFadingTapOut::GetFadeLength() const noexcept
+{
+    double samples = std::ceil(m_crossFadeTime * 0.001 * m_samplerate);
+    if (!(samples >= 1.0))
+        samples = 1.0;
+    samples = std::min(samples, kLongestFade);
+    double const block = static_cast<double>(std::max(m_maxBlockSize, 1u));
+    return static_cast<std::int64_t>(std::ceil(samples / block) * block);
+}
+
+void CrossFadingTapOut::SetDelayInSamples(double samples, Immediateness const& immediateness)
+{
+    m_pendingTarget = samples;
+    m_changeImmediateness = immediateness;
+    m_changePending = true;
+    if (immediateness == Immediateness::Immediate)
+        update();
+}
+
+void CrossFadingTapOut::handOver(TapOut& from, TapOut& to)
+{
+    to.SetInterpolationMode(from.GetInterpolationMode());
+    to.SetInterpolationTime(from.GetInterpolationTime());
+    to.SetAllpassState(from.GetAllpassState());
+    if (m_pendingTarget >= 0.0)
+        to.SetDelay(Milliseconds(m_pendingTarget * 1000.0 / to.GetSamplerate()), Immediateness::Immediate);
+    m_changePending = false;
+}
+
+void CrossFadingTapOut::startFade(bool towardsB) noexcept
+{
+    std::int64_t const length = GetFadeLength();
+    m_fadeSamplesLeft = length;
+    float const samples = static_cast<float>(length);
+    m_runningLaw = m_fadeLaw;
+    if (m_fadeLaw == FadeLaw::Linear)
+    {
+        float const step = 1.0f / samples;
+        m_fadeA = towardsB ? 1.0f : 0.0f;
+        m_fadeB = towardsB ? 0.0f : 1.0f;
+        m_incrementA = towardsB ? -step : step;
+        m_incrementB = towardsB ? step : -step;
+    }
+    else
+    {
+        // One phase per reader, both moving together: cos of it weighs A, sin of it weighs B.
+        float const step = kHalfPi / samples;
+        m_fadeA = m_fadeB = towardsB ? 0.0f : kHalfPi;
+        m_incrementA = m_incrementB = towardsB ? step : -step;
+    }
+}
+
+void CrossFadingTapOut::update()
+{
+    if (!m_changePending)
+        return;
+    if (m_changeImmediateness == Immediateness::Ramped && m_crossFadeTime > 0.0)
+    {
+        switch (m_state)
+        {
+        case State::AActive:
+            handOver(m_readerA, m_readerB);
+            startFade(true);
+            m_state = State::FadingAToB;
+            break;
+        case State::BActive:
+            handOver(m_readerB, m_readerA);
+            startFade(false);
+            m_state = State::FadingBToA;
+            break;
+        default: break; // waits for the running fade to end
+        }
+        return;
+    }
+    // A switch at once. A running fade goes on to its end.
+    if (m_state == State::AActive || m_state == State::FadingAToB)
+    {
+        handOver(m_readerA, m_readerB);
+        m_state = State::BActive;
+    }
+    else
+    {
+        handOver(m_readerB, m_readerA);
+        m_state = State::AActive;
+    }
+}
+
+void CrossFadingTapOut::endFadeIfOver() noexcept
+{
+    if (m_fadeSamplesLeft != 0)
+        return;
+    if (m_state == State::FadingAToB)
+        m_state = State::BActive;
+    else if (m_state == State::FadingBToA)
+        m_state = State::AActive;
+}
+
+void CrossFadingTapOut::ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset)
+{
+    unsigned long const chunk = std::max<unsigned long>(m_bufferA.Size(), 1);
+    for (unsigned long done = 0; done < n;)
+    {
+        unsigned long const m = std::min(chunk, n - done);
+        float* const a = m_bufferA.Data();
+        float* const b = m_bufferB.Data();
+        m_readerA.Process(a, m, offset + done);
+        m_readerB.Process(b, m, offset + done);
+        float* const o = out + done;
+        for (unsigned long i = 0; i < m; ++i)
+        {
+            float value;
+            switch (m_runningLaw)
+            {
+            case FadeLaw::Linear: value = m_fadeA * a[i] + m_fadeB * b[i]; break;
+            case FadeLaw::SquareCosine:
+            {
+                float const ca = std::cos(m_fadeA);
+                float const sb = std::sin(m_fadeB);
+                value = ca * ca * a[i] + sb * sb * b[i];
+                break;
+            }
+            default: value = std::cos(m_fadeA) * a[i] + std::sin(m_fadeB) * b[i]; break;
+            }
+            o[i] = adding ? o[i] + value : value;
+            m_fadeA += m_incrementA;
+            m_fadeB += m_incrementB;
+        }
+        done += m;
+    }
+}
+
+void CrossFadingTapOut::readActive(float* out, unsigned long n, bool adding, unsigned long offset)
+{
+    TapOut& reader = isBActive() ? m_readerB : m_readerA;
+    if (!adding)
+    {
+        reader.Process(out, n, offset);
+        return;
+    }
+    unsigned long const chunk = std::max<unsigned long>(m_bufferA.Size(), 1);
+    for (unsigned long done = 0; done < n;)
+    {
+        unsigned long const m = std::min(chunk, n - done);
+        reader.Process(m_bufferA.Data(), m, offset + done);
+        Array::Add(out + done, m_bufferA.Data(), m);
+        done += m;
+    }
+}
+
+void CrossFadingTapOut::ProcessBlock(float* out, unsigned long n, bool adding)
+{
+    update();
+    std::int64_t const block = static_cast<std::int64_t>(n);
+    if (m_fadeSamplesLeft >= block)
+    {
+        ProcessFading(out, n, adding);
+        m_fadeSamplesLeft -= block;
+        endFadeIfOver();
+    }
+    else if (m_fadeSamplesLeft > 0)
+    {
+        // The fade ends inside the block: the rest comes from the reader faded in.
+        unsigned long const fading = static_cast<unsigned long>(m_fadeSamplesLeft);
+        ProcessFading(out, fading, adding);
+        m_fadeSamplesLeft = 0;
+        endFadeIfOver();
+        readActive(out + fading, n - fading, adding, fading);
+    }
+    else
+    {
+        readActive(out, n, adding, 0);
+    }
+}
+
+void CrossFadingTapOut::SetInterpolationMode(InterpolationMode const& mode) noexcept
+{
+    m_readerA.SetInterpolationMode(mode);
+    m_readerB.SetInterpolationMode(mode);
+}
+
+void CrossFadingTapOut::SetSamplerate(double samplerate)
+{
+    m_samplerate = samplerate;
+    m_readerA.SetSamplerate(samplerate);
+    m_readerB.SetSamplerate(samplerate);
+}
+
+void CrossFadingTapOut::SetMaxBlockSize(unsigned int maxBlockSize)
+{
+    m_bufferA.Resize(std::max(maxBlockSize, 1u));
+    m_bufferB.Resize(std::max(maxBlockSize, 1u));
+    m_maxBlockSize = maxBlockSize;
+}
+
+void CrossFadingTapOut::Clear() noexcept
+{
+    m_readerA.Clear();
+    m_readerB.Clear();
+}
+
+// ---- MultiCrossFadingTapOut ----
+
+MultiCrossFadingTapOut::MultiCrossFadingTapOut(unsigned int numTaps)
+    : AudioProcessorWithOscInAudioInterrupt(1, numTaps),
+      m_line(Delay::DefaultDelayLineLength, Delay::DefaultInterpolationMode)
+{
+    m_taps.Reserve(numTaps);
+    for (unsigned int i = 0; i < numTaps; ++i)
+        m_taps.PushBack(new CrossFadingTapOut(m_line));
+    addSubProcessor(m_line);
+}
+
+MultiCrossFadingTapOut::~MultiCrossFadingTapOut() = default;
+
+void MultiCrossFadingTapOut::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (!IsInletActive(0))
+    {
+        Mute(outputs);
+        return;
+    }
+    unsigned long const n = inputs.GetNumSamples();
+    m_line.TapIn(inputs.GetChannel(0), n, 0);
+    unsigned int const count = std::min<unsigned int>(GetNumTaps(), outputs.GetNumChannels());
+    for (unsigned int i = 0; i < count; ++i)
+        m_taps[i]->ProcessBlock(outputs.GetChannel(i), n, false);
+    m_line.AdvanceWriteIndex(n);
+}
+
+void MultiCrossFadingTapOut::setSamplerate(double newSamplerate)
+{
+    for (CrossFadingTapOut* tap : m_taps)
+        tap->SetSamplerate(newSamplerate);
+}
+
+void MultiCrossFadingTapOut::setMaxBlockSize(unsigned int newMaxBlockSize)
+{
+    for (CrossFadingTapOut* tap : m_taps)
+        tap->SetMaxBlockSize(newMaxBlockSize);
+}
+
+void MultiCrossFadingTapOut::clearState()
+{
+    for (CrossFadingTapOut* tap : m_taps)
+        tap->Clear();
+}
+
+} // namespace zsp

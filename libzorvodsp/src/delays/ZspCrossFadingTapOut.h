@@ -1,0 +1,153 @@
+// Taps that change delay by cross-fading instead of gliding: each tap keeps two readers at
+// fixed delays on a shared line; a new delay goes to the idle reader and the output fades from
+// the old reader to the new one. CrossFadingTapOut is one such tap (a plain object);
+// MultiCrossFadingTapOut runs N of them on one line it owns and writes.
+#pragma once
+
+#include "common/ZspImmediateness.h"
+#include "containers/ZspOwnedVector.h"
+#include "containers/ZspVector.h"
+#include "delays/ZspDelayLine.h"
+#include "delays/ZspTapOut.h"
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+
+#include <cstdint>
+
+namespace zsp
+{
+
+class CrossFadingTapOut
+{
+public:
+    using Milliseconds = Delay::Milliseconds;
+    using InterpolationMode = Delay::InterpolationMode;
+
+    // The values of the library's cross-fade curves: outgoing and incoming gains (1 − t, t),
+    // (cos πt/2, sin πt/2) and (cos² πt/2, sin² πt/2) at fade position t.
+    enum class FadeLaw : std::int32_t
+    {
+        Linear = 0,
+        Cosine = 1,
+        SquareCosine = 2,
+    };
+
+    enum class State : std::int32_t
+    {
+        AActive = 0,
+        BActive = 1,
+        FadingAToB = 2,
+        FadingBToA = 3,
+    };
+
+    static constexpr Milliseconds DefaultCrossFadeTime{50.0};
+
+    // Reader A active at delay 0; both readers linear, 30 ms. The line must outlive the tap;
+    // its owner writes it and moves its write index after every tap has read.
+    explicit CrossFadingTapOut(Delay& line);
+    virtual ~CrossFadingTapOut() = default;
+    CrossFadingTapOut(CrossFadingTapOut const&) = delete;
+    CrossFadingTapOut& operator=(CrossFadingTapOut const&) = delete;
+
+    // A new delay, in samples at the tap's rate. Immediateness 1 asks for a cross-fade (it
+    // waits for a running fade to end; the latest such change wins), any other value for a
+    // switch at once. A negative delay leaves the reader's delay alone; the switch or fade
+    // still takes place.
+    void SetDelayInSamples(double samples, Immediateness const& immediateness);
+    // Applies a pending change (see SetDelayInSamples); called at the start of every block.
+    void update();
+
+    // n samples into out (added to it with `adding`).
+    void ProcessBlock(float* out, unsigned long n, bool adding);
+    // n samples of the running fade, the first one `offset` samples after the write index.
+    void ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset = 0);
+
+    // Stored as given; a time that is not positive makes every change a switch at once.
+    void SetCrossFadeTime(Milliseconds time) noexcept { m_crossFadeTime = time.count(); }
+    Milliseconds GetCrossFadeTime() const noexcept { return Milliseconds(m_crossFadeTime); }
+    // Samples a fade lasts: the time in samples (at least 1) rounded up to whole maximum blocks.
+    std::int64_t GetFadeLength() const noexcept;
+
+    // Both readers.
+    void SetInterpolationMode(InterpolationMode const& mode) noexcept;
+    // The readers keep their delays in ms and glide to their new lengths in samples; a pending
+    // target, already in samples, is kept as it is.
+    void SetSamplerate(double samplerate);
+    double GetSamplerate() const noexcept { return m_samplerate; }
+    // The work buffers follow.
+    void SetMaxBlockSize(unsigned int maxBlockSize);
+    // Both allpass states; the fade goes on.
+    void Clear() noexcept;
+
+    State GetState() const noexcept { return m_state; }
+    bool IsChangePending() const noexcept { return m_changePending; }
+    std::int64_t GetFadeSamplesLeft() const noexcept { return m_fadeSamplesLeft; }
+    // Cosine unless the owner asks otherwise; takes effect at the next fade.
+    void SetFadeLaw(FadeLaw law) noexcept { m_fadeLaw = law; }
+    FadeLaw GetFadeLaw() const noexcept { return m_fadeLaw; }
+    TapOut& GetReaderA() noexcept { return m_readerA; }
+    TapOut& GetReaderB() noexcept { return m_readerB; }
+    TapOut const& GetReaderA() const noexcept { return m_readerA; }
+    TapOut const& GetReaderB() const noexcept { return m_readerB; }
+    // The reader that holds the newest delay (B once a change has gone to it).
+    TapOut const& GetActiveReader() const noexcept { return isBActive() ? m_readerB : m_readerA; }
+
+private:
+    bool isBActive() const noexcept { return m_state == State::BActive || m_state == State::FadingAToB; }
+    // `to` takes the mode, interpolation time and allpass state of `from`, and the pending delay.
+    void handOver(TapOut& from, TapOut& to);
+    void startFade(bool towardsB) noexcept;
+    void endFadeIfOver() noexcept;
+    // The active reader over n samples from `offset` on.
+    void readActive(float* out, unsigned long n, bool adding, unsigned long offset);
+
+    float m_fadeA = 1.0f; // weight (linear law) or phase (cosine laws) of reader A
+    float m_fadeB = 0.0f;
+    float m_incrementA = 0.0f;
+    float m_incrementB = 0.0f;
+    std::int64_t m_fadeSamplesLeft = 0;
+    State m_state = State::AActive;
+    bool m_changePending = false;
+    Immediateness m_changeImmediateness = Immediateness::Ramped;
+    double m_crossFadeTime = DefaultCrossFadeTime.count(); // ms
+    Vector<float> m_bufferA;
+    Vector<float> m_bufferB;
+    TapOut m_readerA;
+    TapOut m_readerB;
+    FadeLaw m_fadeLaw = FadeLaw::Cosine;
+    FadeLaw m_runningLaw = FadeLaw::Cosine; // the law the fade variables were started for
+    double m_pendingTarget = 0.0; // samples
+    double m_samplerate = 44100.0;
+    unsigned int m_maxBlockSize = 512;
+};
+
+class MultiCrossFadingTapOut : public AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    using Milliseconds = Delay::Milliseconds;
+    using InterpolationMode = Delay::InterpolationMode;
+
+    explicit MultiCrossFadingTapOut(unsigned int numTaps);
+    ~MultiCrossFadingTapOut() override;
+
+    unsigned int GetNumTaps() const noexcept { return static_cast<unsigned int>(m_taps.Size()); }
+    // Tap index below GetNumTaps().
+    CrossFadingTapOut& GetTap(unsigned int index) noexcept { return *m_taps[index]; }
+    CrossFadingTapOut const& GetTap(unsigned int index) const noexcept { return *m_taps[index]; }
+    Delay& GetLine() noexcept { return m_line; }
+    Delay const& GetLine() const noexcept { return m_line; }
+
+    // Inlet 0 inactive (auto-mute): silence, the line neither written nor advanced. Otherwise
+    // every tap reads, connected or not, so that fades keep their timing.
+    void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override;
+
+protected:
+    void setSamplerate(double samplerate) override;
+    void setMaxBlockSize(unsigned int maxBlockSize) override;
+    void clearState() override;
+
+private:
+    Delay m_line; // a sub-processor
+    OwnedVector<CrossFadingTapOut> m_taps;
+};
+
+} // namespace zsp

@@ -1,0 +1,287 @@
+// The read routines of the delay line: one delay for a whole block (kernel weights computed
+// once, plain weighted sums over contiguous stretches of the ring) and one delay per sample
+// (during glides). Both read four neighbours y₋₁ y₀ y₁ y₂ around the position, y₀ being the
+// sample at the integer index and x the fraction towards y₁.
+#include "delays/ZspDelayLine.h"
+
+#include "math/ZspArray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zsp
+{
+
+namespace
+{
+
+using Mode = Delay::InterpolationMode;
+
+bool RoundsToNearest(Mode mode) noexcept { return mode == Mode::Nearest || mode == Mode::NearestXfade; }
+
+// The weights of y₋₁, y₀, y₁, y₂ for a fixed fraction, in single precision.
+struct Weights
+{
+    float wm1, w0, w1, w2;
+};
+
+Weights Lagrange3Weights(float x) noexcept
+{
+    return {-x * (x - 1.0f) * (x - 2.0f) / 6.0f, (x + 1.0f) * (x - 1.0f) * (x - 2.0f) / 2.0f,
+            -(x + 1.0f) * x * (x - 2.0f) / 2.0f, (x + 1.0f) * x * (x - 1.0f) / 6.0f};
+}
+
+Weights Hermite3Weights(float x) noexcept
+{
+    float const x2 = x * x;
+    float const x3 = x2 * x;
+    return {-x / 2.0f + x2 - x3 / 2.0f, 1.0f - 5.0f * x2 / 2.0f + 3.0f * x3 / 2.0f,
+            x / 2.0f + 2.0f * x2 - 3.0f * x3 / 2.0f, -x2 / 2.0f + x3 / 2.0f};
+}
+
+Weights Watte3Weights(float x) noexcept
+{
+    float const x2 = x * x;
+    float const outer = (x2 - x) / 2.0f;
+    return {outer, 1.0f - x / 2.0f - x2 / 2.0f, 3.0f * x / 2.0f - x2 / 2.0f, outer};
+}
+
+Weights ParabolicWeights(float x) noexcept
+{
+    float const x2 = x * x;
+    return {(1.0f - 2.0f * x + x2) / 4.0f, 0.5f - x2 / 4.0f, (1.0f + 2.0f * x - x2) / 4.0f, x2 / 4.0f};
+}
+
+// ---- per-sample kernels: s points at y₀ ----
+
+inline float BSpline3(float x, float const* s) noexcept
+{
+    float const ym1 = s[-1], y0 = s[0], y1 = s[1], y2 = s[2];
+    constexpr float twoThirds = 0.6666667f;
+    constexpr float oneSixth = 0.16666667f;
+    return twoThirds * y0 + oneSixth * (ym1 + y1) +
+           x * (0.5f * (y1 - ym1) + x * (0.5f * (ym1 + y1) - y0 + x * (0.5f * (y0 - y1) + oneSixth * (y2 - ym1))));
+}
+
+struct NearestKernel
+{
+    float operator()(float, float const* s) const noexcept { return s[0]; }
+};
+
+struct LinearKernel
+{
+    float operator()(float x, float const* s) const noexcept { return s[0] + x * (s[1] - s[0]); }
+};
+
+struct Lagrange3Kernel
+{
+    float operator()(float x, float const* s) const noexcept
+    {
+        float const ym1 = s[-1], y0 = s[0], y1 = s[1], y2 = s[2];
+        return y0 + x * ((6.0f * y1 - 2.0f * ym1 - 3.0f * y0 - y2) / 6.0f +
+                         x * ((ym1 + y1 - 2.0f * y0) / 2.0f + x * (y2 - ym1 + 3.0f * (y0 - y1)) / 6.0f));
+    }
+};
+
+struct Hermite3Kernel
+{
+    float operator()(float x, float const* s) const noexcept
+    {
+        float const ym1 = s[-1], y0 = s[0], y1 = s[1], y2 = s[2];
+        return y0 + x * ((y1 - ym1) / 2.0f +
+                         x * (ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2 + x * (1.5f * (y0 - y1) + 0.5f * (y2 - ym1))));
+    }
+};
+
+struct Watte3Kernel
+{
+    float operator()(float x, float const* s) const noexcept
+    {
+        float const ym1 = s[-1], y0 = s[0], y1 = s[1], y2 = s[2];
+        return y0 + x * (1.5f * y1 - 0.5f * (y0 + ym1 + y2) + 0.5f * x * (ym1 + y2 - y0 - y1));
+    }
+};
+
+struct BSpline3Kernel
+{
+    float operator()(float x, float const* s) const noexcept { return BSpline3(x, s); }
+};
+
+struct ParabolicKernel
+{
+    float operator()(float x, float const* s) const noexcept
+    {
+        float const ym1 = s[-1], y0 = s[0], y1 = s[1], y2 = s[2];
+        return 0.5f * y0 + 0.25f * (ym1 + y1) + x * (0.5f * (y1 - ym1) + 0.25f * x * (y2 - y0 - y1 + ym1));
+    }
+};
+
+// ---- fixed-delay runs: s points at y₀ of the first output ----
+
+void WeightedRun(float* out, float const* s, unsigned long n, Weights const& w) noexcept
+{
+    for (unsigned long j = 0; j < n; ++j)
+    {
+        float const* const y = s + j;
+        out[j] = w.wm1 * y[-1] + w.w0 * y[0] + w.w1 * y[1] + w.w2 * y[2];
+    }
+}
+
+void BSplineRun(float* out, float const* s, unsigned long n, float x) noexcept
+{
+    for (unsigned long j = 0; j < n; ++j)
+        out[j] = BSpline3(x, s + j);
+}
+
+// First-order allpass: out = η·(y₁ − s) + y₀, s the previous output.
+void AllpassRun(float* out, float const* s, unsigned long n, float eta, float& state) noexcept
+{
+    float last = state;
+    for (unsigned long j = 0; j < n; ++j)
+    {
+        last = eta * (s[j + 1] - last) + s[j];
+        out[j] = last;
+    }
+    state = last;
+}
+
+} // namespace
+
+void Delay::refreshGuards() noexcept
+{
+    float* const ring = data();
+    ring[-1] = ring[m_size - 1];
+    ring[m_size] = ring[0];
+    ring[m_size + 1] = ring[m_size > 1 ? 1 : 0];
+}
+
+void Delay::TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
+                   float& allpassState)
+{
+    double const p = static_cast<double>(m_size) + static_cast<double>(m_writeIndex) - delaySamples;
+    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
+    float const x = static_cast<float>(p - whole);
+    std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & m_mask;
+
+    Weights weights{0.0f, 1.0f, 0.0f, 0.0f};
+    switch (mode)
+    {
+    case Mode::Lagrange3: weights = Lagrange3Weights(x); break;
+    case Mode::Hermite3: weights = Hermite3Weights(x); break;
+    case Mode::Watte3: weights = Watte3Weights(x); break;
+    case Mode::Parabolic: weights = ParabolicWeights(x); break;
+    default: break;
+    }
+    float const eta = x / (2.0f - x);
+
+    float const* const ring = data();
+    while (n != 0)
+    {
+        unsigned long const run = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - b, n));
+        refreshGuards();
+        float const* const s = ring + b;
+        switch (mode)
+        {
+        case Mode::Linear: Array::LinearInterpolation(out, s, x, run); break;
+        case Mode::Lagrange3:
+        case Mode::Hermite3:
+        case Mode::Watte3:
+        case Mode::Parabolic: WeightedRun(out, s, run, weights); break;
+        case Mode::BSpline3: BSplineRun(out, s, run, x); break;
+        case Mode::Allpass: AllpassRun(out, s, run, eta, allpassState); break;
+        default: std::memcpy(out, s, run * sizeof(float)); break;
+        }
+        out += run;
+        n -= run;
+        b = (b + run) & m_mask;
+    }
+}
+
+namespace
+{
+
+template <typename T, typename Kernel>
+void PerSampleLoop(float* out, T const* delays, unsigned long n, std::uint64_t start, float const* ring,
+                   std::uint64_t mask, bool rounds, Kernel const& kernel) noexcept
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        double const p = static_cast<double>(start + i) - static_cast<double>(delays[i]);
+        double const whole = rounds ? std::rint(p) : std::floor(p);
+        std::uint64_t const b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask;
+        out[i] = kernel(static_cast<float>(p - whole), ring + b);
+    }
+}
+
+template <typename T>
+void PerSampleAllpass(float* out, T const* delays, unsigned long n, std::uint64_t start, float const* ring,
+                      std::uint64_t mask, float& state) noexcept
+{
+    float last = state;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        double const p = static_cast<double>(start + i) - static_cast<double>(delays[i]);
+        double const whole = std::floor(p);
+        float const* const s = ring + (static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask);
+        double const d = 1.0 - (p - whole);
+        double const eta = (1.0 - d) / (1.0 + d);
+        last = static_cast<float>(eta * (static_cast<double>(s[1]) - static_cast<double>(last)) + static_cast<double>(s[0]));
+        out[i] = last;
+    }
+    state = last;
+}
+
+} // namespace
+
+template <typename T>
+void Delay::readPerSample(float* out, T const* delays, unsigned long n, std::uint64_t start,
+                          InterpolationMode const& mode, float& allpassState)
+{
+    refreshGuards();
+    float const* const ring = data();
+    bool const rounds = RoundsToNearest(mode);
+    switch (mode)
+    {
+    case Mode::Linear: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, LinearKernel{}); break;
+    case Mode::Lagrange3: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, Lagrange3Kernel{}); break;
+    case Mode::Hermite3: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, Hermite3Kernel{}); break;
+    case Mode::Watte3: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, Watte3Kernel{}); break;
+    case Mode::BSpline3: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, BSpline3Kernel{}); break;
+    case Mode::Parabolic: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, ParabolicKernel{}); break;
+    case Mode::Allpass: PerSampleAllpass(out, delays, n, start, ring, m_mask, allpassState); break;
+    default: PerSampleLoop(out, delays, n, start, ring, m_mask, rounds, NearestKernel{}); break;
+    }
+}
+
+template <typename T>
+void Delay::tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState)
+{
+    readPerSample(out, delays, n, m_writeIndex, mode, allpassState);
+}
+
+template void Delay::tapOut<double>(float*, double const*, unsigned long, InterpolationMode const&, float&);
+template void Delay::tapOut<float>(float*, float const*, unsigned long, InterpolationMode const&, float&);
+
+void Delay::ReadWithRamp(float* out, unsigned long n, Ramp& ramp, InterpolationMode const& mode, float& allpassState,
+                         unsigned long offset)
+{
+    if (!ramp.IsRamping())
+    {
+        // A read `offset` samples later is a read at a delay shorter by as much.
+        TapOut(out, n, ramp.GetCurrentValue() - static_cast<double>(offset), mode, allpassState);
+        return;
+    }
+    // The whole block is read per sample, even past the end of the glide; the scratch holds
+    // one maximum block, so a longer block is read in pieces.
+    unsigned long const chunk = m_rampValues.Size();
+    for (unsigned long done = 0; done < n;)
+    {
+        unsigned long const m = std::min(chunk, n - done);
+        ramp.Process(m_rampValues.Data(), m);
+        readPerSample(out + done, m_rampValues.Data(), m, m_writeIndex + offset + done, mode, allpassState);
+        done += m;
+    }
+}
+
+} // namespace zsp

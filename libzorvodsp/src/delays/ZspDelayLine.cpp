@@ -1,0 +1,267 @@
+#include "delays/ZspDelayLine.h"
+
+#include "common/ZspExceptions.h"
+#include "delays/ZspDelayPatterns.h"
+#include "osc/ZspCommonPatterns.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+namespace zsp
+{
+
+namespace
+{
+
+// Room kept beyond the maximum delay: 50 ms plus one large block.
+constexpr double kMarginMs = 50.0;
+constexpr double kMarginSamples = 8193.0;
+// The largest ring accepted; beyond it (or for a maximum that is not finite) the size is
+// refused before any conversion or allocation is tried.
+constexpr double kMaxBufferSize = 1099511627776.0; // 2^40
+
+// N for a maximum of `maxDelayMs` at `samplerate`.
+std::uint64_t RequiredSize(double maxDelayMs, double samplerate)
+{
+    double const k = std::trunc((maxDelayMs + kMarginMs) * 0.001 * samplerate) + kMarginSamples;
+    if (!(k <= kMaxBufferSize))
+        throw Exception(String("out of memory"), ZSP_HERE);
+    return std::bit_ceil(k < 1.0 ? std::uint64_t{1} : static_cast<std::uint64_t>(k));
+}
+
+double NumberArgument(OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
+
+} // namespace
+
+// ---- keyword table ----
+
+StringMap<Delay::InterpolationMode> const& Delay::getInterpolationModeMap()
+{
+    static StringMap<InterpolationMode> const map = [] {
+        StringMap<InterpolationMode> m;
+        m.Add(InterpolationMode::Nearest, {"nearest"});
+        m.Add(InterpolationMode::Linear, {"linear", "lin"});
+        m.Add(InterpolationMode::Lagrange3, {"lagrange3", "lagrange", "lagrange 3"});
+        m.Add(InterpolationMode::Hermite3, {"hermite3", "hermite"});
+        m.Add(InterpolationMode::Watte3, {"watte3", "watte"});
+        m.Add(InterpolationMode::BSpline3, {"bspline3", "bspline"});
+        m.Add(InterpolationMode::Parabolic, {"parabolic"});
+        m.Add(InterpolationMode::Allpass, {"allpass"});
+        m.Add(InterpolationMode::NearestXfade, {"nearestXfade"});
+        return m;
+    }();
+    return map;
+}
+
+Delay::InterpolationMode Delay::GetInterpolationMode(String const& name)
+{
+    return getInterpolationModeMap().GetValueOrThrow(name, String("invalid interpolation mode : "), ZSP_HERE);
+}
+
+String Delay::GetInterpolationModeName(InterpolationMode const& mode)
+{
+    return getInterpolationModeMap().GetPrimaryKey(mode).ToLowerCase();
+}
+
+String Delay::GetListOfInterpolationMode(String const& separator)
+{
+    return getInterpolationModeMap().GetUniqueListOfKeys(separator, true);
+}
+
+// ---- construction ----
+
+Delay::Delay(Milliseconds maxDelay, InterpolationMode mode)
+    : AudioProcessorWithOscInAudioInterrupt(1, 1), m_maxDelay(maxDelay.count()), m_mode(mode)
+{
+    m_samples.Resize(2 * kGuard);
+    if (m_maxDelay > 500.0)
+        m_samples.Reserve(131072);
+    SetMaxBlockSize(kDefaultMaxBlockSize);
+    SetSamplerate(kDefaultSamplerate);
+    // Margin so that a delay read at the maximum still finds whole blocks behind it.
+    sizeBufferFor(m_maxDelay + 8192.0 * 1000.0 / samplerate);
+    SetDelayInSamples(0.0, Immediateness::Immediate);
+}
+
+Delay::~Delay() = default;
+
+// ---- settings ----
+
+void Delay::sizeBufferFor(double maxDelayMs)
+{
+    std::uint64_t const size = RequiredSize(maxDelayMs, samplerate);
+    bool const grows = size > m_allocatedSize;
+    if (grows)
+    {
+        m_samples.Reserve(2 * size + 16);
+        m_samples.Resize(size + 2 * kGuard);
+        m_allocatedSize = size;
+    }
+    m_maxDelay = maxDelayMs;
+    m_size = size;
+    m_mask = size - 1;
+    m_writeIndex &= m_mask;
+    // A grown ring holds samples in the wrong places: it restarts silent.
+    if (grows)
+        Clear();
+}
+
+void Delay::SetMaxDelay(Milliseconds maxDelay)
+{
+    if (!(maxDelay.count() >= 0.0))
+        return;
+    sizeBufferFor(maxDelay.count());
+}
+
+void Delay::SetDelay(Milliseconds delay, Immediateness const& immediateness)
+{
+    if (!(delay.count() >= 0.0))
+        return;
+    SetDelayInSamples(delay.count() * 0.001 * samplerate, immediateness);
+}
+
+void Delay::SetDelayInSamples(double samples, Immediateness const& immediateness)
+{
+    if (!(samples >= 0.0))
+        return;
+    double const ms = samples * 1000.0 / samplerate;
+    if (ms > m_maxDelay)
+        sizeBufferFor(ms);
+    StartGlide(m_ramp, samples, immediateness == Immediateness::Immediate ? 0.0 : m_interpolationTime);
+}
+
+Delay::Milliseconds Delay::GetDelay() const noexcept
+{
+    return Milliseconds(m_ramp.GetTargetValue() * 1000.0 / samplerate);
+}
+
+void Delay::SetInterpolationTime(Milliseconds time) noexcept
+{
+    if (time.count() > 0.0)
+        m_interpolationTime = time.count();
+}
+
+void Delay::StartGlide(Ramp& ramp, double target, double timeMs) noexcept
+{
+    ramp.Start(target, Milliseconds(timeMs));
+    if (!ramp.IsRamping())
+        ramp.SetValue(target, Immediateness::Immediate);
+}
+
+// ---- processing ----
+
+void Delay::TapIn(float const* in, unsigned long n, int offset)
+{
+    float* const ring = data();
+    std::uint64_t position = (m_writeIndex + static_cast<std::uint64_t>(static_cast<std::int64_t>(offset))) & m_mask;
+    while (n != 0)
+    {
+        unsigned long const run = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - position, n));
+        std::memcpy(ring + position, in, run * sizeof(float));
+        in += run;
+        n -= run;
+        position = (position + run) & m_mask;
+    }
+}
+
+void Delay::Process(float* out, float const* in, unsigned long n)
+{
+    TapIn(in, n, 0);
+    ReadWithRamp(out, n, m_ramp, m_mode, m_allpassState);
+    AdvanceWriteIndex(n);
+}
+
+void Delay::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (IsChannelConnected(0))
+        Process(outputs.GetChannel(0), inputs.GetChannel(0), inputs.GetNumSamples());
+    else
+        Mute(outputs);
+}
+
+// ---- processor hooks ----
+
+void Delay::setSamplerate(double newSamplerate)
+{
+    // The delay keeps its length in ms: the target at the rate it was set with.
+    double const keptMs = m_ramp.GetTargetValue() * 1000.0 / m_ramp.GetSamplerate();
+    sizeBufferFor(m_maxDelay);
+    m_ramp.SetSamplerate(newSamplerate);
+    SetDelay(Milliseconds(keptMs), Immediateness::Ramped);
+}
+
+void Delay::setMaxBlockSize(unsigned int newMaxBlockSize)
+{
+    m_rampValues.Resize(std::max(newMaxBlockSize, 1u));
+    sizeBufferFor(m_maxDelay);
+}
+
+void Delay::clearState()
+{
+    std::fill(m_samples.begin(), m_samples.end(), 0.0f);
+    m_allpassState = 0.0f;
+}
+
+// ---- OSC ----
+
+bool Delay::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
+{
+    if (processCommonAndDspMessage(message, flag))
+        return true;
+
+    // Every address that matches is applied; delay changes by message always glide.
+    bool handled = false;
+    if (message.PatternMatches(CommonPatterns::delay()) && message.CheckArgumentsFormat("n", true))
+    {
+        SetDelay(Milliseconds(NumberArgument(message)), Immediateness::Ramped);
+        handled = true;
+    }
+    if (message.PatternMatches(DelayPatterns::delaySamples()) && message.CheckArgumentsFormat("n", true))
+    {
+        SetDelayInSamples(NumberArgument(message), Immediateness::Ramped);
+        handled = true;
+    }
+    if (message.PatternMatches(CommonPatterns::length()) && message.CheckArgumentsFormat("n", true))
+    {
+        SetMaxDelay(Milliseconds(NumberArgument(message)));
+        handled = true;
+    }
+    if (message.PatternMatches(DelayPatterns::interpolationMode()) && message.CheckArgumentsFormat("s", true))
+    {
+        SetInterpolationMode(GetInterpolationMode(message.GetArgument(0).GetValueAsString()));
+        handled = true;
+    }
+    if (message.PatternMatches(DelayPatterns::interpolationTime()) && message.CheckArgumentsFormat("n", true))
+    {
+        SetInterpolationTime(Milliseconds(NumberArgument(message)));
+        handled = true;
+    }
+    return handled;
+}
+
+OscBundle Delay::getCurrentStateAsOscBundle() const
+{
+    OscBundle state;
+    state.AddNewMessage(CommonPatterns::delay(), GetDelay().count());
+    state.AddNewMessage(CommonPatterns::length(), m_maxDelay);
+    state.AddNewMessage(DelayPatterns::interpolationMode(), GetInterpolationModeAsString());
+    state.AddNewMessage(DelayPatterns::interpolationTime(), m_interpolationTime);
+    return state;
+}
+
+StringArray Delay::GetTextInfos() const
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    double const samples = m_ramp.GetTargetValue();
+    text << "current delay : " << samples << " samples = " << samples * 1000.0 / samplerate << " msec";
+    StringArray lines;
+    lines.PushBack(String(text.str()));
+    return lines;
+}
+
+} // namespace zsp

@@ -1,0 +1,160 @@
+// The single-channel variable delay line: a circular float buffer of a power-of-two size,
+// written once per block and read at a fractional delay through one of nine interpolation
+// kernels. Delay changes jump or glide; during a glide the line is read with one delay per
+// sample. The buffer and the read routines are public so that any number of extra readers
+// (zsp::TapOut and the multi-tap blocks) share one line, each with its own delay, glide and
+// allpass state.
+//
+// Buffer layout: four guard floats, the N samples, four guard floats. Before each read the
+// guards around the data are refreshed from the other end of the ring, so the four-point
+// kernels read their neighbours without a wrap test inside a contiguous stretch.
+#pragma once
+
+#include "common/ZspImmediateness.h"
+#include "common/ZspString.h"
+#include "containers/ZspStringArray.h"
+#include "containers/ZspStringMap.h"
+#include "containers/ZspVector.h"
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+#include "dsp/ZspRamp.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace zsp
+{
+
+class Delay : public AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+
+    // Values are those of the keyword table; any other value reads as nearest.
+    enum class InterpolationMode : std::int32_t
+    {
+        Nearest = 0,
+        Linear = 1,
+        Lagrange3 = 2,
+        Allpass = 3,
+        // Read as Nearest by the line; the economy readers switch it to Nearest even in glides.
+        NearestXfade = 4,
+        Hermite3 = 5,
+        Watte3 = 6,
+        BSpline3 = 7,
+        Parabolic = 8,
+    };
+
+    static constexpr Milliseconds DefaultDelayLineLength{200.0};
+    static constexpr Milliseconds DefaultInterpolationTime{30.0};
+    static constexpr InterpolationMode DefaultInterpolationMode = InterpolationMode::Linear;
+
+    // ---- keyword table (case ignored, quoted keys accepted) ----
+    static StringMap<InterpolationMode> const& getInterpolationModeMap();
+    // Throws "invalid interpolation mode : " and the quoted name for a name not in the table.
+    static InterpolationMode GetInterpolationMode(String const& name);
+    // Lower-cased canonical name; empty for a value outside the table.
+    static String GetInterpolationModeName(InterpolationMode const& mode);
+    // The nine canonical names, lower-cased, in table order, joined by the separator.
+    static String GetListOfInterpolationMode(String const& separator);
+
+    // The maximum gets a margin of 8192 samples at 44100 Hz (185.76 ms): 200 ms gives a
+    // buffer of 32768 samples.
+    Delay(Milliseconds maxDelay = DefaultDelayLineLength, InterpolationMode mode = DefaultInterpolationMode);
+    ~Delay() override;
+
+    // ---- settings (the audio thread between blocks, or while not processing) ----
+    // Negative (and not-a-number) values are ignored throughout. The logical size follows the
+    // maximum up and down; storage only grows, and growing it clears the line. A maximum too
+    // large to allocate throws "out of memory" and changes nothing.
+    void SetMaxDelay(Milliseconds maxDelay);
+    Milliseconds GetMaxDelay() const noexcept { return Milliseconds(m_maxDelay); }
+    void SetDelay(Milliseconds delay, Immediateness const& immediateness);
+    // A delay beyond the maximum raises the maximum. Immediateness 0 jumps; any other value
+    // glides over the interpolation time.
+    void SetDelayInSamples(double samples, Immediateness const& immediateness);
+    // The target of the glide, not the value reached.
+    Milliseconds GetDelay() const noexcept;
+    double GetDelayInSamples() const noexcept { return m_ramp.GetTargetValue(); }
+    double GetCurrentDelayInSamples() const noexcept { return m_ramp.GetCurrentValue(); }
+    bool IsGliding() const noexcept { return m_ramp.IsRamping(); }
+
+    void SetInterpolationMode(InterpolationMode const& mode) noexcept { m_mode = mode; }
+    InterpolationMode GetInterpolationMode() const noexcept { return m_mode; }
+    String GetInterpolationModeAsString() const { return GetInterpolationModeName(m_mode); }
+    // Stored when positive; later changes glide over it, a running glide keeps its length.
+    void SetInterpolationTime(Milliseconds time) noexcept;
+    Milliseconds GetInterpolationTime() const noexcept { return Milliseconds(m_interpolationTime); }
+
+    // ---- processing ----
+    // Writes the block, reads it back delayed, advances the write index. out may be in.
+    void Process(float* out, float const* in, unsigned long n);
+    // Channel 0 when inlet 0 and outlet 0 are connected; silence otherwise.
+    void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override;
+
+    // ---- shared access for readers and owners ----
+    // Writes n samples from (write index + offset) on, wrapping; the write index stays.
+    void TapIn(float const* in, unsigned long n, int offset);
+    // Owners that write with TapIn move the write index themselves, by the block length.
+    void AdvanceWriteIndex(unsigned long n) noexcept { m_writeIndex = (m_writeIndex + n) & m_mask; }
+    std::uint64_t GetWriteIndex() const noexcept { return m_writeIndex; }
+    std::uint64_t GetBufferSize() const noexcept { return m_size; }
+    std::uint64_t GetAllocatedSize() const noexcept { return m_allocatedSize; }
+
+    // n samples at one delay (in samples, relative to the write index), the kernel weights
+    // computed once. allpassState is the caller's, carried from call to call.
+    void TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
+                float& allpassState);
+    // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).
+    template <typename T>
+    void tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState);
+    // A reader's block with its own glide: while the glide runs, its delays fill the line's
+    // scratch (one maximum block at a time) and are read per sample; otherwise one read at the
+    // glide's value. `offset` places the first output that many samples after the write index,
+    // so that a block may be read in pieces.
+    void ReadWithRamp(float* out, unsigned long n, Ramp& ramp, InterpolationMode const& mode, float& allpassState,
+                      unsigned long offset = 0);
+
+    // ---- OSC ----
+    bool ProcessMessage(OscMessage const& message, MessageFlag const& flag) override;
+    // "current delay : <samples> samples = <ms> msec"
+    StringArray GetTextInfos() const override;
+
+    // Starts a glide of `ramp` to `target` over `time` (0: at once). A time too short to last
+    // one sample also jumps, so the reached value never lags behind the target.
+    static void StartGlide(Ramp& ramp, double target, double timeMs) noexcept;
+
+protected:
+    void setSamplerate(double samplerate) override;
+    void setMaxBlockSize(unsigned int maxBlockSize) override;
+    void clearState() override;
+    OscBundle getCurrentStateAsOscBundle() const override;
+
+private:
+    static constexpr unsigned long kGuard = 4;
+
+    // Sizes the buffer for a maximum in ms at the present rate; commits the maximum only when
+    // the storage could be had.
+    void sizeBufferFor(double maxDelayMs);
+    float* data() noexcept { return m_samples.Data() + kGuard; }
+    void refreshGuards() noexcept;
+    template <typename T>
+    void readPerSample(float* out, T const* delays, unsigned long n, std::uint64_t start,
+                       InterpolationMode const& mode, float& allpassState);
+
+    std::uint64_t m_size = 1;          // N, a power of two
+    std::uint64_t m_allocatedSize = 0; // the largest N with storage
+    double m_maxDelay;                 // ms
+    std::uint64_t m_writeIndex = 0;
+    float m_allpassState = 0.0f;
+    InterpolationMode m_mode;
+    double m_interpolationTime = DefaultInterpolationTime.count(); // ms
+    Vector<float> m_samples;           // N + 8 (guards included)
+    Ramp m_ramp;                       // the delay in samples
+    std::uint64_t m_mask = 0;
+    Vector<double> m_rampValues;       // one maximum block of per-sample delays
+};
+
+extern template void Delay::tapOut<double>(float*, double const*, unsigned long, InterpolationMode const&, float&);
+extern template void Delay::tapOut<float>(float*, float const*, unsigned long, InterpolationMode const&, float&);
+
+} // namespace zsp

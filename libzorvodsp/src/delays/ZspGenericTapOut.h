@@ -1,0 +1,76 @@
+// One input read at N delays by either of two engines, chosen by a mode keyword: gliding taps
+// ("vdelay": each tap interpolates while its delay moves) or cross-fading taps ("xdelay": each
+// tap fades from its old fixed delay to the new one). Both engines receive every change, so
+// switching mode needs no set-up; the switch starts from silence. No OSC vocabulary of its own:
+// the owner configures it and reports for it.
+#pragma once
+
+#include "containers/ZspStringMap.h"
+#include "delays/ZspCrossFadingTapOut.h"
+#include "delays/ZspMultiTapOut.h"
+
+#include <cstdint>
+
+namespace zsp
+{
+
+class GenericTapOut : public AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    using Milliseconds = Delay::Milliseconds;
+    using InterpolationMode = Delay::InterpolationMode;
+
+    enum class Mode : std::int32_t
+    {
+        VDelay = 0, // gliding taps
+        XDelay = 1, // cross-fading taps
+    };
+
+    static constexpr Mode DefaultMode = Mode::VDelay;
+
+    // "vdelay", "vdelay~", "xdelay", "xdelay~" (case ignored, quoted keys accepted).
+    static StringMap<Mode> const& getModeMap();
+    // Throws "invalid mode : " and the quoted name for a name not in the table.
+    static Mode GetMode(String const& name);
+
+    GenericTapOut(unsigned int numTaps, Mode const& mode = DefaultMode);
+    ~GenericTapOut() override;
+
+    unsigned int GetNumTaps() const noexcept { return m_glidingTaps.GetNumTaps(); }
+
+    // A different mode clears both engines; the same mode changes nothing.
+    void SetMode(Mode const& mode);
+    void SetMode(String const& name) { SetMode(GetMode(name)); }
+    Mode GetMode() const noexcept { return m_mode; }
+    // The first key as written ("vdelay", "xdelay"); empty for a value outside the table.
+    String GetModeName() const;
+
+    // Both engines, whichever is active. At least GetNumTaps() values (ms); a shorter list throws
+    // the list-length error and changes nothing. Immediateness 0 applies at once; the gliding
+    // taps glide and the cross-fading taps fade otherwise.
+    void SetDelays(Vector<double> const& milliseconds, Immediateness const& immediateness);
+    // Both engines; a name outside the table throws before anything changes.
+    void SetInterpolationMode(InterpolationMode const& mode) noexcept;
+    void SetInterpolationMode(String const& name);
+    InterpolationMode GetInterpolationMode() const noexcept { return m_glidingTaps.GetInterpolationMode(); }
+    String GetInterpolationModeAsString() const { return m_glidingTaps.GetInterpolationModeAsString(); }
+    // One time for both engines: the gliding line takes it when positive, the gliding taps from
+    // 0 up, every cross-fading tap as given.
+    void SetCrossFadeTime(Milliseconds time) noexcept;
+    Milliseconds GetInterpolationTime() const noexcept { return m_glidingTaps.GetInterpolationTime(); }
+    // From 0 up, both lines.
+    void SetMaxDelay(Milliseconds maxDelay);
+
+    MultiTapOut& GetGlidingTaps() noexcept { return m_glidingTaps; }
+    MultiCrossFadingTapOut& GetCrossFadingTaps() noexcept { return m_crossFadingTaps; }
+
+    // The engine of the mode; silence for a mode outside the table.
+    void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override;
+
+private:
+    Mode m_mode;
+    MultiTapOut m_glidingTaps;
+    MultiCrossFadingTapOut m_crossFadingTaps;
+};
+
+} // namespace zsp

@@ -1,0 +1,70 @@
+#include "dsp/ZspBiquadIPP.h"
+
+#include "math/ZspArray.h"
+
+#include <algorithm>
+
+namespace zsp
+{
+
+BiquadIPP::BiquadIPP()
+{
+    work.Resize(kDefaultMaxBlockSize);
+    kernel.Allocate(1);
+    SetCoefficients(BiquadCoefficients());
+}
+
+BiquadIPP::~BiquadIPP() = default;
+
+bool BiquadIPP::SetCoefficients(BiquadCoefficients const& section)
+{
+    coefficients = section.WithNormalizedDenominator();
+    IppBiquadKernel::WriteTaps(taps, coefficients);
+    kernel.Init(taps);
+    gainOnly = coefficients.IsOnlyGain();
+    return gainOnly;
+}
+
+void BiquadIPP::SetCoefficients(VectorSpan<double const> c)
+{
+    if (c.Size() < 6)
+        return;
+    SetCoefficients(BiquadCoefficients(c[0], c[1], c[2], c[3], c[4], c[5]));
+}
+
+void BiquadIPP::Process(float* out, float const* in, std::size_t n)
+{
+    if (gainOnly)
+    {
+        Array::Mul(out, in, taps[0], n);
+        kernel.ClearDelayLine();
+        return;
+    }
+    kernel.Process(in, out, n);
+}
+
+void BiquadIPP::ProcessAdding(float* out, float const* in, std::size_t n)
+{
+    if (gainOnly)
+    {
+        Array::MulAdd(out, in, taps[0], n);
+        kernel.ClearDelayLine();
+        return;
+    }
+    // Through the work buffer, a buffer's length at a time.
+    std::size_t const chunk = work.Size();
+    for (std::size_t done = 0; done < n && chunk > 0; done += chunk)
+    {
+        std::size_t const m = std::min(chunk, n - done);
+        kernel.Process(in + done, work.Data(), m);
+        Array::Add(out + done, work.Data(), m);
+    }
+}
+
+void BiquadIPP::SetState(Filter const&) { Clear(); }
+
+void BiquadIPP::setMaxBlockSize(unsigned int maxBlockSize) { work.Resize(std::max(maxBlockSize, 1u)); }
+
+void BiquadIPP::clearState() { kernel.ClearDelayLine(); }
+
+} // namespace zsp

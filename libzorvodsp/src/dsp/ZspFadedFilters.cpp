@@ -1,0 +1,414 @@
+#include "dsp/ZspFadedFilters.h"
+
+#include "osc/ZspCommonPatterns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zsp
+{
+
+namespace
+{
+
+float const kHalfPi = static_cast<float>(std::numbers::pi / 2.0);
+
+// Loading the idle instance, per kind. FIR: the engine takes the set and carries on from the
+// audible engine's memory. IIR: the set, then a cleared state.
+void loadInstance(Fir& target, Fir const& other, Vector<double> const& set)
+{
+    target.SetCoefficients(set);
+    target.SetState(other);
+}
+
+void loadInstance(BiquadIPP& target, BiquadIPP const&, Vector<double> const& set)
+{
+    target.SetCoefficients(VectorSpan<double const>(set));
+    target.Clear();
+}
+
+void loadInstance(CascadeIPP& target, CascadeIPP const&, Vector<double> const& set)
+{
+    target.SetCoefficients(VectorSpan<double const>(set));
+    target.Clear();
+}
+
+void loadInstance(FirstOrder& target, FirstOrder const&, Vector<double> const& set)
+{
+    target.SetCoefficients(VectorSpan<double const>(set));
+    target.Clear();
+}
+
+} // namespace
+
+// ---- FadedFilters ----
+
+template <typename T>
+FadedFilters<T>::~FadedFilters() = default;
+
+template <typename T>
+void FadedFilters<T>::SetCoefficients(VectorSpan<double const> coefficients, Immediateness const& immediateness)
+{
+    pendingCoefficients.Resize(coefficients.Size());
+    std::copy(coefficients.begin(), coefficients.end(), pendingCoefficients.begin());
+    pending = true;
+    changeMode = immediateness;
+    if (!IsRamped(immediateness))
+        update();
+}
+
+template <typename T>
+void FadedFilters<T>::SetCrossFadeTime(Milliseconds const& time) noexcept
+{
+    fadeTime = std::max(time.count(), 0.0);
+}
+
+template <typename T>
+void FadedFilters<T>::load(T& target, T& other)
+{
+    loadInstance(target, other, pendingCoefficients);
+    pending = false;
+}
+
+template <typename T>
+void FadedFilters<T>::update()
+{
+    if (!pending && fadeState != FadeState::ArmedToSecond && fadeState != FadeState::ArmedToFirst)
+        return;
+    bool const cosine = fadeType == Crossfade::Type::Cosine || fadeType == Crossfade::Type::SquareCosine;
+    if (IsRamped(changeMode) && fadeTime > 0.0)
+    {
+        auto fadeLength = [this] {
+            long const l = std::lrint(std::ceil(fadeTime * 0.001 * GetSamplerate()));
+            return static_cast<std::uint64_t>(std::max(l, 1l));
+        };
+        switch (fadeState)
+        {
+        case FadeState::FirstActive:
+            counter = static_cast<std::uint64_t>(GetSamplerate() * 0.0005);
+            load(second, first);
+            firstValue = cosine ? 0.0f : 1.0f;
+            secondValue = 0.0f;
+            firstStep = secondStep = 0.0f;
+            fadeState = FadeState::ArmedToSecond;
+            return;
+        case FadeState::SecondActive:
+            counter = static_cast<std::uint64_t>(GetSamplerate() * 0.0005);
+            load(first, second);
+            firstValue = cosine ? kHalfPi : 0.0f;
+            secondValue = cosine ? kHalfPi : 1.0f;
+            firstStep = secondStep = 0.0f;
+            fadeState = FadeState::ArmedToFirst;
+            return;
+        case FadeState::ArmedToSecond:
+        {
+            std::uint64_t const length = fadeLength();
+            counter = length;
+            double const l = static_cast<double>(length);
+            if (cosine)
+            {
+                firstValue = secondValue = 0.0f;
+                firstStep = secondStep = static_cast<float>(std::numbers::pi / 2.0 / l);
+            }
+            else
+            {
+                firstValue = 1.0f;
+                secondValue = 0.0f;
+                firstStep = static_cast<float>(-1.0 / l);
+                secondStep = static_cast<float>(1.0 / l);
+            }
+            fadeState = FadeState::FadingToSecond;
+            return;
+        }
+        case FadeState::ArmedToFirst:
+        {
+            std::uint64_t const length = fadeLength();
+            counter = length;
+            // The fade back reaches its end values on its last sample; a single sample keeps
+            // the start values.
+            double const l = static_cast<double>(length - 1);
+            if (cosine)
+            {
+                firstValue = secondValue = kHalfPi;
+                firstStep = secondStep = length > 1 ? static_cast<float>(-std::numbers::pi / 2.0 / l) : 0.0f;
+            }
+            else
+            {
+                firstValue = 0.0f;
+                secondValue = 1.0f;
+                firstStep = length > 1 ? static_cast<float>(1.0 / l) : 0.0f;
+                secondStep = length > 1 ? static_cast<float>(-1.0 / l) : 0.0f;
+            }
+            fadeState = FadeState::FadingToFirst;
+            return;
+        }
+        case FadeState::FadingToSecond:
+        case FadeState::FadingToFirst:
+            return; // a set arriving now waits for the end of the fade
+        }
+        return;
+    }
+
+    // At once (or without fade time): the loaded instance is heard from the next sample on.
+    if (fadeState == FadeState::FirstActive || fadeState == FadeState::ArmedToSecond ||
+        fadeState == FadeState::FadingToSecond)
+    {
+        load(second, first);
+        fadeState = FadeState::SecondActive;
+    }
+    else
+    {
+        load(first, second);
+        fadeState = FadeState::FirstActive;
+    }
+    counter = 0;
+}
+
+template <typename T>
+void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
+{
+    bool const adding = mode.value == ProcessingMode::kAdding;
+    unsigned long const chunk = std::min(firstBuffer.Size(), secondBuffer.Size());
+    for (unsigned long done = 0; done < n && chunk > 0; done += chunk)
+    {
+        unsigned long const m = std::min(chunk, n - done);
+        first.Process(firstBuffer.Data(), in + done, m);
+        second.Process(secondBuffer.Data(), in + done, m);
+        Crossfade::Mix(fadeType, out + done, firstBuffer.Data(), secondBuffer.Data(), m, firstValue, secondValue,
+                       firstStep, secondStep, adding);
+    }
+}
+
+template <typename T>
+void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
+{
+    update();
+    bool const adding = mode.value == ProcessingMode::kAdding;
+    auto runAlone = [&](T& instance, float* o, float const* i, unsigned long m) {
+        if (adding)
+            instance.ProcessAdding(o, i, m);
+        else
+            instance.Process(o, i, m);
+    };
+
+    std::uint64_t const c = counter;
+    if (c >= n && c > 0)
+    {
+        processFading(out, in, n, mode);
+        counter -= n;
+        if (counter == 0)
+        {
+            if (fadeState == FadeState::FadingToSecond)
+                fadeState = FadeState::SecondActive;
+            else if (fadeState == FadeState::FadingToFirst)
+                fadeState = FadeState::FirstActive;
+        }
+        return;
+    }
+    if (c > 0)
+    {
+        processFading(out, in, c, mode);
+        counter = 0;
+        float* restOut = out + c;
+        float const* restIn = in + c;
+        unsigned long const rest = n - c;
+        switch (fadeState)
+        {
+        case FadeState::FadingToSecond:
+            runAlone(second, restOut, restIn, rest);
+            fadeState = FadeState::SecondActive;
+            return;
+        case FadeState::FadingToFirst:
+            runAlone(first, restOut, restIn, rest);
+            fadeState = FadeState::FirstActive;
+            return;
+        default: // armed: both run until the next block starts the fade
+            processFading(restOut, restIn, rest, mode);
+            return;
+        }
+    }
+    if (fadeState == FadeState::FirstActive || fadeState == FadeState::ArmedToSecond)
+        runAlone(first, out, in, n);
+    else
+        runAlone(second, out, in, n);
+}
+
+template <typename T>
+void FadedFilters<T>::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (IsInletActive(0) && outputs.GetNumChannels() > 0 && inputs.GetNumChannels() > 0)
+        processBlock(outputs.GetChannel(0), inputs.GetChannel(0), inputs.GetNumSamples(), ProcessingMode::kReplacing);
+    else
+        outputs.Zero();
+}
+
+template <typename T>
+void FadedFilters<T>::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
+{
+    if (IsInletActive(0) && outputs.GetNumChannels() > 0 && inputs.GetNumChannels() > 0)
+        processBlock(outputs.GetChannel(0), inputs.GetChannel(0), inputs.GetNumSamples(), ProcessingMode::kAdding);
+}
+
+template <typename T>
+T const& FadedFilters<T>::GetAudibleOrIncoming() const noexcept
+{
+    switch (fadeState)
+    {
+    case FadeState::SecondActive:
+    case FadeState::ArmedToSecond:
+    case FadeState::FadingToSecond:
+        return second;
+    default:
+        return first;
+    }
+}
+
+template <typename T>
+void FadedFilters<T>::setSamplerate(double samplerate)
+{
+    first.SetSamplerate(samplerate);
+    second.SetSamplerate(samplerate);
+}
+
+template <typename T>
+void FadedFilters<T>::setMaxBlockSize(unsigned int maxBlockSize)
+{
+    unsigned int const size = std::max(maxBlockSize, 1u);
+    firstBuffer.Resize(size);
+    secondBuffer.Resize(size);
+    first.SetMaxBlockSize(maxBlockSize);
+    second.SetMaxBlockSize(maxBlockSize);
+}
+
+template <typename T>
+void FadedFilters<T>::clearState()
+{
+    first.Clear();
+    second.Clear();
+}
+
+template class FadedFilters<Fir>;
+template class FadedFilters<BiquadIPP>;
+template class FadedFilters<CascadeIPP>;
+template class FadedFilters<FirstOrder>;
+
+// ---- FadedFirFilter ----
+
+FadedFirFilter::FadedFirFilter(unsigned int order) : FadedFilters<Fir>(Crossfade::DefaultCrossFadeType, 1u, Fir::DefaultImplementation)
+{
+    SetNumCoefficients(static_cast<unsigned long>(order) + 1);
+}
+
+FadedFirFilter::~FadedFirFilter() = default;
+
+void FadedFirFilter::SetNumCoefficients(unsigned long n)
+{
+    for (Fir* instance : {&first, &second})
+        if (FirTimeDomain* engine = instance->GetTimeDomainEngine())
+            engine->SetNumCoefficients(n);
+    if (pendingCoefficients.Size() != n)
+    {
+        pendingCoefficients.Resize(n);
+        std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+    }
+}
+
+void FadedFirFilter::SetImplementationMethod(Fir::Implementation const& implementation)
+{
+    first.SetImplementationMethod(implementation); // refuses before changing anything
+    second.SetImplementationMethod(implementation);
+}
+
+// ---- FadedBiquad ----
+
+FadedBiquad::FadedBiquad() : FadedFilters<BiquadIPP>(Crossfade::DefaultCrossFadeType)
+{
+    pendingCoefficients.Resize(6);
+}
+
+FadedBiquad::~FadedBiquad() = default;
+
+// ---- FadedCascade ----
+
+FadedCascade::FadedCascade(unsigned long numSections) : FadedFilters<CascadeIPP>(Crossfade::DefaultCrossFadeType, 1ul)
+{
+    (void)CommonPatterns::cascades();
+    (void)CommonPatterns::mute();
+    (void)CommonPatterns::bypass();
+    SetNumCascades(numSections);
+}
+
+FadedCascade::~FadedCascade() = default;
+
+void FadedCascade::SetNumCascades(unsigned long n)
+{
+    first.SetNumCascades(n);
+    second.SetNumCascades(n);
+    if (pendingCoefficients.Size() != 6 * n)
+    {
+        pendingCoefficients.Resize(6 * n);
+        std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+    }
+}
+
+void FadedCascade::SetCoefficients(CascadeCoefficients const& cascade, Immediateness const& immediateness)
+{
+    if (GetNumCascades() == 0)
+        return;
+    Vector<double> const values = cascade.GetAs64f(CascadeCoefficients::Representation::Full);
+    FadedFilters<CascadeIPP>::SetCoefficients(VectorSpan<double const>(values), immediateness);
+}
+
+bool FadedCascade::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
+{
+    if (processCommonAndDspMessage(message, flag))
+        return true;
+    if (message.GetPattern().StartsWith(CommonPatterns::cascades()))
+    {
+        CascadeCoefficients received;
+        if (!received.ProcessMessage(message, CascadeCoefficients::Representation::MaxMsp))
+            return false;
+        SetNumCascades(received.GetNumCascades());
+        Vector<double> const values = received.GetAs64f(CascadeCoefficients::Representation::Full);
+        FadedFilters<CascadeIPP>::SetCoefficients(VectorSpan<double const>(values),
+                                                  flag.value == 1 ? Immediateness::Immediate : Immediateness::Ramped);
+        return true;
+    }
+    bool const oneBoolean = message.GetNumArguments() == 1 && std::string_view("TFih").find(message.GetArgument(0).GetType()) != std::string_view::npos;
+    if (oneBoolean && message.PatternMatches(CommonPatterns::mute()))
+    {
+        MuteDsp(message.GetArgument(0).GetValueAsBool());
+        return true;
+    }
+    if (oneBoolean && message.PatternMatches(CommonPatterns::bypass()))
+    {
+        BypassDsp(message.GetArgument(0).GetValueAsBool());
+        return true;
+    }
+    return false;
+}
+
+OscBundle FadedCascade::getCurrentStateAsOscBundle() const
+{
+    OscBundle state;
+    state.AddNewMessage(CommonPatterns::cascades(), GetAudibleOrIncoming().GetCoefficients().GetAsMaxMsp());
+    return state;
+}
+
+// ---- FadedFirstOrder ----
+
+FadedFirstOrder::FadedFirstOrder() : FadedFilters<FirstOrder>(Crossfade::DefaultCrossFadeType)
+{
+    pendingCoefficients.Resize(3);
+}
+
+FadedFirstOrder::~FadedFirstOrder() = default;
+
+void FadedFirstOrder::SetCoefficients(double b0, double b1, double a1, Immediateness const& immediateness)
+{
+    double const values[3] = {b0, b1, a1};
+    FadedFilters<FirstOrder>::SetCoefficients(VectorSpan<double const>(values, 3), immediateness);
+}
+
+} // namespace zsp

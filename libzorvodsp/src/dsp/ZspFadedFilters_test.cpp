@@ -1,0 +1,274 @@
+#include "dsp/ZspFadedFilters.h"
+
+#include "dsp/ZspAudioBuffer.h"
+#include "memory/ZspAllocationCounter.h"
+#include "osc/ZspOscMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using zsp::Crossfade;
+using zsp::FadedBiquad;
+using zsp::FadedCascade;
+using zsp::FadedFirFilter;
+using zsp::Immediateness;
+using zsp::MessageFlag;
+using zsp::OscMessage;
+using zsp::String;
+using State = FadedBiquad::FadeState;
+
+namespace
+{
+
+OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+
+void SetGain(FadedBiquad& f, double gain, Immediateness immediateness)
+{
+    f.SetCoefficients(zsp::Vector<double>{gain, 0, 0, 1, 0, 0}, immediateness);
+}
+
+// One block of ones through the filter.
+std::vector<float> Block(FadedBiquad& f, unsigned long n)
+{
+    std::vector<float> const in(n, 1.0f);
+    std::vector<float> out(n, -1.0f);
+    f.processBlock(out.data(), in.data(), n, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+    return out;
+}
+
+} // namespace
+
+// A ramped change noticed at block k: block k is the old filter alone (the new one runs silently),
+// block k + 1 fades over L = ceil(5 ms × rate) samples with gains 1 − j/L and j/L.
+TEST(FadedFilters, LinearFadeTimingInSamples)
+{
+    for (double rate : {48000.0, 44100.0})
+    {
+        unsigned long const L = rate == 48000.0 ? 240 : 221;
+        FadedBiquad f;
+        f.Configure(rate, 512, true);
+        SetGain(f, 2.0, Immediateness::Ramped);
+        EXPECT_TRUE(f.IsPending());
+        EXPECT_EQ(Block(f, 512), std::vector<float>(512, 1.0f)) << rate;
+        EXPECT_EQ(f.GetFadeState(), State::ArmedToSecond);
+        std::vector<float> const out = Block(f, 512);
+        for (unsigned long j = 0; j < L; ++j)
+            ASSERT_NEAR(out[j], 1.0 + double(j) / L, 5e-6) << rate << " sample " << j;
+        for (unsigned long j = L; j < 512; ++j)
+            ASSERT_EQ(out[j], 2.0f) << rate << " sample " << j;
+        EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+    }
+}
+
+TEST(FadedFilters, AtOnceAndWithoutFadeTimeSwitchForTheNextBlock)
+{
+    for (bool zeroFadeTime : {false, true})
+    {
+        FadedBiquad f;
+        f.Configure(48000, 64, true);
+        if (zeroFadeTime)
+            f.SetCrossFadeTime(FadedBiquad::Milliseconds(-3.0));
+        EXPECT_EQ(f.GetCrossFadeTime().count(), zeroFadeTime ? 0.0 : 5.0);
+        SetGain(f, 3.0, zeroFadeTime ? Immediateness::Ramped : Immediateness::Immediate);
+        EXPECT_EQ(f.IsPending(), zeroFadeTime) << "without fade time, taken up at the next block";
+        EXPECT_EQ(Block(f, 64), std::vector<float>(64, 3.0f));
+        EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+        SetGain(f, 0.5, zeroFadeTime ? Immediateness::Ramped : Immediateness::Immediate);
+        EXPECT_EQ(Block(f, 64), std::vector<float>(64, 0.5f));
+        EXPECT_EQ(f.GetFadeState(), State::FirstActive);
+    }
+}
+
+// A set arriving during a fade waits for its end; the fade back weighs k/(L − 1) and reaches its
+// end value on its last sample. Blocks of 64 at 48 kHz: L = 240 spans blocks.
+TEST(FadedFilters, ChangeDuringAFadeIsTakenUpAfterIt)
+{
+    FadedBiquad f;
+    f.Configure(48000, 64, true);
+    SetGain(f, 2.0, Immediateness::Ramped);
+    std::vector<float> heard;
+    auto run = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<float> const out = Block(f, 64);
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+    };
+    run(2); // armed, then the fade's first 64 samples
+    SetGain(f, 3.0, Immediateness::Ramped);
+    run(3); // the fade ends 48 samples into the fifth block
+    EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+    EXPECT_TRUE(f.IsPending());
+    for (unsigned long j = 0; j < 240; ++j)
+        ASSERT_NEAR(heard[64 + j], 1.0 + j / 240.0, 5e-6) << j;
+    for (unsigned long j = 304; j < 320; ++j)
+        ASSERT_EQ(heard[j], 2.0f);
+
+    run(1); // armed back to the first instance, loaded with 3: still 2 heard
+    EXPECT_EQ(f.GetFadeState(), State::ArmedToFirst);
+    EXPECT_FALSE(f.IsPending());
+    for (unsigned long j = 320; j < 384; ++j)
+        ASSERT_EQ(heard[j], 2.0f);
+    run(4);
+    EXPECT_EQ(f.GetFadeState(), State::FirstActive);
+    for (unsigned long k = 0; k < 240; ++k)
+        ASSERT_NEAR(heard[384 + k], 2.0 + k / 239.0, 1e-5) << k;
+    EXPECT_EQ(heard[384 + 240], 3.0f);
+}
+
+TEST(FadedFilters, AtOnceChangeDuringAFadeEndsIt)
+{
+    FadedBiquad f;
+    f.Configure(48000, 64, true);
+    SetGain(f, 2.0, Immediateness::Ramped);
+    Block(f, 64);
+    Block(f, 64);
+    EXPECT_EQ(f.GetFadeState(), State::FadingToSecond);
+    SetGain(f, 4.0, Immediateness::Immediate);
+    EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+    EXPECT_EQ(Block(f, 64), std::vector<float>(64, 4.0f));
+}
+
+TEST(FadedFilters, CosineCurvesAndAddingMode)
+{
+    for (Crossfade::Type type : {Crossfade::Type::Cosine, Crossfade::Type::SquareCosine})
+    {
+        FadedBiquad f;
+        f.SetCrossFadeType(type);
+        EXPECT_EQ(f.GetCrossFadeType(), type);
+        f.Configure(48000, 512, true);
+        SetGain(f, 2.0, Immediateness::Ramped);
+        std::vector<float> const in(512, 1.0f);
+        std::vector<float> out(512, 10.0f);
+        f.processBlock(out.data(), in.data(), 512, zsp::AudioProcessorBase::ProcessingMode::kAdding);
+        EXPECT_EQ(out, std::vector<float>(512, 11.0f)) << "armed: the outgoing filter added";
+        out = Block(f, 512);
+        for (unsigned long j = 0; j < 240; ++j)
+        {
+            double const t = std::numbers::pi / 2 * j / 240.0;
+            double const g1 = type == Crossfade::Type::Cosine ? std::cos(t) : std::cos(t) * std::cos(t);
+            double const g2 = type == Crossfade::Type::Cosine ? std::sin(t) : std::sin(t) * std::sin(t);
+            ASSERT_NEAR(out[j], g1 + 2.0 * g2, 1e-5) << j;
+        }
+        EXPECT_EQ(out[240], 2.0f);
+    }
+}
+
+TEST(FadedFilters, BlocksFollowTheInletActivity)
+{
+    struct Probe : FadedBiquad
+    {
+        using FadedBiquad::aboutToProcess;
+    } f;
+    f.Configure(48000, 8, true);
+    SetGain(f, 2.0, Immediateness::Immediate);
+    zsp::AudioBuffer<float> in(1, 8), out(1, 8);
+    for (unsigned long k = 0; k < 8; ++k)
+        in.GetChannel(0)[k] = 1.0f;
+    f.Process(out, in);
+    EXPECT_EQ(out.GetChannel(0)[7], 2.0f);
+    f.ProcessAdding(out, in);
+    EXPECT_EQ(out.GetChannel(0)[7], 4.0f);
+    short const counts[] = {0, 1};
+    f.SetInletsAndOutletsStatus(counts, false);
+    f.aboutToProcess(in);
+    f.ProcessAdding(out, in);
+    EXPECT_EQ(out.GetChannel(0)[7], 4.0f);
+    f.Process(out, in);
+    EXPECT_EQ(out.GetChannel(0)[7], 0.0f);
+}
+
+// FIR instances: the loaded one carries on from the audible one's delay line, so a change at once
+// has no gap.
+TEST(FadedFilters, FirInstancesTakeOverTheDelayLine)
+{
+    FadedFirFilter f(1);
+    EXPECT_EQ(f.GetNumCoefficients(), 2u);
+    EXPECT_EQ(f.GetPendingCoefficients().Size(), 2u);
+    f.SetCoefficients(zsp::Vector<double>{1, 0}, Immediateness::Immediate);
+    float in[4] = {1, 2, 3, 4}, out[4];
+    f.processBlock(out, in, 4, 0);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 2, 3, 4}));
+    f.SetCoefficients(zsp::Vector<double>{0, 1}, Immediateness::Immediate);
+    float in2[2] = {5, 6}, out2[2];
+    f.processBlock(out2, in2, 2, 0);
+    EXPECT_EQ(out2[0], 4.0f);
+    EXPECT_EQ(out2[1], 5.0f);
+
+    // Growing keeps the coefficients and the memory; the pending set becomes zeros.
+    f.SetNumCoefficients(4);
+    EXPECT_EQ(f.GetNumCoefficients(), 4u);
+    EXPECT_EQ(f.GetPendingCoefficients(), (zsp::Vector<double>{0, 0, 0, 0}));
+    float in3[1] = {7}, out3[1];
+    f.processBlock(out3, in3, 1, 0);
+    EXPECT_EQ(out3[0], 6.0f);
+}
+
+TEST(FadedCascade, CascadesMessageMuteAndBypass)
+{
+    FadedCascade f(1);
+    f.Configure(48000, 64, true);
+    MessageFlag const ramped;
+    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 2 0 0 0 0 0.5 0 0 0 0"), ramped));
+    EXPECT_EQ(f.GetNumCascades(), 2u);
+    EXPECT_EQ(f.GetCurrentStateAsOscBundle(false).ToString(String("|")), "/cascades 1 0 0 0 0 1 0 0 0 0")
+        << "a pending set is not in the state";
+    float in[64], out[64];
+    std::fill_n(in, 64, 1.0f);
+    f.processBlock(out, in, 64, 0);
+    EXPECT_EQ(out[63], 1.0f);
+    EXPECT_EQ(f.GetCurrentStateAsOscBundle(false).ToString(String("|")), "/cascades 2 0 0 0 0 0.5 0 0 0 0");
+    for (int b = 0; b < 4; ++b)
+        f.processBlock(out, in, 64, 0);
+    EXPECT_EQ(out[63], 1.0f) << "2 × 0.5 after the fade";
+
+    // The flag 1 applies at once; an invalid list is not handled.
+    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 3 0 0 0 0"), MessageFlag(1)));
+    EXPECT_EQ(f.GetNumCascades(), 1u);
+    f.processBlock(out, in, 64, 0);
+    EXPECT_EQ(out[0], 3.0f);
+    EXPECT_FALSE(f.ProcessMessage(Message("/cascades 1 2 3"), ramped));
+    EXPECT_EQ(f.GetNumCascades(), 1u);
+
+    struct Row
+    {
+        char const* line;
+        bool handled;
+        bool muted;
+        bool bypassed;
+    } const rows[] = {
+        {"/mute 1", true, true, false},       {"/mute 2", true, false, false},    {"/mute true", true, true, false},
+        {"/mute 1.5", false, true, false},    {"/mute false", true, false, false}, {"/bypass 1", true, false, true},
+        {"/dsp/bypass 0", true, false, false}, {"/mute 1 1", false, false, false},  {"/mute \"x\"", false, false, false},
+    };
+    for (Row const& row : rows)
+    {
+        EXPECT_EQ(f.ProcessMessage(Message(row.line), ramped), row.handled) << row.line;
+        EXPECT_EQ(f.IsMuted(), row.muted) << row.line;
+        EXPECT_EQ(f.IsBypassed(), row.bypassed) << row.line;
+    }
+
+    // Typed setter: ignored without sections.
+    FadedCascade empty(0);
+    zsp::CascadeCoefficients none;
+    empty.SetCoefficients(none, Immediateness::Immediate);
+    EXPECT_FALSE(empty.IsPending());
+}
+
+TEST(FadedFilters, FadingAllocatesNothing)
+{
+    FadedCascade f(4);
+    f.Configure(48000, 64, true);
+    zsp::Vector<double> set(24);
+    for (unsigned long i = 0; i < 24; ++i)
+        set[i] = i % 6 == 0 || i % 6 == 3 ? 1.0 : 0.0;
+    std::vector<float> in(64, 0.5f), out(64);
+    zsp::testing::AllocationCounter counter;
+    f.FadedFilters<zsp::CascadeIPP>::SetCoefficients(set, Immediateness::Ramped);
+    for (int b = 0; b < 8; ++b)
+        f.processBlock(out.data(), in.data(), 64, 0);
+    EXPECT_EQ(counter.GetCount(), 0u);
+}

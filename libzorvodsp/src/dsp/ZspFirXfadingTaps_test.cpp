@@ -1,0 +1,135 @@
+#include "dsp/ZspFirXfadingTaps.h"
+
+#include "dsp/ZspAudioBuffer.h"
+#include "memory/ZspAllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using zsp::FirXfadingTaps;
+using zsp::Immediateness;
+using zsp::MultiFirXfadingTaps;
+using Ms = FirXfadingTaps::Milliseconds;
+
+TEST(FirXfadingTaps, IdentityDelayAndSilence)
+{
+    MultiFirXfadingTaps bank(2);
+    bank.Configure(48000, 64, true);
+    EXPECT_EQ(bank.GetChannel(0).GetNumCoefficients(), 2u);
+    EXPECT_EQ(bank.GetCrossFadeTime().count(), 5.0);
+    bank.SetCrossFadeTime(Ms(0));
+    bank.SetCoefficients(0, zsp::Vector<double>{1, 0});
+    bank.SetCoefficients(1, zsp::Vector<double>{0, 1});
+    zsp::AudioBuffer<float> in(2, 4), out(2, 4);
+    for (unsigned int c = 0; c < 2; ++c)
+        for (unsigned long k = 0; k < 4; ++k)
+            in.GetChannel(c)[k] = static_cast<float>(k + 1);
+    bank.Process(out, in);
+    EXPECT_EQ(std::vector<float>(out.GetChannel(0), out.GetChannel(0) + 4), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<float>(out.GetChannel(1), out.GetChannel(1) + 4), (std::vector<float>{0, 1, 2, 3}));
+
+    // clearState empties the history: silence in, silence out at once.
+    bank.Clear();
+    zsp::AudioBuffer<float> silence(2, 4);
+    bank.Process(out, silence);
+    for (unsigned long k = 0; k < 4; ++k)
+        EXPECT_EQ(out.GetChannel(1)[k], 0.0f);
+
+    // Adding, and the connection test of the single channel.
+    FirXfadingTaps& fir = bank.GetChannel(0);
+    fir.SetCoefficients(zsp::Vector<double>{0.5, 0.25}, Immediateness::Immediate);
+    float x[3] = {4, 0, 0}, acc[3] = {1, 1, 1};
+    fir.ProcessAdding(acc, x, 3);
+    EXPECT_EQ(std::vector<float>(acc, acc + 3), (std::vector<float>{3, 2, 1}));
+    zsp::AudioBuffer<float> one(1, 2), result(1, 2);
+    one.GetChannel(0)[0] = 4.0f;
+    short const counts[] = {0, 1};
+    fir.SetInletsAndOutletsStatus(counts, false);
+    result.GetChannel(0)[0] = 7.0f;
+    fir.ProcessAdding(result, one);
+    EXPECT_EQ(result.GetChannel(0)[0], 7.0f);
+    fir.Process(result, one);
+    EXPECT_EQ(result.GetChannel(0)[0], 0.0f);
+}
+
+// 5 ms at 48 kHz: 240 samples of glide, advanced by 3 before samples 0, 3, 6, … of each call,
+// so 66 per 64-sample block: the targets are reached within the fourth block.
+TEST(FirXfadingTaps, TapsGlideInStepsOfThreeSamples)
+{
+    FirXfadingTaps fir(0);
+    fir.SetSamplerate(48000);
+    fir.SetCoefficients(zsp::Vector<double>{1.0}, Immediateness::Ramped);
+    std::vector<float> const in(64, 1.0f);
+    std::vector<float> out(64);
+    std::vector<float> heard;
+    for (int block = 0; block < 4; ++block)
+    {
+        EXPECT_TRUE(fir.GetTaps().IsRamping()) << block;
+        fir.Process(out.data(), in.data(), 64);
+        heard.insert(heard.end(), out.begin(), out.end());
+    }
+    EXPECT_FALSE(fir.GetTaps().IsRamping());
+    EXPECT_EQ(fir.GetTaps().GetCurrentValues()[0], 1.0);
+    for (int block = 0; block < 4; ++block)
+        for (int i = 0; i < 64; ++i)
+        {
+            double const glided = 66.0 * block + 3.0 * (i / 3 + 1);
+            ASSERT_NEAR(heard[64 * block + i], std::min(glided / 240.0, 1.0), 1e-6) << block << " " << i;
+        }
+
+    // A glide time of 0 switches at once.
+    fir.SetCrossFadeTime(Ms(0));
+    fir.SetCoefficients(zsp::Vector<double>{-2.0}, Immediateness::Ramped);
+    fir.Process(out.data(), in.data(), 1);
+    EXPECT_EQ(out[0], -2.0f);
+}
+
+TEST(FirXfadingTaps, GrowingKeepsTapsAndHistory)
+{
+    MultiFirXfadingTaps bank(1);
+    FirXfadingTaps& fir = bank.GetChannel(0);
+    fir.SetCoefficients(zsp::Vector<double>{0.5, 0.25}, Immediateness::Immediate);
+    float x[3] = {1, 2, 3}, y[3];
+    fir.Process(y, x, 3);
+    bank.SetNumCoefficients(0, 8);
+    EXPECT_EQ(fir.GetNumCoefficients(), 8u);
+    EXPECT_EQ(fir.GetTaps().GetCurrentValues(), (zsp::Vector<double>{0.5, 0.25, 0, 0, 0, 0, 0, 0}));
+    // The two-slot history held 2 and 3; they stay the newest samples.
+    fir.SetCoefficients(zsp::Vector<double>{0, 0, 1, 0, 0, 0, 0, 0}, Immediateness::Immediate);
+    float const zero = 0.0f;
+    float out = -1.0f;
+    fir.Process(&out, &zero, 1);
+    EXPECT_EQ(out, 2.0f) << "two samples back, kept across the resize";
+    fir.Process(&out, &zero, 1);
+    EXPECT_EQ(out, 3.0f);
+    fir.Process(&out, &zero, 1);
+    EXPECT_EQ(out, 0.0f) << "new history slots are zero";
+
+    // Each product in double precision, the running sum rounded to single after each addition:
+    // 1 + 2^-24 + 2^-24 rounds back to 1 twice in single precision.
+    fir.SetCoefficients(zsp::Vector<double>{1.0, 0x1p-24, 0x1p-24}, Immediateness::Immediate);
+    fir.Clear();
+    float ones[3] = {1, 1, 1}, sums[3];
+    fir.Process(sums, ones, 3);
+    EXPECT_EQ(sums[2], 1.0f);
+}
+
+TEST(FirXfadingTaps, GlidingAllocatesNothing)
+{
+    MultiFirXfadingTaps bank(4);
+    bank.Configure(48000, 64, true);
+    for (unsigned int c = 0; c < 4; ++c)
+        bank.SetNumCoefficients(c, 32);
+    zsp::Vector<double> taps(32);
+    taps[5] = 1.0;
+    zsp::AudioBuffer<float> in(4, 64), out(4, 64);
+    zsp::testing::AllocationCounter counter;
+    for (int b = 0; b < 8; ++b)
+        bank.Process(out, in);
+    EXPECT_EQ(counter.GetCount(), 0u);
+    for (unsigned int c = 0; c < 4; ++c)
+        bank.SetCoefficients(c, taps);
+    EXPECT_EQ(bank.GetChannel(3).GetTaps().GetTargetValues()[5], 1.0);
+}
