@@ -44,15 +44,12 @@
     X(fl, "/fl")                                                                                    \
     X(floating, "/floating")                                                                        \
     X(fullscreen, "/fullscreen")                                                                    \
-<<<<<<< .merge_file_7YlSv3
+    X(G0, "/G0")                                                                                    \
     X(gain, "/gain")                                                                                \
     X(gains, "/gains")                                                                              \
-=======
-    X(G0, "/G0")                                                                                    \
     X(Gh, "/Gh")                                                                                    \
     X(Gl, "/Gl")                                                                                    \
     X(Gm, "/Gm")                                                                                    \
->>>>>>> .merge_file_hbbd6T
     X(height, "/height")                                                                            \
     X(help, "/help")                                                                                \
     X(hidesondeactivate, "/hidesondeactivate")                                                      \
