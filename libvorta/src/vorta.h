@@ -1,8 +1,16 @@
 // Umbrella header of the spatialisation library.
 #pragma once
 
+#include "hoa/VortaHoaEncodingInfos.h"
+#include "hoa/VortaHoaHelper.h"
+#include "hrtf/VortaHrtfMetadata.h"
 #include "liravo/LiravoHelper.h"
+#include "pan/VortaAmplitudePanning.h"
+#include "pan/VortaAngularPanning.h"
 #include "pan/VortaInterauralTimeDifference.h"
+#include "pan/VortaNullPanning.h"
+#include "pan/VortaPan.h"
+#include "pan/VortaPanOsc.h"
 #include "pan/VortaSpread.h"
 #include "room/VortaDelgen.h"
 #include "utils/KaleidorStrips.h"

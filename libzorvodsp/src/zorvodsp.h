@@ -38,6 +38,7 @@
 #include "delays/ZspDelayLine.h"
 #include "delays/ZspDelayPatterns.h"
 #include "delays/ZspGenericTapOut.h"
+#include "delays/ZspGenericTapOutMode.h"
 #include "delays/ZspMultiTapOut.h"
 #include "delays/ZspTapOut.h"
 #include "delays/ZspTapOutEconomy.h"

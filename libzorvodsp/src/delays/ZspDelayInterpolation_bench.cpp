@@ -1,5 +1,5 @@
-// The delay line's two read paths per interpolation mode, in ns per output sample (the
-// "ns/sample" counter): a fixed fractional delay (weights once per block) and a per-sample
+// The delay line's two read paths per interpolation mode, in time per output sample (the
+// "per_sample" counter): a fixed fractional delay (weights once per block) and a per-sample
 // delay as during a glide. Blocks of 512 from a line of 32768 samples, the read crossing the
 // end of the ring now and then. Run:
 //   build/bin/zorvodsp_bench --benchmark_filter=DelayRead
@@ -43,9 +43,10 @@ struct Bench
 
 void Report(benchmark::State& st)
 {
-    st.counters["ns/sample"] = benchmark::Counter(static_cast<double>(kBlock) * 1e-9,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+    // Inverted rate: seconds per output sample, printed with an SI prefix (n, p).
+    st.counters["per_sample"] = benchmark::Counter(static_cast<double>(kBlock),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void DelayReadFixed(benchmark::State& st)

@@ -1,0 +1,12 @@
+#include "hrtf/VortaHrtfMetadata.h"
+
+namespace Vorta
+{
+
+HrtfMetadata const& HrtfMetadata::Empty()
+{
+    static HrtfMetadata const empty;
+    return empty;
+}
+
+} // namespace Vorta

@@ -1,0 +1,338 @@
+// The base of every panner: N source signals in, M channels out (loudspeakers, a binaural pair,
+// ambisonic components, a wave-field array). It keeps the geometry all panners share (sources,
+// speakers, listener position and orientation, with the positions relative to the listener),
+// the per-source mute flags, the panning type and subtype and the OSC receiver.
+//
+// Every geometry change ends in one of two hooks: updateSourcePosition (one source) or
+// updateSpeakerPositions (the layout). The long list of parameter operations below lets any
+// panner be driven through one interface: their bodies here do nothing and their getters report
+// neutral defaults; each concrete panner overrides the ones it supports.
+//
+// Threads: no lock. Setters run where the processor framework executes OSC messages (the audio
+// thread at the start of a block while audio runs, the calling thread otherwise), so setters and
+// Process never overlap.
+#pragma once
+
+#include "common/ZspImmediateness.h"
+#include "common/ZspMaxConsoleNotifier.h"
+#include "common/ZspString.h"
+#include "containers/ZspStringArray.h"
+#include "containers/ZspStringMap.h"
+#include "containers/ZspVector.h"
+#include "delays/ZspDelayLine.h"
+#include "delays/ZspGenericTapOutMode.h"
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+#include "dsp/ZspCrossfade.h"
+#include "files/ZspFile.h"
+#include "geometry/ZspPoint3.h"
+#include "geometry/ZspPoint3Array.h"
+#include "geometry/ZspQuaternion.h"
+#include "hoa/VortaHoaEncodingInfos.h"
+#include "pan/VortaInterauralTimeDifference.h"
+#include "pan/VortaPanOsc.h"
+#include "pan/VortaSpread.h"
+#include "spherical/ZspSphericalHarmonics.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace Vorta
+{
+
+class Hrtf;
+class HrtfMetadata;
+
+class Pan : public zsp::AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+
+    enum class Type : std::int32_t
+    {
+        Binaural = 0,
+        SphericalHeadModel = 1,
+        SnowmanModel = 2,
+        NearfieldBinaural = 3,
+        StereoXY = 4,
+        StereoMS = 5,
+        StereoAB = 6,
+        StereoPan = 7,
+        Surround = 8,
+        Panr = 9,
+        Angular = 10,
+        Vbap2D = 11,
+        Vbip2D = 12,
+        Vbap3D = 13,
+        Vbip3D = 14,
+        Vbap = 15,
+        Vbip = 16,
+        Dbap2D = 17,
+        Dbap3D = 18,
+        BFormat = 19,
+        Hoa2D = 20,
+        Hoa3D = 21,
+        NfcHoa2D = 22,
+        NfcHoa3D = 23,
+        Spcap = 24,
+        Knn = 25,
+        Subwoofers = 26,
+        Aep2D = 27,
+        Aep3D = 28,
+        Wfs = 29,
+        DualBandVbp = 30,
+        Lbap = 31,
+        Laap = 32,
+        Null = 33,
+    };
+
+    // The role a panner plays in the reverberator.
+    enum class SubType : std::int32_t
+    {
+        Direct = 0,
+        Early = 1,
+        Diffuse = 2,
+    };
+
+    static constexpr SubType DefaultSubType = SubType::Direct;
+
+    // Positions in the scene and the same positions relative to the listener. Invariant after
+    // every public change: local[i] = Rotate3D(absolute[i] − listener position, orientation).
+    struct Coordinates
+    {
+        zsp::Point3Array absolute;
+        zsp::Point3Array local;
+    };
+
+    // Which array GetSpeakersPositions returns.
+    enum class Positioning : std::int32_t
+    {
+        Absolute = 0,
+        RelativeToListener = 1, // any other value reads as Absolute
+    };
+
+    Pan(unsigned int numInputs, unsigned int numOutputs, Type const& type);
+    ~Pan() override;
+
+    // ---- factory and type names (VortaPanFactory.cpp, VortaPanTypes.cpp) ----
+    // Never returns null: a request that cannot be served yields a Vorta::NullPanning of the
+    // requested counts. The caller owns the result.
+    static Pan* Create(unsigned int numInputs, unsigned int numOutputs, Type const& type, SubType const& subType);
+
+    // Makes a panner for (inputs, outputs), or returns null or throws when it cannot; the
+    // factory then falls back to a null panner (and posts why).
+    using Creator = Pan* (*)(unsigned int numInputs, unsigned int numOutputs);
+    // The one registration point of the factory. Direct: the class of a type (also serves
+    // Early for non-binaural types and subtypes without a name). Early: the binaural types'
+    // early-reflection panner. Diffuse: the diffuse panner of the binaural and HOA types; the
+    // diffuse panner of every other type is registered under Type::Null. A later registration
+    // replaces an earlier one (returned, so that it can be restored); null removes it.
+    // Callable from any thread.
+    static Creator RegisterCreator(Type const& type, SubType const& role, Creator creator);
+    static bool HasCreator(Type const& type, SubType const& role);
+    // Where the factory reports what it could not make (a type without a creator, a panner whose
+    // construction failed), besides the library's log: the host adds its console listener here.
+    static zsp::MaxConsoleNotifier& GetFactoryNotifier();
+
+    // "null" for Null; the first name of the type; empty for a value without a name.
+    static zsp::String GetTypeName(Type const& type);
+    zsp::String GetTypeAsString() const { return GetTypeName(type); }
+    // The subtype's name; empty for a value without a name.
+    static zsp::String GetSubTypeName(SubType const& subType);
+    zsp::String GetSubTypeAsString() const { return GetSubTypeName(subType); }
+    // The first name of every type in table order, lower case, joined by the separator.
+    static zsp::String GetListOfAvailablePanType(zsp::String const& separator);
+    // Filled once on first use (safe from any thread), then only read.
+    static zsp::StringMap<Type> const& getPanTypeMap();
+    static zsp::StringMap<SubType> const& getPanSubTypeMap();
+
+    // Whether a panner of that type can render onto that many outputs; never throws. The reason
+    // is emptied first and set when not supported (left empty for "surround", "panr" and
+    // "bformat").
+    static bool SupportsConfiguration(Type const& type, unsigned int numOutputs);
+    static bool SupportsConfiguration(Type const& type, unsigned int numOutputs, zsp::String& reason);
+
+    // Throws "invalid loudspeaker setup: speaker #i and #j are almost coincident" for the first
+    // pair (ascending i, then j, from 1) closer than 3 cm.
+    static void ThrowIfCoincident(zsp::Point3Array const& positions);
+
+    Type GetType() const noexcept { return type; }
+    SubType GetSubType() const noexcept { return subType; }
+
+    // ---- geometry (indices below the counts; callers check) ----
+    // Nothing when the position is unchanged and force is false.
+    void SetSourcePosition(unsigned int index, zsp::Point3 const& position, zsp::Immediateness const& immediateness,
+                           bool force = false);
+    // One position per source (the caller checks the count); unchanged sources are skipped.
+    void SetSourcePositions(zsp::Point3Array const& positions, zsp::Immediateness const& immediateness);
+    // A count other than the number of outputs is ignored silently; coincident speakers throw
+    // and leave the stored layout as it was.
+    void SetLoudspeakerPositions(zsp::Point3Array const& positions, zsp::Immediateness const& immediateness);
+    // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
+    // (binaural, stereo, B-format, HOA), whose rendering ignores where the speakers are. Every
+    // source is then recomputed.
+    void SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness const& immediateness,
+                             bool updateSpeakers);
+    // The orientation is stored normalised.
+    void SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immediateness const& immediateness,
+                                bool updateSpeakers);
+
+    zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
+    zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }
+    zsp::Point3Array const& GetSourcePositions() const noexcept { return sources.absolute; }
+    zsp::Point3Array const& GetLocalSourcePositions() const noexcept { return sources.local; }
+    zsp::Point3Array const& GetSpeakersPositions(Positioning const& positioning) const noexcept
+    {
+        return positioning == Positioning::RelativeToListener ? speakers.local : speakers.absolute;
+    }
+    // A position relative to the listener: Rotate3D(p − listener position, orientation).
+    zsp::Point3 ToLocal(zsp::Point3 const& p) const;
+
+    // Written by the OSC receiver (1 = muted); a source's rendering follows at its next update.
+    bool IsSourceMuted(unsigned int index) const noexcept { return sourceMuted[index] == 1; }
+    void SetSourceMuted(unsigned int index, bool muted) noexcept { sourceMuted[index] = muted ? 1 : 0; }
+
+    // Throws "invalid normalization : " + the quoted name for an unknown name, and the
+    // dimension check of Vorta::HoaHelper for the HOA and AEP types; then the typed setter.
+    void SetEncodingNormalization(zsp::String const& name);
+
+    // Lower-cased first names of GetSpreadMode and GetSpreadLaw (the defaults for a value
+    // without a name).
+    zsp::String GetSpreadModeAsString() const;
+    zsp::String GetSpreadLawAsString() const;
+
+    // ---- parameter operations: do nothing unless a panner supports them ----
+    virtual void SetInterpolationTime(Milliseconds const& time);
+    virtual Milliseconds GetInterpolationTime() const; // 0 ms
+    virtual void SetInterpolationMode(zsp::Delay::InterpolationMode const& mode);
+    virtual zsp::Delay::InterpolationMode GetInterpolationMode() const; // allpass
+    virtual void SetRampTime(Milliseconds const& time);
+    virtual Milliseconds GetRampTime() const; // 0 ms
+
+    virtual bool SupportsOmniSpread() const; // false
+    virtual void SetSpreadMode(Spread::Mode const& mode);
+    virtual Spread::Mode GetSpreadMode() const; // omni
+    virtual void SetOmniSpreadFactor(unsigned int source, double factor, zsp::Immediateness const& immediateness);
+    virtual double GetOmniSpreadFactor(unsigned int source) const; // 0
+    // factors: one value per direction of the panner's directional spread.
+    virtual void SetDirectionalSpreadFactor(unsigned int source, double const* factors);
+    virtual void SetSpreadLaw(Spread::Law const& law, zsp::Immediateness const& immediateness);
+    virtual Spread::Law GetSpreadLaw() const;        // default
+    virtual PanningLaw::Type GetPanningLaw() const; // sin/cos -3 dB
+    virtual void SetStereoPanLawType(PanningLaw::Type const& law);
+
+    virtual bool SupportsDivergence() const; // false
+    virtual void SetDivergence(unsigned int source, bool on, zsp::Immediateness const& immediateness);
+    virtual bool GetDivergence(unsigned int source) const; // off
+    virtual void SetRadiusForDivergence(unsigned int source, double radius, zsp::Immediateness const& immediateness);
+    virtual double GetRadiusForDivergence(unsigned int source) const; // 1 m
+
+    virtual zsp::SphericalHarmonic::Norm GetEncodingNormalization() const; // SN3D
+    virtual HoaEncodingInfos GetHoaEncodingInfos() const;                  // order 0, SN3D, no NFC, 1 m, precise
+    virtual void SetEncodingNormalization(zsp::SphericalHarmonic::Norm const& norm);
+    virtual void UseHighPassFiltersForNFC(bool use);
+    virtual bool IsUsingHighPassFiltersForNFC() const; // false
+    virtual void SetSpeakersRadiusForNFCFilters(double metres);
+    virtual void SetHoaComputationMode(HoaEncodingMode const& mode);
+    virtual void SetHoaComputationMode(zsp::String const& mode);
+    virtual unsigned int GetHoaOrder() const; // 0
+
+    virtual bool LoadWfsFrom(zsp::File const& file); // false
+    virtual void SetDelayMode(zsp::GenericTapOutMode const& mode);
+    virtual void SetDelayScalingForWfs(double factor);
+    virtual zsp::GenericTapOutMode GetDelayMode() const; // vdelay
+
+    virtual bool LoadHrtfFromFile(zsp::File const& file); // false
+    virtual bool LoadHrtfFrom(Hrtf const& hrtf);          // false
+    virtual void SetItdAdaptation(double percent);
+    virtual double GetItdAdaptation() const;              // 100
+    virtual HrtfMetadata const& GetHrtfMetadata() const;  // HrtfMetadata::Empty()
+    virtual void SetListenerHeadRadius(double centimetres);
+    virtual void SetListenerTorsoRadius(double centimetres);
+    virtual void SetListenerNeckHeight(double centimetres);
+    virtual void SetTorsoReflectionCoefficient(double coefficient);
+    virtual double GetListenerHeadRadius() const;         // 8.75 cm
+    virtual double GetListenerNeckHeight() const;         // 5.3 cm
+    virtual double GetListenerTorsoRadius() const;        // 16.9 cm
+    virtual double GetTorsoReflectionCoefficient() const; // 0.3
+
+    virtual void SetItdType(InterauralTimeDifference::Type const& type);
+    // Looks the name up (throws for an unknown one) and calls the typed form.
+    virtual void SetItdType(zsp::String const& name);
+    virtual InterauralTimeDifference::Type GetItdType() const; // measurement
+    virtual void SetItdLatencyMode(InterauralTimeDifference::LatencyMode const& mode);
+    virtual void SetItdLatencyMode(zsp::String const& name);
+    virtual InterauralTimeDifference::LatencyMode GetItdLatencyMode() const; // fixedlatency
+
+    virtual void SetFilterCrossFadeTime(Milliseconds const& time);
+    virtual Milliseconds GetFilterCrossFadeTime() const; // 0 ms
+    virtual void SetCrossFadeType(zsp::Crossfade::Type const& type);
+    virtual zsp::Crossfade::Type GetCrossFadeType() const; // linear
+
+    virtual void SetNumNeighborsForKnn(unsigned int source, unsigned int count);
+    virtual unsigned int GetNumNeighborsForKnn(unsigned int source) const; // 0
+    virtual void InsertPhantomZenith(bool insert);
+    virtual bool HasPhantomZenith() const; // false
+    virtual void InsertPhantomNadir(bool insert);
+    virtual bool HasPhantomNadir() const;               // false
+    virtual zsp::String GetTriangulationModeName() const; // "delaunay"
+    virtual void SetTriangulationMode(zsp::String const& mode);
+    virtual bool ExportTripletsAsMatlabScript(zsp::File const& file, zsp::Overwrite const& overwrite); // false
+    virtual double GetCrossoverFrequency() const; // 0 Hz
+    virtual void SetCrossoverFrequency(double hertz);
+
+    // By type: true for the planar types (stereo pan law, angular, the 2-D and combined
+    // vector-base panners, 2-D HOA and AEP, ...) and for values above Null.
+    virtual bool Is2DPanner() const;
+
+    // Replaces the lines with "panning type : <name>" and "panning subtype : <name>"; concrete
+    // panners call it first and append their own lines.
+    virtual void PrintInfos(zsp::StringArray& infos) const;
+
+    // Handed to the OSC receiver.
+    bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
+
+    PanOscReceiver& GetOscReceiver() noexcept { return oscReceiver; }
+    PanOscReceiver const& GetOscReceiver() const noexcept { return oscReceiver; }
+
+protected:
+    zsp::OscDocumentation getOscDocumentation() const override;
+    zsp::OscBundle getCurrentStateAsOscBundle() const override;
+
+    // ---- hooks of the concrete panners ----
+    // The rendering of one source from its position relative to the listener.
+    virtual void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
+                                      zsp::Immediateness const& immediateness) = 0;
+    // The layout changed (positions relative to the listener); nothing here.
+    virtual void updateSpeakerPositions(zsp::Point3Array const& localPositions, zsp::Immediateness const& immediateness);
+
+    // Recomputes every source's local position and calls updateSourcePosition, in index order.
+    void forceUpdate(zsp::Immediateness const& immediateness);
+    // Recomputes source i's local position and calls updateSourcePosition.
+    void recomputeSource(unsigned int index, zsp::Immediateness const& immediateness);
+    // SetLoudspeakerPositions with the default layout of the panner's dimension (the virtual
+    // Is2DPanner decides).
+    void initializeWithDefaultSpeakersPositions(zsp::Immediateness const& immediateness);
+    // Rebuilds the local array of the pair from its absolute array.
+    void updateLocalPositions(Coordinates& coordinates) const;
+
+    // Is2DPanner by type, for constructors (which may not call virtual operations).
+    static bool isPlanarType(Type const& type) noexcept;
+    // Types whose outputs are not fed through a loudspeaker layout (binaural, stereo, B-format,
+    // HOA, NFC-HOA).
+    static bool isFixedOutputType(Type const& type) noexcept;
+
+    Coordinates sources;
+    Coordinates speakers;
+    zsp::Vector<std::int16_t> sourceMuted;
+    Type type;
+    SubType subType = DefaultSubType;
+    zsp::Point3 listenerPosition;
+    zsp::Quaternion listenerOrientation;
+    PanOscReceiver oscReceiver;
+
+private:
+    // Steps shared by the layout and the listener setters: check, re-localise, hook.
+    void relocateSpeakers(zsp::Immediateness const& immediateness);
+};
+
+} // namespace Vorta
