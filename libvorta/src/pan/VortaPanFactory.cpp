@@ -6,6 +6,7 @@
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
+#include "pan/VortaVectorBasePanners.h"
 
 #include <cmath>
 #include <exception>
@@ -65,6 +66,7 @@ private:
     CreatorRegistry()
     {
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
+        for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
     }
 
     mutable std::mutex mutex;

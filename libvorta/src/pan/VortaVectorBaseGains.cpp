@@ -1,0 +1,134 @@
+#include "pan/VortaVectorBaseGains.h"
+
+#include "geometry/ZspVbapTriplets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Vorta::VectorBase
+{
+
+double Azimuth(double x, double y) noexcept
+{
+    // +0.0 turns a −0 into +0, so that the origin and the vertical always give 90.
+    double a = -std::atan2(y + 0.0, x + 0.0) * 180.0 / std::numbers::pi + 270.0;
+    while (a < 0.0)
+        a += 360.0;
+    while (a >= 360.0)
+        a -= 360.0;
+    return a - 180.0;
+}
+
+double RoundToSixDecimals(double v) noexcept
+{
+    return std::round(v * 1e6) / 1e6;
+}
+
+void SolvePair(double a11, double a21, double a12, double a22, double ux, double uy, double& g1,
+               double& g2) noexcept
+{
+    double det = a11 * a22 - a21 * a12;
+    if (std::fabs(det) <= 1e-10)
+        det = det >= 0.0 ? 1e-10 : -1e-10;
+    g1 = std::max((ux * a22 - uy * a12) / det, 0.0);
+    g2 = std::max((uy * a11 - ux * a21) / det, 0.0);
+    if (g1 == 0.0 && g2 == 0.0)
+        g1 = g2 = 1.0;
+}
+
+void NormalizeEnergy(zsp::VectorSpan<double> gains) noexcept
+{
+    if (gains.IsEmpty())
+        return;
+    double sum = 0.0;
+    for (double g : gains)
+        sum += g * g;
+    double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
+    for (double& g : gains)
+        g *= scale;
+}
+
+void NormalizeIntensity(zsp::VectorSpan<double> gains, unsigned long count) noexcept
+{
+    double sum = 0.0;
+    for (double g : gains)
+        sum += g;
+    double const scale = 1.0 / std::max(sum, 1e-20);
+    count = std::min(count, gains.Size());
+    for (unsigned long i = 0; i < count; ++i)
+        gains[i] = std::sqrt(gains[i] * scale);
+}
+
+SpeakerPairs::SpeakerPairs(unsigned int numSpeakers) : points(numSpeakers), pairs(numSpeakers) {}
+
+void SpeakerPairs::Build(zsp::Point3Array const& positions)
+{
+    unsigned int const n = GetNumSpeakers();
+    zsp::Vector<Point2D> sorted(n);
+    for (unsigned int i = 0; i < n && i < positions.Size(); ++i)
+    {
+        zsp::Point3 const u = positions[i].Normalized();
+        sorted[i] = {u.x, u.y, 0.0, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), AscendingAzimuthSort{});
+    for (Point2D& p : sorted)
+        p.azimuth = Azimuth(p.x, p.y);
+    points = std::move(sorted);
+    for (unsigned int k = 0; k < n; ++k)
+    {
+        Point2D const& a = points[k];
+        Point2D const& b = points[(k + 1) % n];
+        pairs[k] = {RoundToSixDecimals(a.x), RoundToSixDecimals(a.y), RoundToSixDecimals(b.x),
+                    RoundToSixDecimals(b.y)};
+    }
+}
+
+void SpeakerPairs::AddGains(zsp::Point3 const& position, zsp::VectorSpan<double> gains) const noexcept
+{
+    unsigned int const n = GetNumSpeakers();
+    if (n == 0)
+        return;
+    if (n == 1)
+    {
+        gains[0] = 1.0;
+        return;
+    }
+    zsp::Point3 const u = position.Normalized();
+    double const a = Azimuth(u.x, u.y);
+    unsigned int k = n - 1;
+    for (unsigned int i = 0; i + 1 < n; ++i)
+    {
+        if (points[i].azimuth <= a && a <= points[i + 1].azimuth)
+        {
+            k = i;
+            break;
+        }
+    }
+    Matrix2D const& m = pairs[k];
+    double g1 = 0.0;
+    double g2 = 0.0;
+    SolvePair(m.a11, m.a21, m.a12, m.a22, u.x, u.y, g1, g2);
+    gains[points[k].index] += g1;
+    gains[points[(k + 1) % n].index] += g2;
+}
+
+void AddTripletGains(zsp::VbapTriplets& triplets, zsp::Point3 const& position, zsp::VectorSpan<double> gains)
+{
+    double g[3] = {0.0, 0.0, 0.0};
+    unsigned int idx[3] = {0, 0, 0};
+    triplets.FindTriplet(position, g, idx);
+    for (int k = 0; k < 3; ++k)
+        if (idx[k] < gains.Size())
+            gains[idx[k]] += g[k];
+}
+
+bool BoundingBoxHoldsOrigin(zsp::Point3Array const& points)
+{
+    zsp::Range<double> x, y, z;
+    points.GetRange(x, y, z);
+    auto holds = [](zsp::Range<double> const& r) { return r.lower - 0.05 <= 0.0 && 0.0 <= r.upper + 0.05; };
+    return holds(x) && holds(y) && holds(z);
+}
+
+} // namespace Vorta::VectorBase

@@ -1,0 +1,237 @@
+#include "pan/VortaVectorBaseGains.h"
+
+#include "geometry/ZspVbapTriplets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+using Vorta::VectorBase::SpeakerPairs;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+// Navigational direction (degrees, clockwise from the front) on the horizontal unit circle.
+zsp::Point3 horizontal(double azimuthDegrees)
+{
+    return {std::sin(azimuthDegrees * kDeg), std::cos(azimuthDegrees * kDeg), 0.0};
+}
+
+zsp::Point3Array ring(std::vector<double> const& azimuths)
+{
+    zsp::Point3Array p;
+    for (double a : azimuths)
+        p.PushBack(horizontal(a));
+    return p;
+}
+
+std::vector<double> pairGains(SpeakerPairs const& pairs, zsp::Point3 const& source, bool energy = true)
+{
+    zsp::Vector<double> g(pairs.GetNumSpeakers());
+    pairs.AddGains(source, g);
+    if (energy)
+        Vorta::VectorBase::NormalizeEnergy(g);
+    return {g.begin(), g.end()};
+}
+
+TEST(VectorBaseAzimuth, NavigationalDegrees)
+{
+    struct Case
+    {
+        double x, y, expected;
+    };
+    for (Case const& c : std::vector<Case>{{0, 1, 0},
+                                           {1, 0, 90},
+                                           {-1, 0, -90},
+                                           {0, -1, -180},
+                                           {1, 1, 45},
+                                           {-1, -1, -135},
+                                           {0, 0, 90},
+                                           {-0.0, 0, 90},
+                                           {-0.0, -0.0, 90}})
+        EXPECT_NEAR(Vorta::VectorBase::Azimuth(c.x, c.y), c.expected, 1e-12) << c.x << ", " << c.y;
+}
+
+TEST(VectorBaseNormalisation, EnergyAndIntensity)
+{
+    zsp::Vector<double> e{3.0, 4.0, 0.0};
+    Vorta::VectorBase::NormalizeEnergy(e);
+    EXPECT_DOUBLE_EQ(e[0], 0.6);
+    EXPECT_DOUBLE_EQ(e[1], 0.8);
+    EXPECT_EQ(e[2], 0.0);
+
+    zsp::Vector<double> silent{0.0, 0.0};
+    Vorta::VectorBase::NormalizeEnergy(silent);
+    EXPECT_EQ(silent[0], 0.0);
+    Vorta::VectorBase::NormalizeIntensity(silent, 2);
+    EXPECT_EQ(silent[1], 0.0);
+
+    // Intensity: the squares of the results sum to 1 and keep the proportions of the inputs.
+    zsp::Vector<double> i{1.0, 3.0, 0.0};
+    Vorta::VectorBase::NormalizeIntensity(i, 3);
+    EXPECT_DOUBLE_EQ(i[0], 0.5);
+    EXPECT_DOUBLE_EQ(i[1], std::sqrt(0.75));
+    EXPECT_EQ(i[2], 0.0);
+}
+
+TEST(VectorBasePairs, SortedRingAndPairChoice)
+{
+    // -30, 30 and straight behind sort as (-180, -30, 30).
+    SpeakerPairs pairs(3);
+    pairs.Build(ring({-30, 30, 180}));
+    std::vector<unsigned> order;
+    std::vector<double> azimuths;
+    for (auto const& p : pairs.GetPoints())
+    {
+        order.push_back(p.index);
+        azimuths.push_back(p.azimuth);
+    }
+    EXPECT_EQ(order, (std::vector<unsigned>{2, 0, 1}));
+    EXPECT_NEAR(azimuths[0], -180.0, 1e-9);
+    EXPECT_NEAR(azimuths[1], -30.0, 1e-9);
+    EXPECT_NEAR(azimuths[2], 30.0, 1e-9);
+    // The pair matrices hold the sorted directions rounded to six decimals.
+    EXPECT_EQ(pairs.GetPairs()[1].a11, -0.5);
+    EXPECT_EQ(pairs.GetPairs()[1].a21, 0.866025);
+    EXPECT_EQ(pairs.GetPairs()[2].a12, 0.0);
+    EXPECT_EQ(pairs.GetPairs()[2].a22, -1.0);
+
+    auto g = pairGains(pairs, horizontal(0));
+    EXPECT_NEAR(g[0], std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(g[1], std::sqrt(0.5), 1e-6);
+    EXPECT_EQ(g[2], 0.0);
+
+    g = pairGains(pairs, horizontal(-100));
+    EXPECT_GT(g[0], 0.0);
+    EXPECT_GT(g[2], 0.0);
+    EXPECT_EQ(g[1], 0.0);
+
+    // 100 degrees lies in no ascending interval: the closing pair (30, -180).
+    g = pairGains(pairs, horizontal(100));
+    EXPECT_EQ(g[0], 0.0);
+    EXPECT_GT(g[1], 0.0);
+    EXPECT_GT(g[2], 0.0);
+}
+
+// Between two loudspeakers at ±φ0 the gains follow the tangent law
+// (gR − gL) / (gR + gL) = tan φ / tan φ0, and, normalised, gL = sin(φ0 − φ) / s,
+// gR = sin(φ0 + φ) / s with s making unit energy.
+TEST(VectorBasePairs, TangentLawBetweenTwoLoudspeakers)
+{
+    for (double phi0 : {30.0, 45.0, 60.0})
+    {
+        SpeakerPairs pairs(2);
+        pairs.Build(ring({-phi0, phi0}));
+        for (double phi = -phi0; phi <= phi0; phi += phi0 / 8)
+        {
+            auto const g = pairGains(pairs, horizontal(phi));
+            double const gl = g[0];
+            double const gr = g[1];
+            EXPECT_NEAR(gl * gl + gr * gr, 1.0, 1e-12);
+            EXPECT_NEAR((gr - gl) / (gr + gl), std::tan(phi * kDeg) / std::tan(phi0 * kDeg), 1e-5)
+                << phi0 << " " << phi;
+            double const a = std::sin((phi0 - phi) * kDeg);
+            double const b = std::sin((phi0 + phi) * kDeg);
+            double const s = std::hypot(a, b);
+            EXPECT_NEAR(gl, a / s, 1e-5);
+            EXPECT_NEAR(gr, b / s, 1e-5);
+        }
+    }
+}
+
+TEST(VectorBasePairs, EdgeDirections)
+{
+    SpeakerPairs pairs(2);
+    pairs.Build(ring({-30, 30}));
+    // Behind: both solved gains negative, so both speakers play equally.
+    auto g = pairGains(pairs, horizontal(180));
+    EXPECT_NEAR(g[0], std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(g[1], std::sqrt(0.5), 1e-12);
+    // One positive and one negative value: the 30-degree speaker alone.
+    g = pairGains(pairs, horizontal(100));
+    EXPECT_EQ(g[0], 0.0);
+    EXPECT_NEAR(g[1], 1.0, 1e-12);
+
+    // On a loudspeaker: that one alone (its partner within the six-decimal rounding).
+    SpeakerPairs quad(4);
+    quad.Build(ring({45, 135, -135, -45}));
+    for (unsigned s = 0; s < 4; ++s)
+    {
+        g = pairGains(quad, horizontal(std::vector<double>{45, 135, -135, -45}[s]));
+        for (unsigned o = 0; o < 4; ++o)
+            EXPECT_NEAR(g[o], o == s ? 1.0 : 0.0, 1e-5) << s << " " << o;
+    }
+    // No horizontal direction (the listener's position, straight above): azimuth 90, whose
+    // pair (45, 135) takes equal gains.
+    for (zsp::Point3 const& p : {zsp::Point3(0, 0, 0), zsp::Point3(0, 0, 1)})
+    {
+        g = pairGains(quad, p);
+        EXPECT_NEAR(g[0], std::sqrt(0.5), 1e-12);
+        EXPECT_NEAR(g[1], std::sqrt(0.5), 1e-12);
+        EXPECT_EQ(g[2], 0.0);
+        EXPECT_EQ(g[3], 0.0);
+    }
+    // Elevation does not change the horizontal panning.
+    auto const flat = pairGains(quad, horizontal(70));
+    auto const raised = pairGains(quad, zsp::Point3(horizontal(70).x, horizontal(70).y, 2.0));
+    for (unsigned o = 0; o < 4; ++o)
+        EXPECT_NEAR(flat[o], raised[o], 1e-12);
+
+    // Intensity panning halfway between speakers 90 degrees apart: √0.5 each.
+    zsp::Vector<double> v(4);
+    quad.AddGains(horizontal(90), v);
+    Vorta::VectorBase::NormalizeIntensity(v, 4);
+    EXPECT_NEAR(v[0], std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(v[1], std::sqrt(0.5), 1e-6);
+
+    // One speaker: gain 1 whatever the direction, set rather than added.
+    SpeakerPairs mono(1);
+    mono.Build(ring({0}));
+    zsp::Vector<double> one{5.0};
+    mono.AddGains(horizontal(-120), one);
+    EXPECT_EQ(one[0], 1.0);
+}
+
+// Octahedron: the triplet of an octant is its three axis speakers, whose matrix is the identity,
+// so the unnormalised gains are the direction's absolute components.
+TEST(VectorBaseTriplets, OctahedronGainsAreTheDirection)
+{
+    zsp::Point3Array octahedron{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    zsp::VbapTriplets triplets(6);
+    triplets.SetLoudspeakerPositions(octahedron);
+    triplets.UpdateSpeakersTriplets();
+    struct Case
+    {
+        zsp::Point3 p;
+        std::vector<double> expected; // energy-normalised
+    };
+    double const r3 = 1.0 / std::sqrt(3.0);
+    std::vector<Case> const cases = {
+        {{1, 2, 2}, {1.0 / 3, 0, 2.0 / 3, 0, 2.0 / 3, 0}},
+        {{-3, 0, -4}, {0, 0.6, 0, 0, 0, 0.8}},
+        {{-2, -2, 2}, {0, r3, 0, r3, r3, 0}},
+        {{0, 0, -5}, {0, 0, 0, 0, 0, 1}},
+        {{0, 3, 0}, {0, 0, 1, 0, 0, 0}}};
+    for (Case const& c : cases)
+    {
+        zsp::Vector<double> g(6);
+        Vorta::VectorBase::AddTripletGains(triplets, c.p, g);
+        Vorta::VectorBase::NormalizeEnergy(g);
+        for (unsigned o = 0; o < 6; ++o)
+            EXPECT_NEAR(g[o], c.expected[o], 1e-12) << c.p.x << " " << c.p.y << " " << c.p.z << " out " << o;
+    }
+}
+
+TEST(VectorBaseTriplets, BoundingBoxOfTheSetup)
+{
+    EXPECT_TRUE(Vorta::VectorBase::BoundingBoxHoldsOrigin({{1, 1, 0.05}, {-1, -1, 1}}));
+    EXPECT_FALSE(Vorta::VectorBase::BoundingBoxHoldsOrigin({{1, 1, 0.06}, {-1, -1, 1}}));
+    EXPECT_FALSE(Vorta::VectorBase::BoundingBoxHoldsOrigin({{1, 0.1, 0}, {-1, 2, 1}}));
+    EXPECT_TRUE(Vorta::VectorBase::BoundingBoxHoldsOrigin({{0.05, 0.05, 0.05}, {1, 1, 1}}));
+}
+
+} // namespace
