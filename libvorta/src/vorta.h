@@ -1,6 +1,7 @@
 // Umbrella header of the spatialisation library.
 #pragma once
 
+#include "filters/VortaAirAbsorption.h"
 #include "hoa/VortaHoaEncodingInfos.h"
 #include "hoa/VortaHoaHelper.h"
 #include "hrtf/VortaHrtfMetadata.h"
@@ -19,7 +20,11 @@
 #include "pan/VortaVbap3DPanning.h"
 #include "pan/VortaVectorBaseGains.h"
 #include "pan/VortaVectorBasePanners.h"
+#include "room/VortaCluster.h"
 #include "room/VortaDelgen.h"
+#include "room/VortaEarly.h"
+#include "room/VortaFDN.h"
+#include "room/VortaReverb.h"
 #include "utils/KaleidorStrips.h"
 #include "utils/VortaApiInfos.h"
 #include "utils/VortaDefault.h"

@@ -1,0 +1,541 @@
+#include "room/VortaReverb.h"
+
+#include "dsp/ZspSignalTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Vorta::Reverb;
+using zsp::Immediateness;
+using zsp::testing::Send;
+
+constexpr zsp::MessageFlag kAtOnce{1};
+
+std::vector<double> Delays(Reverb const& reverb)
+{
+    zsp::Vector<double> const d = reverb.GetDelays();
+    return {d.begin(), d.end()};
+}
+
+std::vector<std::string> Lines(zsp::OscBundle const& bundle)
+{
+    std::vector<std::string> lines;
+    for (auto const& element : bundle)
+        lines.push_back(element.GetMessage()->ToString().GetStdString());
+    return lines;
+}
+
+void ExpectDelays(Reverb const& reverb, std::vector<double> const& expected)
+{
+    std::vector<double> const delays = Delays(reverb);
+    ASSERT_EQ(delays.size(), expected.size());
+    for (std::size_t i = 0; i < delays.size(); ++i)
+        EXPECT_NEAR(delays[i], expected[i], 1e-9) << "line " << i;
+}
+
+// ---- default delays ----
+
+TEST(Reverb, DefaultDelaysSpreadFromTheShortestDelay)
+{
+    struct Case
+    {
+        unsigned int n;
+        double sum; // ms: 1000 × h
+        double ratio;
+        double maximum;
+    };
+    // h = N(N + 1)/2 × 52.91 ms up to 8 lines unless that exceeds 0.8 s (then max(1.5 N c, 0.8));
+    // 4.5 N × 52.91 ms above.
+    Case const cases[] = {
+        {2, 3 * 52.91, 0.5, 52.91 + (3 * 52.91 / 2 - 52.91) / 0.5},
+        {4, 10 * 52.91, 0.5, 52.91 + (10 * 52.91 / 4 - 52.91) / 0.5},
+        {8, 800.0, 0.5, 147.09},
+        {16, 1.5 * 16 * 52.91, 0.3, 52.91 + (1.5 * 52.91 - 52.91) / 0.3},
+    };
+    for (Case const& c : cases)
+    {
+        Reverb const reverb(c.n);
+        Vorta::Delgen reference(c.n, Vorta::Delgen::DefaultMinimum, Vorta::Delgen::DefaultMaximum, 0.5);
+        zsp::Vector<double> const expected =
+            reference.SetMinSum(Vorta::Delgen::Milliseconds(52.91), Vorta::Delgen::Milliseconds(c.sum), c.ratio);
+        EXPECT_NEAR(reference.GetMaximum().count(), c.maximum, 1e-9) << c.n;
+        std::vector<double> const delays = Delays(reverb);
+        ASSERT_EQ(delays.size(), c.n);
+        for (unsigned int i = 0; i < c.n; ++i)
+            EXPECT_NEAR(delays[i], expected[i], 1e-9) << c.n << " lines, line " << i;
+        EXPECT_NEAR(*std::min_element(delays.begin(), delays.end()), 52.91, 1e-9);
+        EXPECT_EQ(reverb.GetShortestDelay(), 52.91);
+    }
+    // Sixteen lines: h = 4.5 × 16 × 0.05291 > 0.8, so h = max(1.5 × 16 × 0.05291, 0.8) = 1.26984.
+    EXPECT_NEAR(1.5 * 16 * 0.05291, 1.26984, 1e-9);
+}
+
+// ---- gains from the reverberation times ----
+
+// The closed forms: a line of d seconds loses 60·d/(tr0·tr) dB per pass in a band of relative
+// decay time tr; its air absorption sees 343.2·d metres; the input gain is
+// sqrt(N / Σ 10^(−6·d_i/tr0) − 1).
+void ExpectGainsFollowTheTimes(Reverb const& reverb, double tr0, double trl, double trm, double trh, double fl,
+                               double fh, std::string const& what)
+{
+    auto const& structure = reverb.GetStructure();
+    double sum = 0.0;
+    unsigned int const n = reverb.GetNumChannels();
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        double const d = std::min(reverb.GetDelays()[i] / 1000.0, 1.5);
+        zsp::HLShelf::Parameters const& p = structure.filters[i]->GetParameters();
+        EXPECT_EQ(p.G0, 0.0) << what;
+        EXPECT_NEAR(p.Gl, -60.0 * d / (tr0 * trl), 1e-9) << what << ", line " << i;
+        EXPECT_NEAR(p.Gm, -60.0 * d / (tr0 * trm), 1e-9) << what << ", line " << i;
+        EXPECT_NEAR(p.Gh, -60.0 * d / (tr0 * trh), 1e-9) << what << ", line " << i;
+        EXPECT_EQ(p.fl, fl) << what;
+        EXPECT_EQ(p.fh, fh) << what;
+        EXPECT_NEAR(structure.airAbsorptions[i]->GetDistance(), 343.2 * d, 1e-9) << what;
+        sum += std::pow(10.0, -6.0 * d / tr0);
+    }
+    EXPECT_NEAR(reverb.GetInputGainRamp().GetTargetValue(), std::sqrt(n / sum - 1.0), 1e-9) << what;
+}
+
+TEST(Reverb, GainsFollowTheReverberationTimes)
+{
+    Reverb reverb(8);
+    reverb.Configure(48000.0, 64, true);
+    ExpectGainsFollowTheTimes(reverb, 1.995, 1.0, 1.0, 0.5, 250.0, 8000.0, "defaults");
+
+    EXPECT_TRUE(Send(reverb, "/tr0 3.2", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/trl 1.5", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/trm 0.8", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/trh 0.25", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/fl 400", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/fh 6000", kAtOnce).handled);
+    // Numbers in text messages travel as float32.
+    auto f = [](double x) { return double(float(x)); };
+    ExpectGainsFollowTheTimes(reverb, f(3.2), 1.5, f(0.8), 0.25, 400.0, 6000.0, "changed");
+
+    // A 50 ms line with the default times.
+    EXPECT_TRUE(Send(reverb, "/reset", kAtOnce).handled);
+    reverb.update(Immediateness::Immediate);
+    EXPECT_TRUE(Send(reverb, "/channel/1/delay 50", kAtOnce).handled);
+    zsp::HLShelf::Parameters const& p = reverb.GetStructure().filters[0]->GetParameters();
+    EXPECT_NEAR(p.Gm, -1.5038, 5e-5);
+    EXPECT_NEAR(p.Gh, -3.0075, 5e-5);
+    ExpectGainsFollowTheTimes(reverb, 1.995, 1.0, 1.0, 0.5, 250.0, 8000.0, "50 ms line");
+
+    // Limits: tr0 from 0.1 s, relative times from 0.1, frequencies 10 .. 20000 Hz.
+    EXPECT_TRUE(Send(reverb, "/tr0 0.05", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/trl 0", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/fl 1", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/fh 1e6", kAtOnce).handled);
+    EXPECT_EQ(reverb.GetParameters().tr0, 0.1);
+    EXPECT_EQ(reverb.GetParameters().trl, 0.1);
+    EXPECT_EQ(reverb.GetParameters().fl, 10.0);
+    EXPECT_EQ(reverb.GetParameters().fh, 20000.0);
+
+    // Infinite: practically lossless lines; the input gain still follows tr0.
+    EXPECT_TRUE(Send(reverb, "/reset", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/infinite 1").handled);
+    EXPECT_TRUE(reverb.IsInfinite());
+    for (unsigned int i = 0; i < 8; ++i)
+    {
+        EXPECT_LT(std::abs(reverb.GetStructure().filters[i]->GetParameters().Gh), 1e-6);
+        EXPECT_LT(reverb.GetStructure().filters[i]->GetParameters().Gh, 0.0);
+    }
+    // The smoothed decay time is still on its way back from 0.1 s to 1.995 s ("/reset" ramps).
+    double const T = reverb.GetDecayTimeRamp().GetCurrentValue();
+    EXPECT_EQ(reverb.GetDecayTimeRamp().GetTargetValue(), 1.995);
+    double sum = 0.0;
+    for (double d : Delays(reverb))
+        sum += std::pow(10.0, -6.0 * (d / 1000.0) / T);
+    EXPECT_NEAR(reverb.GetInputGainRamp().GetTargetValue(), std::sqrt(8.0 / sum - 1.0), 1e-9);
+}
+
+TEST(Reverb, DecayTimeRamps)
+{
+    struct Case
+    {
+        double from, to;
+        double rampMs; // 0: the smoothed time keeps its target
+    };
+    Case const cases[] = {{2.0, 4.0, 2000.0}, {2.0, 2.2, 500.0}, {2.0, 12.0, 5000.0}, {4.0, 2.0, 50.0}, {2.0, 2.005, 0.0}};
+    for (Case const& c : cases)
+    {
+        Reverb reverb(4);
+        reverb.Configure(48000.0, 64, true);
+        reverb.SetDecayTime(Reverb::Seconds(c.from), Immediateness::Immediate);
+        reverb.SetDecayTime(Reverb::Seconds(c.to), Immediateness::Ramped);
+        zsp::Ramp const& ramp = reverb.GetDecayTimeRamp();
+        if (c.rampMs == 0.0)
+        {
+            EXPECT_FALSE(ramp.IsRamping());
+            EXPECT_EQ(ramp.GetTargetValue(), c.from);
+            continue;
+        }
+        EXPECT_EQ(ramp.GetRampSamples(), static_cast<std::uint64_t>(std::llround(c.rampMs * 48.0))) << c.to;
+        EXPECT_EQ(ramp.GetTargetValue(), c.to);
+
+        // Each block advances the ramp and recomputes the gains from the value reached.
+        zsp::AudioBuffer<float> in(4, 64), out(4, 64);
+        for (int b = 0; b < 10; ++b)
+            reverb.Process(out, in);
+        double const reached = c.from + (c.to - c.from) * 640.0 / (c.rampMs * 48.0);
+        EXPECT_NEAR(ramp.GetCurrentValue(), reached, 1e-9);
+        double const d = reverb.GetDelays()[0] / 1000.0;
+        EXPECT_NEAR(reverb.GetStructure().filters[0]->GetParameters().Gm, -60.0 * d / reached, 1e-9);
+    }
+}
+
+// ---- delays ----
+
+TEST(Reverb, DelayLimitsAndSubBlocks)
+{
+    Reverb reverb(8);
+    reverb.Configure(48000.0, 64, true);
+    EXPECT_EQ(reverb.GetSubBlockLength(), 64u);
+    EXPECT_TRUE(Send(reverb, "/channel/2/delay 1", kAtOnce).handled);
+    EXPECT_NEAR(Delays(reverb)[1], 64000.0 / 48000.0, 1e-9);
+    EXPECT_EQ(reverb.GetSubBlockLength(), 64u);
+    EXPECT_TRUE(Send(reverb, "/channel/3/delay 2000", kAtOnce).handled);
+    EXPECT_EQ(Delays(reverb)[2], 1500.0);
+    EXPECT_TRUE(Send(reverb, "/channel/4/delay/samples 4800", kAtOnce).handled);
+    EXPECT_NEAR(Delays(reverb)[3], 100.0, 1e-9);
+
+    // The shortest delay only decreases; at a lower rate it allows shorter sub-blocks.
+    Reverb other(8);
+    other.Configure(44100.0, 64, true);
+    EXPECT_TRUE(Send(other, "/channel/1/delay 1", kAtOnce).handled);
+    EXPECT_NEAR(other.GetShortestDelay(), 1.4512, 1e-4);
+    EXPECT_TRUE(Send(other, "/channel/*/delay 60", kAtOnce).handled);
+    ExpectDelays(other, std::vector<double>(8, 60.0));
+    EXPECT_NEAR(other.GetShortestDelay(), 1.4512, 1e-4);
+    other.Configure(22050.0, 64, true);
+    EXPECT_EQ(other.GetSubBlockLength(), 32u);
+}
+
+TEST(Reverb, DelayListMessages)
+{
+    Reverb reverb(4);
+    reverb.Configure(48000.0, 64, true);
+    std::vector<double> const before = Delays(reverb);
+    zsp::testing::MessageOutcome const shortList = Send(reverb, "/delays 50 60 70");
+    EXPECT_EQ(shortList.posts, std::vector<std::string>{"when processing \"/delays 50 60 70\". Reason: invalid number "
+                                                        "of delays. Expected 4 values but received 3 in list."});
+    EXPECT_EQ(Delays(reverb), before);
+
+    EXPECT_TRUE(Send(reverb, "/delays 50 60 70 80", kAtOnce).handled);
+    ExpectDelays(reverb, {50, 60, 70, 80});
+    EXPECT_TRUE(Send(reverb, "/delays/samples 4800 9600 2400 48", kAtOnce).handled);
+    std::vector<double> const d = Delays(reverb);
+    EXPECT_NEAR(d[0], 100.0, 1e-9);
+    EXPECT_NEAR(d[1], 200.0, 1e-9);
+    EXPECT_NEAR(d[2], 50.0, 1e-9);
+    EXPECT_NEAR(d[3], 64000.0 / 48000.0, 1e-9);
+    ExpectGainsFollowTheTimes(reverb, 1.995, 1.0, 1.0, 0.5, 250.0, 8000.0, "delays in samples");
+
+    // Ramped by default: the tap glides to its target.
+    EXPECT_TRUE(Send(reverb, "/channel/1/delay 120").handled);
+    EXPECT_TRUE(reverb.GetStructure().taps[0]->GetTap().IsGliding());
+}
+
+// ---- the network ----
+
+// Deterministic noise for one block.
+void FillNoise(zsp::AudioBufferBase<float>& buffer, unsigned int seed)
+{
+    zsp::testing::FillRandom(buffer, seed);
+}
+
+TEST(Reverb, HostBlocksSplitIntoSubBlocksWithoutChangingTheOutput)
+{
+    // 100-frame host blocks run as 64 + 36 frames; the output is the one of 64-frame blocks.
+    unsigned int const n = 8;
+    unsigned long const total = 6400; // 64 blocks of 100, 100 blocks of 64
+    zsp::AudioBuffer<float> input(n, total);
+    FillNoise(input, 3);
+    // Silence first, so that the filters' start-up fades are over in both.
+    for (unsigned long t = 0; t < 3200; ++t)
+        for (unsigned int c = 0; c < n; ++c)
+            input.GetChannel(c)[t] = 0.0f;
+
+    auto render = [&](unsigned long block) {
+        Reverb reverb(n);
+        reverb.Configure(48000.0, static_cast<unsigned int>(block), true);
+        zsp::AudioBuffer<float> output(n, total);
+        zsp::AudioBufferReference<float> in, out;
+        in.Resize(n, block);
+        out.Resize(n, block);
+        for (unsigned long offset = 0; offset < total; offset += block)
+        {
+            for (unsigned int c = 0; c < n; ++c)
+            {
+                in.SetChannel(c, input.GetChannel(c) + offset);
+                out.SetChannel(c, output.GetChannel(c) + offset);
+            }
+            reverb.Process(out, in);
+        }
+        return output;
+    };
+    zsp::AudioBuffer<float> const a = render(64);
+    zsp::AudioBuffer<float> const b = render(100);
+    double energy = 0.0;
+    for (unsigned int c = 0; c < n; ++c)
+        for (unsigned long t = 3200; t < total; ++t)
+        {
+            ASSERT_EQ(a.GetChannel(c)[t], b.GetChannel(c)[t]) << "channel " << c << ", sample " << t;
+            energy += double(a.GetChannel(c)[t]) * a.GetChannel(c)[t];
+        }
+    EXPECT_GT(energy, 1.0);
+}
+
+// The energy decay curve of a response (Schroeder's backward integration), in dB.
+std::vector<double> EnergyDecayCurve(std::vector<double> const& energy)
+{
+    std::vector<double> curve(energy.size());
+    double remaining = 0.0;
+    for (std::size_t t = energy.size(); t-- > 0;)
+    {
+        remaining += energy[t];
+        curve[t] = remaining;
+    }
+    double const total = curve[0];
+    for (double& value : curve)
+        value = 10.0 * std::log10(value / total);
+    return curve;
+}
+
+// The 60 dB decay time extrapolated from a least-squares line through the curve between `from`
+// and `to` dB (T20 for −5 .. −25 dB).
+double DecayTime(std::vector<double> const& curve, double samplerate, double from, double to)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, count = 0;
+    for (std::size_t t = 0; t < curve.size(); ++t)
+        if (curve[t] <= from && curve[t] >= to)
+        {
+            double const x = double(t) / samplerate;
+            sx += x, sy += curve[t], sxx += x * x, sxy += x * curve[t], count += 1;
+        }
+    double const slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    return -60.0 / slope;
+}
+
+std::vector<double> ImpulseResponseEnergy(Reverb& reverb, double samplerate, double seconds)
+{
+    unsigned int const n = reverb.GetNumChannels();
+    unsigned long const block = 64;
+    unsigned long const blocks = static_cast<unsigned long>(seconds * samplerate) / block;
+    zsp::AudioBuffer<float> in(n, block), out(n, block);
+    std::vector<double> energy;
+    energy.reserve(blocks * block);
+    for (unsigned long b = 0; b < blocks; ++b)
+    {
+        in.Zero();
+        if (b == 0)
+            for (unsigned int c = 0; c < n; ++c)
+                in.GetChannel(c)[0] = 1.0f;
+        reverb.Process(out, in);
+        for (unsigned long t = 0; t < block; ++t)
+        {
+            double e = 0.0;
+            for (unsigned int c = 0; c < n; ++c)
+                e += double(out.GetChannel(c)[t]) * out.GetChannel(c)[t];
+            energy.push_back(e);
+        }
+    }
+    return energy;
+}
+
+TEST(Reverb, ImpulseResponseDecaysAtTheSetTime)
+{
+    // With equal relative times the line filters are plain gains of −60·d/tr0 dB per pass and
+    // the mixing matrix is orthogonal, so once the echoes are dense every bit of energy in the
+    // network falls by exactly 60 dB in tr0 seconds; air absorption is off, as it adds its own
+    // high-frequency loss. The impulse enters all lines at once, so the first passes arrive as
+    // discrete echoes whose build-up shapes the start of the curve (at tr0 = 0.5 s a pass costs
+    // 6 to 18 dB, so the first 10 dB are one or two passes); the fit therefore starts at −15 dB
+    // and spans 30 dB. There the measured times stay within 1 % of tr0 for 8 and 16 lines; the
+    // 2 % tolerance leaves room for the curve's ripple, while a wrong law (a loss per second in
+    // place of per pass, an amplitude in place of an energy, a line length off by one sub-block
+    // at these delays) misses by far more.
+    double const fs = 48000.0;
+    for (unsigned int n : {8u, 16u})
+        for (double tr0 : {0.5, 1.0, 2.0})
+        {
+            Reverb reverb(n);
+            reverb.Configure(fs, 64, true);
+            reverb.EnableAirAbsorption(false);
+            reverb.SetRelativeDecayHigh(1.0, Immediateness::Immediate);
+            reverb.SetDecayTime(Reverb::Seconds(tr0), Immediateness::Immediate);
+            std::vector<double> const curve = EnergyDecayCurve(ImpulseResponseEnergy(reverb, fs, 1.5 * tr0 + 0.5));
+            double const t30 = DecayTime(curve, fs, -15.0, -45.0);
+            EXPECT_NEAR(t30 / tr0, 1.0, 0.02) << n << " lines, tr0 " << tr0;
+        }
+}
+
+TEST(Reverb, HighFrequenciesDecayFaster)
+{
+    // The default high band decays in half the time: a tone above fh dies out about twice as
+    // fast as one in the middle band.
+    double const fs = 48000.0;
+    auto decayOfTone = [&](double hertz) {
+        Reverb reverb(8);
+        reverb.Configure(fs, 64, true);
+        reverb.EnableAirAbsorption(false);
+        reverb.SetDecayTime(Reverb::Seconds(1.0), Immediateness::Immediate);
+        unsigned long const block = 64;
+        zsp::AudioBuffer<float> in(8, block), out(8, block);
+        std::vector<double> energy;
+        for (unsigned long b = 0; b < 1500; ++b)
+        {
+            for (unsigned long t = 0; t < block; ++t)
+            {
+                double const time = double(b * block + t) / fs;
+                float const v = b < 150 ? float(std::sin(2.0 * 3.14159265358979 * hertz * time)) : 0.0f;
+                for (unsigned int c = 0; c < 8; ++c)
+                    in.GetChannel(c)[t] = c == 0 ? v : 0.0f;
+            }
+            reverb.Process(out, in);
+            if (b >= 150)
+                for (unsigned long t = 0; t < block; ++t)
+                {
+                    double e = 0.0;
+                    for (unsigned int c = 0; c < 8; ++c)
+                        e += double(out.GetChannel(c)[t]) * out.GetChannel(c)[t];
+                    energy.push_back(e);
+                }
+        }
+        return DecayTime(EnergyDecayCurve(energy), fs, -15.0, -45.0);
+    };
+    double const middle = decayOfTone(1000.0);
+    double const high = decayOfTone(18000.0);
+    EXPECT_NEAR(middle, 1.0, 0.1);
+    EXPECT_NEAR(high, 0.5, 0.1);
+}
+
+TEST(Reverb, AirAbsorptionCanBeSwitchedOff)
+{
+    Reverb reverb(4);
+    reverb.Configure(48000.0, 64, true);
+    EXPECT_TRUE(Send(reverb, "/air 0").handled);
+    EXPECT_FALSE(reverb.IsAirAbsorptionEnabled());
+    zsp::OscMessage enable(zsp::OscAddressPattern("/air/enable"));
+    enable.Add(true);
+    EXPECT_TRUE(Send(reverb, enable).handled);
+    EXPECT_TRUE(reverb.IsAirAbsorptionEnabled());
+    EXPECT_TRUE(Send(reverb, "/air/freq 5").handled);
+    for (auto const* air : reverb.GetStructure().airAbsorptions)
+        EXPECT_EQ(air->GetRolloffFrequency(), 100.0);
+    EXPECT_TRUE(Send(reverb, "/air/cutoff 6000").handled);
+    EXPECT_EQ(reverb.GetStructure().airAbsorptions[3]->GetRolloffFrequency(), 6000.0);
+}
+
+// ---- vocabulary ----
+
+TEST(Reverb, ErrorsAndUnhandledMessages)
+{
+    Reverb reverb(8);
+    struct Case
+    {
+        char const* line;
+        bool handled;
+        std::vector<std::string> posts;
+    };
+    Case const cases[] = {
+        {"/channel/number 8", true, {}},
+        {"/channel/number 9", false,
+         {"when processing \"/channel/number 9\". Reason: cannot change the number of channels"}},
+        {"/channel/9/delay 60", false, {"when processing \"/channel/9/delay 60\". Reason: invalid channel index \"9\" ?"}},
+        {"/interpolation/mode cubic", false,
+         {"when processing \"/interpolation/mode \"cubic\"\". Reason: invalid interpolation mode : \"cubic\""}},
+        {"/tr0", false, {"when processing \"/tr0\""}},
+        {"/tr0 long", false, {"when processing \"/tr0 \"long\"\""}},
+        {"/reset 1", false, {"when processing \"/reset 1\""}},
+        {"/nothing 1", false, {"when processing \"/nothing 1\""}},
+    };
+    for (Case const& c : cases)
+    {
+        zsp::testing::MessageOutcome const outcome = Send(reverb, c.line);
+        EXPECT_EQ(outcome.handled, c.handled) << c.line;
+        EXPECT_EQ(outcome.posts, c.posts) << c.line;
+    }
+    // A float is not a boolean.
+    zsp::OscMessage air(zsp::OscAddressPattern("/air"));
+    air.Add(1.0f);
+    EXPECT_FALSE(Send(reverb, air).handled);
+    // Numbers that are not finite are refused and change nothing.
+    zsp::OscMessage infinite(zsp::OscAddressPattern("/tr0"));
+    infinite.Add(HUGE_VAL);
+    EXPECT_FALSE(Send(reverb, infinite).handled);
+    zsp::OscMessage notANumber(zsp::OscAddressPattern("/channel/1/delay"));
+    notANumber.Add(std::nan(""));
+    EXPECT_FALSE(Send(reverb, notANumber).handled);
+    EXPECT_EQ(reverb.GetParameters().tr0, 1.995);
+}
+
+TEST(Reverb, ResetKeepsDelaysAirAndInfinite)
+{
+    Reverb reverb(4);
+    EXPECT_TRUE(Send(reverb, "/delays 70 80 90 100", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/air 0").handled);
+    EXPECT_TRUE(Send(reverb, "/infinite 1").handled);
+    EXPECT_TRUE(Send(reverb, "/tr0 3").handled);
+    EXPECT_TRUE(Send(reverb, "/trh 0.3").handled);
+    EXPECT_TRUE(Send(reverb, "/interpolation/mode linear").handled);
+    EXPECT_TRUE(Send(reverb, "/interpolation/time 12").handled);
+    EXPECT_TRUE(Send(reverb, "/reset").handled);
+    Reverb::Parameters const& p = reverb.GetParameters();
+    EXPECT_EQ(p.tr0, 1.995);
+    EXPECT_EQ(p.trh, 0.5);
+    ExpectDelays(reverb, {70, 80, 90, 100});
+    EXPECT_FALSE(reverb.IsAirAbsorptionEnabled());
+    EXPECT_TRUE(reverb.IsInfinite());
+    EXPECT_EQ(reverb.GetStructure().lines[2]->GetInterpolationModeAsString(), "linear");
+    EXPECT_EQ(reverb.GetStructure().taps[2]->GetInterpolationTime().count(), 12.0);
+}
+
+TEST(Reverb, StateDocumentationAndText)
+{
+    Reverb reverb(2);
+    EXPECT_TRUE(Send(reverb, "/delays 60 75", kAtOnce).handled);
+    EXPECT_TRUE(Send(reverb, "/air/freq 9000").handled);
+    std::vector<std::string> const state = Lines(reverb.GetCurrentStateAsOscBundle(false));
+    EXPECT_EQ(state, (std::vector<std::string>{"/channel/number 2", "/tr0 1.995", "/trl 1", "/trm 1", "/trh 0.5",
+                                               "/fl 250", "/fh 8000", "/delays 60 75", "/air true", "/air/freq 9000",
+                                               "/infinite false", "/interpolation/mode \"nearest\"",
+                                               "/interpolation/time 30"}));
+
+    // The state is accepted entry by entry by a reverberation of the same size.
+    Reverb other(2);
+    zsp::testing::ConsoleRecorder console(other);
+    EXPECT_TRUE(other.ProcessOsc(reverb.GetCurrentStateAsOscBundle(false), zsp::MessageFlag(), false));
+    EXPECT_TRUE(console.Texts().empty());
+    ExpectDelays(other, {60, 75});
+
+    zsp::OscDocumentation const doc = reverb.GetOscDocumentation(false);
+    char const* const patterns[] = {"/channel/number", "/tr0", "/trl", "/trm", "/trh", "/fl", "/fh", "/infinite",
+                                    "/air", "/air/freq", "/delays", "/delays/samples", "/interpolation/mode",
+                                    "/interpolation/time", "/channel/[index]/delay", "/channel/[index]/delay/samples"};
+    ASSERT_GE(doc.GetNumEntries(), 16u);
+    for (unsigned long i = 0; i < 16; ++i)
+        EXPECT_EQ(doc.GetEntry(i).GetPattenAsString(), patterns[i]);
+    EXPECT_EQ(doc.GetEntry(0).description, "set the number of feedback channels");
+    EXPECT_EQ(doc.GetEntry(9).title, "set air absorption frequency");
+    EXPECT_NE(doc.GetEntry(12).description.GetStdString().find("nearest, linear"), std::string::npos);
+
+    zsp::StringArray const text = reverb.GetTextInfos();
+    std::vector<std::string> lines;
+    for (unsigned long i = 0; i < text.Size(); ++i)
+        lines.push_back(text[i].GetStdString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"tr0  = 1.995 sec", "trl  = 1", "trm  = 1", "trh  = 0.5",
+                                               "fl   = 250 Hz", "fh   = 8 kHz"}));
+    EXPECT_EQ(reverb.GetMaxMspDocumentation().digest, "Late reverberation");
+}
+
+} // namespace
