@@ -18,3 +18,17 @@ awk '/^outlet 2: float/ {per=$4} /^outlet 0: float/ && per > 0.8 {print $4}' "$o
 
 "$host" --in "$out/speech.wav" --out "$out/morvi-fifth.wav" -e "trans 700" morvi~ > "$out/morvi.txt"
 echo "demo: morvi~ harmonised speech (a fifth above) written to $out/morvi-fifth.wav"
+
+# vorta5.zorvoverb~: the spoken sentence and a click track as two sources, circling the listener in
+# opposite directions inside a default ring of 8 loudspeakers, rendered through the room model.
+/usr/bin/python3 scripts/generate/zorvoverb_demo.py "$out/speech.wav" "$out/zorvoverb-in.wav" \
+  "$out/zorvoverb-script.txt" > /dev/null
+"$host" --in "$out/zorvoverb-in.wav" --out "$out/zorvoverb-8ch.wav" -f "$out/zorvoverb-script.txt" \
+  vorta5.zorvoverb~ @sources 2 @speakers 8 @internals 8 > "$out/zorvoverb.txt"
+echo "demo: vorta5.zorvoverb~ rendered 2 moving sources onto 8 loudspeakers: $out/zorvoverb-8ch.wav"
+echo "demo: vorta5.zorvoverb~ state (also in $out/zorvoverb.txt):"
+sed -n 's/^outlet 8: /  /p' "$out/zorvoverb.txt" | grep -v '^  /\(early\|cluster\|reverb\)/delays' || true
+if grep -q '^\(error\|bug\)' "$out/zorvoverb.txt"; then
+  grep '^\(error\|bug\)' "$out/zorvoverb.txt" >&2
+  exit 1
+fi

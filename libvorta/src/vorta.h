@@ -31,3 +31,5 @@
 #include "utils/VortaShuffle.h"
 #include "utils/VortaSpeakers.h"
 #include "utils/VortaVersion.h"
+#include "zorvoverb/VortaRoomIRParameters.h"
+#include "zorvoverb/VortaZorvoVerb.h"

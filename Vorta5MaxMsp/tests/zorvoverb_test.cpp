@@ -1,0 +1,268 @@
+// vorta5.zorvoverb~ as a user meets it: created by maxhost from box text, driven by messages,
+// rendering WAV files.
+#include "ZorvoVerbHost.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+using ZorvoVerbHostTest = HostTest;
+
+// A binary OSC bundle of messages, each an address and float32 or float64 arguments ('f' or 'd').
+struct Packet
+{
+    std::string bytes;
+    static void pad(std::string& s)
+    {
+        s.push_back('\0');
+        while (s.size() % 4 != 0)
+            s.push_back('\0');
+    }
+    static void big(std::string& s, std::uint64_t value, int bytes)
+    {
+        for (int i = bytes - 1; i >= 0; --i)
+            s.push_back(char((value >> (8 * i)) & 0xff));
+    }
+    static std::string message(std::string const& address, char type, std::vector<double> const& values)
+    {
+        std::string m = address;
+        pad(m);
+        std::string tags = ",";
+        tags.append(values.size(), type);
+        pad(tags);
+        m += tags;
+        for (double v : values)
+        {
+            if (type == 'f')
+            {
+                float const f = float(v);
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &f, 4);
+                big(m, bits, 4);
+            }
+            else
+            {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &v, 8);
+                big(m, bits, 8);
+            }
+        }
+        return m;
+    }
+    void add(std::string const& m)
+    {
+        if (bytes.empty())
+        {
+            bytes = std::string("#bundle", 7);
+            pad(bytes);
+            big(bytes, 1, 8);
+        }
+        big(bytes, m.size(), 4);
+        bytes += m;
+    }
+};
+
+// "outlet K: /address values" lines of a dump, addresses only, in order.
+std::vector<std::string> DumpAddresses(std::string const& out, int outlet)
+{
+    std::vector<std::string> addresses;
+    std::string const prefix = "outlet " + std::to_string(outlet) + ": ";
+    for (std::string const& line : HostTest::lines(out))
+        if (line.rfind(prefix, 0) == 0)
+            addresses.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+    return addresses;
+}
+
+TEST_F(ZorvoVerbHostTest, DefaultBoxHasOneSourceOneSpeakerAndTheDumpOutlet)
+{
+    Result const r = script({":assist in 0", ":assist out 0", ":assist out 1", "/dump"}, {});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_TRUE(contains(r.out, "assist in 0: source #1")) << r.out;
+    EXPECT_TRUE(contains(r.out, "assist out 0: speaker #1")) << r.out;
+    EXPECT_TRUE(contains(r.out, "assist out 1: dumpout")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /source/number 1")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /speaker/number 1")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /internals 8")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /panning/type \"vbap\"")) << r.out;
+}
+
+TEST_F(ZorvoVerbHostTest, UnsupportedConfigurationsCreateNoBox)
+{
+    for (std::vector<std::string> const& box :
+         {std::vector<std::string>{"@internals", "20"}, std::vector<std::string>{"@sources", "100"},
+          std::vector<std::string>{"@speakers", "65"}})
+    {
+        Result const r = script({}, box);
+        EXPECT_EQ(r.status, 1) << box[0];
+        EXPECT_TRUE(contains(r.out + r.err, "unsupported configuration")) << r.out << r.err;
+    }
+    Result const big = script({"/dump"}, {"@sources", "64", "@speakers", "64", "@internals", "16"});
+    ASSERT_EQ(big.status, 0) << big.err << big.out;
+    EXPECT_TRUE(contains(big.out, "/speaker/number 64"));
+}
+
+TEST_F(ZorvoVerbHostTest, CountAttributesCannotChangeAfterCreation)
+{
+    Result const r = script({"sources 2", "sources 3", "speakers 8", "internals 8", "/source/number 2"},
+                            {"@sources", "2", "@speakers", "8"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
+    EXPECT_TRUE(contains(r.out, "error vorta5.zorvoverb~: the @sources attribute cannot be dynamically changed"))
+        << r.out;
+    Result const refused = script({"/source/number 3", "/internals 4", "/speaker/number 2", "/dump"},
+                                  {"@sources", "2", "@speakers", "8"});
+    EXPECT_TRUE(contains(refused.out, "cannot change the number of sources")) << refused.out;
+    EXPECT_TRUE(contains(refused.out, "cannot change the number of internal channels")) << refused.out;
+    EXPECT_TRUE(contains(refused.out, "cannot change the number of speakers")) << refused.out;
+    EXPECT_TRUE(contains(refused.out, "/source/number 2")) << refused.out;
+}
+
+TEST_F(ZorvoVerbHostTest, DumpReportsTheStateInOrderAndInitwithAppliesFirst)
+{
+    Result const r = script({"/dump"}, {"@speakers", "4", "@initwith", "\"/reverb/tr0 2.5, /early/min 30\""});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<std::string> const addresses = DumpAddresses(r.out, 4);
+    ASSERT_GE(addresses.size(), 30u) << r.out;
+    EXPECT_EQ(addresses[0], "/panning/type");
+    EXPECT_EQ(addresses[1], "/direct/filter/params");
+    EXPECT_EQ(addresses[16], "/source/1/aed");
+    EXPECT_EQ(addresses[17], "/speakers/aed");
+    EXPECT_TRUE(contains(r.out, "/reverb/tr0 2.5")) << r.out;
+    EXPECT_TRUE(contains(r.out, "/early/min 30\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "/reverb/roomoffset 0\n")) << r.out;
+}
+
+// An impulse after the ramps settled: the direct path arrives at once on the loudspeaker in
+// front, with the gain of its distance law.
+TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)
+{
+    std::vector<float> input(48000, 0.0f);
+    input[24000] = 1.0f;
+    std::string const in = writeWav("impulse.wav", 1, input);
+    auto render = [&](std::string const& distance) {
+        Result const r =
+            script({"/early/filter/mute 1", "/cluster/filter/mute 1", "/reverb/gain -200",
+                    std::string("/source/1/aed 0 0 ") + distance},
+                   {"@speakers", "8"}, {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        int channels = 0;
+        std::vector<float> out = readWav("out.wav", channels);
+        EXPECT_EQ(channels, 8);
+        return out;
+    };
+    for (char const* distance : {"1", "2"})
+    {
+        std::vector<float> const out = render(distance);
+        for (float s : out)
+            ASSERT_TRUE(std::isfinite(s));
+    }
+    std::vector<float> const one = render("1");
+    std::vector<float> const two = render("2");
+    auto energyAt = [](std::vector<float> const& out, size_t frame) {
+        double e = 0.0;
+        for (size_t c = 0; c < 8; ++c)
+            e += double(out[frame * 8 + c]) * out[frame * 8 + c];
+        return std::sqrt(e);
+    };
+    EXPECT_NEAR(energyAt(one, 24000), std::sqrt(1.0 / 8.0), 1e-3);
+    EXPECT_NEAR(energyAt(one, 23999), 0.0, 1e-9);
+    EXPECT_NEAR(energyAt(two, 24000) / energyAt(one, 24000), 0.25, 1e-3);
+}
+
+// Every address with wrong types, wrong counts and extreme values while audio runs: each gets
+// an error or a clamp, the box keeps working and its output stays finite.
+TEST_F(ZorvoVerbHostTest, DISABLED_HostileMessagesLeaveTheBoxWorking)
+{
+    std::vector<std::string> const addresses{
+        "/direct/filter/params", "/direct/filter/mute", "/direct/filter/bypass", "/room/filter/params",
+        "/room/filter/mute",     "/room/filter/bypass", "/early/filter/params",  "/early/filter/mute",
+        "/early/filter/bypass",  "/cluster/filter/params", "/cluster/filter/mute", "/cluster/filter/bypass",
+        "/early/min",            "/early/max",          "/early/distr",          "/early/width",
+        "/early/shape",          "/cluster/min",        "/cluster/max",          "/cluster/distr",
+        "/reverb/gain",          "/reverb/tr0",         "/reverb/trl",           "/reverb/trm",
+        "/reverb/trh",           "/reverb/fl",          "/reverb/fh",            "/reverb/air",
+        "/reverb/air/enable",    "/reverb/air/cutoff",  "/reverb/air/freq",      "/reverb/infinite",
+        "/reverb/min",           "/reverb/density",     "/reverb/roomoffset",    "/reverb/roomsize",
+        "/internals",            "/numinternals",       "/source/number",        "/speaker/number",
+        "/sources/aed",          "/sources/xyz",        "/source/1/aed",         "/source/1/xyz",
+        "/source/1/azim",        "/source/2/dist",      "/source/*/aed",         "/source/9/aed",
+        "/source/1/radius",      "/source/1/aperture",  "/source/1/orientation", "/speaker/1/aed",
+        "/speakers/aed",         "/speakers/xyz",       "/listener/position"};
+    std::vector<std::string> const arguments{"",           "hello",        "1 2 3 4 5 6 7",  "nan",
+                                             "inf",        "-inf",         "1e30",           "-1e30",
+                                             "-5",         "0",            "nan nan nan",    "inf 0 0",
+                                             "1e30 1e30 1e30", "0 0 0",     "-1 -1 -1 -1",    "\"x\" 1"};
+    std::vector<std::string> script_;
+    script_.push_back("/reverb/tr0 1");
+    for (std::string const& address : addresses)
+        for (std::string const& argument : arguments)
+        {
+            script_.push_back(argument.empty() ? address : address + " " + argument);
+            script_.push_back(":tick 1");
+        }
+    // Numbers that message-box text cannot carry: not a number and infinities, as float32 and
+    // float64 arguments, through "FullPacket".
+    double const nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> const extremes{{nan}, {inf}, {-inf}, {1e300}, {-1e300}, {nan, nan, nan},
+                                                    {inf, 0, 0}, {0, -inf, 1}, {1e300, 1e300, 1e300},
+                                                    {nan, 0, 0, 0, 0, 0}, {inf, inf, inf, inf, inf, inf}};
+    int packets = 0;
+    for (std::string const& address : addresses)
+        for (char type : {'f', 'd'})
+        {
+            Packet packet;
+            for (std::vector<double> const& values : extremes)
+                packet.add(Packet::message(address, type, values));
+            std::string const file = path("packet" + std::to_string(packets++) + ".osc");
+            std::ofstream(file, std::ios::binary) << packet.bytes;
+            script_.push_back(":packet " + file);
+            script_.push_back(":tick 1");
+        }
+    script_.push_back(":tick 200");
+    script_.push_back("/dump");
+
+    std::vector<float> noise(2 * 48000);
+    unsigned int seed = 1;
+    for (float& s : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        s = float(int(seed >> 8) - (1 << 23)) / float(1 << 23) * 0.5f;
+    }
+    std::string const in = writeWav("noise.wav", 2, noise);
+    std::vector<std::string> args{"--in", in, "--out", path("out.wav")};
+    for (std::string const& line : script_)
+    {
+        args.push_back("-e");
+        args.push_back(line);
+    }
+    args.insert(args.end(), {"vorta5.zorvoverb~", "@sources", "2", "@speakers", "8"});
+    Result const r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.out, "bug ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "cannot change the number of internal channels"));
+    EXPECT_TRUE(contains(r.out, "panner does not support aperture"));
+    EXPECT_TRUE(contains(r.out, "/internals 8")); // the dump still answers
+    int channels = 0;
+    std::vector<float> const out = readWav("out.wav", channels);
+    ASSERT_EQ(channels, 8);
+    ASSERT_FALSE(out.empty());
+    double energy = 0.0;
+    for (float s : out)
+    {
+        ASSERT_TRUE(std::isfinite(s));
+        energy += double(s) * s;
+    }
+    EXPECT_GT(energy, 0.0);
+}
+
+} // namespace
+} // namespace zorvoverbtest

@@ -1,0 +1,355 @@
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "math/ZspArray.h"
+#include "utils/VortaSpeakers.h"
+#include "zorvoverb/VortaRoomIRParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Vorta
+{
+
+namespace
+{
+constexpr unsigned int kInitialChannels = 6;
+constexpr unsigned int kInitialFrames = 512;
+
+// The gain of this block (its value at the block's start), then the ramp moves on by the block.
+double TakeBlockGain(zsp::Ramp& ramp, unsigned long frames) noexcept
+{
+    double const value = ramp.GetCurrentValue();
+    ramp.Advance(frames);
+    return value;
+}
+
+void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
+{
+    if (buffer.GetNumSamples() != frames)
+        buffer.Resize(buffer.GetNumChannels(), frames);
+}
+} // namespace
+
+ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
+    : zsp::AudioProcessorWithOscInAudioInterrupt(kInitialChannels, kInitialChannels),
+      numInternals(numInternalChannels),
+      early(numInternalChannels, 1),
+      cluster(numInternalChannels),
+      late(numInternalChannels),
+      directFilter(kInitialChannels),
+      roomFilter(1),
+      earlyFilter(2),
+      clusterFilter(numInternalChannels),
+      directBuffer(kInitialChannels, kInitialFrames),
+      roomSend(1, kInitialFrames),
+      earlyPair(2, kInitialFrames),
+      tailBuffer(numInternalChannels, kInitialFrames),
+      earlyOutput(numInternalChannels, kInitialFrames),
+      clusterOutput(numInternalChannels, kInitialFrames),
+      lateOutput(numInternalChannels, kInitialFrames),
+      earlyDelays(numInternalChannels, Delgen::DefaultMinimum, Delgen::DefaultMaximum, 0.5),
+      clusterDelays(numInternalChannels, Delgen::DefaultMinimum, Delgen::DefaultMaximum, 0.5),
+      lateDelays(numInternalChannels, Delgen::DefaultMinimum, Delgen::DefaultMaximum, 0.5),
+      directDistanceGains(kInitialChannels),
+      roomSendDistanceGains(kInitialChannels),
+      sourcePositions(kInitialChannels),
+      speakerPositions(kInitialChannels),
+      earlyGains(numInternalChannels)
+{
+    // The stored section levels are 0 dB: a new engine plays at the level its state reports.
+    for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
+        gain->Start(1.0, Milliseconds(0.0));
+    std::fill(earlyGains.begin(), earlyGains.end(), 1.0);
+    late.EnableAirAbsorption(true);
+
+    addSubProcessor(early);
+    addSubProcessor(cluster);
+    addSubProcessor(late);
+    addSubProcessor(directFilter);
+    addSubProcessor(roomFilter);
+    addSubProcessor(earlyFilter);
+    addSubProcessor(clusterFilter);
+}
+
+ZorvoVerb::~ZorvoVerb() { deletePanners(); }
+
+bool ZorvoVerb::SupportsConfiguration(unsigned int numSources, unsigned int numSpeakers, unsigned int numInternalChannels)
+{
+    return numInternalChannels >= MinimumInternals && numInternalChannels <= MaximumInternals && numSpeakers >= 1 &&
+           numSpeakers <= MaximumSpeakers && numSources >= 1 && numSources <= MaximumSources &&
+           Pan::SupportsConfiguration(Pan::Type::Vbap, numSpeakers);
+}
+
+void ZorvoVerb::deletePanners() noexcept
+{
+    diffusePanner.reset();
+    earlyPanner.reset();
+    directPanner.reset();
+}
+
+void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned int numSources, unsigned int numSpeakers)
+{
+    if (configured)
+    {
+        SetSamplerate(samplerate);
+        SetMaxBlockSize(maxBlockSize);
+        Clear();
+        return;
+    }
+    sourcePositions.Resize(numSources);
+    speakerPositions.Resize(numSpeakers);
+    directDistanceGains.resize(numSources);
+    roomSendDistanceGains.resize(numSources);
+    earlyGains.Resize(numInternals);
+    std::fill(earlyGains.begin(), earlyGains.end(), 1.0);
+
+    directPanner.reset(Pan::Create(numSources, numSpeakers, Pan::Type::Vbap, Pan::SubType::Direct));
+    earlyPanner.reset(Pan::Create(2, numSpeakers, Pan::Type::Vbap, Pan::SubType::Early));
+    diffusePanner.reset(Pan::Create(numInternals, numSpeakers, Pan::Type::Vbap, Pan::SubType::Diffuse));
+    // The factory answers a request it cannot serve with a null panner: the engine needs all three.
+    auto const missing = [](std::unique_ptr<Pan> const& panner) {
+        return panner == nullptr || panner->GetType() == Pan::Type::Null;
+    };
+    if (missing(directPanner) || missing(earlyPanner) || missing(diffusePanner))
+    {
+        deletePanners();
+        return;
+    }
+
+    SetSpeakersPositions(Speakers::GetDefaultPositionsFor2D(numSpeakers));
+
+    directBuffer.Resize(numSources, directBuffer.GetNumSamples());
+    directFilter.SetNumChannels(numSources);
+    roomFilter.SetNumChannels(1);
+    earlyFilter.SetNumChannels(2);
+    clusterFilter.SetNumChannels(numInternals);
+
+    updateRecommendedEarlyGains();
+
+    configured = true;
+    SetNumInputsAndOutputs(numSources, numSpeakers);
+
+    zsp::Point3Array const positions = Speakers::GetDefaultPositions(numSources);
+    for (unsigned int i = 0; i < numSources && i < positions.Size(); ++i)
+        SetSourcePosition(i, positions[i]);
+
+    SetSamplerate(samplerate);
+    SetMaxBlockSize(maxBlockSize);
+    Clear();
+}
+
+void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
+{
+    speakerPositions = positions;
+    if (directPanner)
+        directPanner->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
+    if (earlyPanner)
+        earlyPanner->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
+}
+
+void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
+{
+    sourcePositions[index] = position;
+    if (directPanner)
+        directPanner->SetSourcePosition(index, position, zsp::Immediateness::Ramped, false);
+    if (earlyPanner)
+    {
+        double const halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
+        zsp::Point3 plus = position;
+        plus.RotateXY(halfWidth);
+        zsp::Point3 minus = position;
+        minus.RotateXY(-halfWidth);
+        earlyPanner->SetSourcePosition(0, plus, zsp::Immediateness::Ramped, false);
+        earlyPanner->SetSourcePosition(1, minus, zsp::Immediateness::Ramped, false);
+    }
+    double distance = position.Length();
+    // Not a number (an infinite coordinate) counts as far away.
+    if (!(distance <= MaximumSourceDistance))
+        distance = MaximumSourceDistance;
+    distance = std::max(distance, MinimumSourceDistance);
+    directDistanceGains[index].Start(1.0 / (distance * distance), DistanceRampTime);
+    roomSendDistanceGains[index].Start(1.0 / distance, DistanceRampTime);
+}
+
+void ZorvoVerb::setSamplerate(double samplerate)
+{
+    for (unsigned int i = 0; i < directDistanceGains.size(); ++i)
+    {
+        roomSendDistanceGains[i].SetSamplerate(samplerate);
+        directDistanceGains[i].SetSamplerate(samplerate);
+    }
+    for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
+        gain->SetSamplerate(samplerate);
+    for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
+        if (panner != nullptr)
+            panner->SetSamplerate(samplerate);
+}
+
+void ZorvoVerb::setMaxBlockSize(unsigned int maxBlockSize)
+{
+    for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
+        if (panner != nullptr)
+            panner->SetMaxBlockSize(maxBlockSize);
+    for (zsp::AudioBuffer<float>* buffer :
+         {&earlyOutput, &clusterOutput, &lateOutput, &directBuffer, &roomSend, &earlyPair, &tailBuffer})
+        ResizeFrames(*buffer, maxBlockSize);
+}
+
+void ZorvoVerb::clearState()
+{
+    for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
+        if (panner != nullptr)
+            panner->Clear();
+}
+
+void ZorvoVerb::updateRecommendedEarlyGains()
+{
+    Early::GetRecommendedEarlyGains(earlyGains, numInternals, earlyShape, early.GetLength(), true);
+}
+
+void ZorvoVerb::updateEarlyDelays()
+{
+    RoomIRParameters::Span const span =
+        RoomIRParameters::BoundSpan(earlyStart, earlyEnd, Default::Early::MaxStart, Default::Early::MaxEnd);
+    zsp::Vector<double> delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
+                                                        RoomIRParameters::BoundDistribution(earlyDistribution));
+    RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
+    early.SetDelays(delays, zsp::Immediateness::Ramped);
+    updateRecommendedEarlyGains();
+}
+
+void ZorvoVerb::updateClusterDelays()
+{
+    // Relative to the early delays: the cluster is fed by the early output.
+    RoomIRParameters::Span const span = RoomIRParameters::BoundSpan(
+        clusterStart - earlyStart, clusterEnd - earlyEnd, Default::Cluster::MaxStart, Default::Cluster::MaxEnd);
+    zsp::Vector<double> delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
+                                                          RoomIRParameters::BoundDistribution(clusterDistribution));
+    RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
+    cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+}
+
+void ZorvoVerb::updateReverbDelays()
+{
+    double start = lateStart - clusterStart;
+    if (!(start >= 0.0))
+        start = 0.0;
+    start = std::min(start, Default::Reverb::MaxStart);
+    double const sum = modalDensity >= 0.2 ? std::min(modalDensity, 4.0) * 1000.0 : 200.0;
+    double const distribution = numInternals < 9 ? 0.5 : 0.3;
+    zsp::Vector<double> delays = lateDelays.SetMinSum(Milliseconds(start), Milliseconds(sum), distribution);
+    RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
+    unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
+    for (unsigned int i = 0; i < lines; ++i)
+        late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+    late.update(zsp::Immediateness::Ramped);
+}
+
+void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
+{
+    if (!configured)
+    {
+        outputs.Zero();
+        return;
+    }
+    unsigned long const frames = inputs.GetNumSamples();
+    double const f = std::sqrt(1.0 / numInternals);
+    double const e = std::sqrt(static_cast<double>(GetNumSources()));
+
+    double const gDirect = directFilter.IsBypassed() ? 1.0 : TakeBlockGain(directGain, frames);
+    double const gEarly = earlyFilter.IsBypassed() ? 1.0 : TakeBlockGain(earlyGain, frames);
+    double const gCluster = clusterFilter.IsBypassed() ? 1.0 : TakeBlockGain(clusterGain, frames);
+    double const gLate = TakeBlockGain(lateGain, frames);
+
+    directFilter.Perform(directBuffer, inputs);
+
+    roomSend.Zero();
+    unsigned long const sendFrames = std::min(roomSend.GetNumSamples(), frames);
+    unsigned int const numSources = std::min(GetNumSources(), inputs.GetNumChannels());
+    for (unsigned int i = 0; i < numSources; ++i)
+    {
+        float const r = static_cast<float>(TakeBlockGain(roomSendDistanceGains[i], frames));
+        zsp::Array::MulAdd(roomSend.GetChannel(0), inputs.GetChannel(i), r, sendFrames);
+    }
+    roomFilter.Perform(roomSend, roomSend);
+
+    early.Process(earlyOutput, roomSend);
+    cluster.Process(clusterOutput, earlyOutput);
+    late.Process(lateOutput, clusterOutput);
+
+    outputs.Zero();
+
+    float const directScale = static_cast<float>(e * f * gDirect);
+    for (unsigned int i = 0; i < GetNumSources(); ++i)
+    {
+        float const t = static_cast<float>(TakeBlockGain(directDistanceGains[i], frames));
+        if (directBuffer.GetNumSamples() != 0)
+            zsp::Array::Mul(directBuffer.GetChannel(i), t * directScale, directBuffer.GetNumSamples());
+    }
+    directPanner->ProcessAdding(outputs, directBuffer);
+
+    for (unsigned int j = 0; j < numInternals; ++j)
+        zsp::Array::Mul(earlyOutput.GetChannel(j), static_cast<float>(earlyGains[j]), earlyOutput.GetNumSamples());
+
+    // Even internal channels fold onto the left of the pair, odd ones onto the right.
+    float const foldGain = static_cast<float>(gEarly * f);
+    unsigned long const foldFrames = std::min(earlyPair.GetNumSamples(), earlyOutput.GetNumSamples());
+    for (unsigned int j = 0; j < std::max(2u, numInternals); ++j)
+    {
+        float* const pair = earlyPair.GetChannel(j % 2);
+        float const* const source = earlyOutput.GetChannel(j % numInternals);
+        if (j < std::min(2u, numInternals))
+            zsp::Array::Mul(pair, source, foldGain, foldFrames);
+        else
+            zsp::Array::MulAdd(pair, source, foldGain, foldFrames);
+    }
+    earlyFilter.Perform(earlyPair, earlyPair);
+    earlyPanner->ProcessAdding(outputs, earlyPair);
+
+    unsigned long const tailFrames = std::min(tailBuffer.GetNumSamples(), clusterOutput.GetNumSamples());
+    float const clusterScale = static_cast<float>(gCluster * f);
+    for (unsigned int j = 0; j < numInternals; ++j)
+        zsp::Array::Mul(tailBuffer.GetChannel(j), clusterOutput.GetChannel(j), clusterScale, tailFrames);
+    clusterFilter.Perform(tailBuffer, tailBuffer);
+    float const lateScale = static_cast<float>(gLate * f);
+    for (unsigned int j = 0; j < numInternals; ++j)
+        zsp::Array::MulAdd(tailBuffer.GetChannel(j), lateOutput.GetChannel(j), lateScale, tailFrames);
+
+    diffusePanner->ProcessAdding(outputs, tailBuffer);
+}
+
+zsp::String ZorvoVerb::GetInletDescription(int index, zsp::PatchCordType const& cord) const
+{
+    if (cord.IsMultichannel())
+        return zsp::AudioProcessorWithOscInAudioInterrupt::GetInletDescription(index, cord);
+    if (cord.value == zsp::PatchCordType::kOneCordPerChannel && index >= 0 &&
+        static_cast<unsigned int>(index) < GetNumInputs())
+        return "source #" + zsp::String(static_cast<unsigned int>(index + 1));
+    return zsp::String();
+}
+
+zsp::String ZorvoVerb::GetOutletDescription(int index, zsp::PatchCordType const& cord) const
+{
+    unsigned int const numSpeakers = GetNumOutputs();
+    if (cord.value == zsp::PatchCordType::kOneCordPerChannel)
+    {
+        if (index >= 0 && static_cast<unsigned int>(index) < numSpeakers)
+            return "speaker #" + zsp::String(static_cast<unsigned int>(index + 1));
+        return "dumpout";
+    }
+    if (cord.IsMultichannel() && index == 0)
+        return "output (" + zsp::String(numSpeakers) + " speaker" + (numSpeakers > 1 ? "s)" : ")");
+    return "dumpout";
+}
+
+zsp::MaxMspDocumentation ZorvoVerb::GetMaxMspDocumentation() const
+{
+    zsp::MaxMspDocumentation documentation;
+    documentation.digest = "Artificial room reverberator";
+    documentation.description = "vorta5.zorvoverb~ is a room reverberator with a 'low level' control interface";
+    documentation.seeAlso = "vorta5.zorvoverb, vorta5.early~, vorta5.cluster~, vorta5.reverb~";
+    return documentation;
+}
+
+} // namespace Vorta

@@ -1,0 +1,511 @@
+// The engine's OSC vocabulary, its documentation and its state.
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesFormat.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscDocumentation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorta
+{
+
+namespace
+{
+// Section levels (dB) of the broadband gains, as the shelving parameters bound their G0.
+constexpr double kMinimumLevel = -200.0;
+constexpr double kMaximumLevel = 30.0;
+// Bound of the room offset and of a delay given in a list (ms): the longest delay a line of the
+// room model takes.
+constexpr double kMaximumRoomOffset = 1500.0;
+
+bool IsNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("n", true); }
+// T, F or an integer (true when it equals 1); a float is no boolean.
+bool IsBoolean(zsp::OscMessage const& message)
+{
+    if (message.GetNumArguments() != 1)
+        return false;
+    char const type = message.GetArgument(0).GetType();
+    return type == 'T' || type == 'F' || type == 'i' || type == 'h';
+}
+bool IsWholeNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("u", true); }
+double FirstNumber(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
+bool FirstBoolean(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsBool(); }
+
+bool HasNaN(zsp::OscMessage const& message)
+{
+    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
+    {
+        zsp::OscArgument const& argument = message.GetArgument(i);
+        if (argument.IsNumber() && std::isnan(argument.GetValueAsDouble()))
+            return true;
+    }
+    return false;
+}
+
+bool IsFinite(zsp::Point3 const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+double LevelToGain(double decibels) { return std::pow(10.0, decibels / 20.0); }
+
+struct Section
+{
+    char const* name;
+    char const* prefix;
+    unsigned long minimumComponents;
+};
+} // namespace
+
+bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
+{
+    if (processCommonAndDspMessage(message, flag))
+        return true;
+    // A value that is not a number has no meaning for any parameter here: the message matches
+    // nothing and is reported as unhandled.
+    if (HasNaN(message))
+        return false;
+    bool handled = false;
+    handled |= processFilterMessage(message);
+    handled |= processTimeStructureMessage(message);
+    handled |= processReverbMessage(message);
+    handled |= processInternalsMessage(message);
+    handled |= processAllSourcesMessage(message);
+    handled |= processSourceNumberMessage(message);
+    handled |= processSourceMessage(message);
+    bool const speakerNumber = processSpeakerNumberMessage(message);
+    handled |= speakerNumber;
+    if (!speakerNumber)
+        handled |= processSpeakerMessage(message);
+    if (message.PatternStartsWith("/listener"))
+        handled = true;
+    handled |= processStateReportMessage(message);
+    return handled;
+}
+
+// The entries of the state that report rather than set: the delay lists set the stages' delays
+// (one value per internal channel), the panning type is accepted when it is the engine's own.
+// So a state sent back is handled whole.
+bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
+{
+    if (message.PatternMatches("/panning/type") && message.CheckArgumentsFormat("s", true))
+        return directPanner && message.GetArgument(0).GetValueAsString().IsEqual(directPanner->GetTypeAsString(), zsp::Case::Insensitive);
+    bool const earlyList = message.PatternMatches("/early/delays");
+    bool const clusterList = message.PatternMatches("/cluster/delays");
+    bool const lateList = message.PatternMatches("/reverb/delays");
+    if (!(earlyList || clusterList || lateList) || !message.AllArgumentsAreNumbers())
+        return false;
+    zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), numInternals, "delays");
+    zsp::Vector<double> delays(numInternals);
+    for (unsigned int i = 0; i < numInternals; ++i)
+        delays[i] = std::clamp(message.GetArgument(i).GetValueAsDouble(), 0.0, kMaximumRoomOffset);
+    if (earlyList)
+    {
+        early.SetDelays(delays, zsp::Immediateness::Ramped);
+        updateRecommendedEarlyGains();
+    }
+    else if (clusterList)
+        cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+    else
+    {
+        for (unsigned int i = 0; i < numInternals && i < late.GetNumChannels(); ++i)
+            late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+        late.update(zsp::Immediateness::Ramped);
+    }
+    return true;
+}
+
+bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
+{
+    struct Target
+    {
+        Section section;
+        zsp::HLShelf::Parameters* parameters;
+        zsp::MultiFadedHLShelf* filter;
+        zsp::Ramp* gain; // null: the level stays inside the filter
+    };
+    Target const targets[] = {
+        {{"direct", "/direct", 3}, &directParameters, &directFilter, &directGain},
+        {{"room", "/room", 3}, &roomParameters, &roomFilter, nullptr},
+        {{"early", "/early", 2}, &earlyParameters, &earlyFilter, &earlyGain},
+        {{"cluster", "/cluster", 2}, &clusterParameters, &clusterFilter, &clusterGain},
+    };
+    bool handled = false;
+    for (Target const& target : targets)
+    {
+        if (!message.PatternStartsWith(target.section.prefix) ||
+            message.GetPattern().GetNumPatterns() < target.section.minimumComponents)
+            continue;
+        zsp::String const base = zsp::String(target.section.prefix) + "/filter";
+        if (message.PatternMatches(base + "/mute") && IsBoolean(message))
+        {
+            target.filter->MuteDsp(FirstBoolean(message));
+            handled = true;
+        }
+        else if (message.PatternMatches(base + "/bypass") && IsBoolean(message))
+        {
+            target.filter->BypassDsp(FirstBoolean(message));
+            handled = true;
+        }
+        else if (message.PatternMatches(base + "/params") && message.GetNumArguments() >= 1 &&
+                 message.GetNumArguments() <= 6 && message.AllArgumentsAreNumbers())
+        {
+            handled = true;
+            if (!target.parameters->ProcessMessage(message.WithFirstPatternsTrimmed(2), 0))
+                continue;
+            zsp::HLShelf::Parameters shape = *target.parameters;
+            shape.mute = false;
+            shape.bypass = false;
+            if (target.gain != nullptr)
+            {
+                target.gain->Start(LevelToGain(target.parameters->G0), DefaultRampTime);
+                shape.G0 = 0.0;
+            }
+            target.filter->SetParameters(shape, zsp::Immediateness::Ramped);
+        }
+    }
+    return handled;
+}
+
+bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
+{
+    if (!IsNumber(message))
+        return false;
+    double const value = FirstNumber(message);
+    if (message.PatternStartsWith("/early") && message.GetPattern().GetNumPatterns() >= 2)
+    {
+        double* field = nullptr;
+        if (message.PatternMatches("/early/min"))
+            field = &earlyStart;
+        else if (message.PatternMatches("/early/max"))
+            field = &earlyEnd;
+        else if (message.PatternMatches("/early/distr"))
+            field = &earlyDistribution;
+        if (field != nullptr)
+        {
+            *field = value;
+            updateEarlyDelays();
+            updateClusterDelays();
+            return true;
+        }
+        // Stored so that a state sent back is accepted whole: the width places the early pair
+        // from the next source move on, the shape recomputes the early gains now.
+        if (message.PatternMatches("/early/width"))
+        {
+            earlyWidth = std::clamp(value, 0.0, 360.0);
+            return true;
+        }
+        if (message.PatternMatches("/early/shape"))
+        {
+            earlyShape = std::clamp(value, 0.0, 1.0);
+            updateRecommendedEarlyGains();
+            return true;
+        }
+    }
+    if (message.PatternStartsWith("/cluster") && message.GetPattern().GetNumPatterns() >= 2)
+    {
+        double* field = nullptr;
+        if (message.PatternMatches("/cluster/min"))
+            field = &clusterStart;
+        else if (message.PatternMatches("/cluster/max"))
+            field = &clusterEnd;
+        else if (message.PatternMatches("/cluster/distr"))
+            field = &clusterDistribution;
+        if (field != nullptr)
+        {
+            *field = value;
+            updateClusterDelays();
+            updateReverbDelays();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
+{
+    if (!message.PatternStartsWith("/reverb") || message.GetPattern().GetNumPatterns() < 2)
+        return false;
+    zsp::Immediateness const smoothed = zsp::Immediateness::Ramped;
+    if (IsBoolean(message))
+    {
+        bool const value = FirstBoolean(message);
+        if (message.PatternMatches("/reverb/air") || message.PatternMatches("/reverb/air/enable"))
+        {
+            airAbsorption = value;
+            late.EnableAirAbsorption(value);
+            return true;
+        }
+        if (message.PatternMatches("/reverb/infinite"))
+        {
+            late.SetInfinite(value);
+            late.update(smoothed);
+            return true;
+        }
+    }
+    if (!IsNumber(message))
+        return false;
+    double const value = FirstNumber(message);
+    if (message.PatternMatches("/reverb/gain"))
+    {
+        // Bounded as the other section levels, so that no level overflows the output.
+        lateGainDb = std::clamp(value, kMinimumLevel, kMaximumLevel);
+        lateGain.Start(LevelToGain(lateGainDb), DefaultRampTime);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/tr0"))
+    {
+        reverberationTime = value;
+        late.SetDecayTime(Reverb::Seconds(value), smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/trl"))
+    {
+        relativeDecayLow = value;
+        late.SetRelativeDecayLow(value, smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/trm"))
+    {
+        relativeDecayMedium = value;
+        late.SetRelativeDecayMedium(value, smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/trh"))
+    {
+        relativeDecayHigh = value;
+        late.SetRelativeDecayHigh(value, smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/fl"))
+    {
+        lowCrossover = value;
+        late.SetCrossoverFrequencyLow(value, smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/fh"))
+    {
+        highCrossover = value;
+        late.SetCrossoverFrequencyHigh(value, smoothed);
+        return true;
+    }
+    if (message.PatternMatches("/reverb/air/cutoff") || message.PatternMatches("/reverb/air/freq"))
+    {
+        late.SetAirRolloffFrequency(std::max(value, 10.0));
+        return true;
+    }
+    if (message.PatternMatches("/reverb/min"))
+    {
+        lateStart = value;
+        updateReverbDelays();
+        return true;
+    }
+    if (message.PatternMatches("/reverb/density"))
+    {
+        modalDensity = value;
+        updateReverbDelays();
+        return true;
+    }
+    if (message.PatternMatches("/reverb/roomoffset"))
+    {
+        // Bounded so that no delay set is shifted beyond what a line can hold.
+        roomOffset = std::clamp(value, -kMaximumRoomOffset, kMaximumRoomOffset);
+        updateEarlyDelays();
+        updateClusterDelays();
+        updateReverbDelays();
+        return true;
+    }
+    return message.PatternMatches("/reverb/room/size") || message.PatternMatches("/reverb/roomsize");
+}
+
+bool ZorvoVerb::processInternalsMessage(zsp::OscMessage const& message)
+{
+    if (!(message.PatternMatches("/internals") || message.PatternMatches("/numinternals")) || !IsWholeNumber(message))
+        return false;
+    if (FirstNumber(message) != static_cast<double>(numInternals))
+        throw zsp::Exception("cannot change the number of internal channels", ZSP_HERE);
+    return true;
+}
+
+bool ZorvoVerb::processAllSourcesMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!message.PatternStartsWith("/sources") || pattern.GetNumPatterns() != 2)
+        return false;
+    zsp::String const& last = pattern.GetLastPattern();
+    if (!zsp::Coordinates::IsValidFormatName(last) && last != "number")
+        return false;
+    zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
+    zsp::ThrowIfNumberOfPositionDoesNotMatch(positions, GetNumSources());
+    if (!std::all_of(positions.begin(), positions.end(), IsFinite))
+        return false;
+    for (unsigned int i = 0; i < GetNumSources(); ++i)
+        SetSourcePosition(i, positions[i]);
+    return true;
+}
+
+bool ZorvoVerb::processSourceNumberMessage(zsp::OscMessage const& message)
+{
+    if (!message.PatternMatches("/source/number") || !IsWholeNumber(message))
+        return false;
+    if (FirstNumber(message) != static_cast<double>(GetNumSources()))
+        throw zsp::Exception("cannot change the number of sources", ZSP_HERE);
+    return true;
+}
+
+bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
+{
+    if (!message.PatternStartsWith("/source") || message.GetPattern().GetNumPatterns() < 3)
+        return false;
+    bool handled = false;
+    zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
+    for (unsigned int i = 1; i <= GetNumSources(); ++i)
+    {
+        if (!message.PatternStartsWith("/source/" + zsp::String(i)))
+            continue;
+        zsp::Point3 position = sourcePositions[i - 1];
+        if (position.ProcessMessageWithoutThrow(rest))
+        {
+            if (IsFinite(position))
+            {
+                SetSourcePosition(i - 1, position);
+                handled = true;
+            }
+        }
+        else if (rest.PatternMatches("/radius") && IsNumber(rest))
+            handled = true;
+        else if (rest.PatternMatches("/aperture") && IsNumber(rest))
+            throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
+        else if (rest.PatternMatches("/orientation") && rest.CheckArgumentsFormat("nnnn", true))
+            throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
+    }
+    if (!handled)
+        detectIndexError(message, "/source", GetNumSources());
+    return handled;
+}
+
+bool ZorvoVerb::processSpeakerNumberMessage(zsp::OscMessage const& message)
+{
+    if (!message.PatternMatches("/speaker/number") || !IsWholeNumber(message))
+        return false;
+    if (FirstNumber(message) != static_cast<double>(GetNumSpeakers()))
+        throw zsp::Exception("cannot change the number of speakers", ZSP_HERE);
+    return true;
+}
+
+bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
+{
+    if (!message.PatternStartsWith("/speaker") && !message.PatternStartsWith("/speakers"))
+        return false;
+    zsp::Point3Array positions = speakerPositions;
+    if (!positions.ProcessSpeakerMessage(message))
+        return false;
+    // A layout with an infinite coordinate cannot be panned onto: refused, the layout kept.
+    if (!std::all_of(positions.begin(), positions.end(), IsFinite))
+        return false;
+    SetSpeakersPositions(positions);
+    return true;
+}
+
+zsp::OscDocumentation ZorvoVerb::getOscDocumentation() const
+{
+    zsp::OscDocumentation documentation;
+    for (char const* section : {"direct", "room", "early", "cluster"})
+    {
+        zsp::String const name(section);
+        zsp::String const prefix = "/" + name + "/filter";
+        documentation.Add(zsp::OscAddressPattern(prefix + "/params"), zsp::String("[number][number]..."),
+                          "set " + name + " filter parameters", "");
+        documentation.Add(zsp::OscAddressPattern(prefix + "/mute"), 'b', "mute " + name + " filter", "");
+        documentation.Add(zsp::OscAddressPattern(prefix + "/bypass"), 'b', "bypass " + name + " filter", "");
+    }
+    for (char const* section : {"early", "cluster"})
+    {
+        zsp::String const name(section);
+        documentation.Add(zsp::OscAddressPattern("/" + name + "/min"), 'n', "set the " + name + " start (in msec)", "");
+        documentation.Add(zsp::OscAddressPattern("/" + name + "/max"), 'n', "set the " + name + " end (in msec)", "");
+        documentation.Add(zsp::OscAddressPattern("/" + name + "/distr"), 'n', "set the " + name + " distribution", "");
+    }
+    documentation.Add(zsp::OscAddressPattern("/early/width"), 'n', "set the early width angle (in deg)",
+                      "set early width angle");
+    documentation.Add(zsp::OscAddressPattern("/early/shape"), 'n', "set the early shape (in %)", "set early shape");
+    documentation.Add(zsp::OscAddressPattern("/reverb/min"), 'n', "set the reverb start (in msec)", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/density"), 'n', "set the reverb modal density", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/air"), 'b', "enable air absorption", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/air/freq"), 'n', "set air absorption frequency", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/tr0"), 'n', "set global reverberation time (in seconds)", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/trl"), 'n', "set relative decay time in low frequencies", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/trm"), 'n', "set relative decay time in mid frequencies", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/trh"), 'n', "set relative decay time in high frequencies", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/fl"), 'n', "set reverb low/mid crossover frequency (in Hz)", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/fh"), 'n', "set reverb mid/high crossover frequency (in Hz)", "");
+    documentation.Add(zsp::OscAddressPattern("/reverb/gain"), 'n', "set reverb gain (in dB)", "");
+    documentation.Add(zsp::OscDocumentation::GetSourcePositionDoc());
+    documentation.Add(zsp::OscDocumentation::GetSpeakerPositionDoc());
+    return documentation;
+}
+
+zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
+{
+    zsp::OscBundle state;
+    state.AddNewMessage("/panning/type", directPanner ? directPanner->GetTypeAsString() : zsp::String("null"));
+
+    struct Entry
+    {
+        char const* prefix;
+        zsp::HLShelf::Parameters const* parameters;
+        zsp::MultiFadedHLShelf const* filter;
+    };
+    Entry const sections[] = {{"/direct/filter", &directParameters, &directFilter},
+                              {"/room/filter", &roomParameters, &roomFilter},
+                              {"/early/filter", &earlyParameters, &earlyFilter},
+                              {"/cluster/filter", &clusterParameters, &clusterFilter}};
+    for (Entry const& section : sections)
+    {
+        zsp::String const prefix(section.prefix);
+        state.Add(section.parameters->CreateOscMessage(prefix));
+        state.AddNewMessage(prefix + "/mute", section.filter->IsMuted());
+        state.AddNewMessage(prefix + "/bypass", section.filter->IsBypassed());
+    }
+
+    state.AddNewMessage("/source/number", GetNumSources());
+    state.AddNewMessage("/speaker/number", GetNumSpeakers());
+    state.AddNewMessage("/internals", numInternals);
+
+    zsp::OscBundle sources = sourcePositions.CreateOscBundle(zsp::Coordinates::Format::Aed);
+    sources.PrependPattern("/source");
+    state.AddFlattening(sources);
+    state.Add(speakerPositions.CreateOscMessage(zsp::Coordinates::Format::Aed, "/speakers"));
+
+    state.AddNewMessage("/early/min", Milliseconds(earlyStart));
+    state.AddNewMessage("/early/max", Milliseconds(earlyEnd));
+    state.AddNewMessage("/early/distr", earlyDistribution);
+    state.AddNewMessage("/early/width", earlyWidth);
+    state.AddNewMessage("/early/shape", earlyShape);
+    state.AddNewMessage("/cluster/min", Milliseconds(clusterStart));
+    state.AddNewMessage("/cluster/max", Milliseconds(clusterEnd));
+    state.AddNewMessage("/cluster/distr", clusterDistribution);
+
+    state.AddNewMessage("/early/delays", early.GetDelays());
+    state.AddNewMessage("/cluster/delays", cluster.GetDelays());
+    state.AddNewMessage("/reverb/delays", late.GetDelays());
+
+    state.AddNewMessage("/reverb/gain", lateGainDb);
+    state.AddNewMessage("/reverb/tr0", reverberationTime);
+    state.AddNewMessage("/reverb/trl", relativeDecayLow);
+    state.AddNewMessage("/reverb/trm", relativeDecayMedium);
+    state.AddNewMessage("/reverb/trh", relativeDecayHigh);
+    state.AddNewMessage("/reverb/fl", lowCrossover);
+    state.AddNewMessage("/reverb/fh", highCrossover);
+    state.AddNewMessage("/reverb/min", Milliseconds(lateStart));
+    state.AddNewMessage("/reverb/density", modalDensity);
+    state.AddNewMessage("/reverb/air", airAbsorption);
+    double const airFrequency = late.GetStructure().airAbsorptions.Size() != 0
+                                    ? late.GetStructure().airAbsorptions[0]->GetRolloffFrequency()
+                                    : 0.0;
+    state.AddNewMessage("/reverb/air/freq", airFrequency);
+    state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
+    return state;
+}
+
+} // namespace Vorta

@@ -1,0 +1,330 @@
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "common/ZspExceptions.h"
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Vorta::ZorvoVerb;
+
+constexpr double kRate = 48000.0;
+constexpr unsigned int kBlock = 64;
+
+std::unique_ptr<ZorvoVerb> MakeEngine(unsigned int sources, unsigned int speakers, unsigned int internals = 8)
+{
+    auto engine = std::make_unique<ZorvoVerb>(internals);
+    engine->Configure(kRate, kBlock, sources, speakers);
+    return engine;
+}
+
+zsp::OscMessage Message(char const* text) { return zsp::OscMessage::CreateFromText(text); }
+
+std::vector<zsp::OscMessage> Messages(zsp::OscBundle const& bundle)
+{
+    std::vector<zsp::OscMessage> messages;
+    zsp::OscBundle copy = bundle.Flattened();
+    copy.callMethodForEach([&](zsp::OscMessage& m) { messages.push_back(m); });
+    return messages;
+}
+
+// G0 of a filter bank, as its state reports it.
+double FilterLevel(zsp::MultiFadedHLShelf const& filter)
+{
+    for (zsp::OscMessage const& m : Messages(filter.GetCurrentStateAsOscBundle(false)))
+        if (m.PatternMatches("/params"))
+            return m.GetArgument(0).GetValueAsDouble();
+    return std::nan("");
+}
+
+bool Send(ZorvoVerb& engine, char const* text) { return engine.ProcessMessage(Message(text), 0); }
+
+std::string ErrorOf(ZorvoVerb& engine, char const* text)
+{
+    try
+    {
+        engine.ProcessMessage(Message(text), 0);
+    }
+    catch (std::exception const& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Runs `blocks` blocks of the given input channels (zeros past `input`'s end), returns each output
+// channel whole.
+std::vector<std::vector<float>> Render(ZorvoVerb& engine, std::vector<std::vector<float>> const& input,
+                                       unsigned int blocks)
+{
+    unsigned int const numIn = engine.GetNumInputs(), numOut = engine.GetNumOutputs();
+    zsp::AudioBuffer<float> in(numIn, kBlock), out(numOut, kBlock);
+    std::vector<std::vector<float>> result(numOut);
+    for (unsigned int b = 0; b < blocks; ++b)
+    {
+        for (unsigned int c = 0; c < numIn; ++c)
+            for (unsigned int i = 0; i < kBlock; ++i)
+            {
+                size_t const n = size_t(b) * kBlock + i;
+                in.GetChannel(c)[i] = c < input.size() && n < input[c].size() ? input[c][n] : 0.0f;
+            }
+        engine.Process(out, in);
+        for (unsigned int c = 0; c < numOut; ++c)
+            result[c].insert(result[c].end(), out.GetChannel(c), out.GetChannel(c) + kBlock);
+    }
+    return result;
+}
+
+TEST(ZorvoVerbTest, SupportedConfigurations)
+{
+    struct Case
+    {
+        unsigned int sources, speakers, internals;
+        bool supported;
+    };
+    Case const cases[] = {{1, 1, 8, true},   {64, 64, 16, true}, {1, 1, 2, true},   {1, 1, 1, false},
+                          {1, 1, 17, false}, {1, 1, 20, false},  {0, 1, 8, false},  {65, 1, 8, false},
+                          {1, 0, 8, false},  {1, 65, 8, false},  {100, 2, 8, false}};
+    for (Case const& c : cases)
+        EXPECT_EQ(ZorvoVerb::SupportsConfiguration(c.sources, c.speakers, c.internals), c.supported)
+            << c.sources << " " << c.speakers << " " << c.internals;
+}
+
+TEST(ZorvoVerbTest, ConfigureFixesTheCountsOnce)
+{
+    auto engine = MakeEngine(2, 8);
+    ASSERT_TRUE(engine->IsConfigured());
+    EXPECT_EQ(engine->GetNumInputs(), 2u);
+    EXPECT_EQ(engine->GetNumOutputs(), 8u);
+    EXPECT_EQ(engine->GetDirectPanner()->GetTypeAsString(), zsp::String("vbap"));
+    engine->Configure(44100.0, 128, 5, 3);
+    EXPECT_EQ(engine->GetNumInputs(), 2u);
+    EXPECT_EQ(engine->GetNumOutputs(), 8u);
+    EXPECT_DOUBLE_EQ(engine->GetSamplerate(), 44100.0);
+    EXPECT_EQ(engine->GetMaxBlockSize(), 128u);
+    // Sections start at unity, as their 0 dB state says.
+    EXPECT_DOUBLE_EQ(engine->GetDirectGain().GetCurrentValue(), 1.0);
+    EXPECT_DOUBLE_EQ(engine->GetLateGain().GetCurrentValue(), 1.0);
+}
+
+TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
+{
+    auto engine = MakeEngine(2, 4, 8);
+    std::vector<zsp::OscMessage> const state = Messages(engine->GetCurrentStateAsOscBundle(false));
+    std::vector<std::string> addresses;
+    for (zsp::OscMessage const& m : state)
+        addresses.push_back(m.GetPattern().ToString().c_str());
+    std::vector<std::string> const expected{
+        "/panning/type",         "/direct/filter/params", "/direct/filter/mute",   "/direct/filter/bypass",
+        "/room/filter/params",   "/room/filter/mute",     "/room/filter/bypass",   "/early/filter/params",
+        "/early/filter/mute",    "/early/filter/bypass",  "/cluster/filter/params", "/cluster/filter/mute",
+        "/cluster/filter/bypass", "/source/number",       "/speaker/number",       "/internals",
+        "/source/1/aed",         "/source/2/aed",         "/speakers/aed",         "/early/min",
+        "/early/max",            "/early/distr",          "/early/width",          "/early/shape",
+        "/cluster/min",          "/cluster/max",          "/cluster/distr",        "/early/delays",
+        "/cluster/delays",       "/reverb/delays",        "/reverb/gain",          "/reverb/tr0",
+        "/reverb/trl",           "/reverb/trm",           "/reverb/trh",           "/reverb/fl",
+        "/reverb/fh",            "/reverb/min",           "/reverb/density",       "/reverb/air",
+        "/reverb/air/freq",      "/reverb/roomoffset"};
+    EXPECT_EQ(addresses, expected);
+
+    auto value = [&](char const* address, unsigned long argument = 0) {
+        for (zsp::OscMessage const& m : state)
+            if (m.GetPattern().ToString() == zsp::String(address))
+                return m.GetArgument(argument).GetValueAsDouble();
+        return std::nan("");
+    };
+    struct Default
+    {
+        char const* address;
+        double value;
+    };
+    // Floats on the wire: compared at float precision.
+    Default const defaults[] = {{"/early/min", 22.22},  {"/early/max", 39.71},   {"/early/distr", 0.5},
+                                {"/early/width", 30.0}, {"/early/shape", 0.5},   {"/cluster/min", 42.47},
+                                {"/cluster/max", 105.64}, {"/cluster/distr", 0.5}, {"/reverb/gain", 0.0},
+                                {"/reverb/tr0", 1.995}, {"/reverb/trl", 1.0},    {"/reverb/trm", 1.0},
+                                {"/reverb/trh", 0.5},   {"/reverb/fl", 250.0},   {"/reverb/fh", 8000.0},
+                                {"/reverb/min", 95.37}, {"/reverb/density", 0.86}, {"/reverb/roomoffset", 0.0},
+                                {"/source/number", 2},  {"/speaker/number", 4},  {"/internals", 8}};
+    for (Default const& d : defaults)
+        EXPECT_FLOAT_EQ(static_cast<float>(value(d.address)), static_cast<float>(d.value)) << d.address;
+    EXPECT_FLOAT_EQ(static_cast<float>(value("/direct/filter/params", 4)), 250.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(value("/direct/filter/params", 5)), 4000.0f);
+    EXPECT_EQ(state[0].GetArgument(0).GetValueAsString(), zsp::String("vbap"));
+
+    // Sent back to an engine of the same size, every entry is handled.
+    auto other = MakeEngine(2, 4, 8);
+    for (zsp::OscMessage const& m : state)
+    {
+        EXPECT_TRUE(other->ProcessMessage(m, 0)) << m.ToString().c_str();
+    }
+}
+
+TEST(ZorvoVerbTest, DistanceLawIsClampedToItsRange)
+{
+    auto engine = MakeEngine(3, 2);
+    engine->SetSourcePosition(0, zsp::Point3(0, 0, 0));
+    engine->SetSourcePosition(1, zsp::Point3(0, 1000, 0));
+    engine->SetSourcePosition(2, zsp::Point3(0, 2, 0));
+    struct Case
+    {
+        unsigned int source;
+        double direct, send;
+    };
+    Case const cases[] = {{0, 1 / 0.09, 1 / 0.3}, {1, 1e-4, 1e-2}, {2, 0.25, 0.5}};
+    for (Case const& c : cases)
+    {
+        EXPECT_NEAR(engine->GetDirectDistanceGain(c.source).GetTargetValue(), c.direct, 1e-9 * c.direct);
+        EXPECT_NEAR(engine->GetRoomSendDistanceGain(c.source).GetTargetValue(), c.send, 1e-9 * c.send);
+        EXPECT_EQ(engine->GetDirectDistanceGain(c.source).GetRampSamples(), 1440u); // 30 ms at 48 kHz
+    }
+}
+
+TEST(ZorvoVerbTest, CountMessagesConfirmOrRefuse)
+{
+    auto engine = MakeEngine(8, 4, 8);
+    EXPECT_TRUE(Send(*engine, "/internals 8"));
+    EXPECT_TRUE(Send(*engine, "/numinternals 8"));
+    EXPECT_FALSE(Send(*engine, "/internals 8.5"));
+    EXPECT_EQ(ErrorOf(*engine, "/internals 4"), "cannot change the number of internal channels");
+    EXPECT_TRUE(Send(*engine, "/source/number 8"));
+    EXPECT_EQ(ErrorOf(*engine, "/source/number 3"), "cannot change the number of sources");
+    EXPECT_TRUE(Send(*engine, "/speaker/number 4"));
+    EXPECT_EQ(ErrorOf(*engine, "/speaker/number 2"), "cannot change the number of speakers");
+    EXPECT_EQ(ErrorOf(*engine, "/source/9/xyz 1 0 0"), "invalid source index \"9\" ?");
+    EXPECT_EQ(ErrorOf(*engine, "/source/1/aperture 10"), "panner does not support aperture");
+    EXPECT_EQ(ErrorOf(*engine, "/source/1/orientation 1 0 0 0"), "panner does not support orientation");
+    EXPECT_EQ(ErrorOf(*engine, "/sources/xyz 1 0 0 0 1 0"),
+              "invalid number of coordinates in list. Expected 8 positions but received 2 in list.");
+    EXPECT_TRUE(Send(*engine, "/listener/position 1 2 3"));
+    EXPECT_TRUE(Send(*engine, "/reverb/roomsize 12"));
+    EXPECT_TRUE(Send(*engine, "/source/2/radius 3"));
+    EXPECT_FALSE(Send(*engine, "/nothing/here 1"));
+}
+
+TEST(ZorvoVerbTest, SourceMessagesMoveSourcesAndThePair)
+{
+    auto engine = MakeEngine(8, 4, 8);
+    EXPECT_TRUE(Send(*engine, "/source/*/aed 0 0 2"));
+    for (unsigned int i = 0; i < 8; ++i)
+    {
+        zsp::Point3 const& p = engine->GetSourcePositions()[i];
+        EXPECT_NEAR(p.x, 0.0, 1e-9);
+        EXPECT_NEAR(p.y, 2.0, 1e-9);
+    }
+    EXPECT_TRUE(Send(*engine, "/source/3/xyz 1 0 0"));
+    EXPECT_NEAR(engine->GetSourcePositions()[2].x, 1.0, 1e-9);
+    // The early pair sits at ± half the early width around the last source moved.
+    zsp::Point3Array const& pair = engine->GetEarlyPanner()->GetSourcePositions();
+    double const a0 = std::atan2(pair[0].x, pair[0].y) * 180.0 / M_PI;
+    double const a1 = std::atan2(pair[1].x, pair[1].y) * 180.0 / M_PI;
+    EXPECT_NEAR(std::abs(a0 - 90.0), 15.0, 1e-9);
+    EXPECT_NEAR(std::abs(a1 - 90.0), 15.0, 1e-9);
+    EXPECT_NEAR(a0 + a1, 180.0, 1e-9);
+}
+
+TEST(ZorvoVerbTest, FilterMessagesSetLevelsOutsideTheFilter)
+{
+    auto engine = MakeEngine(1, 2);
+    EXPECT_TRUE(Send(*engine, "/direct/filter/params -6"));
+    EXPECT_NEAR(engine->GetDirectGain().GetTargetValue(), std::pow(10.0, -6.0 / 20.0), 1e-12);
+    EXPECT_EQ(engine->GetDirectGain().GetRampSamples(), 4800u); // 100 ms
+    EXPECT_DOUBLE_EQ(FilterLevel(engine->GetDirectFilter()), 0.0);
+    EXPECT_DOUBLE_EQ(engine->GetDirectFilterParameters().G0, -6.0);
+
+    EXPECT_TRUE(Send(*engine, "/room/filter/params -6"));
+    EXPECT_DOUBLE_EQ(FilterLevel(engine->GetRoomFilter()), -6.0);
+
+    EXPECT_TRUE(Send(*engine, "/direct/filter/params 40"));
+    EXPECT_DOUBLE_EQ(engine->GetDirectFilterParameters().G0, 30.0);
+
+    EXPECT_TRUE(Send(*engine, "/direct/filter/mute 1"));
+    EXPECT_TRUE(engine->GetDirectFilter().IsMuted());
+    zsp::OscMessage floatOne(zsp::OscAddressPattern("/direct/filter/mute"));
+    floatOne.Add(1.0f);
+    EXPECT_FALSE(engine->ProcessMessage(floatOne, 0)); // a float is no boolean
+    EXPECT_TRUE(engine->GetDirectFilter().IsMuted());
+    EXPECT_TRUE(Send(*engine, "/direct/filter/mute 2"));
+    EXPECT_FALSE(engine->GetDirectFilter().IsMuted());
+}
+
+double Smallest(zsp::Vector<double> const& v) { return *std::min_element(v.begin(), v.end()); }
+
+TEST(ZorvoVerbTest, TimeStructureFollowsTheEngineParameters)
+{
+    auto engine = MakeEngine(1, 2);
+    EXPECT_TRUE(Send(*engine, "/early/min 0.5"));
+    EXPECT_NEAR(Smallest(engine->GetEarlyStage().GetDelays()), 1.0, 1e-6);
+    EXPECT_TRUE(Send(*engine, "/early/min 22.22"));
+    EXPECT_TRUE(Send(*engine, "/cluster/min 30"));
+    EXPECT_NEAR(Smallest(engine->GetClusterStage().GetDelays()), 30.0 - 22.22, 1e-6);
+    zsp::Vector<double> const before = engine->GetEarlyStage().GetDelays();
+    zsp::Vector<double> const clusterBefore = engine->GetClusterStage().GetDelays();
+    EXPECT_TRUE(Send(*engine, "/reverb/roomoffset 10"));
+    zsp::Vector<double> const after = engine->GetEarlyStage().GetDelays();
+    zsp::Vector<double> const clusterAfter = engine->GetClusterStage().GetDelays();
+    for (unsigned long i = 0; i < before.Size(); ++i)
+    {
+        EXPECT_NEAR(after[i] - before[i], 10.0, 1e-6);
+        EXPECT_NEAR(clusterAfter[i] - clusterBefore[i], 10.0, 1e-6);
+    }
+    EXPECT_TRUE(Send(*engine, "/reverb/roomoffset 0"));
+    // The late set: from the cluster start to the late start, summing to density × 1 s.
+    EXPECT_TRUE(Send(*engine, "/cluster/min 42.47"));
+    EXPECT_TRUE(Send(*engine, "/reverb/density 1"));
+    Vorta::Delgen generator(8, Vorta::Delgen::DefaultMinimum, Vorta::Delgen::DefaultMaximum, 0.5);
+    zsp::Vector<double> const expected = generator.SetMinSum(ZorvoVerb::Milliseconds(95.37 - 42.47),
+                                                             ZorvoVerb::Milliseconds(1000.0), 0.5);
+    zsp::Vector<double> const lines = engine->GetLateStage().GetDelays();
+    ASSERT_EQ(lines.Size(), expected.Size());
+    for (unsigned long i = 0; i < lines.Size(); ++i)
+        EXPECT_NEAR(lines[i], expected[i], 1e-4) << i;
+    EXPECT_TRUE(Send(*engine, "/reverb/density 0.1")); // below 0.2: a sum of 200 ms
+    zsp::Vector<double> const shortSet = generator.SetMinSum(ZorvoVerb::Milliseconds(95.37 - 42.47),
+                                                             ZorvoVerb::Milliseconds(200.0), 0.5);
+    zsp::Vector<double> const shortLines = engine->GetLateStage().GetDelays();
+    for (unsigned long i = 0; i < shortLines.Size(); ++i)
+        EXPECT_NEAR(shortLines[i], std::max(shortSet[i], 64000.0 / kRate), 1e-4) << i;
+}
+
+TEST(ZorvoVerbTest, ImpulseTakesTheDirectPathAtOnceWithItsDistanceGain)
+{
+    auto engine = MakeEngine(1, 8, 8);
+    ASSERT_TRUE(Send(*engine, "/early/filter/mute 1"));
+    ASSERT_TRUE(Send(*engine, "/cluster/filter/mute 1"));
+    ASSERT_TRUE(Send(*engine, "/reverb/gain -200"));
+    // Let the distance and section ramps settle.
+    Render(*engine, {}, 200);
+    auto peakAfterImpulse = [&] {
+        std::vector<float> impulse(kBlock * 4, 0.0f);
+        impulse[0] = 1.0f;
+        auto const out = Render(*engine, {impulse}, 4);
+        double energy = 0.0;
+        for (auto const& channel : out)
+        {
+            for (float s : channel)
+                EXPECT_TRUE(std::isfinite(s));
+            energy += double(channel[0]) * channel[0];
+        }
+        return std::sqrt(energy);
+    };
+    // Source 1 m ahead: 1/d² = 1, times √N·√(1/K) = √(1/8), panned with unit power.
+    double const near = peakAfterImpulse();
+    EXPECT_NEAR(near, std::sqrt(1.0 / 8.0), 1e-3);
+    ASSERT_TRUE(Send(*engine, "/source/1/aed 0 0 2"));
+    Render(*engine, {}, 200);
+    EXPECT_NEAR(peakAfterImpulse() / near, 0.25, 1e-3);
+}
+
+} // namespace

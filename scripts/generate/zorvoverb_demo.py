@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Input and script of the reverberator demo.
+
+Usage: zorvoverb_demo.py SPEECH_WAV INPUT_WAV SCRIPT
+
+Writes INPUT_WAV, two channels at the speech's rate: the speech (source 1) and a click every
+0.4 s (source 2), with one second of silence after them for the tail; and SCRIPT, the maxhost
+script that moves source 1 once around the listener at 2 m and source 2 the other way at 3 m,
+one position every 10 blocks, then dumps the engine's state.
+"""
+import math
+import struct
+import sys
+import wave
+
+speech_path, input_path, script_path = sys.argv[1:4]
+
+with wave.open(speech_path, "rb") as w:
+    rate = w.getframerate()
+    width = w.getsampwidth()
+    channels = w.getnchannels()
+    raw = w.readframes(w.getnframes())
+if width != 2:
+    sys.exit("speech must be 16-bit PCM")
+samples = struct.unpack("<%dh" % (len(raw) // 2), raw)[::channels]
+frames = len(samples) + rate  # one second for the tail
+
+speech = list(samples) + [0] * rate
+clicks = [0] * frames
+period = int(0.4 * rate)
+for start in range(0, len(samples), period):
+    for i in range(min(20, frames - start)):
+        clicks[start + i] = int(16000 * (1 - i / 20) * (1 if i % 2 == 0 else -1))
+
+with wave.open(input_path, "wb") as w:
+    w.setnchannels(2)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    w.writeframes(b"".join(struct.pack("<hh", a, b) for a, b in zip(speech, clicks)))
+
+block = 64
+blocks_per_step = 10
+steps = max(1, (frames + block * blocks_per_step - 1) // (block * blocks_per_step))
+with open(script_path, "w") as s:
+    s.write("# two sources on circles around the listener\n")
+    s.write("/reverb/tr0 2.2\n/early/min 15\n/early/max 45\n/cluster/max 120\n")
+    for step in range(steps):
+        turn = 360.0 * step / steps
+        s.write("/source/1/aed %.3f 0 2\n" % (turn % 360.0))
+        s.write("/source/2/aed %.3f 0 3\n" % ((180.0 - turn) % 360.0))
+        s.write(":tick %d\n" % blocks_per_step)
+    s.write("/dump\n")
+print(rate)
