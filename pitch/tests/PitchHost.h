@@ -4,23 +4,17 @@
 #pragma once
 
 #include "AudioFiles.h"
+#include "MaxhostRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace pitchtest {
 
@@ -28,11 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr double kRate = 44100.0;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using maxhosttest::Result;
 
 // One outlet message "outlet K: float V".
 struct Value {
@@ -103,18 +93,9 @@ inline double measureF0(const std::vector<float>& x, size_t from, size_t span, d
 
 inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
 
-class HostTest : public ::testing::Test {
+class HostTest : public maxhosttest::HostFolderTest {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pitch_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  HostTest() : HostFolderTest("pitch_test_", false) {}
 
   std::string writeWav(const std::string& name, const std::vector<float>& samples) const {
     std::string error;
@@ -139,37 +120,6 @@ protected:
     return one;
   }
 
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  Result run(const std::vector<std::string>& args) const {
-    std::string outFile = path("stdout.txt"), errFile = path("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
-    return r;
-  }
-
   static std::vector<Value> floats(const std::string& out) {
     std::vector<Value> values;
     std::istringstream in(out);
@@ -190,8 +140,6 @@ protected:
     }
     return v;
   }
-
-  fs::path dir_;
 };
 
 } // namespace pitchtest

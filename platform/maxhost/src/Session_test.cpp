@@ -1,73 +1,23 @@
 // maxhost as a user meets it: the binary runs the test external from scripts and WAV files;
 // standard output is compared byte for byte.
 #include "AudioFiles.h"
+#include "MaxhostRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using maxhosttest::Result;
 
-class MaxhostTest : public ::testing::Test {
+class MaxhostTest : public maxhosttest::HostFolderTest {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("maxhost_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  Result run(const std::vector<std::string>& args) const {
-    std::string outFile = path("stdout.txt"), errFile = path("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
-    return r;
-  }
+  MaxhostTest() : HostFolderTest("maxhost_test_", false) {}
 
   // Two channels of distinct ramps at 48 kHz, exactly representable after a gain of 0.5.
   std::string writeInput(const std::string& name, int frames, int channels = 2) const {
@@ -106,8 +56,6 @@ protected:
     a.float32 = header[20] == 3 && header[34] == 32; // IEEE float format tag, 32 bits
     return a;
   }
-
-  fs::path dir_;
 };
 
 constexpr const char* kCreated = "post maxhost.test~: dictionary gain: 1.\n"

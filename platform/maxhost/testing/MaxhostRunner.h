@@ -1,0 +1,126 @@
+// Running build/bin/maxhost from tests as a user would: each test gets a fresh folder of its own,
+// which receives the host's standard output and error (and, where asked, serves as HOME).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace maxhosttest {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// maxhost with the arguments; standard output and error go to stdout.txt and stderr.txt in
+// `dir`. A non-empty `home` replaces HOME, the rest of the environment is passed on.
+inline Result runMaxhost(const fs::path& dir, const std::vector<std::string>& args,
+                         const std::string& home = {}) {
+  std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  if (!home.empty()) environment.push_back("HOME=" + home);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (home.empty() || std::string(*e).rfind("HOME=", 0) != 0) environment.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  Result r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = slurp(outFile);
+  r.err = slurp(errFile);
+  return r;
+}
+
+// A test with a fresh folder <temp>/<prefix><pid>_<test name>, removed afterwards.
+class HostFolderTest : public ::testing::Test {
+public:
+  // The output lines, one per entry.
+  static std::vector<std::string> lines(const std::string& out) {
+    std::vector<std::string> result;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) result.push_back(line);
+    return result;
+  }
+
+  static bool contains(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+protected:
+  // With `folderIsHome`, maxhost runs with HOME set to the test's folder.
+  HostFolderTest(std::string prefix, bool folderIsHome) : prefix_(std::move(prefix)), folderIsHome_(folderIsHome) {}
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (prefix_ + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string slurp(const std::string& file) { return maxhosttest::slurp(file); }
+
+  Result run(const std::vector<std::string>& args) const {
+    return runMaxhost(dir_, args, folderIsHome_ ? dir_.string() : std::string());
+  }
+
+  // maxhost with options, script lines and the box text of `className`.
+  Result script(const std::string& className, const std::vector<std::string>& lines,
+                const std::vector<std::string>& box, const std::vector<std::string>& options) const {
+    std::vector<std::string> args = options;
+    for (const std::string& line : lines) {
+      args.push_back("-e");
+      args.push_back(line);
+    }
+    args.push_back(className);
+    args.insert(args.end(), box.begin(), box.end());
+    return run(args);
+  }
+
+  fs::path dir_;
+
+private:
+  std::string prefix_;
+  bool folderIsHome_;
+};
+
+} // namespace maxhosttest
