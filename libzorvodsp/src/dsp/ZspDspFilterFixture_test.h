@@ -3,77 +3,26 @@
 // "cookbook" and its words) followed by tagged lines "tag count values...".
 #pragma once
 
-#include <gtest/gtest.h>
+#include "common/ZspFixtureRecords_test.h"
 
-#include <algorithm>
-#include <charconv>
 #include <complex>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace zsp::testing
 {
 
-struct DspFilterRecord
+struct DspFilterRecord : FixtureRecordBase
 {
-    std::vector<std::string> header;
-    std::map<std::string, std::vector<double>> values;
-
     std::vector<double> const& Values(std::string const& tag) const { return values.at(tag); }
-    double Number(unsigned long headerIndex) const { return Parse(header.at(headerIndex)); }
-
-    static double Parse(std::string const& token)
-    {
-        double value = 0.0;
-        // from_chars: independent of the process locale.
-        auto const [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        EXPECT_TRUE(error == std::errc() && end == token.data() + token.size()) << token;
-        return value;
-    }
 };
 
 // The records whose first header word is `kind`, in file order.
 inline std::vector<DspFilterRecord> LoadDspFilterFixture(std::string const& kind)
 {
-    static std::vector<std::string> const headers = {"sosfilt", "lfilter", "cookbook"};
-    std::ifstream file(ZORVO_TEST_DATA_DIR "/dsp_filter_fixture.txt");
-    EXPECT_TRUE(file.good());
-    std::vector<DspFilterRecord> records;
-    std::string line;
-    bool keep = false;
-    while (std::getline(file, line))
-    {
-        std::istringstream in(line);
-        std::string tag;
-        in >> tag;
-        if (std::find(headers.begin(), headers.end(), tag) != headers.end())
-        {
-            keep = tag == kind;
-            if (keep)
-            {
-                records.emplace_back();
-                records.back().header.push_back(tag);
-                for (std::string word; in >> word;)
-                    records.back().header.push_back(word);
-            }
-            continue;
-        }
-        if (!keep)
-            continue;
-        unsigned long count = 0;
-        in >> count;
-        std::vector<double>& values = records.back().values[tag];
-        for (unsigned long i = 0; i < count; ++i)
-        {
-            std::string token;
-            in >> token;
-            values.push_back(DspFilterRecord::Parse(token));
-        }
-    }
-    return records;
+    return LoadFixtureRecords<DspFilterRecord>(ZORVO_TEST_DATA_DIR "/dsp_filter_fixture.txt",
+                                               {"sosfilt", "lfilter", "cookbook"}, kind,
+                                               [](std::string const&) { return 1ul; });
 }
 
 // H(e^{jw}) of b0 + b1 z⁻¹ + b2 z⁻² over a0 + a1 z⁻¹ + a2 z⁻², w = 2π f / fs.
