@@ -11,6 +11,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 
@@ -344,6 +348,12 @@ TEST(ZspArray, SmaxRaisesValuesBelowTheFloor)
 
 TEST(ZspArray, DoubleToSingleRoundsToNearestEven)
 {
+#if defined(__SSE__)
+    // An audio test earlier in the same process may have left flush-to-zero on this thread (the
+    // no-denormals guard does not restore it); this test needs the default modes.
+    unsigned const savedCsr = _mm_getcsr();
+    _mm_setcsr(savedCsr & ~0x8040u);
+#endif
     double const one = 1.0;
     double const halfUlp = std::ldexp(1.0, -24); // half a float ulp at 1
     std::vector<double> const s{
@@ -370,6 +380,9 @@ TEST(ZspArray, DoubleToSingleRoundsToNearestEven)
     Array::SingleToDouble(back.data(), d.data(), d.size());
     for (size_t i = 0; i + 1 < d.size(); ++i)
         EXPECT_EQ(back[i], static_cast<double>(d[i]));
+#if defined(__SSE__)
+    _mm_setcsr(savedCsr);
+#endif
 }
 
 // ---- complex arrays ------------------------------------------------------------------------
