@@ -4,8 +4,12 @@
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaDbapPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
+#include "pan/VortaRecursivePanning.h"
+#include "pan/VortaSPCAmplitudePanning.h"
+#include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVectorBasePanners.h"
 
 #include <cmath>
@@ -67,6 +71,11 @@ private:
     {
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
+        creators[keyOf(Pan::Type::Dbap2D, Pan::SubType::Direct)] = &DbapPanning2D::Create;
+        creators[keyOf(Pan::Type::Dbap3D, Pan::SubType::Direct)] = &DbapPanning3D::Create;
+        creators[keyOf(Pan::Type::Panr, Pan::SubType::Direct)] = &RecursivePanning::Create;
+        creators[keyOf(Pan::Type::Spcap, Pan::SubType::Direct)] = &SPCAmplitudePanning::Create;
+        creators[keyOf(Pan::Type::Surround, Pan::SubType::Direct)] = &SurroundPanning::Create;
     }
 
     mutable std::mutex mutex;
