@@ -18,6 +18,8 @@
 #include "pan/VortaRecursivePanning.h"
 #include "pan/VortaSPCAmplitudePanning.h"
 #include "pan/VortaSpread.h"
+#include "pan/VortaStereoABPanning.h"
+#include "pan/VortaStereoPanners.h"
 #include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVbPanning.h"
 #include "pan/VortaVbap2DPanning.h"

@@ -9,6 +9,8 @@
 #include "pan/VortaPan.h"
 #include "pan/VortaRecursivePanning.h"
 #include "pan/VortaSPCAmplitudePanning.h"
+#include "pan/VortaStereoABPanning.h"
+#include "pan/VortaStereoPanners.h"
 #include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVectorBasePanners.h"
 
@@ -75,6 +77,10 @@ private:
         creators[keyOf(Pan::Type::Dbap3D, Pan::SubType::Direct)] = &DbapPanning3D::Create;
         creators[keyOf(Pan::Type::Panr, Pan::SubType::Direct)] = &RecursivePanning::Create;
         creators[keyOf(Pan::Type::Spcap, Pan::SubType::Direct)] = &SPCAmplitudePanning::Create;
+        creators[keyOf(Pan::Type::StereoAB, Pan::SubType::Direct)] = &StereoABPanning::Create;
+        creators[keyOf(Pan::Type::StereoMS, Pan::SubType::Direct)] = &StereoMSPanning::Create;
+        creators[keyOf(Pan::Type::StereoPan, Pan::SubType::Direct)] = &StereoPanLaw::Create;
+        creators[keyOf(Pan::Type::StereoXY, Pan::SubType::Direct)] = &StereoXYPanning::Create;
         creators[keyOf(Pan::Type::Surround, Pan::SubType::Direct)] = &SurroundPanning::Create;
     }
 
