@@ -20,6 +20,7 @@
 #include "pan/VortaSpread.h"
 #include "pan/VortaStereoABPanning.h"
 #include "pan/VortaStereoPanners.h"
+#include "pan/VortaSubwoofersPanning.h"
 #include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVbPanning.h"
 #include "pan/VortaVbap2DPanning.h"

@@ -11,6 +11,7 @@
 #include "pan/VortaSPCAmplitudePanning.h"
 #include "pan/VortaStereoABPanning.h"
 #include "pan/VortaStereoPanners.h"
+#include "pan/VortaSubwoofersPanning.h"
 #include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVectorBasePanners.h"
 
@@ -81,6 +82,7 @@ private:
         creators[keyOf(Pan::Type::StereoMS, Pan::SubType::Direct)] = &StereoMSPanning::Create;
         creators[keyOf(Pan::Type::StereoPan, Pan::SubType::Direct)] = &StereoPanLaw::Create;
         creators[keyOf(Pan::Type::StereoXY, Pan::SubType::Direct)] = &StereoXYPanning::Create;
+        creators[keyOf(Pan::Type::Subwoofers, Pan::SubType::Direct)] = &SubwoofersPanning::Create;
         creators[keyOf(Pan::Type::Surround, Pan::SubType::Direct)] = &SurroundPanning::Create;
     }
 
