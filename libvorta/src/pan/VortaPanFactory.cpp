@@ -4,8 +4,15 @@
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaDbapPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
+#include "pan/VortaRecursivePanning.h"
+#include "pan/VortaSPCAmplitudePanning.h"
+#include "pan/VortaStereoABPanning.h"
+#include "pan/VortaStereoPanners.h"
+#include "pan/VortaSubwoofersPanning.h"
+#include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVectorBasePanners.h"
 
 #include <cmath>
@@ -67,6 +74,16 @@ private:
     {
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
+        creators[keyOf(Pan::Type::Dbap2D, Pan::SubType::Direct)] = &DbapPanning2D::Create;
+        creators[keyOf(Pan::Type::Dbap3D, Pan::SubType::Direct)] = &DbapPanning3D::Create;
+        creators[keyOf(Pan::Type::Panr, Pan::SubType::Direct)] = &RecursivePanning::Create;
+        creators[keyOf(Pan::Type::Spcap, Pan::SubType::Direct)] = &SPCAmplitudePanning::Create;
+        creators[keyOf(Pan::Type::StereoAB, Pan::SubType::Direct)] = &StereoABPanning::Create;
+        creators[keyOf(Pan::Type::StereoMS, Pan::SubType::Direct)] = &StereoMSPanning::Create;
+        creators[keyOf(Pan::Type::StereoPan, Pan::SubType::Direct)] = &StereoPanLaw::Create;
+        creators[keyOf(Pan::Type::StereoXY, Pan::SubType::Direct)] = &StereoXYPanning::Create;
+        creators[keyOf(Pan::Type::Subwoofers, Pan::SubType::Direct)] = &SubwoofersPanning::Create;
+        creators[keyOf(Pan::Type::Surround, Pan::SubType::Direct)] = &SurroundPanning::Create;
     }
 
     mutable std::mutex mutex;
