@@ -448,6 +448,18 @@ TEST(VortaPanOsc, SourcesListReturnsBeforeTheLaterSteps)
     EXPECT_EQ(pan.calls, (Strings{"source 0 R", "source 0 R"}));
 }
 
+TEST(VortaPanOsc, AllSourceEntriesAreTakenWithoutSources)
+{
+    SpyPan pan(0, 2, Type::Vbap);
+    for (OscMessage const& m : {M("/divergence", 1), M("/divergence/radius", 2), M("/neighbors", 2), M("/spread", 10)})
+    {
+        Outcome const outcome = run(pan, m);
+        EXPECT_TRUE(outcome.handled) << m.ToString().GetStdString();
+        EXPECT_TRUE(outcome.posts.empty()) << m.ToString().GetStdString();
+    }
+    EXPECT_TRUE(pan.calls.empty());
+}
+
 TEST(VortaPanOsc, FixedOutputTypesAcceptAnyLayoutMessageWithoutEffect)
 {
     for (Type type : {Type::Binaural, Type::StereoPan, Type::Hoa3D})
