@@ -1,0 +1,279 @@
+// The address families of the panners' OSC receiver: one source, one loudspeaker, the listener
+// (also named "/reference"), the spread of all sources and the near-field switches.
+#include "common/ZspExceptions.h"
+#include "geometry/ZspPoint3.h"
+#include "geometry/ZspPoint3Array.h"
+#include "geometry/ZspQuaternion.h"
+#include "osc/ZspCommonPatterns.h"
+#include "pan/VortaPan.h"
+#include "pan/VortaPanOsc.h"
+#include "pan/VortaPanOscSupport.h"
+#include "pan/VortaSpread.h"
+
+#include <numbers>
+
+namespace Vorta
+{
+
+using namespace PanOsc;
+using zsp::CommonPatterns;
+
+namespace
+{
+
+// "/source/3": the index part of one numbered item.
+zsp::String numberedAddress(char const* word, unsigned int index)
+{
+    zsp::String address(word);
+    address << "/" << zsp::String(index + 1);
+    return address;
+}
+
+} // namespace
+
+// ---- one source ----
+
+bool PanOscReceiver::processSourceMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(CommonPatterns::source()) || pattern.GetNumPatterns() < 3)
+        return false;
+    unsigned int const numSources = pan.GetNumInputs();
+    bool handled = false;
+    // A wildcard index addresses every source it matches, each independently.
+    for (unsigned int i = 0; i < numSources; ++i)
+        if (message.PatternStartsWith(numberedAddress("/source", i)))
+            handled |= processOneSourceMessage(i, message.WithFirstPatternsTrimmed(2));
+    if (handled)
+        return true;
+    detectIndexError(message, CommonPatterns::source(), numSources);
+    return false;
+}
+
+bool PanOscReceiver::processOneSourceMessage(unsigned int source, zsp::OscMessage const& subMessage)
+{
+    Addresses const& a = GetAddresses();
+    bool handled = false;
+    if (subMessage.PatternMatches(CommonPatterns::mute()) && IsBoolean(subMessage))
+    {
+        pan.SetSourceMuted(source, BooleanValue(subMessage));
+        // Forced: the position is unchanged but the gains must drop or come back.
+        zsp::Point3 const position = pan.GetSourcePositions()[source];
+        pan.SetSourcePosition(source, position, zsp::Immediateness::Ramped, true);
+        handled = true;
+    }
+    if ((subMessage.PatternMatches(CommonPatterns::spread()) || subMessage.PatternMatches(a.spreadOmni)) &&
+        IsNumber(subMessage))
+    {
+        pan.SetOmniSpreadFactor(source, NumberValue(subMessage), zsp::Immediateness::Ramped);
+        handled = true;
+    }
+    if (subMessage.PatternMatches(CommonPatterns::divergence()) && IsBoolean(subMessage))
+    {
+        pan.SetDivergence(source, BooleanValue(subMessage), zsp::Immediateness::Immediate);
+        handled = true;
+    }
+    if (subMessage.PatternMatches(a.divergenceRadius) && IsNumber(subMessage))
+    {
+        pan.SetRadiusForDivergence(source, NumberValue(subMessage), zsp::Immediateness::Immediate);
+        handled = true;
+    }
+    if (subMessage.PatternMatches(CommonPatterns::neighbors()) && IsUnsigned(subMessage))
+    {
+        pan.SetNumNeighborsForKnn(source, UnsignedValue(subMessage));
+        handled = true;
+    }
+    // Scene attributes of a source that a panner does not render: accepted without effect.
+    if (subMessage.PatternMatches(CommonPatterns::color()) && AreNumbers(subMessage, 4))
+        handled = true;
+    else if (subMessage.PatternMatches(CommonPatterns::radius()) && IsNumber(subMessage))
+        handled = true;
+    if (subMessage.PatternMatches(CommonPatterns::aperture()) && IsNumber(subMessage))
+        throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", VORTA_PAN_OSC_HERE);
+    if (subMessage.PatternMatches(CommonPatterns::orientation()) && AreNumbers(subMessage, 4))
+        throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", VORTA_PAN_OSC_HERE);
+    if (handled)
+        return true;
+
+    // Anything else is a coordinate message; the parser throws for what is none.
+    zsp::Point3 position = pan.GetSourcePositions()[source];
+    if (!position.ProcessMessage(subMessage))
+        return false;
+    // An unchanged position costs no update.
+    pan.SetSourcePosition(source, position, zsp::Immediateness::Ramped);
+    return true;
+}
+
+// ---- one loudspeaker ----
+
+bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(CommonPatterns::speaker()) || pattern.GetNumPatterns() < 3)
+        return false;
+    bool handled = false;
+    for (unsigned int j = 0; j < pan.GetNumOutputs(); ++j)
+    {
+        if (!message.PatternStartsWith(numberedAddress("/speaker", j)))
+            continue;
+        zsp::Point3Array layout = pan.GetSpeakersPositions(Pan::Positioning::Absolute);
+        zsp::Point3 position = layout[j];
+        if (!position.ProcessMessage(message.WithFirstPatternsTrimmed(2)))
+            continue;
+        layout[j] = position;
+        // Checks the whole layout first (coincident speakers throw and change nothing); the
+        // layout is handed over again even when the position did not change.
+        pan.SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
+        handled = true;
+    }
+    // Outputs that no layout feeds accept any speaker message; elsewhere an index beyond the
+    // outputs is left unhandled.
+    return handled || IsFixedOutputType(pan.GetType());
+}
+
+// ---- listener and reference ----
+
+bool PanOscReceiver::processListenerMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(CommonPatterns::listener()) || pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::OscMessage const subMessage = message.WithFirstPatternsTrimmed(1);
+    Addresses const& a = GetAddresses();
+    bool handled = processOrientationMessage(subMessage);
+    if (subMessage.PatternMatches(CommonPatterns::ypr()) && AreNumbers(subMessage, 3))
+    {
+        // Three successive updates, each reading the orientation the previous one stored.
+        setListenerAngle(EulerAngle::Yaw, subMessage.GetArgument(0).GetValueAsDouble());
+        setListenerAngle(EulerAngle::Pitch, subMessage.GetArgument(1).GetValueAsDouble());
+        setListenerAngle(EulerAngle::Roll, subMessage.GetArgument(2).GetValueAsDouble());
+        handled = true;
+    }
+    if (subMessage.PatternMatches(a.headRadius) && IsNumber(subMessage))
+    {
+        pan.SetListenerHeadRadius(NumberValue(subMessage));
+        handled = true;
+    }
+    if (subMessage.PatternMatches(a.neckHeight) && IsNumber(subMessage))
+    {
+        pan.SetListenerNeckHeight(NumberValue(subMessage));
+        handled = true;
+    }
+    if (subMessage.PatternMatches(a.torsoRadius) && IsNumber(subMessage))
+    {
+        pan.SetListenerTorsoRadius(NumberValue(subMessage));
+        handled = true;
+    }
+    if (subMessage.PatternMatches(a.torsoReflection) && IsNumber(subMessage))
+    {
+        pan.SetTorsoReflectionCoefficient(NumberValue(subMessage));
+        handled = true;
+    }
+    return handled || processListenerPositionMessage(subMessage);
+}
+
+bool PanOscReceiver::processReferenceMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(CommonPatterns::reference()) || pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::OscMessage const subMessage = message.WithFirstPatternsTrimmed(1);
+    return processOrientationMessage(subMessage) || processListenerPositionMessage(subMessage);
+}
+
+bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& subMessage)
+{
+    bool handled = false;
+    if (subMessage.PatternMatches(CommonPatterns::orientation()) && AreNumbers(subMessage, 4))
+    {
+        // x, y, z, w; the panner stores it normalised.
+        pan.SetListenerOrientation(subMessage.GetArgumentAsQuaternion(), zsp::Immediateness::Ramped, true);
+        handled = true;
+    }
+    if (subMessage.PatternMatches(CommonPatterns::yaw()) && IsNumber(subMessage))
+    {
+        setListenerAngle(EulerAngle::Yaw, NumberValue(subMessage));
+        handled = true;
+    }
+    if (subMessage.PatternMatches(CommonPatterns::pitch()) && IsNumber(subMessage))
+    {
+        setListenerAngle(EulerAngle::Pitch, NumberValue(subMessage));
+        handled = true;
+    }
+    if (subMessage.PatternMatches(CommonPatterns::roll()) && IsNumber(subMessage))
+    {
+        setListenerAngle(EulerAngle::Roll, NumberValue(subMessage));
+        handled = true;
+    }
+    return handled;
+}
+
+void PanOscReceiver::setListenerAngle(EulerAngle const& angle, double degrees)
+{
+    constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+    zsp::EulerAnglesZYX angles = pan.GetListenerOrientation().ToEulerZYX();
+    double const radians = degrees * radiansPerDegree;
+    switch (angle)
+    {
+    case EulerAngle::Yaw:
+        angles.yaw = radians;
+        break;
+    case EulerAngle::Pitch:
+        angles.pitch = radians;
+        break;
+    case EulerAngle::Roll:
+        angles.roll = radians;
+        break;
+    }
+    pan.SetListenerOrientation(zsp::Quaternion::FromEulerZYX(angles.yaw, angles.pitch, angles.roll),
+                               zsp::Immediateness::Ramped, true);
+}
+
+bool PanOscReceiver::processListenerPositionMessage(zsp::OscMessage const& subMessage)
+{
+    // No equality test: the listener setter re-renders every source.
+    zsp::Point3 position = pan.GetListenerPosition();
+    if (!position.ProcessMessage(subMessage))
+        return false;
+    pan.SetListenerPosition(position, zsp::Immediateness::Ramped, true);
+    return true;
+}
+
+// ---- spread of all sources ----
+
+bool PanOscReceiver::processSpreadMessage(zsp::OscMessage const& message)
+{
+    if (!message.GetPattern().StartsWith(CommonPatterns::spread()))
+        return false;
+    Addresses const& a = GetAddresses();
+    bool handled = false;
+    if ((message.PatternMatches(CommonPatterns::spread()) || message.PatternMatches(a.spreadOmni)) && IsNumber(message))
+    {
+        double const factor = NumberValue(message);
+        for (unsigned int i = 0; i < pan.GetNumInputs(); ++i)
+            pan.SetOmniSpreadFactor(i, factor, zsp::Immediateness::Ramped);
+        // A spread of 0 is what such a panner renders anyway.
+        if (factor != 0.0 && !pan.SupportsOmniSpread())
+            throw zsp::exceptions::ExceptionalWarning("panner does not support spread", VORTA_PAN_OSC_HERE);
+        handled = true;
+    }
+    if (message.PatternMatches(a.spreadMode) && IsString(message))
+    {
+        pan.SetSpreadMode(Spread::GetMode(StringValue(message)));
+        handled = true;
+    }
+    if (message.PatternMatches(a.spreadLaw) && IsString(message))
+    {
+        pan.SetSpreadLaw(Spread::GetLaw(StringValue(message)), zsp::Immediateness::Immediate);
+        handled = true;
+    }
+    return handled;
+}
+
+// ---- near field ----
+
+// The switches of the near-field binaural panner. No panner of the library has them yet, so
+// the family takes nothing and such messages are reported as unhandled.
+bool PanOscReceiver::processNearfieldMessage(zsp::OscMessage const& /*message*/) { return false; }
+
+} // namespace Vorta
