@@ -12,6 +12,7 @@
 #include "pan/VortaDiffuseMixing.h"
 #include "pan/VortaDiffusePanning.h"
 #include "pan/VortaInterauralTimeDifference.h"
+#include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanOsc.h"

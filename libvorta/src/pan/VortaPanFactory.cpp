@@ -4,6 +4,7 @@
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaVectorBasePanners.h"
@@ -67,6 +68,7 @@ private:
     {
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
+        creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
     }
 
     mutable std::mutex mutex;
