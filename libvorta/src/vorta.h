@@ -11,6 +11,7 @@
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaDiffuseMixing.h"
 #include "pan/VortaDiffusePanning.h"
+#include "pan/VortaDualBandVectorBasePanning.h"
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"

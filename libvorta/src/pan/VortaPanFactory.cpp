@@ -4,6 +4,7 @@
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaDualBandVectorBasePanning.h"
 #include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
@@ -68,6 +69,9 @@ private:
     {
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
+        creators[keyOf(Pan::Type::DualBandVbp, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new DualBandVectorBasePanning(i, o);
+        };
         creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
     }
 
