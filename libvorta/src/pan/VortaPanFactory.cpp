@@ -5,6 +5,7 @@
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaDualBandVectorBasePanning.h"
+#include "pan/VortaLayerBasedAmplitudePanning.h"
 #include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
@@ -73,6 +74,9 @@ private:
             return new DualBandVectorBasePanning(i, o);
         };
         creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
+        creators[keyOf(Pan::Type::Lbap, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new LayerBasedAmplitudePanning(i, o);
+        };
     }
 
     mutable std::mutex mutex;
