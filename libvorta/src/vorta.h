@@ -13,6 +13,7 @@
 #include "pan/VortaDiffusePanning.h"
 #include "pan/VortaDualBandVectorBasePanning.h"
 #include "pan/VortaInterauralTimeDifference.h"
+#include "pan/VortaKnnPanning.h"
 #include "pan/VortaLayerBasedAmplitudePanning.h"
 #include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"

@@ -5,6 +5,7 @@
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaDualBandVectorBasePanning.h"
+#include "pan/VortaKnnPanning.h"
 #include "pan/VortaLayerBasedAmplitudePanning.h"
 #include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
@@ -72,6 +73,9 @@ private:
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
         creators[keyOf(Pan::Type::DualBandVbp, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
             return new DualBandVectorBasePanning(i, o);
+        };
+        creators[keyOf(Pan::Type::Knn, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new KnnPanning(i, o);
         };
         creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
         creators[keyOf(Pan::Type::Lbap, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
