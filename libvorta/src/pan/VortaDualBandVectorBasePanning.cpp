@@ -60,18 +60,18 @@ void DualBandVectorBasePanning::Process(zsp::AudioBufferBase<float>& outputs,
                                         zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const total = inputs.GetNumSamples();
-    unsigned long const piece = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
-    for (unsigned long offset = 0; offset < total; offset += piece)
-        render(outputs, inputs, offset, std::min(piece, total - offset), false);
+    unsigned long const chunk = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
+    for (unsigned long offset = 0; offset < total; offset += chunk)
+        render(outputs, inputs, offset, std::min(chunk, total - offset), false);
 }
 
 void DualBandVectorBasePanning::ProcessAdding(zsp::AudioBufferBase<float>& outputs,
                                               zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const total = inputs.GetNumSamples();
-    unsigned long const piece = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
-    for (unsigned long offset = 0; offset < total; offset += piece)
-        render(outputs, inputs, offset, std::min(piece, total - offset), true);
+    unsigned long const chunk = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
+    for (unsigned long offset = 0; offset < total; offset += chunk)
+        render(outputs, inputs, offset, std::min(chunk, total - offset), true);
 }
 
 void DualBandVectorBasePanning::render(zsp::AudioBufferBase<float>& outputs,

@@ -27,7 +27,7 @@ public:
     ~DualBandVectorBasePanning() override;
 
     // Split, the low band through the amplitude gains, the high band through the intensity
-    // gains, summed. Blocks longer than the maximum block size are rendered in pieces.
+    // gains, summed. Blocks longer than the maximum block size are rendered in chunks.
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     bool SupportsInplaceProcessing() const override { return false; }
@@ -84,7 +84,7 @@ private:
     zsp::AudioBuffer<float> lowBand;
     zsp::AudioBuffer<float> highBand;
     zsp::AudioBuffer<float> highBandOutput;
-    // Views of one piece of the block and of the band buffers; sized once.
+    // Views of one chunk of the block and of the band buffers; sized once.
     zsp::AudioBufferReference<float> inView;
     zsp::AudioBufferReference<float> outView;
     zsp::AudioBufferReference<float> lowView;

@@ -178,7 +178,7 @@ TEST(DualBandVectorBasePanning, BandsRecombineFlat)
 }
 
 // Adding gives the replacing result on top of what was there; a block longer than the band
-// buffers renders in pieces with the same result.
+// buffers renders in chunks with the same result.
 TEST(DualBandVectorBasePanning, AddingAndLongBlocks)
 {
     unsigned const n = 300;
@@ -203,12 +203,12 @@ TEST(DualBandVectorBasePanning, AddingAndLongBlocks)
         return out;
     };
     zsp::AudioBuffer<float> const whole = render(512, false);
-    zsp::AudioBuffer<float> const pieces = render(64, false);
+    zsp::AudioBuffer<float> const chunks = render(64, false);
     zsp::AudioBuffer<float> const added = render(512, true);
     for (unsigned c = 0; c < 5; ++c)
         for (unsigned s = 0; s < n; ++s)
         {
-            ASSERT_EQ(pieces.GetChannel(c)[s], whole.GetChannel(c)[s]) << c << " " << s;
+            ASSERT_EQ(chunks.GetChannel(c)[s], whole.GetChannel(c)[s]) << c << " " << s;
             ASSERT_NEAR(added.GetChannel(c)[s] - 0.5f, whole.GetChannel(c)[s], 1e-6) << c << " " << s;
         }
 }
