@@ -5,6 +5,10 @@
 #include "common/ZspExceptions.h"
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaDbapPanning.h"
+#include "pan/VortaDualBandVectorBasePanning.h"
+#include "pan/VortaKnnPanning.h"
+#include "pan/VortaLayerBasedAmplitudePanning.h"
+#include "pan/VortaLinearArrayPanning.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaRecursivePanning.h"
@@ -84,6 +88,16 @@ private:
         creators[keyOf(Pan::Type::StereoXY, Pan::SubType::Direct)] = &StereoXYPanning::Create;
         creators[keyOf(Pan::Type::Subwoofers, Pan::SubType::Direct)] = &SubwoofersPanning::Create;
         creators[keyOf(Pan::Type::Surround, Pan::SubType::Direct)] = &SurroundPanning::Create;
+        creators[keyOf(Pan::Type::DualBandVbp, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new DualBandVectorBasePanning(i, o);
+        };
+        creators[keyOf(Pan::Type::Knn, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new KnnPanning(i, o);
+        };
+        creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
+        creators[keyOf(Pan::Type::Lbap, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
+            return new LayerBasedAmplitudePanning(i, o);
+        };
     }
 
     mutable std::mutex mutex;
