@@ -1,6 +1,7 @@
 // The late reverberation per 64-frame block at 48 kHz, 8 and 16 lines, with and without air
 // absorption, fed with noise. The "x realtime" counter is the audio time of a block over the
-// time spent on it.
+// time spent on it; "ns_per_ch_sample" the time per frame and output line, to compare with other
+// reverbs of other channel counts.
 #include "room/VortaReverb.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,9 @@ void BM_LateReverb(benchmark::State& state, bool air)
     state.SetItemsProcessed(static_cast<long>(state.iterations()) * frames);
     state.counters["x realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames / samplerate,
                                                       benchmark::Counter::kIsRate);
+    state.counters["ns_per_ch_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames * n * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(BM_LateReverb, air, true)->Arg(8)->Arg(16);
