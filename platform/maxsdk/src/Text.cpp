@@ -210,10 +210,10 @@ std::string formatAtom(const t_atom& atom) {
     }
     case A_SEMI: return ";";
     case A_COMMA: return ",";
-    case A_DOLLAR: return "$" + std::to_string(atom.a_w.w_long);
+    case A_DOLLAR: return std::string("$").append(std::to_string(atom.a_w.w_long));
     case A_DOLLSYM: return atom.a_w.w_sym ? atom.a_w.w_sym->s_name : "$";
     case A_NOTHING: return "<nothing>";
-    default: return "<atom type " + std::to_string(atom.a_type) + ">";
+    default: return std::string("<atom type ").append(std::to_string(atom.a_type)).append(">");
   }
 }
 
