@@ -1,6 +1,7 @@
 #include "room/VortaReverb.h"
 
 #include "dsp/ZspSignalTestSupport.h"
+#include "room/VortaDecayCurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace
 {
 
 using Vorta::Reverb;
+using Vorta::testing::DecayTime;
+using Vorta::testing::EnergyDecayCurve;
 using zsp::Immediateness;
 using zsp::testing::Send;
 
@@ -293,37 +296,6 @@ TEST(Reverb, HostBlocksSplitIntoSubBlocksWithoutChangingTheOutput)
             energy += double(a.GetChannel(c)[t]) * a.GetChannel(c)[t];
         }
     EXPECT_GT(energy, 1.0);
-}
-
-// The energy decay curve of a response (Schroeder's backward integration), in dB.
-std::vector<double> EnergyDecayCurve(std::vector<double> const& energy)
-{
-    std::vector<double> curve(energy.size());
-    double remaining = 0.0;
-    for (std::size_t t = energy.size(); t-- > 0;)
-    {
-        remaining += energy[t];
-        curve[t] = remaining;
-    }
-    double const total = curve[0];
-    for (double& value : curve)
-        value = 10.0 * std::log10(value / total);
-    return curve;
-}
-
-// The 60 dB decay time extrapolated from a least-squares line through the curve between `from`
-// and `to` dB (T20 for −5 .. −25 dB).
-double DecayTime(std::vector<double> const& curve, double samplerate, double from, double to)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, count = 0;
-    for (std::size_t t = 0; t < curve.size(); ++t)
-        if (curve[t] <= from && curve[t] >= to)
-        {
-            double const x = double(t) / samplerate;
-            sx += x, sy += curve[t], sxx += x * x, sxy += x * curve[t], count += 1;
-        }
-    double const slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-    return -60.0 / slope;
 }
 
 std::vector<double> ImpulseResponseEnergy(Reverb& reverb, double samplerate, double seconds)
