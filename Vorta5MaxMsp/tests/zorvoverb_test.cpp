@@ -180,7 +180,7 @@ TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)
 
 // Every address with wrong types, wrong counts and extreme values while audio runs: each gets
 // an error or a clamp, the box keeps working and its output stays finite.
-TEST_F(ZorvoVerbHostTest, DISABLED_HostileMessagesLeaveTheBoxWorking)
+TEST_F(ZorvoVerbHostTest, HostileMessagesLeaveTheBoxWorking)
 {
     std::vector<std::string> const addresses{
         "/direct/filter/params", "/direct/filter/mute", "/direct/filter/bypass", "/room/filter/params",
@@ -196,11 +196,18 @@ TEST_F(ZorvoVerbHostTest, DISABLED_HostileMessagesLeaveTheBoxWorking)
         "/sources/aed",          "/sources/xyz",        "/source/1/aed",         "/source/1/xyz",
         "/source/1/azim",        "/source/2/dist",      "/source/*/aed",         "/source/9/aed",
         "/source/1/radius",      "/source/1/aperture",  "/source/1/orientation", "/speaker/1/aed",
-        "/speakers/aed",         "/speakers/xyz",       "/listener/position"};
+        "/speakers/aed",         "/speakers/xyz",       "/listener/position",  "/early/delays",
+        "/cluster/delays",       "/reverb/delays",      "/panning/type",       "/reverb/room/size",
+        "/source/1/elev",        "/source/1/dist",      "/speaker/1/xyz",      "/speaker/9/aed",
+        "/speaker/*/aed",        "/sources/number",     "/dump",               "/nothing"};
     std::vector<std::string> const arguments{"",           "hello",        "1 2 3 4 5 6 7",  "nan",
                                              "inf",        "-inf",         "1e30",           "-1e30",
                                              "-5",         "0",            "nan nan nan",    "inf 0 0",
-                                             "1e30 1e30 1e30", "0 0 0",     "-1 -1 -1 -1",    "\"x\" 1"};
+                                             "1e30 1e30 1e30", "0 0 0",     "-1 -1 -1 -1",    "\"x\" 1",
+                                             // one value per internal channel, at both extremes
+                                             "1e30 1e30 1e30 1e30 1e30 1e30 1e30 1e30",
+                                             "-1e30 -1e30 -1e30 -1e30 -1e30 -1e30 -1e30 -1e30",
+                                             "vbap",       "1 1e30",       "1e30 -1e30"};
     std::vector<std::string> script_;
     script_.push_back("/reverb/tr0 1");
     for (std::string const& address : addresses)
@@ -214,19 +221,23 @@ TEST_F(ZorvoVerbHostTest, DISABLED_HostileMessagesLeaveTheBoxWorking)
     double const nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     std::vector<std::vector<double>> const extremes{{nan}, {inf}, {-inf}, {1e300}, {-1e300}, {nan, nan, nan},
                                                     {inf, 0, 0}, {0, -inf, 1}, {1e300, 1e300, 1e300},
-                                                    {nan, 0, 0, 0, 0, 0}, {inf, inf, inf, inf, inf, inf}};
+                                                    {nan, 0, 0, 0, 0, 0}, {inf, inf, inf, inf, inf, inf},
+                                                    std::vector<double>(8, inf), std::vector<double>(8, -inf),
+                                                    std::vector<double>(8, nan), {1e300, -1e300}};
+    // One message a block, so that a value held between blocks (an infinity a ramp starts from)
+    // meets the next one.
     int packets = 0;
     for (std::string const& address : addresses)
         for (char type : {'f', 'd'})
-        {
-            Packet packet;
             for (std::vector<double> const& values : extremes)
+            {
+                Packet packet;
                 packet.add(Packet::message(address, type, values));
-            std::string const file = path("packet" + std::to_string(packets++) + ".osc");
-            std::ofstream(file, std::ios::binary) << packet.bytes;
-            script_.push_back(":packet " + file);
-            script_.push_back(":tick 1");
-        }
+                std::string const file = path("packet" + std::to_string(packets++) + ".osc");
+                std::ofstream(file, std::ios::binary) << packet.bytes;
+                script_.push_back(":packet " + file);
+                script_.push_back(":tick 1");
+            }
     script_.push_back(":tick 200");
     script_.push_back("/dump");
 
@@ -250,6 +261,7 @@ TEST_F(ZorvoVerbHostTest, DISABLED_HostileMessagesLeaveTheBoxWorking)
     EXPECT_FALSE(contains(r.out, "bug ")) << r.out;
     EXPECT_TRUE(contains(r.out, "cannot change the number of internal channels"));
     EXPECT_TRUE(contains(r.out, "panner does not support aperture"));
+    EXPECT_TRUE(contains(r.out, "invalid number of delays. Expected 8 values but received 1 in list."));
     EXPECT_TRUE(contains(r.out, "/internals 8")); // the dump still answers
     int channels = 0;
     std::vector<float> const out = readWav("out.wav", channels);

@@ -48,6 +48,15 @@ void PostNotification(t_object* x, zsp::MaxConsoleNotifier::Notification const& 
     }
 }
 
+// ---- NotifierConsole ----
+
+NotifierConsole::NotifierConsole(t_object* owner, zsp::MaxConsoleNotifier& notifier) : owner(owner), notifier(notifier)
+{
+    notifier.AddMaxConsoleListener(this);
+}
+
+NotifierConsole::~NotifierConsole() { notifier.RemoveMaxConsoleListener(this); }
+
 MspLatencyListener::MspLatencyListener(t_object* owner, zsp::AudioProcessorBase* processor)
     : owner(owner), processor(processor),
       deferredReport(qelem_new(this, reinterpret_cast<method>(&MspLatencyListener::reportFromMainThread)))

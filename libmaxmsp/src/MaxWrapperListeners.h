@@ -18,6 +18,28 @@ namespace maxmsp
 // else as "error occurred: " and the text; a bug as it is. Other kinds post nothing. Never throws.
 void PostNotification(t_object* x, zsp::MaxConsoleNotifier::Notification const& kind, zsp::String const& text) noexcept;
 
+// Posts in the object's name, by PostNotification, what a notifier outside the processor sends
+// (a process-wide one, such as the panner factory's) from construction, where it attaches
+// itself, to destruction, where it detaches. Both on the main thread.
+class NotifierConsole : public zsp::MaxConsoleNotifier::Listener
+{
+public:
+    NotifierConsole(t_object* owner, zsp::MaxConsoleNotifier& notifier);
+    ~NotifierConsole() override;
+    NotifierConsole(NotifierConsole const&) = delete;
+    NotifierConsole& operator=(NotifierConsole const&) = delete;
+
+    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+              zsp::String const& text) override
+    {
+        PostNotification(owner, kind, text);
+    }
+
+private:
+    t_object* owner;
+    zsp::MaxConsoleNotifier& notifier;
+};
+
 template <typename O, typename T>
 class MaxMspConsole : public zsp::MaxConsoleNotifier::Listener
 {

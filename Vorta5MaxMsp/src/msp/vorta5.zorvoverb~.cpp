@@ -2,6 +2,7 @@
 // of sources, speakers and internal channels are creation attributes fixed for the object's
 // life; everything else goes through the engine's OSC vocabulary.
 #include "maxmsp.h"
+#include "pan/VortaPan.h"
 #include "zorvoverb/VortaZorvoVerb.h"
 
 #include <maxsdk.h>
@@ -19,6 +20,8 @@ struct vorta_zorvoverb_t
     t_atom_long sources;
     t_atom_long speakers;
     t_atom_long internals;
+    // The panner factory's console: its failures, reported process-wide, reach this box's.
+    maxmsp::NotifierConsole* factoryConsole;
 };
 
 t_class* zorvoverbClass = nullptr;
@@ -32,6 +35,8 @@ Vorta::ZorvoVerb* MakeEngine(vorta_zorvoverb_t* x)
     unsigned int const internals = AsCount(x->internals);
     if (!Vorta::ZorvoVerb::SupportsConfiguration(sources, speakers, internals))
         throw zsp::Exception("unsupported configuration", ZSP_HERE);
+    // Attached before the engine makes its panners; the free method detaches it.
+    x->factoryConsole = new maxmsp::NotifierConsole(x->msp.GetObject(), Vorta::Pan::GetFactoryNotifier());
     auto* const engine = new Vorta::ZorvoVerb(internals);
     long const blockSize = sys_getblksize();
     engine->Configure(sys_getsr(), blockSize < 0 ? 0u : static_cast<unsigned int>(blockSize), sources, speakers);
@@ -48,6 +53,14 @@ void* vorta_zorvoverb_new(t_symbol*, long argc, t_atom* argv)
 {
     return maxmsp::NewMspObject<Vorta::ZorvoVerb, vorta_zorvoverb_t>(
         zorvoverbClass, argc, argv, {"sources", "speakers", "internals"}, &MakeEngine);
+}
+
+// Also reached when the constructor fails.
+void vorta_zorvoverb_free(vorta_zorvoverb_t* x)
+{
+    delete x->factoryConsole;
+    x->factoryConsole = nullptr;
+    maxmsp::generic_free_method<Vorta::ZorvoVerb>(&x->msp);
 }
 
 // The three counts are stored only before the engine exists; later a different value is refused.
@@ -97,7 +110,7 @@ extern "C" MAXSDK_EXPORT void ext_main(void*)
 {
     maxmsp::InitializeEverything();
     zorvoverbClass = class_new("vorta5.zorvoverb~", reinterpret_cast<method>(&vorta_zorvoverb_new),
-                               reinterpret_cast<method>(&maxmsp::generic_free_method<Vorta::ZorvoVerb>),
+                               reinterpret_cast<method>(&vorta_zorvoverb_free),
                                sizeof(vorta_zorvoverb_t), nullptr, A_GIMME, 0);
     maxmsp::AddClassFlagNewDictionary(zorvoverbClass);
     maxmsp::msp_add_all_generic_methods<Vorta::ZorvoVerb>(zorvoverbClass, true, true, true);

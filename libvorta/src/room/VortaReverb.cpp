@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -34,6 +35,10 @@ constexpr double kInfiniteDecayRate = 1e-8;
 // Attenuations per pass are limited here: beyond it a line is silent after one pass anyway, and
 // the shelf's band ratios stay finite for any decay settings.
 constexpr double kLargestAttenuation = -200.0; // dB
+// A line never keeps less energy per pass than its filter's largest attenuation lets through.
+// Counted from the unlimited attenuation (900 dB for a 1.5 s line at tr0 = 0.1 s), the input
+// gain that compensates it would reach 1e45 and overflow the single-precision network.
+constexpr double kSmallestEnergyPerPass = 1e-20; // 10^(kLargestAttenuation / 10)
 // The input gain vanishes only for decay times of the order of 1e12 s; kept above this, the
 // normalised output stays finite.
 constexpr double kSmallestInputGain = 1e-6;
@@ -190,8 +195,9 @@ void Reverb::SetInterpolationTime(Milliseconds time)
 void Reverb::update(zsp::Immediateness const& immediateness)
 {
     Parameters& p = parameters;
-    // Infinite values are kept (an infinite tr0 is limited below, the others act as limits).
-    p.tr0 = std::max(p.tr0, kMinimumDecayTime);
+    // Infinite relative times are kept (they act as limits). tr0 feeds the smoothing ramp, whose
+    // way from or to an infinity would not be a number: it stays finite.
+    p.tr0 = std::clamp(p.tr0, kMinimumDecayTime, std::numeric_limits<double>::max());
     p.trl = std::max(p.trl, kMinimumDecayTime);
     p.trm = std::max(p.trm, kMinimumDecayTime);
     p.trh = std::max(p.trh, kMinimumDecayTime);
@@ -228,7 +234,7 @@ void Reverb::update(zsp::Immediateness const& immediateness)
         double const L = -60.0 * d * k;
         structure.filters[i]->SetParameters(0.0, band(L * al), band(L * am), band(L * ah), p.fl, p.fh, immediateness);
         structure.airAbsorptions[i]->SetDistance(kSpeedOfSound * d, zsp::Immediateness::Ramped);
-        sum += std::pow(b, 1000.0 * d);
+        sum += std::max(std::pow(b, 1000.0 * d), kSmallestEnergyPerPass);
     }
 
     // The energy that a unit input leaves in the lines: x² = N/S − 1 compensates it.

@@ -1,6 +1,7 @@
 #include "room/VortaReverb.h"
 
 #include "dsp/ZspSignalTestSupport.h"
+#include "room/VortaDecayCurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace
 {
 
 using Vorta::Reverb;
+using Vorta::testing::DecayTime;
+using Vorta::testing::EnergyDecayCurve;
 using zsp::Immediateness;
 using zsp::testing::Send;
 
@@ -295,37 +298,6 @@ TEST(Reverb, HostBlocksSplitIntoSubBlocksWithoutChangingTheOutput)
     EXPECT_GT(energy, 1.0);
 }
 
-// The energy decay curve of a response (Schroeder's backward integration), in dB.
-std::vector<double> EnergyDecayCurve(std::vector<double> const& energy)
-{
-    std::vector<double> curve(energy.size());
-    double remaining = 0.0;
-    for (std::size_t t = energy.size(); t-- > 0;)
-    {
-        remaining += energy[t];
-        curve[t] = remaining;
-    }
-    double const total = curve[0];
-    for (double& value : curve)
-        value = 10.0 * std::log10(value / total);
-    return curve;
-}
-
-// The 60 dB decay time extrapolated from a least-squares line through the curve between `from`
-// and `to` dB (T20 for −5 .. −25 dB).
-double DecayTime(std::vector<double> const& curve, double samplerate, double from, double to)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, count = 0;
-    for (std::size_t t = 0; t < curve.size(); ++t)
-        if (curve[t] <= from && curve[t] >= to)
-        {
-            double const x = double(t) / samplerate;
-            sx += x, sy += curve[t], sxx += x * x, sxy += x * curve[t], count += 1;
-        }
-    double const slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-    return -60.0 / slope;
-}
-
 std::vector<double> ImpulseResponseEnergy(Reverb& reverb, double samplerate, double seconds)
 {
     unsigned int const n = reverb.GetNumChannels();
@@ -434,6 +406,46 @@ TEST(Reverb, AirAbsorptionCanBeSwitchedOff)
         EXPECT_EQ(air->GetRolloffFrequency(), 100.0);
     EXPECT_TRUE(Send(reverb, "/air/cutoff 6000").handled);
     EXPECT_EQ(reverb.GetStructure().airAbsorptions[3]->GetRolloffFrequency(), 6000.0);
+}
+
+// The shortest decay with the longest lines: a pass would cost 900 dB, far beyond what a line
+// filter applies (its attenuation stops at -200 dB). The input gain compensates the energy the
+// lines really keep, so it stays within single precision and the output stays finite; then
+// infinite decay times coming and going between blocks leave the network running.
+TEST(Reverb, ExtremeDecaySettingsKeepTheOutputFinite)
+{
+    Reverb reverb(8);
+    reverb.Configure(48000.0, 64, true);
+    EXPECT_TRUE(Send(reverb, "/delays 1500 1500 1500 1500 1500 1500 1500 1500", kAtOnce).handled);
+    reverb.SetDecayTime(Reverb::Seconds(0.1), Immediateness::Immediate);
+    // Every line keeps 10^-20 of its energy per pass: x = sqrt(N / (N * 1e-20) - 1).
+    EXPECT_NEAR(reverb.GetInputGainRamp().GetTargetValue() / 1e10, 1.0, 1e-9);
+
+    zsp::AudioBuffer<float> in(8, 64), out(8, 64);
+    unsigned int seed = 7;
+    auto run = [&](int blocks, char const* what) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (unsigned int c = 0; c < 8; ++c)
+                for (unsigned int t = 0; t < 64; ++t)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    in.GetChannel(c)[t] = float(int(seed >> 8) - (1 << 23)) / float(1 << 23);
+                }
+            reverb.Process(out, in);
+            for (unsigned int c = 0; c < 8; ++c)
+                for (unsigned int t = 0; t < 64; ++t)
+                    ASSERT_TRUE(std::isfinite(out.GetChannel(c)[t])) << what << ", block " << b;
+        }
+    };
+    run(2000, "longest lines, shortest decay"); // 2.7 s: every line passes at least once
+    for (double tr0 : {HUGE_VAL, 2.0, HUGE_VAL, 0.1, 1e300, 0.5})
+    {
+        reverb.SetDecayTime(Reverb::Seconds(tr0), Immediateness::Ramped);
+        run(40, "decay time changes");
+        EXPECT_TRUE(std::isfinite(reverb.GetDecayTimeRamp().GetCurrentValue())) << tr0;
+    }
+    run(200, "after the changes");
 }
 
 // ---- vocabulary ----

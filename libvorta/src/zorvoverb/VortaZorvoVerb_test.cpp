@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscMessage.h"
+#include "room/VortaDecayCurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,111 @@ TEST(ZorvoVerbTest, ImpulseTakesTheDirectPathAtOnceWithItsDistanceGain)
     ASSERT_TRUE(Send(*engine, "/source/1/aed 0 0 2"));
     Render(*engine, {}, 200);
     EXPECT_NEAR(peakAfterImpulse() / near, 0.25, 1e-3);
+}
+
+// Through the whole engine, the tail's energy decay curve falls at the set reverberation time.
+// Only the late stage reaches the loudspeakers (the other sections are muted), every band decays
+// alike and air absorption is off: each line filter is then a plain gain of -60·d/tr0 dB per
+// pass and the mixing matrix and the diffuse panning preserve energy, so the energy in the
+// network falls by 60 dB in tr0. The impulse reaches the network spread out by the early and
+// cluster stages (their delays and the lines' span up to ~0.15 s), so the curve's top bends while
+// the echoes build up; past -5 dB it is straight within its modal ripple. Fitted from -5 to
+// -35 dB, the measured times stay within 0.5 % of tr0; the 2 % tolerance leaves room for the
+// ripple of the 8-line network, while a law per second in place of per pass, an amplitude taken
+// for an energy or a tr0 that does not reach the network miss by 25 % or more.
+TEST(ZorvoVerbTest, TailDecaysAtTheSetReverberationTime)
+{
+    for (double tr0 : {0.7, 1.5, 3.0})
+    {
+        auto engine = MakeEngine(1, 4, 8);
+        for (char const* line : {"/direct/filter/mute 1", "/early/filter/mute 1", "/cluster/filter/mute 1",
+                                 "/reverb/trl 1", "/reverb/trh 1", "/reverb/air 0"})
+            ASSERT_TRUE(Send(*engine, line)) << line;
+        ASSERT_TRUE(engine->ProcessMessage(zsp::OscMessage::CreateFromText("/reverb/tr0 " + std::to_string(tr0)), 0));
+        // The decay-time ramp (at most 1.005 s here) and the section ramps settle in silence.
+        Render(*engine, {}, unsigned(1.2 * kRate / kBlock));
+        std::vector<float> impulse(kBlock, 0.0f);
+        impulse[0] = 1.0f;
+        unsigned int const blocks = unsigned((1.5 * tr0 + 0.5) * kRate / kBlock);
+        auto const out = Render(*engine, {impulse}, blocks);
+        std::vector<double> energy(out[0].size(), 0.0);
+        for (auto const& channel : out)
+            for (size_t t = 0; t < channel.size(); ++t)
+            {
+                ASSERT_TRUE(std::isfinite(channel[t]));
+                energy[t] += double(channel[t]) * channel[t];
+            }
+        double const t30 = Vorta::testing::DecayTime(Vorta::testing::EnergyDecayCurve(energy), kRate, -5.0, -35.0);
+        EXPECT_NEAR(t30 / tr0, 1.0, 0.02) << "tr0 " << tr0;
+    }
+}
+
+// Host blocks of 100 frames give the output of 64-frame blocks, the late network splitting a
+// 100-frame block into 64 + 36 frames at its sub-block boundary. Source moves come every 1600
+// frames (a whole number of both blocks) and keep each source's distance, so the distance gains
+// stay put and only the panners' gains ramp. While nothing ramps the two outputs are the same to
+// the bit. A panner runs a 30 ms gain ramp (1440 samples) as one line per block piece landing on
+// the gains at the piece's end, so at any sample each rendering's gain is off the ideal line by
+// at most one ramp step, 1/1440 of the gain change (at most 1), and the two differ by at most
+// 2/1440 of the signal they scale: the difference energy stays below (2/1440)^2 ~ 1.9e-6 of the
+// output's, which the whole engine (linear, its mixing energy-preserving) passes on unchanged.
+// A lost or repeated sub-block, or a frame read from the wrong place, is of the signal's order.
+TEST(ZorvoVerbTest, HostBlockSizeDoesNotChangeTheOutput)
+{
+    unsigned long const total = 48000; // 480 blocks of 100, 750 of 64
+    unsigned long const period = 1600;
+    std::vector<std::vector<float>> input(2, std::vector<float>(total));
+    unsigned long const silence = 6 * period;   // the start-up ramps and fades run on silence
+    unsigned long const firstMove = 10 * period; // placed at the start, moving from here on
+    unsigned int seed = 11;
+    for (auto& channel : input)
+        for (unsigned long t = silence; t < total; ++t)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            channel[t] = float(int(seed >> 8) - (1 << 23)) / float(1 << 23) * 0.5f;
+        }
+    auto render = [&](unsigned int block) {
+        auto engine = std::make_unique<ZorvoVerb>(8);
+        engine->Configure(kRate, block, 2, 6);
+        zsp::AudioBuffer<float> in(2, block), out(6, block);
+        std::vector<std::vector<float>> result(6);
+        for (unsigned long offset = 0; offset < total; offset += block)
+        {
+            if (offset % period == 0 && (offset == 0 || offset >= firstMove))
+            {
+                double const step = double(offset / period);
+                for (unsigned int s = 1; s <= 2; ++s)
+                {
+                    std::string const line = "/source/" + std::to_string(s) + "/aed " +
+                                             std::to_string(37.0 * step + 90.0 * s) + " 0 " + std::to_string(1.5 * s);
+                    EXPECT_TRUE(engine->ProcessMessage(zsp::OscMessage::CreateFromText(line.c_str()), 0)) << line;
+                }
+            }
+            for (unsigned int c = 0; c < 2; ++c)
+                std::copy_n(input[c].begin() + long(offset), block, in.GetChannel(c));
+            engine->Process(out, in);
+            for (unsigned int c = 0; c < 6; ++c)
+                result[c].insert(result[c].end(), out.GetChannel(c), out.GetChannel(c) + block);
+        }
+        return result;
+    };
+    auto const a = render(64);
+    auto const b = render(100);
+    double energy = 0.0, difference = 0.0;
+    for (unsigned int c = 0; c < 6; ++c)
+        for (unsigned long t = 0; t < total; ++t)
+        {
+            if (t < firstMove)
+            {
+                ASSERT_EQ(a[c][t], b[c][t]) << "channel " << c << ", frame " << t;
+            }
+            energy += double(a[c][t]) * a[c][t];
+            double const d = double(a[c][t]) - b[c][t];
+            difference += d * d;
+        }
+    EXPECT_GT(energy, 100.0);
+    EXPECT_GT(difference, 0.0); // the moves did ramp
+    EXPECT_LT(difference / energy, 1.9e-6);
 }
 
 } // namespace
