@@ -59,19 +59,22 @@ void DualBandVectorBasePanning::setMaxBlockSize(unsigned int maxBlockSize)
 void DualBandVectorBasePanning::Process(zsp::AudioBufferBase<float>& outputs,
                                         zsp::AudioBufferBase<float> const& inputs)
 {
-    unsigned long const total = inputs.GetNumSamples();
-    unsigned long const chunk = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
-    for (unsigned long offset = 0; offset < total; offset += chunk)
-        render(outputs, inputs, offset, std::min(chunk, total - offset), false);
+    renderInChunks(outputs, inputs, false);
 }
 
 void DualBandVectorBasePanning::ProcessAdding(zsp::AudioBufferBase<float>& outputs,
                                               zsp::AudioBufferBase<float> const& inputs)
 {
+    renderInChunks(outputs, inputs, true);
+}
+
+void DualBandVectorBasePanning::renderInChunks(zsp::AudioBufferBase<float>& outputs,
+                                               zsp::AudioBufferBase<float> const& inputs, bool adding)
+{
     unsigned long const total = inputs.GetNumSamples();
     unsigned long const chunk = std::max<unsigned long>(lowBand.GetNumSamples(), 1);
     for (unsigned long offset = 0; offset < total; offset += chunk)
-        render(outputs, inputs, offset, std::min(chunk, total - offset), true);
+        render(outputs, inputs, offset, std::min(chunk, total - offset), adding);
 }
 
 void DualBandVectorBasePanning::render(zsp::AudioBufferBase<float>& outputs,

@@ -74,6 +74,8 @@ protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
 
 private:
+    // The block in pieces no longer than the band buffers.
+    void renderInChunks(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs, bool adding);
     // Frames [offset, offset + n) of the block, n within the buffers.
     void render(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs, unsigned long offset,
                 unsigned long n, bool adding);

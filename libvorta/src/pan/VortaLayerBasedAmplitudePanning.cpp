@@ -1,6 +1,7 @@
 #include "pan/VortaLayerBasedAmplitudePanning.h"
 
 #include "common/ZspExceptions.h"
+#include "pan/VortaVectorBaseGains.h"
 #include "utils/VortaSpeakers.h"
 
 #include <algorithm>
@@ -206,12 +207,7 @@ void LayerBasedAmplitudePanning::Convert(zsp::Point3 const& localPosition, zsp::
         }
     }
 
-    double sum = 0.0;
-    for (double g : gains)
-        sum += g * g;
-    double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
-    for (double& g : gains)
-        g *= scale;
+    VectorBase::NormalizeEnergy(gains);
 }
 
 } // namespace Vorta
