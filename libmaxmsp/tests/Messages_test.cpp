@@ -125,8 +125,8 @@ TEST_F(Messages, DumpSendsTheStateAsOneFullPacket) {
                        "outlet 1: /dsp/bypass false\n"
                        "outlet 1: /dsp/samplerate 48000\n"
                        "outlet 1: /dsp/buffersize 32\n"
-                       "outlet 1: /dsp/automute false\n"
                        "outlet 1: /dsp/automute/attack 20\n"
+                       "outlet 1: /dsp/automute false\n"
                        "outlet 1: /dsp/latency 0\n");
 }
 

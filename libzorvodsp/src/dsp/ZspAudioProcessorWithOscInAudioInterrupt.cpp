@@ -204,8 +204,10 @@ OscBundle AudioProcessorWithOscInAudioInterrupt::GetDspStateAsOscBundle() const
     state.AddNewMessage(a.bypass, IsBypassed());
     state.AddNewMessage(a.samplerate, GetSamplerate());
     state.AddNewMessage(a.buffersize, GetMaxBlockSize());
-    state.AddNewMessage(a.automute, IsAutoMuteEnabled());
+    // The threshold first: setting it switches auto-mute on, so the flag that follows has the
+    // last word when the state is sent back.
     state.AddNewMessage(a.automuteAttack, GetAutoMuteThreshold().count());
+    state.AddNewMessage(a.automute, IsAutoMuteEnabled());
     state.AddNewMessage(a.latency, GetLatencyInSamples());
     return state;
 }

@@ -39,8 +39,8 @@ public:
     // The processor's own messages, then (when supportsOscDspMessages) the "/dsp" state.
     OscBundle GetCurrentStateAsOscBundle() const override;
     OscBundle GetCurrentStateAsOscBundle(bool withDspState) const;
-    // "/dsp/mute", "/dsp/bypass", "/dsp/samplerate", "/dsp/buffersize", "/dsp/automute",
-    // "/dsp/automute/attack" and "/dsp/latency", in this order.
+    // "/dsp/mute", "/dsp/bypass", "/dsp/samplerate", "/dsp/buffersize", "/dsp/automute/attack",
+    // "/dsp/automute" and "/dsp/latency", in this order.
     OscBundle GetDspStateAsOscBundle() const;
     // The processor's own entries, the "/dsp" entries and the common vocabulary's.
     OscDocumentation GetOscDocumentation(bool withCommonMessages) const override;

@@ -257,12 +257,12 @@ TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
     p.gain = 0.5f;
     EXPECT_EQ(p.GetCurrentStateAsOscBundle().ToString(String("|")),
               "/gain 0.5|/dsp/mute false|/dsp/bypass false|/dsp/samplerate 48000|/dsp/buffersize 64|"
-              "/dsp/automute false|/dsp/automute/attack 20|/dsp/latency 0");
+              "/dsp/automute/attack 20|/dsp/automute false|/dsp/latency 0");
     OscBundle const state = p.GetCurrentStateAsOscBundle();
     std::string types;
     for (OscBundle::Element const& element : state)
         types += element.GetMessage()->GetArgument(0).GetType();
-    EXPECT_EQ(types, "fFFfiFfi");
+    EXPECT_EQ(types, "fFFfifFi");
     EXPECT_EQ(p.GetCurrentStateAsOscBundle(false).ToString(String("|")), "/gain 0.5");
     zsp::OscInterface const& asInterface = p;
     EXPECT_EQ(asInterface.GetCurrentStateAsOscBundle().Size(), 8u);
@@ -272,6 +272,17 @@ TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
     ConsoleRecorder console(p);
     EXPECT_TRUE(p.ProcessOsc(state, MessageFlag::kNotify, false));
     EXPECT_TRUE(console.posts.empty());
+    // Auto-mute comes back as it was: the threshold in the state does not switch it on.
+    EXPECT_FALSE(p.IsAutoMuteEnabled());
+    p.EnableAutoMute(true);
+    p.SetAutoMuteThreshold(std::chrono::duration<double>(3));
+    OscBundle const withAutoMute = p.GetCurrentStateAsOscBundle();
+    GainProcessor fresh;
+    fresh.Configure(48000, 64, true);
+    EXPECT_TRUE(fresh.ProcessOsc(withAutoMute, MessageFlag::kNotify, false));
+    EXPECT_TRUE(fresh.IsAutoMuteEnabled());
+    EXPECT_EQ(fresh.GetAutoMuteThreshold().count(), 3.0);
+    p.EnableAutoMute(false);
 
     zsp::OscDocumentation const doc = p.GetOscDocumentation(true);
     ASSERT_EQ(doc.GetNumEntries(), 1u + 7u + 16u);
