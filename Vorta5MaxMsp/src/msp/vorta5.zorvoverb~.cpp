@@ -20,8 +20,6 @@ struct vorta_zorvoverb_t
     t_atom_long sources;
     t_atom_long speakers;
     t_atom_long internals;
-    // The panner factory's console: its failures, reported process-wide, reach this box's.
-    maxmsp::NotifierConsole* factoryConsole;
 };
 
 t_class* zorvoverbClass = nullptr;
@@ -35,8 +33,10 @@ Vorta::ZorvoVerb* MakeEngine(vorta_zorvoverb_t* x)
     unsigned int const internals = AsCount(x->internals);
     if (!Vorta::ZorvoVerb::SupportsConfiguration(sources, speakers, internals))
         throw zsp::Exception("unsupported configuration", ZSP_HERE);
-    // Attached before the engine makes its panners; the free method detaches it.
-    x->factoryConsole = new maxmsp::NotifierConsole(x->msp.GetObject(), Vorta::Pan::GetFactoryNotifier());
+    // The panner factory reports to every listener of the process: this box listens only while
+    // its own engine makes its panners (the only time it calls the factory), so a failure
+    // reaches this box's console and no other box's.
+    maxmsp::NotifierConsole const factoryConsole(x->msp.GetObject(), Vorta::Pan::GetFactoryNotifier());
     auto* const engine = new Vorta::ZorvoVerb(internals);
     long const blockSize = sys_getblksize();
     engine->Configure(sys_getsr(), blockSize < 0 ? 0u : static_cast<unsigned int>(blockSize), sources, speakers);
@@ -53,14 +53,6 @@ void* vorta_zorvoverb_new(t_symbol*, long argc, t_atom* argv)
 {
     return maxmsp::NewMspObject<Vorta::ZorvoVerb, vorta_zorvoverb_t>(
         zorvoverbClass, argc, argv, {"sources", "speakers", "internals"}, &MakeEngine);
-}
-
-// Also reached when the constructor fails.
-void vorta_zorvoverb_free(vorta_zorvoverb_t* x)
-{
-    delete x->factoryConsole;
-    x->factoryConsole = nullptr;
-    maxmsp::generic_free_method<Vorta::ZorvoVerb>(&x->msp);
 }
 
 // The three counts are stored only before the engine exists; later a different value is refused.
@@ -110,7 +102,7 @@ extern "C" MAXSDK_EXPORT void ext_main(void*)
 {
     maxmsp::InitializeEverything();
     zorvoverbClass = class_new("vorta5.zorvoverb~", reinterpret_cast<method>(&vorta_zorvoverb_new),
-                               reinterpret_cast<method>(&vorta_zorvoverb_free),
+                               reinterpret_cast<method>(&maxmsp::generic_free_method<Vorta::ZorvoVerb>),
                                sizeof(vorta_zorvoverb_t), nullptr, A_GIMME, 0);
     maxmsp::AddClassFlagNewDictionary(zorvoverbClass);
     maxmsp::msp_add_all_generic_methods<Vorta::ZorvoVerb>(zorvoverbClass, true, true, true);
