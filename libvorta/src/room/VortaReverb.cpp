@@ -51,10 +51,12 @@ constexpr double kSmallestInputGain = 1e-6;
 // relative, weighs on it: for slowly varying signals it moves the low band's gain gl per pass by
 // up to that over D, tenths of a dB at fl = fh = 10 Hz. A line's crossovers are raised together
 // (at most to fs/4) until that bound, as a logarithmic gain, is at most 5 % of the low band's loss
-// per pass: the bound is pessimistic by about three, so the low band's decay time stays within
-// about 2 %. Losses of decay times beyond the longest one need no more. At the usual crossovers
-// (250 Hz and 8 kHz, and band ratios within 30 dB per pass) nothing moves.
+// per pass: the bound is pessimistic by about three, so a low band decaying in up to 10 s keeps
+// its time within about 2 %. A longer low band is held to the error allowed a 10-s band: at 100 s
+// its time is within about a sixth, and at any time the loop never gains (below). So crossovers
+// from 50 Hz and 1 kHz up, with decay times from 0.3 s to the longest, never move.
 constexpr double kShelfAccuracy = 0.05;
+constexpr double kAccurateDecayTime = 10.0; // s
 constexpr double kHighestRaisedCrossoverPerRate = 0.25;
 // Whatever the taps, the gain of a line's shelf as they realise it (DC and Nyquist, and the
 // band gains) stays at or below this, 16 float roundings of 1 below unity to cover the rounding
@@ -91,7 +93,7 @@ zsp::HLShelf::Parameters LineShelf(double Gl, double Gm, double Gh, double fl, d
 {
     zsp::HLShelf::Parameters shelf;
     shelf.G0 = 0.0, shelf.Gl = Gl, shelf.Gm = Gm, shelf.Gh = Gh, shelf.fl = fl, shelf.fh = fh;
-    double const loss = std::max(-Gl, 60.0 * seconds / Reverb::kLongestDecayTime) / (20.0 / std::log(10.0));
+    double const loss = std::max(-Gl, 60.0 * seconds / kAccurateDecayTime) / (20.0 / std::log(10.0));
     double const highest = kHighestRaisedCrossoverPerRate * samplerate;
     double const low = std::pow(10.0, Gl / 20.0);
     for (int attempt = 0; attempt < 4; ++attempt)
