@@ -2,6 +2,7 @@
 // rendering WAV files.
 #include "ZorvoVerbHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -305,6 +306,47 @@ TEST_F(ZorvoVerbHostTest, HostileMessagesLeaveTheBoxWorking)
         energy += double(s) * s;
     }
     EXPECT_GT(energy, 0.0);
+}
+
+// Noise through the box with extreme late-reverberation settings: an endless decay time, and
+// both crossovers at the bottom with an endless low band. A network that never gains holds at
+// most the energy fed into it, so no output sample exceeds sqrt(Σu²) of the input so far, times
+// the rise of the output normalisation when tr0 grows from its default 1.995 s to the longest
+// time the gains follow (1000 s): the input gain goes as sqrt(d/T), a factor sqrt(1000/1.995).
+TEST_F(ZorvoVerbHostTest, ExtremeReverbSettingsStayBounded)
+{
+    std::vector<float> noise(3 * 48000);
+    unsigned int seed = 3;
+    double sum = 0.0;
+    for (float& s : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        s = float(int(seed >> 8) - (1 << 23)) / float(1 << 23) * 0.1732f; // 0.1 rms
+        sum += double(s) * s;
+    }
+    double const bound = std::sqrt(sum) * std::sqrt(1000.0 / 1.995);
+    std::string const in = writeWav("noise.wav", 1, noise);
+    std::vector<std::vector<std::string>> const settings = {
+        {"/reverb/tr0 1e30"},
+        {"/reverb/tr0 0.1", "/reverb/trl 1e30", "/reverb/trm 1", "/reverb/trh 0.1", "/reverb/fl 10", "/reverb/fh 10"},
+    };
+    for (std::vector<std::string> const& lines : settings)
+    {
+        std::vector<std::string> args{"--in", in, "--out", path("out.wav")};
+        for (std::string const& line : lines)
+            args.insert(args.end(), {"-e", line});
+        args.insert(args.end(), {"vorta5.zorvoverb~", "@sources", "1", "@speakers", "2", "@internals", "8"});
+        Result const r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        int channels = 0;
+        std::vector<float> const out = readWav("out.wav", channels);
+        ASSERT_EQ(channels, 2);
+        double peak = 0.0;
+        for (float s : out)
+            peak = std::max(peak, std::isfinite(s) ? std::abs(double(s)) : HUGE_VAL);
+        EXPECT_LT(peak, bound) << lines[0];
+        EXPECT_GT(peak, 0.01) << lines[0];
+    }
 }
 
 } // namespace

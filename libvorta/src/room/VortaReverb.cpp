@@ -2,6 +2,8 @@
 
 #include "common/ZspExceptions.h"
 #include "common/ZspStringFormatting.h"
+#include "dsp/ZspHLShelf.h"
+#include "dsp/ZspIppBiquadKernel.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
@@ -42,6 +44,91 @@ constexpr double kSmallestEnergyPerPass = 1e-20; // 10^(kLargestAttenuation / 10
 // The input gain vanishes only for decay times of the order of 1e12 s; kept above this, the
 // normalised output stays finite.
 constexpr double kSmallestInputGain = 1e-6;
+// The line shelves run on single-precision taps. Their low band rests on the denominator sum
+// D = 1 + a1 + a2, about 4·tan(π·fl/fs)·tan(π·fh/fs) for low crossovers, smaller still where the
+// low band keeps far more than the middle (the shelf's poles move down by the square root of the
+// band ratio). The rounding of the taps and of the recursion's sums, up to 2^-24·(Σ|a| + Σ|b|/gl)
+// relative, weighs on it: for slowly varying signals it moves the low band's gain gl per pass by
+// up to that over D, tenths of a dB at fl = fh = 10 Hz. A line's crossovers are raised together
+// (at most to fs/4) until that bound, as a logarithmic gain, is at most 5 % of the low band's loss
+// per pass: the bound is pessimistic by about three, so a low band decaying in up to 10 s keeps
+// its time within about 2 %. A longer low band is held to the error allowed a 10-s band: at 100 s
+// its time is within about a sixth, and at any time the loop never gains (below). So crossovers
+// from 50 Hz and 1 kHz up, with decay times from 0.3 s to the longest, never move.
+constexpr double kShelfAccuracy = 0.05;
+constexpr double kAccurateDecayTime = 10.0; // s
+constexpr double kHighestRaisedCrossoverPerRate = 0.25;
+// Whatever the taps, the gain of a line's shelf as they realise it (DC and Nyquist, and the
+// band gains) stays at or below this, 16 float roundings of 1 below unity to cover the rounding
+// of the recursion and of the mixing on the loop's noise-like signals: where the taps would let
+// the loop gain, the shelf is lowered as a whole (its global gain); taps that misplace the
+// denominator sum by more than a tenth (or are unstable) are replaced by the middle band's gain.
+constexpr double kLargestLoopGain = 1.0 - 0x1p-20;
+constexpr double kLargestDenominatorError = 0.1;
+
+// Largest of the DC and Nyquist gains of the single-precision taps of `shelf`; infinity when
+// those taps misplace the low band (denominator sum) by more than kLargestDenominatorError or
+// are not stable.
+double RealisedPeakGain(zsp::HLShelf::Parameters const& shelf, double samplerate)
+{
+    zsp::BiquadCoefficients const exact = zsp::HLShelf::ComputeTaps(shelf, samplerate).WithNormalizedDenominator();
+    float taps[6];
+    zsp::IppBiquadKernel::WriteTaps(taps, exact);
+    double const b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[4], a2 = taps[5];
+    double const sum = 1.0 + exact.a1 + exact.a2;
+    double const realisedSum = 1.0 + a1 + a2;
+    bool const stable = std::abs(a2) < 1.0 && std::abs(a1) < 1.0 + a2;
+    if (!stable || !(std::abs(realisedSum - sum) <= kLargestDenominatorError * sum))
+        return std::numeric_limits<double>::infinity();
+    double const dc = std::abs(b0 + b1 + b2) / realisedSum;
+    double const nyquist = std::abs(b0 - b1 + b2) / (1.0 - a1 + a2);
+    return std::max(dc, nyquist);
+}
+
+// The shelf of a line of `seconds`: crossovers raised where the single-precision taps would
+// misplace the low band (kShelfAccuracy), then its global gain lowered where needed so that the
+// loop never gains (kLargestLoopGain).
+zsp::HLShelf::Parameters LineShelf(double Gl, double Gm, double Gh, double fl, double fh, double seconds,
+                                   double samplerate)
+{
+    zsp::HLShelf::Parameters shelf;
+    shelf.G0 = 0.0, shelf.Gl = Gl, shelf.Gm = Gm, shelf.Gh = Gh, shelf.fl = fl, shelf.fh = fh;
+    double const loss = std::max(-Gl, 60.0 * seconds / kAccurateDecayTime) / (20.0 / std::log(10.0));
+    double const highest = kHighestRaisedCrossoverPerRate * samplerate;
+    double const low = std::pow(10.0, Gl / 20.0);
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        zsp::BiquadCoefficients const c = zsp::HLShelf::ComputeTaps(shelf, samplerate).WithNormalizedDenominator();
+        double const sum = 1.0 + c.a1 + c.a2;
+        double const bias = std::log1p(0x1p-24 *
+                                       (1.0 + std::abs(c.a1) + std::abs(c.a2) +
+                                        (std::abs(c.b0) + std::abs(c.b1) + std::abs(c.b2)) / low) /
+                                       sum);
+        double const top = std::max(shelf.fl, shelf.fh);
+        if (!(bias > kShelfAccuracy * loss) || top >= highest)
+            break;
+        // D grows about as the square of the crossovers.
+        double const raise = std::min(std::sqrt(bias / (kShelfAccuracy * loss)), highest / top);
+        shelf.fl *= raise;
+        shelf.fh *= raise;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        double const realised = RealisedPeakGain(shelf, samplerate);
+        if (!std::isfinite(realised))
+        {
+            // Taps that cannot hold the shape: the line takes its middle band's gain alone.
+            shelf.G0 = Gm, shelf.Gl = 0.0, shelf.Gm = 0.0, shelf.Gh = 0.0;
+            continue;
+        }
+        double const intended = std::pow(10.0, (shelf.G0 + std::max({shelf.Gl, shelf.Gm, shelf.Gh})) / 20.0);
+        double const peak = std::max(realised, intended);
+        if (peak <= kLargestLoopGain)
+            return shelf;
+        shelf.G0 += 20.0 * std::log10(kLargestLoopGain / peak) - 1e-6;
+    }
+    return shelf;
+}
 
 bool AllNumbersFinite(zsp::OscMessage const& message)
 {
@@ -219,20 +306,27 @@ void Reverb::update(zsp::Immediateness const& immediateness)
         decayTime.SetValue(p.tr0, zsp::Immediateness::Immediate);
     }
 
-    double const T = decayTime.GetCurrentValue();
+    // Beyond kLongestDecayTime the gains are those of that time: a bounded freeze.
+    double const T = std::min(decayTime.GetCurrentValue(), kLongestDecayTime);
     double const k = infinite ? kInfiniteDecayRate : 1.0 / T;
-    double const al = 1.0 / p.trl;
-    double const am = 1.0 / p.trm;
-    double const ah = 1.0 / p.trh;
+    // Each band's decay time, T × tr, is at most kLongestDecayTime as well (when not infinite).
+    auto factor = [&](double tr) { return infinite ? 1.0 / tr : std::max(1.0 / tr, T / kLongestDecayTime); };
+    double const al = factor(p.trl);
+    double const am = factor(p.trm);
+    double const ah = factor(p.trh);
     double const b = std::pow(10.0, -0.006 / T);
     auto band = [](double attenuation) { return std::max(attenuation, kLargestAttenuation); };
+
+    double const samplerate = GetSamplerate();
 
     double sum = 0.0;
     for (std::uint32_t i = 0; i < GetNumChannels(); ++i)
     {
         double const d = std::clamp(structure.taps[i]->GetDelayInSeconds(), 0.0, kLongestLineForGains);
         double const L = -60.0 * d * k;
-        structure.filters[i]->SetParameters(0.0, band(L * al), band(L * am), band(L * ah), p.fl, p.fh, immediateness);
+        zsp::HLShelf::Parameters const shelf =
+            LineShelf(band(L * al), band(L * am), band(L * ah), p.fl, p.fh, d, samplerate);
+        structure.filters[i]->SetParameters(shelf, immediateness);
         structure.airAbsorptions[i]->SetDistance(kSpeedOfSound * d, zsp::Immediateness::Ramped);
         sum += std::max(std::pow(b, 1000.0 * d), kSmallestEnergyPerPass);
     }

@@ -34,6 +34,12 @@ public:
     };
 
     static constexpr double kMinimumDecayTime = 0.1;
+    // The gains follow decay times (global and per band) up to this; longer ones give its gains.
+    // At 1000 s a line still loses 0.06 dB per second, and the input gain x ≈ sqrt(13.8·d/T) that
+    // compensates the lines' losses stays above 0.004 (64-sample lines at 48 kHz): raising tr0 to
+    // any value lifts what the lines already hold (output divided by x) by at most about
+    // sqrt(1000 s / tr0), where an endless time would lift it without bound.
+    static constexpr double kLongestDecayTime = 1000.0; // s
     static constexpr double kMinimumFrequency = 10.0;
     static constexpr double kMaximumFrequency = 20000.0;
     static constexpr double kSpeedOfSound = 343.2; // m/s: a line's length as a distance in air

@@ -448,6 +448,138 @@ TEST(Reverb, ExtremeDecaySettingsKeepTheOutputFinite)
     run(200, "after the changes");
 }
 
+// Runs `seconds` of `input(t)` (sample index t, the same on every line) through the reverb in
+// blocks of 64 and returns the largest output magnitude and each block's output energy.
+template <typename Input>
+std::pair<double, std::vector<double>> RunSignal(Reverb& reverb, double seconds, Input input, long& t)
+{
+    unsigned int const n = reverb.GetNumChannels();
+    zsp::AudioBuffer<float> in(n, 64), out(n, 64);
+    double peak = 0.0;
+    std::vector<double> energy;
+    for (long block = 0; block < long(seconds * 48000.0 / 64.0); ++block)
+    {
+        for (unsigned int c = 0; c < n; ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+                in.GetChannel(c)[i] = float(input(t + i, c));
+        t += 64;
+        reverb.Process(out, in);
+        double sum = 0.0;
+        for (unsigned int c = 0; c < n; ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+            {
+                double const y = out.GetChannel(c)[i];
+                peak = std::max(peak, std::isfinite(y) ? std::abs(y) : HUGE_VAL);
+                sum += y * y;
+            }
+        energy.push_back(sum);
+    }
+    return {peak, energy};
+}
+
+// The input gain x = sqrt(N / S − 1) of lines `delays` (ms) at the decay time T, S = Σ 10^(−6d/T).
+double InputGain(std::vector<double> const& delays, double T)
+{
+    double sum = 0.0;
+    for (double d : delays)
+        sum += std::pow(10.0, -6.0 * d / 1000.0 / T);
+    return std::sqrt(double(delays.size()) / sum - 1.0);
+}
+
+TEST(Reverb, EndlessDecayTimesStayABoundedFreeze)
+{
+    // A loop that never gains holds at most the energy fed into it: fed x·u, its lines hold at
+    // most x²·Σu², and every output sample, a line divided by the input gain x' of the moment,
+    // stays below sqrt(Σu²)·x/x'. A unit impulse enters at tr0 = 2 s; tr0 then ramps to an
+    // endless time, whose gains are those of the longest decay time, so x' falls to that time's
+    // input gain and no further.
+    for (double tr0 : {1e30, HUGE_VAL, 1e6})
+    {
+        Reverb reverb(8);
+        reverb.Configure(48000.0, 64, true);
+        reverb.SetDecayTime(Reverb::Seconds(2.0), Immediateness::Immediate);
+        long t = 0;
+        auto impulse = [](long sample, unsigned int channel) { return sample == 0 && channel == 0 ? 1.0 : 0.0; };
+        RunSignal(reverb, 0.5, impulse, t);
+        reverb.SetDecayTime(Reverb::Seconds(tr0), Immediateness::Ramped);
+        double const peak = RunSignal(reverb, 8.0, impulse, t).first;
+        double const bound = InputGain(Delays(reverb), 2.0) / InputGain(Delays(reverb), Reverb::kLongestDecayTime);
+        EXPECT_LT(peak, bound) << tr0;
+        EXPECT_GT(peak, 1e-3 * bound) << tr0; // still ringing
+    }
+}
+
+TEST(Reverb, LowCrossoversStayStable)
+{
+    // Both crossovers at the bottom, or bands whose gains differ by 60 dB and more per pass: the
+    // line shelves' poles crowd z = 1. With the input gain constant, a loop that never gains keeps
+    // every output sample of a unit impulse below 1 (see above).
+    struct Case
+    {
+        double tr0, trl, trm, trh, fl, fh;
+    };
+    Case const cases[] = {
+        {0.1, 1e30, 1.0, 0.1, 10.0, 10.0}, {0.1, HUGE_VAL, 1.0, 0.1, 10.0, 10.0}, {0.5, 10.0, 1.0, 0.5, 20.0, 10.0},
+        {2.0, 1e6, 1e6, 1e6, 10.0, 10.0},  {0.1, 1.0, 1e30, 0.1, 10.0, 20.0},
+    };
+    for (Case const& c : cases)
+    {
+        Reverb reverb(8);
+        reverb.Configure(48000.0, 64, true);
+        reverb.SetDecayTime(Reverb::Seconds(c.tr0), Immediateness::Immediate);
+        reverb.SetRelativeDecayLow(c.trl, Immediateness::Immediate);
+        reverb.SetRelativeDecayMedium(c.trm, Immediateness::Immediate);
+        reverb.SetRelativeDecayHigh(c.trh, Immediateness::Immediate);
+        reverb.SetCrossoverFrequencyLow(c.fl, Immediateness::Immediate);
+        reverb.SetCrossoverFrequencyHigh(c.fh, Immediateness::Immediate);
+        long t = 0;
+        auto impulse = [](long sample, unsigned int channel) { return sample == 0 && channel == 0 ? 1.0 : 0.0; };
+        double const peak = RunSignal(reverb, 6.0, impulse, t).first;
+        EXPECT_LT(peak, 1.0) << c.tr0 << " " << c.trl << " " << c.trm << " " << c.trh << " " << c.fl << " " << c.fh;
+    }
+}
+
+TEST(Reverb, LowBandDecaysAtItsTimeWithLowCrossovers)
+{
+    // A constant input reaches the lines' low band only: at DC each shelf has exactly the low
+    // band's gain, −60·d/(tr0·trl) dB per pass, so once the input stops the energy in the network
+    // falls by 60 dB in tr0·trl seconds (air absorption off; the mixing is orthogonal). The slope
+    // is fitted to the block energies from 0.5 s to 3.5 s after the stop (at least 20 dB). The
+    // low band loses 0.3 to 1.8 dB per pass here, so a shelf whose taps misplace that gain by a
+    // tenth or more shows at once. The network's lowest modes lie at a few hertz, where the shelf
+    // has begun its transition: with crossovers at 20 Hz and 8 kHz (well-conditioned taps) the
+    // measured time exceeds the set one by 4.7 %, hence the 8 % tolerance.
+    struct Case
+    {
+        double tr0, trl, fl, fh;
+    };
+    Case const cases[] = {{0.5, 10.0, 20.0, 10.0}, {0.5, 10.0, 50.0, 50.0}, {1.0, 4.0, 30.0, 20.0}, {1.0, 6.0, 20.0, 8000.0}};
+    for (Case const& c : cases)
+    {
+        Reverb reverb(8);
+        reverb.Configure(48000.0, 64, true);
+        reverb.EnableAirAbsorption(false);
+        reverb.SetDecayTime(Reverb::Seconds(c.tr0), Immediateness::Immediate);
+        reverb.SetRelativeDecayLow(c.trl, Immediateness::Immediate);
+        reverb.SetCrossoverFrequencyLow(c.fl, Immediateness::Immediate);
+        reverb.SetCrossoverFrequencyHigh(c.fh, Immediateness::Immediate);
+        long t = 0;
+        RunSignal(reverb, 3.0, [](long, unsigned int) { return 0.1; }, t);
+        std::vector<double> const energy = RunSignal(reverb, 4.0, [](long, unsigned int) { return 0.0; }, t).second;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, count = 0;
+        for (std::size_t b = 0; b < energy.size(); ++b)
+        {
+            double const seconds = double(b) * 64.0 / 48000.0;
+            if (seconds < 0.5 || seconds > 3.5)
+                continue;
+            double const level = 10.0 * std::log10(energy[b]);
+            sx += seconds, sy += level, sxx += seconds * seconds, sxy += seconds * level, count += 1;
+        }
+        double const slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        EXPECT_NEAR(-60.0 / slope / (c.tr0 * c.trl), 1.0, 0.08) << c.tr0 << " " << c.trl << " " << c.fl << " " << c.fh;
+    }
+}
+
 // ---- vocabulary ----
 
 TEST(Reverb, ErrorsAndUnhandledMessages)
