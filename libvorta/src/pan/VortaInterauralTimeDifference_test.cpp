@@ -1,7 +1,6 @@
 #include "pan/VortaInterauralTimeDifference.h"
 
-#include "common/ZspConsoleLogCapture.h"
-#include "common/ZspExceptions.h"
+#include "pan/VortaPanTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,7 @@ using Itd = Vorta::InterauralTimeDifference;
 template <typename F>
 std::string thrownMessage(F&& f)
 {
-    zsp::testing::ConsoleLogCapture log;
-    try
-    {
-        f();
-    }
-    catch (zsp::Exception const& e)
-    {
-        EXPECT_EQ(e.GetLocation().GetFile(), "VortaInterauralTimeDifference");
-        EXPECT_EQ(log.GetTexts().size(), 1u);
-        return e.what();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
+    return PanTest::thrownMessage(std::forward<F>(f), "VortaInterauralTimeDifference");
 }
 
 TEST(InterauralTimeDifferenceKeywords, EveryKeywordGivesItsModel)

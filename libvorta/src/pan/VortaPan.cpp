@@ -209,21 +209,6 @@ bool Pan::SupportsConfiguration(Type const& type, unsigned int numOutputs)
     return SupportsConfiguration(type, numOutputs, ignored);
 }
 
-namespace
-{
-
-// Whether truncating to a 64-bit integer, keeping the low 32 bits unsigned and converting back
-// gives x again (so negative values fail).
-bool isWholeNumber(float x) noexcept
-{
-    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18f)
-        return false;
-    auto const truncated = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(x)));
-    return static_cast<float>(truncated) == x;
-}
-
-} // namespace
-
 bool Pan::SupportsConfiguration(Type const& type, unsigned int numOutputs, zsp::String& reason)
 {
     reason = zsp::String();
@@ -266,14 +251,14 @@ bool Pan::SupportsConfiguration(Type const& type, unsigned int numOutputs, zsp::
         return atLeast(3, "3");
     case Type::Hoa2D:
     case Type::NfcHoa2D:
-        if (isWholeNumber((static_cast<float>(numOutputs) - 1.0f) * 0.5f))
+        if (HoaHelper::FitsOrder2D(numOutputs))
             return true;
         reason = zsp::String("Invalid number of outputs. Should be in the form (2N+1) for ") + name +
                  " (where N is the Ambisonic order).";
         return false;
     case Type::Hoa3D:
     case Type::NfcHoa3D:
-        if (isWholeNumber(std::sqrt(static_cast<float>(numOutputs)) - 1.0f))
+        if (HoaHelper::FitsOrder3D(numOutputs))
             return true;
         reason = zsp::String("Invalid number of outputs. Should be in the form (N+1)^2 for ") + name +
                  " (where N is the Ambisonic order).";

@@ -3,6 +3,7 @@
 // wave-field and binaural units add their creators.
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
+#include "hoa/VortaHoaHelper.h"
 #include "pan/VortaAngularPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaDualBandVectorBasePanning.h"
@@ -104,14 +105,6 @@ private:
     std::map<Key, Pan::Creator> creators;
 };
 
-bool isWholeNumber(float x) noexcept
-{
-    if (!std::isfinite(x) || std::fabs(x) >= 9.2e18f)
-        return false;
-    auto const truncated = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(x)));
-    return static_cast<float>(truncated) == x;
-}
-
 // The condition under which the class of a type is made for a direct (or early) request.
 bool directClassApplies(Pan::Type const& type, unsigned int numInputs, unsigned int numOutputs) noexcept
 {
@@ -141,10 +134,10 @@ bool directClassApplies(Pan::Type const& type, unsigned int numInputs, unsigned 
         return numOutputs >= 3;
     case Type::Hoa2D:
     case Type::NfcHoa2D:
-        return isWholeNumber((static_cast<float>(numOutputs) - 1.0f) * 0.5f);
+        return HoaHelper::FitsOrder2D(numOutputs);
     case Type::Hoa3D:
     case Type::NfcHoa3D:
-        return isWholeNumber(std::sqrt(static_cast<float>(numOutputs)) - 1.0f);
+        return HoaHelper::FitsOrder3D(numOutputs);
     case Type::Spcap:
         return numInputs >= 1;
     case Type::Aep2D:

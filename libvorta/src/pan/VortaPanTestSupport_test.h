@@ -2,6 +2,7 @@
 // a panner's gain rows.
 #pragma once
 
+#include "common/ZspConsoleLogCapture.h"
 #include "common/ZspExceptions.h"
 #include "geometry/ZspPoint3Array.h"
 #include "pan/VortaAmplitudePanning.h"
@@ -16,6 +17,26 @@
 
 namespace PanTest
 {
+
+// Runs f, which must throw; returns the message and checks the location's file and that the
+// failure was posted once to the console log.
+template <typename F>
+std::string thrownMessage(F&& f, char const* file)
+{
+    zsp::testing::ConsoleLogCapture log;
+    try
+    {
+        f();
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(e.GetLocation().GetFile(), file);
+        EXPECT_EQ(log.GetTexts().size(), 1u);
+        return e.what();
+    }
+    ADD_FAILURE() << "no exception";
+    return {};
+}
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 

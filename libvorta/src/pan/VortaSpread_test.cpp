@@ -1,7 +1,6 @@
 #include "pan/VortaSpread.h"
 
-#include "common/ZspConsoleLogCapture.h"
-#include "common/ZspExceptions.h"
+#include "pan/VortaPanTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +15,10 @@ using Vorta::PanningLaw;
 using Vorta::Spread;
 using Law = PanningLaw::Type;
 
-// Runs f, which must throw; returns the message and checks the location and the single post.
 template <typename F>
 std::string thrownMessage(F&& f)
 {
-    zsp::testing::ConsoleLogCapture log;
-    try
-    {
-        f();
-    }
-    catch (zsp::Exception const& e)
-    {
-        EXPECT_EQ(e.GetLocation().GetFile(), "VortaSpread");
-        EXPECT_EQ(log.GetTexts().size(), 1u);
-        return e.what();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
+    return PanTest::thrownMessage(std::forward<F>(f), "VortaSpread");
 }
 
 TEST(PanningLawKeywords, EveryNameGivesItsLaw)

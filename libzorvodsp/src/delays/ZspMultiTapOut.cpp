@@ -79,6 +79,20 @@ void MultiTapOut::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float
     Process(outputs, inputs.GetChannel(0), inputs.GetNumSamples());
 }
 
+String TapOutletDescription(int index, PatchCordType const& cord, unsigned int n)
+{
+    if (cord.value == PatchCordType::kOneCordPerChannel)
+    {
+        if (index >= 0 && static_cast<unsigned int>(index) < n)
+            return "tap out #" + String(index + 1);
+    }
+    else if (cord.value == PatchCordType::kMultichannelCord && index == 0)
+    {
+        return "output (" + String(n) + " tap" + (n > 1 ? "s)" : ")");
+    }
+    return String("dumpout");
+}
+
 void MultiTapOut::Process(AudioBufferBase<float>& outputs, float const* in, unsigned long n)
 {
     VectorBoolean const& inlets = analyzer.GetInletConnections();
@@ -97,17 +111,7 @@ void MultiTapOut::Process(AudioBufferBase<float>& outputs, float const* in, unsi
 
 String MultiTapOut::GetOutletDescription(int index, PatchCordType const& cord) const
 {
-    unsigned int const n = GetNumTaps();
-    if (cord.value == PatchCordType::kOneCordPerChannel)
-    {
-        if (index >= 0 && static_cast<unsigned int>(index) < n)
-            return "tap out #" + String(index + 1);
-    }
-    else if (cord.value == PatchCordType::kMultichannelCord && index == 0)
-    {
-        return "output (" + String(n) + " tap" + (n > 1 ? "s)" : ")");
-    }
-    return String("dumpout");
+    return TapOutletDescription(index, cord, GetNumTaps());
 }
 
 // ---- processor hooks ----

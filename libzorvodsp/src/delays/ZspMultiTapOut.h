@@ -12,6 +12,10 @@
 namespace zsp
 {
 
+// Outlet texts of the multi-tap blocks: "tap out #i" per tap (one cord per channel), "output (n
+// taps)" (one multichannel cord), "dumpout" otherwise.
+String TapOutletDescription(int index, PatchCordType const& cord, unsigned int numTaps);
+
 class MultiTapOut : public AudioProcessorWithOscInAudioInterrupt
 {
 public:

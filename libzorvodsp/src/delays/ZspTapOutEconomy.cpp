@@ -1,5 +1,7 @@
 #include "delays/ZspTapOutEconomy.h"
 
+#include "delays/ZspMultiTapOut.h"
+
 #include <algorithm>
 
 namespace zsp
@@ -145,17 +147,7 @@ void MultiTapOutEconomy::Process(AudioBufferBase<float>& outputs, float const* i
 
 String MultiTapOutEconomy::GetOutletDescription(int index, PatchCordType const& cord) const
 {
-    unsigned int const n = GetNumTaps();
-    if (cord.value == PatchCordType::kOneCordPerChannel)
-    {
-        if (index >= 0 && static_cast<unsigned int>(index) < n)
-            return "tap out #" + String(index + 1);
-    }
-    else if (cord.value == PatchCordType::kMultichannelCord && index == 0)
-    {
-        return "output (" + String(n) + " tap" + (n > 1 ? "s)" : ")");
-    }
-    return String("dumpout");
+    return TapOutletDescription(index, cord, GetNumTaps());
 }
 
 void MultiTapOutEconomy::setSamplerate(double newSamplerate)

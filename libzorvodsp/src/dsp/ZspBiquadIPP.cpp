@@ -51,14 +51,7 @@ void BiquadIPP::ProcessAdding(float* out, float const* in, std::size_t n)
         kernel.ClearDelayLine();
         return;
     }
-    // Through the work buffer, a buffer's length at a time.
-    std::size_t const chunk = work.Size();
-    for (std::size_t done = 0; done < n && chunk > 0; done += chunk)
-    {
-        std::size_t const m = std::min(chunk, n - done);
-        kernel.Process(in + done, work.Data(), m);
-        Array::Add(out + done, work.Data(), m);
-    }
+    kernel.ProcessAdding(in, out, n, work.Data(), work.Size());
 }
 
 void BiquadIPP::SetState(Filter const&) { Clear(); }

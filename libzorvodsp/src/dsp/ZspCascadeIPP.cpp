@@ -76,13 +76,7 @@ void CascadeIPP::ProcessAdding(float* out, float const* in, std::size_t n)
         Array::Add(out, in, n);
         return;
     }
-    std::size_t const chunk = work.Size();
-    for (std::size_t done = 0; done < n && chunk > 0; done += chunk)
-    {
-        std::size_t const m = std::min(chunk, n - done);
-        kernel.Process(in + done, work.Data(), m);
-        Array::Add(out + done, work.Data(), m);
-    }
+    kernel.ProcessAdding(in, out, n, work.Data(), work.Size());
 }
 
 void CascadeIPP::SetState(Filter const&) { Clear(); }

@@ -1,6 +1,7 @@
 #include "dsp/ZspIppBiquadKernel.h"
 
 #include "common/ZspExceptions.h"
+#include "math/ZspArray.h"
 
 #include <ipp.h>
 
@@ -70,6 +71,17 @@ void IppBiquadKernel::Process(float const* in, float* out, std::size_t n) noexce
         in += m;
         out += m;
         n -= static_cast<std::size_t>(m);
+    }
+}
+
+void IppBiquadKernel::ProcessAdding(float const* in, float* out, std::size_t n, float* scratch,
+                                    std::size_t scratchSize) noexcept
+{
+    for (std::size_t done = 0; done < n && scratchSize > 0; done += scratchSize)
+    {
+        std::size_t const m = std::min(scratchSize, n - done);
+        Process(in + done, scratch, m);
+        Array::Add(out + done, scratch, m);
     }
 }
 

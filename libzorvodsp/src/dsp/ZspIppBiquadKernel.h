@@ -33,6 +33,9 @@ public:
 
     // n samples from in to out (out may be in). Nothing without sections.
     void Process(float const* in, float* out, std::size_t n) noexcept;
+    // Adds the n filtered samples of in to out, filtering through `scratch` (scratchSize floats)
+    // a scratch's length at a time.
+    void ProcessAdding(float const* in, float* out, std::size_t n, float* scratch, std::size_t scratchSize) noexcept;
 
     // The 6 single-precision taps of a section, denominator normalised in double precision first
     // (a0 = 1). A section the kernel cannot run (a0 = 0) becomes pass-through.
