@@ -41,17 +41,6 @@ bool AreNumbers(zsp::OscMessage const& message, unsigned long count) noexcept
     return message.GetNumArguments() == count && message.AllArgumentsAreNumbers();
 }
 
-bool HasNonFiniteNumber(zsp::OscMessage const& message) noexcept
-{
-    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-    {
-        zsp::OscArgument const& argument = message.GetArgument(i);
-        if (argument.IsNumber() && !std::isfinite(argument.GetValueAsDouble()))
-            return true;
-    }
-    return false;
-}
-
 bool BooleanValue(zsp::OscMessage const& message) noexcept { return message.GetArgument(0).GetValueAsBool(); }
 
 double NumberValue(zsp::OscMessage const& message) noexcept { return message.GetArgument(0).GetValueAsDouble(); }
@@ -133,7 +122,7 @@ bool PanOscReceiver::ProcessMessage(zsp::OscMessage const& message, zsp::Message
     handled |= pan.ProcessDspMessage(message, flag);
     // No panner parameter or position means anything with a NaN or an infinity, which would
     // reach the gains through the setters' arithmetic: such a message matches nothing here.
-    if (HasNonFiniteNumber(message))
+    if (message.HasNonFiniteNumber())
         return handled;
     handled |= processSourceMessage(message);
     handled |= processSpreadMessage(message);

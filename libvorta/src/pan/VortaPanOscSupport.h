@@ -57,8 +57,6 @@ bool IsUnsigned(zsp::OscMessage const& message) noexcept;
 bool IsString(zsp::OscMessage const& message) noexcept;
 // Exactly `count` numbers.
 bool AreNumbers(zsp::OscMessage const& message, unsigned long count) noexcept;
-// Some numeric argument is a NaN or an infinity.
-bool HasNonFiniteNumber(zsp::OscMessage const& message) noexcept;
 
 // T and F as they are; an integer is true only when it equals 1.
 bool BooleanValue(zsp::OscMessage const& message) noexcept;

@@ -130,17 +130,6 @@ zsp::HLShelf::Parameters LineShelf(double Gl, double Gm, double Gh, double fl, d
     return shelf;
 }
 
-bool AllNumbersFinite(zsp::OscMessage const& message)
-{
-    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-    {
-        zsp::OscArgument const& argument = message.GetArgument(i);
-        if (argument.IsNumber() && !std::isfinite(argument.GetValueAsDouble()))
-            return false;
-    }
-    return true;
-}
-
 double ClampFrequency(double hertz) { return std::clamp(hertz, Reverb::kMinimumFrequency, Reverb::kMaximumFrequency); }
 
 } // namespace
@@ -387,7 +376,7 @@ bool Reverb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag con
     if (processCommonAndDspMessage(message, flag))
         return true;
     // Infinities and NaN are refused as a wrong argument type would be.
-    if (!AllNumbersFinite(message))
+    if (message.HasNonFiniteNumber())
         return false;
     zsp::Immediateness const immediateness =
         flag.value == 1 ? zsp::Immediateness::Immediate : zsp::Immediateness::Ramped;

@@ -21,10 +21,7 @@ double clampOrLow(double value, double low, double high) noexcept
     return std::isnan(value) ? low : std::clamp(value, low, high);
 }
 
-bool isOneNumber(zsp::OscMessage const& message)
-{
-    return message.GetNumArguments() == 1 && message.GetArgument(0).IsNumber();
-}
+bool isOneNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("n", true); }
 
 // A count: i or h not negative, or f or d holding a whole non-negative value.
 bool readCount(zsp::OscMessage const& message, unsigned int& count)

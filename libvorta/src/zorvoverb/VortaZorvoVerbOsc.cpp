@@ -23,13 +23,7 @@ constexpr double kMaximumRoomOffset = 1500.0;
 
 bool IsNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("n", true); }
 // T, F or an integer (true when it equals 1); a float is no boolean.
-bool IsBoolean(zsp::OscMessage const& message)
-{
-    if (message.GetNumArguments() != 1)
-        return false;
-    char const type = message.GetArgument(0).GetType();
-    return type == 'T' || type == 'F' || type == 'i' || type == 'h';
-}
+bool IsBoolean(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("b", true); }
 bool IsWholeNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("u", true); }
 double FirstNumber(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
 bool FirstBoolean(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsBool(); }

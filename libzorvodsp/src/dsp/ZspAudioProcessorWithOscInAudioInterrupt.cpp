@@ -37,10 +37,7 @@ DspAddresses const& Dsp()
     return addresses;
 }
 
-bool IsOneNumber(OscMessage const& message) noexcept
-{
-    return message.GetNumArguments() == 1 && message.GetArgument(0).IsNumber();
-}
+bool IsOneNumber(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("n", true); }
 
 // One 'i' or 'h' not below 0, or one 'f' or 'd' holding a whole value from 0 up.
 bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
@@ -65,13 +62,7 @@ bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
     }
 }
 
-bool IsOneBoolean(OscMessage const& message) noexcept
-{
-    if (message.GetNumArguments() != 1)
-        return false;
-    char const type = message.GetArgument(0).GetType();
-    return type == 'T' || type == 'F' || type == 'i' || type == 'h';
-}
+bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
 } // namespace
 

@@ -30,18 +30,9 @@ ShelfAddresses const& Addresses()
     return addresses;
 }
 
-bool IsOneBoolean(OscMessage const& message) noexcept
-{
-    if (message.GetNumArguments() != 1)
-        return false;
-    char const type = message.GetArgument(0).GetType();
-    return type == 'T' || type == 'F' || type == 'i' || type == 'h';
-}
+bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
-bool IsOneNumber(OscMessage const& message) noexcept
-{
-    return message.GetNumArguments() == 1 && message.GetArgument(0).IsNumber();
-}
+bool IsOneNumber(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("n", true); }
 
 } // namespace
 

@@ -162,6 +162,14 @@ bool OscMessage::AllArgumentsAreNumbers() const noexcept
     return true;
 }
 
+bool OscMessage::HasNonFiniteNumber() const noexcept
+{
+    for (OscArgument const* argument : m_arguments)
+        if (argument->IsNumber() && !std::isfinite(argument->GetValueAsDouble()))
+            return true;
+    return false;
+}
+
 Quaternion OscMessage::GetArgumentAsQuaternion() const noexcept
 {
     if (m_arguments.Size() != 4 || !AllArgumentsAreNumbers())

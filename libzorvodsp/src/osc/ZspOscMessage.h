@@ -54,6 +54,8 @@ public:
     // ---- inspection ----
     // Every argument is 'i', 'h', 'f' or 'd' (true without arguments).
     bool AllArgumentsAreNumbers() const noexcept;
+    // Some number argument is a NaN or an infinity.
+    bool HasNonFiniteNumber() const noexcept;
     // Exactly four numbers give the quaternion of their values in argument order (the stored
     // order, scalar last); anything else gives the identity.
     Quaternion GetArgumentAsQuaternion() const noexcept;

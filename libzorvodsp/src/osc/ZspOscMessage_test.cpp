@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using zsp::OscAddress;
 using zsp::OscArgument;
@@ -278,6 +279,32 @@ TEST(OscMessage, QuaternionArguments)
     EXPECT_EQ(make("/q 1 2 3 4 5").GetArgumentAsQuaternion(), zsp::Quaternion::Identity());
     EXPECT_TRUE(make("/q").AllArgumentsAreNumbers());
     EXPECT_FALSE(make("/q 1 true").AllArgumentsAreNumbers());
+}
+
+TEST(OscMessage, NonFiniteNumbersAreFoundInEveryNumberType)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        OscArgument argument;
+        bool nonFinite;
+    };
+    std::vector<Case> const cases = {
+        {OscArgument::FromFloat32(1.5f), false},        {OscArgument::FromFloat64(-1e300), false},
+        {OscArgument::FromInt32(-7), false},            {OscArgument::FromInt64(1ll << 62), false},
+        {OscArgument::FromFloat32(float(inf)), true},   {OscArgument::FromFloat32(float(nan)), true},
+        {OscArgument::FromFloat64(-inf), true},          {OscArgument::FromFloat64(nan), true},
+        {OscArgument::FromString(String("nan")), false}, {OscArgument::FromBool(true), false},
+    };
+    for (Case const& c : cases)
+    {
+        OscMessage message(zsp::OscAddressPattern("/x"));
+        message.AddArgument(OscArgument::FromInt32(1));
+        message.AddArgument(c.argument);
+        EXPECT_EQ(message.HasNonFiniteNumber(), c.nonFinite) << c.argument.ToString();
+    }
+    EXPECT_FALSE(OscMessage(zsp::OscAddressPattern("/x")).HasNonFiniteNumber());
 }
 
 TEST(OscMessage, AddressTests)
