@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the SOFA reader's libFuzzer target (only that target) with clang and the address and
+# undefined-behaviour sanitizers into build-fuzz/, seeds it with the test fixtures compiled by
+# ncgen as netCDF-4 and classic files, and runs it for the given number of seconds (default 300).
+# Leaks are suppressed only inside Debian's netCDF and HDF5 (scripts/fuzz-sofa.supp).
+#
+# Malformed HDF5 files crash Debian's HDF5 (1.10) inside nc_open within seconds, which would end a
+# plain libFuzzer run before it reaches the reader's own code. The target therefore runs in fork
+# mode, keeps going after crashes and writes every crashing input to $build_dir/sofa-fuzz-artifacts/;
+# at the end each one is run again and its stack sorted: "netCDF/HDF5" when the innermost frame
+# that is not the sanitizer's lies in those libraries, "READER" otherwise (a finding to mend).
+# Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-300}"
+build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
+  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir" --target sofa_file_fuzz --parallel "${JOBS:-3}"
+seeds="$build_dir/sofa-fuzz-seeds"
+corpus="$build_dir/sofa-fuzz-corpus"
+mkdir -p "$seeds" "$corpus"
+for cdl in libsofa/testdata/*.cdl; do
+  name="$(basename "$cdl" .cdl)"
+  ncgen -k nc4 -o "$seeds/$name-nc4.sofa" "$cdl"
+  ncgen -k classic -o "$seeds/$name-classic.sofa" "$cdl"
+done
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/fuzz-sofa.supp}"
+artifacts="$build_dir/sofa-fuzz-artifacts"
+mkdir -p "$artifacts"
+fuzzer="$build_dir/bin/sofa_file_fuzz"
+"$fuzzer" -fork="${FUZZ_JOBS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+  -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" || true
+
+status=0
+for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
+  [ -e "$input" ] || continue
+  case "$input" in *.txt) continue ;; esac
+  report="$input.txt"
+  "$fuzzer" -timeout=10 -rss_limit_mb=4096 "$input" > "$report" 2>&1 || true
+  frame="$(grep -E '^ +#[0-9]+ ' "$report" | grep -E 'libhdf5|libnetcdf|/libsofa/' | head -n 1 || true)"
+  if grep -q 'terminate called' "$report"; then
+    where="READER (an exception escaped)"
+    status=1
+  elif [[ "$frame" == *libhdf5* || "$frame" == *libnetcdf* ]]; then
+    where="netCDF/HDF5"
+  elif grep -qE '^==[0-9]+==ERROR|SUMMARY|deadly signal|Timeout' "$report"; then
+    where="READER"
+    status=1
+  else
+    where="no longer reproduces"
+  fi
+  echo "$where: $(basename "$input")  ${frame#"${frame%%[! ]*}"}"
+done
+exit $status
