@@ -192,7 +192,8 @@ bool File::checkListenerVariables() const
         SOFA_THROW(kListener.invalidVariables);
     if (!listener.ListenerPositionHasDimensions(kI, kC) && !listener.ListenerPositionHasDimensions(m, kC))
         SOFA_THROW(kListener.positionDimensions);
-    if (listener.HasListenerUp() && !listener.ListenerUpHasDimensions(kI, kC) && !listener.ListenerUpHasDimensions(m, kC))
+    if (listener.HasListenerUp() && !listener.ListenerUpHasDimensions(kI, kC) &&
+        !listener.ListenerUpHasDimensions(m, kC))
         SOFA_THROW(kListener.upDimensions);
     if (listener.HasListenerView() && !listener.ListenerViewHasDimensions(kI, kC) &&
         !listener.ListenerViewHasDimensions(m, kC))
@@ -329,8 +330,9 @@ bool File::checkImpulseResponseFamily(std::string const& dataName, bool withEmit
         SOFA_THROW("missing 'Data.Delay' variable");
     if (!NcUtils::IsDouble(delay))
         SOFA_THROW("invalid 'Data.Delay' variable");
-    bool const delayShape = withEmitters ? (NcUtils::HasDimensions(i, r, e, delay) || NcUtils::HasDimensions(m, r, e, delay))
-                                         : (NcUtils::HasDimensions(i, r, delay) || NcUtils::HasDimensions(m, r, delay));
+    bool const delayShape = withEmitters
+                                ? (NcUtils::HasDimensions(i, r, e, delay) || NcUtils::HasDimensions(m, r, e, delay))
+                                : (NcUtils::HasDimensions(i, r, delay) || NcUtils::HasDimensions(m, r, delay));
     if (!delayShape)
         SOFA_THROW("invalid dimensions for 'Data.Delay'");
     return true;

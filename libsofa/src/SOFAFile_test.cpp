@@ -139,6 +139,13 @@ std::vector<RuleCase> const& ruleCases()
          "invalid 'ListenerUp' dimensions"},
         {"listener view (X, C)", "hrir", Reader::HRIR, withXIn("ListenerView(I, C)", "ListenerView(X, C)"),
          "invalid 'ListenerView' dimensions"},
+        {"valid view (X, C) without up", "hrir", Reader::File,
+         both(dropVariable("ListenerUp"), withXIn("ListenerView(I, C)", "ListenerView(X, C)")),
+         "invalid 'ListenerView' dimensions"},
+        {"view without units nor up is ignored", "hrir", Reader::File,
+         both(dropVariable("ListenerUp"),
+              both(dropLines("ListenerView:Units"), withXIn("ListenerView(I, C)", "ListenerView(X, C)"))),
+         nullptr},
         {"listener position (M, C)", "hrir", Reader::HRIR, replace("ListenerPosition(I, C)", "ListenerPosition(M, C)"),
          nullptr},
         // Source.
