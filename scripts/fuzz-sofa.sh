@@ -8,7 +8,8 @@
 # plain libFuzzer run before it reaches the reader's own code. The target therefore runs in fork
 # mode, keeps going after crashes and writes every crashing input to $build_dir/sofa-fuzz-artifacts/;
 # at the end each one is run again and its stack sorted: "netCDF/HDF5" when the innermost frame
-# that is not the sanitizer's lies in those libraries, "READER" otherwise (a finding to mend).
+# that is not the sanitizer's lies in those libraries and the memory at fault is not the reader's,
+# "READER" otherwise (a finding to mend).
 # Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,8 +43,13 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
   report="$input.txt"
   "$fuzzer" -timeout=10 -rss_limit_mb=4096 "$input" > "$report" 2>&1 || true
   frame="$(grep -E '^ +#[0-9]+ ' "$report" | grep -E 'libhdf5|libnetcdf|/libsofa/' | head -n 1 || true)"
+  # Memory that the reader or the target allocated, overrun inside netCDF, is the reader's fault.
+  allocated="$(sed -n '/allocated by thread/,/^$/p' "$report")"
   if grep -q 'terminate called' "$report"; then
     where="READER (an exception escaped)"
+    status=1
+  elif [[ "$allocated" == */libsofa/* ]]; then
+    where="READER (its buffer overrun)"
     status=1
   elif [[ "$frame" == *libhdf5* || "$frame" == *libnetcdf* ]]; then
     where="netCDF/HDF5"

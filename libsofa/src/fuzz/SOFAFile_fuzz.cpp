@@ -91,10 +91,12 @@ void exerciseHrir(sofa::SimpleFreeFieldHRIR const& file)
         std::size_t const n = file.GetNumDataSamples();
         std::vector<double> ir(m * r * n);
         file.GetDataIR(ir.data(), m, r, n);
-        std::vector<double> delay(m * r);
+        // Shapes with one row are read whatever M says, so the buffers hold at least one row.
+        std::size_t const rows = m > 0 ? m : 1;
+        std::vector<double> delay(rows * r);
         file.GetDataDelay(delay.data(), 1, r);
         file.GetDataDelay(delay.data(), m, r);
-        std::vector<double> positions(m * 3);
+        std::vector<double> positions(rows * 3);
         file.GetListenerPosition(positions.data(), 1, 3);
         file.GetListenerPosition(positions.data(), m, 3);
         file.GetSourcePosition(positions.data(), 1, 3);
