@@ -24,16 +24,19 @@ std::filesystem::path const& temporaryFolder()
         if (made == nullptr)
             std::abort();
         std::filesystem::path path(made);
-        // Removed when the test program ends.
+        // Removed when the test program ends; not by a death test's child, which exits too.
         static struct Cleanup
         {
             std::filesystem::path path;
+            pid_t owner;
             ~Cleanup()
             {
+                if (getpid() != owner)
+                    return;
                 std::error_code error;
                 std::filesystem::remove_all(path, error);
             }
-        } cleanup{path};
+        } cleanup{path, getpid()};
         return path;
     }();
     return folder;
