@@ -26,14 +26,16 @@ for cdl in libsofa/testdata/*.cdl; do
   ncgen -k nc4 -o "$seeds/$name-nc4.sofa" "$cdl"
   ncgen -k classic -o "$seeds/$name-classic.sofa" "$cdl"
 done
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# An allocation above 1 GiB fails (returns null) as it would on a loaded machine, so a header
+# that declares gigabytes is netCDF's error path, not an out-of-memory stop of the run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=1024}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/fuzz-sofa.supp}"
 artifacts="$build_dir/sofa-fuzz-artifacts"
 mkdir -p "$artifacts"
 fuzzer="$build_dir/bin/sofa_file_fuzz"
 "$fuzzer" -fork="${FUZZ_JOBS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-  -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+  -max_total_time="$seconds" -max_len=65536 -timeout=5 -rss_limit_mb=4096 \
   -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" || true
 
 status=0
@@ -41,7 +43,7 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
   [ -e "$input" ] || continue
   case "$input" in *.txt) continue ;; esac
   report="$input.txt"
-  "$fuzzer" -timeout=10 -rss_limit_mb=4096 "$input" > "$report" 2>&1 || true
+  "$fuzzer" -timeout=5 -rss_limit_mb=4096 "$input" > "$report" 2>&1 || true
   frame="$(grep -E '^ +#[0-9]+ ' "$report" | grep -E 'libhdf5|libnetcdf|/libsofa/' | head -n 1 || true)"
   # Memory that the reader or the target allocated, overrun inside netCDF, is the reader's fault.
   allocated="$(sed -n '/allocated by thread/,/^$/p' "$report")"
