@@ -69,7 +69,8 @@ public:
     // Bytes of the doubles that a loader allocates for the declared dimensions: the data
     // (M·R·N; times E for FIRE; twice for TF's real and imaginary parts), the delays (M·R, times
     // E for FIRE) and the positions (M·3 each for listener and source, R·3·M for the receivers,
-    // E·3·M for the emitters). Saturates at the largest value instead of wrapping.
+    // E·3·M for the emitters), with M counted at least once since one-row shapes are read
+    // whatever M says. Saturates at the largest value instead of wrapping.
     std::uint64_t GetDeclaredDataSize() const;
     // The declared data fits what the file can hold: at most kMaxCompressionRatio times the
     // file's size and at most kMaxDeclaredDataSize. Loaders ask before they allocate.

@@ -4,6 +4,7 @@
 #include "SOFAExceptions.h"
 #include "SOFAFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -30,7 +31,9 @@ std::uint64_t add(std::uint64_t a, std::uint64_t b)
 
 std::uint64_t File::GetDeclaredDataSize() const
 {
-    std::uint64_t const m = GetNumMeasurements();
+    // Shapes with one row, such as delays (1, R) or receivers (R, 3, 1), are read whatever M
+    // says, so M counts at least one.
+    std::uint64_t const m = std::max<std::uint64_t>(GetNumMeasurements(), 1);
     std::uint64_t const r = GetNumReceivers();
     std::uint64_t const e = GetNumEmitters();
     std::uint64_t const n = GetNumDataSamples();

@@ -448,6 +448,11 @@ TEST(SofaFile, DeclaredDataMustFitTheFile)
     EXPECT_FALSE(unwritten.DeclaredDataFits());
     EXPECT_EQ(MessageOf([&] { unwritten.EnsureDeclaredDataFits(); }), "declared data exceeds what the file can hold");
 
+    // Without M, one-row shapes such as the delays (1, R) still need R values each.
+    File const noMeasurements(CompileCdl("netcdf r {\ndimensions:\n\tR = 1000000000 ;\n}\n"));
+    EXPECT_EQ(noMeasurements.GetDeclaredDataSize(), (1000000000u + 6u + 3000000000u) * sizeof(double));
+    EXPECT_FALSE(noMeasurements.DeclaredDataFits());
+
     // Extents whose product overflows 64 bits saturate instead of wrapping to a small size.
     File const huge(CompileCdl("netcdf h {\ndimensions:\n\tM = 2147483647 ;\n\tR = 2147483647 ;\n"
                                "\tN = 2147483647 ;\n\tE = 1 ;\n}\n"));
