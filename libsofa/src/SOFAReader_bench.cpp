@@ -109,6 +109,16 @@ void SofaReader(benchmark::State& state)
 }
 BENCHMARK(SofaReader)->Unit(benchmark::kMillisecond);
 
+// The part of SofaReader that reads no values: the file test alone (open, validate, close).
+void SofaFileTest(benchmark::State& state)
+{
+    if (!installed(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sofa::IsValidSimpleFreeFieldHRIRFile(kPath));
+}
+BENCHMARK(SofaFileTest)->Unit(benchmark::kMillisecond);
+
 #if ZORVO_HAVE_MYSOFA
 void Libmysofa(benchmark::State& state)
 {
