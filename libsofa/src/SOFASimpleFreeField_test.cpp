@@ -57,6 +57,12 @@ TEST(SofaFileTests, AreSilentAndRestoreTheSwitch)
                           ") : \n        invalid number of emitters\n");
 }
 
+TEST(SofaFileTests, AcceptClassicFilesOfTheSameContent)
+{
+    EXPECT_TRUE(IsValidSimpleFreeFieldHRIRFile(CompileCdl(ReadCdl("hrir"), "classic")));
+    EXPECT_TRUE(IsValidSimpleFreeFieldSOSFile(CompileCdl(ReadCdl("sos"), "classic")));
+}
+
 TEST(SofaSimpleFreeField, DataGettersReadExactShapesOnly)
 {
     SimpleFreeFieldHRIR const hrir(CompileCdl(ReadCdl("hrir")));
