@@ -41,14 +41,15 @@ std::string takeCaptured();
 
 // Runs the body in a fresh process (the test binary started again for this test alone), so the
 // body sees the kernel's process-wide state untouched. The body checks with PV_CHECK.
-#define PV_IN_FRESH_PROCESS(body)                                      \
-    do {                                                               \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                \
-        EXPECT_EXIT(                                                   \
-            {                                                          \
-                body;                                                  \
-                std::fflush(nullptr);                                  \
-                std::_Exit(0);                                         \
-            },                                                         \
-            ::testing::ExitedWithCode(0), "");                         \
+#define PV_IN_FRESH_PROCESS(...)                                \
+    do {                                                        \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");         \
+        auto pvBody = [&]() { __VA_ARGS__; };                   \
+        EXPECT_EXIT(                                            \
+            {                                                   \
+                pvBody();                                       \
+                std::fflush(nullptr);                           \
+                std::_Exit(0);                                  \
+            },                                                  \
+            ::testing::ExitedWithCode(0), "");                  \
     } while (0)
