@@ -76,8 +76,27 @@ public:
         return element;
     }
 
+    // Moves every used node to the end of the spares (their elements are kept).
+    void recycleAll() {
+        numSpare += numUsed;
+        numUsed = 0;
+        spare.splice(spare.end(), used);
+    }
+    // Makes n more spare nodes (holding value-initialised elements) ahead of use.
+    void reserveSpare(int n) {
+        for (int i = 0; i < n; ++i) {
+            spare.emplace_back();
+            ++numSpare;
+        }
+    }
+
     bool empty() const { return used.empty(); }
     T& front() { return used.front(); }
+    T& back() { return used.back(); }
+    const T& front() const { return used.front(); }
+    const T& back() const { return used.back(); }
+    typename List::const_iterator begin() const { return used.begin(); }
+    typename List::const_iterator end() const { return used.end(); }
     iterator begin() { return used.begin(); }
     iterator end() { return used.end(); }
     std::int64_t size() const { return numUsed; }
