@@ -97,7 +97,9 @@ TEST(AbsentModules, ExactTextsAndCodes) {
         int code;
         const char* text;
     };
-    std::vector<APTransfer>* transfers = nullptr;
+    // The factories never touch the vector; its element type is not complete here.
+    alignas(std::vector<int>) unsigned char storage[sizeof(std::vector<int>)] = {};
+    auto* transfers = reinterpret_cast<std::vector<APTransfer>*>(storage);
     bool flag = false;
     const std::string internal = "Tramel::InternalError::";
     const Case cases[] = {
