@@ -162,7 +162,7 @@ TEST(VersionBanner, LinesAndQuietMode) {
     EXPECT_EQ(out.rfind("\n" + std::string(70, '=') + "\n", 0), 0u);
     const std::string last = out.substr(out.rfind("version : "));
     EXPECT_EQ(last.rfind("version : 2.99.122 (", 0), 0u);
-    EXPECT_EQ(last.substr(last.size() - 12), ") Prec=float\n");
+    EXPECT_EQ(last.substr(last.size() - 13), ") Prec=float\n");
     EXPECT_EQ(std::string(version_show_version()).rfind("$Npr: on$ $Id: ", 0), 0u);
     EXPECT_EQ(std::string(bpf_get_version()).rfind("bpf library version 1.1  Compiled ", 0), 0u);
     EXPECT_EQ(std::string(get_compile_date_time()).size(), 20u);
