@@ -42,25 +42,81 @@ void readBreakPointFile(const char* fileName, bool hasPoint, double lastTime, Ad
 void BPF::init(const char* fileName) {
     clear();
     readBreakPointFile(fileName, false, 0.0, [this](double t, double v) { mPoints.push_back(Point_t{t, v}); });
+    mDirty = true;
     if (mPoints.empty()) MessageDie("\n*** ERROR: %s\n", LookupMessage("brkpf:fileempty"));
 }
 
-double BPF::operator()(double t, bool fromLeft) {
-    auto beyond = [fromLeft, t](const Point_t& p) { return fromLeft ? t > p.time : t >= p.time; };
-    iterator c = mLast == mPoints.end() ? mPoints.begin() : mLast;
-    while (c != mPoints.end() && beyond(*c)) ++c;
-    while (c != mPoints.begin()) {
-        iterator p = std::prev(c);
-        if (p == mPoints.begin() || beyond(*p)) break;
-        c = p;
+void BPF::sync() {
+    if (!mDirty) return;
+    mTimes.clear();
+    mValues.clear();
+    for (const Point_t& p : mPoints) {
+        mTimes.push_back(p.time);
+        mValues.push_back(p.value);
     }
-    mLast = c;
-    if (c == mPoints.end()) return mPoints.back().value;
-    if (c == mPoints.begin() || t < mPoints.front().time) return mPoints.front().value;
-    const Point_t& lo = *std::prev(c);
-    const Point_t& hi = *c;
-    if (lo.time == hi.time) return fromLeft ? lo.value : hi.value;
-    return bpf_detail::interpolate(lo, hi, t);
+    mDirty = false;
+}
+
+double BPF::operator()(double t, bool fromLeft) {
+    sync();
+    const std::size_t n = mTimes.size();
+    const double* T = mTimes.data();
+    // Times do not decrease, so "t is beyond point i" holds for a prefix of the points; k is the
+    // first point it does not hold for. Walking point by point from the cursor would stop at k
+    // going forward, and at max(k, 1) going backward (the backward step never looks at the first
+    // point): the same index is found here by galloping from the cursor.
+    auto beyond = [fromLeft, t, T](std::size_t i) { return fromLeft ? t > T[i] : t >= T[i]; };
+    std::size_t c = mLast < n ? mLast : 0;
+    std::size_t k;
+    if (c < n && beyond(c)) {
+        // A few points one by one (times usually move little), then galloping.
+        std::size_t lo = c;
+        std::size_t hi = c + 1;
+        for (int i = 0; i < 8 && hi < n && beyond(hi); ++i) lo = hi++;
+        std::size_t step = 1;
+        while (hi < n && beyond(hi)) {
+            lo = hi;
+            step *= 2;
+            hi = lo + step;
+        }
+        if (hi > n) hi = n;
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (beyond(mid) ? lo : hi) = mid;
+        }
+        k = hi;
+    } else if (c > 1 && !beyond(c - 1)) {
+        std::size_t hi = c - 1;  // not beyond
+        std::size_t step = 1;
+        std::size_t lo = hi > step ? hi - step : 0;
+        while (lo > 0 && !beyond(lo)) {
+            hi = lo;
+            step *= 2;
+            lo = hi > step ? hi - step : 0;
+        }
+        if (!beyond(lo)) {
+            k = lo;
+        } else {
+            while (hi - lo > 1) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                (beyond(mid) ? lo : hi) = mid;
+            }
+            k = hi;
+        }
+        if (k < 1) k = 1;
+    } else {
+        k = c;
+    }
+    mLast = k;
+    if (k >= n) return mValues[n - 1];
+    if (k == 0 || t < T[0]) return mValues[0];
+    if (T[k - 1] == T[k]) return fromLeft ? mValues[k - 1] : mValues[k];
+    return ((T[k] - t) * mValues[k - 1] + (t - T[k - 1]) * mValues[k]) / (T[k] - T[k - 1]);
+}
+
+BPF::iterator BPF::lastSegment() {
+    if (mLast >= static_cast<std::size_t>(mPoints.size())) return mPoints.end();
+    return std::next(mPoints.begin(), static_cast<long>(mLast));
 }
 
 double BPF::valueAt(double t, bool fromLeft) const {
@@ -81,20 +137,28 @@ void BPF::push_back(const Point_t& point) {
         throw tmx_2_99_122::InternalError(text, -1);
     }
     mPoints.push_back(point);
+    mDirty = true;
 }
 
 void BPF::removeUpTo(double time) {
+    std::size_t removed = 0;
     while (mPoints.size() >= 2 && std::next(mPoints.begin())->time < time) {
         const iterator first = mPoints.begin();
-        if (mLast == first) mLast = mPoints.end();
         for (iterator& c : mCursors)
             if (c == first) c = mPoints.end();
         mPoints.recycleFront();
+        ++removed;
     }
+    if (removed == 0) return;
+    // The last segment keeps its point unless that point was removed.
+    const std::size_t none = static_cast<std::size_t>(mPoints.size()) + removed;
+    mLast = (mLast < removed || mLast >= none) ? static_cast<std::size_t>(mPoints.size()) : mLast - removed;
+    mDirty = true;
 }
 
 void BPF::clear() {
     mPoints.recycleAll();
+    mDirty = true;
     resetCursors();
 }
 
@@ -105,7 +169,7 @@ int BPF::addCursor() {
 }
 
 void BPF::resetCursors() {
-    mLast = mPoints.end();
+    mLast = static_cast<std::size_t>(-1);
     for (iterator& c : mCursors) c = mPoints.end();
 }
 

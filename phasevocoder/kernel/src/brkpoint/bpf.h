@@ -3,9 +3,11 @@
 // non-decreasing time order; equal times make a jump. BPF is one function, MBPF one per input
 // channel, BreakPointDesc the seven parameter functions of a run.
 //
-// Evaluation keeps a cursor on the last segment used, so successive nearby times cost nothing; a
-// BPF is therefore evaluated from one thread at a time. Points are recycled through the queue's
-// spare nodes: clearing and refilling allocates nothing once the nodes exist.
+// Evaluation keeps a cursor on the last segment used and searches from it by galloping over a
+// contiguous copy of the points (rebuilt after a change), so successive nearby times cost nothing
+// and far jumps cost a logarithm; a BPF is therefore evaluated from one thread at a time. Points
+// are recycled through the queue's spare nodes: clearing and refilling allocates nothing once the
+// nodes and the copy have their size.
 
 #include <array>
 #include <functional>
@@ -66,25 +68,38 @@ public:
     const Point_t& front() const { return mPoints.front(); }
     const Point_t& back() const { return mPoints.back(); }
     std::vector<Point_t> points() const { return std::vector<Point_t>(mPoints.begin(), mPoints.end()); }
-    Queue& queue() { return mPoints; }
-    iterator begin() { return mPoints.begin(); }
+    // Direct access to the points; a change made through it is seen by the next evaluation.
+    Queue& queue() {
+        mDirty = true;
+        return mPoints;
+    }
+    iterator begin() {
+        mDirty = true;
+        return mPoints.begin();
+    }
     iterator end() { return mPoints.end(); }
 
     // Reader cursors: one per reader that keeps its own position (initially the end: "none").
     int addCursor();
     iterator& cursor(int index) { return mCursors[static_cast<std::size_t>(index)]; }
     // The upper point of the last evaluated segment (end: none).
-    iterator lastSegment() { return mLast; }
+    iterator lastSegment();
     void resetCursors();
 
     void setName(const std::string& name) { mName = name; }
     const std::string& name() const { return mName; }
 
 private:
+    // Rebuilds the contiguous copy of the points after a change.
+    void sync();
+
     Queue mPoints;
     std::string mName;
     std::vector<iterator> mCursors;
-    iterator mLast = mPoints.end();
+    std::vector<double> mTimes;   // contiguous copy of the points, for the search
+    std::vector<double> mValues;
+    bool mDirty = true;
+    std::size_t mLast = static_cast<std::size_t>(-1);  // upper point of the last segment; >= size(): none
 };
 
 // a * 2^(b / 1200): a factor and a transposition in cents.

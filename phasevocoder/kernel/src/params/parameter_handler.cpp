@@ -1,5 +1,6 @@
 #include "params/parameter_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -88,9 +89,24 @@ float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVecto
         if (slot >= 0 && slot < rtVector.size()) return static_cast<float>(rtVector[slot]);
         return constant;
     }
-    if (t < lastTime) cursor = 0;
-    int k = cursor;
-    while (k < count && times[k] <= t) ++k;
+    // k: the first point with time > t. Going back in time the whole list is searched again;
+    // going forward the search gallops from the cursor.
+    auto after = [t](float x, double) { return static_cast<double>(x) <= t; };
+    int lo = t < lastTime ? 0 : cursor;
+    int hi = lo;
+    for (int step = 1; hi < count && after(times[hi], t); step *= 2) {
+        lo = hi + 1;
+        hi = hi + step;
+    }
+    if (hi > count) hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (after(times[mid], t))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int k = lo;
     cursor = k;
     lastTime = t;
     if (k == 0) return values[0];
