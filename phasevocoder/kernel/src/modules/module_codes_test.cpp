@@ -102,36 +102,66 @@ TEST(AbsentModules, ExactTextsAndCodes) {
     auto* transfers = reinterpret_cast<std::vector<APTransfer>*>(storage);
     bool flag = false;
     const std::string internal = "Tramel::InternalError::";
+    auto effect = [](Module* (*f)(const char*, Globals*, Parametres*, int)) {
+        return std::function<void()>([f] { f("x", nullptr, nullptr, 0); });
+    };
+    auto analysis = [](Module* (*f)(ParametresAnalyseur*, Globals*, int, int)) {
+        return std::function<void()>([f] { f(nullptr, nullptr, 0, 0); });
+    };
+    auto transfer = [&](Module* (*f)(ParametresFiltre*, std::vector<APTransfer>&, bool&, bool, Combine_Mode, bool,
+                                     Globals*, int, int)) {
+        return std::function<void()>([f, transfers, &flag] {
+            f(nullptr, *transfers, flag, false, Combine_Mode(0), false, nullptr, 0, 0);
+        });
+    };
+    auto plain = [](Module* (*f)(ParametresFiltre*, bool, Globals*, int, int)) {
+        return std::function<void()>([f] { f(nullptr, false, nullptr, 0, 0); });
+    };
+    auto output = [](Module* (*f)(Globals*, int)) { return std::function<void()>([f] { f(nullptr, 0); }); };
     const Case cases[] = {
-        {[] { new_iir("filter", nullptr, nullptr, 0); }, -1, "iir filter not available in this version of Tramel!\n"},
-        {[] { new_envfollow("envelop", nullptr, nullptr, 0); }, -1,
-         "env follower not available in this version of Tramel!\n"},
-        {[] { new_gainfollow("gain", nullptr, nullptr, 0); }, -1,
-         "gain follower not available in this version of Tramel!\n"},
-        {[] { new_tremolo("tremolo", nullptr, nullptr, 0); }, -1,
-         "tremolo effect not available in this version of Tramel!\n"},
-        {[] { new_reass_fft(nullptr, nullptr, 0, 0); }, -1,
-         "reassigned fft analysis is not available in this version of Tramel!\n"},
-        {[] { new_f0p(nullptr, nullptr, 0, 0); }, -1,
-         "percussive f0 analysis is not available in this version of Tramel!\n"},
-        {[] { new_formant(nullptr, nullptr, 0, 0); }, -1, "formant analysis is not available in this version of Tramel!\n"},
-        {[&] { new_gabarit(nullptr, *transfers, flag, false, Combine_Mode(0), false, nullptr, 0, 0); }, -1,
-         "gabarit filter is not available in this version of Tramel!\n"},
-        {[&] { new_bande(nullptr, *transfers, flag, false, Combine_Mode(0), false, nullptr, 0, 0); }, -1,
-         "band filter is not available in this version of Tramel!\n"},
-        {[&] { new_vconv(nullptr, *transfers, flag, false, Combine_Mode(0), false, nullptr, 0, 0); }, -1,
-         "Voice conversion filter is not available in this version of Tramel!\n"},
-        {[] { new_subtract(nullptr, false, nullptr, 0, 0); }, -1,
-         "subtract filter is not available in this version of Tramel!\n"},
-        {[] { new_clipping(nullptr, false, nullptr, 0, 0); }, -1,
-         "clipping filter is not available in this version of Tramel!\n"},
+        {effect(new_iir), -1, "iir filter not available in this version of Tramel!\n"},
+        {effect(new_tremolo), -1, "tremolo effect not available in this version of Tramel!\n"},
+        {effect(new_envfollow), -1, "env follower not available in this version of Tramel!\n"},
+        {effect(new_gainfollow), -1, "gain follower not available in this version of Tramel!\n"},
+        {analysis(new_reass_fft), -1, "reassigned fft analysis is not available in this version of Tramel!\n"},
+        {analysis(new_freeze), -1, "freeze analysis is not available in this version of Tramel!\n"},
+        {analysis(new_newfreeze), -1, "newfreeze analysis is not available in this version of Tramel!\n"},
+        {analysis(new_pic), -1, "pic analysis is not available in this version of Tramel!\n"},
+        {analysis(new_mask), -1, "mask analysis is not available in this version of Tramel!\n"},
+        {analysis(new_f0p), -1, "percussive f0 analysis is not available in this version of Tramel!\n"},
+        {analysis(new_ced), -1, "ced analysis is not available in this version of Tramel!\n"},
+        {analysis(new_formant), -1, "formant analysis is not available in this version of Tramel!\n"},
+        {analysis(new_formant_ced), -1, "formant_ced analysis is not available in this version of Tramel!\n"},
+        {analysis(new_formant_tenv), -1, "formant_tenv analysis is not available in this version of Tramel!\n"},
+        {transfer(new_ar), -1, "ar filter is not available in this version of Tramel!\n"},
+        {transfer(new_bande), -1, "band filter is not available in this version of Tramel!\n"},
+        {transfer(new_breakpt), -1, "breakpt filter is not available in this version of Tramel!\n"},
+        {transfer(new_envscal), -1, "envscal filter is not available in this version of Tramel!\n"},
+        {transfer(new_harmony), -1, "harmony filter is not available in this version of Tramel!\n"},
+        {transfer(new_gabarit), -1, "gabarit filter is not available in this version of Tramel!\n"},
+        {transfer(new_comgab), -1, "comgab filter is not available in this version of Tramel!\n"},
+        {transfer(new_surface), -1, "surface filter is not available in this version of Tramel!\n"},
+        {transfer(new_fifof), -1, "fifof filter is not available in this version of Tramel!\n"},
+        {transfer(new_fof), -1, "fof filter is not available in this version of Tramel!\n"},
+        {transfer(new_vconv), -1, "Voice conversion filter is not available in this version of Tramel!\n"},
+        {plain(new_fshift), -1, "fshift filter is not available in this version of Tramel!\n"},
+        {plain(new_subtract), -1, "subtract filter is not available in this version of Tramel!\n"},
+        {plain(new_clipping), -1, "clipping filter is not available in this version of Tramel!\n"},
+        {plain(new_denoise), -1, "denoise filter is not available in this version of Tramel!\n"},
         {[] { new_canal_num_num(nullptr, nullptr, 0, 0); }, -42, " ica-num-num  module not available! \n"},
         {[] { new_canal_num_pos(nullptr, nullptr, 0, 0); }, -42, " ica-num-pos  module not available! \n"},
         {[] { new_canal_data(nullptr, nullptr, nullptr, nullptr, 0, 0); }, -42, " icadata  module not available! \n"},
-        {[] { new_ocanal_son(nullptr, 0); }, -42, "ocanal/outfile/ocanal-son not available"},
-        {[] { new_oca_data_transient(nullptr, 0); }, -42, "ocanal/outfile/oca-data-transients not available"},
-        {[] { new_oca_data_complex(nullptr, 0); }, -42, "ocanal/outfile/oca-data-cxx not available"},
-        {[] { new_oca_data_glottis(nullptr, 0); }, -42, "ocanal/outfile/oca-data-glottis not available"},
+        {output(new_ocanal_son), -42, "ocanal/outfile/ocanal-son not available"},
+        {output(new_oca_data_transient), -42, "ocanal/outfile/oca-data-transients not available"},
+        {output(new_oca_data_vuf), -42, "ocanal/outfile/oca-data-vuf not available"},
+        {output(new_oca_data_ampfreq), -42, "ocanal/outfile/oca-data-ampfreq not available"},
+        {output(new_oca_data_ampphase), -42, "ocanal/outfile/oca-data-ampphase not available"},
+        {output(new_oca_data_complex), -42, "ocanal/outfile/oca-data-cxx not available"},
+        {output(new_oca_data_f0), -42, "ocanal/outfile/oca-data-f0 not available"},
+        {output(new_oca_data_formant), -42, "ocanal/outfile/oca-data-formant not available"},
+        {output(new_oca_data_lpc), -42, "ocanal/outfile/oca-data-lpc not available"},
+        {output(new_oca_data_mask), -42, "ocanal/outfile/oca-data-mask not available"},
+        {output(new_oca_data_glottis), -42, "ocanal/outfile/oca-data-glottis not available"},
     };
     for (const Case& c : cases) {
         try {
