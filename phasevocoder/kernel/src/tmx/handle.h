@@ -70,6 +70,20 @@ public:
 
 }  // namespace tmx_2_99_122
 
+class P_handle;
+
+namespace tmx_2_99_122 {
+// Copies the first min(count, rtParams length) values into the handle's real-time parameters.
+void setRtParams(P_handle* handle, const zorevi::Container::ZorEVIVectorDC<double>& values);
+int getRtParamsSize(const P_handle* handle);
+}  // namespace tmx_2_99_122
+
+namespace tmx_internal {
+// The folder (ending in "/") of the running executable joined with argv0's last component and
+// resolved to a real path; false (folder unchanged) when it cannot be found.
+bool getExePath(const char* argv0, std::string& folder);
+}  // namespace tmx_internal
+
 class P_handle {
 public:
     using RtVector = zorevi::Container::ZorEVIVectorDC<double>;
@@ -80,6 +94,10 @@ public:
     P_handle(const P_handle&) = delete;
     P_handle& operator=(const P_handle&) = delete;
     ~P_handle();
+
+    // Grows rtParams to the longer length (new values NaN) and writes every non-NaN value of
+    // values; a value meeting a different one already set raises InternalError.
+    void mergeRtParams(const zorevi::Container::ZorEVIVectorDC<double>& values);
 
     std::int32_t reserved = 0;  // free for the library's use
     bool inputEnded = false;
