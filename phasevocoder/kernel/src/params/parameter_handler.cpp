@@ -120,6 +120,26 @@ float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVecto
     return static_cast<float>(((t - t0) * v1 + (t1 - t) * v0) / (t1 - t0));
 }
 
+template <bool ForceZeros>
+void ParameterHandler<ForceZeros>::print(const char* name) const {
+    // The name goes into the format (percent signs doubled) so that its colon is aligned.
+    std::string format;
+    for (const char* p = name ? name : ""; *p; ++p) format += *p == '%' ? "%%" : std::string(1, *p);
+    if (count > 0) {
+        float lo = values[0];
+        float hi = values[0];
+        for (int i = 1; i < count; ++i) {
+            lo = std::min(lo, values[i]);
+            hi = std::max(hi, values[i]);
+        }
+        ComplexParamMess((format + ": %g ... %g").c_str(), static_cast<double>(lo), static_cast<double>(hi));
+    } else if (slot >= 0) {
+        ComplexParamMess((format + ": @%d@").c_str(), slot);
+    } else {
+        ComplexParamMess((format + ": %g").c_str(), static_cast<double>(constant));
+    }
+}
+
 template class ParameterHandler<false>;
 template class ParameterHandler<true>;
 

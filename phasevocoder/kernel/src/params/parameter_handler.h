@@ -34,6 +34,9 @@ public:
     // The value at time t (seconds) with the given real-time values.
     float operator()(double t, const RtVector& rtVector);
 
+    // Reports the parameter: its single value, or the smallest and largest break-point values.
+    void print(const char* name) const;
+
     std::string text;
 
     int getSlot() const { return slot; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/parameter_handler.h"
+#include "testsupport/capture.h"
 #include "testsupport/tempfile.h"
 #include "tmx/exceptions.h"
 
@@ -118,4 +119,20 @@ TEST(RealTimeParameters, BreakPointFiles) {
         EXPECT_EQ(e.getCode(), -42);
         EXPECT_STREQ(e.what(), "general:bpffilereaderror");
     }
+}
+
+TEST(RealTimeParameters, PrintsValueSlotOrRange) {
+    ASSERT_TRUE(pvtest::installCapture());
+    pvtest::takeCaptured();
+    RtVector rt;
+    TempFile ramp("0 -2\n1 10\n2 4\n");
+    ParameterHandler<false> file(ramp.c_str()), slot("@2@"), constant("0.5");
+    file.init_from_local(rt, 1, 0.f);
+    slot.init_from_local(rt, 2, 0.f);
+    constant.init_from_local(rt, 3, 0.f);
+    file.print("gain");
+    slot.print("gain");
+    constant.print("gain");
+    const std::string pad(27, ' ');
+    EXPECT_EQ(pvtest::takeCaptured(), " gain" + pad + ": -2 ... 10\n gain" + pad + ": @2@\n gain" + pad + ": 0.5\n");
 }

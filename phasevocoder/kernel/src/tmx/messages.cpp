@@ -291,6 +291,7 @@ void LoadMessages(std::string& baseFolder, const char* language) {
 }
 
 char* LookupMessage(const char* key) {
+    if (!key) return const_cast<char*>("");
     const MessagePair* table = langMessages.load(std::memory_order_acquire);
     if (!table) {
         ComplexWarning("No message %s defined\n", key);
