@@ -7,6 +7,10 @@
 
 #include "util/paramfile.h"
 
+namespace tmx_internal {
+void* (*bpfArrayAlloc)(std::size_t count, std::size_t size) = std::calloc;
+}  // namespace tmx_internal
+
 namespace {
 bool isSdif(BPFFormat f) {
     return f == 0 || f == 1;
@@ -59,8 +63,8 @@ BreakPoint* bpf_CreateBreakPoint(int capacity) {
     BreakPoint* l = static_cast<BreakPoint*>(std::calloc(1, sizeof(BreakPoint)));
     if (!l) return nullptr;
     const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 1;
-    l->x = static_cast<float*>(std::calloc(n, sizeof(float)));
-    l->y = static_cast<float*>(std::calloc(n, sizeof(float)));
+    l->x = static_cast<float*>(tmx_internal::bpfArrayAlloc(n, sizeof(float)));
+    l->y = static_cast<float*>(tmx_internal::bpfArrayAlloc(n, sizeof(float)));
     if (!l->x || !l->y) {
         std::free(l->x);
         std::free(l->y);
@@ -82,8 +86,8 @@ BreakPoint* bpf_ReallocBreakPoint(BreakPoint* list, int capacity) {
     if (!list) return bpf_CreateBreakPoint(capacity);
     if (capacity < 0) return nullptr;
     const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 1;
-    float* x = static_cast<float*>(std::calloc(n, sizeof(float)));
-    float* y = static_cast<float*>(std::calloc(n, sizeof(float)));
+    float* x = static_cast<float*>(tmx_internal::bpfArrayAlloc(n, sizeof(float)));
+    float* y = static_cast<float*>(tmx_internal::bpfArrayAlloc(n, sizeof(float)));
     if (!x || !y) {
         // Both arrays grow or neither does: the list stays as it was.
         std::free(x);

@@ -4,6 +4,7 @@
 // parameter handler loads its time-indexed lists with them. SDIF entry points exist but do
 // nothing here.
 
+#include <cstddef>
 #include <cstdio>
 
 struct BreakPoint {
@@ -41,6 +42,11 @@ int bpf_GetBreakPointNb(const BreakPoint* list);
 float* bpf_GetBreakPointVectX(const BreakPoint* list);
 float* bpf_GetBreakPointVectY(const BreakPoint* list);
 bool bpf_CheckFileType(const char* path, BPFFormat* format);
+
+namespace tmx_internal {
+// The allocator of the lists' arrays (calloc); tests replace it to exercise failures.
+extern void* (*bpfArrayAlloc)(std::size_t count, std::size_t size);
+}  // namespace tmx_internal
 
 void bpf_SdifInit();
 void bpf_SdifDeInit();

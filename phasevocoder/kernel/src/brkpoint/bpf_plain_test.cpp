@@ -157,6 +157,28 @@ TEST(PlainBreakPoints, ReallocationKeepsPointsAndFailsWhole) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->count, 0);
     bpf_FreeBreakPoint(fresh);
+    // The second array cannot be had: neither grows, the list stays whole and usable.
+    static int calls;
+    calls = 0;
+    tmx_internal::bpfArrayAlloc = [](std::size_t n, std::size_t size) -> void* {
+        return ++calls == 2 ? nullptr : std::calloc(n, size);
+    };
+    {
+        float* x0 = l->x;
+        EXPECT_EQ(bpf_ReallocBreakPoint(l.get(), 2000), nullptr);
+        EXPECT_EQ(l->x, x0);
+        EXPECT_EQ(l->capacity, 1000);
+        EXPECT_EQ(pointsOf(l.get()), (Points{{0, 1}, {1, 2}}));
+        calls = -100;
+        List full(make({{0, 0}}));  // capacity 1: the next point needs room
+        calls = 0;
+        EXPECT_FALSE(bpf_AddBreakPoint(full.get(), 1, 1));
+        EXPECT_EQ(full->capacity, 1);
+        EXPECT_EQ(pointsOf(full.get()), (Points{{0, 0}}));
+        calls = 0;
+        EXPECT_EQ(bpf_CreateBreakPoint(4), nullptr);  // nothing is left allocated (leak check)
+    }
+    tmx_internal::bpfArrayAlloc = std::calloc;
     // An impossible size fails and leaves both arrays as they were.
     float* x = l->x;
     float* y = l->y;
