@@ -189,7 +189,7 @@ public:
     float envScaleDl = 700.0f;
 };
 
-// One filter specification ("-F" / "-f").
+// One filter of a track ("-F" / "-f").
 class ParametresFiltre {
 public:
     std::string typeText;  // the filter word
