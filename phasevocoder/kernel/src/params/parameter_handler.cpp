@@ -89,19 +89,25 @@ float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVecto
         if (slot >= 0 && slot < rtVector.size()) return static_cast<float>(rtVector[slot]);
         return constant;
     }
-    // k: the first point with time > t. Going back in time the whole list is searched again;
-    // going forward the search gallops from the cursor.
-    auto after = [t](float x, double) { return static_cast<double>(x) <= t; };
-    int lo = t < lastTime ? 0 : cursor;
-    int hi = lo;
-    for (int step = 1; hi < count && after(times[hi], t); step *= 2) {
-        lo = hi + 1;
-        hi = hi + step;
+    // k: the first point with time > t. Going back in time the whole list is searched again by
+    // bisection; going forward a few points are passed one by one (times usually move little),
+    // then the search gallops from there.
+    auto after = [t](float x) { return static_cast<double>(x) <= t; };
+    int lo = 0;
+    int hi = count;
+    if (t >= lastTime) {
+        lo = cursor;
+        for (int i = 0; i < 8 && lo < count && after(times[lo]); ++i) ++lo;
+        hi = lo;
+        for (int step = 1; hi < count && after(times[hi]); step *= 2) {
+            lo = hi + 1;
+            hi += step;
+        }
+        if (hi > count) hi = count;
     }
-    if (hi > count) hi = count;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (after(times[mid], t))
+        if (after(times[mid]))
             lo = mid + 1;
         else
             hi = mid;
