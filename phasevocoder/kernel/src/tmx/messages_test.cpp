@@ -240,6 +240,28 @@ TEST(CatalogueLoad, AdminFolderComesFirstAndBadTextsAreRefused) {
     });
 }
 
+TEST(CatalogueLoad, TestCatalogueNamesEachKeyAndItsConversions) {
+    PV_IN_FRESH_PROCESS({
+        setenv("TMXADMIN", (std::string(ZORVO_BINARY_DIR) + "/share/tmx-test").c_str(), 1);
+        PV_CHECK(pvtest::installCapture());
+        std::string base = kBinDir;
+        LoadMessages(base, "english");
+        PV_CHECK_EQ(pvtest::takeCaptured(), std::string());
+        PV_CHECK_EQ(std::string(LookupMessage("general:changerrfile")), std::string("general:changerrfile %s %s"));
+        PV_CHECK_EQ(std::string(LookupMessage("tmx:terminate")), std::string("tmx:terminate"));
+        for (const auto& k : tmx_internal::catalogueKeys()) {
+            std::string expected = k.key;
+            std::string conversions = k.conversions;
+            for (std::size_t start = 0; !conversions.empty() && start <= conversions.size();) {
+                const std::size_t end = std::min(conversions.find(',', start), conversions.size());
+                expected += " %" + conversions.substr(start, end - start);
+                start = end + 1;
+            }
+            PV_CHECK_EQ(std::string(LookupMessage(k.key)), expected);
+        }
+    });
+}
+
 TEST(CatalogueLoad, MalformedFileLeavesTheCatalogueUnloaded) {
     PV_IN_FRESH_PROCESS({
         const fs::path admin = writeAdminCatalogue("Aiff", "aiff:x = fine~ broken");
