@@ -1,0 +1,135 @@
+#pragma once
+// Globals: the kernel instance. Every module receives a pointer to it and reads its settings from
+// it. It extends the library handle with the parsed parameter records, the break-point functions
+// of time-varying parameters, the window banks of the two input tracks, the module patches of the
+// network and a few flags. Filled on the thread that starts the kernel before any part thread
+// runs; afterwards only the working members named below change.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brkpoint/bpf.h"
+#include "globals/equal_loudness.h"
+#include "globals/records.h"
+#include "tmx/handle.h"
+#include "window/tmx_window.h"
+#include "zorevi.h"
+
+class Fft;
+class APTransfer;
+class Module_Patch;
+class Module_Canal;
+template <class T>
+class PeakSLInfo2;
+
+// Frees a peak-information object handed to the instance (defined with that class).
+void deletePeakSLInfo2(PeakSLInfo2<float>* info);
+// Frees a transfer list of a track (defined with the transfer-function filters).
+struct TransferListDeleter {
+    void operator()(std::vector<APTransfer>* list) const;
+};
+
+// Start and end of channel 0 of the input, published by its input channel.
+struct InputStartEnd {
+    double startTime = 0;
+    std::int64_t startSample = 0;
+    double endTime = 0;
+    std::int64_t endSample = 0;
+};
+
+class Globals : public P_handle {
+public:
+    // Standard and start-up analysis and synthesis oversampling.
+    class OSControl {
+    public:
+        double oversampling = 8.0;  // "-oversamp": the window length over it gives the analysis hop
+        double startOversampling = 0;
+        double synthOversampling = 0;
+        double synthStartOversampling = 0;
+    };
+
+    Globals(int, const char*);
+    Globals(const Globals&) = delete;
+    Globals& operator=(const Globals&) = delete;
+    ~Globals();
+
+    // Builds the window bank of a track (0 or 1) once, under the track's lock.
+    void initWindows(int track, double sampleRate);
+
+    MBPF f0Function[2];
+    MBPF vufFunction[2];
+    std::int32_t soundInputCount = 0;
+    InputStartEnd* inputStartEnd = nullptr;
+    Parametres params;
+    std::int32_t synthesisOn = 0;    // "-Z"
+    std::int32_t ampModOn = 0;       // "-g"
+    std::int32_t verbose = 0;        // "-v"
+    std::int32_t secondInputOn = 0;  // "-s"
+    std::int32_t inputDataKind = 0;  // 0 sound, 1 full FFT frames, 2 FFT frames, 3 analysis data
+    bool resampleOn = false;
+    bool transEnvelope = false;
+    float filterFreqLimFac = 1.0f;
+    bool inputIsData = false;         // "-memana"
+    bool secondInputIsData = false;   // "-isdata"
+    std::int32_t sinThreshChannel = 0;
+    ParametresCanal canal1{0};
+    ParametresCanal canal2{1};
+    bool dataFromSoundRequested = false;  // "-avseg"
+    std::int32_t outputFormat = 0;        // 0 unset, 1 complex ... 10 glottis
+    std::int32_t transientOutputMode = 0;
+    bool wholeFrameOutput = false;
+    ParametresAnalyseur analysis1;
+    ParametresAnalyseur analysis2;
+    std::vector<ParametresFiltre> filters1;
+    std::vector<ParametresFiltre> filters2;
+    ParametresOcanalSon outSound;
+    ParametresOcanalSon outSoundDefaults;
+    EqualLoudness<float> equalLoudness;
+    bool equalLoudnessReady = false;   // the weights have been computed (under equalLoudnessMutex)
+    std::mutex equalLoudnessMutex;
+    std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers1;  // made by the filters
+    std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers2;
+    std::mutex windowMutex[2];
+    std::vector<SWindow> windowBank[2];
+    std::shared_ptr<std::vector<int>> windowLengths[2];
+    std::vector<PeakSLInfo2<float>*> peakInfos[2];  // owned
+    OSControl osControl;
+    double synthSkipOversampling = -1.0;
+    std::int32_t combineMode1 = 0;
+    std::int32_t combineMode2 = 0;
+    double extraDelay = 0;
+    zorevi::Container::ZorEVIVectorAR<double, 6> userData;
+    bool userDataFlags[2] = {false, false};
+    std::vector<Module_Patch*> patches;
+    std::vector<Module_Canal*> soundInputs[2];
+    Module_Patch* currentPatch = nullptr;
+    std::vector<Fft*> ffts1;
+    std::vector<Fft*> ffts2;
+    BreakPointDesc breakPoints;
+    double inputStartTime = 0;
+    double inputEndTime = 0;
+    std::string commandLine;
+    zorevi::Container::ZorEVIVectorDC<float> transOverlapIndex;
+    zorevi::Container::ZorEVIVectorDC<float> transOverlapGain;
+    zorevi::Container::MultiArray<float> envWarpControl;
+    bool transferFlag[2] = {false, false};
+    std::atomic<bool> windowsReady[2] = {false, false};
+    bool dataInputOff = false;
+    bool negativeVuf = false;
+    bool sseSupport = true;
+    bool sse2Support = true;
+    bool sseSimple = true;
+    bool sse2Simple = true;
+    std::atomic<bool> stopRequest{false};  // polled by every thread part
+    // Data output settings named by the option parser.
+    std::int32_t winnValue1 = 10;
+    std::int32_t winnValue2 = 10;
+    std::int32_t gabaritMode = 8;
+    char dataNumberFormat = 'f';
+    std::int32_t dataF0Columns = 1;
+    std::int32_t dataOutputK = -1;
+    std::int32_t dataOutputSign = 1;
+};

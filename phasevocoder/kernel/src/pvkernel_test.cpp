@@ -1,0 +1,3 @@
+#include "pvkernel.h"
+#include <gtest/gtest.h>
+TEST(KernelUmbrella, HeaderStandsAlone) { SUCCEED(); }

@@ -1,0 +1,139 @@
+#pragma once
+// P_handle: the handle of one running kernel instance as the library's callers hold it; the base
+// of Globals. It keeps what is exchanged with the caller while the network runs (input rings,
+// the output sample buffer, the queue of tagged output records, the real-time parameter values,
+// counters and a status text) and the network's thread parts.
+//
+// Index 0 of the per-track fields is the first input track, index 1 the second (cross-synthesis).
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tmx/exceptions.h"
+#include "tmx/iobuffer.h"
+#include "tmx/queue.h"
+#include "zorevi.h"
+
+class Globals;
+class Module;
+class DataFrame;
+template <class T>
+class refcnt_ptr;
+
+namespace tmx_2_99_122 {
+
+// A module chain of one channel and a position in it; positions stay valid while the network
+// exists because no chain changes then.
+using ModuleChain = std::deque<refcnt_ptr<Module>>;
+using ChainPosition = ModuleChain::iterator;
+
+// A tagged record of the data output queue; the record classes derive from it.
+struct IODataTag {
+    explicit IODataTag(std::uint32_t t = 0) : tag(t) {}
+    virtual ~IODataTag() = default;
+    std::uint32_t tag;
+};
+
+// Where one channel stands inside one thread part.
+struct PatchState {
+    PatchState() { resumeStack.reserve(20); }
+    std::int32_t status = 0;                 // result of the last module run in this channel
+    std::vector<ChainPosition> resumeStack;  // modules with output still to give; top = resume point
+};
+
+// The share of the module network that one thread runs.
+class PartPatch {
+public:
+    PartPatch() = default;
+    PartPatch(PartPatch&& other) noexcept;
+    PartPatch& operator=(PartPatch&& other) noexcept;
+    PartPatch(const PartPatch&) = delete;
+    PartPatch& operator=(const PartPatch&) = delete;
+    ~PartPatch() = default;
+
+    std::vector<PatchState> states;      // one per channel
+    Globals* globals = nullptr;
+    std::unique_ptr<TMXError> error;     // the failure caught here or taken over from the next part
+    std::vector<ChainPosition> rangeBegin;
+    std::vector<ChainPosition> rangeEnd;
+    pthread_t threadHandle{};
+    std::int32_t index = 0;
+    std::atomic<bool> head{false};       // stop on an interrupt or a stop request; set by neighbours
+    std::int32_t status = 0;
+};
+
+}  // namespace tmx_2_99_122
+
+class P_handle;
+
+namespace tmx_2_99_122 {
+// Copies the first min(count, rtParams length) values into the handle's real-time parameters.
+void setRtParams(P_handle* handle, const zorevi::Container::ZorEVIVectorDC<double>& values);
+int getRtParamsSize(const P_handle* handle);
+}  // namespace tmx_2_99_122
+
+namespace tmx_internal {
+// The folder (ending in "/") of the running executable joined with argv0's last component and
+// resolved to a real path; false (folder unchanged) when it cannot be found.
+bool getExePath(const char* argv0, std::string& folder);
+}  // namespace tmx_internal
+
+class P_handle {
+public:
+    using RtVector = zorevi::Container::ZorEVIVectorDC<double>;
+    using OutputQueue = tmx_2_99_122::TMXQueue<tmx_2_99_122::IODataTag*>;
+
+    // Both arguments are those the Globals constructor passes on; neither is used.
+    P_handle(int, const char*);
+    P_handle(const P_handle&) = delete;
+    P_handle& operator=(const P_handle&) = delete;
+    ~P_handle();
+
+    // Grows rtParams to the longer length (new values NaN) and writes every non-NaN value of
+    // values; a value meeting a different one already set raises InternalError.
+    void mergeRtParams(const zorevi::Container::ZorEVIVectorDC<double>& values);
+
+    std::int32_t reserved = 0;  // free for the library's use
+    bool inputEnded = false;
+    bool memoryOutput = false;
+    bool memoryInput[2] = {false, false};
+    bool frameInput[2] = {false, false};
+    bool inputStartup[2] = {false, false};
+    std::int32_t framesRequested[2] = {0, 0};
+    std::int32_t maxWindowLength[2] = {0, 0};
+    std::int32_t minWindowLength[2] = {0, 0};
+    float windowLengthStep[2] = {0.f, 0.f};
+    std::int32_t windowLengthSteps[2] = {10, 10};
+    bool frameTimeGiven[2] = {false, false};
+    double frameTime[2] = {0, 0};
+    std::int32_t ringWriteIndex[2] = {0, 0};
+    std::int32_t ringLaps[2] = {0, 0};
+    std::vector<float> inputRing[2];
+    zorevi::Container::ZorEVIVectorDC<DataFrame*> inputFrameLists[2];
+    double frameHop = -1.0;
+    bool frameParamsGiven = false;
+    RtVector rtParams;  // real-time parameter values; storage for 50 reserved
+    bool outputClipped = false;
+    double outputSampleRate = 0;
+    double sampleRate = 0;
+    std::int32_t channelCount = 0;
+    std::int64_t outputFrames = 0;
+    std::int64_t inputFrames = 0;
+    bool dataOutput = false;
+    tmx_2_99_122::TMXIOBuffer outputBuffer;
+    OutputQueue outputQueue{true};
+    std::vector<tmx_2_99_122::PartPatch> parts;
+    double position = 0;        // progress as a fraction (library progress callback)
+    bool statusFlag = false;    // progress reported since the last processing call
+    std::string statusMessage;  // progress text for the library's caller
+    std::uint32_t preFftRequest[2] = {0, 0};
+    std::int32_t fftSize[2] = {0, 0};
+    pthread_mutex_t channelMutex{};
+    bool channelMutexReady = false;
+};

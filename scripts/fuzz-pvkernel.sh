@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the phase-vocoder kernel's libFuzzer targets (catalogue, break-point files, parameter
+# files) with clang and the address and undefined-behaviour sanitizers into build-fuzz/, and runs
+# each for the given number of seconds (default 120). Seeds are in phasevocoder/kernel/src/fuzz/seeds;
+# crashes are written to the build folder and become regression fixtures of the unit tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-120}"
+build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
+  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+targets=(catalogue breakpoints paramfile)
+cmake --build "$build_dir" --parallel "${JOBS:-3}" \
+  --target pvkernel_catalogue_fuzz pvkernel_breakpoints_fuzz pvkernel_paramfile_fuzz
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+for t in "${targets[@]}"; do
+  corpus="$build_dir/pvkernel-$t-corpus"
+  mkdir -p "$corpus"
+  "$build_dir/bin/pvkernel_${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$build_dir/pvkernel-$t-" -print_final_stats=1 "$corpus" \
+    "phasevocoder/kernel/src/fuzz/seeds/$t"
+done
