@@ -2,3 +2,4 @@
 #pragma once
 
 #include "fft_interface.h"
+#include "fft_convert.h"

@@ -141,14 +141,15 @@ TEST(NetlibDrivers, Factorisations)
         delete[] f;
     }
     // Complex length 21: factor 3, then 7 whose twiddle slices start with (cos 2πj/7, sin 2πj/7).
-    zffti<double>(21, reinterpret_cast<double*&>(w), f);
+    double* wd;
+    zffti<double>(21, wd, f);
     EXPECT_EQ(f[2], 3);
     EXPECT_EQ(f[3], 7);
-    const double* wa = reinterpret_cast<double*>(w) + 42;
+    const double* wa = wd + 42;
     const int seven = 2 * 2 * 7; // the factor 3 takes 2 slices of 7 pairs
     EXPECT_NEAR(wa[seven], std::cos(2 * M_PI / 7), 1e-15);
     EXPECT_NEAR(wa[seven + 1], std::sin(2 * M_PI / 7), 1e-15);
-    delete[] reinterpret_cast<double*>(w);
+    delete[] wd;
     delete[] f;
 }
 
