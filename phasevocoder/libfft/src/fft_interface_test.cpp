@@ -32,6 +32,15 @@ class FftInterface : public ::testing::Test
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(FftInterface, Precisions);
 
+// In place and out of place may round differently (different platform plans).
+template <typename T>
+void expectClose(const std::vector<T>& got, const std::vector<T>& want, double tol)
+{
+    ASSERT_EQ(got.size(), want.size());
+    std::vector<long double> w(want.begin(), want.end());
+    EXPECT_LT(relativeError(got.data(), w), tol);
+}
+
 template <typename T>
 double realTolerance(int n)
 {
@@ -63,9 +72,17 @@ TYPED_TEST(FftInterface, RealTransformsMatchTheDirectDft)
 
         std::vector<T> a = in;
         ASSERT_EQ(libfft::realfft(a.data(), a.data(), n, 1), 1);
-        EXPECT_EQ(a, spectrum);
+        expectClose(a, spectrum, realTolerance<T>(n));
         ASSERT_EQ(libfft::realfft(a.data(), a.data(), n, -1), 1);
-        EXPECT_EQ(a, back);
+        expectClose(a, back, realTolerance<T>(n));
+
+        // Arrays off the 16-byte grid take the split-scratch path.
+        std::vector<T> off(n + 1);
+        std::copy(in.begin(), in.end(), off.begin() + 1);
+        ASSERT_EQ(libfft::realfft(off.data() + 1, off.data() + 1, n, 1), 1);
+        EXPECT_LT(relativeError(off.data() + 1, want), realTolerance<T>(n));
+        ASSERT_EQ(libfft::realfft(off.data() + 1, off.data() + 1, n, -1), 1);
+        EXPECT_LT(relativeError(off.data() + 1, x), realTolerance<T>(n));
     }
 }
 
@@ -97,20 +114,23 @@ TYPED_TEST(FftInterface, ComplexTransformsMatchTheDirectDft)
 
         std::vector<T> a = in;
         ASSERT_EQ(libfft::complexfft(a.data(), a.data(), n, 1), 1);
-        EXPECT_EQ(a, freq);
+        expectClose(a, freq, tolerance<T>());
         ASSERT_EQ(libfft::complexfft(a.data(), a.data(), n, -1), 1);
-        EXPECT_EQ(a, back);
+        expectClose(a, back, tolerance<T>());
+
+        std::vector<T> off(2 * n + 1);
+        std::copy(in.begin(), in.end(), off.begin() + 1);
+        ASSERT_EQ(libfft::complexfft(off.data() + 1, off.data() + 1, n, 1), 1);
+        EXPECT_LT(relativeError(off.data() + 1, want), tolerance<T>());
+        ASSERT_EQ(libfft::complexfft(off.data() + 1, off.data() + 1, n, -1), 1);
+        EXPECT_LT(relativeError(off.data() + 1, y), tolerance<T>());
 
         // std::complex arrays take the same transform.
         std::vector<std::complex<T>> z(n);
         for (int k = 0; k < n; ++k)
             z[k] = {in[2 * k], in[2 * k + 1]};
         ASSERT_EQ(libfft::complexfft(z.data(), z.data(), n, 1), 1);
-        for (int k = 0; k < n; ++k)
-        {
-            EXPECT_EQ(z[k].real(), freq[2 * k]);
-            EXPECT_EQ(z[k].imag(), freq[2 * k + 1]);
-        }
+        EXPECT_LT(relativeError(reinterpret_cast<T*>(z.data()), want), tolerance<T>());
     }
 }
 

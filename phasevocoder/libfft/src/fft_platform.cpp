@@ -5,6 +5,7 @@
 
 #include <vdsp.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -30,13 +31,21 @@ struct Vdsp<float>
     {
         vDSP_ztoc(&z, 1, reinterpret_cast<DSPComplex*>(c), 2, vDSP_Length(count));
     }
-    static void zip(void* s, const Split& z, int log2n, int dir)
+    static void zip(void* s, const Split& z, int log2n, int dir, vDSP_Stride stride = 1)
     {
-        vDSP_fft_zip(static_cast<FFTSetup>(s), &z, 1, vDSP_Length(log2n), dir);
+        vDSP_fft_zip(static_cast<FFTSetup>(s), &z, stride, vDSP_Length(log2n), dir);
     }
-    static void zrip(void* s, const Split& z, int log2n, int dir)
+    static void zrip(void* s, const Split& z, int log2n, int dir, vDSP_Stride stride = 1)
     {
-        vDSP_fft_zrip(static_cast<FFTSetup>(s), &z, 1, vDSP_Length(log2n), dir);
+        vDSP_fft_zrip(static_cast<FFTSetup>(s), &z, stride, vDSP_Length(log2n), dir);
+    }
+    static void zop(void* s, const Split& a, const Split& c, int log2n, int dir)
+    {
+        vDSP_fft_zop(static_cast<FFTSetup>(s), &a, 2, &c, 2, vDSP_Length(log2n), dir);
+    }
+    static void zrop(void* s, const Split& a, const Split& c, int log2n, int dir)
+    {
+        vDSP_fft_zrop(static_cast<FFTSetup>(s), &a, 2, &c, 2, vDSP_Length(log2n), dir);
     }
     static void scale(float* a, float k, int count) { vDSP_vsmul(a, 1, &k, a, 1, vDSP_Length(count)); }
 };
@@ -55,16 +64,40 @@ struct Vdsp<double>
     {
         vDSP_ztocD(&z, 1, reinterpret_cast<DSPDoubleComplex*>(c), 2, vDSP_Length(count));
     }
-    static void zip(void* s, const Split& z, int log2n, int dir)
+    static void zip(void* s, const Split& z, int log2n, int dir, vDSP_Stride stride = 1)
     {
-        vDSP_fft_zipD(static_cast<FFTSetupD>(s), &z, 1, vDSP_Length(log2n), dir);
+        vDSP_fft_zipD(static_cast<FFTSetupD>(s), &z, stride, vDSP_Length(log2n), dir);
     }
-    static void zrip(void* s, const Split& z, int log2n, int dir)
+    static void zrip(void* s, const Split& z, int log2n, int dir, vDSP_Stride stride = 1)
     {
-        vDSP_fft_zripD(static_cast<FFTSetupD>(s), &z, 1, vDSP_Length(log2n), dir);
+        vDSP_fft_zripD(static_cast<FFTSetupD>(s), &z, stride, vDSP_Length(log2n), dir);
+    }
+    static void zop(void* s, const Split& a, const Split& c, int log2n, int dir)
+    {
+        vDSP_fft_zopD(static_cast<FFTSetupD>(s), &a, 2, &c, 2, vDSP_Length(log2n), dir);
+    }
+    static void zrop(void* s, const Split& a, const Split& c, int log2n, int dir)
+    {
+        vDSP_fft_zropD(static_cast<FFTSetupD>(s), &a, 2, &c, 2, vDSP_Length(log2n), dir);
     }
     static void scale(double* a, double k, int count) { vDSP_vsmulD(a, 1, &k, a, 1, vDSP_Length(count)); }
 };
+
+// An interleaved array seen as a split pair of stride 2 (for a real array: even samples as real
+// parts, odd samples as imaginary parts, which is the platform's packing).
+template <typename T>
+typename Vdsp<T>::Split interleaved(T* a)
+{
+    return {a, a + 1};
+}
+
+// The platform transforms interleaved arrays in place with its vectorised path when they are
+// 16-byte aligned (heap arrays are); other arrays go through the work record's split scratch.
+template <typename T>
+bool aligned(const T* a, const T* b)
+{
+    return (reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) % 16 == 0;
+}
 
 } // namespace
 
@@ -136,6 +169,18 @@ template <typename T, typename Base>
 bool MacFFTInfo<T, Base>::complexdft(T* time, T* freq, int dir, Info* work)
 {
     const int n = this->size;
+    if ((dir == 1 || dir == -1) && aligned(time, freq))
+    {
+        T* from = dir == 1 ? time : freq;
+        T* to = dir == 1 ? freq : time;
+        if (from == to)
+            Vdsp<T>::zip(setup, interleaved(to), log2n, dir, 2);
+        else
+            Vdsp<T>::zop(setup, interleaved(from), interleaved(to), log2n, dir);
+        if (dir == -1)
+            Vdsp<T>::scale(time, static_cast<T>(1.0 / n), 2 * n);
+        return true;
+    }
     const typename Vdsp<T>::Split split{work->real_buf, work->imag_buf};
     if (dir == 1)
     {
@@ -161,6 +206,17 @@ template <typename T, typename Base>
 bool MacFFTInfo<T, Base>::realdft(T* time, T* freq, int dir, Info* work)
 {
     const int h = this->size / 2;
+    if ((dir == 1 || dir == -1) && aligned(time, freq))
+    {
+        T* from = dir == 1 ? time : freq;
+        T* to = dir == 1 ? freq : time;
+        if (from == to)
+            Vdsp<T>::zrip(setup, interleaved(to), log2n, dir, 2);
+        else
+            Vdsp<T>::zrop(setup, interleaved(from), interleaved(to), log2n, dir);
+        Vdsp<T>::scale(to, dir == 1 ? T(0.5) : static_cast<T>(0.5 / h), 2 * h);
+        return true;
+    }
     const typename Vdsp<T>::Split split{work->real_buf, work->imag_buf};
     if (dir == 1)
     {
