@@ -1,0 +1,110 @@
+#include "params/parameter_handler.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "tmx/exceptions.h"
+#include "tmx/messages.h"
+#include "util/paramfile.h"
+
+namespace tmx_2_99_122 {
+
+namespace {
+bool onlyOf(const std::string& text, const char* allowed) {
+    return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+// The slot of a "@N@" text, read as atoi reads it but refused above kMaxRealTimeSlot (and so
+// never overflowing).
+int readSlot(const std::string& text) {
+    const char* p = text.c_str() + 1;
+    while (*p == ' ') ++p;
+    long long value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p - '0');
+        if (value > kMaxRealTimeSlot) {
+            std::string message;
+            CreateMessageString(message, LookupMessage("general:rtslotrange"), text.c_str(), kMaxRealTimeSlot);
+            throw ParameterError("<<ParameterHandler>>\n", message, -1);
+        }
+        ++p;
+    }
+    return static_cast<int>(value);
+}
+}  // namespace
+
+template <bool ForceZeros>
+bool ParameterHandler<ForceZeros>::init_nosc_from_local(RtVector& rtVector, int number, float defaultValue) {
+    if (text.empty()) return initialised;
+    if (text.size() >= 2 && text.front() == '@' && text.back() == '@' && onlyOf(text, "@ 0123456789")) {
+        slot = readSlot(text);
+        if (slot >= 0) {
+            if (rtVector.size() < slot + 1) {
+                const int old = rtVector.size();
+                rtVector.resize(slot + 1);
+                for (int i = old; i < slot + 1; ++i) rtVector[i] = std::numeric_limits<double>::quiet_NaN();
+            }
+            rtVector[slot] = defaultValue;
+        }
+        initialised = true;
+        return true;
+    }
+    if (!onlyOf(text, "0123456789.eE+-")) {
+        if (!list) {
+            list = bpf_LoadBreakPoint(text.c_str(), 0);
+            if (!list) MessageDie(LookupMessage("general:bpffilereaderror"), text.c_str(), number);
+        }
+        times = list->x;
+        values = list->y;
+        count = list->count;
+        initialised = true;
+        for (int i = 0; i + 1 < count; ++i)
+            if (times[i] > times[i + 1]) {
+                CreateMessageString(messageBuffer, LookupMessage("general:badtimeorder"), text.c_str());
+                throw ParameterFileError("<<ParameterHandler>>", messageBuffer, -1);
+            }
+        return true;
+    }
+    char* end = nullptr;
+    constant = static_cast<float>(tmx_internal::strtod_c(text.c_str(), &end));
+    initialised = true;
+    return true;
+}
+
+template <bool ForceZeros>
+bool ParameterHandler<ForceZeros>::init_from_local(RtVector& rtVector, int number, float defaultValue) {
+    if (!init_nosc_from_local(rtVector, number, defaultValue) && !initialised) {
+        constant = defaultValue;
+        initialised = true;
+    }
+    return true;
+}
+
+template <bool ForceZeros>
+float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVector) {
+    if (count == 0) {
+        // A slot the vector does not reach (a vector not merged yet) reads as the constant.
+        if (slot >= 0 && slot < rtVector.size()) return static_cast<float>(rtVector[slot]);
+        return constant;
+    }
+    if (t < lastTime) cursor = 0;
+    int k = cursor;
+    while (k < count && times[k] <= t) ++k;
+    cursor = k;
+    lastTime = t;
+    if (k == 0) return values[0];
+    if (k == count) return values[count - 1];
+    const double t0 = times[k - 1];
+    const double t1 = times[k];
+    const double v0 = values[k - 1];
+    const double v1 = values[k];
+    if (ForceZeros && (v0 == 0.0 || v1 == 0.0)) return 0.f;
+    if (t1 - t0 <= static_cast<double>(std::numeric_limits<float>::epsilon()) * t1) return static_cast<float>(v1);
+    return static_cast<float>(((t - t0) * v1 + (t1 - t) * v0) / (t1 - t0));
+}
+
+template class ParameterHandler<false>;
+template class ParameterHandler<true>;
+
+}  // namespace tmx_2_99_122

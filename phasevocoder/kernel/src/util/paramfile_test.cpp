@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "testsupport/tempfile.h"
+#include "tmx/exceptions.h"
+#include "tmx/messages.h"
+#include "util/paramfile.h"
+
+using pvtest::TempFile;
+
+namespace {
+// The text of the MessageDie that ends f, or "(none)".
+template <class F>
+std::string fatalText(F f) {
+    try {
+        f();
+    } catch (const tmx_2_99_122::TMXError& e) {
+        EXPECT_EQ(e.getCode(), -42);
+        return e.what();
+    }
+    return "(none)";
+}
+
+std::vector<std::string> allLines(const std::string& content) {
+    TempFile file(content);
+    FILE* f = std::fopen(file.c_str(), "r");
+    std::vector<std::string> lines;
+    while (const char* line = next_line(f)) lines.emplace_back(line);
+    std::fclose(f);
+    return lines;
+}
+}  // namespace
+
+TEST(ParameterFiles, NextLineSkipsBlankAndCommentLines) {
+    using L = std::vector<std::string>;
+    EXPECT_EQ(allLines("\n  \n\t\t\n# comment\n#\n"), L{});
+    EXPECT_EQ(allLines("  # word\n"), L{"  # word"});
+    EXPECT_EQ(allLines("a 1\r\nb 2\r\n\r\nc 3"), (L{"a 1", "b 2", "c 3"}));
+    EXPECT_EQ(allLines("\v\n"), L{"\v"});
+    // Lines of any length are read whole.
+    const std::string longLine(5000, 'x');
+    EXPECT_EQ(allLines(longLine + "\nend\n"), (L{longLine, "end"}));
+
+    TempFile file("\n# c\n \t\r\n line\n");
+    FILE* f = std::fopen(file.c_str(), "r");
+    std::string line;
+    ASSERT_NE(next_line2(f, line), nullptr);
+    EXPECT_EQ(line, " line");
+    EXPECT_EQ(next_line2(f, line), nullptr);
+    std::fclose(f);
+}
+
+TEST(ParameterFiles, NextNumberReadsOneWordAtATime) {
+    const char* text = " 1e3 2";
+    const char* cursor = text;
+    double d = 0;
+    EXPECT_TRUE(next_number(&cursor, &d, NUM_DOUBLE, true));
+    EXPECT_EQ(d, 1000.0);
+    EXPECT_EQ(cursor, text + 4);
+    EXPECT_TRUE(next_number(&cursor, &d, NUM_DOUBLE, false));
+    EXPECT_EQ(d, 2.0);
+    EXPECT_FALSE(next_number(&cursor, &d, NUM_DOUBLE, false));
+
+    int i = 0;
+    cursor = "3.7 x";
+    EXPECT_TRUE(next_number(&cursor, &i, NUM_INT, true));
+    EXPECT_EQ(i, 3);
+    EXPECT_STREQ(cursor, " x");
+    float f = 0;
+    cursor = "\t12abc 5";
+    EXPECT_TRUE(next_number(&cursor, &f, NUM_FLOAT, true));
+    EXPECT_EQ(f, 12.f);
+    EXPECT_STREQ(cursor, " 5");
+
+    const char* blanks = "  \t ";
+    cursor = blanks;
+    EXPECT_FALSE(next_number(&cursor, &d, NUM_DOUBLE, false));
+    EXPECT_EQ(cursor, blanks);
+    cursor = "word";
+    EXPECT_FALSE(next_number(&cursor, &d, NUM_DOUBLE, false));
+    EXPECT_FALSE(next_number(nullptr, &d, NUM_DOUBLE, false));
+
+    // Fatal cases (without a catalogue the key stands for its text).
+    EXPECT_EQ(fatalText([&] {
+                  cursor = blanks;
+                  next_number(&cursor, &d, NUM_DOUBLE, true);
+              }),
+              "\n*** ERROR: general:nomoreparams\n");
+    for (const char* bad : {"nan", "inf 3", "-INF", "1e999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(fatalText([&] {
+                      cursor = bad;
+                      next_number(&cursor, &d, NUM_DOUBLE, false);
+                  }),
+                  "general:nomatchparams");
+    }
+    EXPECT_NE(fatalText([&] {
+                  cursor = "word";
+                  next_number(&cursor, &d, NUM_DOUBLE, true);
+              }),
+              "(none)");
+    // An integer beyond 32 bits is refused, not wrapped.
+    EXPECT_NE(fatalText([&] {
+                  cursor = "99999999999";
+                  next_number(&cursor, &i, NUM_INT, false);
+              }),
+              "(none)");
+}
+
+TEST(ParameterFiles, OpeningWithAndWithoutTheSearchFolder) {
+    EXPECT_TRUE(is_full_path("/a"));
+    EXPECT_TRUE(is_full_path("./a"));
+    EXPECT_TRUE(is_full_path("../a"));
+    EXPECT_FALSE(is_full_path("a/b"));
+    EXPECT_FALSE(is_full_path(""));
+    EXPECT_FALSE(is_full_path(".a"));
+
+    EXPECT_EQ(openParamFile(nullptr, false), nullptr);
+    EXPECT_EQ(fatalText([] { openParamFile("", false); }), "util:bpopenerror_empty");
+
+    TempFile file("1 2\n");
+    const std::string folder = file.path().parent_path().string();
+    const std::string name = file.path().filename().string();
+    unsetenv("TMXPARAMS");
+    FILE* f = openParamFile(file.c_str(), true);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(fatalText([&] { openParamFile(name.c_str(), false); }), "util:bpopenerror");
+
+    setenv("TMXPARAMS", folder.c_str(), 1);
+    f = openParamFile(name.c_str(), false);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = openParamFile(file.c_str(), false);  // a full path is opened directly
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    setenv("TMXPARAMS", "/nonexistent-params", 1);
+    EXPECT_NE(fatalText([&] { openParamFile(name.c_str(), false); }), "(none)");
+
+    // The stream form never opens anything.
+    tmx_io::fstream_in stream;
+    openParamFile("", stream, false);
+    openParamFile(nullptr, stream, false);
+    EXPECT_FALSE(stream.opened);
+    EXPECT_EQ(fatalText([&] { openParamFile(name.c_str(), stream, false); }), "util:bpopenerror");
+    unsetenv("TMXPARAMS");
+}
+
+TEST(ParameterFiles, SmallUtilities) {
+    EXPECT_EQ(getPrewarpedVufPosition(true, 2, 1000, 800), 800.f);
+    EXPECT_EQ(getPrewarpedVufPosition(true, 2, 3000, 800), 1500.f);
+    EXPECT_EQ(getPrewarpedVufPosition(false, 2, 3000, 800), 3000.f);
+    EXPECT_TRUE(std::isnan(getPrewarpedVufPosition(true, 0, 0, 800)));
+
+    char* copy = strnew("text");
+    EXPECT_STREQ(copy, "text");
+    save_free(copy);
+    EXPECT_EQ(strnew(nullptr), nullptr);
+
+    TempFile file("");
+    FILE* f = std::fopen(file.c_str(), "r");
+    EXPECT_FALSE(file_is_pipe(f));
+    const float values[2] = {1, 2};
+    EXPECT_NE(fatalText([&] { savefloat(values, 2, f); }), "(none)");  // read-only stream
+    std::fclose(f);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* p = fdopen(fds[0], "r");
+    EXPECT_TRUE(file_is_pipe(p));
+    std::fclose(p);
+    close(fds[1]);
+    f = std::fopen(file.c_str(), "wb");
+    EXPECT_EQ(savefloat(values, 2, f), 2u);
+    std::fclose(f);
+    EXPECT_GE(dtime(), 0.0);
+}
