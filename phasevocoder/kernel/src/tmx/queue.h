@@ -82,6 +82,11 @@ public:
         numUsed = 0;
         spare.splice(spare.end(), used);
     }
+    // Adds one spare node holding the given element (owned like any other when owning).
+    void addSpare(const T& element) {
+        spare.push_back(element);
+        ++numSpare;
+    }
     // Makes n more spare nodes (holding value-initialised elements) ahead of use.
     void reserveSpare(int n) {
         for (int i = 0; i < n; ++i) {

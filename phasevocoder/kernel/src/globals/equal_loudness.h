@@ -1,0 +1,28 @@
+#pragma once
+// The parameters of the normal equal-loudness-level contours (ISO 226:2003), and the per-bin
+// weights derived from them for loudness-weighted mean levels of spectral envelopes. The
+// constructor fills the four parameter tables; the weights are computed later, once per kernel
+// instance, by the envelope code.
+
+#include "zorevi.h"
+
+template <class T>
+class EqualLoudness {
+public:
+    using Vector = zorevi::Container::ZorEVIVectorDC<T>;
+    static constexpr int kTablePoints = 30;
+
+    EqualLoudness();
+
+    Vector frequencies;  // Hz, ascending: the 29 preferred frequencies and 18 kHz
+    Vector alphaF;       // exponent of loudness perception
+    Vector lU;           // linear transfer function normalised at 1 kHz, dB
+    Vector tF;           // threshold of hearing, dB
+    Vector aF;           // loudness term at each table frequency for the last level
+    Vector lP;           // the contour: sound pressure level (dB) at each table frequency
+    T phon = 0;          // the last loudness level
+    Vector amplitudeWeights;  // one per FFT bin
+    Vector powerWeights;      // one per FFT bin
+};
+
+extern template class EqualLoudness<float>;
