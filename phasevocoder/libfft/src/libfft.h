@@ -3,3 +3,4 @@
 
 #include "fft_interface.h"
 #include "fft_convert.h"
+#include "windows.h"
