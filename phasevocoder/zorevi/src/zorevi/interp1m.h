@@ -61,9 +61,11 @@ YOut& interp1m(const XIn& xin, const YIn& yin, const XOut& xout, YOut& yout) {
         if (narrow) {
             yout[j] = yin[k - 1];
         } else {
-            const float xf = static_cast<float>(x);
-            yout[j] = ((static_cast<float>(xin[k]) - xf) * yin[k - 1] + (xf - static_cast<float>(xin[k - 1])) * yin[k]) /
-                      static_cast<float>(width);
+            // The width in single precision, the rest in double, the result rounded to single.
+            const double xd = static_cast<double>(x);
+            const double num = static_cast<double>(yin[k - 1]) * (static_cast<double>(xin[k]) - xd) +
+                               (xd - static_cast<double>(xin[k - 1])) * static_cast<double>(yin[k]);
+            yout[j] = static_cast<float>(num / static_cast<double>(static_cast<float>(width)));
         }
     }
     for (; j < m; ++j) yout[j] = yin[n - 1];
