@@ -6,6 +6,11 @@
 
 #include "frames/connexion.h"
 
+namespace tmx_internal
+{
+struct EnvScalingBase;
+}
+
 namespace tmx_2_99_122
 {
 
@@ -51,7 +56,15 @@ struct EnvComponent<T, false> : EnvComponent_Base<T>
     }
     bool isLog() const { return mLog != 0; }
     T neutral() const { return mLog ? T(0) : T(1); }
+
+    // Scales n envelope values in the log domain (taking linear values to the logarithm first,
+    // floored at cEnvMin, unless isLog): the global scaling with contrast a and level b.
+    void scaleAmpEnv(const tmx_internal::EnvScalingBase* base, float* values, int n, bool isLog, double a, double b);
 };
+
+template <>
+void EnvComponent<float, false>::scaleAmpEnv(const tmx_internal::EnvScalingBase* base, float* values, int n,
+                                             bool isLog, double a, double b);
 
 template <class T>
 struct EnvComponent<T, true> : EnvComponent_Base<T>
