@@ -801,85 +801,170 @@ int radbg_(const int* ido_, const int* ip_, const int* l1_, const int* idl1_, T*
 // cc(ido, p, l1) -> ch(ido, l1, p); ido counts values, two per point. Sign -1 is the forward
 // transform (each output multiplied by the conjugate twiddle), +1 the backward one.
 
-template <typename T>
-struct Cx
-{
-    T re, im;
-    Cx operator+(Cx b) const { return {re + b.re, im + b.im}; }
-    Cx operator-(Cx b) const { return {re - b.re, im - b.im}; }
-    Cx scaled(T s) const { return {s * re, s * im}; }
-    // i·s·this, s = ±1
-    Cx turned(int s) const { return s > 0 ? Cx{-im, re} : Cx{im, -re}; }
-};
 
-template <typename T, int Sign, int P>
-void passRadix(int ido, int l1, const T* cc_, T* ch_, const T* const* wa)
+// The radix passes follow FFTPACK's passf/passb loops: ido = 2 (one point per column) needs no
+// twiddles; otherwise each point is combined and turned by the conjugate twiddle (Sign -1) or the
+// twiddle (Sign +1) of its slice.
+template <typename T, int Sign>
+void pass2(int ido, int l1, const T* cc, T* ch, const T* wa1)
+{
+    const int ldo = l1 * ido;
+    if (ido <= 2)
+    {
+        for (int k = 0; k < l1; ++k)
+        {
+            const int ah = k * ido, ac = 2 * k * ido;
+            ch[ah] = cc[ac] + cc[ac + ido];
+            ch[ah + ldo] = cc[ac] - cc[ac + ido];
+            ch[ah + 1] = cc[ac + 1] + cc[ac + ido + 1];
+            ch[ah + ldo + 1] = cc[ac + 1] - cc[ac + ido + 1];
+        }
+        return;
+    }
+    for (int k = 0; k < l1; ++k)
+        for (int i = 0; i < ido - 1; i += 2)
+        {
+            const int ah = i + k * ido, ac = i + 2 * k * ido;
+            ch[ah] = cc[ac] + cc[ac + ido];
+            const T tr2 = cc[ac] - cc[ac + ido];
+            ch[ah + 1] = cc[ac + 1] + cc[ac + 1 + ido];
+            const T ti2 = cc[ac + 1] - cc[ac + 1 + ido];
+            const T wr = wa1[i], wi = T(Sign) * wa1[i + 1];
+            ch[ah + ldo + 1] = wr * ti2 + wi * tr2;
+            ch[ah + ldo] = wr * tr2 - wi * ti2;
+        }
+}
+
+template <typename T, int Sign>
+void pass3(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2)
 {
     using C = Consts<T>;
+    const T taui = T(Sign) * C::taui;
+    const int ldo = l1 * ido;
     for (int k = 0; k < l1; ++k)
-        for (int i = 0; i < ido; i += 2)
+        for (int i = 0; i < ido - 1; i += 2)
         {
-            Cx<T> a[P];
-            for (int j = 0; j < P; ++j)
+            const int ac = i + (3 * k + 1) * ido, ah = i + k * ido;
+            const T tr2 = cc[ac] + cc[ac + ido];
+            const T cr2 = cc[ac - ido] + C::taur * tr2;
+            ch[ah] = cc[ac - ido] + tr2;
+            const T ti2 = cc[ac + 1] + cc[ac + ido + 1];
+            const T ci2 = cc[ac - ido + 1] + C::taur * ti2;
+            ch[ah + 1] = cc[ac - ido + 1] + ti2;
+            const T cr3 = taui * (cc[ac] - cc[ac + ido]);
+            const T ci3 = taui * (cc[ac + 1] - cc[ac + ido + 1]);
+            const T dr2 = cr2 - ci3, dr3 = cr2 + ci3, di2 = ci2 + cr3, di3 = ci2 - cr3;
+            if (ido == 2)
             {
-                const T* p = cc_ + i + ido * (j + P * k);
-                a[j] = {p[0], p[1]};
+                ch[ah + ldo] = dr2;
+                ch[ah + ldo + 1] = di2;
+                ch[ah + 2 * ldo] = dr3;
+                ch[ah + 2 * ldo + 1] = di3;
+                continue;
             }
-            Cx<T> x[P];
-            if constexpr (P == 2)
+            const T w1r = wa1[i], w1i = T(Sign) * wa1[i + 1], w2r = wa2[i], w2i = T(Sign) * wa2[i + 1];
+            ch[ah + ldo + 1] = w1r * di2 + w1i * dr2;
+            ch[ah + ldo] = w1r * dr2 - w1i * di2;
+            ch[ah + 2 * ldo + 1] = w2r * di3 + w2i * dr3;
+            ch[ah + 2 * ldo] = w2r * dr3 - w2i * di3;
+        }
+}
+
+template <typename T, int Sign>
+void pass4(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3)
+{
+    const T s = T(Sign);
+    const int ldo = l1 * ido;
+    for (int k = 0; k < l1; ++k)
+        for (int i = 0; i < ido - 1; i += 2)
+        {
+            const int ac = i + 4 * k * ido + 1, ah = i + k * ido;
+            const T ti1 = cc[ac] - cc[ac + 2 * ido];
+            const T ti2 = cc[ac] + cc[ac + 2 * ido];
+            const T ti3 = cc[ac + ido] + cc[ac + 3 * ido];
+            const T tr4 = cc[ac + 3 * ido] - cc[ac + ido];
+            const T tr1 = cc[ac - 1] - cc[ac + 2 * ido - 1];
+            const T tr2 = cc[ac - 1] + cc[ac + 2 * ido - 1];
+            const T ti4 = cc[ac + ido - 1] - cc[ac + 3 * ido - 1];
+            const T tr3 = cc[ac + ido - 1] + cc[ac + 3 * ido - 1];
+            ch[ah] = tr2 + tr3;
+            ch[ah + 1] = ti2 + ti3;
+            const T cr3 = tr2 - tr3, ci3 = ti2 - ti3;
+            // Forward: X1 = (x0 - x2) - i(x1 - x3); backward: + i(x1 - x3).
+            const T cr2 = tr1 + s * tr4, cr4 = tr1 - s * tr4;
+            const T ci2 = ti1 + s * ti4, ci4 = ti1 - s * ti4;
+            if (ido == 2)
             {
-                x[0] = a[0] + a[1];
-                x[1] = a[0] - a[1];
+                ch[ah + ldo] = cr2;
+                ch[ah + ldo + 1] = ci2;
+                ch[ah + 2 * ldo] = cr3;
+                ch[ah + 2 * ldo + 1] = ci3;
+                ch[ah + 3 * ldo] = cr4;
+                ch[ah + 3 * ldo + 1] = ci4;
+                continue;
             }
-            else if constexpr (P == 3)
+            const T w1r = wa1[i], w1i = s * wa1[i + 1];
+            const T w2r = wa2[i], w2i = s * wa2[i + 1];
+            const T w3r = wa3[i], w3i = s * wa3[i + 1];
+            ch[ah + ldo] = w1r * cr2 - w1i * ci2;
+            ch[ah + ldo + 1] = w1r * ci2 + w1i * cr2;
+            ch[ah + 2 * ldo] = w2r * cr3 - w2i * ci3;
+            ch[ah + 2 * ldo + 1] = w2r * ci3 + w2i * cr3;
+            ch[ah + 3 * ldo] = w3r * cr4 - w3i * ci4;
+            ch[ah + 3 * ldo + 1] = w3r * ci4 + w3i * cr4;
+        }
+}
+
+template <typename T, int Sign>
+void pass5(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3, const T* wa4)
+{
+    using C = Consts<T>;
+    const T s = T(Sign);
+    const T ti11 = s * C::ti11, ti12 = s * C::ti12;
+    const int ldo = l1 * ido;
+    for (int k = 0; k < l1; ++k)
+        for (int i = 0; i < ido - 1; i += 2)
+        {
+            const int ac = i + (5 * k + 1) * ido, ah = i + k * ido;
+            const T ti5 = cc[ac + 1] - cc[ac + 3 * ido + 1];
+            const T ti2 = cc[ac + 1] + cc[ac + 3 * ido + 1];
+            const T ti4 = cc[ac + ido + 1] - cc[ac + 2 * ido + 1];
+            const T ti3 = cc[ac + ido + 1] + cc[ac + 2 * ido + 1];
+            const T tr5 = cc[ac] - cc[ac + 3 * ido];
+            const T tr2 = cc[ac] + cc[ac + 3 * ido];
+            const T tr4 = cc[ac + ido] - cc[ac + 2 * ido];
+            const T tr3 = cc[ac + ido] + cc[ac + 2 * ido];
+            ch[ah] = cc[ac - ido] + tr2 + tr3;
+            ch[ah + 1] = cc[ac - ido + 1] + ti2 + ti3;
+            const T cr2 = cc[ac - ido] + C::tr11 * tr2 + C::tr12 * tr3;
+            const T ci2 = cc[ac - ido + 1] + C::tr11 * ti2 + C::tr12 * ti3;
+            const T cr3 = cc[ac - ido] + C::tr12 * tr2 + C::tr11 * tr3;
+            const T ci3 = cc[ac - ido + 1] + C::tr12 * ti2 + C::tr11 * ti3;
+            const T cr5 = ti11 * tr5 + ti12 * tr4;
+            const T ci5 = ti11 * ti5 + ti12 * ti4;
+            const T cr4 = ti12 * tr5 - ti11 * tr4;
+            const T ci4 = ti12 * ti5 - ti11 * ti4;
+            const T dr3 = cr3 - ci4, dr4 = cr3 + ci4, di3 = ci3 + cr4, di4 = ci3 - cr4;
+            const T dr5 = cr2 + ci5, dr2 = cr2 - ci5, di5 = ci2 - cr5, di2 = ci2 + cr5;
+            if (ido == 2)
             {
-                Cx<T> t2 = a[1] + a[2];
-                Cx<T> c2 = a[0] + t2.scaled(C::taur);
-                Cx<T> c3 = (a[1] - a[2]).scaled(C::taui).turned(Sign);
-                x[0] = a[0] + t2;
-                x[1] = c2 + c3;
-                x[2] = c2 - c3;
+                ch[ah + ldo] = dr2;
+                ch[ah + ldo + 1] = di2;
+                ch[ah + 2 * ldo] = dr3;
+                ch[ah + 2 * ldo + 1] = di3;
+                ch[ah + 3 * ldo] = dr4;
+                ch[ah + 3 * ldo + 1] = di4;
+                ch[ah + 4 * ldo] = dr5;
+                ch[ah + 4 * ldo + 1] = di5;
+                continue;
             }
-            else if constexpr (P == 4)
+            const T* w[4] = {wa1, wa2, wa3, wa4};
+            const T dr[4] = {dr2, dr3, dr4, dr5}, di[4] = {di2, di3, di4, di5};
+            for (int j = 0; j < 4; ++j)
             {
-                Cx<T> t1 = a[0] + a[2], t2 = a[0] - a[2];
-                Cx<T> t3 = a[1] + a[3], t4 = (a[1] - a[3]).turned(Sign);
-                x[0] = t1 + t3;
-                x[1] = t2 + t4;
-                x[2] = t1 - t3;
-                x[3] = t2 - t4;
-            }
-            else
-            {
-                Cx<T> s14 = a[1] + a[4], d14 = a[1] - a[4];
-                Cx<T> s23 = a[2] + a[3], d23 = a[2] - a[3];
-                Cx<T> c2 = a[0] + s14.scaled(C::tr11) + s23.scaled(C::tr12);
-                Cx<T> c3 = a[0] + s14.scaled(C::tr12) + s23.scaled(C::tr11);
-                Cx<T> c5 = (d14.scaled(C::ti11) + d23.scaled(C::ti12)).turned(Sign);
-                Cx<T> c4 = (d14.scaled(C::ti12) - d23.scaled(C::ti11)).turned(Sign);
-                x[0] = a[0] + s14 + s23;
-                x[1] = c2 + c5;
-                x[2] = c3 + c4;
-                x[3] = c3 - c4;
-                x[4] = c2 - c5;
-            }
-            T* out = ch_ + i + ido * k;
-            out[0] = x[0].re;
-            out[1] = x[0].im;
-            for (int j = 1; j < P; ++j)
-            {
-                T* o = out + ido * l1 * j;
-                if (ido == 2)
-                {
-                    o[0] = x[j].re;
-                    o[1] = x[j].im;
-                }
-                else
-                {
-                    const T wr = wa[j - 1][i], wi = T(Sign) * wa[j - 1][i + 1];
-                    o[0] = wr * x[j].re - wi * x[j].im;
-                    o[1] = wr * x[j].im + wi * x[j].re;
-                }
+                const T wr = w[j][i], wi = s * w[j][i + 1];
+                ch[ah + (j + 1) * ldo] = wr * dr[j] - wi * di[j];
+                ch[ah + (j + 1) * ldo + 1] = wr * di[j] + wi * dr[j];
             }
         }
 }
@@ -887,59 +972,51 @@ void passRadix(int ido, int l1, const T* cc_, T* ch_, const T* const* wa)
 template <typename T>
 int passf2_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1)
 {
-    const T* wa[] = {wa1};
-    passRadix<T, -1, 2>(*ido, *l1, cc, ch, wa);
+    pass2<T, -1>(*ido, *l1, cc, ch, wa1);
     return 0;
 }
 template <typename T>
 int passb2_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1)
 {
-    const T* wa[] = {wa1};
-    passRadix<T, 1, 2>(*ido, *l1, cc, ch, wa);
+    pass2<T, 1>(*ido, *l1, cc, ch, wa1);
     return 0;
 }
 template <typename T>
 int passf3_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2)
 {
-    const T* wa[] = {wa1, wa2};
-    passRadix<T, -1, 3>(*ido, *l1, cc, ch, wa);
+    pass3<T, -1>(*ido, *l1, cc, ch, wa1, wa2);
     return 0;
 }
 template <typename T>
 int passb3_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2)
 {
-    const T* wa[] = {wa1, wa2};
-    passRadix<T, 1, 3>(*ido, *l1, cc, ch, wa);
+    pass3<T, 1>(*ido, *l1, cc, ch, wa1, wa2);
     return 0;
 }
 template <typename T>
 int passf4_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3)
 {
-    const T* wa[] = {wa1, wa2, wa3};
-    passRadix<T, -1, 4>(*ido, *l1, cc, ch, wa);
+    pass4<T, -1>(*ido, *l1, cc, ch, wa1, wa2, wa3);
     return 0;
 }
 template <typename T>
 int passb4_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3)
 {
-    const T* wa[] = {wa1, wa2, wa3};
-    passRadix<T, 1, 4>(*ido, *l1, cc, ch, wa);
+    pass4<T, 1>(*ido, *l1, cc, ch, wa1, wa2, wa3);
     return 0;
 }
 template <typename T>
 int passf5_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3,
             const T* wa4)
 {
-    const T* wa[] = {wa1, wa2, wa3, wa4};
-    passRadix<T, -1, 5>(*ido, *l1, cc, ch, wa);
+    pass5<T, -1>(*ido, *l1, cc, ch, wa1, wa2, wa3, wa4);
     return 0;
 }
 template <typename T>
 int passb5_(const int* ido, const int* l1, T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3,
             const T* wa4)
 {
-    const T* wa[] = {wa1, wa2, wa3, wa4};
-    passRadix<T, 1, 5>(*ido, *l1, cc, ch, wa);
+    pass5<T, 1>(*ido, *l1, cc, ch, wa1, wa2, wa3, wa4);
     return 0;
 }
 
