@@ -238,3 +238,23 @@ TEST_F(FftPlans, PreparedSharedSizesCreateNoSetUp)
 }
 
 } // namespace
+
+namespace
+{
+
+// At unload, plans still pinned by a cache that was never cleared stay alive (a transform may
+// still run on them) and the release passes end; the process exits normally.
+TEST(FftPlansDeathTest, UnloadLeavesPinnedPlans)
+{
+    EXPECT_EXIT(
+        {
+            static fft_list_s* pinned = lf_create_cache();
+            static float x[64] = {};
+            libfft::realfft(x, x, 64, 1, pinned);
+            libfft::realfft(x, x, 60, 1, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
