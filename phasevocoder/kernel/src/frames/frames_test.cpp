@@ -1,6 +1,7 @@
 #include "frames/connexion.h"
 #include "frames/data_frame_ana.h"
 #include "frames/fft_frame.h"
+#include "testsupport/capture.h"
 #include "tmx/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,23 @@ TEST(AnalysisFrame, PhaseReMapping)
     EXPECT_THROW(empty.prepPhaseReMap(map, 10.0f), tmx_2_99_122::InternalError);
     EXPECT_THROW(empty.reMapPhaseBins(map, w, work, 10.0f), tmx_2_99_122::InternalError);
     EXPECT_EQ(w[40], 5);
+}
+
+TEST(ConnectionFrame, FactoryAndPrintout)
+{
+    std::unique_ptr<DataFrame> f(new_connexion(66, AMPFREQ, true, alloc));
+    EXPECT_EQ(f->mLimit, 66);
+    EXPECT_EQ(f->mFre.size(), 33);
+    EXPECT_EQ(f->mFrameClass, eFrameDataFrame);
+    ASSERT_TRUE(pvtest::installCapture());
+    pvtest::takeCaptured();
+    f->fhead.mInTime = 0.5;
+    print_connexion(*f);
+    const std::string out = pvtest::takeCaptured();
+    EXPECT_NE(out.find("mBD size 66"), std::string::npos) << out;
+    EXPECT_NE(out.find("mAmp size 33"), std::string::npos) << out;
+    EXPECT_NE(out.find("mPha size 33"), std::string::npos) << out;
+    EXPECT_NE(std::string(version_connexion()), "");
 }
 
 } // namespace
