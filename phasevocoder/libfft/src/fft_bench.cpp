@@ -94,8 +94,10 @@ void BM_FftwFloat(benchmark::State& state, bool complex)
     }
     else
     {
-        f = fftwf_plan_r2r_1d(n, buf, buf, FFTW_R2HC, FFTW_MEASURE);
-        b = fftwf_plan_r2r_1d(n, buf, buf, FFTW_HC2R, FFTW_MEASURE);
+        // In place: n reals in, n/2 + 1 complex values out, in the same buffer.
+        auto* c = reinterpret_cast<fftwf_complex*>(buf);
+        f = fftwf_plan_dft_r2c_1d(n, buf, c, FFTW_MEASURE);
+        b = fftwf_plan_dft_c2r_1d(n, c, buf, FFTW_MEASURE);
     }
     auto init = data<float>(2 * n);
     std::copy(init.begin(), init.end(), buf);
@@ -126,8 +128,9 @@ void BM_FftwDouble(benchmark::State& state, bool complex)
     }
     else
     {
-        f = fftw_plan_r2r_1d(n, buf, buf, FFTW_R2HC, FFTW_MEASURE);
-        b = fftw_plan_r2r_1d(n, buf, buf, FFTW_HC2R, FFTW_MEASURE);
+        auto* c = reinterpret_cast<fftw_complex*>(buf);
+        f = fftw_plan_dft_r2c_1d(n, buf, c, FFTW_MEASURE);
+        b = fftw_plan_dft_c2r_1d(n, c, buf, FFTW_MEASURE);
     }
     auto init = data<double>(2 * n);
     std::copy(init.begin(), init.end(), buf);
