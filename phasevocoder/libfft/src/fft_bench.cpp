@@ -180,7 +180,7 @@ void BM_Kiss(benchmark::State& state, bool complex)
         return;
     }
     auto in = data<float>(2 * n);
-    std::vector<kiss_fft_cpx> spec(n + 1);
+    std::vector<kiss_fft_cpx> spectrum(n + 1);
     const float scale = 1.0f / n;
     if (complex)
     {
@@ -189,8 +189,8 @@ void BM_Kiss(benchmark::State& state, bool complex)
         auto* c = reinterpret_cast<kiss_fft_cpx*>(in.data());
         for (auto _ : state)
         {
-            kiss_fft(f, c, spec.data());
-            kiss_fft(b, spec.data(), c);
+            kiss_fft(f, c, spectrum.data());
+            kiss_fft(b, spectrum.data(), c);
             for (int i = 0; i < 2 * n; ++i)
                 in[i] *= scale;
             benchmark::DoNotOptimize(in.data());
@@ -204,8 +204,8 @@ void BM_Kiss(benchmark::State& state, bool complex)
         kiss_fftr_cfg b = kiss_fftr_alloc(n, 1, nullptr, nullptr);
         for (auto _ : state)
         {
-            kiss_fftr(f, in.data(), spec.data());
-            kiss_fftri(b, spec.data(), in.data());
+            kiss_fftr(f, in.data(), spectrum.data());
+            kiss_fftri(b, spectrum.data(), in.data());
             for (int i = 0; i < n; ++i)
                 in[i] *= scale;
             benchmark::DoNotOptimize(in.data());

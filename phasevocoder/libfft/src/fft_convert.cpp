@@ -194,25 +194,25 @@ void lf_carpactopol_d(const double* first, const double* last, double* out)
 {
     libfft::carpactopol(first, last, out);
 }
-void lf_unpackrealfft_f(float* spec, int n)
+void lf_unpackrealfft_f(float* spectrum, int n)
 {
-    spec[n] = spec[1];
-    spec[n + 1] = 0;
-    spec[1] = 0;
+    spectrum[n] = spectrum[1];
+    spectrum[n + 1] = 0;
+    spectrum[1] = 0;
 }
-void lf_unpackrealfft_d(double* spec, int n)
+void lf_unpackrealfft_d(double* spectrum, int n)
 {
-    spec[n] = spec[1];
-    spec[n + 1] = 0;
-    spec[1] = 0;
+    spectrum[n] = spectrum[1];
+    spectrum[n + 1] = 0;
+    spectrum[1] = 0;
 }
-void lf_packrealfft_f(float* spec, int n)
+void lf_packrealfft_f(float* spectrum, int n)
 {
-    spec[1] = spec[n];
+    spectrum[1] = spectrum[n];
 }
-void lf_packrealfft_d(double* spec, int n)
+void lf_packrealfft_d(double* spectrum, int n)
 {
-    spec[1] = spec[n];
+    spectrum[1] = spectrum[n];
 }
 void lf_phdetrendc_f(const float* first, const float* last, float* out, int winSize, int fftSize, int sign)
 {

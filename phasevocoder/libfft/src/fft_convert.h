@@ -45,10 +45,10 @@ void lf_poltocarpac_d(const double* first, const double* last, double* out);
 void lf_carpactopol_f(const float* first, const float* last, float* out);
 void lf_carpactopol_d(const double* first, const double* last, double* out);
 // Packed (n values) to unpacked (n + 2 values: (X[0], 0), bins, (X[n/2], 0)) in place, and back.
-void lf_unpackrealfft_f(float* spec, int n);
-void lf_unpackrealfft_d(double* spec, int n);
-void lf_packrealfft_f(float* spec, int n);
-void lf_packrealfft_d(double* spec, int n);
+void lf_unpackrealfft_f(float* spectrum, int n);
+void lf_unpackrealfft_d(double* spectrum, int n);
+void lf_packrealfft_f(float* spectrum, int n);
+void lf_packrealfft_d(double* spectrum, int n);
 void lf_phdetrendc_f(const float* first, const float* last, float* out, int winSize, int fftSize,
                      int sign);
 void lf_phdetrendc_d(const double* first, const double* last, double* out, int winSize,

@@ -33,12 +33,12 @@ TEST(FftConvert, PolarAndCartesianPairs)
 
 TEST(FftConvert, PackedSpectrumToPolarAndBack)
 {
-    std::vector<float> spec = {-2, 3, 0, 1, 0, 0};
-    libfft::carpactopol(spec.data(), spec.data() + 4, spec.data()); // in place, n + 2 values
+    std::vector<float> spectrum = {-2, 3, 0, 1, 0, 0};
+    libfft::carpactopol(spectrum.data(), spectrum.data() + 4, spectrum.data()); // in place, n + 2 values
     const float pi = float(M_PI);
-    EXPECT_EQ(spec, (std::vector<float>{2, pi, 1, pi / 2, 3, 0}));
+    EXPECT_EQ(spectrum, (std::vector<float>{2, pi, 1, pi / 2, 3, 0}));
     std::vector<float> packed(4);
-    libfft::poltocarpac(spec.data(), spec.data() + 6, packed.data());
+    libfft::poltocarpac(spectrum.data(), spectrum.data() + 6, packed.data());
     EXPECT_FLOAT_EQ(packed[0], -2);
     EXPECT_FLOAT_EQ(packed[1], 3);
     EXPECT_NEAR(packed[2], 0, 1e-7);
@@ -87,17 +87,17 @@ TEST(FftConvert, PhaseDetrendingOfComplexBins)
     EXPECT_NEAR(out[6], 0, 1e-15);
     EXPECT_NEAR(out[7], -1, 1e-15);
 
-    std::vector<float> spec(66);
+    std::vector<float> values(66);
     for (int i = 0; i < 66; ++i)
-        spec[i] = std::cos(0.3f * i) + 0.2f;
+        values[i] = std::cos(0.3f * i) + 0.2f;
     std::vector<float> copy(66);
-    lf_phdetrendc_f(spec.data(), spec.data() + 66, copy.data(), 1, 64, 1);
-    EXPECT_EQ(copy, spec);
-    std::vector<float> round = spec;
+    lf_phdetrendc_f(values.data(), values.data() + 66, copy.data(), 1, 64, 1);
+    EXPECT_EQ(copy, values);
+    std::vector<float> round = values;
     lf_phdetrendc_f(round.data(), round.data() + 66, round.data(), 47, 64, 1);
     lf_phdetrendc_f(round.data(), round.data() + 66, round.data(), 47, 64, -1);
     for (int i = 0; i < 66; ++i)
-        EXPECT_NEAR(round[i], spec[i], 1e-5);
+        EXPECT_NEAR(round[i], values[i], 1e-5);
 
     // The trend of a window of N samples at the frame start is e^(-i·k·π(N-1)/fftSize): removed.
     const int fft = 32, win = 21;

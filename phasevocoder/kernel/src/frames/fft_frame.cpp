@@ -61,9 +61,9 @@ FftFrame& FftFrame::assignTo(const DataFrame& f)
     }
     // The complex view: onto mCplx, with the source view's size (flags cleared) or empty.
     if (f.mCplx.size() != 0)
-        spec() = VectorRange<zorevi::cplx<float>>(mCplx.data(), f.mCplx.size(), false);
+        spectrumView() = VectorRange<zorevi::cplx<float>>(mCplx.data(), f.mCplx.size(), false);
     else
-        spec() = VectorRange<zorevi::cplx<float>>(mCplx.data(), 0, mCplx.isColumn());
+        spectrumView() = VectorRange<zorevi::cplx<float>>(mCplx.data(), 0, mCplx.isColumn());
 
     const bool column = mAmpPha.isColumn();
     if (!src || src->mAmpPha.empty())

@@ -30,6 +30,6 @@ public:
     void initAmpPha(unsigned long n, bool amp, bool pha);
 
     // The frame's complex view (DataFrame::mCplx), pointing into mCplx's storage.
-    zorevi::Container::VectorRange<zorevi::cplx<float>>& spec() { return DataFrame::mCplx; }
-    const zorevi::Container::VectorRange<zorevi::cplx<float>>& spec() const { return DataFrame::mCplx; }
+    zorevi::Container::VectorRange<zorevi::cplx<float>>& spectrumView() { return DataFrame::mCplx; }
+    const zorevi::Container::VectorRange<zorevi::cplx<float>>& spectrumView() const { return DataFrame::mCplx; }
 };

@@ -183,7 +183,7 @@ TEST(FftFrameTest, AssignmentBetweenFrameClasses)
     FftFrame src(18, alloc);
     src.resize(18, false);
     src.mCplx.resize(9);
-    src.spec() = zorevi::Container::VectorRange<zorevi::cplx<float>>(src.mCplx.data(), 9);
+    src.spectrumView() = zorevi::Container::VectorRange<zorevi::cplx<float>>(src.mCplx.data(), 9);
     src.initAmpPha(8, true, true);
     src.mAmpPha[2] = 4.0f;
     src.mFreqReass.resize(9);
@@ -197,8 +197,8 @@ TEST(FftFrameTest, AssignmentBetweenFrameClasses)
     EXPECT_EQ(copy.mAmp[1], 4.0f);
     copy.mAmpPha[2] = 1.0f;
     EXPECT_EQ(src.mAmpPha[2], 4.0f);
-    EXPECT_EQ(copy.spec().size(), 9);
-    EXPECT_EQ(copy.spec().data(), copy.mCplx.data());
+    EXPECT_EQ(copy.spectrumView().size(), 9);
+    EXPECT_EQ(copy.spectrumView().data(), copy.mCplx.data());
     EXPECT_EQ(copy.mWinEnergyNorm, 0.25f);
     EXPECT_EQ(copy.mFreqReass.size(), 9);
 
