@@ -1,0 +1,127 @@
+#include "spectral/minmax.h"
+
+#include "tmx/messages.h"
+
+namespace tmx_internal
+{
+
+template <class X>
+void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
+{
+    const int n = x.size();
+    if (n == 0)
+    {
+        maxima.assign(1, 0);
+        minima.assign(2, 1);
+        minima[1] = -1;
+        return;
+    }
+    if (n < 3)
+    {
+        int best = 0;
+        for (int i = 1; i < n; ++i)
+            if (x[i] > x[best])
+                best = i;
+        maxima.assign(1, best);
+        minima.assign(2, 0);
+        minima[1] = n - 1;
+        return;
+    }
+
+    const int E = n - 2;
+    minima.assign(n / 2 + 2, 0);
+    maxima.assign(n / 2 + 1, 0);
+    int f = 0;
+    // The last valley written after the last maximum, for the flat end (-1: none).
+    int valleyAfterMax = -1;
+    auto addMax = [&](int pos) {
+        maxima[f++] = pos;
+        valleyAfterMax = -1;
+    };
+    auto setMin = [&](int pos) {
+        minima[f] = pos;
+        valleyAfterMax = f > 0 ? pos : -1;
+    };
+    minima[0] = 1;
+
+    int e;
+    if (x[1] > x[2])
+    {
+        addMax(1);
+        e = 2;
+    }
+    else if (x[1] == x[2])
+    {
+        int p = 1;
+        while (p < E && x[p + 1] == x[1])
+            ++p;
+        if (p == E || x[p] > x[p + 1])
+            addMax((p + 1) / 2);
+        e = p;
+    }
+    else
+    {
+        e = 2;
+    }
+
+    for (; e < E; ++e)
+    {
+        const auto h = x[e - 1], v = x[e], w = x[e + 1];
+        if (v > h && v > w)
+        {
+            addMax(e);
+        }
+        else if (v > h && v == w)
+        {
+            int j = e + 1;
+            while (j < E && x[j] == v)
+                ++j;
+            if (v > x[j])
+                addMax((e + j - 1) / 2);
+            e = j - 1;
+        }
+        else if (v < h && v < w)
+        {
+            setMin(e);
+        }
+        else if (v < h && v == w)
+        {
+            int j = e + 2;
+            while (j < E && x[j] == v)
+                ++j;
+            if (x[j] > v)
+                setMin((e + j - 1) / 2);
+            e = j - 1;
+        }
+    }
+
+    if (x[E] > x[E - 1])
+    {
+        // A rise into the last examined position, unless the start's flat run already ended there.
+        if (f == 0 || maxima[f - 1] != E)
+            addMax(E);
+    }
+    else if (x[E] == x[E - 1] && f > 0 && valleyAfterMax >= 0 && maxima[f - 1] < valleyAfterMax)
+    {
+        addMax((n + valleyAfterMax - 1) / 2);
+    }
+    minima[f] = E;
+    minima.resize(f + 1);
+    maxima.resize(f);
+
+    if (f == 0)
+    {
+        maxima.assign(1, n / 2);
+        minima.assign(2, 1);
+        minima[1] = n - 1;
+    }
+    if (maxima.size() + 1 != minima.size())
+        MessageDie(LookupMessage("analyse-fft:updateMinMax"), maxima.size() + 1, minima.size());
+}
+
+template void getMinMaxLists(const zorevi::Container::ZorEVIVector<float>&, IndexList&, IndexList&);
+template void getMinMaxLists(const zorevi::Container::VectorSlice<float>&, IndexList&, IndexList&);
+template void getMinMaxLists(const zorevi::Container::VectorRange<double>&, IndexList&, IndexList&);
+template void getMinMaxLists(const zorevi::Container::VectorRange<float>&, IndexList&, IndexList&);
+
+} // namespace tmx_internal
