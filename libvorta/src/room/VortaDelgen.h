@@ -22,6 +22,7 @@ class Delgen : public zsp::OscInterface
 {
 public:
     using Milliseconds = std::chrono::duration<double, std::milli>;
+    using Seconds = std::chrono::duration<double>;
 
     static constexpr Milliseconds DefaultMinimum{20.0};
     static constexpr Milliseconds DefaultMaximum{40.0};
@@ -30,6 +31,23 @@ public:
     static constexpr unsigned int MaximumNumDelays = 64;
     // Up to this many delays the set comes from the pseudo-prime list.
     static constexpr unsigned int NumPseudoPrimes = 16;
+
+    // The editor's recommended time structure for a room of `roomSize` cubic metres (clamped to
+    // 10-15000 for the early end) and a reverberation time, for a late network of `numChannels`
+    // lines; the previous contents of the outputs are ignored. The two trailing values (the
+    // editor's density slider ends) take no part in the result.
+    static void RecommendedDelaysDistribution(unsigned int numChannels, double roomSize,
+                                              Seconds const& reverberationTime, Milliseconds& earlyMin,
+                                              Milliseconds& earlyMax, double& earlyDistribution,
+                                              Milliseconds& clusterMin, Milliseconds& clusterMax,
+                                              double& clusterDistribution, Milliseconds& reverbMin,
+                                              double& reverbDensity, double, double);
+
+    // The lowest and highest admissible late density for delays spread over `span`, and the
+    // density recommended before it is held between them. Above 8 lines the bounds grow by
+    // groups of eight lines.
+    static double fdensFixed(double& lowest, double& highest, Seconds const& reverberationTime,
+                             Milliseconds const& span, unsigned int numChannels, double scale);
 
     // The count is stored as given (owners pass 1 to 64); the distribution argument is not used:
     // a new generator starts at 0.5.

@@ -42,6 +42,7 @@ public:
     // ---- construction (numbers as text, classic conventions whatever the locale) ----
     explicit String(int value) noexcept;
     explicit String(unsigned int value) noexcept;
+    explicit String(unsigned short value) noexcept;
     explicit String(long value) noexcept;
     explicit String(unsigned long value) noexcept;
     explicit String(long long value) noexcept;

@@ -102,6 +102,50 @@ String StringFormatting::msecToString(std::chrono::duration<double, std::milli> 
     return msecToString(time.count(), decimals, withUnit);
 }
 
+String StringFormatting::MakeHumanReadableDuration(double milliseconds)
+{
+    double const seconds = milliseconds / 1000.0;
+    if (seconds < 1.0)
+    {
+        if (milliseconds < 100.0)
+            return String(milliseconds, 1u) + String(" ms");
+        return TruncatedText(milliseconds) + String(" ms");
+    }
+    if (seconds <= 30.0)
+        return String(seconds, 2u) + String(" sec");
+
+    if (!std::isfinite(seconds))
+        return TruncatedText(milliseconds) + String(" ms");
+    // Whole numbers held in doubles: no integer conversion can overflow for huge durations.
+    double h = std::floor(seconds / 3600.0);
+    double m = std::floor((seconds - 3600.0 * h) / 60.0);
+    double t = std::round(seconds) - 3600.0 * h - 60.0 * m;
+    if (t == 60.0)
+    {
+        m += 1.0;
+        t = 0.0;
+    }
+    if (m == 60.0)
+    {
+        h += 1.0;
+        m = 0.0;
+    }
+    String text;
+    auto append = [&text](double value, char const* unit) {
+        if (text.IsNotEmpty())
+            text.Append(' ');
+        text.Append(TruncatedText(value));
+        text.Append(String(unit));
+    };
+    if (h != 0)
+        append(h, " h");
+    if (m != 0 || (h != 0 && t != 0))
+        append(m, " min");
+    if (t != 0)
+        append(t, " sec");
+    return text;
+}
+
 String StringFormatting::IntToNth(unsigned int n)
 {
     char const* suffix;

@@ -39,6 +39,11 @@ public:
     static String msecToString(std::chrono::duration<double, std::milli> const& time, int decimals, bool withUnit);
     static String msecToString(double milliseconds, int decimals, bool withUnit);
 
+    // A duration for sliders: "12.5 ms" below 100 ms (one decimal), "523 ms" below a second
+    // (rounded down), "2.50 sec" up to 30 s, then "1 h 0 min 5 sec" (whole seconds, zero parts
+    // left out except minutes between hours and seconds).
+    static String MakeHumanReadableDuration(double milliseconds);
+
     // The English ordinal: 1st, 2nd, 3rd, 4th, 11th, 12th, 13th, 21st; only 11, 12 and 13
     // themselves take "th" (111 gives 111st).
     static String IntToNth(unsigned int n);

@@ -92,3 +92,31 @@ TEST(StringFormatting, Ordinals)
     for (auto const& row : rows)
         EXPECT_EQ(StringFormatting::IntToNth(row.n), row.text) << row.n;
 }
+
+TEST(StringFormatting, HumanReadableDurations)
+{
+    struct Case
+    {
+        double milliseconds;
+        char const* text;
+    };
+    for (Case const& c : {Case{12.5, "12.5 ms"}, Case{0.0, "0.0 ms"}, Case{99.96, "100.0 ms"}, Case{523.7, "523 ms"},
+                          Case{999.9, "999 ms"}, Case{1000.0, "1.00 sec"}, Case{2500.0, "2.50 sec"},
+                          Case{30000.0, "30.00 sec"}, Case{30400.0, "30 sec"}, Case{59700.0, "1 min"},
+                          Case{90000.0, "1 min 30 sec"}, Case{3600000.0, "1 h"}, Case{3605000.0, "1 h 0 min 5 sec"},
+                          Case{7260000.0, "2 h 1 min"}, Case{3599600.0, "1 h"}, Case{-2.25, "-2.3 ms"}})
+        EXPECT_EQ(StringFormatting::MakeHumanReadableDuration(c.milliseconds), String(c.text)) << c.milliseconds;
+    // Endless or undefined durations still give a text.
+    for (double odd : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e300,
+                       -std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(StringFormatting::MakeHumanReadableDuration(odd).IsNotEmpty()) << odd;
+}
+
+TEST(StringFormatting, UnsignedShortText)
+{
+    for (unsigned short v : {0, 7, 20, 21, 65535})
+        EXPECT_EQ(String(v), String(std::to_string(v).c_str()));
+    EXPECT_EQ(StringFormatting::dBToString<float>(-6.02f, 1, true), String("-6.0 dB"));
+    EXPECT_EQ(StringFormatting::dBToString<float>(3.7f, 0, false), String("+3"));
+    EXPECT_EQ(StringFormatting::dBToString<float>(0.f, 1, true), String("0 dB"));
+}

@@ -139,6 +139,7 @@ String ComplexText(Complex<double> const& value, String const& real, String cons
 
 String::String(int value) noexcept : m_text(IntegerText(value)) {}
 String::String(unsigned int value) noexcept : m_text(IntegerText(value)) {}
+String::String(unsigned short value) noexcept : m_text(IntegerText(static_cast<unsigned int>(value))) {}
 String::String(long value) noexcept : m_text(IntegerText(value)) {}
 String::String(unsigned long value) noexcept : m_text(IntegerText(value)) {}
 String::String(long long value) noexcept : m_text(IntegerText(value)) {}

@@ -25,4 +25,9 @@ bool SystemInfos::IsAbletonLiveProcessPath(String const& processPath)
     return path.Contains(String("Ableton Live")) || path.EndsWith(String("Live")) || path.Contains(String("Ableton"));
 }
 
+long SystemInfos::GetPageSize()
+{
+    return sysconf(_SC_PAGESIZE);
+}
+
 } // namespace zsp

@@ -21,6 +21,9 @@ public:
     // The test behind IsRunningInsideAbletonLive, on an executable path (a trailing line feed
     // is ignored): it contains "Ableton Live" or "Ableton", or ends with "Live".
     static bool IsAbletonLiveProcessPath(String const& processPath);
+
+    // The size of a memory page of the host, in bytes.
+    static long GetPageSize();
 };
 
 } // namespace zsp

@@ -267,3 +267,42 @@ TEST(AudioBuffer, ExhaustedMemoryLeavesTheBufferAsItWas)
     EXPECT_EQ(Channel(buffer, 1), (std::vector<float>{11, 12, 13, 14}));
 #endif
 }
+
+namespace zsp
+{
+namespace
+{
+
+// Impulse responses loaded from audio files use the double buffer with the same rules.
+TEST(AudioBufferDouble, ShapeCapacityAndKeptContent)
+{
+    AudioBuffer<double> const big(1, 131072); // 1 MiB of doubles
+    EXPECT_DOUBLE_EQ(big.GetAllocatedSizeInMB(), 1.0);
+    for (unsigned long i = 0; i < big.GetNumSamples(); i += 4096)
+        ASSERT_EQ(big.GetChannel(0)[i], 0.0);
+
+    AudioBuffer<double> buffer(2, 4);
+    for (unsigned c = 0; c < 2; ++c)
+        for (unsigned i = 0; i < 4; ++i)
+            buffer.GetChannel(c)[i] = 10.0 * c + i + 1;
+    buffer.ResizeAndKeepContent(3, 2);
+    ASSERT_EQ(buffer.GetNumChannels(), 3u);
+    ASSERT_EQ(buffer.GetNumSamples(), 2u);
+    EXPECT_EQ(buffer.GetChannel(0)[0], 1.0);
+    EXPECT_EQ(buffer.GetChannel(0)[1], 2.0);
+    EXPECT_EQ(buffer.GetChannel(1)[0], 11.0);
+    EXPECT_EQ(buffer.GetChannel(1)[1], 12.0);
+    EXPECT_EQ(buffer.GetChannel(2)[0], 0.0);
+    EXPECT_EQ(buffer.GetChannel(2)[1], 0.0);
+
+    double const* const before = buffer.GetChannel(0);
+    buffer.SetNumSamples(2); // same length: nothing happens
+    EXPECT_EQ(buffer.GetChannel(0), before);
+    buffer.SetNumSamples(5);
+    for (unsigned c = 0; c < 3; ++c)
+        EXPECT_EQ(buffer.GetChannel(c), buffer.GetData() + 5 * c);
+    EXPECT_EQ(buffer.GetData()[14], 0.0); // new storage is silent
+}
+
+} // namespace
+} // namespace zsp

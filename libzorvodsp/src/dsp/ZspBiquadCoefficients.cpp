@@ -136,6 +136,23 @@ Vector<double> CascadeCoefficients::GetCoefficients() const
     return values;
 }
 
+Matrix<double> CascadeCoefficients::GetAsSosMatrix() const
+{
+    Matrix<double> sos(Size(), 6);
+    for (unsigned long i = 0; i < Size(); ++i)
+    {
+        BiquadCoefficients const& s = GetCascade(i);
+        double* const row = sos.GetRow(i);
+        row[0] = s.b0;
+        row[1] = s.b1;
+        row[2] = s.b2;
+        row[3] = s.a0;
+        row[4] = s.a1;
+        row[5] = s.a2;
+    }
+    return sos;
+}
+
 Vector<double> CascadeCoefficients::GetAsMaxMsp() const
 {
     Vector<double> values;

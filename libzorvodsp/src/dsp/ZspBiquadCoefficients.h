@@ -3,6 +3,8 @@
 // these values and run them.
 #pragma once
 
+#include "math/ZspMatrix.h"
+
 #include "containers/ZspOwnedVector.h"
 #include "containers/ZspVector.h"
 #include "containers/ZspVectorSpan.h"
@@ -97,6 +99,8 @@ public:
     void MakePassThrough() noexcept;
 
     Vector<double> GetCoefficients() const;
+    // One row b0 b1 b2 a0 a1 a2 per section, in filtering order.
+    Matrix<double> GetAsSosMatrix() const;
     Vector<double> GetAsMaxMsp() const;
     Vector<double> GetAsZorvo() const;
     // By layout; an empty vector for an unknown one.

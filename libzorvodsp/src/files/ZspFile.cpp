@@ -226,6 +226,25 @@ String File::getPathUpToLastSlash() const
     return m_path.SubString(0, static_cast<unsigned long>(slash));
 }
 
+File File::WithAnotherExtension(String const& newExtension) const
+{
+    if (m_path.IsEmpty())
+        return File();
+    String name = GetFileName();
+    long const dot = name.IndexOfLastOccurence('.');
+    if (dot >= 0)
+        name = name.SubString(0, static_cast<unsigned long>(dot));
+    if (newExtension.IsNotEmpty() && !newExtension.StartsWith("."))
+        name.Append('.');
+    name.Append(newExtension);
+    return GetSiblingFile(name);
+}
+
+File File::GetSiblingFile(String const& name) const
+{
+    return File(getPathUpToLastSlash()).GetChildFile(name);
+}
+
 // ---- tests ----
 
 bool File::Exists() const

@@ -83,6 +83,12 @@ public:
     void AppendExtension(String const& extension);
     // Before the last '/'; "/" for a file at the root; the whole path when it has no '/'.
     String getPathUpToLastSlash() const;
+    // The same name with its last extension replaced by `newExtension` (with or without '.';
+    // empty removes it), in the same folder: «a/take.aif» with «wav» gives «a/take.wav». The
+    // file system is not touched; an empty path stays empty.
+    File WithAnotherExtension(String const& newExtension) const;
+    // The file `name` in this file's folder.
+    File GetSiblingFile(String const& name) const;
 
     // ---- tests ----
     bool Exists() const;      // anything at the path (a dangling link included)

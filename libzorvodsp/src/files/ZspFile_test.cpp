@@ -119,6 +119,31 @@ TEST_F(FileTest, ChildFilesAndCombine)
     EXPECT_EQ(File::Combine(String("rel"), "x").GetFullPathName(), W + "/rel/x");
 }
 
+TEST_F(FileTest, AnotherExtensionAndSiblings)
+{
+    struct Case
+    {
+        char const* path;
+        char const* extension;
+        char const* expected;
+    };
+    for (Case const& c : {Case{"/f/take.aif", "wav", "/f/take.wav"}, Case{"/f/take.aif", ".wav", "/f/take.wav"},
+                          Case{"/f/take", "wav", "/f/take.wav"}, Case{"/f/take.aif", "", "/f/take"},
+                          Case{"/f/archive.tar.gz", "zip", "/f/archive.tar.zip"},
+                          Case{"/take.aif", "wav", "/take.wav"}})
+    {
+        EXPECT_EQ(zsp::File(String(c.path)).WithAnotherExtension(String(c.extension)).GetFullPathName(),
+                  String(c.expected))
+            << c.path << " " << c.extension;
+    }
+    EXPECT_TRUE(zsp::File().WithAnotherExtension(String("wav")).IsEmpty());
+    // Relative names are taken in the working folder.
+    EXPECT_EQ(zsp::File(String("take.aif")).WithAnotherExtension(String("wav")).GetFullPathName(),
+              String(W + "/take.wav"));
+    EXPECT_EQ(zsp::File(String("/a/b/c.txt")).GetSiblingFile(String("d.txt")).GetFullPathName(), String("/a/b/d.txt"));
+    EXPECT_FALSE(zsp::File(String(W + "/nothing-here.aif")).WithAnotherExtension(String("wav")).Exists());
+}
+
 TEST_F(FileTest, NamesAndExtensions)
 {
     struct NameCase

@@ -79,6 +79,18 @@ void Point3::SetElevationFromNavigation(double degrees)
     *this = fromSpherical(Length(), azimuth, Angles::DegreesToRadians(folded));
 }
 
+void Point3::IncrementAzimuth(double degrees)
+{
+    double const navigational = GetNavigationalAzimuth() + degrees;
+    double const mathematical = Angles::WrapDegrees360(270.0 - navigational) - 180.0;
+    SetAzimuth(Angles::DegreesToRadians(mathematical));
+}
+
+void Point3::IncrementElevation(double degrees)
+{
+    SetElevationFromNavigation(GetNavigationalElevation() + degrees);
+}
+
 void Point3::SetFromSpherical(double az, double el, double d)
 {
     if (el > Angles::kPi / 2)
@@ -111,6 +123,20 @@ void Point3::RotateXY(double a)
     if (a == 0.0)
         return;
     *this = RotatedXY(a);
+}
+
+void Point3::RotateXZ(double a)
+{
+    if (a == 0.0)
+        return;
+    *this = RotatedXZ(a);
+}
+
+void Point3::RotateYZ(double a)
+{
+    if (a == 0.0)
+        return;
+    *this = RotatedYZ(a);
 }
 
 Point3 Point3::RotatedXY(double a) const

@@ -77,6 +77,11 @@ public:
     // Elevation in degrees with crossing over the poles: beyond ±90° the point passes over the
     // pole to the other side (the azimuth turns by 180°) and keeps its length.
     void SetElevationFromNavigation(double degrees);
+    // Turns the navigational azimuth by `degrees` (clockwise seen from +z), keeping the length and
+    // the elevation; a point on the z axis does not move.
+    void IncrementAzimuth(double degrees);
+    // Raises the elevation by `degrees`, over the pole when it goes beyond ±90°.
+    void IncrementElevation(double degrees);
 
     // The placement rule of the spherical coordinate formats: az (mathematical, radians), el
     // (radians, within [−π, π)) and d. Elevations beyond ±π/2 fold over the pole with the
@@ -92,6 +97,8 @@ public:
     // Rotations by a radians, counter-clockwise in the named plane (XY: about z, seen from
     // above). An angle of exactly 0 leaves the point bit-identical.
     void RotateXY(double a);
+    void RotateXZ(double a);
+    void RotateYZ(double a);
     Point3 RotatedXY(double a) const;
     Point3 RotatedXZ(double a) const; // x' = x cos a − z sin a, z' = x sin a + z cos a
     Point3 RotatedYZ(double a) const; // y' = y cos a − z sin a, z' = y sin a + z cos a

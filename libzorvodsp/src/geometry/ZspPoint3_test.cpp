@@ -269,3 +269,48 @@ TEST(ZspGeometry, Angle)
 }
 
 } // namespace
+
+TEST(ZspPoint3, MouseEditingIncrementsAndPlaneRotations)
+{
+    Point3 p{0.0, 1.0, 0.0};
+    p.IncrementAzimuth(90.0); // clockwise seen from +z: front to right
+    ExpectNear(p, {1.0, 0.0, 0.0});
+    Point3 q{0.0, 1.0, 0.0};
+    q.IncrementAzimuth(-90.0);
+    ExpectNear(q, {-1.0, 0.0, 0.0});
+    Point3 raised{0.0, 2.0, 1.0};
+    double const length = raised.Length();
+    raised.IncrementAzimuth(30.0);
+    EXPECT_NEAR(raised.z, 1.0, kEps);
+    EXPECT_NEAR(raised.Length(), length, kEps);
+    EXPECT_NEAR(raised.GetNavigationalAzimuth(), 30.0, 1e-9);
+    Point3 onAxis{0.0, 0.0, 3.0};
+    onAxis.IncrementAzimuth(45.0);
+    ExpectNear(onAxis, {0.0, 0.0, 3.0});
+
+    Point3 e{0.0, 2.0, 0.0};
+    e.IncrementElevation(90.0);
+    ExpectNear(e, {0.0, 0.0, 2.0});
+    e.IncrementElevation(45.0); // over the pole, to the back
+    ExpectNear(e, {0.0, -std::sqrt(2.0), std::sqrt(2.0)});
+    Point3 origin{0.0, 0.0, 0.0};
+    origin.IncrementElevation(10.0);
+    ExpectNear(origin, {0.0, 0.0, 0.0});
+
+    Point3 r{1.0, 0.0, 5.0};
+    r.RotateXY(kPi / 2);
+    ExpectNear(r, {0.0, 1.0, 5.0});
+    Point3 xz{1.0, 7.0, 0.0};
+    xz.RotateXZ(kPi / 2);
+    ExpectNear(xz, {0.0, 7.0, 1.0});
+    Point3 yz{3.0, 1.0, 0.0};
+    yz.RotateYZ(kPi / 2);
+    ExpectNear(yz, {3.0, 0.0, 1.0});
+    Point3 const untouched{0.1, 0.2, 0.3};
+    Point3 same = untouched;
+    same.RotateYZ(0.0);
+    same.RotateXZ(0.0);
+    EXPECT_EQ(same.x, untouched.x);
+    EXPECT_EQ(same.y, untouched.y);
+    EXPECT_EQ(same.z, untouched.z);
+}

@@ -7,6 +7,7 @@ namespace zsp
 {
 
 class XmlElement;
+struct ColorRGBA;
 
 class SvgResources
 {
@@ -79,6 +80,33 @@ public:
     static XmlElement* CreateSvgForZoomIn();
     static XmlElement* CreateSvgForNotepad();
     static XmlElement* CreateSvgForGearWithWrench();
+
+    // ---- scene elements, in the element's colour (a new tree per call) ----
+    // Sources and stereo pairs: a disc when `disc` is set, else a square; a strike-out when muted
+    // (which also halves the opacity).
+    static XmlElement* CreateSvgForSource(ColorRGBA const& color, bool disc, bool muted);
+    static String GetSvgForSource(ColorRGBA const& color, bool disc, bool muted);
+    // One vertex of a multi element: a diamond.
+    static XmlElement* CreateSvgForMulti(ColorRGBA const& color, bool muted);
+    static String GetSvgForMulti(ColorRGBA const& color, bool muted);
+    static XmlElement* CreateSvgForLoudspeaker(ColorRGBA const& color);
+    static String GetSvgForLoudspeaker(ColorRGBA const& color);
+    static XmlElement* CreateSvgForSubwoofer(ColorRGBA const& color);
+    static String GetSvgForSubwoofer(ColorRGBA const& color);
+    // The microphone, the spherical array and the smartphone ignore alpha.
+    static XmlElement* CreateSvgForMicrophone(ColorRGBA const& color);
+    static String GetSvgForMicrophone(ColorRGBA const& color);
+    // Spherical microphone array seen from the top (with the front arrow) and from behind.
+    static XmlElement* CreateSvgForEigenmikeTop(ColorRGBA const& color);
+    static String GetSvgForEigenmikeTop(ColorRGBA const& color);
+    static XmlElement* CreateSvgForEigenmikeBehind(ColorRGBA const& color);
+    static String GetSvgForEigenmikeBehind(ColorRGBA const& color);
+    static XmlElement* CreateSvgForSmartphone(ColorRGBA const& color, bool muted);
+    static String GetSvgForSmartphone(ColorRGBA const& color, bool muted);
+
+    // A new "ellipse" with cx, cy, rx, ry (number text), stroke, fill and transform, all set.
+    static XmlElement* createEllipse(double cx, double cy, double rx, double ry, String const& stroke,
+                                     String const& fill, String const& transform);
 };
 
 } // namespace zsp
