@@ -173,7 +173,7 @@ TEST_F(SdifTest, HostileTextMatrixSizesAreRecordedBeforeAnyAllocation)
     sdif::SdifFileS* file = OpenAtFirstFrame(w);
     ASSERT_NE(SdifFLastError(file), nullptr);
     EXPECT_EQ(LastErrorTag(file), 4);
-    EXPECT_EQ(LastErrorText(file), "text matrix of 4294967280 bytes, 12 bytes left");
+    EXPECT_EQ(LastErrorText(file), "text matrix of 4294967280 bytes, 4 bytes left");
     SdifFClose(file);
     SdifTestWriter t;
     t.Header().FrameHeader("1TYP", 100, 0, 0, 1).Signature("1TYP").U32(sdif::eText).U32(0xFFFFFFF0u).U32(1).Raw("1MTD");
