@@ -220,3 +220,17 @@ TEST_F(SdifTest, MatrixCountsBeyondTheFileDoNotSizeTheUsedList)
     EXPECT_EQ(SdifFSkipFrameData(file), 0u); // a known size of 16: nothing to skip
     SdifFClose(file);
 }
+
+TEST_F(SdifTest, EmptyMatricesOfRowsWiderThanTheFileDoNotGrowTheRowBuffer)
+{
+    // No rows, but 0x30000000 Float8 columns: the buffer would grow to 6 GiB for rows that
+    // cannot exist.
+    sdif::SdifFileS* const file = OpenAtFirstFrame(
+        WithTypes().Frame("XFRM", 1, 0, {Matrix{"XMAT", sdif::eFloat8, 0, 0x30000000u, {}, {}}}));
+    SdifFReadFrameHeader(file);
+    EXPECT_EQ(SdifFReadMatrixHeader(file), 16u);
+    EXPECT_EQ(file->CurrOneRow->NbGranuleAlloc, 1u);
+    EXPECT_EQ(SdifFSkipMatrixData(file), 0u);
+    EXPECT_EQ(SdifFLastError(file), nullptr);
+    SdifFClose(file);
+}

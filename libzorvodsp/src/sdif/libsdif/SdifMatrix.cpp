@@ -269,6 +269,9 @@ std::size_t SdifFReadMatrixHeader(sdif::SdifFileS* file)
     std::uint64_t left = 0;
     if (fits && sdif::SdifFBytesLeft(file, left))
     {
+        // A matrix of no rows reads nothing, but its row must not grow the buffer beyond the file.
+        if (header->NbRow == 0 && std::uint64_t(header->NbCol) * (header->DataType & 0xFFu) > left)
+            fits = false;
         unsigned __int128 const data =
             (unsigned __int128)header->NbRow * header->NbCol * (header->DataType & 0xFFu);
         if (data > left)
