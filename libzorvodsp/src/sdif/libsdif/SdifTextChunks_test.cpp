@@ -181,3 +181,19 @@ TEST_F(SdifTest, HostileTextMatrixSizesAreRecordedBeforeAnyAllocation)
     EXPECT_NE(LastErrorText(file).find("text matrix of 4294967280 bytes"), std::string::npos);
     SdifFClose(file);
 }
+
+TEST_F(SdifTest, IntermediateStreamIDBlock)
+{
+    std::string const body = "{ 1 src:a/b; 2 x:y; }";
+    SdifTestWriter w;
+    w.Header().FrameHeader("1IDS", std::uint32_t(16 + body.size()), 0, 0, 0).Raw(body).Frame("1GAI", 0, 0, {});
+    sdif::SdifFileS* const file = OpenAtFirstFrame(w);
+    EXPECT_EQ(file->StreamIDsTable->SIDHT->NbOfData, 2u);
+    EXPECT_EQ(file->StreamIDsRead, 1);
+    EXPECT_EQ(file->LastSignature, sdif::MakeSignature("1GAI"));
+    EXPECT_EQ(SdifFLastError(file), nullptr);
+    EXPECT_NE(output.Text().find("*Sdif* Warning, this file uses an intermediate format for the stream ID table."),
+              std::string::npos);
+    EXPECT_EQ(output.Text().find("erreur size"), std::string::npos);
+    SdifFClose(file);
+}
