@@ -25,16 +25,41 @@ bool IsFloatMatrix(sdif::SdifFileS* file)
     return type == sdif::eFloat4 || type == sdif::eFloat8;
 }
 
-// Whether the data the header declares lies within the file (a header beyond it has been
-// recorded as an error by the library); the readers never size arrays or loop from more.
+// Whether the data the header declares lies within the file (the library recorded an error
+// otherwise); the readers never size arrays or loop from more.
 bool DataFitsFile(sdif::SdifFileS* file)
 {
-    SdifMatrixHeaderS const* const h = file->CurrMatrixHeader;
-    std::uint64_t left = 0;
-    if (!sdif::SdifFBytesLeft(file, left))
-        return true;
-    unsigned __int128 const bytes = (unsigned __int128)h->NbRow * h->NbCol * (h->DataType & 0xFFu);
-    return bytes <= left;
+    return file->CurrMatrixFits != 0;
+}
+
+// Stores the columns [0, count) of the row just read, Float4 or Float8, as doubles.
+template <typename Store>
+void ForEachFloatValue(sdif::SdifFileS* file, std::uint32_t count, Store store)
+{
+    SdifOneRowS const* const row = file->CurrOneRow;
+    std::uint32_t const width = row->DataType == sdif::eFloat8 ? 8 : 4;
+    if (count > row->NbData || std::uint64_t(count) * width > std::uint64_t(row->NbGranuleAlloc) * sdif::eGranule ||
+        (row->DataType != sdif::eFloat4 && row->DataType != sdif::eFloat8))
+    {
+        for (std::uint32_t c = 0; c < count; ++c)
+            store(c, SdifOneRowGetValue(file->CurrOneRow, c + 1));
+        return;
+    }
+    for (std::uint32_t c = 0; c < count; ++c)
+    {
+        if (width == 8)
+        {
+            double v;
+            std::memcpy(&v, row->Data + std::size_t(c) * 8, 8);
+            store(c, v);
+        }
+        else
+        {
+            float v;
+            std::memcpy(&v, row->Data + std::size_t(c) * 4, 4);
+            store(c, double(v));
+        }
+    }
 }
 
 bool SameSignature(SdifSignature signature, String const& text)
@@ -277,8 +302,8 @@ std::uint64_t SdifUtils::ReadFilterCoeffsMatrix(sdif::SdifFileS* file, Vector<do
     for (std::uint32_t r = 0; r < rows; ++r)
     {
         bytes += SdifFReadOneRow(file);
-        for (std::uint32_t c = 0; c < columns; ++c)
-            values[std::size_t(r) * columns + c] = SdifOneRowGetValue(file->CurrOneRow, c + 1);
+        double* const out = values.Data() + std::size_t(r) * columns;
+        ForEachFloatValue(file, columns, [out](std::uint32_t c, double v) { out[c] = v; });
     }
     return bytes;
 }

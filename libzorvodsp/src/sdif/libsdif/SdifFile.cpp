@@ -70,6 +70,8 @@ sdif::SdifFileS* SdifFOpen(char const* name, int mode)
     file->FileName = file->Selection != nullptr && file->Selection->filename != nullptr ? file->Selection->filename
                                                                                          : emptyName;
     file->OpenMode = mode;
+    file->SizeAtOpen = -1;
+    file->CurrMatrixFits = 1;
     file->FileFormatVersion = 3;
     file->FileTypesVersion = 1;
     file->NameValues = SdifCreateNameValuesL(31);
@@ -139,8 +141,9 @@ sdif::SdifFileS* SdifFOpen(char const* name, int mode)
         return nullptr;
     }
     struct stat status;
-    file->CanSeek = fstat(fileno(file->BinaryStream), &status) == 0 && !S_ISFIFO(status.st_mode) &&
-                    !S_ISSOCK(status.st_mode);
+    bool const known = fstat(fileno(file->BinaryStream), &status) == 0;
+    file->CanSeek = known && !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode);
+    file->SizeAtOpen = known && S_ISREG(status.st_mode) ? std::int64_t(status.st_size) : -1;
     return file;
 }
 

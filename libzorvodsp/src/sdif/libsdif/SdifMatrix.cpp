@@ -266,6 +266,7 @@ std::size_t SdifFReadMatrixHeader(sdif::SdifFileS* file)
     // The data a header declares must fit in what is left of the file: no row buffer is grown
     // for more, and the reader loops stop on the recorded error.
     bool fits = got == 3;
+    file->CurrMatrixFits = 1;
     std::uint64_t left = 0;
     if (fits && sdif::SdifFBytesLeft(file, left))
     {
@@ -281,6 +282,7 @@ std::size_t SdifFReadMatrixHeader(sdif::SdifFileS* file)
                           SdifSignatureToString(signature), header->NbRow, header->NbCol, header->DataType & 0xFFu,
                           left);
             sdif::SdifFError(file, sdif::eEofError, text, SDIF_HERE("SdifMatrix"));
+            file->CurrMatrixFits = 0;
             fits = false;
         }
     }

@@ -2,8 +2,6 @@
 // then the bytes of every value read reversed in place on little-endian machines.
 #include "sdif/libsdif/sdif.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 namespace sdif
@@ -103,15 +101,12 @@ std::size_t SdiffReadBytes(void* buffer, std::size_t count, SdifFileS* file)
 
 bool SdifFBytesLeft(SdifFileS* file, std::uint64_t& left)
 {
-    if (file->BinaryStream == nullptr || file->CanSeek == 0)
-        return false;
-    struct stat status;
-    if (fstat(fileno(file->BinaryStream), &status) != 0 || !S_ISREG(status.st_mode))
+    if (file->BinaryStream == nullptr || file->CanSeek == 0 || file->SizeAtOpen < 0)
         return false;
     off_t const position = ftello(file->BinaryStream);
     if (position < 0)
         return false;
-    left = status.st_size > position ? std::uint64_t(status.st_size - position) : 0;
+    left = file->SizeAtOpen > position ? std::uint64_t(file->SizeAtOpen - position) : 0;
     return true;
 }
 

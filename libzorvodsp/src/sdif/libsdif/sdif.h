@@ -386,6 +386,10 @@ struct SdifFileS
     std::FILE* TextInput;
     int ErrorCounts[eNumLevels];
     SdifErrorListS* Errors;
+    // Size of a regular binary file at open (bounds what headers may declare); -1 when unknown.
+    std::int64_t SizeAtOpen;
+    // 0 when the data the current matrix header declares exceeds the rest of the file.
+    int CurrMatrixFits;
 };
 
 enum SdifFileModeE
