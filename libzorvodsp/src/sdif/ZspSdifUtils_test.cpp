@@ -5,8 +5,10 @@
 #include "files/ZspFile.h"
 #include "sdif/testing/SdifTestSupport_test.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using zsp::SdifUtils;
 using zsp::testing::SdifTest;
@@ -266,4 +268,46 @@ TEST_F(SdifUtilsTest, ReaderLoopOfAnHrtfShapedFile)
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(sum, 0 + 1 + 6 + 6);
     SdifFClose(file);
+}
+
+TEST_F(SdifUtilsTest, ThreadsReadTheirOwnFilesAtOnce)
+{
+    // Each loader opens, reads and closes its own record; list nodes come from the shared pool.
+    SdifTestWriter w;
+    w.Header().NameValueTable({{"TableName", "HrtfInfos"}, {"Rate", "48000"}}).Types(SdifTestWriter::SpatialTypes());
+    for (int i = 0; i < 20; ++i)
+        w.Frame("HRTF", 0, i, {Matrix{"XFIR", sdif::eFloat4, 1, 4, {double(i), 1, 2, 3}, {}}});
+    TemporarySdifFile const path(w);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 10; ++round)
+            {
+                sdif::SdifFileS* const file = SdifFOpen(path.Path().c_str(), sdif::eReadFile);
+                SdifFReadGeneralHeader(file);
+                SdifFReadAllASCIIChunks(file);
+                zsp::String rate;
+                if (!SdifUtils::GetValueFromNVT(rate, file, "HrtfInfos", "Rate") || rate != "48000")
+                    ++failures;
+                double sum = 0;
+                while (SdifFLastError(file) == nullptr)
+                {
+                    SdifFReadFrameHeader(file);
+                    SdifFReadMatrixHeader(file);
+                    zsp::Vector<double> taps(4);
+                    SdifFReadPadding(file, SdifFPaddingCalculate(nullptr, SdifUtils::ReadXFIRMatrix(file, taps)));
+                    sum += taps[0];
+                    std::size_t counter = 0;
+                    if (SdifFGetSignature(file, &counter) == sdif::eEof)
+                        break;
+                }
+                if (sum != 190.0 || SdifFLastError(file) != nullptr)
+                    ++failures;
+                SdifFClose(file);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
