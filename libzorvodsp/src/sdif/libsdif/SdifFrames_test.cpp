@@ -234,3 +234,21 @@ TEST_F(SdifTest, EmptyMatricesOfRowsWiderThanTheFileDoNotGrowTheRowBuffer)
     EXPECT_EQ(SdifFLastError(file), nullptr);
     SdifFClose(file);
 }
+
+TEST_F(SdifTest, UnhandledDataTypesAreBoundedAsTheFloat4TheyAreReadAs)
+{
+    // Type 0x01000000 has a width byte of 0, but it is read as Float4 once refused: 67 million
+    // rows of 3 values cannot fit in a few bytes.
+    sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes()
+                                                       .FrameHeader("XFRM", 16 + 16, 0, 1, 1)
+                                                       .Signature("XMAT")
+                                                       .U32(0x01000000u)
+                                                       .U32(0x04000001u)
+                                                       .U32(3)
+                                                       .U32(0));
+    SdifFReadFrameHeader(file);
+    SdifFReadMatrixHeader(file);
+    EXPECT_EQ(file->CurrMatrixFits, 0);
+    EXPECT_NE(LastErrorText(file).find("declares 67108865 x 3 values of width 4"), std::string::npos);
+    SdifFClose(file);
+}

@@ -270,17 +270,19 @@ std::size_t SdifFReadMatrixHeader(sdif::SdifFileS* file)
     std::uint64_t left = 0;
     if (fits && sdif::SdifFBytesLeft(file, left))
     {
+        // An unhandled data type is read as Float4: its values take at least 4 bytes.
+        std::uint32_t width = header->DataType & 0xFFu;
+        if (!IsRowType(header->DataType) && width < 4)
+            width = 4;
         // A matrix of no rows reads nothing, but its row must not grow the buffer beyond the file.
-        if (header->NbRow == 0 && std::uint64_t(header->NbCol) * (header->DataType & 0xFFu) > left)
+        if (header->NbRow == 0 && std::uint64_t(header->NbCol) * width > left)
             fits = false;
-        unsigned __int128 const data =
-            (unsigned __int128)header->NbRow * header->NbCol * (header->DataType & 0xFFu);
+        unsigned __int128 const data = (unsigned __int128)header->NbRow * header->NbCol * width;
         if (data > left)
         {
             char text[160];
             std::snprintf(text, sizeof text, "matrix '%s' declares %u x %u values of width %u, %" PRIu64 " bytes left",
-                          SdifSignatureToString(signature), header->NbRow, header->NbCol, header->DataType & 0xFFu,
-                          left);
+                          SdifSignatureToString(signature), header->NbRow, header->NbCol, width, left);
             sdif::SdifFError(file, sdif::eEofError, text, SDIF_HERE("SdifMatrix"));
             file->CurrMatrixFits = 0;
             fits = false;
