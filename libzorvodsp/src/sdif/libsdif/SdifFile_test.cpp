@@ -154,3 +154,28 @@ TEST_F(SdifTest, SwitchedOffOutputStillRecordsErrors)
     EXPECT_EQ(SdifFOpen("/no/%s%n", sdif::eReadFile), nullptr);
     EXPECT_NE(output.Text().find("\"/no/%s%n\""), std::string::npos);
 }
+
+namespace
+{
+int exitCalls = 0;
+void CountExit()
+{
+    ++exitCalls;
+}
+} // namespace
+
+TEST_F(SdifTest, FatalErrorsCallTheExitHookAndReturnToTheCaller)
+{
+    sdif::SdifExitFuncT const previous = sdif::gSdifExitFunc;
+    sdif::gSdifExitFunc = CountExit;
+    exitCalls = 0;
+    sdif::SdifFileS* const file = Open(SdifTestWriter().Signature("SDIF").Raw(std::string(2, '\0')));
+    SdifFReadGeneralHeader(file);
+    sdif::gSdifExitFunc = previous;
+    EXPECT_EQ(exitCalls, 1);
+    EXPECT_EQ(LastErrorTag(file), 4);
+    EXPECT_EQ(SdifFLastError(file)->Level, sdif::eFatal);
+    EXPECT_EQ(LastErrorText(file), "Sdiffread 6");
+    EXPECT_NE(output.Text().find("*Sdif* Fatal Error 4:"), std::string::npos);
+    SdifFClose(file);
+}
