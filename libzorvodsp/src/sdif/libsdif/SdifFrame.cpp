@@ -59,10 +59,13 @@ std::size_t SdifFReadFrameHeader(sdif::SdifFileS* file)
         // matrix headers (16 bytes each).
         std::uint32_t capacity = header->NbMatrix;
         std::uint64_t left = 0;
-        if (!sdif::SdifFBytesLeft(file, left))
-            left = std::uint64_t(1) << 20;
-        if (capacity > left / 16 + 1)
-            capacity = static_cast<std::uint32_t>(left / 16 + 1);
+        if (capacity > file->UsedMatrices->NbSignMax)
+        {
+            if (!sdif::SdifFBytesLeft(file, left))
+                left = std::uint64_t(1) << 20;
+            if (capacity > left / 16 + 1)
+                capacity = static_cast<std::uint32_t>(left / 16 + 1);
+        }
         if (SdifReAllocSignatureTab(file->UsedMatrices, capacity) != nullptr)
         {
             for (std::uint32_t i = 0; i < capacity; ++i)
