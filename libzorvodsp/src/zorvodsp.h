@@ -149,6 +149,8 @@
 #include "osc/ZspOscPresetManager.h"
 #include "osc/ZspOscSnapshotManager.h"
 #include "osc/ZspThreadSafeOscBundle.h"
+#include "sdif/ZspSdifUtils.h"
+#include "sdif/libsdif/sdif.h"
 #include "spherical/ZspBesselPolynomial.h"
 #include "spherical/ZspLegendre.h"
 #include "spherical/ZspSphericalHarmonicEvaluation.h"
