@@ -95,27 +95,30 @@ bool formatConversions(const char* format, std::string& conversions) {
             if (*p == '*') return false;
             while (*p >= '0' && *p <= '9') ++p;
         }
-        std::string token;
+        // Length modifier (at most two letters) and the conversion's kind, in a fixed buffer.
+        char token[3];
+        std::size_t length = 0;
         if ((p[0] == 'h' && p[1] == 'h') || (p[0] == 'l' && p[1] == 'l')) {
-            token.assign(p, 2);
+            token[length++] = p[0];
+            token[length++] = p[1];
             p += 2;
         } else if (*p && std::strchr("hlLjztq", *p)) {
-            token.assign(p, 1);
+            token[length++] = *p;
             ++p;
         }
         if (!*p) return false;
         if (std::strchr("diouxXc", *p))
-            token += 'd';
+            token[length++] = 'd';
         else if (std::strchr("eEfFgGaA", *p))
-            token += 'f';
+            token[length++] = 'f';
         else if (*p == 's')
-            token += 's';
+            token[length++] = 's';
         else if (*p == 'p')
-            token += 'p';
+            token[length++] = 'p';
         else
             return false;  // "%n" and anything unknown
         if (!conversions.empty()) conversions += ',';
-        conversions += token;
+        conversions.append(token, length);
     }
     return true;
 }
