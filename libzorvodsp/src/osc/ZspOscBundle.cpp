@@ -1,5 +1,7 @@
 #include "osc/ZspOscBundle.h"
 
+#include "utils/ZspColors.h"
+
 #include "common/ZspExceptions.h"
 #include "common/ZspSystemClipboard.h"
 #include "files/ZspBinaryFile.h"
@@ -143,6 +145,29 @@ void OscBundle::appendValue(OscMessage& message, Quaternion const& value)
     message.Add(value.y);
     message.Add(value.z);
     message.Add(value.w);
+}
+
+void OscBundle::appendValue(OscMessage& message, ColorRGBA const& value)
+{
+    message.Add(value.red);
+    message.Add(value.green);
+    message.Add(value.blue);
+    message.Add(value.alpha);
+}
+
+unsigned long OscBundle::RemoveMessageIfPatternMatches(String const& address)
+{
+    unsigned long removed = 0;
+    for (unsigned long i = Size(); i-- > 0;)
+    {
+        OscMessage const* const message = (*this)[i].GetMessage();
+        if (message != nullptr && message->PatternMatches(address))
+        {
+            Remove(i);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 // ---- text form ----

@@ -20,6 +20,7 @@ namespace zsp
 {
 
 class OscBundle;
+struct ColorRGBA;
 
 // Exactly one of: an owned message, or an owned nested bundle.
 class OscBundleElement
@@ -140,6 +141,16 @@ public:
     void AddNewMessage(OscAddressPattern const& pattern, String const& value) { addNewMessage(pattern, value); }
     void AddNewMessage(OscAddressPattern const& pattern, bool value) { addNewMessage(pattern, value); }
     void AddNewMessage(OscAddressPattern const& pattern, Milliseconds const& value) { addNewMessage(pattern, value); }
+    void AddNewMessage(OscAddressPattern const& pattern, float value) { addNewMessage(pattern, value); }
+    void AddNewMessage(OscAddressPattern const& pattern, Quaternion const& value) { addNewMessage(pattern, value); }
+    // Colours as four 'f': red, green, blue, alpha.
+    void AddNewMessage(OscAddressPattern const& pattern, ColorRGBA const& value) { addNewMessage(pattern, value); }
+    void AddNewMessage(String const& address, ColorRGBA const& value) { addNewMessage(lookUp(address), value); }
+    void AddNewMessage(char const* address, ColorRGBA const& value) { addNewMessage(lookUp(address), value); }
+
+    // Removes every message element (nested bundles stay) whose pattern matches the concrete
+    // address; the others keep their order. Returns how many were removed.
+    unsigned long RemoveMessageIfPatternMatches(String const& address);
 
     // Every value type above, on a shared address (zsp::CommonPatterns) or a pattern.
     template <typename Value>
@@ -205,6 +216,7 @@ private:
     static void appendValue(OscMessage& message, String const& value) { message.Add(value); }
     static void appendValue(OscMessage& message, bool value) { message.Add(value); }
     static void appendValue(OscMessage& message, Quaternion const& value);
+    static void appendValue(OscMessage& message, ColorRGBA const& value);
     static void appendValue(OscMessage& message, Milliseconds const& value) { message.Add(value.count()); }
     static void appendValue(OscMessage& message, Vector<double> const& values) { message.Add(values); }
 

@@ -5,6 +5,8 @@
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscTestSupport.h"
 #include "osc/ZspThreadSafeOscBundle.h"
+#include "utils/ZspColors.h"
+#include "geometry/ZspQuaternion.h"
 
 #include "OsServices.h"
 
@@ -85,6 +87,32 @@ TEST(OscBundle, ElementsAndCopies)
     EXPECT_TRUE(copy.IsEmpty());
     EXPECT_EQ(copy.GetTimeTag(), 99u);
     EXPECT_EQ(nested.ToString(", "), "/1, /2\n/3, /4");
+}
+
+TEST(OscBundle, GuiValueMessagesAndRemovalByAddress)
+{
+    OscBundle bundle;
+    bundle.AddNewMessage(OscAddressPattern("/gain"), 0.25f);
+    bundle.AddNewMessage(OscAddressPattern("/color"), zsp::ColorRGBA(1.f, 0.5f, 0.f, 0.75f));
+    bundle.AddNewMessage(String("/area/1/color"), zsp::ColorRGBA(zsp::Colors::blue));
+    bundle.AddNewMessage("/area/2/color", zsp::ColorRGBA(0.f, 0.f, 0.f, 0.f));
+    bundle.AddNewMessage(OscAddressPattern("/listener/quaternion"), zsp::Quaternion{0.1, 0.2, 0.3, 0.9});
+    EXPECT_EQ(bundle.ToString(String("\n")), String("/gain 0.25\n/color 1 0.5 0 0.75\n/area/1/color 0 0 1 1\n"
+                                                   "/area/2/color 0 0 0 0\n/listener/quaternion 0.1 0.2 0.3 0.9"));
+    OscMessage const narrowed(OscAddressPattern("/x"), 0.1);
+    ASSERT_EQ(narrowed.GetNumArguments(), 1u);
+    EXPECT_EQ(narrowed.GetArgument(0).GetType(), 'f');
+    EXPECT_EQ(narrowed.GetArgument(0).GetFloat32(), 0.1f);
+
+    OscBundle mixed;
+    mixed.Add(Message("/freq/min 20"));
+    mixed.Add(Message("/gain 3"));
+    mixed.Add(Message("/freq/min 30"));
+    mixed.AddBundle(OscBundle(Message("/freq/min 40")));
+    mixed.Add(Message("/freq/* 50"));
+    EXPECT_EQ(mixed.RemoveMessageIfPatternMatches(String("/freq/min")), 3u); // the pattern's wildcards apply
+    EXPECT_EQ(mixed.ToString(String("|")), String("/gain 3|/freq/min 40"));
+    EXPECT_EQ(mixed.RemoveMessageIfPatternMatches(String("/nothing")), 0u);
 }
 
 TEST(OscBundle, Flattening)

@@ -241,6 +241,23 @@ void OscInterface::detectIndexError(OscMessage const& message, OscAddress const&
     DetectIndexError(message, address, count);
 }
 
+void OscInterface::detectIndexError(OscMessage const& message, OscAddress const& root,
+                                    Vector<unsigned int> const& validIndices) const
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    unsigned long const numParts = pattern.GetNumPatterns();
+    String const& word = root.GetNumPatterns() != 0 ? root.GetPattern(0) : String::Empty();
+    if (validIndices.IsEmpty() && numParts >= 3 && (pattern.GetPattern(1) == "*" || pattern.GetPattern(1) == "?"))
+        throw Exception("there is no " + word, ZSP_HERE);
+    if (numParts < 2 || !pattern.GetPattern(1).IsInt())
+        return;
+    int const index = pattern.GetPattern(1).GetIntValue();
+    for (unsigned int valid : validIndices)
+        if (static_cast<int>(valid) == index)
+            return;
+    throw Exception("invalid " + word + " index \"" + String(index) + "\" ?", ZSP_HERE);
+}
+
 // ---- observers ----
 
 void OscInterface::AddOscObserver(OscObserver* observer)
@@ -283,6 +300,11 @@ File OscInterface::SearchInPath(String const& name) const
 bool OscInterface::SavePreset(File const& file) { return m_presetManager.SavePreset(file); }
 
 bool OscInterface::LoadPreset(File const& file, MessageFlag const& flag) { return m_presetManager.LoadPreset(file, flag); }
+
+bool OscInterface::LoadPresetFrom(OscBundle const& bundle, MessageFlag const& flag)
+{
+    return m_presetManager.LoadPresetFrom(bundle, flag);
+}
 
 // ---- reference texts ----
 

@@ -102,6 +102,11 @@ public:
     // 1..count. Any other index passes.
     static void DetectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count);
     void detectIndexError(OscMessage const& message, OscAddress const& address, unsigned int count) const;
+    // The same for collections whose elements keep their own numbers: "there is no source" for
+    // a wildcard index beyond the second part when there are none, and "invalid source index
+    // "5" ?" for an integer index that is not among validIndices.
+    void detectIndexError(OscMessage const& message, OscAddress const& root,
+                          Vector<unsigned int> const& validIndices) const;
 
     // ---- observers (not owned) ----
     void AddOscObserver(OscObserver* observer);
@@ -116,6 +121,8 @@ public:
     File SearchInPath(String const& name) const;
     bool SavePreset(File const& file);
     bool LoadPreset(File const& file, MessageFlag const& flag);
+    // A saved state held in a bundle (the patcher's), loaded as a preset from no file.
+    bool LoadPresetFrom(OscBundle const& bundle, MessageFlag const& flag);
     OscPresetManager& GetPresetManager() noexcept { return m_presetManager; }
     OscPresetManager const& GetPresetManager() const noexcept { return m_presetManager; }
 
@@ -125,6 +132,8 @@ public:
     String GetMaxMspSeeAlso() const;
 
 protected:
+    friend class OscPresetManager; // loads saved states through processBundle
+
     // Bundle dispatch: each message to ProcessMessage (unhandled ones reported; an
     // ExceptionalWarning posted as a warning, another standard exception as an error, and the
     // dispatch goes on), each nested bundle to processBundle. True when every element was handled.

@@ -178,6 +178,37 @@ TEST(OscInterface, IndexErrors)
     EXPECT_EQ(console.Texts(), (Texts{"when processing \"/channel/5/gain 0.5\". Reason: invalid channel index \"5\" ?"}));
 }
 
+TEST(OscInterface, IndexErrorsAgainstTheElementsNumbers)
+{
+    struct Case
+    {
+        char const* message;
+        std::vector<unsigned int> valid;
+        char const* error; // empty: passes
+    };
+    Case const cases[] = {
+        {"/source/*/xyz 1 2 3", {}, "there is no source"},
+        {"/source/?/xyz 1 2 3", {}, "there is no source"},
+        {"/source/* 1", {}, ""},
+        {"/source/5/xyz 1 2 3", {1, 2, 3}, "invalid source index \"5\" ?"},
+        {"/source/2/gain 1", {1, 2, 3}, ""},
+        {"/source/all/gain 1", {1, 2, 3}, ""},
+        {"/source/7/gain 1", {2, 7, 9}, ""}, // the elements' own numbers, not 1..count
+        {"/source/1/gain 1", {2, 7, 9}, "invalid source index \"1\" ?"},
+        {"/source", {}, ""},
+    };
+    Recorder object;
+    for (Case const& c : cases)
+    {
+        zsp::Vector<unsigned int> valid;
+        for (unsigned int v : c.valid)
+            valid.PushBack(v);
+        auto const thrown =
+            CatchException([&] { object.detectIndexError(Message(c.message), OscAddress("/source"), valid); });
+        EXPECT_EQ(thrown.text, c.error) << c.message;
+    }
+}
+
 TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
 {
     Recorder object;

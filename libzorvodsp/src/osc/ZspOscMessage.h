@@ -21,6 +21,9 @@ public:
     explicit OscMessage(OscAddressPattern const& pattern);
     // One float32 argument per value.
     OscMessage(OscAddressPattern const& pattern, Vector<double> const& values);
+    // One 'f' argument; a double is narrowed to float32 as Add(double) does.
+    OscMessage(OscAddressPattern const& pattern, float value) : OscMessage(pattern) { Add(value); }
+    OscMessage(OscAddressPattern const& pattern, double value) : OscMessage(pattern) { Add(value); }
     OscMessage(OscMessage const& other);
     OscMessage(OscMessage&& other) noexcept = default;
     OscMessage& operator=(OscMessage const& other);

@@ -95,6 +95,30 @@ bool OscPresetManager::LoadPreset(File const& file, MessageFlag const& flag)
     return result;
 }
 
+bool OscPresetManager::LoadPresetFrom(OscBundle const& bundle, MessageFlag const& flag)
+{
+    for (unsigned long i = 0; i < m_listeners.Size(); ++i)
+        m_listeners[i]->AboutToLoadPreset(*m_interface);
+    m_loading = true;
+    bool result = false;
+    try
+    {
+        result = m_interface->processBundle(bundle, flag);
+    }
+    catch (...)
+    {
+        m_loading = false;
+        throw;
+    }
+    // The state came from no file.
+    m_lastLoaded = File::NonExistent();
+    m_lastUsed = File::NonExistent();
+    m_loading = false;
+    for (unsigned long i = 0; i < m_listeners.Size(); ++i)
+        m_listeners[i]->PresetLoaded(*m_interface, m_lastUsed);
+    return result;
+}
+
 bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag)
 {
     switch (format)

@@ -14,6 +14,7 @@ namespace zsp
 {
 
 class OscInterface;
+class OscBundle;
 
 class OscPresetManager
 {
@@ -55,6 +56,10 @@ public:
     // file; unreadable files, bad extensions and malformed contents throw a plain exception
     // with their text, and nothing is run.
     bool LoadPreset(File const& file, MessageFlag const& flag);
+    // The same steps for a state held in a bundle: listeners told, the bundle run through the
+    // interface's processBundle, and the remembered files set to File::NonExistent(). An
+    // exception leaves the files as they were, tells no listener PresetLoaded and passes on.
+    bool LoadPresetFrom(OscBundle const& bundle, MessageFlag const& flag);
 
     bool IsLoading() const noexcept { return m_loading; }
     File const& GetLastLoadedFile() const noexcept { return m_lastLoaded; }

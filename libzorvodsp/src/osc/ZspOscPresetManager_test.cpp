@@ -438,3 +438,66 @@ TEST(OscSnapshots, StoreRecallRemove)
 
     EXPECT_TRUE(zsp::testing::CatchException([&] { snapshots.RecallSnaphot(1); }).thrown);
 }
+
+namespace
+{
+
+// Runs the saved state through a listener-less object and tells what happened.
+class ThrowingState : public Parameters
+{
+public:
+    bool refuse = false;
+
+protected:
+    bool processBundle(OscBundle const& bundle, MessageFlag const& flag) override
+    {
+        if (refuse)
+            throw zsp::Exception(String("state refused"), ZSP_HERE);
+        return Parameters::processBundle(bundle, flag);
+    }
+};
+
+TEST_F(OscPresets, PresetFromABundleComesFromNoFile)
+{
+    Events listened;
+    Listener listener(listened);
+    loaded.GetPresetManager().AddListener(&loaded);
+    loaded.GetPresetManager().AddListener(&listener);
+    // A file load first, so that the remembered files are set.
+    ASSERT_TRUE(saved.SavePreset(File(String(Path("first.txt")))));
+    ASSERT_TRUE(loaded.LoadPreset(File(String(Path("first.txt"))), MessageFlag::kNotify));
+    loaded.Set(1, 1, "none", false, 0, 0, 0);
+    loaded.events.clear();
+    listened.clear();
+
+    EXPECT_TRUE(loaded.LoadPresetFrom(saved.GetCurrentStateAsOscBundle(), MessageFlag::kSilent));
+    EXPECT_TRUE(loaded.Equals(saved));
+    EXPECT_TRUE(loaded.loadingSeen);
+    EXPECT_FALSE(loaded.GetPresetManager().IsLoading());
+    EXPECT_EQ(loaded.flags.back(), MessageFlag::kSilent);
+    EXPECT_EQ(loaded.events, (Events{"self about", "self loaded "}));
+    EXPECT_EQ(listened, (Events{"listener about", "listener loaded "}));
+    EXPECT_TRUE(loaded.GetPresetManager().GetLastLoadedFile().IsEmpty());
+    EXPECT_TRUE(loaded.GetPresetManager().GetLastUsedFile().IsEmpty());
+
+    // An exception: the flag cleared, no "loaded", the remembered files kept.
+    ThrowingState refusing;
+    refusing.GetPresetManager().AddListener(&refusing);
+    ASSERT_TRUE(refusing.LoadPreset(File(String(Path("first.txt"))), MessageFlag::kNotify));
+    refusing.events.clear();
+    refusing.refuse = true;
+    try
+    {
+        refusing.LoadPresetFrom(saved.GetCurrentStateAsOscBundle(), MessageFlag::kNotify);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(e.GetMessage(), String("state refused"));
+    }
+    EXPECT_FALSE(refusing.GetPresetManager().IsLoading());
+    EXPECT_EQ(refusing.events, (Events{"self about"}));
+    EXPECT_EQ(refusing.GetPresetManager().GetLastLoadedFile().GetFileName(), String("first.txt"));
+}
+
+} // namespace
