@@ -1,0 +1,18 @@
+#include "hoa/VortaAmbisonicPanCreators.h"
+
+#include "hoa/VortaHoaPanning.h"
+
+namespace Vorta
+{
+
+zsp::Vector<PanCreatorEntry> const& GetAmbisonicPanCreators()
+{
+    static zsp::Vector<PanCreatorEntry> const entries{
+        {Pan::Type::BFormat, Pan::SubType::Direct, &AmbisonicPanning::Create},
+        {Pan::Type::Hoa2D, Pan::SubType::Direct, &HOA2DPanning::Create},
+        {Pan::Type::Hoa3D, Pan::SubType::Direct, &HOA3DPanning::Create},
+    };
+    return entries;
+}
+
+} // namespace Vorta
