@@ -1,5 +1,6 @@
 #include "hoa/VortaAmbisonicPanCreators.h"
 
+#include "hoa/VortaAmbisonicEquivalentPanning.h"
 #include "hoa/VortaHoaDiffusePanning.h"
 #include "hoa/VortaHoaPanning.h"
 
@@ -12,6 +13,8 @@ zsp::Vector<PanCreatorEntry> const& GetAmbisonicPanCreators()
         {Pan::Type::BFormat, Pan::SubType::Direct, &AmbisonicPanning::Create},
         {Pan::Type::Hoa2D, Pan::SubType::Direct, &HOA2DPanning::Create},
         {Pan::Type::Hoa3D, Pan::SubType::Direct, &HOA3DPanning::Create},
+        {Pan::Type::Aep2D, Pan::SubType::Direct, &AmbisonicEquivalentPanningAnalytic2D::Create},
+        {Pan::Type::Aep3D, Pan::SubType::Direct, &AmbisonicEquivalentPanningAnalytic3D::Create},
         {Pan::Type::Hoa2D, Pan::SubType::Diffuse, &HoaDiffusePanning2D::Create},
         {Pan::Type::NfcHoa2D, Pan::SubType::Diffuse, &HoaDiffusePanning2D::Create},
         {Pan::Type::Hoa3D, Pan::SubType::Diffuse, &HoaDiffusePanning3D::Create},
