@@ -3,6 +3,7 @@
 #include "hoa/VortaAmbisonicEquivalentPanning.h"
 #include "hoa/VortaHoaDiffusePanning.h"
 #include "hoa/VortaHoaPanning.h"
+#include "hoa/VortaNFCHoaPanning.h"
 
 namespace Vorta
 {
@@ -15,6 +16,8 @@ zsp::Vector<PanCreatorEntry> const& GetAmbisonicPanCreators()
         {Pan::Type::Hoa3D, Pan::SubType::Direct, &HOA3DPanning::Create},
         {Pan::Type::Aep2D, Pan::SubType::Direct, &AmbisonicEquivalentPanningAnalytic2D::Create},
         {Pan::Type::Aep3D, Pan::SubType::Direct, &AmbisonicEquivalentPanningAnalytic3D::Create},
+        {Pan::Type::NfcHoa2D, Pan::SubType::Direct, &NFCHoaPanning2D::Create},
+        {Pan::Type::NfcHoa3D, Pan::SubType::Direct, &NFCHoaPanning3D::Create},
         {Pan::Type::Hoa2D, Pan::SubType::Diffuse, &HoaDiffusePanning2D::Create},
         {Pan::Type::NfcHoa2D, Pan::SubType::Diffuse, &HoaDiffusePanning2D::Create},
         {Pan::Type::Hoa3D, Pan::SubType::Diffuse, &HoaDiffusePanning3D::Create},

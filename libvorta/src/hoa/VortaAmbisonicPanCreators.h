@@ -7,7 +7,7 @@
 namespace Vorta
 {
 
-// "bformat", "hoa2d", "hoa3d", "aep2d", "aep3d" (direct; the factory serves "early" with them too) and the
+// "bformat", "hoa2d", "hoa3d", "aep2d", "aep3d", "nfchoa2d", "nfchoa3d" (direct; the factory serves "early" with them too) and the
 // diffuse roles of the HOA types.
 zsp::Vector<PanCreatorEntry> const& GetAmbisonicPanCreators();
 
