@@ -158,11 +158,13 @@ TEST_F(PanningHostTest, BinauralOnSixteenSpeakersIsRefusedAndTheBoxKeepsRenderin
     std::vector<float> input(kFrames, 0.0f);
     input[100] = 1.0f;
     std::string const in = writeWav("impulse.wav", 1, input);
-    Result const r = script({"/panning/type binaural", "/panning/type foo", "/panning/type 3",
+    Result const r = script({"/panning/type binaural", "/panning/type hoa2d", "/panning/type nfchoa3d 4",
+                             "/panning/type foo", "/panning/type 3",
                              "/panning/type hoa3d vbap", "/panning/type", ":seconds 0.2", "/dump"},
                             {"@speakers", "16"}, {"--in", in, "--out", path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_TRUE(contains(r.out, "The \"binaural\" panning type requires 2 output channels.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid number of outputs. Should be in the form (2N+1) for \"hoa2d\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "invalid panning type : \"foo\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "/panning/type takes one panning type name")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 16: /panning/type \"vbap\"")) << r.out;
