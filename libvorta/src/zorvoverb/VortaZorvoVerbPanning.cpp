@@ -127,7 +127,6 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     directPanner.swap(change.direct);
     earlyPanner.swap(change.early);
     diffusePanner.swap(change.diffuse);
-    requestedPanningType.store(static_cast<std::int32_t>(change.type), std::memory_order_relaxed);
     try
     {
         // What changed since the panners were prepared (rare): applied here.
@@ -158,6 +157,7 @@ void ZorvoVerb::SetPanningType(Pan::Type const& type)
         throw zsp::Exception("the panning type cannot be changed before the engine is configured", ZSP_HERE);
     std::unique_ptr<PanningChange> change = preparePanning(type);
     change->Install(); // the old panners go with the change
+    requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
 }
 
 void ZorvoVerb::SetPanningType(zsp::String const& name) { SetPanningType(typeOf(name)); }
