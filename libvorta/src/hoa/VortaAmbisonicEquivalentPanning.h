@@ -36,7 +36,8 @@ public:
     void PrintInfos(zsp::StringArray& infos) const override;
 
 protected:
-    void updateSpeakerPositions(zsp::Point3Array const& localPositions, zsp::Immediateness const& immediateness) override;
+    void updateSpeakerPositions(zsp::Point3Array const& localPositions,
+                                zsp::Immediateness const& immediateness) override;
 
 private:
     unsigned int const dimension;

@@ -7,8 +7,8 @@
 namespace Vorta
 {
 
-// "bformat", "hoa2d", "hoa3d", "aep2d", "aep3d", "nfchoa2d", "nfchoa3d" (direct; the factory serves "early" with them too) and the
-// diffuse roles of the HOA types.
+// "bformat", "hoa2d", "hoa3d", "aep2d", "aep3d", "nfchoa2d", "nfchoa3d" (direct; the factory serves
+// "early" with them too) and the diffuse roles of the HOA and NFC-HOA types.
 zsp::Vector<PanCreatorEntry> const& GetAmbisonicPanCreators();
 
 } // namespace Vorta

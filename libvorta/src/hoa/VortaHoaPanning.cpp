@@ -93,7 +93,8 @@ zsp::String HoaPanning::GetOutletDescription(int index, zsp::PatchCordType const
         return "dumpout";
     }
     if (cord.IsMultichannel() && index == 0)
-        return "output - " + HoaHelper::getHoaDescription(GetHoaOrder(), dimension, zsp::SphericalHarmonic::Sorting::ACN);
+        return "output - " +
+               HoaHelper::getHoaDescription(GetHoaOrder(), dimension, zsp::SphericalHarmonic::Sorting::ACN);
     return "dumpout";
 }
 

@@ -120,7 +120,8 @@ void BM_SgemmAnchor(benchmark::State& state)
 void BM_NfcHoa3DOrder3(benchmark::State& state)
 {
     auto const sources = static_cast<unsigned int>(state.range(0));
-    std::unique_ptr<Vorta::Pan> pan(Vorta::Pan::Create(sources, 16, Vorta::Pan::Type::NfcHoa3D, Vorta::Pan::SubType::Direct));
+    std::unique_ptr<Vorta::Pan> pan(
+        Vorta::Pan::Create(sources, 16, Vorta::Pan::Type::NfcHoa3D, Vorta::Pan::SubType::Direct));
     pan->Configure(kRate, kFrames, true);
     for (unsigned int i = 0; i < sources; ++i)
         pan->SetSourcePosition(i, direction(i) * (0.5 + 0.1 * i), zsp::Immediateness::Immediate, true);

@@ -14,8 +14,16 @@ namespace
 {
 constexpr unsigned int kInitialFrames = 512;
 
+unsigned int componentsOf(unsigned int order, unsigned int dimension)
+{
+    return zsp::SphericalHarmonic::OrderToNumberOfComponents(order, dimension);
+}
+
 // The components of order i: one for order 0, then 2 (2-D) or 2i+1 (3-D), in component order.
-unsigned int firstComponent(unsigned int i, unsigned int dimension) { return dimension == 2 ? (i == 0 ? 0 : 2 * i - 1) : i * i; }
+unsigned int firstComponent(unsigned int i, unsigned int dimension)
+{
+    return dimension == 2 ? (i == 0 ? 0 : 2 * i - 1) : i * i;
+}
 unsigned int numComponents(unsigned int i, unsigned int dimension)
 {
     return i == 0 ? 1 : dimension == 2 ? 2 : 2 * i + 1;
@@ -31,22 +39,23 @@ void resizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
 // ---- one source ----
 
 NFCHoaPanningOneSource::NFCHoaPanningOneSource(unsigned int order_, unsigned int dimension_)
-    : zsp::AudioProcessorWithOscInAudioInterrupt(1, zsp::SphericalHarmonic::OrderToNumberOfComponents(order_, dimension_)),
+    : zsp::AudioProcessorWithOscInAudioInterrupt(1, componentsOf(order_, dimension_)),
       order(order_),
       dimension(dimension_),
       scaledInput(1, kInitialFrames),
       filterBank(std::make_unique<NFCHoaFilterBank>(order_)),
       highPassBank(std::make_unique<NFCHoaHighPassFilterBank>(order_, dimension_)),
-      matrix(order_ + 1, zsp::SphericalHarmonic::OrderToNumberOfComponents(order_, dimension_)),
-      encodingGains(zsp::SphericalHarmonic::OrderToNumberOfComponents(order_, dimension_)),
+      matrix(order_ + 1, componentsOf(order_, dimension_)),
+      encodingGains(componentsOf(order_, dimension_)),
       filtered(order_ + 1, kInitialFrames),
       highPassInput(order_ + 1, kInitialFrames),
       highPassOutput(order_ + 1, kInitialFrames),
       highPassWeight(order_ + 1),
       directWeight(order_ + 1)
 {
-    unsigned int const m = zsp::SphericalHarmonic::OrderToNumberOfComponents(order, dimension);
-    std::unique_ptr<Pan> made(Pan::Create(1, m, dimension == 2 ? Pan::Type::Hoa2D : Pan::Type::Hoa3D, Pan::DefaultSubType));
+    unsigned int const m = componentsOf(order, dimension);
+    Pan::Type const type = dimension == 2 ? Pan::Type::Hoa2D : Pan::Type::Hoa3D;
+    std::unique_ptr<Pan> made(Pan::Create(1, m, type, Pan::DefaultSubType));
     if (auto* hoa = dynamic_cast<HoaPanning*>(made.get()))
     {
         made.release();
