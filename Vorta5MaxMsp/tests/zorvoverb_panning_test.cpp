@@ -227,7 +227,7 @@ TEST_F(PanningHostTest, ThreadedSwitchLandsBetweenBlocks)
 
 TEST_F(PanningHostTest, HostileNormalisationsAndPositionsLeaveTheBoxWorking)
 {
-    for (std::string const type : {"hoa3d", "hoa2d", "nfchoa3d", "nfchoa2d"})
+    for (std::string const type : {"hoa3d", "hoa2d", "nfchoa3d", "nfchoa2d", "aep3d", "aep2d"})
     {
         bool const planar = type.find("2d") != std::string::npos;
         std::vector<std::string> script_{"/panning/type " + type};
@@ -237,7 +237,7 @@ TEST_F(PanningHostTest, HostileNormalisationsAndPositionsLeaveTheBoxWorking)
             script_.push_back(":tick 2");
         }
         for (char const* position : {"0 0 0", "nan 0 0", "inf 0 0", "inf 0 inf", "-inf inf nan", "0 1e30 0",
-                                     "1e30 1e30 1e30", "0 0.0001 0", "0.1 0 0"})
+                                     "1e30 1e30 1e30", "1e300 -1e300 1e300", "0 0.0001 0", "0.1 0 0"})
         {
             script_.push_back(std::string("/source/1/xyz ") + position);
             script_.push_back(":tick 2");

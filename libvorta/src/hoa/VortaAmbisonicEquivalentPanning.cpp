@@ -73,9 +73,21 @@ zsp::Vector<double> AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanni
     return g;
 }
 
-void AmbisonicEquivalentPanningAnalytic::Convert(zsp::Point3 const& p, zsp::VectorSpan<double>& row,
+void AmbisonicEquivalentPanningAnalytic::Convert(zsp::Point3 const& position, zsp::VectorSpan<double>& row,
                                                  unsigned int /*source*/)
 {
+    // The angle to each loudspeaker is taken from the direction: coordinates whose squares
+    // overflow are scaled down first, and a direction that is not a number reads as the
+    // listener's position (angle 0), as the HOA encoders read it.
+    zsp::Point3 p = position;
+    double const m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        p = zsp::Point3::Origin();
+    else if (std::isinf(m))
+        p = zsp::Point3(std::isinf(p.x) ? std::copysign(1.0, p.x) : 0.0, std::isinf(p.y) ? std::copysign(1.0, p.y) : 0.0,
+                        std::isinf(p.z) ? std::copysign(1.0, p.z) : 0.0);
+    else if (m > 1e100)
+        p = p * (1.0 / m);
     zsp::Vector<double> const g = AmbisonicEquivalentPanningGains(
         p, GetSpeakersPositions(Positioning::RelativeToListener), order, dimension, normalization, optimization);
     unsigned long const n = std::min<unsigned long>(row.Size(), g.Size());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,25 @@ TEST(VortaAmbisonicEquivalentPanning, EightLoudspeakerRingMatchesTheSum)
         double const expected = (1.0 + std::cos(gamma) + std::cos(2 * gamma) + std::cos(3 * gamma)) / 8.0;
         EXPECT_NEAR(g[i], expected, 1e-12) << i;
     }
+}
+
+TEST(VortaAmbisonicEquivalentPanning, HugeAndUndefinedPositionsGiveFiniteGains)
+{
+    std::unique_ptr<Pan> const pan(Pan::Create(1, 9, Pan::Type::Aep3D, Pan::SubType::Direct));
+    auto& aep = dynamic_cast<AmbisonicEquivalentPanningAnalytic&>(*pan);
+    aep.SetSourcePosition(0, Point3(1, 1, 1), Immediateness::Immediate, true);
+    std::vector<double> const diagonal = PanTest::row(aep, 0);
+    aep.SetSourcePosition(0, Point3(1e300, 1e300, 1e300), Immediateness::Immediate, true);
+    PanTest::expectGains(PanTest::row(aep, 0), diagonal, 1e-12, "1e300");
+    aep.SetSourcePosition(0, Point3(0, 0, 0), Immediateness::Immediate, true);
+    std::vector<double> const atListener = PanTest::row(aep, 0);
+    aep.SetSourcePosition(0, Point3(std::nan(""), 1, 0), Immediateness::Immediate, true);
+    PanTest::expectGains(PanTest::row(aep, 0), atListener, 0.0, "nan");
+    // Infinite coordinates: finite gains (the listener's frame turns them into undefined ones).
+    double const inf = std::numeric_limits<double>::infinity();
+    aep.SetSourcePosition(0, Point3(inf, -inf, inf), Immediateness::Immediate, true);
+    for (double g : PanTest::row(aep, 0))
+        EXPECT_TRUE(std::isfinite(g));
 }
 
 TEST(VortaAmbisonicEquivalentPanning, NormalisationAndInfos)

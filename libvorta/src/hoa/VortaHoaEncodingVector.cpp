@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "spherical/ZspSphericalHarmonicEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -37,8 +38,16 @@ void azimuthAndElevation(zsp::Point3 const& p, double& azimuth, double& elevatio
         return;
     }
     azimuth = std::atan2(p.y, p.x);
-    double const r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-    elevation = r > 0.0 ? std::asin(p.z / r) : 0.0;
+    double r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    double z = p.z;
+    if (std::isinf(r) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+    {
+        // Finite coordinates whose squares overflow: the same direction, scaled down.
+        double const m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        r = std::sqrt((p.x / m) * (p.x / m) + (p.y / m) * (p.y / m) + (p.z / m) * (p.z / m));
+        z = p.z / m;
+    }
+    elevation = r > 0.0 ? std::asin(z / r) : 0.0;
     if (std::isnan(azimuth) || std::isnan(elevation))
     {
         azimuth = 0.0;

@@ -156,6 +156,19 @@ TEST(VortaHoaEncodingVector, DirectionsThatAreNotNumbersReadAsTheOrigin)
         }
 }
 
+TEST(VortaHoaEncodingVector, CoordinatesWhoseSquaresOverflowKeepTheirDirection)
+{
+    for (Mode const mode : {Mode::Fast, Mode::Precise})
+    {
+        HoaEncodingVector v(2, 3, Norm::SN3D, mode);
+        std::vector<double> const unit = harmonics(v, {1, -2, 2});
+        std::vector<double> const huge = harmonics(v, {1e300, -2e300, 2e300});
+        ASSERT_EQ(unit.size(), huge.size());
+        for (std::size_t k = 0; k < unit.size(); ++k)
+            EXPECT_NEAR(huge[k], unit[k], 1e-12) << k;
+    }
+}
+
 TEST(VortaHoaEncodingVector, OrderZeroIsConstant)
 {
     for (Mode const mode : {Mode::Fast, Mode::Precise})
