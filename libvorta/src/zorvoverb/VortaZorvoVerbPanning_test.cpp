@@ -127,6 +127,12 @@ TEST(ZorvoVerbPanningTest, OtherMessagesReachThePanners)
     EXPECT_EQ(ErrorOf(*engine, "/order 2"), "no error");
     EXPECT_EQ(ErrorOf(*engine, "/order 3"), "cannot dynamically change /order");
     EXPECT_EQ(ErrorOf(*engine, "/nothing/here 1"), "unhandled");
+
+    EXPECT_EQ(ErrorOf(*engine, "/panning/type nfchoa3d"), "no error");
+    EXPECT_FALSE(engine->GetDirectPanner()->IsUsingHighPassFiltersForNFC());
+    EXPECT_EQ(ErrorOf(*engine, "/nfc/highpass 1"), "no error");
+    EXPECT_TRUE(engine->GetDirectPanner()->IsUsingHighPassFiltersForNFC());
+    EXPECT_TRUE(engine->GetEarlyPanner()->IsUsingHighPassFiltersForNFC());
 }
 
 TEST(ZorvoVerbPanningTest, QueuedSwitchIsBuiltBySenderAndInstalledBetweenBlocksInOrder)
