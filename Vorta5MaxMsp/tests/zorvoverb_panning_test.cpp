@@ -205,6 +205,7 @@ TEST_F(PanningHostTest, StateSentToAFreshBoxSwitchesIt)
     ASSERT_EQ(second.status, 0) << second.err << second.out;
     EXPECT_FALSE(contains(second.out, "error")) << second.out;
     EXPECT_TRUE(contains(second.out, "outlet 9: /panning/type \"hoa3d\"")) << second.out;
+    EXPECT_TRUE(contains(second.out, "outlet 9: /norm \"N3D\"")) << second.out;
 }
 
 TEST_F(PanningHostTest, ThreadedSwitchLandsBetweenBlocks)

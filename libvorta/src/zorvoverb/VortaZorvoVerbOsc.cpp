@@ -499,6 +499,24 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
                                     : 0.0;
     state.AddNewMessage("/reverb/air/freq", airFrequency);
     state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
+    // The ambisonic panners' own settings, taken by them when the state is sent back.
+    if (directPanner)
+        switch (directPanner->GetType())
+        {
+        case Pan::Type::NfcHoa2D:
+        case Pan::Type::NfcHoa3D:
+            state.AddNewMessage("/nfc/highpass", directPanner->IsUsingHighPassFiltersForNFC());
+            [[fallthrough]];
+        case Pan::Type::Hoa2D:
+        case Pan::Type::Hoa3D:
+        case Pan::Type::Aep2D:
+        case Pan::Type::Aep3D:
+            state.AddNewMessage("/norm",
+                                zsp::SphericalHarmonic::GetNormalizationName(directPanner->GetEncodingNormalization()));
+            break;
+        default:
+            break;
+        }
     return state;
 }
 

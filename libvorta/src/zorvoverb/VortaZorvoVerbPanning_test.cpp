@@ -133,6 +133,15 @@ TEST(ZorvoVerbPanningTest, OtherMessagesReachThePanners)
     EXPECT_EQ(ErrorOf(*engine, "/nfc/highpass 1"), "no error");
     EXPECT_TRUE(engine->GetDirectPanner()->IsUsingHighPassFiltersForNFC());
     EXPECT_TRUE(engine->GetEarlyPanner()->IsUsingHighPassFiltersForNFC());
+
+    // The state carries the panners' settings, and a fresh engine takes them back.
+    EXPECT_EQ(ErrorOf(*engine, "/norm N3D"), "no error");
+    zsp::OscBundle const state = engine->GetCurrentStateAsOscBundle(false);
+    auto fresh = MakeEngine(1, 9);
+    EXPECT_TRUE(fresh->ProcessMessageOrBundle(state, 0));
+    EXPECT_EQ(fresh->GetPanningType(), Pan::Type::NfcHoa3D);
+    EXPECT_TRUE(fresh->GetDirectPanner()->IsUsingHighPassFiltersForNFC());
+    EXPECT_EQ(fresh->GetDirectPanner()->GetEncodingNormalization(), zsp::SphericalHarmonic::Norm::N3D);
 }
 
 TEST(ZorvoVerbPanningTest, QueuedSwitchIsBuiltBySenderAndInstalledBetweenBlocksInOrder)
