@@ -163,6 +163,21 @@ TEST(VortaNFCHoaPanning, NormalisationReencodesAndInfos)
     EXPECT_EQ(pan->GetInterpolationTime().count(), 12.0);
 }
 
+TEST(VortaNFCHoaPanning, WithoutSourcesTheGettersAnswerTheDefaults)
+{
+    auto const pan = make(0, 9);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_EQ(pan->GetHoaOrder(), 2u);
+    EXPECT_EQ(pan->GetEncodingNormalization(), Norm::SN3D);
+    EXPECT_FALSE(pan->IsUsingHighPassFiltersForNFC());
+    EXPECT_EQ(pan->GetInterpolationTime().count(), 0.0);
+    EXPECT_EQ(pan->GetHoaEncodingInfos().order, 0u);
+    pan->SetEncodingNormalization(Norm::N3D); // nothing to change, no failure
+    zsp::AudioBuffer<float> in(0, 64), out(9, 64);
+    pan->Process(out, in);
+    EXPECT_EQ(out.GetChannel(8)[63], 0.0f);
+}
+
 TEST(VortaNFCHoaPanning, UnboundedAndUndefinedPositionsStayFinite)
 {
     auto const pan = make(1, 9);
