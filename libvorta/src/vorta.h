@@ -2,9 +2,17 @@
 #pragma once
 
 #include "filters/VortaAirAbsorption.h"
+#include "hoa/VortaAmbisonicEquivalentPanning.h"
+#include "hoa/VortaAmbisonicPanCreators.h"
+#include "hoa/VortaHoaDiffusePanning.h"
 #include "hoa/VortaHoaEncodingInfos.h"
+#include "hoa/VortaHoaEncodingVector.h"
 #include "hoa/VortaHoaHelper.h"
+#include "hoa/VortaHoaOptimization.h"
+#include "hoa/VortaHoaPanning.h"
 #include "hoa/VortaHoaShelvingFilter.h"
+#include "hoa/VortaNFCHoaFilters.h"
+#include "hoa/VortaNFCHoaPanning.h"
 #include "hrtf/VortaHrtfMetadata.h"
 #include "liravo/LiravoHelper.h"
 #include "pan/VortaAmplitudePanning.h"

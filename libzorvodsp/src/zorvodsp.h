@@ -66,6 +66,7 @@
 #include "dsp/ZspIppBiquadKernel.h"
 #include "dsp/ZspMatrixMixing.h"
 #include "dsp/ZspMultichannelProcessor.h"
+#include "dsp/ZspPreparedChange.h"
 #include "dsp/ZspRamp.h"
 #include "dsp/ZspRampSignal.h"
 #include "dsp/ZspSignalMatrix.h"

@@ -5,6 +5,7 @@
 #include "spherical/ZspSphericalHarmonics.h"
 
 #include <cstdint>
+#include <ostream>
 
 namespace Vorta
 {
@@ -25,6 +26,11 @@ struct HoaEncodingInfos
     bool nfcHighPass = false;
     double nfcSpeakersRadius = 1.0; // metres
     HoaEncodingMode computationMode = HoaEncodingMode::Precise;
+
+    // Six lines, each ending with a newline: "order : 3", "encoding norm : SN3D",
+    // "nfc compensation : false", "nfc high pass : false", "nfc speakers radius : 1 m",
+    // "computation mode : precise". Numbers in the C locale.
+    void Print(std::ostream& stream) const;
 };
 
 } // namespace Vorta

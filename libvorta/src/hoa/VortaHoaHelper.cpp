@@ -2,9 +2,13 @@
 
 #include "common/ZspExceptions.h"
 #include "common/ZspString.h"
+#include "common/ZspStringFormatting.h"
+#include "hoa/VortaHoaEncodingInfos.h"
+#include "hoa/VortaHoaEncodingVector.h"
 
 #include <cmath>
 #include <cstdint>
+#include <locale>
 
 namespace Vorta
 {
@@ -39,6 +43,39 @@ void HoaHelper::EnsureValidNormalization(zsp::SphericalHarmonic::Norm const& nor
     throw zsp::Exception(zsp::String("invalid normalization for ") + zsp::String(dimension) + "D" + " HOA : " +
                              zsp::SphericalHarmonic::GetNormalizationName(norm).Quoted('"'),
                          zsp::SourceLineInfo("VortaHoaHelper", 41));
+}
+
+zsp::String HoaHelper::GetOutletDescription(int index, unsigned int dimension, zsp::PatchCordType const& cord)
+{
+    if (cord.value != zsp::PatchCordType::kOneCordPerChannel || index < 0)
+        return zsp::String();
+    auto const channel = static_cast<unsigned int>(index);
+    return "output #" + zsp::String(channel + 1) + " : " +
+           zsp::SphericalHarmonic::GetHarmonicName(channel, dimension, zsp::SphericalHarmonic::Sorting::ACN, true);
+}
+
+zsp::String HoaHelper::getHoaDescription(unsigned int order, unsigned int dimension,
+                                         zsp::SphericalHarmonic::Sorting const& sorting)
+{
+    unsigned int const count = zsp::SphericalHarmonic::OrderToNumberOfComponents(order, dimension);
+    zsp::String text = zsp::StringFormatting::IntToNth(order) + " order" + " HOA " + zsp::String(dimension) + "D" +
+                       " (" + zsp::String(count) + (count > 1 ? " channels" : " channel");
+    if (count > 1)
+        text << " " << zsp::SphericalHarmonic::GetSortingName(sorting);
+    text << ")";
+    return text;
+}
+
+void HoaEncodingInfos::Print(std::ostream& stream) const
+{
+    std::locale const previous = stream.imbue(std::locale::classic());
+    stream << "order : " << order << "\n";
+    stream << "encoding norm : " << zsp::SphericalHarmonic::GetNormalizationName(normalization).GetStdString() << "\n";
+    stream << "nfc compensation : " << (nfcCompensation ? "true" : "false") << "\n";
+    stream << "nfc high pass : " << (nfcHighPass ? "true" : "false") << "\n";
+    stream << "nfc speakers radius : " << nfcSpeakersRadius << " m" << "\n";
+    stream << "computation mode : " << HoaEncodingVector::GetModeName(computationMode).GetStdString() << "\n";
+    stream.imbue(previous);
 }
 
 } // namespace Vorta

@@ -1,6 +1,8 @@
 // Checks shared by the ambisonic panners.
 #pragma once
 
+#include "common/ZspString.h"
+#include "dsp/ZspAudioProcessorBase.h"
 #include "spherical/ZspSphericalHarmonics.h"
 
 namespace Vorta
@@ -19,6 +21,13 @@ public:
     // 64-bit integer, keeping the low 32 bits unsigned and converting back gives it again.
     static bool FitsOrder2D(unsigned int numChannels) noexcept;
     static bool FitsOrder3D(unsigned int numChannels) noexcept;
+
+    // With one cord per channel: "output #1 : Y(0,0) (W)" (the channel's harmonic and its letter
+    // where it has one); empty for any other cord.
+    static zsp::String GetOutletDescription(int index, unsigned int dimension, zsp::PatchCordType const& cord);
+    // "3rd order HOA 3D (16 channels ACN)", "0th order HOA 3D (1 channel)".
+    static zsp::String getHoaDescription(unsigned int order, unsigned int dimension,
+                                         zsp::SphericalHarmonic::Sorting const& sorting);
 };
 
 } // namespace Vorta

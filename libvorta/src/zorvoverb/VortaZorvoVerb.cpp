@@ -142,6 +142,7 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
 void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 {
     speakerPositions = positions;
+    publishSetup();
     if (directPanner)
         directPanner->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
     if (earlyPanner)
@@ -151,18 +152,7 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
 {
     sourcePositions[index] = position;
-    if (directPanner)
-        directPanner->SetSourcePosition(index, position, zsp::Immediateness::Ramped, false);
-    if (earlyPanner)
-    {
-        double const halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
-        zsp::Point3 plus = position;
-        plus.RotateXY(halfWidth);
-        zsp::Point3 minus = position;
-        minus.RotateXY(-halfWidth);
-        earlyPanner->SetSourcePosition(0, plus, zsp::Immediateness::Ramped, false);
-        earlyPanner->SetSourcePosition(1, minus, zsp::Immediateness::Ramped, false);
-    }
+    placeSourceInPanners(index, zsp::Immediateness::Ramped, false);
     double distance = position.Length();
     // Not a number (an infinite coordinate) counts as far away.
     if (!(distance <= MaximumSourceDistance))
@@ -170,6 +160,23 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& positio
     distance = std::max(distance, MinimumSourceDistance);
     directDistanceGains[index].Start(1.0 / (distance * distance), DistanceRampTime);
     roomSendDistanceGains[index].Start(1.0 / distance, DistanceRampTime);
+}
+
+void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force)
+{
+    zsp::Point3 const& position = sourcePositions[index];
+    if (directPanner)
+        directPanner->SetSourcePosition(index, position, immediateness, force);
+    if (earlyPanner)
+    {
+        double const halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
+        zsp::Point3 plus = position;
+        plus.RotateXY(halfWidth);
+        zsp::Point3 minus = position;
+        minus.RotateXY(-halfWidth);
+        earlyPanner->SetSourcePosition(0, plus, immediateness, force);
+        earlyPanner->SetSourcePosition(1, minus, immediateness, force);
+    }
 }
 
 void ZorvoVerb::setSamplerate(double samplerate)
@@ -184,6 +191,7 @@ void ZorvoVerb::setSamplerate(double samplerate)
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)
             panner->SetSamplerate(samplerate);
+    publishSetup();
 }
 
 void ZorvoVerb::setMaxBlockSize(unsigned int maxBlockSize)
@@ -194,6 +202,7 @@ void ZorvoVerb::setMaxBlockSize(unsigned int maxBlockSize)
     for (zsp::AudioBuffer<float>* buffer :
          {&earlyOutput, &clusterOutput, &lateOutput, &directBuffer, &roomSend, &earlyPair, &tailBuffer})
         ResizeFrames(*buffer, maxBlockSize);
+    publishSetup();
 }
 
 void ZorvoVerb::clearState()

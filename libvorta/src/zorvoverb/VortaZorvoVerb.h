@@ -5,8 +5,13 @@
 // pair panned on either side of the source; the cluster and the tail are spread over every
 // loudspeaker. The engine derives each stage's delay set from its own time-structure parameters.
 //
+// The panning type ("/panning/type", "vbap" at creation) chooses the three panners: direct
+// (N sources), early (the pair) and diffuse (K internal channels), all of that type. Messages the
+// engine does not take are offered to the three panners.
+//
 // Threads: messages run between blocks (see zsp::AudioProcessorWithOscInAudioInterrupt), so no
-// lock is taken; blocks allocate nothing.
+// lock is taken; blocks allocate nothing. A panning type change sent while audio runs builds
+// its panners on the thread that sends it; the audio thread swaps them in between blocks.
 #pragma once
 
 #include "containers/ZspVector.h"
@@ -22,6 +27,8 @@
 #include "room/VortaEarly.h"
 #include "room/VortaReverb.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -69,6 +76,13 @@ public:
     // index below N.
     void SetSourcePosition(unsigned int index, zsp::Point3 const& position);
 
+    // Replaces the three panners by panners of that type, with the speakers and sources applied
+    // again. Throws, changing nothing, when the factory cannot make one of them ("invalid panning
+    // type : "x"" for an unknown name). Runs where messages run (see the class comment).
+    void SetPanningType(Pan::Type const& type);
+    void SetPanningType(zsp::String const& name);
+    Pan::Type GetPanningType() const noexcept;
+
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
 
     zsp::String GetInletDescription(int index, zsp::PatchCordType const& cord) const override;
@@ -111,6 +125,9 @@ protected:
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
+    // "/panning/type" with a name: the panners are built here, on the sending thread.
+    std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
+                                                       zsp::MessageFlag const& flag) override;
 
     void updateEarlyDelays();
     void updateClusterDelays();
@@ -129,8 +146,38 @@ private:
     bool processSpeakerMessage(zsp::OscMessage const& message);
     bool processStateReportMessage(zsp::OscMessage const& message);
 
+    bool processPanningTypeMessage(zsp::OscMessage const& message);
+    // Offers the message to the direct, early and diffuse panners; true when one took it.
+    bool offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag);
+
     void updateRecommendedEarlyGains();
     void deletePanners() noexcept;
+
+    // ---- the panning type (VortaZorvoVerbPanning.cpp) ----
+    class PanningChange;
+    // Builds the three panners of a type for the published layout, rate and block size.
+    std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type);
+    // Swaps the change's panners in (its old ones stay in the change) and places the current
+    // speakers and sources in them.
+    void installPanning(PanningChange& change) noexcept;
+    // The source's direction in the direct panner and its pair in the early panner.
+    void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
+    // What a preparing thread reads of the audio thread's state: written where messages run,
+    // read anywhere without a lock (a sequence counter: odd while a write is under way).
+    struct PublishedSetup
+    {
+        std::atomic<std::uint32_t> sequence{0};
+        std::atomic<std::uint32_t> numSpeakers{0};
+        std::array<std::atomic<double>, 3 * MaximumSpeakers> layout{};
+        std::atomic<double> samplerate{44100.0};
+        std::atomic<std::uint32_t> blockSize{512};
+    };
+    void publishSetup() noexcept;
+    void readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const;
+    PublishedSetup published;
+    // The last type asked for (prepared or installed), so that a repeated name is recognised
+    // before the change it repeats is installed.
+    std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
 
     unsigned int const numInternals;
     double roomOffset = 0.0; // ms

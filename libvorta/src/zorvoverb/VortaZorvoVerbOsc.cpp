@@ -74,16 +74,16 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     if (message.PatternStartsWith("/listener"))
         handled = true;
     handled |= processStateReportMessage(message);
+    handled |= processPanningTypeMessage(message);
+    if (!handled)
+        handled = offerToPanners(message, flag);
     return handled;
 }
 
 // The entries of the state that report rather than set: the delay lists set the stages' delays
-// (one value per internal channel), the panning type is accepted when it is the engine's own.
-// So a state sent back is handled whole.
+// (one value per internal channel). So a state sent back is handled whole.
 bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
 {
-    if (message.PatternMatches("/panning/type") && message.CheckArgumentsFormat("s", true))
-        return directPanner && message.GetArgument(0).GetValueAsString().IsEqual(directPanner->GetTypeAsString(), zsp::Case::Insensitive);
     bool const earlyList = message.PatternMatches("/early/delays");
     bool const clusterList = message.PatternMatches("/cluster/delays");
     bool const lateList = message.PatternMatches("/reverb/delays");
@@ -499,6 +499,24 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
                                     : 0.0;
     state.AddNewMessage("/reverb/air/freq", airFrequency);
     state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
+    // The ambisonic panners' own settings, taken by them when the state is sent back.
+    if (directPanner)
+        switch (directPanner->GetType())
+        {
+        case Pan::Type::NfcHoa2D:
+        case Pan::Type::NfcHoa3D:
+            state.AddNewMessage("/nfc/highpass", directPanner->IsUsingHighPassFiltersForNFC());
+            [[fallthrough]];
+        case Pan::Type::Hoa2D:
+        case Pan::Type::Hoa3D:
+        case Pan::Type::Aep2D:
+        case Pan::Type::Aep3D:
+            state.AddNewMessage("/norm",
+                                zsp::SphericalHarmonic::GetNormalizationName(directPanner->GetEncodingNormalization()));
+            break;
+        default:
+            break;
+        }
     return state;
 }
 

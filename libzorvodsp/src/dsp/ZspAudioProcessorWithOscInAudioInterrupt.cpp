@@ -4,9 +4,12 @@
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscAddressMap.h"
 
+#include "common/ZspExceptions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <random>
 
 namespace zsp
 {
@@ -29,6 +32,7 @@ struct DspAddresses
     OscAddress const& clear = lookUp("/dsp/clear");
     OscAddress const& post = lookUp("/dsp/post");
     OscAddress const& latency = lookUp("/dsp/latency");
+    OscAddress const& prepared = lookUp("/dsp/prepared");
 };
 
 DspAddresses const& Dsp()
@@ -64,11 +68,17 @@ bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
 
 bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
+std::int64_t NewToken()
+{
+    std::random_device device;
+    return (static_cast<std::int64_t>(device()) << 32) ^ static_cast<std::int64_t>(device());
+}
+
 } // namespace
 
 AudioProcessorWithOscInAudioInterrupt::AudioProcessorWithOscInAudioInterrupt(unsigned int numInputs,
                                                                              unsigned int numOutputs)
-    : AudioProcessorWithAutoMute(numInputs, numOutputs)
+    : AudioProcessorWithAutoMute(numInputs, numOutputs), preparedChangeToken(NewToken())
 {
     // Built here so that the audio thread only reads them.
     (void)Dsp();
@@ -81,24 +91,99 @@ AudioProcessorWithOscInAudioInterrupt::~AudioProcessorWithOscInAudioInterrupt() 
 
 bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued)
 {
+    preparedChanges.ReleaseInstalled();
     if (queued)
     {
-        AddToQueue(message);
+        std::optional<OscMessage> const toQueue = prepareForQueue(message, flag);
+        if (!toQueue)
+            return false;
+        AddToQueue(*toQueue);
         return true;
     }
     runQueuedMessagesFirst();
-    return ProcessMessageOrBundle(message, flag);
+    bool const handled = ProcessMessageOrBundle(message, flag);
+    preparedChanges.ReleaseInstalled();
+    return handled;
 }
 
 bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, MessageFlag const& flag, bool queued)
 {
+    preparedChanges.ReleaseInstalled();
     if (queued)
     {
-        AddToQueue(bundle);
+        AddToQueue(prepareForQueue(bundle, flag));
         return true;
     }
     runQueuedMessagesFirst();
-    return ProcessMessageOrBundle(bundle, flag);
+    bool const handled = ProcessMessageOrBundle(bundle, flag);
+    preparedChanges.ReleaseInstalled();
+    return handled;
+}
+
+// ---- changes prepared off the audio thread ----
+
+std::unique_ptr<PreparedChange> AudioProcessorWithOscInAudioInterrupt::prepareChange(OscMessage const&,
+                                                                                     MessageFlag const&)
+{
+    return nullptr;
+}
+
+std::optional<OscMessage> AudioProcessorWithOscInAudioInterrupt::prepareForQueue(OscMessage const& message,
+                                                                                 MessageFlag const& flag)
+{
+    std::unique_ptr<PreparedChange> change;
+    try
+    {
+        change = prepareChange(message, flag);
+    }
+    catch (exceptions::ExceptionalWarning const& warning)
+    {
+        handleException(warning, message, {MaxConsoleNotifier::Notification::kWarning});
+        return std::nullopt;
+    }
+    catch (std::exception const& error)
+    {
+        handleException(error, message, {MaxConsoleNotifier::Notification::kError});
+        return std::nullopt;
+    }
+    if (change == nullptr)
+        return message;
+    std::uint64_t const id = preparedChanges.Add(std::move(change));
+    OscMessage install{OscAddressPattern(Dsp().prepared)};
+    install.Add(static_cast<long long>(id));
+    install.Add(static_cast<long long>(preparedChangeToken));
+    return install;
+}
+
+OscBundle AudioProcessorWithOscInAudioInterrupt::prepareForQueue(OscBundle const& bundle, MessageFlag const& flag)
+{
+    OscBundle prepared;
+    prepared.SetTimeTag(bundle.GetTimeTag());
+    for (OscBundle::Element const& element : bundle)
+    {
+        if (OscMessage const* message = element.GetMessage())
+        {
+            if (std::optional<OscMessage> queued = prepareForQueue(*message, flag))
+                prepared.Add(std::move(*queued));
+        }
+        else if (OscBundle const* nested = element.GetBundle())
+            prepared.AddBundle(prepareForQueue(*nested, flag));
+    }
+    return prepared;
+}
+
+void AudioProcessorWithOscInAudioInterrupt::queueBundleForAudioThread(OscBundle const& bundle)
+{
+    preparedChanges.ReleaseInstalled();
+    AddToQueue(prepareForQueue(bundle, MessageFlag::kNotify));
+}
+
+bool AudioProcessorWithOscInAudioInterrupt::installPreparedChange(OscMessage const& message) noexcept
+{
+    if (message.GetNumArguments() != 2 || message.GetArgument(0).GetType() != 'h' ||
+        message.GetArgument(1).GetType() != 'h' || message.GetArgument(1).GetInt64() != preparedChangeToken)
+        return false;
+    return preparedChanges.Install(static_cast<std::uint64_t>(message.GetArgument(0).GetInt64()));
 }
 
 void AudioProcessorWithOscInAudioInterrupt::enterAudioCallback()
@@ -131,6 +216,9 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     if (!message.GetPattern().StartsWith(CommonPatterns::dsp()))
         return false;
     DspAddresses const& a = Dsp();
+
+    if (message.PatternMatches(a.prepared))
+        return installPreparedChange(message);
 
     if (IsOneNumber(message) && message.PatternMatches(a.samplerate))
     {

@@ -4,6 +4,12 @@
 // and processing code needs no lock. Adds the "/dsp" vocabulary (mute, bypass, sample rate,
 // block size, auto-mute, clear, status), its state and its documentation.
 //
+// Work that does not belong on the audio thread is asked for through prepareChange: while
+// messages are queued, the thread that receives such a message does the work and queues a
+// change in the message's place, which the audio thread installs between blocks in queue order
+// without a lock; what it replaces is released off the audio thread (at the next message sent
+// to the processor or when the processor is deleted).
+//
 // A subclass implements Process, overrides ProcessMessage (offering each message to
 // processCommonAndDspMessage first, then to its own addresses) and the hooks
 // getCurrentStateAsOscBundle and getOscDocumentation for its own part.
@@ -11,7 +17,12 @@
 
 #include "containers/ZspStringArray.h"
 #include "dsp/ZspAudioProcessorWithAutoMute.h"
+#include "dsp/ZspPreparedChange.h"
 #include "osc/ZspOscInterface.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace zsp
 {
@@ -32,6 +43,10 @@ public:
     // result is the handler's, an unhandled message is reported.
     bool ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued);
     bool ProcessOsc(OscBundle const& bundle, MessageFlag const& flag, bool queued);
+
+    // Deletes what installed changes replaced; not on the audio thread.
+    void ReleaseInstalledChanges() noexcept { preparedChanges.ReleaseInstalled(); }
+    PreparedChangeQueue const& GetPreparedChanges() const noexcept { return preparedChanges; }
 
     // The "/dsp" vocabulary; false for anything else or for arguments its address refuses.
     bool ProcessDspMessage(OscMessage const& message, MessageFlag const& flag);
@@ -55,11 +70,31 @@ protected:
     // ProcessCommonMessage, then ProcessDspMessage.
     bool processCommonAndDspMessage(OscMessage const& message, MessageFlag const& flag);
 
+    // The calling thread's part of a message that will be queued: null (the default) queues the
+    // message itself; a change is queued in its place instead. May throw: the message then
+    // fails on the calling thread (reported there) and nothing is queued.
+    virtual std::unique_ptr<PreparedChange> prepareChange(OscMessage const& message, MessageFlag const& flag);
+    // Presets and snapshots applied while messages are queued take the same path.
+    void queueBundleForAudioThread(OscBundle const& bundle) override;
+
     // ---- the subclass's part ----
     virtual OscDocumentation getOscDocumentation() const;
     virtual OscBundle getCurrentStateAsOscBundle() const;
     // False: the "/dsp" part is neither reported nor documented (still understood).
     virtual bool supportsOscDspMessages() const { return true; }
+
+private:
+    // The message to queue for `message` (itself, or the installing message of its change);
+    // nothing when preparing failed (reported).
+    std::optional<OscMessage> prepareForQueue(OscMessage const& message, MessageFlag const& flag);
+    // A copy of the bundle with every message prepared; failed messages are left out.
+    OscBundle prepareForQueue(OscBundle const& bundle, MessageFlag const& flag);
+    // "/dsp/prepared" with the id and the token: installs the change.
+    bool installPreparedChange(OscMessage const& message) noexcept;
+
+    PreparedChangeQueue preparedChanges;
+    // Only installing messages made here carry it.
+    std::int64_t const preparedChangeToken;
 };
 
 } // namespace zsp

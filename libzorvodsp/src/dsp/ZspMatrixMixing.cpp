@@ -65,6 +65,91 @@ void MultiplyTile(float* const* outRows, AudioBufferBase<float> const& in, unsig
         }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same tiles eight frames wide where the processor has AVX2: each sum still runs over k in
+// increasing order with separate products and additions, so the results are the same bits.
+using Float8 = float __attribute__((vector_size(32)));
+
+template <unsigned int R>
+__attribute__((target("avx2"))) void MultiplyTileAvx2(float* const* outRows, AudioBufferBase<float> const& in,
+                                                       unsigned long inOffset, float const* gains, unsigned int m,
+                                                       unsigned int numOutputs, unsigned int numInputs,
+                                                       unsigned long numFrames) noexcept
+{
+    unsigned long t = 0;
+    for (; t + 16 <= numFrames; t += 16)
+    {
+        // k = 0 starts the sums (the caller has at least one input); then k in increasing order.
+        Float8 x0;
+        Float8 x1;
+        std::memcpy(&x0, in.GetChannel(0) + inOffset + t, sizeof(x0));
+        std::memcpy(&x1, in.GetChannel(0) + inOffset + t + 8, sizeof(x1));
+        Float8 acc[R][2];
+        for (unsigned int r = 0; r < R; ++r)
+        {
+            acc[r][0] = x0 * gains[m + r];
+            acc[r][1] = x1 * gains[m + r];
+        }
+        for (unsigned int k = 1; k < numInputs; ++k)
+        {
+            float const* const x = in.GetChannel(k) + inOffset + t;
+            std::memcpy(&x0, x, sizeof(x0));
+            std::memcpy(&x1, x + 8, sizeof(x1));
+            float const* const g = gains + static_cast<unsigned long>(k) * numOutputs + m;
+            for (unsigned int r = 0; r < R; ++r)
+            {
+                acc[r][0] += x0 * g[r];
+                acc[r][1] += x1 * g[r];
+            }
+        }
+        for (unsigned int r = 0; r < R; ++r)
+        {
+            std::memcpy(outRows[r] + t, &acc[r][0], sizeof(Float8));
+            std::memcpy(outRows[r] + t + 8, &acc[r][1], sizeof(Float8));
+        }
+    }
+    for (; t < numFrames; ++t)
+        for (unsigned int r = 0; r < R; ++r)
+        {
+            float sum = in.GetChannel(0)[inOffset + t] * gains[m + r];
+            for (unsigned int k = 1; k < numInputs; ++k)
+                sum = sum + in.GetChannel(k)[inOffset + t] * gains[static_cast<unsigned long>(k) * numOutputs + m + r];
+            outRows[r][t] = sum;
+        }
+}
+
+__attribute__((target("avx2"))) void MultiplyTransposedAvx2(AudioBufferBase<float>& out, unsigned long outOffset,
+                                                             AudioBufferBase<float> const& in, unsigned long inOffset,
+                                                             float const* gains, unsigned int numOutputs,
+                                                             unsigned int numInputs, unsigned long numFrames) noexcept
+{
+    unsigned int m = 0;
+    for (; m + 4 <= numOutputs; m += 4)
+    {
+        float* const rows[4] = {out.GetChannel(m) + outOffset, out.GetChannel(m + 1) + outOffset,
+                                out.GetChannel(m + 2) + outOffset, out.GetChannel(m + 3) + outOffset};
+        MultiplyTileAvx2<4>(rows, in, inOffset, gains, m, numOutputs, numInputs, numFrames);
+    }
+    for (; m < numOutputs; ++m)
+    {
+        float* const rows[1] = {out.GetChannel(m) + outOffset};
+        MultiplyTileAvx2<1>(rows, in, inOffset, gains, m, numOutputs, numInputs, numFrames);
+    }
+}
+
+bool HasAvx2() noexcept
+{
+    static bool const has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+bool HasAvx2() noexcept { return false; }
+void MultiplyTransposedAvx2(AudioBufferBase<float>&, unsigned long, AudioBufferBase<float> const&, unsigned long,
+                            float const*, unsigned int, unsigned int, unsigned long) noexcept
+{
+}
+#endif
+
 } // namespace
 
 bool IsContiguous(AudioBufferBase<float> const& buffer) noexcept
@@ -90,6 +175,11 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
     {
         for (unsigned int m = 0; m < numOutputs; ++m)
             std::memset(out.GetChannel(m) + outOffset, 0, numFrames * sizeof(float));
+        return;
+    }
+    if (HasAvx2())
+    {
+        MultiplyTransposedAvx2(out, outOffset, in, inOffset, gains, numOutputs, numInputs, numFrames);
         return;
     }
     // Four outputs at a time: eight accumulators of four frames stay in registers.

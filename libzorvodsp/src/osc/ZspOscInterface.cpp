@@ -210,7 +210,7 @@ bool OscInterface::ApplyBundle(OscBundle const& bundle, MessageFlag const& flag)
     {
         if (MustQueueMessages())
         {
-            AddToQueue(bundle);
+            queueBundleForAudioThread(bundle);
             return true;
         }
         runQueuedMessagesFirst();

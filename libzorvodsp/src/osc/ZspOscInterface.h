@@ -151,6 +151,9 @@ protected:
     bool isRunningQueueOnThisThread() const noexcept;
     // For owners that need the queue's lock around more than one step.
     ThreadSafeOscBundle& getQueue() noexcept { return m_queue; }
+    // How ApplyBundle queues a bundle for the audio thread: AddToQueue here; a processor may
+    // first prepare the work its messages ask for on the calling thread.
+    virtual void queueBundleForAudioThread(OscBundle const& bundle) { AddToQueue(bundle); }
 
 private:
     // Builds the process-wide addresses that ProcessCommonMessage compares with.

@@ -1,0 +1,209 @@
+// The engine's panning type: three panners of one type, built off the audio thread while audio
+// runs and swapped in between blocks.
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "common/ZspExceptions.h"
+#include "pan/VortaNullPanning.h"
+
+#include <utility>
+
+namespace Vorta
+{
+
+namespace
+{
+
+bool isPanningTypeAddress(zsp::OscMessage const& message) { return message.PatternMatches("/panning/type"); }
+
+Pan::Type typeOf(zsp::String const& name)
+{
+    return Pan::getPanTypeMap().GetValueOrThrow(name, "invalid panning type : ", ZSP_HERE);
+}
+
+// The factory's answer for one role, or its reason for refusing.
+std::unique_ptr<Pan> makePanner(unsigned int inputs, unsigned int outputs, Pan::Type const& type,
+                                Pan::SubType const& role)
+{
+    zsp::String reason;
+    if (!Pan::SupportsConfiguration(type, outputs, reason))
+    {
+        if (reason.IsEmpty())
+            reason = "The " + Pan::GetTypeName(type).Quoted('"') + " panning type does not support " +
+                     zsp::String(outputs) + " output channels.";
+        throw zsp::Exception(reason, ZSP_HERE);
+    }
+    std::unique_ptr<Pan> panner(Pan::Create(inputs, outputs, type, role));
+    if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr)
+        throw zsp::Exception("no panner is available for the panning type " + Pan::GetTypeName(type).Quoted('"') +
+                                 " (" + Pan::GetSubTypeName(role) + ") with " + zsp::String(inputs) + " inputs and " +
+                                 zsp::String(outputs) + " outputs",
+                             ZSP_HERE);
+    return panner;
+}
+
+} // namespace
+
+class ZorvoVerb::PanningChange : public zsp::PreparedChange
+{
+public:
+    explicit PanningChange(ZorvoVerb& engine_) : engine(engine_) {}
+    void Install() override { engine.installPanning(*this); }
+
+    ZorvoVerb& engine;
+    Pan::Type type = Pan::Type::Vbap;
+    std::unique_ptr<Pan> direct;
+    std::unique_ptr<Pan> early;
+    std::unique_ptr<Pan> diffuse;
+    zsp::Point3Array layout; // the speakers the panners were built for
+    double samplerate = 44100.0;
+    unsigned int blockSize = 512;
+};
+
+// ---- what a preparing thread may read ----
+
+void ZorvoVerb::publishSetup() noexcept
+{
+    std::uint32_t const s = published.sequence.load(std::memory_order_relaxed);
+    published.sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    unsigned int const n = std::min<unsigned int>(static_cast<unsigned int>(speakerPositions.Size()), MaximumSpeakers);
+    published.numSpeakers.store(n, std::memory_order_relaxed);
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        published.layout[3 * i].store(speakerPositions[i].x, std::memory_order_relaxed);
+        published.layout[3 * i + 1].store(speakerPositions[i].y, std::memory_order_relaxed);
+        published.layout[3 * i + 2].store(speakerPositions[i].z, std::memory_order_relaxed);
+    }
+    published.samplerate.store(GetSamplerate(), std::memory_order_relaxed);
+    published.blockSize.store(GetMaxBlockSize(), std::memory_order_relaxed);
+    published.sequence.store(s + 2, std::memory_order_release);
+}
+
+void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const
+{
+    for (;;)
+    {
+        std::uint32_t const before = published.sequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        unsigned int const n = published.numSpeakers.load(std::memory_order_relaxed);
+        layout.Resize(n);
+        for (unsigned int i = 0; i < n; ++i)
+            layout[i] = zsp::Point3(published.layout[3 * i].load(std::memory_order_relaxed),
+                                    published.layout[3 * i + 1].load(std::memory_order_relaxed),
+                                    published.layout[3 * i + 2].load(std::memory_order_relaxed));
+        samplerate = published.samplerate.load(std::memory_order_relaxed);
+        blockSize = published.blockSize.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (published.sequence.load(std::memory_order_relaxed) == before)
+            return;
+    }
+}
+
+// ---- building and installing ----
+
+std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type const& type)
+{
+    auto change = std::make_unique<PanningChange>(*this);
+    change->type = type;
+    readPublishedSetup(change->layout, change->samplerate, change->blockSize);
+    unsigned int const numSpeakers = static_cast<unsigned int>(change->layout.Size());
+    change->direct = makePanner(GetNumSources(), numSpeakers, type, Pan::SubType::Direct);
+    change->early = makePanner(2, numSpeakers, type, Pan::SubType::Early);
+    change->diffuse = makePanner(numInternals, numSpeakers, type, Pan::SubType::Diffuse);
+    for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
+    {
+        panner->SetSamplerate(change->samplerate);
+        panner->SetMaxBlockSize(change->blockSize);
+        panner->Clear();
+    }
+    change->direct->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
+    change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
+    return change;
+}
+
+void ZorvoVerb::installPanning(PanningChange& change) noexcept
+{
+    directPanner.swap(change.direct);
+    earlyPanner.swap(change.early);
+    diffusePanner.swap(change.diffuse);
+    try
+    {
+        // What changed since the panners were prepared (rare): applied here.
+        if (!(change.layout == speakerPositions))
+        {
+            directPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+            earlyPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+        }
+        for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
+        {
+            if (panner->GetSamplerate() != GetSamplerate())
+                panner->SetSamplerate(GetSamplerate());
+            if (panner->GetMaxBlockSize() != GetMaxBlockSize())
+                panner->SetMaxBlockSize(GetMaxBlockSize());
+        }
+        for (unsigned int i = 0; i < GetNumSources(); ++i)
+            placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+    }
+    catch (std::exception const& e)
+    {
+        SendError(zsp::String("panning type : ") + e.what());
+    }
+}
+
+void ZorvoVerb::SetPanningType(Pan::Type const& type)
+{
+    if (!configured)
+        throw zsp::Exception("the panning type cannot be changed before the engine is configured", ZSP_HERE);
+    std::unique_ptr<PanningChange> change = preparePanning(type);
+    change->Install(); // the old panners go with the change
+    requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
+}
+
+void ZorvoVerb::SetPanningType(zsp::String const& name) { SetPanningType(typeOf(name)); }
+
+Pan::Type ZorvoVerb::GetPanningType() const noexcept
+{
+    return directPanner ? directPanner->GetType() : Pan::Type::Null;
+}
+
+// ---- messages ----
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage const& message,
+                                                              zsp::MessageFlag const& /*flag*/)
+{
+    if (!configured || !isPanningTypeAddress(message) || !message.CheckArgumentsFormat("s", true))
+        return nullptr;
+    Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
+    // The type asked for last: the message is queued as it is and accepted at its turn.
+    if (static_cast<std::int32_t>(type) == requestedPanningType.load(std::memory_order_relaxed))
+        return nullptr;
+    std::unique_ptr<PanningChange> change = preparePanning(type);
+    requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
+    return change;
+}
+
+bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
+{
+    if (!isPanningTypeAddress(message))
+        return false;
+    if (!message.CheckArgumentsFormat("s", true))
+        throw zsp::Exception("/panning/type takes one panning type name (" + Pan::GetListOfAvailablePanType(", ") +
+                                 ")",
+                             ZSP_HERE);
+    Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
+    if (type != GetPanningType())
+        SetPanningType(type);
+    return true;
+}
+
+bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
+{
+    bool handled = false;
+    for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
+        if (panner != nullptr)
+            handled |= panner->ProcessMessage(message, flag);
+    return handled;
+}
+
+} // namespace Vorta
