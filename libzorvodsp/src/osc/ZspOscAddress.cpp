@@ -119,12 +119,26 @@ void CheckParts(String const& input, bool isPattern)
 
 bool IsRootText(String const& text) noexcept { return text.Length() == 1 && text[0] == '/'; }
 
-String WithoutTrailingSlashes(String const& text)
+std::string_view WithoutTrailingSlashes(String const& text) noexcept
 {
     std::string_view view = text.ToStringView();
     while (!view.empty() && view.back() == '/')
         view.remove_suffix(1);
-    return String(view);
+    return view;
+}
+
+// The pattern texts live in the process-wide pool: a pattern is copied, trimmed and compared
+// without allocating once its texts have been seen.
+HashedString const* Pooled(std::string_view text) noexcept { return &PooledHashedString::GetGlobalPool().Intern(text); }
+
+// "/b/c" from "/a/b/c" whose first part is "a": what follows the first "/a" of the text.
+// Negative when the text has no "/" followed by the part (a text without its leading '/').
+long EndOfFirstPart(std::string_view text, std::string_view first) noexcept
+{
+    for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1))
+        if (text.substr(slash + 1).starts_with(first))
+            return static_cast<long>(slash + 1 + first.size());
+    return -1;
 }
 
 } // namespace
@@ -140,7 +154,7 @@ OscAddress::OscAddress(String const& text)
     }
     CheckParts(text, false);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    m_text = HashedString(WithoutTrailingSlashes(text));
+    m_text = HashedString(String(WithoutTrailingSlashes(text)));
 }
 
 OscAddress::OscAddress(char const* text) : OscAddress(String(text)) {}
@@ -153,20 +167,23 @@ OscAddressPattern::OscAddressPattern(String const& text)
 {
     if (IsRootText(text))
     {
-        m_text = HashedString(text);
+        m_text = Pooled(text.ToStringView());
         return;
     }
     CheckParts(text, true);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    m_text = HashedString(WithoutTrailingSlashes(text));
+    m_text = Pooled(WithoutTrailingSlashes(text));
     updateWildcardFlag();
 }
 
 OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}
 
-OscAddressPattern::OscAddressPattern(OscAddress const& address) : m_parts(address.m_parts), m_text(address.m_text) {}
+OscAddressPattern::OscAddressPattern(OscAddress const& address)
+    : m_parts(address.m_parts), m_text(Pooled(address.m_text.GetText().ToStringView()))
+{
+}
 
-bool OscAddressPattern::IsRoot() const noexcept { return m_text.GetHash() == RootHash(); }
+bool OscAddressPattern::IsRoot() const noexcept { return m_text->GetHash() == RootHash(); }
 
 // A plain loop: the standard find_first_of makes one library call per character.
 bool OscAddressPattern::HasWildcardCharacters(std::string_view text) noexcept
@@ -179,13 +196,13 @@ bool OscAddressPattern::HasWildcardCharacters(std::string_view text) noexcept
 
 void OscAddressPattern::updateWildcardFlag() noexcept
 {
-    m_hasWildcards = HasWildcardCharacters(m_text.GetText().ToStringView());
+    m_hasWildcards = HasWildcardCharacters(m_text->GetText().ToStringView());
 }
 
 bool OscAddressPattern::Matches(OscAddress const& address) const noexcept
 {
     if (!m_hasWildcards)
-        return m_text == address.m_text;
+        return *m_text == address.m_text;
     unsigned long const count = m_parts.Size();
     if (count != address.m_parts.Size())
         return false;
@@ -247,21 +264,22 @@ void OscAddressPattern::TrimFirstPattern()
     if (count == 1)
     {
         m_parts.Clear();
-        m_text = HashedString(String::Slash());
+        m_text = Pooled("/");
         m_hasWildcards = false;
         return;
     }
-    String const& first = m_parts[0];
-    String const& text = m_text.GetText();
-    long const found = text.IndexOfFirstOccurence(String::Slash() + first);
-    String rest;
-    if (found >= 0)
-        rest = text.SubString(static_cast<unsigned long>(found) + 1 + first.Length());
+    std::string_view const text = m_text->GetText().ToStringView();
+    long const end = EndOfFirstPart(text, m_parts[0].ToStringView());
+    if (end >= 0)
+        m_text = Pooled(text.substr(static_cast<std::size_t>(end)));
     else
-        for (unsigned long i = 1; i < count; ++i) // a text without its leading '/'
+    {
+        String rest; // a text without its leading '/'
+        for (unsigned long i = 1; i < count; ++i)
             rest << "/" << m_parts[i];
+        m_text = Pooled(rest.ToStringView());
+    }
     m_parts.Remove(0);
-    m_text = HashedString(rest);
     updateWildcardFlag();
 }
 
@@ -272,18 +290,18 @@ void OscAddressPattern::Prepend(OscAddress const& address)
     if (IsRoot())
     {
         m_parts = address.m_parts;
-        m_text = address.m_text;
+        m_text = Pooled(address.m_text.GetText().ToStringView());
         m_hasWildcards = false;
         return;
     }
     m_parts.PushFront(address.m_parts);
-    m_text.Prepend(address.m_text.GetText());
+    m_text = Pooled((address.m_text.GetText() + m_text->GetText()).ToStringView());
 }
 
 void OscAddressPattern::Prepend(String const& prefix)
 {
     OscAddressPattern const head(prefix);
-    if (head.m_text.GetText().Length() == 1)
+    if (head.m_text->GetText().Length() == 1)
         return;
     if (IsRoot())
     {
@@ -291,7 +309,7 @@ void OscAddressPattern::Prepend(String const& prefix)
         return;
     }
     m_parts.PushFront(head.m_parts);
-    m_text.Prepend(head.m_text.GetText());
+    m_text = Pooled((head.m_text->GetText() + m_text->GetText()).ToStringView());
     m_hasWildcards = m_hasWildcards || head.m_hasWildcards;
 }
 
