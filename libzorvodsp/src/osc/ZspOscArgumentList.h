@@ -7,6 +7,7 @@
 #include "osc/ZspOscArgument.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -70,9 +71,7 @@ public:
     // Destroys the arguments and keeps the storage.
     void Clear() noexcept
     {
-        OscArgument* const d = data();
-        for (unsigned long i = m_size; i > 0; --i)
-            d[i - 1].~OscArgument();
+        std::destroy_n(data(), m_size);
         m_size = 0;
     }
 
