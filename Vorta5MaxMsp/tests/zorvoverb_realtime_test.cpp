@@ -104,11 +104,8 @@ protected:
 };
 
 // Every kind of message a user automates, with values that change from one round to the next.
-// Left out, because the work they start still allocates: loudspeaker moves (a new layout rebuilds
-// the panners' layout tables, the triangulation and gain tables) and the messages that recompute
-// the delay structure ("/early/min", "/early/max", "/early/distr", "/early/shape", the same of
-// "/cluster", "/reverb/min", "/reverb/density", "/reverb/roomoffset"), whose delay generators
-// return new delay lists.
+// Loudspeaker moves are left out: a new layout rebuilds the panners' layout tables (the
+// triangulation, the gain tables), which allocates by design.
 std::vector<std::vector<std::string>> MessageRounds(int round)
 {
     std::string const a = std::to_string(-170 + 7 * round);
@@ -135,7 +132,15 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
                      "/reverb/trh " + std::to_string(0.4 + 0.01 * (round % 3)),
                      "/reverb/fl " + std::to_string(240 + round % 5), "/reverb/fh " + std::to_string(3900 + round % 5),
                      "/reverb/air " + std::to_string(round % 2), "/reverb/air/freq " + std::to_string(9000 + round % 7),
-                     "/reverb/infinite 0", "/early/width " + std::to_string(30 + round % 4)});
+                     "/reverb/infinite 0", "/reverb/min " + std::to_string(40 + round % 3),
+                     "/reverb/density " + std::to_string(0.8 + 0.01 * (round % 3)),
+                     "/reverb/roomoffset " + std::to_string(round % 3)});
+    kinds.push_back({"/early/min " + std::to_string(2 + round % 3), "/early/max " + std::to_string(40 + round % 3),
+                     "/early/distr " + std::to_string(0.4 + 0.1 * (round % 2)),
+                     "/early/width " + std::to_string(30 + round % 4),
+                     "/early/shape " + std::to_string(0.3 + 0.1 * (round % 3)),
+                     "/cluster/min " + std::to_string(20 + round % 3), "/cluster/max " + std::to_string(80 + round % 3),
+                     "/cluster/distr " + std::to_string(0.4 + 0.1 * (round % 2))});
     for (char const* section : {"direct", "room", "early", "cluster"})
     {
         std::string const prefix = std::string("/") + section + "/filter/";
