@@ -2,8 +2,12 @@
 
 #include "common/ZspExceptions.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace zsp
 {
@@ -143,6 +147,106 @@ long EndOfFirstPart(std::string_view text, std::string_view first) noexcept
 
 } // namespace
 
+// ---- parsed patterns ----
+
+// The patterns parsed so far, by their full text: a text seen before (every message a peer or a
+// patch repeats) is copied instead of checked and cut again. Readers take no lock and allocate
+// nothing: they probe an open-addressed table whose slots are published with release stores; a
+// grown table replaces the old one with one atomic store, and old tables stay alive. Insertions
+// are serialised by a mutex. Entries are never removed; past kMaximumEntries nothing more is
+// stored, so a peer sending ever new addresses cannot grow it without bound.
+namespace
+{
+
+class ParsedPatterns
+{
+public:
+    static ParsedPatterns& Get()
+    {
+        static ParsedPatterns* const instance = new ParsedPatterns(); // never destroyed
+        return *instance;
+    }
+
+    OscAddressPattern const* Find(std::string_view text, unsigned long hash) const noexcept
+    {
+        Table const* const table = m_table.load(std::memory_order_acquire);
+        unsigned long const mask = table->capacity - 1;
+        for (unsigned long i = table->Home(hash);; i = (i + 1) & mask)
+        {
+            Entry const* const entry = table->slots[i].load(std::memory_order_acquire);
+            if (entry == nullptr)
+                return nullptr;
+            if (entry->hash == hash && entry->key == text)
+                return &entry->pattern;
+        }
+    }
+
+    void Insert(std::string_view text, unsigned long hash, OscAddressPattern const& pattern)
+    {
+        std::lock_guard<std::mutex> const lock(m_mutex);
+        if (m_count >= kMaximumEntries || Find(text, hash) != nullptr)
+            return;
+        Table* table = m_table.load(std::memory_order_relaxed);
+        if (2 * (m_count + 1) > table->capacity)
+        {
+            auto grown = std::make_unique<Table>(table->log2Capacity + 1);
+            for (unsigned long i = 0; i < table->capacity; ++i)
+                if (Entry const* entry = table->slots[i].load(std::memory_order_relaxed))
+                    Place(*grown, entry);
+            m_retired.emplace_back(table); // readers may still probe it
+            table = grown.release();
+            m_table.store(table, std::memory_order_release);
+        }
+        Place(*table, new Entry{std::string(text), hash, pattern});
+        ++m_count;
+    }
+
+private:
+    static constexpr unsigned long kMaximumEntries = 1ul << 16;
+
+    struct Entry
+    {
+        std::string key;
+        unsigned long hash;
+        OscAddressPattern pattern;
+    };
+    struct Table
+    {
+        explicit Table(unsigned int log2)
+            : log2Capacity(log2), capacity(1ul << log2), slots(new std::atomic<Entry const*>[capacity])
+        {
+            for (unsigned long i = 0; i < capacity; ++i)
+                slots[i].store(nullptr, std::memory_order_relaxed);
+        }
+        // Fibonacci hashing spreads the hash whatever its low bits look like.
+        unsigned long Home(unsigned long hash) const noexcept
+        {
+            return (hash * 0x9E3779B97F4A7C15ul) >> (64 - log2Capacity);
+        }
+
+        unsigned int log2Capacity;
+        unsigned long capacity;
+        std::unique_ptr<std::atomic<Entry const*>[]> slots;
+    };
+
+    ParsedPatterns() : m_table(new Table(10)) {}
+
+    static void Place(Table& table, Entry const* entry) noexcept
+    {
+        unsigned long i = table.Home(entry->hash);
+        while (table.slots[i].load(std::memory_order_relaxed) != nullptr)
+            i = (i + 1) & (table.capacity - 1);
+        table.slots[i].store(entry, std::memory_order_release);
+    }
+
+    std::atomic<Table*> m_table;
+    std::mutex m_mutex;
+    unsigned long m_count = 0;     // guarded by m_mutex
+    std::vector<Table*> m_retired; // guarded by m_mutex
+};
+
+} // namespace
+
 // ---- addresses ----
 
 OscAddress::OscAddress(String const& text)
@@ -170,10 +274,18 @@ OscAddressPattern::OscAddressPattern(String const& text)
         m_text = Pooled(text.ToStringView());
         return;
     }
+    std::string_view const full = text.ToStringView();
+    unsigned long const hash = HashedString::Hash(full);
+    if (OscAddressPattern const* parsed = ParsedPatterns::Get().Find(full, hash))
+    {
+        *this = *parsed;
+        return;
+    }
     CheckParts(text, true);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
     m_text = Pooled(WithoutTrailingSlashes(text));
     updateWildcardFlag();
+    ParsedPatterns::Get().Insert(full, hash, *this);
 }
 
 OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}

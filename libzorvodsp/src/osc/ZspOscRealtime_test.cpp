@@ -1,6 +1,7 @@
 // The message path of the audio thread: numbered addresses resolved from the message's own index
 // select what the address texts selected, and copying, trimming and queueing short messages
 // neither allocate nor free once their texts have been seen.
+#include "common/ZspExceptions.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscInterface.h"
@@ -88,6 +89,30 @@ TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
     EXPECT_EQ(copy.ToString(), message.ToString());
     EXPECT_EQ(trimmed.GetPattern(), warm.GetPattern());
     EXPECT_EQ(trimmed.GetPattern().GetNumPatterns(), 1u);
+}
+
+TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTime)
+{
+    String const text("/source/*/aed");
+    OscAddressPattern const first(text);
+    {
+        zsp::testing::AllocationCounter const counter;
+        OscAddressPattern const again(text);
+        EXPECT_EQ(counter.GetCount(), 0u);
+        EXPECT_EQ(again, first);
+        EXPECT_TRUE(again.HasWildcards());
+        ASSERT_EQ(again.GetNumPatterns(), 3u);
+        EXPECT_EQ(again.GetPattern(1), "*");
+    }
+    for (int i = 0; i < 2; ++i) // a refused text is refused every time
+        EXPECT_THROW(OscAddressPattern("/a/[b"), zsp::Exception);
+    for (int i = 0; i < 2; ++i)
+    {
+        OscAddressPattern const trailing("/a/b//");
+        EXPECT_EQ(trailing.ToString(), "/a/b");
+        EXPECT_EQ(trailing.GetNumPatterns(), 3u); // "a", "b" and the last, empty part
+        EXPECT_FALSE(trailing.HasWildcards());
+    }
 }
 
 // Counts what each queued message ran.
