@@ -70,10 +70,11 @@ zsp::Point3 Pan::ToLocal(zsp::Point3 const& p) const
 
 void Pan::updateLocalPositions(Coordinates& coordinates) const
 {
-    zsp::Point3Array local(coordinates.absolute.Size());
+    // In place: the array keeps its storage, so a listener move allocates nothing here.
+    zsp::Point3Array& local = coordinates.local;
+    local.Resize(coordinates.absolute.Size());
     for (unsigned long i = 0; i < local.Size(); ++i)
         local[i] = ToLocal(coordinates.absolute[i]);
-    coordinates.local = std::move(local);
 }
 
 void Pan::recomputeSource(unsigned int index, zsp::Immediateness const& immediateness)

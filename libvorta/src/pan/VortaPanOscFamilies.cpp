@@ -5,31 +5,20 @@
 #include "geometry/ZspPoint3Array.h"
 #include "geometry/ZspQuaternion.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanOsc.h"
 #include "pan/VortaPanOscSupport.h"
 #include "pan/VortaSpread.h"
 
 #include <numbers>
+#include <optional>
 
 namespace Vorta
 {
 
 using namespace PanOsc;
 using zsp::CommonPatterns;
-
-namespace
-{
-
-// "/source/3": the index part of one numbered item.
-zsp::String numberedAddress(char const* word, unsigned int index)
-{
-    zsp::String address(word);
-    address << "/" << zsp::String(index + 1);
-    return address;
-}
-
-} // namespace
 
 // ---- one source ----
 
@@ -40,10 +29,14 @@ bool PanOscReceiver::processSourceMessage(zsp::OscMessage const& message)
         return false;
     unsigned int const numSources = pan.GetNumInputs();
     bool handled = false;
-    // A wildcard index addresses every source it matches, each independently.
-    for (unsigned int i = 0; i < numSources; ++i)
-        if (message.PatternStartsWith(numberedAddress("/source", i)))
-            handled |= processOneSourceMessage(i, message.WithFirstPatternsTrimmed(2));
+    // A wildcard index addresses every source it matches, each independently; the index is read
+    // from the message, and the sub-message ('/aed', ...) is made once for all of them.
+    std::optional<zsp::OscMessage> subMessage;
+    zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, numSources, [&](unsigned long i) {
+        if (!subMessage)
+            subMessage.emplace(message.WithFirstPatternsTrimmed(2));
+        handled |= processOneSourceMessage(static_cast<unsigned int>(i), *subMessage);
+    });
     if (handled)
         return true;
     detectIndexError(message, CommonPatterns::source(), numSources);
@@ -112,20 +105,17 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
     if (!pattern.StartsWith(CommonPatterns::speaker()) || pattern.GetNumPatterns() < 3)
         return false;
     bool handled = false;
-    for (unsigned int j = 0; j < pan.GetNumOutputs(); ++j)
-    {
-        if (!message.PatternStartsWith(numberedAddress("/speaker", j)))
-            continue;
+    zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, pan.GetNumOutputs(), [&](unsigned long j) {
         zsp::Point3Array layout = pan.GetSpeakersPositions(Pan::Positioning::Absolute);
         zsp::Point3 position = layout[j];
         if (!position.ProcessMessage(message.WithFirstPatternsTrimmed(2)))
-            continue;
+            return;
         layout[j] = position;
         // Checks the whole layout first (coincident speakers throw and change nothing); the
         // layout is handed over again even when the position did not change.
         pan.SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
         handled = true;
-    }
+    });
     // Outputs that no layout feeds accept any speaker message; elsewhere an index beyond the
     // outputs is left unhandled.
     return handled || IsFixedOutputType(pan.GetType());

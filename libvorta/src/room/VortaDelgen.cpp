@@ -133,7 +133,7 @@ void Delgen::recalc()
     }
 }
 
-zsp::Vector<double> Delgen::SetMinMax(Milliseconds minimum, Milliseconds maximum, double distribution)
+zsp::Vector<double> const& Delgen::SetMinMax(Milliseconds minimum, Milliseconds maximum, double distribution)
 {
     if (AllFinite({minimum.count(), maximum.count(), distribution}))
     {
@@ -145,7 +145,7 @@ zsp::Vector<double> Delgen::SetMinMax(Milliseconds minimum, Milliseconds maximum
     return m_delays;
 }
 
-zsp::Vector<double> Delgen::SetMinSum(Milliseconds minimum, Milliseconds sum, double distribution)
+zsp::Vector<double> const& Delgen::SetMinSum(Milliseconds minimum, Milliseconds sum, double distribution)
 {
     if (AllFinite({minimum.count(), sum.count(), distribution}))
     {

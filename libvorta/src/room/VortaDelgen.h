@@ -61,10 +61,11 @@ public:
     // and their sum.
     void recalc();
 
-    // Each returns a copy of the new delays.
-    zsp::Vector<double> SetMinMax(Milliseconds minimum, Milliseconds maximum, double distribution);
+    // Each returns the new delays (the generator's own list: copying it into a list of the same
+    // size allocates nothing, so the audio thread can recompute delays).
+    zsp::Vector<double> const& SetMinMax(Milliseconds minimum, Milliseconds maximum, double distribution);
     // The maximum follows from the wanted sum of the delays.
-    zsp::Vector<double> SetMinSum(Milliseconds minimum, Milliseconds sum, double distribution);
+    zsp::Vector<double> const& SetMinSum(Milliseconds minimum, Milliseconds sum, double distribution);
     void SetSum(Milliseconds sum);
     // 0 gives 1 and anything above 64 gives 64; the distribution returns to 0.5.
     void SetNumDelays(unsigned int numDelays);

@@ -156,11 +156,23 @@ zsp::Vector<double> Early::GetDelays() const
 
 Early::Milliseconds Early::GetLength() const
 {
-    zsp::Vector<double> const delays = GetDelays();
-    if (delays.Size() == 0)
+    // Read tap by tap, as GetDelays does, without building the list (the audio thread asks).
+    if (GetNumOutputs() == 0)
         return Milliseconds(0.0);
-    auto const [smallest, largest] = std::minmax_element(delays.begin(), delays.end());
-    return Milliseconds(std::fabs(*largest - *smallest));
+    double smallest = 0.0;
+    double largest = 0.0;
+    for (unsigned int i = 0; i < GetNumOutputs(); ++i)
+    {
+        zsp::MultiTapOutEconomy* bank = nullptr;
+        unsigned int tap = 0;
+        double const delay = locate(i, bank, tap) ? bank->GetDelay(tap).count() : 0.0;
+        // minmax_element's rule: the first smallest, the last largest (equal values agree).
+        if (i == 0 || delay < smallest)
+            smallest = delay;
+        if (i == 0 || !(delay < largest))
+            largest = delay;
+    }
+    return Milliseconds(std::fabs(largest - smallest));
 }
 
 // ---- recommended gains ----
@@ -168,7 +180,9 @@ Early::Milliseconds Early::GetLength() const
 void Early::GetRecommendedEarlyGains(zsp::Vector<double>& gains, unsigned int n, double shape,
                                      Milliseconds earlyLength, bool normalise)
 {
-    zsp::Vector<double> shaped(n);
+    // The shape is built in the result itself: nothing is allocated when its size is kept.
+    zsp::Vector<double>& shaped = gains;
+    shaped.Resize(n);
     std::fill(shaped.begin(), shaped.end(), 1.0);
     double const o = std::clamp(shape, 0.0, 1.0);
     double const count = n;
@@ -190,7 +204,6 @@ void Early::GetRecommendedEarlyGains(zsp::Vector<double>& gains, unsigned int n,
     double sum = 0.0;
     for (double const g : shaped)
         sum += g;
-    gains.Resize(n);
     for (unsigned int i = 0; i < n; ++i)
         gains[i] = randomPhase[i % randomPhase.size()] * shaped[i] * (count / sum);
     if (n <= 8)

@@ -221,8 +221,9 @@ void ZorvoVerb::updateEarlyDelays()
 {
     RoomIRParameters::Span const span =
         RoomIRParameters::BoundSpan(earlyStart, earlyEnd, Default::Early::MaxStart, Default::Early::MaxEnd);
-    zsp::Vector<double> delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
-                                                        RoomIRParameters::BoundDistribution(earlyDistribution));
+    zsp::Vector<double>& delays = delayScratch;
+    delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
+                                   RoomIRParameters::BoundDistribution(earlyDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     early.SetDelays(delays, zsp::Immediateness::Ramped);
     updateRecommendedEarlyGains();
@@ -233,8 +234,9 @@ void ZorvoVerb::updateClusterDelays()
     // Relative to the early delays: the cluster is fed by the early output.
     RoomIRParameters::Span const span = RoomIRParameters::BoundSpan(
         clusterStart - earlyStart, clusterEnd - earlyEnd, Default::Cluster::MaxStart, Default::Cluster::MaxEnd);
-    zsp::Vector<double> delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
-                                                          RoomIRParameters::BoundDistribution(clusterDistribution));
+    zsp::Vector<double>& delays = delayScratch;
+    delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
+                                     RoomIRParameters::BoundDistribution(clusterDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     cluster.SetDelays(delays, zsp::Immediateness::Ramped);
 }
@@ -247,7 +249,8 @@ void ZorvoVerb::updateReverbDelays()
     start = std::min(start, Default::Reverb::MaxStart);
     double const sum = modalDensity >= 0.2 ? std::min(modalDensity, 4.0) * 1000.0 : 200.0;
     double const distribution = numInternals < 9 ? 0.5 : 0.3;
-    zsp::Vector<double> delays = lateDelays.SetMinSum(Milliseconds(start), Milliseconds(sum), distribution);
+    zsp::Vector<double>& delays = delayScratch;
+    delays = lateDelays.SetMinSum(Milliseconds(start), Milliseconds(sum), distribution);
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
     for (unsigned int i = 0; i < lines; ++i)

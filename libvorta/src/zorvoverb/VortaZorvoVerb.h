@@ -242,6 +242,8 @@ private:
     zsp::Point3Array sourcePositions;
     zsp::Point3Array speakerPositions;
     zsp::Vector<double> earlyGains;
+    // The delays being recomputed (early, cluster or late), kept so that no list is allocated.
+    zsp::Vector<double> delayScratch;
 };
 
 } // namespace Vorta

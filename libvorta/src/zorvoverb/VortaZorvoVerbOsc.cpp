@@ -5,6 +5,7 @@
 #include "geometry/ZspCoordinatesFormat.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
+#include "osc/ZspOscIndexMatching.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,10 @@ struct Section
     char const* name;
     char const* prefix;
     unsigned long minimumComponents;
+    // The section's filter addresses, written out so that no text is built per message.
+    char const* mute;
+    char const* bypass;
+    char const* params;
 };
 } // namespace
 
@@ -119,10 +124,14 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
         zsp::Ramp* gain; // null: the level stays inside the filter
     };
     Target const targets[] = {
-        {{"direct", "/direct", 3}, &directParameters, &directFilter, &directGain},
-        {{"room", "/room", 3}, &roomParameters, &roomFilter, nullptr},
-        {{"early", "/early", 2}, &earlyParameters, &earlyFilter, &earlyGain},
-        {{"cluster", "/cluster", 2}, &clusterParameters, &clusterFilter, &clusterGain},
+        {{"direct", "/direct", 3, "/direct/filter/mute", "/direct/filter/bypass", "/direct/filter/params"},
+         &directParameters, &directFilter, &directGain},
+        {{"room", "/room", 3, "/room/filter/mute", "/room/filter/bypass", "/room/filter/params"},
+         &roomParameters, &roomFilter, nullptr},
+        {{"early", "/early", 2, "/early/filter/mute", "/early/filter/bypass", "/early/filter/params"},
+         &earlyParameters, &earlyFilter, &earlyGain},
+        {{"cluster", "/cluster", 2, "/cluster/filter/mute", "/cluster/filter/bypass", "/cluster/filter/params"},
+         &clusterParameters, &clusterFilter, &clusterGain},
     };
     bool handled = false;
     for (Target const& target : targets)
@@ -130,18 +139,17 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
         if (!message.PatternStartsWith(target.section.prefix) ||
             message.GetPattern().GetNumPatterns() < target.section.minimumComponents)
             continue;
-        zsp::String const base = zsp::String(target.section.prefix) + "/filter";
-        if (message.PatternMatches(base + "/mute") && IsBoolean(message))
+        if (message.PatternMatches(target.section.mute) && IsBoolean(message))
         {
             target.filter->MuteDsp(FirstBoolean(message));
             handled = true;
         }
-        else if (message.PatternMatches(base + "/bypass") && IsBoolean(message))
+        else if (message.PatternMatches(target.section.bypass) && IsBoolean(message))
         {
             target.filter->BypassDsp(FirstBoolean(message));
             handled = true;
         }
-        else if (message.PatternMatches(base + "/params") && message.GetNumArguments() >= 1 &&
+        else if (message.PatternMatches(target.section.params) && message.GetNumArguments() >= 1 &&
                  message.GetNumArguments() <= 6 && message.AllArgumentsAreNumbers())
         {
             handled = true;
@@ -353,16 +361,14 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
         return false;
     bool handled = false;
     zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
-    for (unsigned int i = 1; i <= GetNumSources(); ++i)
-    {
-        if (!message.PatternStartsWith("/source/" + zsp::String(i)))
-            continue;
-        zsp::Point3 position = sourcePositions[i - 1];
+    // The index is read from the message (a wildcard selects each source it matches).
+    zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
+        zsp::Point3 position = sourcePositions[i];
         if (position.ProcessMessageWithoutThrow(rest))
         {
             if (IsFinite(position))
             {
-                SetSourcePosition(i - 1, position);
+                SetSourcePosition(static_cast<unsigned int>(i), position);
                 handled = true;
             }
         }
@@ -372,7 +378,7 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
             throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
         else if (rest.PatternMatches("/orientation") && rest.CheckArgumentsFormat("nnnn", true))
             throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
-    }
+    });
     if (!handled)
         detectIndexError(message, "/source", GetNumSources());
     return handled;

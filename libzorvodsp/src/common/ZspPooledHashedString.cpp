@@ -56,6 +56,15 @@ HashedString const* PooledHashedString::Find(unsigned long hash) const noexcept
     }
 }
 
+HashedString const& PooledHashedString::Intern(std::string_view text) noexcept
+{
+    unsigned long const hash = HashedString::Hash(text);
+    if (HashedString const* entry = Find(hash))
+        return *entry;
+    insert(text, hash);
+    return *Find(hash);
+}
+
 void PooledHashedString::Place(Table& table, HashedString const* entry) noexcept
 {
     unsigned long const mask = table.Capacity() - 1;
@@ -110,9 +119,7 @@ void PooledHashedStringArray::PushFront(PooledHashedStringArray const& other)
         PushFront(copy);
         return;
     }
-    m_hashes.Reserve(m_hashes.Size() + other.Size());
-    auto& storage = m_hashes.GetStorage();
-    storage.insert(storage.begin(), other.m_hashes.begin(), other.m_hashes.end()); // within capacity
+    m_hashes.InsertAtFront(other.m_hashes.Data(), other.m_hashes.Size());
 }
 
 String const& PooledHashedStringArray::operator[](unsigned long index) const noexcept

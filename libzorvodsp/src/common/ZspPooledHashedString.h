@@ -14,6 +14,7 @@
 
 #include "common/ZspHashedString.h"
 #include "common/ZspString.h"
+#include "containers/ZspSmallVector.h"
 #include "containers/ZspVector.h"
 
 #include <atomic>
@@ -39,6 +40,9 @@ public:
 
     // The stored text of `hash`, or null when it was never pooled. Lock-free, allocation-free.
     HashedString const* Find(unsigned long hash) const noexcept;
+    // The pooled copy of the text, stored first when new: allocation-free and lock-free once the
+    // text is pooled, so the audio thread finds the texts of the messages it has already seen.
+    HashedString const& Intern(std::string_view text) noexcept;
 
     unsigned long Size() const noexcept { return m_count.load(std::memory_order_acquire); }
 
@@ -73,6 +77,8 @@ public:
     // Hashes the text, pools it when it is new, appends the hash. Throws "out of memory" (named
     // after the caller) when the list cannot grow.
     void PushBack(std::string_view text);
+    // Lists of up to this many elements keep them inside the object: copies never allocate.
+    static constexpr unsigned long kInlineParts = 8;
     // Puts all of `other`'s elements in front, in `other`'s order.
     void PushFront(PooledHashedStringArray const& other);
 
@@ -89,7 +95,7 @@ public:
     unsigned long Size() const noexcept { return m_hashes.Size(); }
     bool IsEmpty() const noexcept { return m_hashes.IsEmpty(); }
     unsigned long GetHash(unsigned long index) const noexcept { return m_hashes[index]; }
-    Vector<unsigned long> const& GetHashes() const noexcept { return m_hashes; }
+    SmallVector<unsigned long, kInlineParts> const& GetHashes() const noexcept { return m_hashes; }
 
     bool operator==(PooledHashedStringArray const& other) const noexcept { return m_hashes == other.m_hashes; }
     bool operator!=(PooledHashedStringArray const& other) const noexcept { return m_hashes != other.m_hashes; }
@@ -105,7 +111,7 @@ private:
     static PooledHashedStringArray Split(std::string_view text, std::size_t start, char separator,
                                          bool keepEmpty);
 
-    Vector<unsigned long> m_hashes;
+    SmallVector<unsigned long, kInlineParts> m_hashes;
 };
 
 } // namespace zsp

@@ -60,7 +60,7 @@ public:
     long indexOf(String const& key) const
     {
         long const index = m_keys.IndexOf(key, m_keyCase);
-        if (index >= 0 || !m_acceptQuotedKeys)
+        if (index >= 0 || !m_acceptQuotedKeys || !key.IsQuoted())
             return index;
         String unquoted = key;
         while (unquoted.IsQuoted())

@@ -54,6 +54,15 @@ bool IsValidFormatName(String const& key)
     return getCoordinatesFormatMap().ContainsKey(key);
 }
 
+bool FindFormat(String const& key, Format& format)
+{
+    long const index = getCoordinatesFormatMap().indexOf(key);
+    if (index < 0)
+        return false;
+    format = getCoordinatesFormatMap().GetValueAtIndex(index);
+    return true;
+}
+
 Format GetFormat(String const& key)
 {
     return getCoordinatesFormatMap().GetValueOrThrow(key, "invalid coordinate format : ", ZSP_HERE);

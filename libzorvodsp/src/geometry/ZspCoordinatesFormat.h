@@ -59,6 +59,9 @@ StringMap<Format> const& getCoordinatesFormatMap();
 bool IsValidFormatName(String const& key);
 // Throws "invalid coordinate format : " followed by the key in double quotes for an unknown key.
 Format GetFormat(String const& key);
+// The same lookup without an error: false, format unchanged, for an unknown name. Allocates
+// nothing for a name held inside its text object (the audio thread parses positions with it).
+bool FindFormat(String const& key, Format& format);
 // The format's key; empty for a value outside the enumeration.
 String GetFormatName(Format const& format);
 

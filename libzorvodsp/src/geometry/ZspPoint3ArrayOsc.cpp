@@ -7,6 +7,7 @@
 #include "geometry/ZspPointOscSupport.h"
 #include "osc/ZspOscAddress.h"
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscMessage.h"
 
 namespace zsp
@@ -40,19 +41,16 @@ bool Point3Array::ProcessMessage(OscAddress const& one, OscAddress const& all, O
     bool set = false;
     if (pattern.StartsWith(one) && pattern.GetNumPatterns() == 3)
     {
-        OscMessage const m1 = m.WithFirstPatternsTrimmed(1);
-        OscMessage const m2 = m1.WithFirstPatternsTrimmed(1);
-        for (unsigned long i = 1; i <= Size(); ++i)
-        {
-            if (!m1.PatternStartsWith("/" + String(i)))
-                continue;
-            Point3 point = (*this)[i - 1];
+        OscMessage const m2 = m.WithFirstPatternsTrimmed(2);
+        // The index is read from the message (a wildcard selects each point it matches).
+        OscIndexMatching::ForEachMatchingIndex(pattern, 1, Size(), [&](unsigned long i) {
+            Point3 point = (*this)[i];
             if (point.ProcessMessage(m2))
             {
-                (*this)[i - 1] = point;
+                (*this)[i] = point;
                 set = true;
             }
-        }
+        });
         if (!set)
             PointOsc::DetectIndexError(m, one, Size());
         return set;

@@ -32,17 +32,19 @@ bool Point3::ProcessMessage(OscMessage const& m)
     if (pattern.GetNumPatterns() != 1)
         throw Exception("invalid coordinate message", ZSP_POINT3_HERE);
     String const& key = pattern.GetPattern(0);
-    if (!Coordinates::IsValidFormatName(key))
+    Coordinates::Format format;
+    if (!Coordinates::FindFormat(key, format))
         throw Exception("invalid coordinate format: " + key.Quoted('"'), ZSP_POINT3_HERE);
-    return PointOsc::SetFromArguments(*this, Coordinates::GetFormat(key), m);
+    return PointOsc::SetFromArguments(*this, format, m);
 }
 
 bool Point3::ProcessMessageWithoutThrow(OscMessage const& m)
 {
     OscAddressPattern const& pattern = m.GetPattern();
-    if (pattern.GetNumPatterns() != 1 || !Coordinates::IsValidFormatName(pattern.GetPattern(0)))
+    Coordinates::Format format;
+    if (pattern.GetNumPatterns() != 1 || !Coordinates::FindFormat(pattern.GetPattern(0), format))
         return false;
-    return PointOsc::SetFromArguments(*this, Coordinates::GetFormat(pattern.GetPattern(0)), m);
+    return PointOsc::SetFromArguments(*this, format, m);
 }
 
 } // namespace zsp

@@ -29,10 +29,20 @@ Vector<double> GetArgumentsAsNumbers(OscMessage const& m)
 
 bool SetFromArguments(Point3& p, Coordinates::Format const& f, OscMessage const& m)
 {
-    Vector<double> const values = GetArgumentsAsNumbers(m);
-    if (values.IsEmpty())
+    unsigned long const count = m.GetNumArguments();
+    if (count == 0 || !m.AllArgumentsAreNumbers())
         return false;
-    return CoordinatesConverter::Float2Coordinates(p, f, values.Data(), static_cast<unsigned int>(values.Size()));
+    // A point takes at most three values: the common counts are read on the stack (the audio
+    // thread parses positions), longer lists only reach the converter's count error.
+    double stackValues[OscArgumentList::kInline];
+    if (count > OscArgumentList::kInline)
+    {
+        Vector<double> const values = GetArgumentsAsNumbers(m);
+        return CoordinatesConverter::Float2Coordinates(p, f, values.Data(), static_cast<unsigned int>(values.Size()));
+    }
+    for (unsigned long i = 0; i < count; ++i)
+        stackValues[i] = m.GetArgument(i).GetValueAsDouble();
+    return CoordinatesConverter::Float2Coordinates(p, f, stackValues, static_cast<unsigned int>(count));
 }
 
 void DetectIndexError(OscMessage const& m, OscAddress const& prefix, unsigned long count)

@@ -1,5 +1,6 @@
-// Test aid: counts the operator new calls made by the current thread while a counter is alive,
-// to show that a code path does not allocate (the audio-thread rule).
+// Test aid: counts the operator new and operator delete calls made by the current thread while
+// a counter is alive, to show that a code path neither allocates nor frees (the audio-thread
+// rule). Deleting a null pointer is not counted.
 //
 // The counting hook replaces the global operator new family, so it exists only in a test
 // program that defines ZSP_ALLOCATION_COUNTER_DEFINE_HOOK before including this header in
@@ -16,22 +17,29 @@ namespace zsp::testing
 namespace detail
 {
 inline thread_local std::size_t allocationCount = 0;
+inline thread_local std::size_t freeCount = 0;
 inline thread_local int activeCounters = 0;
 } // namespace detail
 
 class AllocationCounter
 {
 public:
-    AllocationCounter() noexcept : m_start(detail::allocationCount) { ++detail::activeCounters; }
+    AllocationCounter() noexcept : m_start(detail::allocationCount), m_freeStart(detail::freeCount)
+    {
+        ++detail::activeCounters;
+    }
     ~AllocationCounter() { --detail::activeCounters; }
     AllocationCounter(AllocationCounter const&) = delete;
     AllocationCounter& operator=(AllocationCounter const&) = delete;
 
     // Allocations made by this thread since construction.
     std::size_t GetCount() const noexcept { return detail::allocationCount - m_start; }
+    // Frees (operator delete of a non-null pointer) made by this thread since construction.
+    std::size_t GetFreeCount() const noexcept { return detail::freeCount - m_freeStart; }
 
 private:
     std::size_t m_start;
+    std::size_t m_freeStart;
 };
 
 } // namespace zsp::testing
@@ -101,5 +109,60 @@ ZSP_COUNTED_NEW(operator new[](std::size_t size, std::align_val_t align, std::no
                 (size, align, tag), "_ZnamSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
 
 #undef ZSP_COUNTED_NEW
+
+namespace zsp::testing::detail
+{
+
+inline thread_local int deleteDepth = 0;
+
+struct CountedDelete
+{
+    explicit CountedDelete(void* pointer) noexcept
+    {
+        if (deleteDepth++ == 0 && activeCounters > 0 && pointer != nullptr)
+            ++freeCount;
+    }
+    ~CountedDelete() { --deleteDepth; }
+};
+
+} // namespace zsp::testing::detail
+
+#define ZSP_COUNTED_DELETE(signature, call, mangled, Function)                                     \
+    void signature noexcept                                                                         \
+    {                                                                                               \
+        static auto const next = ::zsp::testing::detail::NextDefinition<Function>(mangled);         \
+        ::zsp::testing::detail::CountedDelete const counted(pointer);                               \
+        next call;                                                                                  \
+    }
+
+using ZspDeletePlain = void (*)(void*) noexcept;
+using ZspDeleteSized = void (*)(void*, std::size_t) noexcept;
+using ZspDeleteAligned = void (*)(void*, std::align_val_t) noexcept;
+using ZspDeleteSizedAligned = void (*)(void*, std::size_t, std::align_val_t) noexcept;
+using ZspDeleteNothrow = void (*)(void*, std::nothrow_t const&) noexcept;
+using ZspDeleteAlignedNothrow = void (*)(void*, std::align_val_t, std::nothrow_t const&) noexcept;
+
+ZSP_COUNTED_DELETE(operator delete(void* pointer), (pointer), "_ZdlPv", ZspDeletePlain)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer), (pointer), "_ZdaPv", ZspDeletePlain)
+ZSP_COUNTED_DELETE(operator delete(void* pointer, std::size_t size), (pointer, size), "_ZdlPvm", ZspDeleteSized)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::size_t size), (pointer, size), "_ZdaPvm", ZspDeleteSized)
+ZSP_COUNTED_DELETE(operator delete(void* pointer, std::align_val_t align), (pointer, align),
+                   "_ZdlPvSt11align_val_t", ZspDeleteAligned)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::align_val_t align), (pointer, align),
+                   "_ZdaPvSt11align_val_t", ZspDeleteAligned)
+ZSP_COUNTED_DELETE(operator delete(void* pointer, std::size_t size, std::align_val_t align), (pointer, size, align),
+                   "_ZdlPvmSt11align_val_t", ZspDeleteSizedAligned)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::size_t size, std::align_val_t align), (pointer, size, align),
+                   "_ZdaPvmSt11align_val_t", ZspDeleteSizedAligned)
+ZSP_COUNTED_DELETE(operator delete(void* pointer, std::nothrow_t const& tag), (pointer, tag),
+                   "_ZdlPvRKSt9nothrow_t", ZspDeleteNothrow)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::nothrow_t const& tag), (pointer, tag),
+                   "_ZdaPvRKSt9nothrow_t", ZspDeleteNothrow)
+ZSP_COUNTED_DELETE(operator delete(void* pointer, std::align_val_t align, std::nothrow_t const& tag),
+                   (pointer, align, tag), "_ZdlPvSt11align_val_tRKSt9nothrow_t", ZspDeleteAlignedNothrow)
+ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::align_val_t align, std::nothrow_t const& tag),
+                   (pointer, align, tag), "_ZdaPvSt11align_val_tRKSt9nothrow_t", ZspDeleteAlignedNothrow)
+
+#undef ZSP_COUNTED_DELETE
 
 #endif

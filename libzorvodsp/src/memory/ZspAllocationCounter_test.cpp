@@ -48,3 +48,23 @@ TEST(AllocationCounter, CountsThisThreadWhileAlive)
     other.join();
     EXPECT_LT(counter.GetCount() - beforeThread, 100u);
 }
+
+TEST(AllocationCounter, CountsFreesOfThisThread)
+{
+    AllocationCounter counter;
+    int* const value = new int(1);
+    Keep(value);
+    delete value;
+    double* const array = new double[3];
+    Keep(array);
+    delete[] array;
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
+    Wide* const wide = new Wide();
+    Keep(wide);
+    delete wide;
+    EXPECT_EQ(counter.GetCount(), 3u);
+    EXPECT_EQ(counter.GetFreeCount(), 3u);
+}

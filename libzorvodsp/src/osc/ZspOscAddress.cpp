@@ -2,8 +2,12 @@
 
 #include "common/ZspExceptions.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace zsp
 {
@@ -119,13 +123,127 @@ void CheckParts(String const& input, bool isPattern)
 
 bool IsRootText(String const& text) noexcept { return text.Length() == 1 && text[0] == '/'; }
 
-String WithoutTrailingSlashes(String const& text)
+std::string_view WithoutTrailingSlashes(String const& text) noexcept
 {
     std::string_view view = text.ToStringView();
     while (!view.empty() && view.back() == '/')
         view.remove_suffix(1);
-    return String(view);
+    return view;
 }
+
+// The pattern texts live in the process-wide pool: a pattern is copied, trimmed and compared
+// without allocating once its texts have been seen.
+HashedString const* Pooled(std::string_view text) noexcept { return &PooledHashedString::GetGlobalPool().Intern(text); }
+
+// "/b/c" from "/a/b/c" whose first part is "a": what follows the first "/a" of the text.
+// Negative when the text has no "/" followed by the part (a text without its leading '/').
+long EndOfFirstPart(std::string_view text, std::string_view first) noexcept
+{
+    for (std::size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1))
+        if (text.substr(slash + 1).starts_with(first))
+            return static_cast<long>(slash + 1 + first.size());
+    return -1;
+}
+
+} // namespace
+
+// ---- parsed patterns ----
+
+// The patterns parsed so far, by their full text: a text seen before (every message a peer or a
+// patch repeats) is copied instead of checked and cut again. Readers take no lock and allocate
+// nothing: they probe an open-addressed table whose slots are published with release stores; a
+// grown table replaces the old one with one atomic store, and old tables stay alive. Insertions
+// are serialised by a mutex. Entries are never removed; past kMaximumEntries nothing more is
+// stored, so a peer sending ever new addresses cannot grow it without bound.
+namespace
+{
+
+class ParsedPatterns
+{
+public:
+    static ParsedPatterns& Get()
+    {
+        static ParsedPatterns* const instance = new ParsedPatterns(); // never destroyed
+        return *instance;
+    }
+
+    OscAddressPattern const* Find(std::string_view text, unsigned long hash) const noexcept
+    {
+        Table const* const table = m_table.load(std::memory_order_acquire);
+        unsigned long const mask = table->capacity - 1;
+        for (unsigned long i = table->Home(hash);; i = (i + 1) & mask)
+        {
+            Entry const* const entry = table->slots[i].load(std::memory_order_acquire);
+            if (entry == nullptr)
+                return nullptr;
+            if (entry->hash == hash && entry->key == text)
+                return &entry->pattern;
+        }
+    }
+
+    void Insert(std::string_view text, unsigned long hash, OscAddressPattern const& pattern)
+    {
+        std::lock_guard<std::mutex> const lock(m_mutex);
+        if (m_count >= kMaximumEntries || Find(text, hash) != nullptr)
+            return;
+        Table* table = m_table.load(std::memory_order_relaxed);
+        if (2 * (m_count + 1) > table->capacity)
+        {
+            auto grown = std::make_unique<Table>(table->log2Capacity + 1);
+            for (unsigned long i = 0; i < table->capacity; ++i)
+                if (Entry const* entry = table->slots[i].load(std::memory_order_relaxed))
+                    Place(*grown, entry);
+            m_retired.emplace_back(table); // readers may still probe it
+            table = grown.release();
+            m_table.store(table, std::memory_order_release);
+        }
+        Place(*table, new Entry{std::string(text), hash, pattern});
+        ++m_count;
+    }
+
+private:
+    static constexpr unsigned long kMaximumEntries = 1ul << 16;
+
+    struct Entry
+    {
+        std::string key;
+        unsigned long hash;
+        OscAddressPattern pattern;
+    };
+    struct Table
+    {
+        explicit Table(unsigned int log2)
+            : log2Capacity(log2), capacity(1ul << log2), slots(new std::atomic<Entry const*>[capacity])
+        {
+            for (unsigned long i = 0; i < capacity; ++i)
+                slots[i].store(nullptr, std::memory_order_relaxed);
+        }
+        // Fibonacci hashing spreads the hash whatever its low bits look like.
+        unsigned long Home(unsigned long hash) const noexcept
+        {
+            return (hash * 0x9E3779B97F4A7C15ul) >> (64 - log2Capacity);
+        }
+
+        unsigned int log2Capacity;
+        unsigned long capacity;
+        std::unique_ptr<std::atomic<Entry const*>[]> slots;
+    };
+
+    ParsedPatterns() : m_table(new Table(10)) {}
+
+    static void Place(Table& table, Entry const* entry) noexcept
+    {
+        unsigned long i = table.Home(entry->hash);
+        while (table.slots[i].load(std::memory_order_relaxed) != nullptr)
+            i = (i + 1) & (table.capacity - 1);
+        table.slots[i].store(entry, std::memory_order_release);
+    }
+
+    std::atomic<Table*> m_table;
+    std::mutex m_mutex;
+    unsigned long m_count = 0;     // guarded by m_mutex
+    std::vector<Table*> m_retired; // guarded by m_mutex
+};
 
 } // namespace
 
@@ -140,7 +258,7 @@ OscAddress::OscAddress(String const& text)
     }
     CheckParts(text, false);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    m_text = HashedString(WithoutTrailingSlashes(text));
+    m_text = HashedString(String(WithoutTrailingSlashes(text)));
 }
 
 OscAddress::OscAddress(char const* text) : OscAddress(String(text)) {}
@@ -153,20 +271,31 @@ OscAddressPattern::OscAddressPattern(String const& text)
 {
     if (IsRootText(text))
     {
-        m_text = HashedString(text);
+        m_text = Pooled(text.ToStringView());
+        return;
+    }
+    std::string_view const full = text.ToStringView();
+    unsigned long const hash = HashedString::Hash(full);
+    if (OscAddressPattern const* parsed = ParsedPatterns::Get().Find(full, hash))
+    {
+        *this = *parsed;
         return;
     }
     CheckParts(text, true);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
-    m_text = HashedString(WithoutTrailingSlashes(text));
+    m_text = Pooled(WithoutTrailingSlashes(text));
     updateWildcardFlag();
+    ParsedPatterns::Get().Insert(full, hash, *this);
 }
 
 OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}
 
-OscAddressPattern::OscAddressPattern(OscAddress const& address) : m_parts(address.m_parts), m_text(address.m_text) {}
+OscAddressPattern::OscAddressPattern(OscAddress const& address)
+    : m_parts(address.m_parts), m_text(Pooled(address.m_text.GetText().ToStringView()))
+{
+}
 
-bool OscAddressPattern::IsRoot() const noexcept { return m_text.GetHash() == RootHash(); }
+bool OscAddressPattern::IsRoot() const noexcept { return m_text->GetHash() == RootHash(); }
 
 // A plain loop: the standard find_first_of makes one library call per character.
 bool OscAddressPattern::HasWildcardCharacters(std::string_view text) noexcept
@@ -179,13 +308,13 @@ bool OscAddressPattern::HasWildcardCharacters(std::string_view text) noexcept
 
 void OscAddressPattern::updateWildcardFlag() noexcept
 {
-    m_hasWildcards = HasWildcardCharacters(m_text.GetText().ToStringView());
+    m_hasWildcards = HasWildcardCharacters(m_text->GetText().ToStringView());
 }
 
 bool OscAddressPattern::Matches(OscAddress const& address) const noexcept
 {
     if (!m_hasWildcards)
-        return m_text == address.m_text;
+        return *m_text == address.m_text;
     unsigned long const count = m_parts.Size();
     if (count != address.m_parts.Size())
         return false;
@@ -247,21 +376,22 @@ void OscAddressPattern::TrimFirstPattern()
     if (count == 1)
     {
         m_parts.Clear();
-        m_text = HashedString(String::Slash());
+        m_text = Pooled("/");
         m_hasWildcards = false;
         return;
     }
-    String const& first = m_parts[0];
-    String const& text = m_text.GetText();
-    long const found = text.IndexOfFirstOccurence(String::Slash() + first);
-    String rest;
-    if (found >= 0)
-        rest = text.SubString(static_cast<unsigned long>(found) + 1 + first.Length());
+    std::string_view const text = m_text->GetText().ToStringView();
+    long const end = EndOfFirstPart(text, m_parts[0].ToStringView());
+    if (end >= 0)
+        m_text = Pooled(text.substr(static_cast<std::size_t>(end)));
     else
-        for (unsigned long i = 1; i < count; ++i) // a text without its leading '/'
+    {
+        String rest; // a text without its leading '/'
+        for (unsigned long i = 1; i < count; ++i)
             rest << "/" << m_parts[i];
+        m_text = Pooled(rest.ToStringView());
+    }
     m_parts.Remove(0);
-    m_text = HashedString(rest);
     updateWildcardFlag();
 }
 
@@ -272,18 +402,18 @@ void OscAddressPattern::Prepend(OscAddress const& address)
     if (IsRoot())
     {
         m_parts = address.m_parts;
-        m_text = address.m_text;
+        m_text = Pooled(address.m_text.GetText().ToStringView());
         m_hasWildcards = false;
         return;
     }
     m_parts.PushFront(address.m_parts);
-    m_text.Prepend(address.m_text.GetText());
+    m_text = Pooled((address.m_text.GetText() + m_text->GetText()).ToStringView());
 }
 
 void OscAddressPattern::Prepend(String const& prefix)
 {
     OscAddressPattern const head(prefix);
-    if (head.m_text.GetText().Length() == 1)
+    if (head.m_text->GetText().Length() == 1)
         return;
     if (IsRoot())
     {
@@ -291,7 +421,7 @@ void OscAddressPattern::Prepend(String const& prefix)
         return;
     }
     m_parts.PushFront(head.m_parts);
-    m_text.Prepend(head.m_text.GetText());
+    m_text = Pooled((head.m_text->GetText() + m_text->GetText()).ToStringView());
     m_hasWildcards = m_hasWildcards || head.m_hasWildcards;
 }
 

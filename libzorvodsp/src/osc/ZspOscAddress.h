@@ -67,15 +67,15 @@ public:
     String const& GetLastPattern() const noexcept { return m_parts.GetLastElement(); }
     PooledHashedStringArray const& GetPatterns() const noexcept { return m_parts; }
 
-    HashedString const& GetHashedText() const noexcept { return m_text; }
-    String const& ToString() const noexcept { return m_text.GetText(); }
-    unsigned long GetHash() const noexcept { return m_text.GetHash(); }
+    HashedString const& GetHashedText() const noexcept { return *m_text; }
+    String const& ToString() const noexcept { return m_text->GetText(); }
+    unsigned long GetHash() const noexcept { return m_text->GetHash(); }
     bool HasWildcards() const noexcept { return m_hasWildcards; }
     bool IsRoot() const noexcept;
 
     // Same text hash.
-    bool operator==(OscAddressPattern const& other) const noexcept { return m_text == other.m_text; }
-    bool operator!=(OscAddressPattern const& other) const noexcept { return m_text != other.m_text; }
+    bool operator==(OscAddressPattern const& other) const noexcept { return *m_text == *other.m_text; }
+    bool operator!=(OscAddressPattern const& other) const noexcept { return *m_text != *other.m_text; }
 
     // Whole-address match: without wildcards one comparison of text hashes; with wildcards the
     // same number of parts, each matched by matchOscPattern.
@@ -107,7 +107,8 @@ private:
     void updateWildcardFlag() noexcept;
 
     PooledHashedStringArray m_parts;
-    HashedString m_text;
+    // The pooled text: never freed, so copies share it and trimming only looks it up.
+    HashedString const* m_text = nullptr;
     bool m_hasWildcards = false;
 };
 

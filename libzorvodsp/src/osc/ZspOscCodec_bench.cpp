@@ -88,6 +88,34 @@ void BM_OscDecodeMessage(benchmark::State& state)
 }
 BENCHMARK(BM_OscDecodeMessage);
 
+// Like liblo's serialisation into the caller's buffer: the stream's storage is reused.
+void BM_OscEncodeMessageReused(benchmark::State& state)
+{
+    zsp::OscMessage const message = TypicalMessage();
+    zsp::OscOutputStream stream(64);
+    for (auto _ : state)
+    {
+        stream.SetPosition(0);
+        stream.WriteMessage(message);
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+}
+BENCHMARK(BM_OscEncodeMessageReused);
+
+// The message alone, as the packet's reader returns it: inline arguments and pooled address
+// texts, so once the texts are known nothing is allocated.
+void BM_OscDecodeMessageReused(benchmark::State& state)
+{
+    std::vector<char> const packet = Encoded(TypicalMessage());
+    for (auto _ : state)
+    {
+        zsp::OscInputStream stream(packet.data(), packet.size());
+        zsp::OscMessage const message = stream.ReadMessage();
+        benchmark::DoNotOptimize(message.GetNumArguments());
+    }
+}
+BENCHMARK(BM_OscDecodeMessageReused);
+
 void BM_OscEncodeBundle(benchmark::State& state)
 {
     zsp::OscBundle const bundle = TypicalBundle();

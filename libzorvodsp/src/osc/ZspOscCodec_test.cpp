@@ -368,3 +368,35 @@ TEST(OscCodec, MutatedPacketsFailCleanly)
     }
     EXPECT_GT(decoded, 0);
 }
+
+// Messages of numbers and booleans are laid out in one piece: the same bytes, pattern padding and
+// 'h' truncation included, below and beyond the size laid out at once.
+TEST(OscCodec, NumberMessagesEncodeAsTheGeneralForm)
+{
+    OscMessage numbers("/n");
+    numbers.Add(-2);
+    numbers.Add(0x100000007LL);
+    numbers.Add(0.5f);
+    numbers.Add(true);
+    numbers.Add(false);
+    EXPECT_EQ(Encode(numbers), Packet().Str("/n").Str(",iifTF").U32(0xFFFFFFFE).U32(7).F32(0.5f).bytes);
+    for (std::size_t n = 1; n <= 8; ++n)
+    {
+        std::string const address = "/" + std::string(n, 'p');
+        OscMessage message{zsp::OscAddressPattern(address.c_str())};
+        message.Add(1.25f);
+        EXPECT_EQ(Encode(message), Packet().Str(address).Str(",f").F32(1.25f).bytes) << address;
+    }
+    for (std::size_t count : {60u, 61u, 70u})
+    {
+        OscMessage list("/speakers/xyz");
+        Packet expected;
+        expected.Str("/speakers/xyz").Str("," + std::string(count, 'f'));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            list.Add(0.25f * static_cast<float>(i));
+            expected.F32(0.25f * static_cast<float>(i));
+        }
+        EXPECT_EQ(Encode(list), expected.bytes) << count;
+    }
+}

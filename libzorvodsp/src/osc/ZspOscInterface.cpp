@@ -157,27 +157,42 @@ bool OscInterface::ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool w
     if (!m_pendingInUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
     {
         // Another thread is running the queue (audio stopping while the main thread runs a
-        // message): its storage is busy, this run takes its own.
+        // message): its storage is busy, this run takes its own and destroys what ran.
         OscBundle pending;
-        return runQueue(pending, flag, waitForLock);
+        if (waitForLock)
+            m_queue.TakeContent(pending);
+        else if (!m_queue.TryTakeContent(pending))
+            return true;
+        ClearOnExit const clear(pending);
+        return runQueue(pending, flag);
     }
     struct Release
     {
         std::atomic<bool>& inUse;
         ~Release() { inUse.store(false, std::memory_order_release); }
     } const release{m_pendingInUse};
-    return runQueue(m_pending, flag, waitForLock);
+    // The elements that ran are handed back to the senders, who destroy or reuse them: this
+    // thread (the audio thread, usually) neither allocates nor frees here.
+    if (!m_queue.ExchangeContent(m_ran, m_pending, waitForLock))
+        return true; // a sender holds the lock: next block
+    struct KeepWhatRan
+    {
+        OscBundle& pending;
+        OscBundle& ran;
+        // A hand-back still waiting for a sender left `ran` full and took nothing.
+        ~KeepWhatRan()
+        {
+            if (ran.IsEmpty())
+                ran.GetStorage().swap(pending.GetStorage());
+        }
+    } const keep{m_pending, m_ran};
+    return runQueue(m_pending, flag);
 }
 
-bool OscInterface::runQueue(OscBundle& pending, MessageFlag const& flag, bool waitForLock)
+bool OscInterface::runQueue(OscBundle& pending, MessageFlag const& flag)
 {
-    if (waitForLock)
-        m_queue.TakeContent(pending);
-    else if (!m_queue.TryTakeContent(pending))
-        return true; // a sender holds the lock: next block
     if (pending.IsEmpty())
         return true;
-    ClearOnExit const clear(pending);
     QueueRunnerScope const runner(m_queueRunner);
     return processBundle(pending, flag);
 }

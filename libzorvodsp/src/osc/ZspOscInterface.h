@@ -158,7 +158,7 @@ protected:
 private:
     // Builds the process-wide addresses that ProcessCommonMessage compares with.
     static void prepareCommonAddresses();
-    bool runQueue(OscBundle& pending, MessageFlag const& flag, bool waitForLock);
+    bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
     OscPresetManager m_presetManager;
     ThreadSafeOscBundle m_queue;
@@ -166,8 +166,10 @@ private:
     FilePathSearcher* m_filePathSearcher = nullptr;
     MessageQueueingPolicy* m_queueingPolicy = nullptr;
 
-    // The drained elements; reused so that draining on the audio thread allocates nothing.
+    // The drained elements, and those that ran, handed back to the queue at the next drain:
+    // draining and running on the audio thread neither allocates nor frees.
     OscBundle m_pending;
+    OscBundle m_ran;
     std::atomic<bool> m_pendingInUse{false};
     // The thread running handlers of the queue, or the default id.
     std::atomic<std::thread::id> m_queueRunner{};

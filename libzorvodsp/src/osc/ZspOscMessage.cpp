@@ -102,31 +102,9 @@ OscMessage::OscMessage(OscAddressPattern const& pattern, Vector<double> const& v
     Add(values);
 }
 
-OscMessage::OscMessage(OscMessage const& other) : m_pattern(other.m_pattern)
-{
-    m_arguments.Reserve(other.m_arguments.Size());
-    for (OscArgument const* argument : other.m_arguments)
-        AddArgument(*argument);
-}
-
-OscMessage& OscMessage::operator=(OscMessage const& other)
-{
-    if (this != &other)
-    {
-        OscMessage copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
 // ---- arguments ----
 
-void OscMessage::append(OscArgument&& argument)
-{
-    auto owned = std::make_unique<OscArgument>(std::move(argument));
-    m_arguments.PushBack(owned.get());
-    owned.release();
-}
+void OscMessage::append(OscArgument&& argument) { m_arguments.PushBack(std::move(argument)); }
 
 void OscMessage::AddArgument(OscArgument&& argument) { append(std::move(argument)); }
 void OscMessage::AddArgument(OscArgument const& argument) { append(OscArgument(argument)); }
@@ -156,16 +134,16 @@ void OscMessage::Add(Vector<double> const& values) { Add(VectorSpan<double const
 
 bool OscMessage::AllArgumentsAreNumbers() const noexcept
 {
-    for (OscArgument const* argument : m_arguments)
-        if (!argument->IsNumber())
+    for (OscArgument const& argument : m_arguments)
+        if (!argument.IsNumber())
             return false;
     return true;
 }
 
 bool OscMessage::HasNonFiniteNumber() const noexcept
 {
-    for (OscArgument const* argument : m_arguments)
-        if (argument->IsNumber() && !std::isfinite(argument->GetValueAsDouble()))
+    for (OscArgument const& argument : m_arguments)
+        if (argument.IsNumber() && !std::isfinite(argument.GetValueAsDouble()))
             return true;
     return false;
 }
@@ -174,8 +152,8 @@ Quaternion OscMessage::GetArgumentAsQuaternion() const noexcept
 {
     if (m_arguments.Size() != 4 || !AllArgumentsAreNumbers())
         return Quaternion::Identity();
-    return Quaternion(m_arguments[0]->GetValueAsDouble(), m_arguments[1]->GetValueAsDouble(),
-                      m_arguments[2]->GetValueAsDouble(), m_arguments[3]->GetValueAsDouble());
+    return Quaternion(m_arguments[0].GetValueAsDouble(), m_arguments[1].GetValueAsDouble(),
+                      m_arguments[2].GetValueAsDouble(), m_arguments[3].GetValueAsDouble());
 }
 
 bool OscMessage::CheckArgumentsFormat(char const* format, bool exactCount) const noexcept
@@ -185,7 +163,7 @@ bool OscMessage::CheckArgumentsFormat(char const* format, bool exactCount) const
     if (exactCount ? count != letters : count < letters)
         return false;
     for (unsigned long i = 0; i < letters; ++i)
-        if (!Accepts(format[i], *m_arguments[i]))
+        if (!Accepts(format[i], m_arguments[i]))
             return false;
     return true;
 }
@@ -220,7 +198,7 @@ bool OscMessage::PatternStartsWith(char const* address) const noexcept
 
 OscMessage OscMessage::WithFirstPatternsTrimmed(unsigned int count) const
 {
-    OscMessage trimmed(*this);
+    OscMessage trimmed(*this); // pooled texts and inline arguments: no allocation for short messages
     for (unsigned int i = 0; i < count; ++i)
         trimmed.m_pattern.TrimFirstPattern();
     return trimmed;
@@ -243,7 +221,7 @@ String OscMessage::StringRepresentationWithoutPattern() const
     {
         if (i > 0)
             text += ' ';
-        text += m_arguments[i]->ToString();
+        text += m_arguments[i].ToString();
     }
     text.RemoveTrailingSpaces();
     return text;

@@ -1,14 +1,16 @@
 // An OSC message: an address pattern and typed arguments. A value: copies are deep. Real numbers
-// added by the library travel as float32.
+// added by the library travel as float32. A message of up to OscArgumentList::kInline arguments
+// whose texts have been seen before is copied and trimmed without allocating (the pattern's texts
+// are pooled, the arguments inline).
 #pragma once
 
 #include "common/ZspString.h"
-#include "containers/ZspOwnedVector.h"
 #include "containers/ZspVector.h"
 #include "containers/ZspVectorSpan.h"
 #include "geometry/ZspQuaternion.h"
 #include "osc/ZspOscAddress.h"
 #include "osc/ZspOscArgument.h"
+#include "osc/ZspOscArgumentList.h"
 
 namespace zsp
 {
@@ -24,9 +26,9 @@ public:
     // One 'f' argument; a double is narrowed to float32 as Add(double) does.
     OscMessage(OscAddressPattern const& pattern, float value) : OscMessage(pattern) { Add(value); }
     OscMessage(OscAddressPattern const& pattern, double value) : OscMessage(pattern) { Add(value); }
-    OscMessage(OscMessage const& other);
+    OscMessage(OscMessage const& other) = default;
     OscMessage(OscMessage&& other) noexcept = default;
-    OscMessage& operator=(OscMessage const& other);
+    OscMessage& operator=(OscMessage const& other) = default;
     OscMessage& operator=(OscMessage&& other) noexcept = default;
     ~OscMessage() = default;
 
@@ -52,7 +54,7 @@ public:
 
     unsigned long GetNumArguments() const noexcept { return m_arguments.Size(); }
     // The index must be below GetNumArguments().
-    OscArgument const& GetArgument(unsigned long index) const noexcept { return *m_arguments[index]; }
+    OscArgument const& GetArgument(unsigned long index) const noexcept { return m_arguments[index]; }
 
     // ---- inspection ----
     // Every argument is 'i', 'h', 'f' or 'd' (true without arguments).
@@ -101,7 +103,7 @@ private:
     void append(OscArgument&& argument);
 
     OscAddressPattern m_pattern;
-    OwnedVector<OscArgument> m_arguments;
+    OscArgumentList m_arguments;
 };
 
 } // namespace zsp

@@ -2,6 +2,11 @@
 // that runs them: a bundle of pending elements guarded by a recursive lock. Senders append under
 // the lock; the owner takes the whole content out under the same lock (blocking, or by a try-lock
 // that leaves the content for the next block when the lock is busy).
+//
+// The owner never destroys an element: it hands the elements that ran back at its next take,
+// and the next sender destroys them or reuses their messages (an assignment into a message of
+// the same size allocates nothing). So, once warm, running the queue neither allocates nor frees
+// on the owner's side, and queueing a short message allocates nothing on the sender's side.
 #pragma once
 
 #include "common/ZspCriticalSection.h"
@@ -20,11 +25,20 @@ public:
     ThreadSafeOscBundle(ThreadSafeOscBundle const&) = delete;
     ThreadSafeOscBundle& operator=(ThreadSafeOscBundle const&) = delete;
 
-    // Appends a copy of the message.
+    // Appends a copy of the message (into a handed-back message when there is one).
     void Add(OscMessage const& message)
     {
         ScopedLock const lock(m_lock);
-        m_bundle.Add(message);
+        recycleSpent();
+        if (m_free.IsEmpty())
+        {
+            m_bundle.Add(message);
+            return;
+        }
+        OscBundle::Element element(std::move(m_free.Last()));
+        m_free.GetStorage().pop_back();
+        *element.GetMessage() = message;
+        m_bundle.AddElement(std::move(element));
     }
 
     // Appends a deep copy of the bundle as one nested element (not flattened).
@@ -33,6 +47,7 @@ public:
     void add(Bundle& bundle)
     {
         ScopedLock const lock(m_lock);
+        recycleSpent();
         m_bundle.AddBundle(bundle);
     }
 
@@ -62,18 +77,57 @@ public:
         return true;
     }
 
+    // The owner's exchange, which destroys nothing: the elements of `ran` (those that ran since
+    // the previous exchange) go back to the senders' side, then the pending elements move into
+    // `destination`, which must be empty. With `wait` false a busy lock gives false and nothing
+    // moves. `ran` is left empty unless the previous hand-back is still there (then no sender
+    // came since, so nothing is pending either).
+    bool ExchangeContent(OscBundle& ran, OscBundle& destination, bool wait)
+    {
+        std::unique_lock<CriticalSection> lock(m_lock, std::defer_lock);
+        if (wait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return false;
+        if (!ran.IsEmpty())
+        {
+            if (!m_spent.IsEmpty())
+                return true;
+            m_spent.GetStorage().swap(ran.GetStorage());
+        }
+        swapInto(destination);
+        return true;
+    }
+
     // For owners that hold the lock around more than one step.
     CriticalSection& GetLock() noexcept { return m_lock; }
 
 private:
+    // Handed-back messages kept for reuse; beyond this many they are destroyed.
+    static constexpr unsigned long kMaximumFreeMessages = 1024;
+
     void swapInto(OscBundle& destination) noexcept
     {
         m_bundle.GetStorage().swap(destination.GetStorage());
         destination.SetTimeTag(OscBundle::kImmediately);
     }
 
+    // Under the lock, on a sender's thread: the handed-back messages become reusable, the rest
+    // of what was handed back is destroyed here.
+    void recycleSpent()
+    {
+        if (m_spent.IsEmpty())
+            return;
+        for (OscBundle::Element& element : m_spent)
+            if (element.GetMessage() != nullptr && m_free.Size() < kMaximumFreeMessages)
+                m_free.EmplaceBack(std::move(element));
+        m_spent.Clear();
+    }
+
     CriticalSection m_lock;
     OscBundle m_bundle;
+    OscBundle m_spent; // handed back by the owner, not yet seen by a sender
+    OscBundle m_free;  // message elements to assign new messages into
 };
 
 } // namespace zsp

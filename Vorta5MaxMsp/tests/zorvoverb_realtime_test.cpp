@@ -1,0 +1,202 @@
+// vorta5.zorvoverb~ loaded in this process by the host runtime, its DSP chain running: queued
+// messages of every kind are applied block after block by perform without allocating or freeing
+// on the audio thread. The operator new/delete family of this program counts per thread.
+#define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
+#include "memory/ZspAllocationCounter.h"
+
+#include "maxsdk_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr long kBlock = 64;
+constexpr double kRate = 48000.0;
+
+class ZorvoVerbInProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        maxsdk::host::Settings settings;
+        settings.sampleRate = kRate;
+        settings.blockSize = kBlock;
+        maxsdk::host::configure(settings);
+        maxsdk::host::setLineSink([this](std::string_view line) { lines.emplace_back(line); });
+        maxsdk::host::LoadedClass const loaded =
+            maxsdk::host::loadExternal("vorta5.zorvoverb~", ZORVO_BINARY_DIR "/externals");
+        ASSERT_NE(loaded.cls, nullptr) << loaded.error;
+        std::string error;
+        std::vector<t_atom> atoms;
+        ASSERT_TRUE(maxsdk::host::parseText("@sources 4 @speakers 6 @internals 8", atoms, error)) << error;
+        object = maxsdk::host::newObject(loaded.cls, atoms, error);
+        ASSERT_NE(object, nullptr) << error;
+        maxsdk::host::DspLayout const layout = maxsdk::host::dspLayout(object);
+        maxsdk::host::DspRequest request;
+        request.inletCordChannels.assign(size_t(layout.signalInlets), 1);
+        request.outletsConnected = true;
+        chain = maxsdk::host::startDsp(object, request, error);
+        ASSERT_TRUE(chain) << error;
+        inputs.assign(size_t(chain->numInputs()), std::vector<double>(size_t(kBlock), 0.0));
+        outputs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(kBlock), 0.0));
+        for (auto& channel : inputs)
+            inPointers.push_back(channel.data());
+        for (auto& channel : outputs)
+            outPointers.push_back(channel.data());
+    }
+
+    void TearDown() override
+    {
+        maxsdk::host::setAudioThread(false);
+        chain.reset();
+        if (object != nullptr)
+        {
+            maxsdk::host::stopDsp(object);
+            maxsdk::host::freeObject(object);
+        }
+        maxsdk::host::setLineSink([](std::string_view) {});
+    }
+
+    // Queued by the object, as any message sent while the audio runs.
+    void send(std::string const& text)
+    {
+        std::vector<t_atom> atoms;
+        std::string error;
+        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, error)) << error;
+        maxsdk::host::sendAtoms(object, 0, atoms);
+    }
+
+    // One block on the audio thread (which runs the queue first); what it allocated and freed.
+    void render(std::size_t& allocations, std::size_t& frees)
+    {
+        for (auto& channel : inputs)
+            for (long i = 0; i < kBlock; ++i)
+                channel[size_t(i)] = (i % 16) < 8 ? 0.25 : -0.25;
+        maxsdk::host::setAudioThread(true);
+        {
+            zsp::testing::AllocationCounter const counter;
+            chain->perform(inPointers.data(), outPointers.data());
+            allocations = counter.GetCount();
+            frees = counter.GetFreeCount();
+        }
+        maxsdk::host::setAudioThread(false);
+        maxsdk::host::advanceSamples(kBlock);
+        if (maxsdk::host::mainThreadWorkDue())
+            maxsdk::host::serviceMainThread();
+    }
+
+    void render()
+    {
+        std::size_t allocations = 0, frees = 0;
+        render(allocations, frees);
+    }
+
+    t_object* object = nullptr;
+    std::unique_ptr<maxsdk::host::DspChain> chain;
+    std::vector<std::vector<double>> inputs, outputs;
+    std::vector<double*> inPointers, outPointers;
+    std::vector<std::string> lines;
+};
+
+// Every kind of message a user automates, with values that change from one round to the next.
+// Loudspeaker moves are left out: a new layout rebuilds the panners' layout tables (the
+// triangulation, the gain tables), which allocates by design.
+std::vector<std::vector<std::string>> MessageRounds(int round)
+{
+    std::string const a = std::to_string(-170 + 7 * round);
+    std::string const small = std::to_string(0.1 * (round % 5 + 1));
+    std::string const d = std::to_string(1.5 + 0.25 * (round % 4));
+    std::vector<std::vector<std::string>> kinds;
+    // Each source, each coordinate form, then all of them through a wildcard.
+    std::vector<std::string> sources;
+    for (int s = 1; s <= 4; ++s)
+    {
+        std::string const n = std::to_string(s);
+        sources.push_back("/source/" + n + "/xyz " + small + " " + d + " 0.2");
+        sources.push_back("/source/" + n + "/aed " + a + " 10 " + d);
+        sources.push_back("/source/" + n + "/xy " + d + " -" + small);
+    }
+    sources.push_back("/source/*/aed " + a + " 5 " + d);
+    sources.push_back("/source/[1-3]/xyz 1 " + d + " 0");
+    sources.push_back("/source/[2-4]/azim " + a);
+    sources.push_back("/source/?/elev 5");
+    sources.push_back("/source/2/dist " + d);
+    kinds.push_back(sources);
+    kinds.push_back({"/reverb/gain " + std::to_string(-3 - round % 4), "/reverb/tr0 " + std::to_string(1.5 + 0.1 * (round % 4)),
+                     "/reverb/trl " + std::to_string(1.1 + 0.01 * (round % 3)), "/reverb/trm 0.95",
+                     "/reverb/trh " + std::to_string(0.4 + 0.01 * (round % 3)),
+                     "/reverb/fl " + std::to_string(240 + round % 5), "/reverb/fh " + std::to_string(3900 + round % 5),
+                     "/reverb/air " + std::to_string(round % 2), "/reverb/air/freq " + std::to_string(9000 + round % 7),
+                     "/reverb/infinite 0", "/reverb/min " + std::to_string(40 + round % 3),
+                     "/reverb/density " + std::to_string(0.8 + 0.01 * (round % 3)),
+                     "/reverb/roomoffset " + std::to_string(round % 3)});
+    kinds.push_back({"/early/min " + std::to_string(2 + round % 3), "/early/max " + std::to_string(40 + round % 3),
+                     "/early/distr " + std::to_string(0.4 + 0.1 * (round % 2)),
+                     "/early/width " + std::to_string(30 + round % 4),
+                     "/early/shape " + std::to_string(0.3 + 0.1 * (round % 3)),
+                     "/cluster/min " + std::to_string(20 + round % 3), "/cluster/max " + std::to_string(80 + round % 3),
+                     "/cluster/distr " + std::to_string(0.4 + 0.1 * (round % 2))});
+    for (char const* section : {"direct", "room", "early", "cluster"})
+    {
+        std::string const prefix = std::string("/") + section + "/filter/";
+        kinds.push_back({prefix + "params " + std::to_string(-1 - round % 3) + " -2 -3 250 4000",
+                         prefix + "mute 0", prefix + "bypass " + std::to_string(round % 2), prefix + "bypass 0"});
+    }
+    kinds.push_back({"/dsp/mute 1", "/dsp/mute 0", "/dsp/bypass 1", "/dsp/bypass 0"});
+    return kinds;
+}
+
+TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnThePerformThread)
+{
+    // Warm-up: the first sight of each address text stores it for good, and the queue grows to
+    // the size of a round.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto const& kind : MessageRounds(round))
+            for (std::string const& text : kind)
+                send(text);
+        render();
+        render();
+    }
+    lines.clear();
+    for (int round = 3; round < 9; ++round)
+    {
+        for (auto const& kind : MessageRounds(round))
+        {
+            // All the sources' moves in one block, as automation sends them; the others one
+            // block each, so that a failure names its message.
+            if (kind.front().rfind("/source/", 0) == 0)
+            {
+                for (std::string const& text : kind)
+                    send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ", source moves";
+                EXPECT_EQ(frees, 0u) << "round " << round << ", source moves";
+                continue;
+            }
+            for (std::string const& text : kind)
+            {
+                send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+            }
+        }
+        // A block without messages in between, as automation leaves them.
+        std::size_t allocations = 0, frees = 0;
+        render(allocations, frees);
+        EXPECT_EQ(allocations + frees, 0u);
+    }
+    // Every message was taken: nothing was reported.
+    for (std::string const& line : lines)
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The message path of the audio thread: numbered addresses resolved from the message's own index
+// select what the address texts selected, and copying, trimming and queueing short messages
+// neither allocate nor free once their texts have been seen.
+#include "common/ZspExceptions.h"
+#include "memory/ZspAllocationCounter.h"
+#include "osc/ZspOscIndexMatching.h"
+#include "osc/ZspOscInterface.h"
+#include "osc/ZspOscMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using zsp::OscAddressPattern;
+using zsp::OscMessage;
+using zsp::String;
+
+namespace
+{
+
+OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+
+// The 1-based items that "/source/1", "/source/2", ... select by a prefix test: the rule the
+// index reading must keep.
+std::vector<unsigned long> ByAddressTexts(OscMessage const& message, unsigned long count)
+{
+    std::vector<unsigned long> selected;
+    for (unsigned long i = 1; i <= count; ++i)
+        if (message.PatternStartsWith("/source/" + String(i)))
+            selected.push_back(i);
+    return selected;
+}
+
+std::vector<unsigned long> ByIndex(OscMessage const& message, unsigned long count)
+{
+    std::vector<unsigned long> selected;
+    zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, count,
+                                                [&](unsigned long i) { selected.push_back(i + 1); });
+    return selected;
+}
+
+TEST(OscIndexMatching, SelectsWhatTheAddressTextsSelect)
+{
+    struct Case
+    {
+        char const* line;
+        std::vector<unsigned long> expected; // of 12 items
+    };
+    std::vector<Case> const cases = {
+        {"/source/3/xyz 1 2 3", {3}},
+        {"/source/12/aed 0 0 1", {12}},
+        {"/source/13/aed 0 0 1", {}},
+        {"/source/0/aed 0 0 1", {}},
+        {"/source/03/aed 0 0 1", {}},
+        {"/source/-1/aed 0 0 1", {}},
+        {"/source/99999999999999999999/aed 0 0 1", {}},
+        {"/source/x/aed 0 0 1", {}},
+        {"/source/*/aed 0 0 1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        // An index part holding '*' or '?' selects every index (the index rule of the matcher).
+        {"/source/?/azim 10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"/source/1?/azim 10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"/source/[2-4]/azim 10", {2, 3, 4}},
+        {"/source/[11]/azim 10", {11}},
+        {"/source/{1,3,12}/azim 10", {1, 3, 12}},
+        {"/source/[!1]/azim 10", {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"/s*/2/azim 10", {2}},
+        {"/source/5/a*", {5}},
+    };
+    for (Case const& c : cases)
+    {
+        OscMessage const message = Message(c.line);
+        EXPECT_EQ(ByIndex(message, 12), c.expected) << c.line;
+        EXPECT_EQ(ByIndex(message, 12), ByAddressTexts(message, 12)) << c.line;
+    }
+    EXPECT_TRUE(ByIndex(Message("/source/1/aed 0 0 1"), 0).empty());
+    EXPECT_TRUE(ByIndex(Message("/source 1"), 4).empty());
+}
+
+TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
+{
+    OscMessage const message = Message("/source/12/azimelev 10 20");
+    OscMessage const warm = message.WithFirstPatternsTrimmed(2); // stores "/azimelev" once
+    zsp::testing::AllocationCounter const counter;
+    OscMessage const copy(message);
+    OscMessage const trimmed = message.WithFirstPatternsTrimmed(2);
+    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_EQ(trimmed.ToString(), "/azimelev 10 20");
+    EXPECT_EQ(copy.ToString(), message.ToString());
+    EXPECT_EQ(trimmed.GetPattern(), warm.GetPattern());
+    EXPECT_EQ(trimmed.GetPattern().GetNumPatterns(), 1u);
+}
+
+TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTime)
+{
+    String const text("/source/*/aed");
+    OscAddressPattern const first(text);
+    {
+        zsp::testing::AllocationCounter const counter;
+        OscAddressPattern const again(text);
+        EXPECT_EQ(counter.GetCount(), 0u);
+        EXPECT_EQ(again, first);
+        EXPECT_TRUE(again.HasWildcards());
+        ASSERT_EQ(again.GetNumPatterns(), 3u);
+        EXPECT_EQ(again.GetPattern(1), "*");
+    }
+    for (int i = 0; i < 2; ++i) // a refused text is refused every time
+        EXPECT_THROW(OscAddressPattern("/a/[b"), zsp::Exception);
+    for (int i = 0; i < 2; ++i)
+    {
+        OscAddressPattern const trailing("/a/b//");
+        EXPECT_EQ(trailing.ToString(), "/a/b");
+        EXPECT_EQ(trailing.GetNumPatterns(), 3u); // "a", "b" and the last, empty part
+        EXPECT_FALSE(trailing.HasWildcards());
+    }
+}
+
+// Counts what each queued message ran.
+class Recorder : public zsp::OscInterface
+{
+public:
+    bool ProcessMessage(OscMessage const& message, zsp::MessageFlag const&) override
+    {
+        sum += message.GetArgument(0).GetValueAsDouble();
+        ++count;
+        return true;
+    }
+    double sum = 0.0;
+    int count = 0;
+};
+
+TEST(OscQueueRealtime, RunningTheQueueNeitherAllocatesNorFreesAndSendersReuseWhatRan)
+{
+    Recorder recorder;
+    auto sendRound = [&](double value) {
+        for (int i = 0; i < 10; ++i)
+            recorder.AddToQueue(Message(("/source/" + std::to_string(i + 1) + "/x " + std::to_string(value)).c_str()));
+    };
+    for (int round = 0; round < 4; ++round) // warm: the queue's storage and reusable messages grow
+    {
+        recorder.AddToQueue(Message("/source/3/x 2"));
+        sendRound(1.0);
+        recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+    }
+    for (int round = 0; round < 3; ++round)
+    {
+        OscMessage const next = Message("/source/3/x 2");
+        {
+            zsp::testing::AllocationCounter const sender;
+            recorder.AddToQueue(next); // assigned into a message that ran before
+            EXPECT_EQ(sender.GetCount(), 0u);
+            EXPECT_EQ(sender.GetFreeCount(), 0u);
+        }
+        sendRound(0.5);
+        recorder.sum = 0.0;
+        recorder.count = 0;
+        zsp::testing::AllocationCounter const owner;
+        EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false));
+        EXPECT_EQ(owner.GetCount(), 0u);
+        EXPECT_EQ(owner.GetFreeCount(), 0u);
+        EXPECT_EQ(recorder.count, 11);
+        EXPECT_DOUBLE_EQ(recorder.sum, 7.0);
+    }
+    // Runs with nothing pending, and a hand-back no sender has taken yet, take nothing.
+    recorder.count = 0;
+    EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false));
+    EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, true));
+    EXPECT_EQ(recorder.count, 0);
+    sendRound(1.0);
+    EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, true));
+    EXPECT_EQ(recorder.count, 10);
+}
+
+} // namespace
