@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <functional>
 #include <span>
 #include <limits>
@@ -201,6 +205,76 @@ TEST_F(AudioFileReaderTest, WorkBufferNeverGrowsPastTheFilesData)
     EXPECT_EQ(out.GetChannel(0)[2], 0.25);
     EXPECT_EQ(out.GetChannel(0)[3], 0.0);
     EXPECT_EQ(out.GetChannel(0)[199999], 0.0);
+}
+
+} // namespace
+
+// Files written by sox, read by the readers and by libsndfile: the same doubles.
+namespace
+{
+
+class AudioFileCrossCheckTest : public zsp::testing::TemporaryHomeTest
+{
+};
+
+TEST_F(AudioFileCrossCheckTest, SoxFilesReadAsLibsndfileReadsThem)
+{
+    if (std::system("command -v sox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox is not installed";
+    struct Case
+    {
+        char const* name;
+        char const* options;
+        char const* format;
+    };
+    Case const cases[] = {
+        {"s24.wav", "-b 24 -e signed-integer", "WAV File"},
+        {"u8.wav", "-b 8 -e unsigned-integer", "WAV File"},
+        {"f32.wav", "-b 32 -e floating-point", "WAV File"},
+        {"f64.wav", "-b 64 -e floating-point", "WAV File"},
+        {"s16.aiff", "-b 16 -e signed-integer", "AIFF File"},
+        {"s32.aif", "-b 32 -e signed-integer", "AIFF File"},
+        {"f32.aifc", "-b 32 -e floating-point -t aifc", "AIFF File"},
+        {"s16.w64", "-b 16 -e signed-integer", "WAV File"},
+    };
+    for (auto const& c : cases)
+    {
+        std::string const path = (m_work / c.name).string();
+        std::string const command = std::string("sox -D -n -r 22050 -c 3 ") + c.options + " " + path
+                                  + " synth 0.2 sine 440 sine 300-9000 whitenoise vol 0.9 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+        SF_INFO info{};
+        SNDFILE* const sf = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(sf, nullptr) << c.name;
+        std::vector<double> reference(static_cast<size_t>(info.frames * info.channels));
+        sf_command(sf, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+        ASSERT_EQ(sf_readf_double(sf, reference.data(), info.frames), info.frames);
+        sf_close(sf);
+
+        auto reader = AudioFileReader::CreateReaderFor(File(String(path)));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->GetMetadata().formatName, c.format) << c.name;
+        ASSERT_EQ(reader->GetLengthInSamples(), static_cast<unsigned long long>(info.frames)) << c.name;
+        ASSERT_EQ(reader->GetNumChannels(), 3u);
+        EXPECT_EQ(reader->GetSamplerate(), 22050.0);
+        auto const frames = static_cast<unsigned long>(info.frames);
+        AudioBuffer<double> out(3, frames);
+        for (unsigned channel = 0; channel < 3; ++channel)
+        {
+            ASSERT_TRUE(reader->ReadSamples(out, channel, 0, frames, channel, 0));
+            for (unsigned long k = 0; k < frames; ++k)
+            {
+                double const expected = reference[k * 3 + channel];
+                // 32-bit integers and 64-bit floats pass through single precision here.
+                double const tolerance = std::string(c.name).find("32") != std::string::npos
+                                          || std::string(c.name).find("64") != std::string::npos
+                                       ? 1e-7
+                                       : 0.0;
+                ASSERT_NEAR(out.GetChannel(channel)[k], expected, tolerance) << c.name << " " << channel << " " << k;
+            }
+        }
+    }
 }
 
 } // namespace
