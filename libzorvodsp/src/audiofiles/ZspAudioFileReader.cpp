@@ -1,6 +1,7 @@
 #include "audiofiles/ZspAudioFileReader.h"
 
 #include "audiofiles/ZspAiffFileReader.h"
+#include "audiofiles/ZspCoreAudioFileReader.h"
 #include "audiofiles/ZspWavFileReader.h"
 #include "common/ZspExceptions.h"
 #include "math/ZspArray.h"
@@ -64,7 +65,7 @@ String joined(StringArray const& extensions)
 {
     String text;
     for (String const& e : extensions)
-        text << e << " ";
+        text << (text.IsEmpty() ? "" : " ") << e;
     return text;
 }
 } // namespace
@@ -108,6 +109,12 @@ std::unique_ptr<AudioFileReader> AudioFileReader::CreateReaderFor(File const& fi
         reader = AiffFileReader::CreateReaderFor(file);
     else if (WavFileReader::CanHandleThisFile(file))
         reader = std::make_unique<WavFileReader>(file);
+    else
+    {
+        auto platform = std::make_unique<CoreAudioFileReader>(file);
+        if (platform->IsOpen())
+            reader = std::move(platform);
+    }
 
     if (reader == nullptr || !reader->IsValid())
         throw Exception("File " + file.GetFullPathName().Quoted() + " is not a valid audio file.", ZSP_HERE);
