@@ -2,6 +2,7 @@
 
 #include "audiofiles/ZspAiffFileReader.h"
 #include "audiofiles/ZspCoreAudioFileReader.h"
+#include "audiofiles/ZspMP3FileReader.h"
 #include "audiofiles/ZspWavFileReader.h"
 #include "common/ZspExceptions.h"
 #include "math/ZspArray.h"
@@ -80,7 +81,10 @@ bool AudioFilesManager::hasWavExtension(File const& file)
     return file.HasFileExtension(joined(WavFileReader::GetListOfPossibleExtensions()));
 }
 
-bool AudioFilesManager::hasMP3Extension(File const& file) { return file.HasFileExtension(".mp3"); }
+bool AudioFilesManager::hasMP3Extension(File const& file)
+{
+    return file.HasFileExtension(joined(MP3FileReader::GetListOfPossibleExtensions()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reader
@@ -109,6 +113,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::CreateReaderFor(File const& fi
         reader = AiffFileReader::CreateReaderFor(file);
     else if (WavFileReader::CanHandleThisFile(file))
         reader = std::make_unique<WavFileReader>(file);
+    else if (MP3FileReader::CanHandleThisFile(file))
+        reader = std::make_unique<MP3FileReader>(file);
     else
     {
         auto platform = std::make_unique<CoreAudioFileReader>(file);
