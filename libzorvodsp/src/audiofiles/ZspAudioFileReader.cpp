@@ -154,7 +154,8 @@ bool AudioFileReader::readSamplesAs(AudioBufferBase<T>& dest, unsigned int destC
         unsigned long long const n = std::min(blockSize, numSamples - o);
         unsigned long long const first = sourceStartSample + o;
         // Frames past the file's data are zeros: the work buffer never grows past the data.
-        unsigned long long const real = first < static_cast<unsigned long long>(held)
+        bool const wrapped = first < sourceStartSample;
+        unsigned long long const real = !wrapped && first < static_cast<unsigned long long>(held)
                                           ? std::min(n, static_cast<unsigned long long>(held) - first)
                                           : 0;
         if (real > 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,13 +72,27 @@ public:
         return *this;
     }
     size_t Size() const { return bytes.size(); }
+    // Also copies the file into ZORVO_FUZZ_SEED_DIR when set (seeds of scripts/fuzz-audiofiles.sh).
     void WriteTo(std::filesystem::path const& path) const
+    {
+        write(path);
+        if (char const* const seeds = std::getenv("ZORVO_FUZZ_SEED_DIR"))
+            write(std::filesystem::path(seeds) / ("seed-" + std::to_string(seedCounter()++) + "-" + path.filename().string()));
+    }
+
+    std::vector<unsigned char> bytes;
+
+private:
+    void write(std::filesystem::path const& path) const
     {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
     }
-
-    std::vector<unsigned char> bytes;
+    static int& seedCounter()
+    {
+        static int counter = 0;
+        return counter;
+    }
 };
 
 // A plain "fmt " payload of 16 bytes.
