@@ -5,7 +5,6 @@
 #include "audiofiles/ZspMP3FileReader.h"
 #include "audiofiles/ZspWavFileReader.h"
 #include "common/ZspExceptions.h"
-#include "math/ZspArray.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,7 +178,7 @@ bool AudioFileReader::readSamplesAs(AudioBufferBase<T>& dest, unsigned int destC
                     samples[k] = static_cast<float>(word) * scale;
                 }
             }
-            Array::SingleToDouble(out + o, samples, static_cast<unsigned long>(real));
+            std::copy(samples, samples + real, out + o); // exact: every float is a double
         }
         std::fill(out + o + real, out + o + n, T(0));
         o += n;
