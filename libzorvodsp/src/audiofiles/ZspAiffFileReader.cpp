@@ -88,6 +88,8 @@ void AiffFileReader::copySampleData(unsigned int bitsPerSample, bool usesFloatin
                                                       numFrames);
         break;
     default:
+        // No converter for this size: zeros, never what the destination held before.
+        ReadHelper<Int32, Int32, LittleEndian>::read(dest, destOffset, numDestChannels, source, 0, numFrames);
         break;
     }
 }

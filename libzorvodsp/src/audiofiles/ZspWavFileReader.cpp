@@ -104,8 +104,12 @@ void WavFileReader::copySampleData(unsigned int bitsPerSample, bool usesFloating
         if (usesFloatingPointData)
             ReadHelper<Float32, Float64, LittleEndian>::read(dest, destOffset, numDestChannels, source, numSourceChannels,
                                                              numFrames);
+        else
+            ReadHelper<Int32, Int32, LittleEndian>::read(dest, destOffset, numDestChannels, source, 0, numFrames);
         break;
     default:
+        // No converter for this size: zeros, never what the destination held before.
+        ReadHelper<Int32, Int32, LittleEndian>::read(dest, destOffset, numDestChannels, source, 0, numFrames);
         break;
     }
 }

@@ -281,3 +281,24 @@ TEST_F(WavFileReaderTest, FramesLongerThanTheScratchAreaReadOneByOne)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WavFileReaderTest, SampleSizesWithoutConverterDeliverZeros)
+{
+    for (int bits : {12, 64})
+    {
+        ByteWriter chunks;
+        chunks.RiffChunk("fmt ", FmtPayload(1, 1, 44100, bits)).RiffChunk("data", ByteWriter().Zeros(16).Text("abcdefgh"));
+        WavFileReader reader(Write("odd-size.wav", RiffWave(chunks)));
+        ASSERT_GT(reader.GetLengthInSamples(), 0u) << bits;
+        int samples[3] = {5, 5, 5};
+        int* channels[1] = {samples};
+        ASSERT_TRUE(reader.readSamples(channels, 3, 0));
+        EXPECT_EQ(samples[0], 0) << bits;
+        EXPECT_EQ(samples[2], 0) << bits;
+    }
+}
+
+} // namespace
