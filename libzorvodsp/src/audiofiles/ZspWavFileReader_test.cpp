@@ -302,3 +302,21 @@ TEST_F(WavFileReaderTest, SampleSizesWithoutConverterDeliverZeros)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WavFileReaderTest, ChannelAllocationTableCutByTheEndOfTheFile)
+{
+    ByteWriter chunks;
+    chunks.RiffChunk("fmt ", FmtPayload(1, 1, 48000, 16)).RiffChunk("data", Samples16({1}));
+    ByteWriter entry;
+    entry.LE(1, 2).Text("ATU_00000001").Text("AT_00031001_01").Text("AP_00031001").Zeros(1);
+    chunks.Text("chna").LE(4 + 40 * 1000, 4).LE(1000, 2).LE(1000, 2).Append(entry).Zeros(10);
+    WavFileReader reader(Write("cut.wav", RiffWave(chunks)));
+    EXPECT_EQ(reader.GetChnaChunk().uids.Size(), 1u);
+    EXPECT_EQ(reader.GetChnaChunk().numTracks, 1000);
+    EXPECT_EQ(reader.GetLengthInSamples(), 1u);
+}
+
+} // namespace
