@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the audio-file readers' libFuzzer target (only that target) with clang and the address
+# and undefined-behaviour sanitizers into build-fuzz/, seeds it with the unit tests' byte-writer
+# fixtures (WAV, RF64, Wave64, BWF, AIFF, AIFF-C) and small sox/lame files (FLAC, MP3), and runs
+# it for the given number of seconds (default 300). Each input is tried as .wav, .w64, .aif, .mp3
+# and .flac.
+# Needs clang, libFuzzer, sox and lame (Debian: clang, libclang-rt-14-dev, sox, lame); never run by
+# the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-300}"
+build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+tests_dir="${TESTS_BUILD_DIR:-build}"
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
+  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir" --target audiofile_readers_fuzz --parallel "${JOBS:-3}"
+seeds="$build_dir/audiofile-fuzz-seeds"
+corpus="$build_dir/audiofile-fuzz-corpus"
+mkdir -p "$seeds" "$corpus"
+# The byte writer copies every fixture it writes into ZORVO_FUZZ_SEED_DIR.
+if [ -x "$tests_dir/bin/zorvodsp_tests" ]; then
+  ZORVO_FUZZ_SEED_DIR="$PWD/$seeds" "$tests_dir/bin/zorvodsp_tests" \
+    --gtest_filter='WavFileReader*:AiffFileReader*:AudioFileReader*' >/dev/null 2>&1 || true
+fi
+sox -n -r 8000 -c 2 -b 16 "$seeds/tone.flac" synth 0.05 sine 440
+sox -n -r 8000 -c 1 -b 16 "$seeds/tone-src.wav" synth 0.2 sine 440
+lame --quiet -b 32 "$seeds/tone-src.wav" "$seeds/tone.mp3"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=1024}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+"$build_dir/bin/audiofile_readers_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+  -rss_limit_mb=4096 -print_final_stats=1 "$corpus" "$seeds"
