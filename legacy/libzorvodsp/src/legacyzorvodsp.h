@@ -4,3 +4,4 @@
 #include "math/ZorvoDspExceptions.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "text/ZorvoDspString.h"
+#include "text/ZorvoDspCharacters.h"

@@ -396,13 +396,9 @@ t_object* class_attr_get(t_class* c, t_symbol* attrname) {
     runtimeError(nullptr, "class_attr_get", "needs a class and a name");
     return nullptr;
   }
+  // An unknown name is no error: callers probe for optional attributes ("classdescription").
   AttrImpl* a = impl->findAttr(attrname);
-  if (a == nullptr) {
-    runtimeError(nullptr, "class_attr_get",
-                 format("class \"%s\" has no attribute \"%s\"", c->c_sym->s_name, attrname->s_name));
-    return nullptr;
-  }
-  return &a->ob;
+  return a ? &a->ob : nullptr;
 }
 
 t_max_err attr_addfilter_clip(void* attr, double min, double max, long usemin, long usemax) {

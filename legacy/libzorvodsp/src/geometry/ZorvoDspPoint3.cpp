@@ -17,5 +17,10 @@ Point3::Point3(float azimuthDegrees, float elevationDegrees, float distance) {
     z = static_cast<float>(d * std::sin(elevation));
 }
 
+Point3* CopyPoints(Point3* points, const float* values, int n) {
+    for (int i = 0; i < n; ++i, ++points, values += 3) *points = Point3::Cartesian(values[0], values[1], values[2]);
+    return points;
+}
+
 }  // namespace zorvodsp
 }  // namespace legacy

@@ -26,5 +26,9 @@ struct Point3 {
     bool operator==(const Point3& other) const = default;
 };
 
+// Copies n points from a float array holding x, y, z per point; returns the position after the
+// last copied point.
+Point3* CopyPoints(Point3* points, const float* values, int n);
+
 }  // namespace zorvodsp
 }  // namespace legacy
