@@ -5,3 +5,4 @@
 #include "ZorvoMaxAttributes.h"
 #include "ZorvoMaxClass.h"
 #include "ZorvoMaxReferencePages.h"
+#include "ZorvoMaxFiles.h"

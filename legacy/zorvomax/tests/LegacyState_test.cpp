@@ -197,6 +197,21 @@ TEST_F(InProcess, StateDictionaryAndCreationDictionary) {
     object_free(d);
 }
 
+TEST_F(InProcess, OutletHelpersSendBuiltAtoms) {
+    void* outlet = zorvomax_dumpout_get(x);
+    ASSERT_NE(outlet, nullptr);
+    zorvomax_outlet_anything_va(outlet, gensym("pos"), "fils", 4, 0.25, 3L, 7L, gensym("aed"));
+    const float values[3] = {1.0f, -0.5f, 2.0f};
+    zorvomax_outlet_floats(outlet, gensym("gains"), 3, values);
+    zorvomax_outlet_anything_va(outlet, gensym("bad"), "fx", 2, 1.0, 2L);
+    zorvomax_outlet_anything_va(outlet, gensym("short"), "f", 2, 1.0, 2.0);
+    EXPECT_EQ(take(),
+              "outlet 0: pos 0.25 3 7 aed\n"
+              "outlet 0: gains 1. -0.5 2.\n"
+              "bug : zorvomax_outlet_anything_va : unknown type letter 'x'\n"
+              "bug : zorvomax_outlet_anything_va : 2 values for \"f\"\n");
+}
+
 TEST_F(InProcess, MethodDocumentationRecords) {
     t_dictionary* methods = zorvomax::class_doc_methods(cls);
     ASSERT_NE(methods, nullptr);
