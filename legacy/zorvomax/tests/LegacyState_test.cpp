@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "legacyzorvomax.h"
@@ -210,6 +212,21 @@ TEST_F(InProcess, OutletHelpersSendBuiltAtoms) {
               "outlet 0: gains 1. -0.5 2.\n"
               "bug : zorvomax_outlet_anything_va : unknown type letter 'x'\n"
               "bug : zorvomax_outlet_anything_va : 2 values for \"f\"\n");
+}
+
+TEST_F(InProcess, ExportdictTakesARelativePathAsItIs) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("legacy_export_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    t_atom name;
+    atom_setsym(&name, gensym("relative.json"));
+    zorvomax_exportdict(x, gensym("exportdict"), 1, &name);
+    fs::current_path(previous);
+    EXPECT_TRUE(fs::exists(folder / "relative.json"));
+    fs::remove_all(folder);
+    EXPECT_EQ(take(), "");
 }
 
 TEST_F(InProcess, MethodDocumentationRecords) {

@@ -70,3 +70,29 @@ TEST(Binbufs, LinesAreInsertedAtTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+struct Record {
+  t_object ob;
+  t_atom_long value;
+};
+
+TEST(AttributeObjects, ListTheirAttributeAttributes) {
+  maxsdk::test::Lines lines;
+  t_class* c = class_new("rt.meta", nullptr, nullptr, sizeof(Record), nullptr, 0);
+  CLASS_ATTR_LONG(c, "value", 0, Record, value);
+  CLASS_ATTR_LABEL(c, "value", 0, "Value");
+  CLASS_ATTR_ORDER(c, "value", 0, "1");
+  EXPECT_EQ(class_attr_get(c, gensym("absent")), nullptr);  // silently
+  long n = 0;
+  t_symbol** names = nullptr;
+  ASSERT_EQ(object_attr_getnames(class_attr_get(c, gensym("value")), &n, &names), MAX_ERR_NONE);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(names[0], gensym("label"));
+  EXPECT_EQ(names[1], gensym("order"));
+  sysmem_freeptr(names);
+  EXPECT_EQ(lines.take(), "");
+}
+
+} // namespace

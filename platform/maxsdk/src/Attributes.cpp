@@ -636,6 +636,16 @@ t_max_err object_attr_getnames(void* x, long* argc, t_symbol*** argv) {
     runtimeError(x, "object_attr_getnames", "null result pointers");
     return MAX_ERR_INVALID_PTR;
   }
+  if (inst->cls == attrClass()) {
+    // An attribute object: the names of its attribute-attributes, in the order they were added.
+    const auto& entries = reinterpret_cast<AttrImpl*>(x)->attrAttrs;
+    *argc = long(entries.size());
+    *argv = static_cast<t_symbol**>(
+        sysmem_newptr(long(sizeof(t_symbol*)) * std::max<long>(long(entries.size()), 1)));
+    if (*argv == nullptr) return MAX_ERR_OUT_OF_MEM;
+    for (size_t i = 0; i < entries.size(); ++i) (*argv)[i] = entries[i].first;
+    return MAX_ERR_NONE;
+  }
   const auto& attrs = inst->cls->attrs;
   *argc = long(attrs.size());
   *argv = static_cast<t_symbol**>(

@@ -4,6 +4,10 @@
 #include <maxsdk.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include <maxsdk_host.h>
 
 #include "legacyzorvomax.h"
 
@@ -55,10 +59,24 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
 
     documentationAttribute(c, "classdigest", calcoffset(LegacyTest, classdigest), "Test external.");
     documentationAttribute(c, "classdescription", calcoffset(LegacyTest, classdescription),
-                           "A test external of the older layer.");
-    documentationAttribute(c, "classseealso", calcoffset(LegacyTest, classseealso), "legacy.other");
+                           "legacy.test tests the older layer; legacy.test has every common message.");
+    documentationAttribute(c, "classseealso", calcoffset(LegacyTest, classseealso), "legacy.other, legacy.more,");
     documentationAttribute(c, "externalversion", calcoffset(LegacyTest, externalversion),
                            "4.7.6 (Build Dec 17 2026) (32 bits float)");
+
+    // Inlet, outlet and argument texts kept on "classdescription" for the reference page.
+    const struct {
+        const char* name;
+        const char* texts;
+    } lists[] = {{"inlets", "messages"}, {"outlets", "dumpout"}, {"arguments", "name \"creation name\" symbol"}};
+    for (const auto& list : lists) {
+        std::vector<t_atom> atoms;
+        std::string error;
+        maxsdk::host::parseText(list.texts, atoms, error);
+        t_atom holder;
+        atom_setobj(&holder, atomarray_new(long(atoms.size()), atoms.data()));
+        class_attr_addattr_atoms(c, "classdescription", list.name, gensym("object"), 0, 1, &holder);
+    }
 
     CLASS_ATTR_FLOAT(c, "a", 0, LegacyTest, a);
     CLASS_ATTR_FILTER_CLIP(c, "a", -10.0, 10.0);
