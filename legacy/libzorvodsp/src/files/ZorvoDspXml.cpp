@@ -587,6 +587,19 @@ void XmlDocument::readChildElements(XmlElement& parent, int depth) {
                     position_ = end + 3;
                     continue;
                 }
+                if (startsWith("<?")) {
+                    // A processing instruction inside text is skipped like a comment; stopping
+                    // the text before it would leave the reader going round it for ever.
+                    const std::size_t end = find("?>", position_ + 2);
+                    if (end == npos) {
+                        setError("unmatched tags");
+                        outOfData_ = true;
+                        stop = true;
+                        break;
+                    }
+                    position_ = end + 2;
+                    continue;
+                }
                 break;
             }
             if (c == 0) {

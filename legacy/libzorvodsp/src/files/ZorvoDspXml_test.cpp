@@ -70,6 +70,9 @@ TEST(LegacyXmlReader, TableOfCases) {
         {"<a>text", false, "unmatched tags"},
         {"<a><b></c></a>", true, ""},
         {"<a/> trailing <b/>", true, ""},
+        {"<a>x<?pi?>y</a>", true, ""},             // text around a processing instruction
+        {"<a>x<?pi unterminated", false, "unmatched tags"},
+        {"<a b=\"+lt;&quot;\" c='1'>text\xff\xff<?xml version=\"1.0\"?>\xff\x10\n;", false, "unmatched tags"},
     };
     for (const Case& c : cases) {
         Parsed p = parseText(c.text);
