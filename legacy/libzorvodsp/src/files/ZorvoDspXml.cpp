@@ -28,8 +28,13 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 }
 
 void appendChar(String& out, std::uint32_t code) {
+    code &= 0xffff;
+    if (code != 0 && code < 0x80) {
+        out.AppendChar(static_cast<char>(code));
+        return;
+    }
     std::string bytes;
-    appendUtf8(bytes, code & 0xffff);
+    appendUtf8(bytes, code);
     out.Append(bytes.c_str(), bytes.c_str() + bytes.size());
 }
 
@@ -345,12 +350,12 @@ bool XmlDocument::isIdentifierChar(Char c) const {
 }
 
 String XmlDocument::readIdentifier() {
-    String name;
-    while (isIdentifierChar(at())) {
-        appendChar(name, at());
+    std::string name;
+    for (Char c = at(); isIdentifierChar(c); c = at()) {
+        appendUtf8(name, c);
         ++position_;
     }
-    return name;
+    return String(name);
 }
 
 XmlElement* XmlDocument::getDocumentElement(bool onlyReadOuterDocumentElement) {
@@ -461,8 +466,13 @@ void XmlDocument::readQuotedString(String& result) {
         if (c == '&') {
             readEntity(result);
         } else {
-            appendChar(result, c);
-            ++position_;
+            // A run of plain characters is appended at once.
+            std::string run;
+            for (Char d = at(); d != 0 && d != quote && d != '&'; d = at()) {
+                appendUtf8(run, d);
+                ++position_;
+            }
+            result.Append(run.c_str());
         }
     }
 }

@@ -1,0 +1,29 @@
+// libFuzzer target of the snapshot-file reader: any bytes give snapshots or a library exception.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "geometry/ZorvoDspCoordinatesSnapshot.h"
+#include "math/ZorvoDspExceptions.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::freopen("/dev/null", "w", stderr);  // every refused snapshot writes its report there
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace legacy::zorvodsp;
+    XmlDocument document(String(reinterpret_cast<const char*>(data), static_cast<int>(size)));
+    std::unique_ptr<XmlElement> root(document.getDocumentElement());
+    if (!root) return 0;
+    CoordinatesSnapshotList list;
+    try {
+        for (const XmlElement* c = root->getFirstChildElement(); c != nullptr; c = c->getNextElement()) {
+            const CoordinatesSnapshot s = CoordinatesSnapshot::FromXml(*c);
+            list.Store(s.GetName(), s.GetPoints());
+        }
+    } catch (const Exception&) {
+    }
+    return 0;
+}
