@@ -3,6 +3,13 @@
 // wrong atom types and counts, non-finite and huge numbers; the object keeps working after each.
 #include "LegacyHost.h"
 
+#include <maxsdk.h>
+#include <maxsdk_host.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace legacytest {
 namespace {
 
@@ -96,6 +103,20 @@ TEST_F(Messages, TheObjectKeepsWorkingAfterBadInput) {
     Result r = script({"a nan", "a inf", "b 1", "reset 1 2 3", "recallpreset foo", "dump"}, {"@a", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "outlet 0: list a 2. \",\" b")) << r.out;
+}
+
+TEST_F(Messages, TheFourHundredCommonSymbolsInOrder) {
+    Result r = script({"symbols"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<t_atom> expected;
+    std::ifstream file(ZORVO_SOURCE_DIR "/legacy/zorvomax/testdata/common_symbols.txt");
+    std::string text = "outlet 0: symbols";
+    for (std::string line; std::getline(file, line);) {
+        t_atom a;
+        atom_setsym(&a, gensym(line.c_str()));
+        text += " " + maxsdk::host::formatAtom(a);
+    }
+    EXPECT_EQ(r.out, text + "\n");
 }
 
 }  // namespace

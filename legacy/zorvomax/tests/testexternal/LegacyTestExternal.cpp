@@ -49,6 +49,14 @@ void documentationAttribute(t_class* c, const char* name, long offset, const cha
     CLASS_ATTR_CATEGORY(c, name, 0, "documentation");
 }
 
+// Test-only: sends the layer's 400 common symbols, in record order, out of the dump outlet.
+void legacyTestSymbols(LegacyTest* x) {
+    auto* const* fields = reinterpret_cast<t_symbol* const*>(legacy::zorvomax::g_common_symbols);
+    std::vector<t_atom> atoms(legacy::zorvomax::kNumberOfCommonSymbols);
+    for (int i = 0; i < legacy::zorvomax::kNumberOfCommonSymbols; ++i) atom_setsym(&atoms[std::size_t(i)], fields[i]);
+    outlet_anything(legacy::zorvomax_dumpout_get(x), gensym("symbols"), short(atoms.size()), atoms.data());
+}
+
 }  // namespace
 
 extern "C" MAXSDK_EXPORT void ext_main(void*) {
@@ -101,6 +109,7 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
 
     legacy::zorvomax_addmethod_assist(c, reinterpret_cast<method>(legacyTestAssist));
     legacy::zorvomax_addmethod_dump(c);
+    class_addmethod(c, reinterpret_cast<method>(legacyTestSymbols), "symbols", 0);
     legacy::zorvomax_addmethod_reset(c);
     legacy::zorvomax_addmethods_common(c);
     class_register(CLASS_BOX, c);
