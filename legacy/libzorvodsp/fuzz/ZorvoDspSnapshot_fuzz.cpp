@@ -1,14 +1,18 @@
 // libFuzzer target of the snapshot-file reader: any bytes give snapshots or a library exception.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <memory>
 
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
 #include "math/ZorvoDspExceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::freopen("/dev/null", "w", stderr);  // every refused snapshot writes its report there
+    // Every refused snapshot writes its report to std::cerr; the fuzzer's own reports go to the C
+    // standard error stream, which stays open.
+    static std::ofstream discard;
+    std::cerr.rdbuf(discard.rdbuf());
     return 0;
 }
 
