@@ -1,5 +1,6 @@
 #include "files/ZorvoDspXml.h"
 
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <string>
