@@ -1,34 +1,55 @@
 #!/usr/bin/env bash
-# The main job, run on an existing build: a spoken sentence (espeak-ng) is analysed by tessu~
-# and harmonised by morvi~ (a fifth above), through the headless host maxhost.
-# Results go to demo-output/.
+# The main job, run on an existing build: a spoken sentence (espeak-ng, resampled to 48 kHz by
+# sox) is analysed by tessu~ and harmonised by morvi~ (the voice with its fifth), then placed
+# with a click track in a ring of 8 loudspeakers by vorta5.zorvoverb~, through the headless host
+# maxhost. Everything is rendered at 48 kHz, every file below full scale.
+# Results go to demo-output/ (or $DEMO_OUT); the build is build/ (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=demo-output
+out="${DEMO_OUT:-demo-output}"
 mkdir -p "$out"
-host=build/bin/maxhost
+host="${BUILD_DIR:-build}/bin/maxhost"
 
-espeak-ng -w "$out/speech.wav" "Sound engineers patch these objects live, and expect clear answers."
-echo "demo: speech written to $out/speech.wav"
+# espeak-ng speaks at 22.05 kHz; the sentence peaks at -12 dBFS, the headroom morvi~ needs when it
+# adds the fifth to the voice (about +7 dB on this sentence).
+espeak-ng -w "$out/speech-22k.wav" "Sound engineers patch these objects live, and expect clear answers."
+sox -V1 -D "$out/speech-22k.wav" -b 16 "$out/speech.wav" rate -v 48000 gain -n -12
+rm -f "$out/speech-22k.wav"
+echo "demo: speech (48 kHz, peak -12 dBFS) written to $out/speech.wav"
 
 # tessu~ outlets from the left: frequency (Hz), level, periodicity (right to left, one estimate a hop).
 "$host" --in "$out/speech.wav" tessu~ > "$out/tessu.txt"
 awk '/^outlet 2: float/ {per=$4} /^outlet 0: float/ && per > 0.8 {print $4}' "$out/tessu.txt" \
   | sort -n | awk '{v[NR]=$1} END {if (NR) printf "demo: tessu~ %d voiced estimates, median frequency %.1f Hz\n", NR, v[int((NR+1)/2)]; else print "demo: tessu~ found no voiced frames"}'
 
-"$host" --in "$out/speech.wav" --out "$out/morvi-fifth.wav" -e "trans 700" morvi~ > "$out/morvi.txt"
-echo "demo: morvi~ harmonised speech (a fifth above) written to $out/morvi-fifth.wav"
+# "trans 0 700": two voices, the sentence as it is (0 cents) and its fifth above (700 cents).
+"$host" --in "$out/speech.wav" --out "$out/morvi-harmony.wav" -e "trans 0 700" morvi~ > "$out/morvi.txt"
+echo "demo: morvi~ harmonised speech (the voice and its fifth) written to $out/morvi-harmony.wav"
 
-# vorta5.zorvoverb~: the spoken sentence and a click track as two sources, circling the listener in
-# opposite directions inside a default ring of 8 loudspeakers, rendered through the room model.
+# vorta5.zorvoverb~: the spoken sentence and a click track as two sources, their direct sound
+# circling the listener in opposite directions inside a default ring of 8 loudspeakers, rendered
+# through the room model.
 /usr/bin/python3 scripts/generate/zorvoverb_demo.py "$out/speech.wav" "$out/zorvoverb-in.wav" \
   "$out/zorvoverb-script.txt" > /dev/null
 "$host" --in "$out/zorvoverb-in.wav" --out "$out/zorvoverb-8ch.wav" -f "$out/zorvoverb-script.txt" \
   vorta5.zorvoverb~ @sources 2 @speakers 8 @internals 8 > "$out/zorvoverb.txt"
 echo "demo: vorta5.zorvoverb~ rendered 2 moving sources onto 8 loudspeakers: $out/zorvoverb-8ch.wav"
 echo "demo: vorta5.zorvoverb~ state (also in $out/zorvoverb.txt):"
-sed -n 's/^outlet 8: /  /p' "$out/zorvoverb.txt" | grep -v '^  /\(early\|cluster\|reverb\)/delays' || true
+sed -n 's/^outlet 8: /  /p' "$out/zorvoverb.txt" | grep -v '^  /\(early\|cluster\|reverb\)/delays\|^  /dsp/latency' || true
 if grep -q '^\(error\|bug\)' "$out/zorvoverb.txt"; then
   grep '^\(error\|bug\)' "$out/zorvoverb.txt" >&2
   exit 1
 fi
+
+# Every file at 48 kHz and below full scale (sox reports the peak of all channels first).
+status=0
+for f in "$out"/*.wav; do
+  rate=$(soxi -V1 -r "$f")
+  peak=$(sox "$f" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}')
+  echo "demo: $f: $rate Hz, peak $peak dBFS"
+  if [ "$rate" != 48000 ] || ! awk -v p="$peak" 'BEGIN {exit !(p < 0)}'; then
+    echo "demo: $f is not at 48 kHz or not below full scale" >&2
+    status=1
+  fi
+done
+exit $status

@@ -131,8 +131,11 @@ TEST_F(ZorvoVerbHostTest, DumpReportsTheStateInOrderAndInitwithAppliesFirst)
 {
     Result const r = script({"/dump"}, {"@speakers", "4", "@initwith", "\"/reverb/tr0 2.5, /early/min 30\""});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    std::vector<std::string> const addresses = DumpAddresses(r.out, 4);
-    ASSERT_GE(addresses.size(), 30u) << r.out;
+    std::vector<std::string> addresses = DumpAddresses(r.out, 4);
+    ASSERT_GE(addresses.size(), 31u) << r.out;
+    // The latency reported at creation leaves by the dump outlet too, before the dump.
+    EXPECT_EQ(addresses[0], "/dsp/latency");
+    addresses.erase(addresses.begin());
     EXPECT_EQ(addresses[0], "/panning/type");
     EXPECT_EQ(addresses[1], "/direct/filter/params");
     EXPECT_EQ(addresses[16], "/source/1/aed");

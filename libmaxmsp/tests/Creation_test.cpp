@@ -12,9 +12,10 @@ TEST_F(Creation, AttributesComeFromTheDictionary) {
   Result r = script({":assist in 0", ":assist in 2", ":assist out 0", ":assist out 1", "/dump/dsp/latency"},
                     {"@inputs", "3", "@outputs", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // "/dsp/latency" leaves by the dump outlet, first alone, then right of the signal outlet.
+  // "/dsp/latency" leaves by the dump outlet, right of the signal outlet, also when it is sent
+  // while the object is created, before the signal outlet exists.
   EXPECT_EQ(r.out,
-            "outlet 0: /dsp/latency 0\n"
+            "outlet 1: /dsp/latency 0\n"
             "assist in 0: input #1\n"
             "assist in 2: input #3\n"
             "assist out 0: output #1\n"
@@ -54,7 +55,7 @@ TEST_F(Creation, ChannelLimitsFollowTheHostVersion) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, c.error);
     } else {
-      EXPECT_EQ(r.out, "outlet 0: /dsp/latency 0\n");
+      EXPECT_EQ(r.out, "outlet " + std::string(c.outputs) + ": /dsp/latency 0\n"); // right of the outputs
     }
   }
 }
@@ -89,7 +90,7 @@ TEST_F(Creation, MultichannelCordsWarnOnlyAboutExtraChannels) {
     Result r = script({":dsp 1", ":assist in 0", ":assist out 0"}, {"@mc", "1", "@inputs", "8", "@outputs", "4"},
                       {"--cords", c.cords});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("outlet 0: /dsp/latency 0\n") + c.warning +
+    EXPECT_EQ(r.out, std::string("outlet 1: /dsp/latency 0\n") + c.warning +
                          "outlet 1: /dsp/latency 0\n"
                          "assist in 0: input (8 channels)\n"
                          "assist out 0: output (4 channels)\n")
@@ -121,7 +122,7 @@ TEST_F(Creation, SeparateCordsExpectMonoSignals) {
   Result r = script({":dsp 1"}, {"@inputs", "3", "@outputs", "1"}, {"--cords", "1,1,2"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "outlet 0: /dsp/latency 0\n"
+            "outlet 1: /dsp/latency 0\n"
             "warn maxmsp.test~: inlet #3 expects mono signal. Ony the first channel will be processed. \n"
             "outlet 1: /dsp/latency 0\n");
 }
@@ -131,7 +132,7 @@ TEST_F(Creation, InitwithMessagesFollowThePathOfPatchMessages) {
   ASSERT_EQ(r.status, 0) << r.err;
   // Each message in order; the failures are reported and creation goes on.
   EXPECT_EQ(r.out,
-            "outlet 0: /dsp/latency 0\n"
+            "outlet 1: /dsp/latency 0\n"
             "error maxmsp.test~: error occurred when processing \"/nothing 2 3\" \n"
             "error maxmsp.test~: malformed OSC address (missing initial '/') : oops  \n"
             "post maxmsp.test~: maxmsp test processor\n"

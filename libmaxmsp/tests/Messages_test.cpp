@@ -13,7 +13,7 @@ protected:
   // Box of a one-input, one-output object.
   const std::vector<std::string> box{"@inputs", "1", "@outputs", "1"};
   // Output of the object before the script.
-  const std::string created = "outlet 0: /dsp/latency 0\n";
+  const std::string created = "outlet 1: /dsp/latency 0\n";
 
   std::string writeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;

@@ -34,7 +34,7 @@ std::string OscBundle(const std::vector<std::string>& elements) {
 class Presets : public HostTest {
 protected:
   const std::vector<std::string> box{"@inputs", "1", "@outputs", "1"};
-  const std::string created = "outlet 0: /dsp/latency 0\n";
+  const std::string created = "outlet 1: /dsp/latency 0\n";
 
   std::string quoted(const std::string& name) const { return "\"" + path(name) + "\""; }
   std::string writeFile(const std::string& name, const std::string& bytes) const {

@@ -31,7 +31,7 @@ std::string maskDate(const std::string& page) {
 TEST_F(ReferencePages, ExportWritesThreePagesIntoTheHomeFolder) {
   Result r = script({"/exportref"}, {"@outputs", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "outlet 0: /dsp/latency 0\n");
+  EXPECT_EQ(r.out, "outlet 1: /dsp/latency 0\n");
   // '~' cannot appear in a LaTeX file name.
   EXPECT_EQ(slurp(path("maxmsp.test_tilda.tex")), expected("exportref.tex"));
   EXPECT_EQ(slurp(path("maxmsp.test~.md")), expected("exportref.md"));

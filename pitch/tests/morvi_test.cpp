@@ -13,7 +13,7 @@ protected:
     all.insert(all.end(), args.begin(), args.end());
     Result r = run(all);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
     if (result) *result = r;
     return readWav("out.wav");
   }
@@ -130,7 +130,7 @@ TEST_F(Morvi, TransAndResetoutputsAreTakenAtBlockStarts) {
   args.push_back("morvi~");
   Result r = run(args);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "maxhost: rendered 24960 of 46305 input frames\n"); // 390 blocks of 64
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(Tessu, ActiveAndEnableStopTheAnalysis) {
                   "-e", "active 1", "-e", ":tick 8", "-e", ":enable 0", "-e", ":tick 40", "-e", ":enable 1",
                   "-e", ":tick 8", "tessu~"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "maxhost: rendered 6656 of 44100 input frames\n"); // 104 blocks of 64
   EXPECT_EQ(estimates(r).size(), 4u); // 8 blocks active, then 8 blocks enabled: 2 hops each
 }
 

@@ -17,7 +17,7 @@ protected:
     all.insert(all.end(), args.begin(), args.end());
     Result r = run(all);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
     if (result) *result = r;
     int channels = 0;
     std::vector<std::vector<float>> outs{readWav("out.wav", 0, &channels)};

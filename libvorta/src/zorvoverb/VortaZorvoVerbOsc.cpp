@@ -29,17 +29,6 @@ bool IsWholeNumber(zsp::OscMessage const& message) { return message.CheckArgumen
 double FirstNumber(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
 bool FirstBoolean(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsBool(); }
 
-bool HasNaN(zsp::OscMessage const& message)
-{
-    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-    {
-        zsp::OscArgument const& argument = message.GetArgument(i);
-        if (argument.IsNumber() && std::isnan(argument.GetValueAsDouble()))
-            return true;
-    }
-    return false;
-}
-
 bool IsFinite(zsp::Point3 const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 double LevelToGain(double decibels) { return std::pow(10.0, decibels / 20.0); }
@@ -60,9 +49,9 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
 {
     if (processCommonAndDspMessage(message, flag))
         return true;
-    // A value that is not a number has no meaning for any parameter here: the message matches
-    // nothing and is reported as unhandled.
-    if (HasNaN(message))
+    // A value that is not a number or is infinite has no meaning for any parameter here: the
+    // message matches nothing and is reported as unhandled.
+    if (message.HasNonFiniteNumber())
         return false;
     bool handled = false;
     handled |= processFilterMessage(message);

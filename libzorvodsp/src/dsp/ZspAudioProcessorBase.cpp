@@ -250,14 +250,16 @@ void AudioProcessorBase::Perform(double** hostOutputs, unsigned int numOutputCha
     unsigned int const suppliedInputs = std::min(numInputs, numInputChannels);
     if (numSamples != 0)
     {
+        // A non-finite sample reads as 0: a NaN or an infinity from upstream would otherwise
+        // circulate in a processor's feedback paths for good and silence it.
         if (suppliedInputs != 0)
         {
             if (AreHostChannelsContiguous(hostInputs, suppliedInputs, numSamples))
-                Array::DoubleToSingle(inputConversion.GetChannel(0), hostInputs[0],
-                                      static_cast<unsigned long>(suppliedInputs) * numSamples);
+                Array::DoubleToSingleFinite(inputConversion.GetChannel(0), hostInputs[0],
+                                            static_cast<unsigned long>(suppliedInputs) * numSamples);
             else
                 for (unsigned int i = 0; i < suppliedInputs; ++i)
-                    Array::DoubleToSingle(inputConversion.GetChannel(i), hostInputs[i], numSamples);
+                    Array::DoubleToSingleFinite(inputConversion.GetChannel(i), hostInputs[i], numSamples);
         }
         ClearChannels(inputConversion, suppliedInputs);
     }

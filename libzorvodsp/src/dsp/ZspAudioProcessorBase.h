@@ -118,8 +118,9 @@ public:
 
     // ---- audio thread ----
     // The host entry: host channels beyond the processor's are ignored (inputs) or silenced
-    // (outputs); processor inputs the host does not supply are silent. In steady state (same
-    // counts, same block length) nothing is allocated.
+    // (outputs); processor inputs the host does not supply are silent; input samples that are
+    // not finite as floats (NaN, infinities, beyond the float range) read as 0. In steady state
+    // (same counts, same block length) nothing is allocated.
     void Perform(double** outputs, unsigned int numOutputChannels, double const** inputs,
                  unsigned int numInputChannels, unsigned int numSamples);
     // The per-block decision: queued work, inlet activity, then silence for unheard or muted

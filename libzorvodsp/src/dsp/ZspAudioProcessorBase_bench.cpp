@@ -3,6 +3,7 @@
 // 64 samples, 8 channels in and out. Run:
 //   build/bin/zorvodsp_bench --benchmark_filter=ProcessorBase
 #include "dsp/ZspAudioProcessorWithAutoMute.h"
+#include "math/ZspArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,24 @@ void ProcessorBase_PerformSeparateHostChannels(benchmark::State& state)
     Run(state, processor, host);
 }
 BENCHMARK(ProcessorBase_PerformSeparateHostChannels);
+
+// The input conversion alone (one contiguous host block of 8 channels), plain and with the guard
+// that reads non-finite samples as 0, which Perform applies.
+template <void (*Convert)(float*, double const*, unsigned long)>
+void ProcessorBase_Conversion(benchmark::State& state)
+{
+    HostBlocks host(true, 0.5);
+    std::vector<float> converted(kChannels * kSamples);
+    for (auto _ : state)
+    {
+        Convert(converted.data(), host.inPointers[0], kChannels * kSamples);
+        benchmark::DoNotOptimize(converted.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+}
+BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingle>)->Name("ProcessorBase_InputConversion");
+BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingleFinite>)->Name("ProcessorBase_InputConversionGuarded");
 
 // Auto-mute on: signal stops each scan at the first sample, silence reads every sample.
 void ProcessorBase_PerformAutoMuteSignal(benchmark::State& state)

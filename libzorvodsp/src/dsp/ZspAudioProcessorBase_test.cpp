@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,25 @@ TEST(AudioProcessorBase, HostPerformConvertsAndPadsChannels)
             for (std::vector<double> const& c : out.storage)
                 EXPECT_EQ((std::vector<double>{c[0], c[4], c[5]}), std::vector<double>(3, HostBlock::kGuard));
         }
+    }
+}
+
+// A NaN or an infinity from the host reaches the processor as 0, in both host layouts.
+TEST(AudioProcessorBase, HostPerformReadsNonFiniteInputAsZero)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    for (bool const contiguous : {true, false})
+    {
+        SCOPED_TRACE(contiguous);
+        RecordingProcessor p(2, 2);
+        HostBlock in(2, 3, contiguous);
+        HostBlock out(2, 3, contiguous);
+        double const values[2][3] = {{std::nan(""), 0.25, inf}, {-inf, 1e300, -0.5}};
+        for (unsigned int c = 0; c < 2; ++c)
+            std::copy(values[c], values[c] + 3, in.pointers[c]);
+        p.Perform(out.Out(), 2, in.In(), 2, 3);
+        EXPECT_EQ(std::vector<double>(out.pointers[0], out.pointers[0] + 3), (std::vector<double>{0.0, 0.5, 0.0}));
+        EXPECT_EQ(std::vector<double>(out.pointers[1], out.pointers[1] + 3), (std::vector<double>{0.0, 0.0, -1.5}));
     }
 }
 

@@ -145,10 +145,12 @@ TEST(AudioProcessorWithAutoMute, SilenceTestAndDisabledMode)
     p.SetAutoMuteThreshold(Seconds(1.0));
     Host host(1, 1, 44100); // one block reaches the threshold
 
-    // −0 is silence; a NaN or a tiny value is signal.
+    // −0 is silence, and so is a NaN, which the host entry reads as 0; a tiny value is signal.
     host.Run(p, -0.0);
     EXPECT_FALSE(p.IsInletActive(0));
     host.Run(p, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(p.IsInletActive(0));
+    host.Run(p, 1e-30);
     EXPECT_TRUE(p.IsInletActive(0));
     host.Run(p, 0.0);
     EXPECT_FALSE(p.IsInletActive(0));

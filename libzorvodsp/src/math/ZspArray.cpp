@@ -2,9 +2,15 @@
 
 #include <vdsp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zsp
 {
@@ -345,6 +351,44 @@ void Array::Reciprocal(double* d, const double* s, unsigned long n)
 void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
 {
     vDSP_vdpsp(s, 1, d, 1, n);
+}
+
+void Array::DoubleToSingleFinite(float* d, const double* s, unsigned long n)
+{
+    // The conversion sums its results as it goes, one addition a sample: a sample that is not
+    // finite leaves a sum not finite (as does a sum that overflows, which only costs the second
+    // pass). Only then is the block scanned again and mended.
+    unsigned long i = 0;
+    bool finite = true;
+#if defined(__SSE2__)
+    // Eight samples a step into two sums; the rounding is the cast's (the default mode).
+    __m128 sum0 = _mm_setzero_ps();
+    __m128 sum1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+    {
+        __m128 const a = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
+        __m128 const b = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i + 4)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 6)));
+        _mm_storeu_ps(d + i, a);
+        _mm_storeu_ps(d + i + 4, b);
+        sum0 = _mm_add_ps(sum0, a);
+        sum1 = _mm_add_ps(sum1, b);
+    }
+    // x - x is 0 for a finite x and NaN otherwise.
+    __m128 const sums = _mm_add_ps(sum0, sum1);
+    __m128 const zeroOrNaN = _mm_sub_ps(sums, sums);
+    finite = _mm_movemask_ps(_mm_cmpunord_ps(zeroOrNaN, zeroOrNaN)) == 0;
+#endif
+    float total = 0.0f;
+    for (; i < n; ++i)
+    {
+        d[i] = static_cast<float>(s[i]);
+        total += d[i];
+    }
+    if (finite && std::isfinite(total))
+        return;
+    for (i = 0; i < n; ++i)
+        if (!(std::fabs(d[i]) <= std::numeric_limits<float>::max()))
+            d[i] = 0.0f;
 }
 
 void Array::SingleToDouble(double* d, const float* s, unsigned long n)

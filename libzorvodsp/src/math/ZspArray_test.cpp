@@ -346,6 +346,34 @@ TEST(ZspArray, SmaxRaisesValuesBelowTheFloor)
     EXPECT_EQ(d, (std::vector<double>{0, 0, 2, 0, 5}));
 }
 
+// Non-finite results read as 0 wherever they sit: in the eight-sample steps or in the tail, alone
+// or with others; the rest converts as DoubleToSingle does.
+TEST(ZspArray, DoubleToSingleFiniteReadsNonFiniteSamplesAsZero)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const floatMax = std::numeric_limits<float>::max();
+    std::vector<double> const specials{kNaN, inf, -inf, 1e300, -1e300, 4e38, -kNaN};
+    for (unsigned long n : {1ul, 7ul, 8ul, 19ul, 64ul})
+        for (double const special : specials)
+            for (unsigned long at = 0; at < n; at += (n > 8 ? 5 : 1))
+            {
+                std::vector<double> s(n);
+                for (unsigned long i = 0; i < n; ++i)
+                    s[i] = std::sin(0.37 * double(i)) * (i % 3 == 0 ? floatMax : 0.5);
+                s[at] = special;
+                std::vector<float> expected(n), d(n, -1.0f);
+                Array::DoubleToSingle(expected.data(), s.data(), n);
+                expected[at] = 0.0f;
+                Array::DoubleToSingleFinite(d.data(), s.data(), n);
+                ASSERT_EQ(d, expected) << "n " << n << " at " << at << " value " << special;
+            }
+    // Finite values whose sum overflows are kept.
+    std::vector<double> const big(16, floatMax);
+    std::vector<float> d(big.size());
+    Array::DoubleToSingleFinite(d.data(), big.data(), big.size());
+    EXPECT_EQ(d, std::vector<float>(big.size(), std::numeric_limits<float>::max()));
+}
+
 TEST(ZspArray, DoubleToSingleRoundsToNearestEven)
 {
 #if defined(__SSE__)

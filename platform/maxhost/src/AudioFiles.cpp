@@ -33,6 +33,7 @@ AudioReader::~AudioReader() {
 std::int64_t AudioReader::read(float* interleaved, std::int64_t frames) {
   sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(file_), interleaved, frames);
   if (got < 0) got = 0;
+  framesRead_ += got;
   if (got < frames) {
     std::memset(interleaved + got * channels_, 0, size_t((frames - got) * channels_) * sizeof(float));
   }
@@ -45,6 +46,17 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int ch
   info.channels = channels;
   info.samplerate = int(std::lround(sampleRate));
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  // Checked first: libsndfile makes the file before it refuses the format, and leaves it empty.
+  if (channels > kMaxChannels) {
+    error = "cannot write " + path + ": " + std::to_string(channels) + " channels; a WAV file holds at most " +
+            std::to_string(kMaxChannels);
+    return nullptr;
+  }
+  if (!sf_format_check(&info)) {
+    error = "cannot write " + path + ": " + std::to_string(channels) + " channels at " +
+            std::to_string(info.samplerate) + " Hz is no valid 32-bit float WAV format";
+    return nullptr;
+  }
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) {
     error = "cannot write " + path + ": " + sf_strerror(nullptr);

@@ -18,6 +18,8 @@ public:
   // Reads up to `frames` frames; the rest of the buffer (past the end of the file) is zeroed.
   // Returns the frames read from the file.
   std::int64_t read(float* interleaved, std::int64_t frames);
+  // Frames read from the file so far.
+  std::int64_t framesRead() const { return framesRead_; }
 
 private:
   AudioReader() = default;
@@ -25,11 +27,14 @@ private:
   int channels_ = 0;
   double sampleRate_ = 0;
   std::int64_t frames_ = 0;
+  std::int64_t framesRead_ = 0;
 };
 
 class AudioWriter {
 public:
-  // A 32-bit float WAV file.
+  // The most channels a file holds.
+  static constexpr int kMaxChannels = 1024;
+  // A 32-bit float WAV file. More than kMaxChannels channels are refused before any file is made.
   static std::unique_ptr<AudioWriter> create(const std::string& path, int channels, double sampleRate,
                                              std::string& error);
   ~AudioWriter(); // closes the file (writes the header sizes)

@@ -125,6 +125,8 @@ options:
                      multichannel inlet); switches DSP on before the script; when the script
                      runs no blocks itself, the whole file is rendered after it
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
+                     (at most 1024 channels, checked when DSP starts); written only when DSP
+                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
                      inlet, all of them into a single multichannel inlet)
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
@@ -148,7 +150,8 @@ script lines (blank lines and lines starting with # are skipped):
   :seconds S         run the blocks of S seconds (rounded up)
   :pump              run due clocks and the main-thread queue (defer, defer_low, qelems)
   :sync              wait until the audio thread has run every queued block (--threaded)
-  :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it)
+  :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
+                     PATH that exists must be a readable, non-empty file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"
   :assist in N | :assist out N   print the assistance text of an inlet or outlet
 
@@ -156,16 +159,21 @@ Messages are delivered on the main thread between audio blocks; perform runs on 
 thread. Clocks follow the audio time and, with the main-thread queue, run between blocks.
 
 standard output, one line each:
-  outlet K: SELECTOR ATOMS   a message out of outlet K (counted from 0 at the left); a
-                             "FullPacket" prints one such line per OSC message of the packet
+  outlet K: SELECTOR ATOMS   a message out of outlet K (counted from 0 at the left, in the
+                             object's final layout, also for messages sent while it is created);
+                             a "FullPacket" prints one such line per OSC message of the packet
   post CLASS: TEXT           console posts (also warn, error and bug); CLASS is the object's
                              class name, empty for posts without an object
   assist in N: TEXT          answer to :assist
 Numbers print as in a message box: floats always with a '.' or an exponent (2. 0.25 1e-07),
 symbols in double quotes when they would not read back as one symbol.
 
+standard error: reasons for failures and warnings, one line each; "rendered N of M input
+frames" when the script's blocks did not reach the end of the --in file.
+
 exit status: 0 done, 1 the external cannot be loaded or the object cannot be created,
-2 bad command line, script or audio file (the reason goes to standard error).
+2 bad command line, script or audio file, or a file that cannot be read (a folder, an empty
+or unreadable file) or written (the reason goes to standard error).
 )";
 }
 

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "InputFiles.h"
 #include "OscText.h"
 
 #include <charconv>
@@ -71,7 +72,7 @@ Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
   std::string ignored;
-  if (!finished_) finish(ignored);
+  if (!finished_) finish(ignored, false);
   maxsdk::host::setOutletHook(nullptr);
 }
 
@@ -79,7 +80,7 @@ bool Session::setUp(int& status) {
   status = kExitUsage;
   std::string error;
   if (!options_.inFile.empty()) {
-    reader_ = AudioReader::open(options_.inFile, error);
+    if (checkReadableFile(options_.inFile, error)) reader_ = AudioReader::open(options_.inFile, error);
     if (!reader_) {
       complain(error);
       return false;
@@ -177,6 +178,11 @@ bool Session::dsp(bool on, std::string& error) {
       error = "--out: the object has no signal outlet";
       return false;
     }
+    if (outputs > AudioWriter::kMaxChannels) {
+      error = "--out: the object has " + std::to_string(outputs) + " signal outlet channels; a WAV file holds at most " +
+              std::to_string(AudioWriter::kMaxChannels);
+      return false;
+    }
     writer_ = AudioWriter::create(options_.outFile, int(outputs), maxsdk::host::settings().sampleRate, error);
     if (!writer_) return false;
   }
@@ -260,17 +266,16 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
       return false;
     }
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+    // A path that does not exist yet answers a save dialog; anything else must be readable.
+    std::error_code missing;
+    if (rest != "cancel" && fs::exists(fs::path(rest), missing) && !checkReadableFile(rest, error, "dialog answer ")) return false;
     maxsdk::host::pushDialogAnswer(rest == "cancel" ? std::nullopt : std::optional<std::string>(rest));
     return true;
   }
   if (command == ":packet") {
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
-    std::ifstream file(rest, std::ios::binary);
-    if (!file) {
-      error = "cannot read " + rest;
-      return false;
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    if (!readWholeFile(rest, bytes, error, "packet ")) return false;
     t_atom atoms[2];
     atom_setlong(&atoms[0], long(bytes.size()));
     atom_setlong(&atoms[1], long(reinterpret_cast<intptr_t>(bytes.data())));
@@ -303,11 +308,9 @@ bool Session::loadScript(std::vector<std::pair<std::string, std::string>>& lines
       lines.emplace_back("-e #" + std::to_string(++e), source.text);
       continue;
     }
-    std::ifstream file(source.text);
-    if (!file) {
-      error = "cannot read script " + source.text;
-      return false;
-    }
+    std::vector<char> bytes;
+    if (!readWholeFile(source.text, bytes, error, "script ")) return false;
+    std::istringstream file(std::string(bytes.begin(), bytes.end()));
     std::string line;
     int number = 0;
     while (std::getline(file, line)) lines.emplace_back(source.text + ":" + std::to_string(++number), line);
@@ -315,17 +318,19 @@ bool Session::loadScript(std::vector<std::pair<std::string, std::string>>& lines
   return true;
 }
 
-bool Session::finish(std::string& error) {
+bool Session::finish(std::string& error, bool failed) {
   if (finished_) return true;
   finished_ = true;
   bool ok = true;
   if (object_) {
     ok = renderer_->sync(error);
-    if (ok && reader_ && !ranBlocks_) {
+    // After a failure nothing more is rendered, and nothing more is said about it.
+    if (ok && !failed && reader_ && !ranBlocks_) {
       std::int64_t blocks = (reader_->frames() + options_.blockSize - 1) / options_.blockSize;
       if (!renderer_->running() && blocks > 0) complain("warning: DSP is off: the input is not rendered");
       ok = renderer_->run(blocks, error) && renderer_->sync(error);
     }
+    if (ok && !failed) reportUnrendered();
     maxsdk::host::serviceMainThread();
     renderer_->stop(object_);
     maxsdk::host::freeObject(object_);
@@ -337,6 +342,17 @@ bool Session::finish(std::string& error) {
   return ok;
 }
 
+void Session::reportUnrendered() const {
+  if (!options_.outFile.empty() && !writer_) {
+    complain("warning: --out " + options_.outFile +
+             ": DSP was never switched on (no --in, no :dsp 1): nothing rendered, no file written");
+  }
+  if (reader_ && reader_->framesRead() < reader_->frames()) {
+    complain("rendered " + std::to_string(reader_->framesRead()) + " of " + std::to_string(reader_->frames()) +
+             " input frames");
+  }
+}
+
 int Session::run() {
   int status = kExitOk;
   std::vector<std::pair<std::string, std::string>> lines;
@@ -346,18 +362,18 @@ int Session::run() {
     return kExitUsage;
   }
   if (!setUp(status)) {
-    finish(error);
+    finish(error, true);
     return status;
   }
   for (const auto& [where, line] : lines) {
     if (!execute(line, error)) {
       complain(where + ": " + error);
       std::string ignored;
-      finish(ignored);
+      finish(ignored, true);
       return kExitUsage;
     }
   }
-  if (!finish(error)) {
+  if (!finish(error, false)) {
     complain(error);
     return kExitUsage;
   }

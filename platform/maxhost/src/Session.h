@@ -26,10 +26,13 @@ public:
   Renderer& renderer() { return *renderer_; }
   // Creates the object; false with the reason on standard error.
   bool setUp(int& status);
-  // Runs the rest of the input when the script ran no blocks, frees the object, closes files.
-  bool finish(std::string& error);
+  // Runs the rest of the input when the script ran no blocks, says what was not rendered, frees
+  // the object and closes the files. After a failure (`failed`) it only frees and closes.
+  bool finish(std::string& error, bool failed);
 
 private:
+  // Warnings on standard error: --out given but DSP never on; input frames left unrendered.
+  void reportUnrendered() const;
   bool loadScript(std::vector<std::pair<std::string, std::string>>& lines, std::string& error);
   bool dsp(bool on, std::string& error);
   std::vector<long> defaultCords(long signalInlets, bool multichannel) const;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -277,6 +278,124 @@ TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
                        "outlet 2: float 3.5\n"
                        "outlet 3: int 4\n" +
                        kFreed);
+}
+
+// Every file the host reads fails the same way when it is a folder, empty or unreadable: one line
+// on standard error naming the file and the reason, exit status 2, nothing rendered after it.
+TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
+  fs::create_directories(dir_ / "folder");
+  std::ofstream(path("empty")).close();
+  std::ofstream(path("locked")) << "x";
+  fs::permissions(path("locked"), fs::perms::none);
+  const bool permissionsHold = geteuid() != 0; // root reads everything
+  const std::string folder = path("folder"), empty = path("empty"), locked = path("locked");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    bool needsPermissions = false;
+  } cases[] = {
+      {{"--in", folder}, "cannot read " + folder + ": it is a folder"},
+      {{"--in", empty}, "cannot read " + empty + ": the file is empty"},
+      {{"--in", locked}, "cannot read " + locked + ": Permission denied", true},
+      {{"-f", folder}, "cannot read script " + folder + ": it is a folder"},
+      {{"-f", empty}, "cannot read script " + empty + ": the file is empty"},
+      {{"-f", locked}, "cannot read script " + locked + ": Permission denied", true},
+      {{"-e", ":packet " + folder}, "-e #1: cannot read packet " + folder + ": it is a folder"},
+      {{"-e", ":packet " + empty}, "-e #1: cannot read packet " + empty + ": the file is empty"},
+      {{"-e", ":packet " + locked}, "-e #1: cannot read packet " + locked + ": Permission denied", true},
+      {{"-e", ":packet " + path("missing")}, "-e #1: cannot read packet " + path("missing") + ": No such file or directory"},
+      {{"-e", ":dialog " + folder}, "-e #1: cannot read dialog answer " + folder + ": it is a folder"},
+      {{"-e", ":dialog " + empty}, "-e #1: cannot read dialog answer " + empty + ": the file is empty"},
+      {{"-e", ":dialog " + locked}, "-e #1: cannot read dialog answer " + locked + ": Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsPermissions && !permissionsHold) continue;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-e", ":tick 1", "maxhost.test~"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.err, "maxhost: " + c.err + "\n");
+    EXPECT_FALSE(contains(r.out, "freed after 1 blocks")) << "the script went on after " << c.err;
+  }
+  // A dialog answer that does not exist yet names a file to be written.
+  Result save = run({"-e", ":dialog " + path("new.txt"), "-e", "open", "maxhost.test~"});
+  EXPECT_EQ(save.status, 0) << save.err;
+  EXPECT_TRUE(contains(save.out, "open: " + path("new.txt"))) << save.out;
+}
+
+// More signal channels than a WAV file holds are refused when DSP starts, before anything is
+// rendered; no file is left behind and nothing more is said.
+TEST_F(MaxhostTest, OutputChannelLimitIsCheckedBeforeRendering) {
+  std::string in = writeInput("in.wav", 1000);
+  Result tooMany = run({"--in", in, "--out", path("out.wav"), "maxhost.test~", "1025", "@mc", "1"});
+  EXPECT_EQ(tooMany.status, 2);
+  EXPECT_EQ(tooMany.err, "maxhost: --out: the object has 1025 signal outlet channels; a WAV file holds at most 1024\n");
+  EXPECT_FALSE(fs::exists(path("out.wav")));
+  Result scripted = run({"--out", path("out.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "4096", "@mc", "1"});
+  EXPECT_EQ(scripted.status, 2);
+  EXPECT_EQ(scripted.err, "maxhost: -e #1: --out: the object has 4096 signal outlet channels; a WAV file holds at most 1024\n");
+  EXPECT_FALSE(fs::exists(path("out.wav")));
+
+  Result most = run({"--out", path("most.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "1024", "@mc", "1"});
+  EXPECT_EQ(most.status, 0) << most.err;
+  Audio m = readOutput("most.wav");
+  EXPECT_EQ(m.channels, 1024);
+  EXPECT_EQ(m.frames(), 64);
+}
+
+// What was not rendered is said on standard error: --out with DSP never on, and input frames a
+// script left unrendered.
+TEST_F(MaxhostTest, UnrenderedOutputAndInputAreReported) {
+  Result noDsp = run({"--out", path("out.wav"), "-e", ":tick 4", "maxhost.test~"});
+  EXPECT_EQ(noDsp.status, 0);
+  EXPECT_EQ(noDsp.err, "maxhost: warning: --out " + path("out.wav") +
+                           ": DSP was never switched on (no --in, no :dsp 1): nothing rendered, no file written\n");
+  EXPECT_FALSE(fs::exists(path("out.wav")));
+
+  std::string in = writeInput("in.wav", 1000);
+  struct Case {
+    std::vector<std::string> script;
+    std::string err;
+  } cases[] = {
+      {{":tick 2"}, "maxhost: rendered 128 of 1000 input frames\n"},
+      {{":tick 2", ":dsp 0", ":tick 5", ":dsp 1", ":tick 1"}, "maxhost: rendered 192 of 1000 input frames\n"},
+      {{":tick 15"}, "maxhost: rendered 960 of 1000 input frames\n"},
+      {{":tick 16"}, ""},
+      {{":tick 40"}, ""},
+      {{}, ""}, // no blocks in the script: the whole input is rendered
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--in", in, "--out", path("ticks.wav")};
+    for (const std::string& line : c.script) args.insert(args.end(), {"-e", line});
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err) << c.script.size();
+  }
+}
+
+// Outlets are created right to left: a message sent while the object is created, before the
+// outlets to the left of its outlet exist, is printed with the outlet's final position.
+TEST_F(MaxhostTest, CreationMessagesNameTheOutletsFinalPosition) {
+  struct Case {
+    std::vector<std::string> box;
+    std::string created;
+  } cases[] = {
+      {{"3", "@announce", "1"}, "outlet 4: created\n"},
+      {{"1", "@announce", "1"}, "outlet 2: created\n"},
+      {{"2", "@mc", "1", "@announce", "1"}, "outlet 2: created\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"-e", "bang", "maxhost.test~"};
+    args.insert(args.end(), c.box.begin(), c.box.end());
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // In order with the posts around it, and numbered as the later messages of the same outlet.
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), 4u) << r.out;
+    EXPECT_EQ(out[out.size() - 3] + "\n", c.created) << r.out;
+    EXPECT_EQ(out[out.size() - 2], c.created.substr(0, c.created.find(':')) + ": bang") << r.out;
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,21 @@ inline std::string slurp(const std::string& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Standard error without the note "maxhost: rendered N of M input frames" that a script rendering
+// only part of its --in file gets.
+inline std::string withoutRenderNote(const std::string& err) {
+  std::istringstream in(err);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    unsigned long long n = 0, m = 0;
+    int end = 0;
+    bool note = std::sscanf(line.c_str(), "maxhost: rendered %llu of %llu input frames%n", &n, &m, &end) == 2 &&
+                size_t(end) == line.size();
+    if (!note) kept += line + "\n";
+  }
+  return kept;
 }
 
 // maxhost with the arguments; standard output and error go to stdout.txt and stderr.txt in

@@ -7,10 +7,37 @@
 
 namespace {
 
+// A line printed while an object is being created waits until the creation is over: an outlet
+// created later goes to the left of the ones before it, so an outlet line names its outlet's
+// final position only then (its position counted from the right does not change).
+struct HeldLine {
+  std::string text;
+  const void* owner = nullptr; // the sending object for an outlet line, else null
+  long index = 0;              // the outlet's position when the line was printed
+  long fromRight = 0;
+};
+
 struct Output {
   std::mutex mutex;
   maxsdk::host::LineSink sink;
+  int holdDepth = 0;
+  std::vector<HeldLine> held;
 };
+
+// The outlet whose message the calling thread is printing (set by OutletLineScope).
+thread_local const void* currentOwner = nullptr;
+thread_local long currentIndex = 0;
+thread_local long currentFromRight = 0;
+
+void print(Output& o, std::string_view line) {
+  if (o.sink) {
+    o.sink(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
 
 Output& output() {
   static Output* instance = new Output;
@@ -80,6 +107,40 @@ void runtimeError(const void* object, const char* caller, const std::string& tex
   postLine(PostKind::Error, isLive(object) ? object : nullptr, std::string(caller) + ": " + text);
 }
 
+OutletLineScope::OutletLineScope(const void* owner, long index, long count) {
+  currentOwner = owner;
+  currentIndex = index;
+  currentFromRight = count - 1 - index;
+}
+
+OutletLineScope::~OutletLineScope() { currentOwner = nullptr; }
+
+void holdLines() {
+  Output& o = output();
+  std::lock_guard lock(o.mutex);
+  ++o.holdDepth;
+}
+
+void releaseLines() {
+  Output& o = output();
+  std::vector<HeldLine> held;
+  {
+    std::lock_guard lock(o.mutex);
+    if (o.holdDepth == 0 || --o.holdDepth > 0) return;
+    held.swap(o.held);
+  }
+  for (HeldLine& line : held) {
+    std::string const prefix = host::outletPrefix(line.index);
+    if (line.owner != nullptr && isLive(line.owner) && line.text.rfind(prefix, 0) == 0) {
+      long const count = long(rawInstance(line.owner)->outlets.size());
+      if (line.fromRight < count) {
+        line.text = host::outletPrefix(count - 1 - line.fromRight) + line.text.substr(prefix.size());
+      }
+    }
+    host::emitLine(line.text);
+  }
+}
+
 } // namespace maxsdk
 
 namespace maxsdk::host {
@@ -93,13 +154,11 @@ void setLineSink(LineSink sink) {
 void emitLine(std::string_view line) {
   Output& o = output();
   std::lock_guard lock(o.mutex);
-  if (o.sink) {
-    o.sink(line);
+  if (o.holdDepth > 0) {
+    o.held.push_back({std::string(line), currentOwner, currentIndex, currentFromRight});
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  print(o, line);
 }
 
 } // namespace maxsdk::host

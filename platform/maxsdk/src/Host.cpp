@@ -169,6 +169,11 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
   t_dictionary* dict = nullptr;
   std::vector<t_atom> atoms = creationArguments(cls, boxAtoms, dict);
   void* x = nullptr;
+  // An object that reports while it is created does so before its later outlets exist.
+  holdLines();
+  struct Release {
+    ~Release() { releaseLines(); }
+  } release;
   try {
     if (impl->newTypes.size() == 1 && impl->newTypes[0] == A_GIMME) {
       using Fn = void* (*)(t_symbol*, long, t_atom*);

@@ -44,6 +44,7 @@ void* send(void* o, t_symbol* s, long ac, const t_atom* av, const char* caller) 
     maxsdk::runtimeError(outlet->owner, caller, "bad message");
     return nullptr;
   }
+  maxsdk::OutletLineScope scope(outlet->owner, index, long(maxsdk::rawInstance(outlet->owner)->outlets.size()));
   maxsdk::host::OutletHook hook;
   {
     OutletHooks& h = hooks();

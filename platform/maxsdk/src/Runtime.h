@@ -114,6 +114,18 @@ std::string vformat(const char* fmt, va_list args);
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Runtime diagnostics about bad calls: an error line naming the function.
 void runtimeError(const void* object, const char* caller, const std::string& text);
+// Lines printed between holdLines and the matching releaseLines (an object's creation) are kept
+// and printed by the outermost releaseLines, outlet lines renumbered to their outlet's position
+// then. Outlet lines are marked by an OutletLineScope around their printing.
+void holdLines();
+void releaseLines();
+class OutletLineScope {
+public:
+  OutletLineScope(const void* owner, long index, long count);
+  ~OutletLineScope();
+  OutletLineScope(const OutletLineScope&) = delete;
+  OutletLineScope& operator=(const OutletLineScope&) = delete;
+};
 
 // ---- Dispatch.
 // Delivers a message to x's methods, attributes or "anything" method. Posts when nothing

@@ -1,9 +1,11 @@
 /* maxhost.test~: a small signal external written directly against the runtime, used by the
  * host's tests and benchmark. Not a product.
  *
- * Box: maxhost.test~ [channels] [@gain g] [@mode plain|loud] [@values v...] [@mc 0|1]
+ * Box: maxhost.test~ [channels] [@gain g] [@mode plain|loud] [@values v...] [@mc 0|1] [@announce 0|1]
  * Outlets, left to right: one signal outlet per channel (or one multichannel outlet with @mc 1),
- * a float outlet, the dump outlet. Perform writes input * gain. */
+ * a float outlet, the dump outlet. Perform writes input * gain. Channels: 1 to 8, or to 4096 on
+ * the multichannel outlet. With @announce 1 the dump outlet says "created" as soon as it exists,
+ * before the outlets to its left. */
 #include "maxsdk.h"
 
 #include <stdio.h>
@@ -15,6 +17,7 @@ typedef struct mtest {
   t_symbol* mode;
   t_atom_long channels;
   t_atom_long mc;
+  t_atom_long announce;
   double values[4];
   long valuescount;
   void* dumpout;
@@ -239,9 +242,10 @@ static void* mtest_new(t_symbol* s, long argc, t_atom* argv) {
     attr_args_process(x, (short)argc, argv);
   }
   if (x->channels < 1) x->channels = 1;
-  if (x->channels > 8) x->channels = 8;
+  if (x->channels > (x->mc ? 4096 : 8)) x->channels = x->mc ? 4096 : 8;
   x->dumpout = outlet_new(x, NULL);
   object_obex_store(x, gensym("dumpout"), (t_object*)x->dumpout);
+  if (x->announce) outlet_anything(x->dumpout, gensym("created"), 0, NULL);
   x->fout = floatout(x);
   if (x->mc) {
     z_dsp_setup(&x->ob, 1);
@@ -301,6 +305,7 @@ MAXSDK_EXPORT void ext_main(void* r) {
   CLASS_ATTR_DOUBLE_VARSIZE(c, "values", 0, t_mtest, values, valuescount, 4);
   CLASS_ATTR_LONG(c, "mc", ATTR_SET_OPAQUE_USER | ATTR_SET_DEFER_LOW, t_mtest, mc);
   CLASS_ATTR_STYLE(c, "mc", 0, "onoff");
+  CLASS_ATTR_LONG(c, "announce", ATTR_SET_OPAQUE_USER, t_mtest, announce);
 
   class_dspinit(c);
   class_register(CLASS_BOX, c);
