@@ -46,9 +46,10 @@ public:
     class OSControl {
     public:
         double oversampling = 8.0;  // "-oversamp": the window length over it gives the analysis hop
-        double startOversampling = 0;
-        double synthOversampling = 0;
-        double synthStartOversampling = 0;
+        // -1: not given; the option parser completes the synthesis values.
+        double startOversampling = -1.0;
+        double synthOversampling = -1.0;
+        double synthStartOversampling = -1.0;
     };
 
     Globals(int, const char*);
@@ -132,4 +133,13 @@ public:
     std::int32_t dataF0Columns = 1;
     std::int32_t dataOutputK = -1;
     std::int32_t dataOutputSign = 1;
+    // Values named only by the option parser.
+    bool resampleRequested = false;   // "-H"
+    bool input1RateGiven = false;     // "-R"
+    bool input2RateGiven = false;     // "-r"
+    std::string averagingSegmentsFile;  // "-avseg"
+    bool dataOutputA = false;
+    bool gabaritOutput = false;
+    bool dataOutputText = false;
+    std::int32_t averaging = 0;
 };

@@ -62,6 +62,13 @@ public:
     ModulationParams envModulation;      // "-trmdle"
     const char* crossFile = nullptr;
     const char* upperXFile = nullptr;
+    // Values named only by the option parser.
+    bool transpositionSet = false;       // a transposition value or modulation was given
+    const char* shapeRand = "";          // "-sh_rand": number or real-time slot
+    float randomStartValue = 0.3f;       // "-rnd_stval"
+    float randomMaxFreq = 22000.0f;      // "-rnd_ff" (Hz)
+    bool randomVufKe = true;             // "-rnd_vufke"
+    bool randomVufKeGiven = false;
 };
 
 // One input track's channel settings.
@@ -101,6 +108,13 @@ public:
     bool channelGiven = false;
     // Kept apart from centredFrames: sound input channels always centre their frames.
     std::int32_t frameAnalysis = 1;
+    // Values named only by the option parser.
+    bool posOutput = false;           // a position input feeds the output
+    std::string f0File;               // "-F0" / "-f0"
+    std::string shiftFile;
+    std::string mixList;              // "-mixlist"
+    double maxWindowSamples = 0;      // the larger of both inputs' window lengths
+    double maxWindowSeconds = 0;
 };
 
 // One input track's analysis settings.
@@ -187,6 +201,12 @@ public:
     float envParam2 = 2.0f;
     std::int32_t trueEnvMode = 513;
     float envScaleDl = 700.0f;
+    // Values named only by the option parser.
+    std::string envScale2;            // second envelope-scaling text ("-envscal")
+    std::string trueEnvOrder;         // "-envorder" / "-envf0max"
+    bool trueEnvOrderIsF0Max = false;
+    bool trueEnvelope = false;
+    bool gciEstimation = false;
 };
 
 // One filter of a track ("-F" / "-f").
@@ -223,6 +243,7 @@ public:
     bool info = true;
     bool meta = false;
     bool flagC = false;
+    const char* tirel = nullptr;      // "-tirel": the vector's word
     std::vector<float> buffers[3];
     std::vector<std::string> texts;
 };
