@@ -113,6 +113,7 @@ public:
     std::string f0File;               // "-F0" / "-f0"
     std::string shiftFile;
     std::string mixList;              // "-mixlist"
+    std::string autoWindowParams;     // "-M auto" / "-m auto": the word that follows
     double maxWindowSamples = 0;      // the larger of both inputs' window lengths
     double maxWindowSeconds = 0;
 };

@@ -74,6 +74,11 @@ struct LongOption {
 std::span<const LongOption> runOptions();
 std::span<const LongOption> transpositionOptions();
 
+// Options that are not matched by name: the exact-compare group and the single-letter options
+// (by the letter after "-"). Each answers whether it took the word.
+bool exactGroupOption(ParseState& s);
+bool frameLetterOption(ParseState& s, char letter);
+
 // Completion steps after the last word.
 void completeParameters(ParseState& s);
 

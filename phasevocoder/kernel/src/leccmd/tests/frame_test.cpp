@@ -81,7 +81,7 @@ TEST(LeccmdFrame, MatchingAndSharedErrors) {
         {{"-transx", "5"}, unknownFlagError("-transx")},
         {{"-sh_randx", "1"}, unknownFlagError("-sh_randx")},
         {{"-sh_ovmodx", "1"}, unknownFlagError("-sh_ovmodx")},
-        {{"-nosuchoption"}, unknownFlagError("-nosuchoption")},
+        {{"-9nosuchoption"}, unknownFlagError("-9nosuchoption")},
         {{"out", "-trans", "5"}, paramError("leccmd::\n", "leccmd:outputfilepos out")},
         {{"-resWxyz"}, "17 -42: \n*** ERROR: leccmd:reswindow\n"},
         {{"-resW"}, "17 -42: \n*** ERROR: leccmd:reswindow\n"},
