@@ -208,6 +208,15 @@ public:
     bool trueEnvOrderIsF0Max = false;
     bool trueEnvelope = false;
     bool gciEstimation = false;
+    bool keepUvTransposition = false; // "-keepUV" t
+    bool keepUvDilation = false;      // "-keepUV" d
+    std::string vuF0Limit;            // "-vu_f0lim" a[,b]: time-varying
+    std::string vuF0Limit2;
+    std::string vuErrLev;             // "-vu_errlev": time-varying
+    float vuReplaceGain = 10.0f;      // "-vu_rep" (linear)
+    std::vector<float> vuReplacePartials;  // "-vu_repset"
+    bool envPl = false;               // "-envpl"
+    std::string envWarp;              // "-envwarp"
 };
 
 // One filter of a track ("-F" / "-f").

@@ -73,6 +73,7 @@ struct LongOption {
 // The long options of each group, in their order.
 std::span<const LongOption> runOptions();
 std::span<const LongOption> transpositionOptions();
+std::span<const LongOption> analysisOptions();
 
 // Options that are not matched by name: the exact-compare group and the single-letter options
 // (by the letter after "-"). Each answers whether it took the word.
