@@ -142,4 +142,14 @@ public:
     bool gabaritOutput = false;
     bool dataOutputText = false;
     std::int32_t averaging = 0;
+    const char* dataOutputFile = nullptr;  // the word after a data "-O" option
+    std::string dataColumns;
+    std::int32_t peakCount = 0;
+    std::int32_t dataOutputSmallK = 0;
+    bool dataGciMarks = false;
+    bool dataEnvelopeOutput = false;
+    bool analysisType1Given = false;
+    bool analysisType2Given = false;
+    bool input1AsSignal = false;      // "-A -"
+    std::int32_t rawSpectrumMode = 0; // "-A raw"
 };

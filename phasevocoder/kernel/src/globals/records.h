@@ -217,6 +217,21 @@ public:
     std::vector<float> vuReplacePartials;  // "-vu_repset"
     bool envPl = false;               // "-envpl"
     std::string envWarp;              // "-envwarp"
+    std::string lpcOrder;             // "-A lpc n", "-lpcorder": time-varying
+    bool envOrderPlus = false;        // the order was written with a leading "+"
+    std::string f0Params;             // "-A f0 ..."
+    std::string newFreezeParams;      // "-A newfreeze ..."
+    bool dataNFlag1 = false;          // "-ON"
+    bool dataNFlag2 = false;
+    bool lsfOutput = false;           // "-OL"
+    std::int32_t lsfOrder = 0;
+    std::int32_t lsfMethod = 0;       // 1 companion matrix, 2 Newton
+    std::int32_t gciAlgorithm = 0;    // "-OG" digit
+    std::string glottisRd;
+    std::string glottalRdNew;
+    bool vufData = false;             // "-OV"
+    bool outputEnv = false;           // "-output_env"
+    bool outputVuf = false;           // "-output_vuf"
 };
 
 // One filter of a track ("-F" / "-f").

@@ -79,6 +79,8 @@ std::span<const LongOption> analysisOptions();
 // (by the letter after "-"). Each answers whether it took the word.
 bool exactGroupOption(ParseState& s);
 bool frameLetterOption(ParseState& s, char letter);
+bool analysisExactOption(ParseState& s);
+bool analysisLetterOption(ParseState& s, char letter);
 
 // Completion steps after the last word.
 void completeParameters(ParseState& s);
