@@ -232,6 +232,12 @@ public:
     bool vufData = false;             // "-OV"
     bool outputEnv = false;           // "-output_env"
     bool outputVuf = false;           // "-output_vuf"
+    std::string envScale;             // "-envscal": time-varying (mode 3: a parameter file)
+    std::int32_t envScaleMode = 0;    // 0 power, 1 energy, 2 maximum level, 3 dynamic
+    bool glottalFlag = false;         // "-envrd", "-envgl"
+    std::string glottalParam1, glottalParam2, glottalParam3;           // "-envgl"
+    std::string glottalNewParam1, glottalNewParam2, glottalNewParam3;  // "-envglnew"
+    std::string rdEstimationParams;   // "-envrd_par": stored for the Rd estimator
 };
 
 // One filter of a track ("-F" / "-f").

@@ -74,6 +74,7 @@ struct LongOption {
 std::span<const LongOption> runOptions();
 std::span<const LongOption> transpositionOptions();
 std::span<const LongOption> analysisOptions();
+std::span<const LongOption> envelopeOptions();
 
 // Options that are not matched by name: the exact-compare group and the single-letter options
 // (by the letter after "-"). Each answers whether it took the word.
