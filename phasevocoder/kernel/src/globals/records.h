@@ -238,6 +238,13 @@ public:
     std::string glottalParam1, glottalParam2, glottalParam3;           // "-envgl"
     std::string glottalNewParam1, glottalNewParam2, glottalNewParam3;  // "-envglnew"
     std::string rdEstimationParams;   // "-envrd_par": stored for the Rd estimator
+    std::string tdMinRen;             // "-td_minren": time-varying
+    std::string tdMinA;               // "-td_mina": time-varying
+    bool tdKsc = false;               // "-td_ksc"
+    std::string tdAmpFac;             // "-td_ampfac": time-varying
+    std::string tdRelax;              // "-td_relax": time-varying
+    std::string tdRelaxTo;            // "-td_relaxto": time-varying
+    float tdBeatPosValues[3] = {1.0f, 0.1f, 0.015f};  // "-td_beatpos" items 4, 2, 3
 };
 
 // One filter of a track ("-F" / "-f").
