@@ -152,4 +152,7 @@ public:
     bool analysisType2Given = false;
     bool input1AsSignal = false;      // "-A -"
     std::int32_t rawSpectrumMode = 0; // "-A raw"
+    bool mixRequested = false;        // "-G"
+    std::int32_t mixFileGiven = 0;
+    std::int32_t effectFileGiven = 0; // "-g"
 };

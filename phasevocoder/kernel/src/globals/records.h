@@ -62,6 +62,7 @@ public:
     ModulationParams envModulation;      // "-trmdle"
     const char* crossFile = nullptr;
     const char* upperXFile = nullptr;
+    const char* qFile = nullptr;          // "-q" file form
     // Values named only by the option parser.
     bool transpositionSet = false;       // a transposition value or modulation was given
     const char* shapeRand = "";          // "-sh_rand": number or real-time slot

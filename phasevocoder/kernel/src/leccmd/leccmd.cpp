@@ -234,7 +234,8 @@ bool leccmd(int argc, const char* const* argv, Globals* globals, bool infoOnly) 
             s.stop = true;
             break;
         }
-        if (!frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1])) unknownFlag(w);
+        if (!frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1]) && !processingLetterOption(s, w[1]))
+            unknownFlag(w);
     }
     if (s.stop) return true;
     completeParameters(s);

@@ -83,6 +83,7 @@ bool exactGroupOption(ParseState& s);
 bool frameLetterOption(ParseState& s, char letter);
 bool analysisExactOption(ParseState& s);
 bool analysisLetterOption(ParseState& s, char letter);
+bool processingLetterOption(ParseState& s, char letter);
 
 // Completion steps after the last word.
 void completeParameters(ParseState& s);
