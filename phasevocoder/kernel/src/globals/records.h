@@ -246,6 +246,7 @@ public:
     std::string tdRelax;              // "-td_relax": time-varying
     std::string tdRelaxTo;            // "-td_relaxto": time-varying
     float tdBeatPosValues[3] = {1.0f, 0.1f, 0.015f};  // "-td_beatpos" items 4, 2, 3
+    bool vuRes = false;               // "-vu_res"
 };
 
 // One filter of a track ("-F" / "-f").

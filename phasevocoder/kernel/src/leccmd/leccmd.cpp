@@ -146,7 +146,7 @@ namespace {
 
 // The long options in their order of trial.
 std::span<const std::span<const LongOption>> longOptionGroups() {
-    static const std::span<const LongOption> groups[] = {runOptions(), transpositionOptions(), analysisOptions(), envelopeOptions(), transientOptions()};
+    static const std::span<const LongOption> groups[] = {runOptions(), transpositionOptions(), analysisOptions(), envelopeOptions(), transientOptions(), synthesisOptions()};
     return groups;
 }
 

@@ -76,6 +76,7 @@ std::span<const LongOption> transpositionOptions();
 std::span<const LongOption> analysisOptions();
 std::span<const LongOption> envelopeOptions();
 std::span<const LongOption> transientOptions();
+std::span<const LongOption> synthesisOptions();
 
 // Options that are not matched by name: the exact-compare group and the single-letter options
 // (by the letter after "-"). Each answers whether it took the word.
