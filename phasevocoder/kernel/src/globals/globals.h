@@ -155,4 +155,6 @@ public:
     bool mixRequested = false;        // "-G"
     std::int32_t mixFileGiven = 0;
     std::int32_t effectFileGiven = 0; // "-g"
+    std::int32_t dataChannel = 0;     // "-C n": the channel of the data output (0-based)
+    bool dataChannelGiven = false;
 };

@@ -115,6 +115,8 @@ public:
     std::string shiftFile;
     std::string mixList;              // "-mixlist"
     std::string autoWindowParams;     // "-M auto" / "-m auto": the word that follows
+    std::string filePattern;          // "-filepat"
+    std::vector<std::string> filePatternValues;
     double maxWindowSamples = 0;      // the larger of both inputs' window lengths
     double maxWindowSeconds = 0;
 };
@@ -284,6 +286,8 @@ public:
     bool meta = false;
     bool flagC = false;
     const char* tirel = nullptr;      // "-tirel": the vector's word
+    std::string filePattern;          // "-ofilepat"
+    std::vector<std::string> filePatternValues;
     std::vector<float> buffers[3];
     std::vector<std::string> texts;
 };

@@ -219,7 +219,7 @@ bool leccmd(int argc, const char* const* argv, Globals* globals, bool infoOnly) 
     globals->params.threadLimit = get_number_of_logical_cpus();
     for (s.index = 1; s.index < argc && !s.stop; ++s.index) {
         const char* w = s.word();
-        if (tryLongOptions(s) || exactGroupOption(s) || analysisExactOption(s)) continue;
+        if (tryLongOptions(s) || ioExactOption(s) || exactGroupOption(s) || analysisExactOption(s)) continue;
         if (w[0] != '-') {
             if (!s.isLast()) {
                 std::string text;
@@ -234,7 +234,8 @@ bool leccmd(int argc, const char* const* argv, Globals* globals, bool infoOnly) 
             s.stop = true;
             break;
         }
-        if (!frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1]) && !processingLetterOption(s, w[1]))
+        if (!ioLetterOption(s, w[1]) && !frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1]) &&
+            !processingLetterOption(s, w[1]))
             unknownFlag(w);
     }
     if (s.stop) return true;

@@ -85,6 +85,8 @@ bool frameLetterOption(ParseState& s, char letter);
 bool analysisExactOption(ParseState& s);
 bool analysisLetterOption(ParseState& s, char letter);
 bool processingLetterOption(ParseState& s, char letter);
+bool ioExactOption(ParseState& s);
+bool ioLetterOption(ParseState& s, char letter);
 
 // Completion steps after the last word.
 void completeParameters(ParseState& s);

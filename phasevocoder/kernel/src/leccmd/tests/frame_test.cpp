@@ -79,14 +79,16 @@ TEST(LeccmdFrame, MatchingAndSharedErrors) {
     struct Case { std::vector<std::string> words; std::string error; } cases[] = {
         {{"-trans"}, missingError("-trans")},
         {{"-transx", "5"}, unknownFlagError("-transx")},
-        {{"-sh_randx", "1"}, unknownFlagError("-sh_randx")},
-        {{"-sh_ovmodx", "1"}, unknownFlagError("-sh_ovmodx")},
+        {{"-td_kscx", "1"}, unknownFlagError("-td_kscx")},
         {{"-9nosuchoption"}, unknownFlagError("-9nosuchoption")},
         {{"out", "-trans", "5"}, paramError("leccmd::\n", "leccmd:outputfilepos out")},
         {{"-resWxyz"}, "17 -42: \n*** ERROR: leccmd:reswindow\n"},
         {{"-resW"}, "17 -42: \n*** ERROR: leccmd:reswindow\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(parseError(c.words), c.error) << c.words[0];
+    // Words longer than "-sh_rand" and "-sh_ovmod" go on to the letter s: the second input's name.
+    EXPECT_STREQ(parseWords({"-sh_randx"})->g->canal2.name, "h_randx");
+    EXPECT_STREQ(parseWords({"-sh_ovmodx"})->g->canal2.name, "h_ovmodx");
     auto p = parseWords({"-trans", "5", "result.wav"});
     EXPECT_STREQ(p->g->params.outputName, "result.wav");
     EXPECT_EQ(p->g->params.threadLimit, get_number_of_logical_cpus());
