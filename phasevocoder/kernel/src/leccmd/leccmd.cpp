@@ -155,6 +155,8 @@ bool tryLongOptions(ParseState& s) {
     const char* w = s.word();
     for (std::span<const LongOption> group : longOptionGroups()) {
         for (const LongOption& o : group) {
+            // Every name begins with "-": the letter after it rejects most options at once.
+            if (o.name[1] != w[1] || (w[1] != '\0' && o.name[2] != w[2])) continue;
             const std::size_t n = std::strlen(o.name);
             if (o.match == Match::ExactNul) {
                 if (std::strcmp(w, o.name) != 0) continue;
