@@ -8,6 +8,8 @@
 #include "globals/equal_loudness.h"
 #include "globals/globals.h"
 #include "globals/records.h"
+#include "leccmd/checkpar.h"
+#include "leccmd/leccmd.h"
 #include "modules/absent_modules.h"
 #include "modules/module_codes.h"
 #include "modules/show_version.h"

@@ -46,9 +46,10 @@ public:
     class OSControl {
     public:
         double oversampling = 8.0;  // "-oversamp": the window length over it gives the analysis hop
-        double startOversampling = 0;
-        double synthOversampling = 0;
-        double synthStartOversampling = 0;
+        // -1: not given; the option parser completes the synthesis values.
+        double startOversampling = -1.0;
+        double synthOversampling = -1.0;
+        double synthStartOversampling = -1.0;
     };
 
     Globals(int, const char*);
@@ -132,4 +133,28 @@ public:
     std::int32_t dataF0Columns = 1;
     std::int32_t dataOutputK = -1;
     std::int32_t dataOutputSign = 1;
+    // Values named only by the option parser.
+    bool resampleRequested = false;   // "-H"
+    bool input1RateGiven = false;     // "-R"
+    bool input2RateGiven = false;     // "-r"
+    std::string averagingSegmentsFile;  // "-avseg"
+    bool dataOutputA = false;
+    bool gabaritOutput = false;
+    bool dataOutputText = false;
+    std::int32_t averaging = 0;
+    const char* dataOutputFile = nullptr;  // the word after a data "-O" option
+    std::string dataColumns;
+    std::int32_t peakCount = 0;
+    std::int32_t dataOutputSmallK = 0;
+    bool dataGciMarks = false;
+    bool dataEnvelopeOutput = false;
+    bool analysisType1Given = false;
+    bool analysisType2Given = false;
+    bool input1AsSignal = false;      // "-A -"
+    std::int32_t rawSpectrumMode = 0; // "-A raw"
+    bool mixRequested = false;        // "-G"
+    std::int32_t mixFileGiven = 0;
+    std::int32_t effectFileGiven = 0; // "-g"
+    std::int32_t dataChannel = 0;     // "-C n": the channel of the data output (0-based)
+    bool dataChannelGiven = false;
 };

@@ -62,6 +62,14 @@ public:
     ModulationParams envModulation;      // "-trmdle"
     const char* crossFile = nullptr;
     const char* upperXFile = nullptr;
+    const char* qFile = nullptr;          // "-q" file form
+    // Values named only by the option parser.
+    bool transpositionSet = false;       // a transposition value or modulation was given
+    const char* shapeRand = "";          // "-sh_rand": number or real-time slot
+    float randomStartValue = 0.3f;       // "-rnd_stval"
+    float randomMaxFreq = 22000.0f;      // "-rnd_ff" (Hz)
+    bool randomVufKe = true;             // "-rnd_vufke"
+    bool randomVufKeGiven = false;
 };
 
 // One input track's channel settings.
@@ -101,6 +109,16 @@ public:
     bool channelGiven = false;
     // Kept apart from centredFrames: sound input channels always centre their frames.
     std::int32_t frameAnalysis = 1;
+    // Values named only by the option parser.
+    bool posOutput = false;           // a position input feeds the output
+    std::string f0File;               // "-F0" / "-f0"
+    std::string shiftFile;
+    std::string mixList;              // "-mixlist"
+    std::string autoWindowParams;     // "-M auto" / "-m auto": the word that follows
+    std::string filePattern;          // "-filepat"
+    std::vector<std::string> filePatternValues;
+    double maxWindowSamples = 0;      // the larger of both inputs' window lengths
+    double maxWindowSeconds = 0;
 };
 
 // One input track's analysis settings.
@@ -187,6 +205,50 @@ public:
     float envParam2 = 2.0f;
     std::int32_t trueEnvMode = 513;
     float envScaleDl = 700.0f;
+    // Values named only by the option parser.
+    std::string envScale2;            // second envelope-scaling text ("-envscal")
+    std::string trueEnvOrder;         // "-envorder" / "-envf0max"
+    bool trueEnvOrderIsF0Max = false;
+    bool trueEnvelope = false;
+    bool gciEstimation = false;
+    bool keepUvTransposition = false; // "-keepUV" t
+    bool keepUvDilation = false;      // "-keepUV" d
+    std::string vuF0Limit;            // "-vu_f0lim" a[,b]: time-varying
+    std::string vuF0Limit2;
+    std::string vuErrLev;             // "-vu_errlev": time-varying
+    float vuReplaceGain = 10.0f;      // "-vu_rep" (linear)
+    std::vector<float> vuReplacePartials;  // "-vu_repset"
+    bool envPl = false;               // "-envpl"
+    std::string envWarp;              // "-envwarp"
+    std::string lpcOrder;             // "-A lpc n", "-lpcorder": time-varying
+    bool envOrderPlus = false;        // the order was written with a leading "+"
+    std::string f0Params;             // "-A f0 ..."
+    std::string newFreezeParams;      // "-A newfreeze ..."
+    bool dataNFlag1 = false;          // "-ON"
+    bool dataNFlag2 = false;
+    bool lsfOutput = false;           // "-OL"
+    std::int32_t lsfOrder = 0;
+    std::int32_t lsfMethod = 0;       // 1 companion matrix, 2 Newton
+    std::int32_t gciAlgorithm = 0;    // "-OG" digit
+    std::string glottisRd;
+    std::string glottalRdNew;
+    bool vufData = false;             // "-OV"
+    bool outputEnv = false;           // "-output_env"
+    bool outputVuf = false;           // "-output_vuf"
+    std::string envScale;             // "-envscal": time-varying (mode 3: a parameter file)
+    std::int32_t envScaleMode = 0;    // 0 power, 1 energy, 2 maximum level, 3 dynamic
+    bool glottalFlag = false;         // "-envrd", "-envgl"
+    std::string glottalParam1, glottalParam2, glottalParam3;           // "-envgl"
+    std::string glottalNewParam1, glottalNewParam2, glottalNewParam3;  // "-envglnew"
+    std::string rdEstimationParams;   // "-envrd_par": stored for the Rd estimator
+    std::string tdMinRen;             // "-td_minren": time-varying
+    std::string tdMinA;               // "-td_mina": time-varying
+    bool tdKsc = false;               // "-td_ksc"
+    std::string tdAmpFac;             // "-td_ampfac": time-varying
+    std::string tdRelax;              // "-td_relax": time-varying
+    std::string tdRelaxTo;            // "-td_relaxto": time-varying
+    float tdBeatPosValues[3] = {1.0f, 0.1f, 0.015f};  // "-td_beatpos" items 4, 2, 3
+    bool vuRes = false;               // "-vu_res"
 };
 
 // One filter of a track ("-F" / "-f").
@@ -223,6 +285,9 @@ public:
     bool info = true;
     bool meta = false;
     bool flagC = false;
+    const char* tirel = nullptr;      // "-tirel": the vector's word
+    std::string filePattern;          // "-ofilepat"
+    std::vector<std::string> filePatternValues;
     std::vector<float> buffers[3];
     std::vector<std::string> texts;
 };
