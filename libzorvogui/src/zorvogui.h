@@ -1,0 +1,7 @@
+// The GUI toolkit layer: component base, peers, shared helpers and widgets over JUCE.
+#pragma once
+
+#include "common/ZguiCommon.h"
+#include "common/ZguiComponent.h"
+#include "common/ZguiMaxPeer.h"
+#include "widgets/ZguiWidgetsButtons.h"
