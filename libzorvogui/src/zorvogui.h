@@ -5,3 +5,5 @@
 #include "common/ZguiComponent.h"
 #include "common/ZguiMaxPeer.h"
 #include "widgets/ZguiWidgetsButtons.h"
+#include "widgets/ZguiWidgetsRotarySlider.h"
+#include "widgets/ZguiWidgetsValue.h"
