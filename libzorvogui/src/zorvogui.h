@@ -7,3 +7,5 @@
 #include "widgets/ZguiWidgetsButtons.h"
 #include "widgets/ZguiWidgetsRotarySlider.h"
 #include "widgets/ZguiWidgetsValue.h"
+#include "widgets/ZguiWidgetsKeyMappingEditor.h"
+#include "common/ZguiFiles.h"
