@@ -9,3 +9,5 @@
 #include "widgets/ZguiWidgetsValue.h"
 #include "widgets/ZguiWidgetsKeyMappingEditor.h"
 #include "common/ZguiFiles.h"
+#include "common/ZguiDisplay.h"
+#include "common/ZguiDocumentWindowBase.h"
