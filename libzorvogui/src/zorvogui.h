@@ -11,3 +11,4 @@
 #include "common/ZguiFiles.h"
 #include "common/ZguiDisplay.h"
 #include "common/ZguiDocumentWindowBase.h"
+#include "widgets/ZguiWidgetsLists.h"
