@@ -12,3 +12,4 @@
 #include "common/ZguiDisplay.h"
 #include "common/ZguiDocumentWindowBase.h"
 #include "widgets/ZguiWidgetsLists.h"
+#include "widgets/ZguiWidgetsOscInformation.h"
