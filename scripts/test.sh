@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh -DZORVO_SANITIZE=ON -DZORVO_WERROR=ON -DZORVO_BUILD_TESTS=ON -DZORVO_BUILD_BENCHMARKS=ON
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 600 -j "${JOBS:-$(nproc)}"
+# Under a virtual X server: tests of windows need one; offscreen painting tests unset DISPLAY.
+xvfb-run -a ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 600 -j "${JOBS:-$(nproc)}"
 
 # ThreadSanitizer: gcc's runtime (libtsan2), never together with the address sanitizer, in its own
 # build folder; builds and runs only the concurrency tests (files *_concurrency_test.cpp).

@@ -15,6 +15,8 @@
 namespace zsp
 {
 
+struct ColorRGBA;
+
 class OscMessage
 {
 public:
@@ -64,6 +66,12 @@ public:
     // Exactly four numbers give the quaternion of their values in argument order (the stored
     // order, scalar last); anything else gives the identity.
     Quaternion GetArgumentAsQuaternion() const noexcept;
+    // One value per argument when every argument is a number; empty otherwise (T: float).
+    template <typename T>
+    Vector<T> GetArgumentsAsFloatArray() const;
+    // A colour name, or up to four numbers red, green, blue, alpha clamped to 0..1 (missing ones
+    // 0, alpha 1). An unknown colour name throws.
+    ColorRGBA GetArgumentsAsRGBA() const;
     // Guard before reading values: the i-th letter constrains the i-th argument ('b' boolean or
     // integer, 'd', 'f', 'i'/'l' integer, 'n' any number, 's', 'u' whole number from 0 up); with
     // exactCount the counts must agree, otherwise the message may have more arguments. Any other

@@ -1,0 +1,70 @@
+# JUCE, from Debian's juce-modules-source: one static, position-independent target `juce`
+# compiled once and linked by every library and external that draws (or decodes MP3).
+#
+# - No juceaide: the modules are compiled from their own unity sources with the settings below,
+#   which every user of the target also sees (JUCE checks at link time that they agree).
+# - Its warnings are not ours: the module headers come in as system headers and the target
+#   compiles without -Wall/-Werror.
+# - It is compiled without the sanitizers: JUCE under ASan takes several times longer to build
+#   than all our code, and our own code (the subject of the sanitizer runs) stays instrumented.
+#   LeakSanitizer still watches the whole process; JUCE's runtime is shut down at exit.
+# - Debian's libpng, libjpeg, zlib and FreeType replace JUCE's bundled copies; X11 and its
+#   extensions are opened by JUCE at run time (dlopen), only their headers are needed here.
+
+set(ZORVO_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "JUCE modules folder (juce-modules-source)")
+if(NOT EXISTS "${ZORVO_JUCE_MODULES_DIR}/juce_core/juce_core.cpp")
+  message(FATAL_ERROR "JUCE modules not found in ${ZORVO_JUCE_MODULES_DIR}: install juce-modules-source")
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZORVO_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(Threads REQUIRED)
+
+set(zorvo_juce_modules core events data_structures graphics gui_basics gui_extra opengl
+                       audio_basics audio_formats)
+set(zorvo_juce_sources "")
+foreach(m IN LISTS zorvo_juce_modules)
+  list(APPEND zorvo_juce_sources "${ZORVO_JUCE_MODULES_DIR}/juce_${m}/juce_${m}.cpp")
+endforeach()
+
+add_library(juce STATIC ${zorvo_juce_sources})
+set_target_properties(juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Drop the project-wide sanitizer and debug-level flags for this target only.
+get_target_property(zorvo_juce_options juce COMPILE_OPTIONS)
+if(zorvo_juce_options)
+  list(FILTER zorvo_juce_options EXCLUDE REGEX "^-fsanitize|^-O|^-g")
+  set_target_properties(juce PROPERTIES COMPILE_OPTIONS "${zorvo_juce_options}")
+endif()
+target_compile_options(juce PRIVATE -O1 -g0 -w)
+
+set(zorvo_juce_definitions
+  JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+  JUCE_STANDALONE_APPLICATION=0
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+  JUCE_INCLUDE_PNGLIB_CODE=0
+  JUCE_INCLUDE_JPEGLIB_CODE=0
+  JUCE_INCLUDE_ZLIB_CODE=0
+  JUCE_USE_FREETYPE_AMALGAMATED=0
+  JUCE_USE_MP3AUDIOFORMAT=1
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_CHECK_MEMORY_LEAKS=0
+  JUCE_DONT_DECLARE_PROJECTINFO=1)
+foreach(m IN LISTS zorvo_juce_modules)
+  list(APPEND zorvo_juce_definitions JUCE_MODULE_AVAILABLE_juce_${m}=1)
+endforeach()
+
+target_compile_definitions(juce PUBLIC ${zorvo_juce_definitions})
+target_include_directories(juce SYSTEM PUBLIC "${ZORVO_JUCE_MODULES_DIR}")
+target_link_libraries(juce PUBLIC PkgConfig::ZORVO_FREETYPE PNG::PNG JPEG::JPEG ZLIB::ZLIB
+                      OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} rt)

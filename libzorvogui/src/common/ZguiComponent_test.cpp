@@ -1,0 +1,166 @@
+#include "common/ZguiComponent.h"
+
+#include "common/ZguiMaxPeer.h"
+#include "common/ZguiTestSupport.h"
+#include "common/ZspExceptions.h"
+
+#include <gtest/gtest.h>
+
+using zsp::String;
+
+namespace
+{
+
+class Overlaid : public zgui::Component
+{
+public:
+    Overlaid(int w, int h)
+    {
+        setSize(w, h);
+        SetFpsVisible(true);
+    }
+};
+
+class SwitchedWindow : public juce::Component, public zgui::KeyMappingsSwitch
+{
+public:
+    bool AreKeyMappingsActive() const override { return active; }
+    bool active = true;
+};
+
+} // namespace
+
+TEST(ZguiComponent, OverlayBoxSitsTopRightWithCappedSize)
+{
+    EXPECT_EQ(zgui::Component::GetOverlayBox(120, 80), juce::Rectangle<int>(90, 0, 30, 20));
+    EXPECT_EQ(zgui::Component::GetOverlayBox(1000, 1000), juce::Rectangle<int>(800, 0, 200, 100));
+    EXPECT_EQ(zgui::Component::GetOverlayBox(3, 3), juce::Rectangle<int>(3, 0, 0, 0));
+}
+
+TEST(ZguiComponent, OverlayIsPaintedOnlyWithoutAnOrdinaryParent)
+{
+    Overlaid alone(120, 80);
+    juce::Image const image = zgui::testing::Snapshot(alone, "component-overlay");
+    EXPECT_GT(zgui::testing::CountPaintedPixels(image), 0);
+    EXPECT_EQ(image.getPixelAt(10, 70).getAlpha(), 0); // outside the box
+    EXPECT_NE(image.getPixelAt(100, 10).getAlpha(), 0);
+    EXPECT_EQ(alone.GetOverlayText(), String("120 x 80\nrender time : 0.00 ms\n0.0 fps\nrenderer : "));
+
+    juce::Component parent;
+    parent.setSize(120, 80);
+    Overlaid child(120, 80);
+    parent.addAndMakeVisible(child);
+    EXPECT_EQ(zgui::testing::CountPaintedPixels(zgui::testing::Snapshot(child)), 0);
+
+    Overlaid hidden(120, 80);
+    hidden.SetFpsVisible(false);
+    EXPECT_EQ(zgui::testing::CountPaintedPixels(zgui::testing::Snapshot(hidden)), 0);
+}
+
+TEST(ZguiComponent, FrameTimingIsSmoothedOnlyWhileTheOverlayIsOn)
+{
+    zgui::Component c;
+    juce::Image image(juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g(image);
+    c.startFPSEstimation();
+    c.endFPSEstimation(g);
+    EXPECT_EQ(c.GetFramesPerSecond(), 0.0);
+    c.SetFpsVisible(true);
+    c.startFPSEstimation();
+    c.endFPSEstimation(g);
+    EXPECT_GT(c.GetFramesPerSecond(), 0.0);
+    EXPECT_GE(c.GetRenderTime(), 0.0);
+    EXPECT_TRUE(std::isfinite(c.GetFramesPerSecond()));
+}
+
+TEST(ZguiComponent, EnginesNeedAPeer)
+{
+    zgui::Component c;
+    EXPECT_EQ(c.GetAvailableRenderingEngines().Size(), 0u);
+    EXPECT_NO_THROW(c.SetCurrentRenderingEngine(String("Metal")));
+    EXPECT_NO_THROW(c.SetCurrentRenderingEngine(3u));
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String());
+}
+
+TEST(ZguiComponent, MaxHostedPeerOffersTheSoftwareRendererAndOpenGL)
+{
+    zgui::Component c;
+    c.SetPeerType(1);
+    c.setBounds(0, 0, 50, 40);
+    c.addToDesktop(0);
+    ASSERT_NE(dynamic_cast<zgui::MaxPeer*>(c.getPeer()), nullptr);
+    zsp::StringArray const engines = c.GetAvailableRenderingEngines();
+    ASSERT_EQ(engines.Size(), 2u);
+    EXPECT_EQ(engines[0], String("Software Renderer"));
+    EXPECT_EQ(engines[1], String("OpenGL Renderer"));
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String("Software Renderer"));
+    try
+    {
+        c.SetCurrentRenderingEngine(String("Metal"));
+        ADD_FAILURE();
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "invalid rendering engine : \"Metal\"");
+    }
+    EXPECT_NO_THROW(c.SetCurrentRenderingEngine(String("software renderer")));
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String("Software Renderer"));
+    c.removeFromDesktop();
+}
+
+TEST(ZguiComponent, CommandsFollowTheWindowSwitchAndSearchWithoutNodesIsEmpty)
+{
+    zgui::Component alone;
+    EXPECT_TRUE(alone.IsApplicationCommandManagerActive());
+    EXPECT_EQ(alone.SearchInPathInAllComponentHierarchy(String("x.png")).GetFullPathName(), String());
+
+    SwitchedWindow window;
+    zgui::Component inside;
+    window.addAndMakeVisible(inside);
+    EXPECT_TRUE(inside.IsApplicationCommandManagerActive());
+    window.active = false;
+    EXPECT_FALSE(inside.IsApplicationCommandManagerActive());
+}
+
+TEST(ZguiMaxPeer, ContainsAndCoordinatesFollowTheBounds)
+{
+    zgui::Component c;
+    zgui::MaxPeer peer(c);
+    peer.setBounds({100, 50, 200, 80}, false);
+    EXPECT_TRUE(peer.contains({0, 0}, false));
+    EXPECT_TRUE(peer.contains({199, 79}, true));
+    EXPECT_FALSE(peer.contains({200, 10}, false));
+    EXPECT_FALSE(peer.contains({10, 80}, false));
+    EXPECT_FALSE(peer.contains({-1, 5}, false));
+    EXPECT_EQ(peer.localToGlobal(juce::Point<float>(10.5f, 2.f)), juce::Point<float>(110.5f, 52.f));
+    EXPECT_EQ(peer.globalToLocal(juce::Point<float>(110.5f, 52.f)), juce::Point<float>(10.5f, 2.f));
+    EXPECT_FALSE(peer.setAlwaysOnTop(true));
+    EXPECT_TRUE(peer.isFocused());
+    EXPECT_EQ(peer.getFrameSize(), juce::BorderSize<int>());
+    EXPECT_TRUE(peer.GetMouseWatcher().isTimerRunning());
+}
+
+TEST(ZguiMaxPeer, WatcherSendsOneMoveForAStillPointerAndNoneWhileDragging)
+{
+    struct Counting : zgui::Component
+    {
+        void mouseMove(juce::MouseEvent const&) override { ++moves; }
+        void mouseEnter(juce::MouseEvent const&) override { ++enters; }
+        int moves = 0, enters = 0;
+    } c;
+    c.setSize(200, 80);
+    zgui::MaxPeer peer(c);
+    peer.setBounds({100, 50, 200, 80}, false);
+    auto& watcher = peer.GetMouseWatcher();
+
+    watcher.Tick({300, 60}, false); // right edge: outside
+    EXPECT_EQ(watcher.lastMousePosition, juce::Point<int>(0, 0));
+    watcher.Tick({150, 60}, false);
+    EXPECT_EQ(watcher.lastMousePosition, juce::Point<int>(150, 60));
+    int const eventsAfterFirst = c.moves + c.enters;
+    watcher.Tick({150, 60}, false); // still: nothing more
+    EXPECT_EQ(c.moves + c.enters, eventsAfterFirst);
+    watcher.Tick({160, 60}, true); // button held: followed, not sent
+    EXPECT_EQ(watcher.lastMousePosition, juce::Point<int>(160, 60));
+    EXPECT_EQ(c.moves + c.enters, eventsAfterFirst);
+}

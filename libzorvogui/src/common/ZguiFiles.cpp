@@ -1,0 +1,96 @@
+#include "common/ZguiFiles.h"
+
+namespace zgui
+{
+
+namespace
+{
+
+std::optional<juce::File> ShowJuceDialog(FileDialogRequest const& request)
+{
+    juce::FileChooser chooser(request.title, request.initialFolder, request.patterns, true, false, nullptr);
+    bool const chosen = request.save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::nullopt;
+    return chooser.getResult();
+}
+
+FileDialogFunction& CurrentFunction()
+{
+    static FileDialogFunction function = ShowJuceDialog;
+    return function;
+}
+
+} // namespace
+
+FileDialogFunction SetFileDialogFunction(FileDialogFunction function)
+{
+    FileDialogFunction previous = CurrentFunction();
+    CurrentFunction() = function ? std::move(function) : FileDialogFunction(ShowJuceDialog);
+    return previous;
+}
+
+std::optional<juce::File> ChooseFile(FileDialogRequest const& request) { return CurrentFunction()(request); }
+
+bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+    while (!p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (p.compareUpTo(juce::CharPointer_ASCII("<!--"), 4) == 0)
+        {
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("-->"));
+            if (end < 0)
+                return true; // unterminated: the parser refuses it without recursing
+            p += end + 3;
+            continue;
+        }
+        if (p.compareUpTo(juce::CharPointer_ASCII("<![CDATA["), 9) == 0)
+        {
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("]]>"));
+            if (end < 0)
+                return true;
+            p += end + 3;
+            continue;
+        }
+        ++p;
+        if (*p == '?' || *p == '!')
+            continue; // declarations and processing instructions do not nest
+        if (*p == '/')
+        {
+            --depth;
+            continue;
+        }
+        if (++depth > limit)
+            return false;
+        // An empty-element tag closes itself: find its end and look for "/>".
+        juce::juce_wchar previous = 0;
+        while (!p.isEmpty() && *p != '>')
+            previous = p.getAndAdvance();
+        if (previous == '/')
+            --depth;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text)
+{
+    if (!XmlNestingIsWithinLimit(text))
+        return nullptr;
+    return juce::XmlDocument::parse(text);
+}
+
+std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maximumXmlFileSize)
+        return nullptr;
+    return ParseXmlSafely(file.loadFileAsString());
+}
+
+} // namespace zgui

@@ -1,0 +1,42 @@
+// File work of the GUI layer: the one function through which every file dialog goes (tests and
+// headless hosts replace it), and a guarded parser for XML files chosen by the user.
+// Runs on the JUCE message thread.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zgui
+{
+
+struct FileDialogRequest
+{
+    juce::String title;
+    juce::File initialFolder;
+    juce::String patterns; // for example "*.xml"
+    bool save = false;     // a save dialog (asks before overwriting) rather than an open dialog
+};
+
+// The chosen file, or nothing when the user cancelled.
+using FileDialogFunction = std::function<std::optional<juce::File>(FileDialogRequest const&)>;
+
+// The default shows JUCE's modal dialog; nullptr restores it. Returns the previous function.
+FileDialogFunction SetFileDialogFunction(FileDialogFunction function);
+std::optional<juce::File> ChooseFile(FileDialogRequest const& request);
+
+// Limits of XML read from outside: JUCE's parser recurses once per nested element, so deeper
+// documents could exhaust the stack of Max's main thread.
+constexpr int maximumXmlNestingDepth = 64;
+constexpr juce::int64 maximumXmlFileSize = 4 * 1024 * 1024;
+
+// True when the text nests elements no deeper than the limit (a conservative scan: comments,
+// CDATA and processing instructions are skipped; anything doubtful counts as deeper).
+bool XmlNestingIsWithinLimit(juce::String const& text, int limit = maximumXmlNestingDepth);
+// The parsed document, or null when the text is not XML or is beyond the limits.
+std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text);
+std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file);
+
+} // namespace zgui
