@@ -11,9 +11,9 @@
 #   UNITY_BUILD_BATCH_SIZE, or UNITY_BUILD OFF; a source that cannot share a batch sets
 #   SKIP_UNITY_BUILD_INCLUSION. File-local helpers (anonymous namespace, static) therefore need
 #   names of their own within the target: batches merge anonymous namespaces.
-#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON: their many small
-#   helpers (Message, Make, kPi...) would clash, and in the sanitizer build they are compiled
-#   without optimisation, which leaves far less to win.
+#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON (their many small
+#   helpers, Message, Make, kPi..., would clash); they precompile GoogleTest, GoogleMock and the
+#   common standard headers once per program instead.
 # - a fast linker (lld) when the compiler can use it;
 # - in the sanitizer build, test and benchmark programs compiled without optimisation: the code
 #   under test stays at the build's level, while test code, on which the optimiser spends most of
@@ -23,6 +23,7 @@
 option(ZORVO_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(ZORVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build (0: one batch a target)")
 option(ZORVO_UNITY_TESTS "Unity build for test programs too" OFF)
+option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" ON)
 set(ZORVO_TEST_OPTIMIZATION -O0 CACHE STRING
     "Optimisation of test and benchmark code in the sanitizer build (empty: the build's own)")
 set(ZORVO_LINKER lld CACHE STRING "Linker for -fuse-ld= when the compiler accepts it (empty: the default)")
@@ -75,6 +76,15 @@ function(zorvo_finish_targets)
     endif()
     if(kind STREQUAL "test" AND NOT ZORVO_UNITY_TESTS)
       set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    endif()
+    get_target_property(own_headers ${t} PRECOMPILE_HEADERS)
+    if(kind STREQUAL "test" AND ZORVO_PRECOMPILED_TEST_HEADERS AND NOT own_headers)
+      set(headers <gtest/gtest.h>)
+      if(links MATCHES "GTest::gmock")
+        list(APPEND headers <gmock/gmock.h>)
+      endif()
+      target_precompile_headers(${t} PRIVATE ${headers} <algorithm> <cmath> <filesystem> <functional>
+        <limits> <memory> <numbers> <sstream> <string> <vector>)
     endif()
     if(ZORVO_SANITIZE AND ZORVO_TEST_OPTIMIZATION)
       target_compile_options(${t} PRIVATE ${ZORVO_TEST_OPTIMIZATION})

@@ -9,9 +9,10 @@ build_dir="${BUILD_DIR:-build}"
 jobs="${JOBS:-$(nproc)}"
 
 # A machine kept between runs reuses its compiler cache across fresh clones: paths are hashed
-# relative to this checkout, and the build folder's own path is not hashed.
+# relative to this checkout, and the build folder's own path is not hashed. The test programs'
+# precompiled headers are cached only with the two sloppiness settings below.
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS="pch_defines,time_macros"
 fi
 
 # phase NAME COMMAND...: runs COMMAND and records its wall-clock time under NAME.
