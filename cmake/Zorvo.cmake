@@ -11,19 +11,21 @@
 #   UNITY_BUILD_BATCH_SIZE, or UNITY_BUILD OFF; a source that cannot share a batch sets
 #   SKIP_UNITY_BUILD_INCLUSION. File-local helpers (anonymous namespace, static) therefore need
 #   names of their own within the target: batches merge anonymous namespaces.
-#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON (their many small
-#   helpers, Message, Make, kPi..., would clash); they precompile GoogleTest, GoogleMock and the
-#   common standard headers once per program instead.
+#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON: their many small
+#   helpers (Message, Make, kPi...) would clash. scripts/check-unity.sh finds such clashes.
+#   ZORVO_PRECOMPILED_TEST_HEADERS precompiles GoogleTest, GoogleMock and common standard headers
+#   per test program. Off: it saved a fifth of the test files' compile time but spent over half
+#   of that on the headers themselves (about 100 MB each in the sanitizer build).
 # - a fast linker (lld) when the compiler can use it;
 # - in the sanitizer build, test and benchmark programs compiled without optimisation: the code
 #   under test stays at the build's level, while test code, on which the optimiser spends most of
-#   its time (inlined assertions under instrumentation), builds about four times faster.
+#   its time (inlined assertions under instrumentation), builds up to four times faster.
 #   Benchmarks are only compile-checked there (never run), in one batch per program.
 # See zorvo_finish_targets below.
 option(ZORVO_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(ZORVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build (0: one batch a target)")
 option(ZORVO_UNITY_TESTS "Unity build for test programs too" OFF)
-option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" ON)
+option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" OFF)
 set(ZORVO_TEST_OPTIMIZATION -O0 CACHE STRING
     "Optimisation of test and benchmark code in the sanitizer build (empty: the build's own)")
 set(ZORVO_LINKER lld CACHE STRING "Linker for -fuse-ld= when the compiler accepts it (empty: the default)")
