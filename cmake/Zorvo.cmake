@@ -4,6 +4,101 @@
 # files named *_bench.cpp are benchmarks; they live beside the code they exercise and are
 # collected here, so adding a source, a test or a benchmark never touches a CMakeLists.txt.
 
+# Build speed. CI builds everything under the sanitizers on machines with as few as two cores,
+# so every target of the tree gets, without a line of its own:
+# - a unity build for libraries, externals, tools and benchmarks: a target's sources compile in
+#   batches, which parses the shared headers once a batch. A target may set its own
+#   UNITY_BUILD_BATCH_SIZE, or UNITY_BUILD OFF; a source that cannot share a batch sets
+#   SKIP_UNITY_BUILD_INCLUSION. File-local helpers (anonymous namespace, static) therefore need
+#   names of their own within the target: batches merge anonymous namespaces.
+#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON: their many small
+#   helpers (Message, Make, kPi...) would clash. scripts/check-unity.sh finds such clashes.
+#   ZORVO_PRECOMPILED_TEST_HEADERS precompiles GoogleTest, GoogleMock and common standard headers
+#   per test program. Off: it saved a fifth of the test files' compile time but spent over half
+#   of that on the headers themselves (about 100 MB each in the sanitizer build).
+# - a fast linker (lld) when the compiler can use it;
+# - in the sanitizer build, test and benchmark programs compiled without optimisation: the code
+#   under test stays at the build's level, while test code, on which the optimiser spends most of
+#   its time (inlined assertions under instrumentation), builds up to four times faster.
+#   Benchmarks are only compile-checked there (never run), in one batch per program.
+# See zorvo_finish_targets below.
+option(ZORVO_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(ZORVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build (0: one batch a target)")
+option(ZORVO_UNITY_TESTS "Unity build for test programs too" OFF)
+option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" OFF)
+set(ZORVO_TEST_OPTIMIZATION -O0 CACHE STRING
+    "Optimisation of test and benchmark code in the sanitizer build (empty: the build's own)")
+set(ZORVO_LINKER lld CACHE STRING "Linker for -fuse-ld= when the compiler accepts it (empty: the default)")
+
+if(ZORVO_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZORVO_UNITY_BATCH_SIZE})
+  # Meant for headers, where a type of the anonymous namespace in a class is an ODR hazard; in a
+  # batch, the source files themselves are included and trip it.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()
+
+if(ZORVO_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ZORVO_LINKER}" ZORVO_HAVE_LINKER_${ZORVO_LINKER})
+  if(ZORVO_HAVE_LINKER_${ZORVO_LINKER})
+    add_link_options("-fuse-ld=${ZORVO_LINKER}")
+  else()
+    message(STATUS "${ZORVO_LINKER} not usable: linking with the compiler's default linker")
+  endif()
+endif()
+
+# Every target defined in <dir> and the folders below it.
+function(zorvo_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zorvo_targets_below("${sub}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Runs once the whole tree is configured: test programs (linking GoogleTest) and benchmark
+# programs (linking Google Benchmark) get the settings above, wherever they were defined.
+function(zorvo_finish_targets)
+  zorvo_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(links MATCHES "benchmark::")
+      set(kind bench)
+    elseif(links MATCHES "GTest::")
+      set(kind test)
+    else()
+      continue()
+    endif()
+    if(kind STREQUAL "test" AND NOT ZORVO_UNITY_TESTS)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    endif()
+    get_target_property(own_headers ${t} PRECOMPILE_HEADERS)
+    if(kind STREQUAL "test" AND ZORVO_PRECOMPILED_TEST_HEADERS AND NOT own_headers)
+      set(headers <gtest/gtest.h>)
+      if(links MATCHES "GTest::gmock")
+        list(APPEND headers <gmock/gmock.h>)
+      endif()
+      target_precompile_headers(${t} PRIVATE ${headers} <algorithm> <cmath> <filesystem> <functional>
+        <limits> <memory> <numbers> <sstream> <string> <vector>)
+    endif()
+    if(ZORVO_SANITIZE AND ZORVO_TEST_OPTIMIZATION)
+      target_compile_options(${t} PRIVATE ${ZORVO_TEST_OPTIMIZATION})
+    endif()
+    get_target_property(batch ${t} UNITY_BUILD_BATCH_SIZE)
+    if(kind STREQUAL "bench" AND ZORVO_SANITIZE AND batch STREQUAL "${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL zorvo_finish_targets)
+
 function(zorvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZORVO_WERROR)

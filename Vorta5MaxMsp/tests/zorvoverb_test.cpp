@@ -163,14 +163,11 @@ TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)
         EXPECT_EQ(channels, 8);
         return out;
     };
-    for (char const* distance : {"1", "2"})
-    {
-        std::vector<float> const out = render(distance);
-        for (float s : out)
-            ASSERT_TRUE(std::isfinite(s));
-    }
     std::vector<float> const one = render("1");
     std::vector<float> const two = render("2");
+    for (std::vector<float> const* out : {&one, &two})
+        for (float s : *out)
+            ASSERT_TRUE(std::isfinite(s));
     auto energyAt = [](std::vector<float> const& out, size_t frame) {
         double e = 0.0;
         for (size_t c = 0; c < 8; ++c)

@@ -11,7 +11,7 @@ namespace Vorta
 namespace
 {
 
-constexpr unsigned long kInitialFrames = 512;
+constexpr unsigned long kInitialBandFrames = 512;
 
 // Points the view at frames [offset, offset + n) of the buffer's channels.
 void pointInto(zsp::AudioBufferReference<float>& view, float* const* channels, unsigned int numChannels,
@@ -25,8 +25,8 @@ void pointInto(zsp::AudioBufferReference<float>& view, float* const* channels, u
 } // namespace
 
 DualBandVectorBasePanning::DualBandVectorBasePanning(unsigned int numInputs, unsigned int numOutputs)
-    : Pan(numInputs, numOutputs, Type::DualBandVbp), crossoverFilters(numInputs), lowBand(numInputs, kInitialFrames),
-      highBand(numInputs, kInitialFrames), highBandOutput(numOutputs, kInitialFrames)
+    : Pan(numInputs, numOutputs, Type::DualBandVbp), crossoverFilters(numInputs), lowBand(numInputs, kInitialBandFrames),
+      highBand(numInputs, kInitialBandFrames), highBandOutput(numOutputs, kInitialBandFrames)
 {
     inView.Resize(numInputs, 0);
     outView.Resize(numOutputs, 0);

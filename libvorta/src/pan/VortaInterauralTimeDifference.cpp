@@ -5,21 +5,21 @@
 namespace Vorta
 {
 
-using Type = InterauralTimeDifference::Type;
+using ItdType = InterauralTimeDifference::Type;
 using LatencyMode = InterauralTimeDifference::LatencyMode;
 
-zsp::StringMap<Type> const& InterauralTimeDifference::getTypeMap()
+zsp::StringMap<ItdType> const& InterauralTimeDifference::getTypeMap()
 {
     // The order of the rows is the order of the documented list.
-    static zsp::StringMap<Type> const map = [] {
-        zsp::StringMap<Type> m;
-        m.Add(Type::Basic, {"basic", "BasicModel", "SphericalHeadBasicModel"});
-        m.Add(Type::Woodworth, {"woodworth", "SphericalHeadWoodworthModel", "WoodworthModel"});
-        m.Add(Type::LarcherJot, {"larcherjot", "LarcherJotModel", "Woodworth3d"});
-        m.Add(Type::Savioja, {"savioja", "SaviojaModel"});
-        m.Add(Type::Miller, {"miller", "MillerModel"});
-        m.Add(Type::Measurement, {"measurement", "ITDFromMeasurement"});
-        m.Add(Type::None, {"none", "NoITD"});
+    static zsp::StringMap<ItdType> const map = [] {
+        zsp::StringMap<ItdType> m;
+        m.Add(ItdType::Basic, {"basic", "BasicModel", "SphericalHeadBasicModel"});
+        m.Add(ItdType::Woodworth, {"woodworth", "SphericalHeadWoodworthModel", "WoodworthModel"});
+        m.Add(ItdType::LarcherJot, {"larcherjot", "LarcherJotModel", "Woodworth3d"});
+        m.Add(ItdType::Savioja, {"savioja", "SaviojaModel"});
+        m.Add(ItdType::Miller, {"miller", "MillerModel"});
+        m.Add(ItdType::Measurement, {"measurement", "ITDFromMeasurement"});
+        m.Add(ItdType::None, {"none", "NoITD"});
         return m;
     }();
     return map;
@@ -36,7 +36,7 @@ zsp::StringMap<LatencyMode> const& InterauralTimeDifference::getLatencyModeMap()
     return map;
 }
 
-Type InterauralTimeDifference::GetType(zsp::String const& name)
+ItdType InterauralTimeDifference::GetType(zsp::String const& name)
 {
     return getTypeMap().GetValueOrThrow(name, "invalid ITD type : ", ZSP_HERE);
 }
@@ -46,7 +46,7 @@ LatencyMode InterauralTimeDifference::GetLatencyMode(zsp::String const& name)
     return getLatencyModeMap().GetValueOrThrow(name, "invalid latency mode : ", ZSP_HERE);
 }
 
-zsp::String InterauralTimeDifference::GetTypeName(Type const& type)
+zsp::String InterauralTimeDifference::GetTypeName(ItdType const& type)
 {
     return getTypeMap().GetPrimaryKey(type);
 }

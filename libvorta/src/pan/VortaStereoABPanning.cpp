@@ -13,7 +13,6 @@ namespace Vorta
 namespace
 {
 
-constexpr double kPi = std::numbers::pi;
 // The spaced pair's level and timing.
 constexpr double kABGain = 0.44936;
 constexpr double kCentreDelayMs = 1.0;
@@ -92,8 +91,8 @@ void StereoABPanning::updateSourcePosition(unsigned int index, zsp::Point3 const
     double const shift = kSideDelayMs * d.distance * std::sin(d.azimuth);
     v.leftDelay.SetDelay(zsp::Delay::Milliseconds(kCentreDelayMs + shift), immediateness);
     v.rightDelay.SetDelay(zsp::Delay::Milliseconds(kCentreDelayMs - shift), immediateness);
-    v.leftGain.SetValue(kABGain * (1.0 + d.distance * std::sin(kPi / 4.0 - d.azimuth)), immediateness);
-    v.rightGain.SetValue(kABGain * (1.0 + d.distance * std::sin(d.azimuth + kPi / 4.0)), immediateness);
+    v.leftGain.SetValue(kABGain * (1.0 + d.distance * std::sin(std::numbers::pi / 4.0 - d.azimuth)), immediateness);
+    v.rightGain.SetValue(kABGain * (1.0 + d.distance * std::sin(d.azimuth + std::numbers::pi / 4.0)), immediateness);
 }
 
 bool StereoABPanning::takesPart(unsigned int source) const

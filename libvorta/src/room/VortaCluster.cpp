@@ -21,12 +21,12 @@ zsp::OscAddress const& InterpolationAddress()
 }
 
 // Messages ramp unless the flag asks for an immediate change.
-zsp::Immediateness ImmediatenessOf(zsp::MessageFlag const& flag) noexcept
+zsp::Immediateness ClusterImmediateness(zsp::MessageFlag const& flag) noexcept
 {
     return flag.value == 1 ? zsp::Immediateness::Immediate : zsp::Immediateness::Ramped;
 }
 
-double NumberArgument(zsp::OscMessage const& message, unsigned long index = 0)
+double ClusterArgument(zsp::OscMessage const& message, unsigned long index = 0)
 {
     return message.GetArgument(index).GetValueAsDouble();
 }
@@ -100,7 +100,7 @@ bool Cluster::processChannelMessage(zsp::OscMessage const& message, zsp::Immedia
 {
     if (!message.CheckArgumentsFormat("n", true))
         return false;
-    double const value = NumberArgument(message);
+    double const value = ClusterArgument(message);
     // A wildcard index reaches every channel it matches.
     bool handled = false;
     for (unsigned int i = 0; i < m_channelDelayAddresses.Size(); ++i)
@@ -124,26 +124,26 @@ bool Cluster::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag co
     if (processCommonAndDspMessage(message, flag))
         return true;
 
-    zsp::Immediateness const immediateness = ImmediatenessOf(flag);
+    zsp::Immediateness const immediateness = ClusterImmediateness(flag);
     unsigned int const n = GetNumChannels();
     bool handled = false;
     if (message.PatternMatches(zsp::DelayPatterns::delaysSamples()) && message.AllArgumentsAreNumbers())
     {
         zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), n, zsp::String("delays"));
         for (unsigned int i = 0; i < n; ++i)
-            m_delays.SetDelayInSamples(i, NumberArgument(message, i), immediateness);
+            m_delays.SetDelayInSamples(i, ClusterArgument(message, i), immediateness);
         handled = true;
     }
     if (message.PatternMatches(zsp::CommonPatterns::delays()) && message.AllArgumentsAreNumbers())
     {
         zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), n, zsp::String("delays"));
         for (unsigned int i = 0; i < n; ++i)
-            m_delays.SetDelay(i, Milliseconds(std::max(NumberArgument(message, i), 0.0)), immediateness);
+            m_delays.SetDelay(i, Milliseconds(std::max(ClusterArgument(message, i), 0.0)), immediateness);
         handled = true;
     }
     if (message.PatternMatches(zsp::DelayPatterns::channelNumber()) && message.CheckArgumentsFormat("u", true))
     {
-        if (NumberArgument(message) != static_cast<double>(n))
+        if (ClusterArgument(message) != static_cast<double>(n))
             throw zsp::Exception(zsp::String("cannot change the number of channels"), ZSP_HERE);
         handled = true;
     }
@@ -156,7 +156,7 @@ bool Cluster::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag co
         }
         if (message.PatternMatches(zsp::DelayPatterns::interpolationTime()) && message.CheckArgumentsFormat("n", true))
         {
-            m_delays.SetInterpolationTime(Milliseconds(NumberArgument(message)));
+            m_delays.SetInterpolationTime(Milliseconds(ClusterArgument(message)));
             handled = true;
         }
     }

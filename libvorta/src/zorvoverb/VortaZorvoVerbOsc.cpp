@@ -22,9 +22,9 @@ constexpr double kMaximumLevel = 30.0;
 // room model takes.
 constexpr double kMaximumRoomOffset = 1500.0;
 
-bool IsNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("n", true); }
+bool IsOneNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("n", true); }
 // T, F or an integer (true when it equals 1); a float is no boolean.
-bool IsBoolean(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("b", true); }
+bool IsOneBoolean(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("b", true); }
 bool IsWholeNumber(zsp::OscMessage const& message) { return message.CheckArgumentsFormat("u", true); }
 double FirstNumber(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
 bool FirstBoolean(zsp::OscMessage const& message) { return message.GetArgument(0).GetValueAsBool(); }
@@ -128,12 +128,12 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
         if (!message.PatternStartsWith(target.section.prefix) ||
             message.GetPattern().GetNumPatterns() < target.section.minimumComponents)
             continue;
-        if (message.PatternMatches(target.section.mute) && IsBoolean(message))
+        if (message.PatternMatches(target.section.mute) && IsOneBoolean(message))
         {
             target.filter->MuteDsp(FirstBoolean(message));
             handled = true;
         }
-        else if (message.PatternMatches(target.section.bypass) && IsBoolean(message))
+        else if (message.PatternMatches(target.section.bypass) && IsOneBoolean(message))
         {
             target.filter->BypassDsp(FirstBoolean(message));
             handled = true;
@@ -160,7 +160,7 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
 {
-    if (!IsNumber(message))
+    if (!IsOneNumber(message))
         return false;
     double const value = FirstNumber(message);
     if (message.PatternStartsWith("/early") && message.GetPattern().GetNumPatterns() >= 2)
@@ -218,7 +218,7 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
     if (!message.PatternStartsWith("/reverb") || message.GetPattern().GetNumPatterns() < 2)
         return false;
     zsp::Immediateness const smoothed = zsp::Immediateness::Ramped;
-    if (IsBoolean(message))
+    if (IsOneBoolean(message))
     {
         bool const value = FirstBoolean(message);
         if (message.PatternMatches("/reverb/air") || message.PatternMatches("/reverb/air/enable"))
@@ -234,7 +234,7 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
             return true;
         }
     }
-    if (!IsNumber(message))
+    if (!IsOneNumber(message))
         return false;
     double const value = FirstNumber(message);
     if (message.PatternMatches("/reverb/gain"))
@@ -361,9 +361,9 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
                 handled = true;
             }
         }
-        else if (rest.PatternMatches("/radius") && IsNumber(rest))
+        else if (rest.PatternMatches("/radius") && IsOneNumber(rest))
             handled = true;
-        else if (rest.PatternMatches("/aperture") && IsNumber(rest))
+        else if (rest.PatternMatches("/aperture") && IsOneNumber(rest))
             throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
         else if (rest.PatternMatches("/orientation") && rest.CheckArgumentsFormat("nnnn", true))
             throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);

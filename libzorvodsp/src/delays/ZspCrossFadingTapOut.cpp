@@ -11,7 +11,7 @@ namespace zsp
 namespace
 {
 
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kHalfPiFloat = 1.5707964f;
 // Fade lengths are kept far below the range where a double stops counting whole samples.
 constexpr double kLongestFade = 4503599627370496.0; // 2^52
 
@@ -73,8 +73,8 @@ void CrossFadingTapOut::startFade(bool towardsB) noexcept
     else
     {
         // One phase per reader, both moving together: cos of it weighs A, sin of it weighs B.
-        float const step = kHalfPi / samples;
-        m_fadeA = m_fadeB = towardsB ? 0.0f : kHalfPi;
+        float const step = kHalfPiFloat / samples;
+        m_fadeA = m_fadeB = towardsB ? 0.0f : kHalfPiFloat;
         m_incrementA = m_incrementB = towardsB ? step : -step;
     }
 }

@@ -33,7 +33,7 @@ std::uint64_t RequiredSize(double maxDelayMs, double samplerate)
     return std::bit_ceil(k < 1.0 ? std::uint64_t{1} : static_cast<std::uint64_t>(k));
 }
 
-double NumberArgument(OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
+double FirstArgument(OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
 
 } // namespace
 
@@ -217,17 +217,17 @@ bool Delay::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
     bool handled = false;
     if (message.PatternMatches(CommonPatterns::delay()) && message.CheckArgumentsFormat("n", true))
     {
-        SetDelay(Milliseconds(NumberArgument(message)), Immediateness::Ramped);
+        SetDelay(Milliseconds(FirstArgument(message)), Immediateness::Ramped);
         handled = true;
     }
     if (message.PatternMatches(DelayPatterns::delaySamples()) && message.CheckArgumentsFormat("n", true))
     {
-        SetDelayInSamples(NumberArgument(message), Immediateness::Ramped);
+        SetDelayInSamples(FirstArgument(message), Immediateness::Ramped);
         handled = true;
     }
     if (message.PatternMatches(CommonPatterns::length()) && message.CheckArgumentsFormat("n", true))
     {
-        SetMaxDelay(Milliseconds(NumberArgument(message)));
+        SetMaxDelay(Milliseconds(FirstArgument(message)));
         handled = true;
     }
     if (message.PatternMatches(DelayPatterns::interpolationMode()) && message.CheckArgumentsFormat("s", true))
@@ -237,7 +237,7 @@ bool Delay::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
     }
     if (message.PatternMatches(DelayPatterns::interpolationTime()) && message.CheckArgumentsFormat("n", true))
     {
-        SetInterpolationTime(Milliseconds(NumberArgument(message)));
+        SetInterpolationTime(Milliseconds(FirstArgument(message)));
         handled = true;
     }
     return handled;

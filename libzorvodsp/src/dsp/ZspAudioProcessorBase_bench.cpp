@@ -13,13 +13,13 @@
 namespace
 {
 
-constexpr unsigned int kChannels = 8;
-constexpr unsigned int kSamples = 64;
+constexpr unsigned int kBaseChannels = 8;
+constexpr unsigned int kBaseSamples = 64;
 
 class Idle : public zsp::AudioProcessorWithAutoMute
 {
 public:
-    Idle() : AudioProcessorWithAutoMute(kChannels, kChannels) { Configure(48000, kSamples, true); }
+    Idle() : AudioProcessorWithAutoMute(kBaseChannels, kBaseChannels) { Configure(48000, kBaseSamples, true); }
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const&) override
     {
         benchmark::DoNotOptimize(outputs.GetChannel(0));
@@ -31,12 +31,12 @@ struct HostBlocks
     // Contiguous: one block per side, as most hosts hand them; otherwise one vector per channel.
     HostBlocks(bool contiguous, double value)
     {
-        in.assign(contiguous ? 1 : kChannels, std::vector<double>(contiguous ? kChannels * kSamples : kSamples, value));
-        out.assign(contiguous ? 1 : kChannels, std::vector<double>(contiguous ? kChannels * kSamples : kSamples));
-        for (unsigned int c = 0; c < kChannels; ++c)
+        in.assign(contiguous ? 1 : kBaseChannels, std::vector<double>(contiguous ? kBaseChannels * kBaseSamples : kBaseSamples, value));
+        out.assign(contiguous ? 1 : kBaseChannels, std::vector<double>(contiguous ? kBaseChannels * kBaseSamples : kBaseSamples));
+        for (unsigned int c = 0; c < kBaseChannels; ++c)
         {
-            inPointers.push_back(contiguous ? in[0].data() + c * kSamples : in[c].data());
-            outPointers.push_back(contiguous ? out[0].data() + c * kSamples : out[c].data());
+            inPointers.push_back(contiguous ? in[0].data() + c * kBaseSamples : in[c].data());
+            outPointers.push_back(contiguous ? out[0].data() + c * kBaseSamples : out[c].data());
         }
     }
     std::vector<std::vector<double>> in, out;
@@ -48,10 +48,10 @@ void Run(benchmark::State& state, Idle& processor, HostBlocks& host)
 {
     for (auto _ : state)
     {
-        processor.Perform(host.outPointers.data(), kChannels, host.inPointers.data(), kChannels, kSamples);
+        processor.Perform(host.outPointers.data(), kBaseChannels, host.inPointers.data(), kBaseChannels, kBaseSamples);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+    state.SetItemsProcessed(state.iterations() * kBaseChannels * kBaseSamples);
 }
 
 void ProcessorBase_Perform(benchmark::State& state)

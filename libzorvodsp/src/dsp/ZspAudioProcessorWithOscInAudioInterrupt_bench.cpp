@@ -67,9 +67,9 @@ private:
     std::vector<float> m_values;
 };
 
-struct HostBlocks
+struct InterruptHostBlocks
 {
-    HostBlocks() : in(kChannels * kSamples, 0.5), out(kChannels * kSamples)
+    InterruptHostBlocks() : in(kChannels * kSamples, 0.5), out(kChannels * kSamples)
     {
         for (unsigned int c = 0; c < kChannels; ++c)
         {
@@ -96,7 +96,7 @@ zsp::OscMessage ParameterMessage(int index)
 void OscProcessor_BlockWithoutOscLayer(benchmark::State& state)
 {
     Plain processor;
-    HostBlocks host;
+    InterruptHostBlocks host;
     for (auto _ : state)
     {
         host.Run(processor);
@@ -108,7 +108,7 @@ BENCHMARK(OscProcessor_BlockWithoutOscLayer);
 void OscProcessor_BlockWithEmptyQueue(benchmark::State& state)
 {
     ManyAddresses processor;
-    HostBlocks host;
+    InterruptHostBlocks host;
     for (auto _ : state)
     {
         host.Run(processor);
@@ -133,7 +133,7 @@ BENCHMARK(OscProcessor_DispatchAtOnce)->Arg(1)->Arg(18)->Arg(36)->Arg(0);
 void OscProcessor_DispatchQueuedThenBlock(benchmark::State& state)
 {
     ManyAddresses processor;
-    HostBlocks host;
+    InterruptHostBlocks host;
     zsp::OscMessage const message = ParameterMessage(kAddresses);
     for (auto _ : state)
     {

@@ -15,7 +15,7 @@
 namespace
 {
 
-constexpr unsigned long kBlock = 512;
+constexpr unsigned long kCascadeBlock = 512;
 
 // Stable sections: poles and zeros of random radius and angle.
 std::vector<zsp::BiquadCoefficients> Sections(unsigned long n, std::mt19937& rng)
@@ -33,7 +33,7 @@ std::vector<zsp::BiquadCoefficients> Sections(unsigned long n, std::mt19937& rng
 std::vector<std::vector<float>> Noise(unsigned long channels, std::mt19937& rng)
 {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<std::vector<float>> x(channels, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> x(channels, std::vector<float>(kCascadeBlock));
     for (auto& channel : x)
         for (float& v : channel)
             v = u(rng);
@@ -43,7 +43,7 @@ std::vector<std::vector<float>> Noise(unsigned long channels, std::mt19937& rng)
 void SetCounter(benchmark::State& state, unsigned long channels, unsigned long sections)
 {
     state.counters["ns/sample/section"] =
-        benchmark::Counter(static_cast<double>(kBlock * channels * sections),
+        benchmark::Counter(static_cast<double>(kCascadeBlock * channels * sections),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -56,17 +56,17 @@ void BM_CascadeIPP(benchmark::State& state)
     for (unsigned long c = 0; c < channels; ++c)
     {
         filters.push_back(std::make_unique<zsp::CascadeIPP>(sections));
-        filters.back()->SetMaxBlockSize(kBlock);
+        filters.back()->SetMaxBlockSize(kCascadeBlock);
         std::vector<zsp::BiquadCoefficients> const s = Sections(sections, rng);
         for (unsigned long k = 0; k < sections; ++k)
             filters.back()->SetCascade(k, s[k]);
     }
     std::vector<std::vector<float>> const in = Noise(channels, rng);
-    std::vector<std::vector<float>> out(channels, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(kCascadeBlock));
     for (auto _ : state)
     {
         for (unsigned long c = 0; c < channels; ++c)
-            filters[c]->Process(out[c].data(), in[c].data(), kBlock);
+            filters[c]->Process(out[c].data(), in[c].data(), kCascadeBlock);
         benchmark::ClobberMemory();
     }
     SetCounter(state, channels, sections);
@@ -87,7 +87,7 @@ void BM_DirectFormLoop(benchmark::State& state)
         for (zsp::BiquadCoefficients const& s : Sections(sections, rng))
             filters[c].push_back(Section{float(s.b0), float(s.b1), float(s.b2), float(s.a1), float(s.a2), 0, 0, 0, 0});
     std::vector<std::vector<float>> const in = Noise(channels, rng);
-    std::vector<std::vector<float>> out(channels, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(kCascadeBlock));
     for (auto _ : state)
     {
         for (unsigned long c = 0; c < channels; ++c)
@@ -97,7 +97,7 @@ void BM_DirectFormLoop(benchmark::State& state)
             for (Section& s : filters[c])
             {
                 float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-                for (unsigned long n = 0; n < kBlock; ++n)
+                for (unsigned long n = 0; n < kCascadeBlock; ++n)
                 {
                     float const x = src[n];
                     float const y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;

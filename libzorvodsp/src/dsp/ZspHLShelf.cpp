@@ -30,9 +30,9 @@ ShelfAddresses const& Addresses()
     return addresses;
 }
 
-bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
+bool HasOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
-bool IsOneNumber(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("n", true); }
+bool HasOneNumber(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("n", true); }
 
 } // namespace
 
@@ -41,7 +41,7 @@ bool IsOneNumber(OscMessage const& message) noexcept { return message.CheckArgum
 bool HLShelf::Parameters::ProcessMessage(OscMessage const& message, MessageFlag const&)
 {
     bool recognised = false;
-    if (IsOneBoolean(message))
+    if (HasOneBoolean(message))
     {
         bool const value = message.GetArgument(0).GetValueAsBool();
         if (message.PatternMatches(CommonPatterns::mute()))
@@ -188,7 +188,7 @@ bool MultiFadedHLShelf::ProcessMessage(OscMessage const& message, MessageFlag co
 {
     if (processCommonAndDspMessage(message, flag))
         return true;
-    if (IsOneNumber(message) && message.PatternMatches(Addresses().crossfadeDuration))
+    if (HasOneNumber(message) && message.PatternMatches(Addresses().crossfadeDuration))
     {
         double const ms = std::max(message.GetArgument(0).GetValueAsDouble(), 0.0);
         for (FadedHLShelf* channel : processors)

@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr double kEps = 2.220446049250313e-16;
-constexpr double kPi = std::numbers::pi;
 
 // The descending Landen recursion applied backwards: from sin or cos of u·π/2 to sn or cd.
 cdouble AscendLanden(cdouble w, Vector<double> const& v)
@@ -54,7 +53,7 @@ void EllipticDesign::ellipk(double& K, double& Kprime, double k, double tol)
     double const kmin = 1e-6;
     double const kmax = std::sqrt(0.999999999999);
     auto product = [tol](double modulus) {
-        double result = kPi / 2.0;
+        double result = std::numbers::pi / 2.0;
         for (double v : landen(modulus, tol))
             result *= 1.0 + v;
         return result;
@@ -86,7 +85,7 @@ Vector<double> EllipticDesign::sne(Vector<double> const& u, double k, double tol
     Vector<double> const v = landen(k, tol);
     Vector<double> w(u.Size());
     for (unsigned long i = 0; i < u.Size(); ++i)
-        w[i] = AscendLanden(std::sin(u[i] * kPi / 2.0), v).real();
+        w[i] = AscendLanden(std::sin(u[i] * std::numbers::pi / 2.0), v).real();
     return w;
 }
 
@@ -95,18 +94,18 @@ Vector<double> EllipticDesign::cde(Vector<double> const& u, double k, double tol
     Vector<double> const v = landen(k, tol);
     Vector<double> w(u.Size());
     for (unsigned long i = 0; i < u.Size(); ++i)
-        w[i] = AscendLanden(std::cos(u[i] * kPi / 2.0), v).real();
+        w[i] = AscendLanden(std::cos(u[i] * std::numbers::pi / 2.0), v).real();
     return w;
 }
 
 Complex<double> EllipticDesign::sne(Complex<double> const& u, double k, double tol)
 {
-    return FromStd(AscendLanden(std::sin(ToStd(u) * (kPi / 2.0)), landen(k, tol)));
+    return FromStd(AscendLanden(std::sin(ToStd(u) * (std::numbers::pi / 2.0)), landen(k, tol)));
 }
 
 Complex<double> EllipticDesign::cde(Complex<double> const& u, double k, double tol)
 {
-    return FromStd(AscendLanden(std::cos(ToStd(u) * (kPi / 2.0)), landen(k, tol)));
+    return FromStd(AscendLanden(std::cos(ToStd(u) * (std::numbers::pi / 2.0)), landen(k, tol)));
 }
 
 Complex<double> EllipticDesign::acde(Complex<double> const& wIn, double k, double tol)
@@ -122,9 +121,9 @@ Complex<double> EllipticDesign::acde(Complex<double> const& wIn, double k, doubl
     if (w == cdouble(1.0, 0.0))
         u = 0.0;
     else if (w.real() != 0.0)
-        u = (2.0 / kPi) * std::acos(w);
+        u = (2.0 / std::numbers::pi) * std::acos(w);
     else
-        u = cdouble(1.0, -(2.0 / kPi) * std::asinh(w.imag()));
+        u = cdouble(1.0, -(2.0 / std::numbers::pi) * std::asinh(w.imag()));
     double K = 0.0;
     double Kprime = 0.0;
     ellipk(K, Kprime, k, tol);
@@ -166,7 +165,7 @@ double EllipticDesign::ellipdeg2(double n, double k1, double tol)
     double K = 0.0;
     double Kprime = 0.0;
     ellipk(K, Kprime, k1, tol);
-    double const q = std::exp(-kPi * Kprime / K);
+    double const q = std::exp(-std::numbers::pi * Kprime / K);
     double const q1 = std::pow(q, n);
     double num = 1.0;
     double den = 1.0;

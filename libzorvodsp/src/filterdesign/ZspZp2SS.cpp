@@ -12,18 +12,18 @@ namespace zsp
 namespace
 {
 
-constexpr double kEps = 2.220446049250313e-16;
+constexpr double kDoubleEpsilon = 2.220446049250313e-16;
 
 // Conjugate pairs first, real values last in increasing order; a list that cannot be paired
 // stays as given.
-void Pair(ComplexArray<double>& values)
+void PairConjugates(ComplexArray<double>& values)
 {
     if (ComplexConjugatePairs<double>::SortInto(values, 2.220446049250313e-14))
         return;
     double sum = 0.0;
     for (Complex<double> const& z : values)
         sum += z.re * z.re + z.im * z.im;
-    double const tol = static_cast<double>(values.Size()) * 1e6 * std::sqrt(sum) * kEps + kEps;
+    double const tol = static_cast<double>(values.Size()) * 1e6 * std::sqrt(sum) * kDoubleEpsilon + kDoubleEpsilon;
     ComplexConjugatePairs<double>::SortInto(values, tol);
 }
 
@@ -83,8 +83,8 @@ bool ZeroPoleGainToStateSpace::Process(Matrix<double>& A, Matrix<double>& B, Mat
         return false;
     ComplexArray<double> z(zerosIn);
     ComplexArray<double> p(polesIn);
-    Pair(z);
-    Pair(p);
+    PairConjugates(z);
+    PairConjugates(p);
 
     unsigned long np = p.Size();
     unsigned long nz = z.Size();

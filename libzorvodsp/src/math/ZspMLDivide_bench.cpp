@@ -22,7 +22,7 @@ namespace
 
 using zsp::Matrix;
 
-Matrix<double> RandomMatrix(unsigned long rows, unsigned long columns, unsigned seed)
+Matrix<double> RandomRectangularMatrix(unsigned long rows, unsigned long columns, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::normal_distribution<double> dist;
@@ -35,7 +35,7 @@ Matrix<double> RandomMatrix(unsigned long rows, unsigned long columns, unsigned 
 // G·Gᵀ + n·I: symmetric (exactly, as the product sums the same terms) and well conditioned.
 Matrix<double> RandomSpd(unsigned long n)
 {
-    Matrix<double> g = RandomMatrix(n, n, 3);
+    Matrix<double> g = RandomRectangularMatrix(n, n, 3);
     Matrix<double> gt = g;
     gt.Transpose();
     Matrix<double> a = g * gt;
@@ -49,8 +49,8 @@ Matrix<double> RandomSpd(unsigned long n)
 void SolveGeneral_Library(benchmark::State& state)
 {
     auto const n = static_cast<unsigned long>(state.range(0));
-    Matrix<double> const A = RandomMatrix(n, n, 1);
-    Matrix<double> const B = RandomMatrix(n, 1, 2);
+    Matrix<double> const A = RandomRectangularMatrix(n, n, 1);
+    Matrix<double> const B = RandomRectangularMatrix(n, 1, 2);
     Matrix<double> X;
     for (auto _ : state)
     {
@@ -62,8 +62,8 @@ void SolveGeneral_Library(benchmark::State& state)
 void SolveGeneral_Lapack(benchmark::State& state)
 {
     int const n = static_cast<int>(state.range(0));
-    Matrix<double> const A = RandomMatrix(static_cast<unsigned long>(n), static_cast<unsigned long>(n), 1);
-    Matrix<double> const B = RandomMatrix(static_cast<unsigned long>(n), 1, 2);
+    Matrix<double> const A = RandomRectangularMatrix(static_cast<unsigned long>(n), static_cast<unsigned long>(n), 1);
+    Matrix<double> const B = RandomRectangularMatrix(static_cast<unsigned long>(n), 1, 2);
     std::vector<int> pivots(static_cast<size_t>(n));
     int const one = 1;
     for (auto _ : state)
@@ -80,7 +80,7 @@ void SolveSpd_Library(benchmark::State& state)
 {
     auto const n = static_cast<unsigned long>(state.range(0));
     Matrix<double> const A = RandomSpd(n);
-    Matrix<double> const B = RandomMatrix(n, 1, 2);
+    Matrix<double> const B = RandomRectangularMatrix(n, 1, 2);
     Matrix<double> X;
     for (auto _ : state)
     {
@@ -93,7 +93,7 @@ void SolveSpd_Lapack(benchmark::State& state)
 {
     int const n = static_cast<int>(state.range(0));
     Matrix<double> const A = RandomSpd(static_cast<unsigned long>(n));
-    Matrix<double> const B = RandomMatrix(static_cast<unsigned long>(n), 1, 2);
+    Matrix<double> const B = RandomRectangularMatrix(static_cast<unsigned long>(n), 1, 2);
     int const one = 1;
     char const lower = 'L';
     for (auto _ : state)
@@ -109,7 +109,7 @@ void SolveSpd_Lapack(benchmark::State& state)
 void SolveInverse_Library(benchmark::State& state)
 {
     auto const n = static_cast<unsigned long>(state.range(0));
-    Matrix<double> const A = RandomMatrix(n, n, 1);
+    Matrix<double> const A = RandomRectangularMatrix(n, n, 1);
     Matrix<double> X;
     for (auto _ : state)
     {
@@ -122,7 +122,7 @@ void SolveInverse_Lapack(benchmark::State& state)
 {
     int const n = static_cast<int>(state.range(0));
     auto const size = static_cast<unsigned long>(n);
-    Matrix<double> const A = RandomMatrix(size, size, 1);
+    Matrix<double> const A = RandomRectangularMatrix(size, size, 1);
     std::vector<int> pivots(size);
     for (auto _ : state)
     {

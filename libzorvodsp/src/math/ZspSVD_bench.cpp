@@ -21,7 +21,7 @@ namespace
 
 using zsp::Matrix;
 
-Matrix<double> RandomMatrix(unsigned long n, unsigned seed)
+Matrix<double> RandomSquareMatrix(unsigned long n, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::normal_distribution<double> dist;
@@ -34,7 +34,7 @@ Matrix<double> RandomMatrix(unsigned long n, unsigned seed)
 void Svd_Library(benchmark::State& state)
 {
     auto const n = static_cast<unsigned long>(state.range(0));
-    Matrix<double> const A = RandomMatrix(n, 1);
+    Matrix<double> const A = RandomSquareMatrix(n, 1);
     for (auto _ : state)
     {
         zsp::SVD<double> const svd(A);
@@ -47,7 +47,7 @@ void Svd_Lapack(benchmark::State& state)
 {
     int const n = static_cast<int>(state.range(0));
     auto const size = static_cast<unsigned long>(n);
-    Matrix<double> const A = RandomMatrix(size, 1);
+    Matrix<double> const A = RandomSquareMatrix(size, 1);
     std::vector<double> s(size), u(size * size), vt(size * size);
     char const all = 'A';
     int info = 0;

@@ -9,7 +9,7 @@ namespace zsp
 namespace
 {
 // Room for the pre-interned vocabulary without growth; tables are kept at most half full.
-constexpr unsigned int kInitialLog2Capacity = 11;
+constexpr unsigned int kInitialMapLog2Capacity = 11;
 } // namespace
 
 OscAddressMap::Entry::Entry(std::string_view text, unsigned long hash_, OscAddress&& address_)
@@ -29,7 +29,7 @@ unsigned long OscAddressMap::Table::Home(unsigned long hash) const noexcept
     return (hash * 0x9E3779B97F4A7C15ul) >> (64 - log2Capacity);
 }
 
-OscAddressMap::OscAddressMap() : m_table(new Table(kInitialLog2Capacity)) {}
+OscAddressMap::OscAddressMap() : m_table(new Table(kInitialMapLog2Capacity)) {}
 
 OscAddressMap::~OscAddressMap()
 {

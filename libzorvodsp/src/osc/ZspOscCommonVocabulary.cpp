@@ -36,7 +36,7 @@ struct CommonAddresses
     OscAddress const& postSymbols;
 };
 
-CommonAddresses const& Addresses()
+CommonAddresses const& CommonAddressTable()
 {
     static CommonAddresses const addresses;
     return addresses;
@@ -66,7 +66,7 @@ File PresetFileToLoad(String const& name)
 
 void OscInterface::prepareCommonAddresses()
 {
-    (void)Addresses();
+    (void)CommonAddressTable();
     (void)CommonPatterns::preset();
     (void)CommonPatterns::post();
     (void)CommonPatterns::set();
@@ -75,7 +75,7 @@ void OscInterface::prepareCommonAddresses()
 bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag)
 {
     OscAddressPattern const& pattern = message.GetPattern();
-    CommonAddresses const& a = Addresses();
+    CommonAddresses const& a = CommonAddressTable();
 
     if (message.GetNumArguments() == 1 && message.GetArgument(0).GetType() == 's' &&
         pattern.StartsWith(CommonPatterns::preset()))

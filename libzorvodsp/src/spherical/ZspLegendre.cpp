@@ -10,7 +10,7 @@ namespace zsp
 namespace
 {
 template <typename T>
-T signOfPower(int m) // (−1)^m
+T minusOnePower(int m) // (−1)^m
 {
     return (m % 2) == 0 ? T(1) : T(-1);
 }
@@ -84,7 +84,7 @@ template <typename T>
 T AssociatedLegendreFunctions::evaluateFullyNormalized(unsigned int n, int m, T x)
 {
     if (m < 0)
-        return signOfPower<T>(m) * evaluateFullyNormalized<T>(n, -m, x);
+        return minusOnePower<T>(m) * evaluateFullyNormalized<T>(n, -m, x);
     if (m == 0)
         return static_cast<T>(sqrt2n1(n)) * LegendrePolynomials::Evaluate<T>(n, x);
 
@@ -138,7 +138,7 @@ void AssociatedLegendreFunctions::evaluateFullyNormalized(Vector<T>& out, unsign
     }
     for (int n = 1; n <= last; ++n)
         for (int m = -n; m <= -1; ++m)
-            at(n, m) = signOfPower<T>(m) * at(n, -m);
+            at(n, m) = minusOnePower<T>(m) * at(n, -m);
 }
 
 template <typename T>
@@ -150,7 +150,7 @@ T AssociatedLegendreFunctions::getConversionFactor(unsigned int n, int m, Spheri
     case Norm::N3D:
         return T(1);
     case Norm::SN3D:
-        return (m < 0 ? signOfPower<T>(m) : T(1)) / static_cast<T>(sqrt2n1(n));
+        return (m < 0 ? minusOnePower<T>(m) : T(1)) / static_cast<T>(sqrt2n1(n));
     case Norm::Unnormalized:
     {
         if (m == 0)
@@ -158,7 +158,7 @@ T AssociatedLegendreFunctions::getConversionFactor(unsigned int n, int m, Spheri
         T const f = static_cast<T>(FactorialSumDivDiff(n, m < 0 ? -m : m));
         T const root = std::sqrt(static_cast<T>(4 * n + 2));
         if (m > 0)
-            return signOfPower<T>(m) * std::sqrt(f) / root;
+            return minusOnePower<T>(m) * std::sqrt(f) / root;
         return T(1) / (root * std::sqrt(f));
     }
     default:
