@@ -29,12 +29,18 @@ summary() {
   echo "== time by phase (wall clock, ${jobs} jobs)"
   printf '%s\n' "${phase_times[@]}"
   # CPU time of every phase's processes: wall clock ~ this / cores on a machine of its own.
-  times | tail -1 | awk '{ print "  cpu (user, sys of all phases)", $1, $2 }'
+  # (times must run in this shell, not in a pipe's subshell, to see the phases' processes)
+  local cpu
+  cpu=$(mktemp)
+  times >"$cpu"
+  tail -1 "$cpu" | awk '{ print "  cpu (user, sys of all phases)", $1, $2 }'
+  rm -f "$cpu"
   local log="$build_dir/ctest.log"
   if [ -f "$log" ]; then
     echo "== ten slowest tests (s)"
-    sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn | head -10 |
-      awk '{ printf "  %7.2f  %s\n", $1, $2 }'
+    # (awk reads to the end: head would end the pipe early, and pipefail would fail the script)
+    sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn |
+      awk 'NR <= 10 { printf "  %7.2f  %s\n", $1, $2 }'
   fi
 }
 trap summary EXIT
