@@ -32,7 +32,8 @@ foreach(m IN LISTS zorvo_juce_modules)
 endforeach()
 
 add_library(juce STATIC ${zorvo_juce_sources})
-set_target_properties(juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Each module source is already a unity file of its module: batching them together clashes.
+set_target_properties(juce PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
 
 # Drop the project-wide sanitizer and debug-level flags for this target only.
 get_target_property(zorvo_juce_options juce COMPILE_OPTIONS)
