@@ -13,6 +13,7 @@
 #include "hoa/VortaHoaShelvingFilter.h"
 #include "hoa/VortaNFCHoaFilters.h"
 #include "hoa/VortaNFCHoaPanning.h"
+#include "hrtf/VortaHrtf.h"
 #include "hrtf/VortaHrtfData.h"
 #include "hrtf/VortaHrtfMetadata.h"
 #include "liravo/LiravoHelper.h"
