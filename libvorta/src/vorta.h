@@ -19,6 +19,7 @@
 #include "liravo/LiravoHelper.h"
 #include "pan/VortaAmplitudePanning.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaBinauralPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaDiffuseMixing.h"
 #include "pan/VortaDiffusePanning.h"
