@@ -1,16 +1,21 @@
 // The interaural-time-difference models of the binaural panners and how the difference is split
 // between the ears: the keyword tables of "/itd/type" and "/itd/latencymode", with the names the
 // state dump and the documentation write. Lookups ignore letter case and accept names in double
-// quotes.
+// quotes. The object holds one panner's settings and turns a source position into the two ear
+// delays; it has no lock and runs on the thread that updates the panner's sources.
 #pragma once
 
 #include "common/ZspString.h"
+#include "geometry/ZspPoint3.h"
 #include "containers/ZspStringMap.h"
 
 #include <cstdint>
 
 namespace Vorta
 {
+
+class Hrtf;
+class HrtfPoint;
 
 class InterauralTimeDifference
 {
@@ -46,6 +51,32 @@ public:
     // Filled once on first use (safe from any thread), then only read.
     static zsp::StringMap<Type> const& getTypeMap();
     static zsp::StringMap<LatencyMode> const& getLatencyModeMap();
+
+    // The left and right delays in ms of a source at `point` (metres, listener frame: x right,
+    // y ahead, z up) for a head of `headRadius` metres. Only Measurement reads `hrtfPoint` (its
+    // ITD); values outside the table behave as Measurement. Finite for every point when the
+    // radius is above 0.
+    static void ComputeMonauralDelays(Type type, zsp::Point3 const& point, HrtfPoint const& hrtfPoint,
+                                      double headRadius, double& left, double& right, LatencyMode latencyMode);
+
+    // Plain stores; the radius in centimetres (the owner clamps it).
+    void SetType(Type type) noexcept { m_type = type; }
+    void SetLatencyMode(LatencyMode mode) noexcept { m_latencyMode = mode; }
+    void SetListenerHeadRadius(double centimetres) noexcept { m_headRadius = centimetres; }
+    Type GetType() const noexcept { return m_type; }
+    LatencyMode GetLatencyMode() const noexcept { return m_latencyMode; }
+    double GetListenerHeadRadius() const noexcept { return m_headRadius; }
+
+    // With this object's settings.
+    void GetMonauralDelays(zsp::Point3 const& point, HrtfPoint const& hrtfPoint, double& left, double& right) const;
+    // Measurement reads the set's point nearest to `point`; without a set both delays are 0.
+    // The other models never consult the set.
+    void GetMonauralDelays(zsp::Point3 const& point, Hrtf const* set, double& left, double& right) const;
+
+private:
+    Type m_type = Type::Measurement;
+    LatencyMode m_latencyMode = LatencyMode::FixedLatency;
+    double m_headRadius = 8.75; // cm
 };
 
 } // namespace Vorta

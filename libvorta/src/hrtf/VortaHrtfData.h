@@ -1,0 +1,81 @@
+// An HRTF set: measurement points (position, ITD, one filter row per ear), its description and a
+// k-d tree for the nearest-point query every source move makes. Loaded on the thread that
+// handles the load request, then only read by the one renderer that holds it.
+#pragma once
+
+#include "hrtf/VortaHrtfMetadata.h"
+
+#include "containers/ZspVector.h"
+#include "geometry/ZspKdTree.h"
+#include "geometry/ZspPoint3.h"
+#include "geometry/ZspPoint3Array.h"
+#include "math/ZspMatrix.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Vorta
+{
+
+class HrtfPoint
+{
+public:
+    zsp::Point3 position{0.0, 1.0, 0.0}; // metres, listener frame (x right, y front, z up)
+    double itd = 0.0;                    // ms, left-ear delay minus right-ear delay
+    zsp::Matrix<double> filters;         // one row per channel (0 left, 1 right)
+    std::uint32_t index = 0;             // place in its set
+};
+
+class HrtfData
+{
+public:
+    // No points, empty metadata, empty tree.
+    HrtfData();
+    // Deep copy of points, metadata and tree.
+    HrtfData(HrtfData const& other);
+    HrtfData& operator=(HrtfData const&) = delete;
+    virtual ~HrtfData();
+
+    virtual void LoadFromFile(zsp::String const& path) = 0;
+    // A Binaural, BiquadCells set from second-order-section rows (six values per section, one row
+    // per point). True, or a zsp::Exception naming the first failed check.
+    virtual bool CreateFromSOS(zsp::Matrix<double> const& left, zsp::Matrix<double> const& right,
+                               zsp::Vector<double> const& itds, zsp::Point3Array const& positions,
+                               double samplerate, zsp::StringPairArray const& attributes);
+
+    unsigned int GetNumChannels() const noexcept { return metadata.numReceivers; }
+    unsigned int GetNumCoefficients() const noexcept { return metadata.numDataSamples; }
+    unsigned long GetNumPoints() const noexcept { return points.size(); }
+    Hrtfs::FilterType const& GetFilterType() const noexcept { return metadata.filterType; }
+    Hrtfs::Architecture const& GetDataType() const noexcept { return metadata.architecture; }
+
+    // The point nearest to `position` (squared Euclidean distance, the lower index on ties in a
+    // direct search). Allocation-free with three points or more. A set without points answers a
+    // shared default point (position (0, 1, 0), ITD 0, no filters). The reference stays valid
+    // until the set is loaded again, cleared or destroyed.
+    HrtfPoint const& GetNearestHrtfPoint(zsp::Point3 const& position) const;
+    HrtfPoint const& GetPoint(unsigned long i) const { return *points[i]; }
+
+    // Whether some point carries an ITD larger than the double epsilon in magnitude.
+    bool ContainsItdInformations() const noexcept;
+
+    void Clear();
+
+    HrtfMetadata metadata;
+
+protected:
+    // Shrinking deletes the last points, growing appends default points.
+    void resizePoints(std::size_t count);
+    // Every point's filter matrix becomes numReceivers × numDataSamples (zeros when reshaped).
+    void shapeFilters();
+    void buildKdTree();
+    bool createFromSOS(zsp::Matrix<double> const& left, zsp::Matrix<double> const& right,
+                       zsp::Vector<double> const& itds, zsp::Point3Array const& positions, double samplerate,
+                       zsp::StringPairArray const& attributes, Hrtfs::Architecture architecture);
+
+    std::vector<std::unique_ptr<HrtfPoint>> points;
+    zsp::KdTree<3u> kdTree;
+};
+
+} // namespace Vorta
