@@ -159,6 +159,32 @@ TEST_F(WfsSetsTest, RepeatedStreamIDsLeaveTheUnfilledPointSilent)
         EXPECT_EQ(points[2].gains[s] + points[2].delays[s], 0.0);
 }
 
+// Header refusals keep their own place; failures of the frame loop are passed on from the
+// loader's catch clauses, the library's own exceptions and the standard ones apart.
+TEST_F(WfsSetsTest, RefusalLocations)
+{
+    auto lineOf = [](auto&& load) -> unsigned long {
+        try
+        {
+            load();
+        }
+        catch (zsp::Exception const& e)
+        {
+            EXPECT_STREQ(e.GetLocation().GetFile().c_str(), "WFSSdifParser");
+            return e.GetLocation().GetLine();
+        }
+        return 0;
+    };
+    TemporarySdifFile const noHeader(SdifTestWriter().Header());
+    EXPECT_EQ(lineOf([&] { wfs::WfsFilterSet{zsp::File(noHeader.Path())}; }), 139u);
+    EXPECT_EQ(lineOf([&] { wfs::WfsDirectivitySet{zsp::File(noHeader.Path())}; }), 679u);
+    SdifTestWriter w = startSet(filterHeader(2, 2));
+    w.Frame("XWFS", 7, 0, filterMatrices(0, 2));
+    TemporarySdifFile const badID(w);
+    EXPECT_EQ(lineOf([&] { wfs::WfsFilterSet{zsp::File(badID.Path())}; }), 296u);
+    EXPECT_EQ(lineOf([] { wfs::GetDataType("x"); }), 50u);
+}
+
 TEST_F(WfsSetsTest, FilterSetRefusals)
 {
     using Set = wfs::WfsFilterSet;
