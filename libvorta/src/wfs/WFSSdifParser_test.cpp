@@ -63,6 +63,29 @@ TEST_F(WfsSetsTest, DataTypeKeywords)
     }
 }
 
+TEST_F(WfsSetsTest, DataTypeProbe)
+{
+    using wfs::DataType;
+    struct Case
+    {
+        char const* keyword;
+        DataType asked;
+        bool expected;
+    };
+    for (Case c : {Case{"PostFilters", DataType::PostFilters, true}, Case{"PostFilters", DataType::WfsFilters, false},
+                   Case{"Unknown", DataType::WfsFilters, false}, Case{"Unknown", DataType::PostFilters, false}})
+    {
+        Entries header = filterHeader(1, 1);
+        header[2].second = c.keyword;
+        TemporarySdifFile const file(startSet(header));
+        EXPECT_EQ(wfs::WfsSdifParser::ContainsThisTypeOfData(zsp::File(file.Path()), c.asked), c.expected)
+            << c.keyword;
+    }
+    TemporarySdifFile const text("plain text");
+    EXPECT_FALSE(wfs::WfsSdifParser::ContainsThisTypeOfData(zsp::File(text.Path()), DataType::WfsFilters));
+    EXPECT_FALSE(wfs::WfsSdifParser::ContainsThisTypeOfData(zsp::File("/no/such/file.sdif"), DataType::WfsFilters));
+}
+
 TEST_F(WfsSetsTest, FilterSetLoads)
 {
     TemporarySdifFile const file(filterSet(4, 8));
