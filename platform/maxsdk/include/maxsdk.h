@@ -11,5 +11,7 @@
 #include "maxsdk/path.h"
 #include "maxsdk/system.h"
 #include "maxsdk/commonsyms.h"
+#include "maxsdk/atomarray.h"
+#include "maxsdk/binbuf.h"
 
 #endif

@@ -396,13 +396,9 @@ t_object* class_attr_get(t_class* c, t_symbol* attrname) {
     runtimeError(nullptr, "class_attr_get", "needs a class and a name");
     return nullptr;
   }
+  // An unknown name is no error: callers probe for optional attributes ("classdescription").
   AttrImpl* a = impl->findAttr(attrname);
-  if (a == nullptr) {
-    runtimeError(nullptr, "class_attr_get",
-                 format("class \"%s\" has no attribute \"%s\"", c->c_sym->s_name, attrname->s_name));
-    return nullptr;
-  }
-  return &a->ob;
+  return a ? &a->ob : nullptr;
 }
 
 t_max_err attr_addfilter_clip(void* attr, double min, double max, long usemin, long usemax) {
@@ -639,6 +635,16 @@ t_max_err object_attr_getnames(void* x, long* argc, t_symbol*** argv) {
   if (argc == nullptr || argv == nullptr) {
     runtimeError(x, "object_attr_getnames", "null result pointers");
     return MAX_ERR_INVALID_PTR;
+  }
+  if (inst->cls == attrClass()) {
+    // An attribute object: the names of its attribute-attributes, in the order they were added.
+    const auto& entries = reinterpret_cast<AttrImpl*>(x)->attrAttrs;
+    *argc = long(entries.size());
+    *argv = static_cast<t_symbol**>(
+        sysmem_newptr(long(sizeof(t_symbol*)) * std::max<long>(long(entries.size()), 1)));
+    if (*argv == nullptr) return MAX_ERR_OUT_OF_MEM;
+    for (size_t i = 0; i < entries.size(); ++i) (*argv)[i] = entries[i].first;
+    return MAX_ERR_NONE;
   }
   const auto& attrs = inst->cls->attrs;
   *argc = long(attrs.size());

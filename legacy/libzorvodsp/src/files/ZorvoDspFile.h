@@ -1,0 +1,77 @@
+#pragma once
+// Paths, folders and safe file replacement of the older library. Paths are POSIX: "/" separates,
+// absolute paths start with "/"; a backslash in given text reads as a separator, so names typed
+// on Windows still work. Main thread of the older externals; no locking.
+
+#include "text/ZorvoDspString.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+class File {
+public:
+    File() = default;
+    // Normalised: trimmed, backslashes turned into "/", relative text resolved against the
+    // current folder, no trailing "/" (except the root "/").
+    explicit File(const String& path);
+
+    const String& GetFullPathName() const { return path_; }
+    bool IsEmpty() const { return path_.IsEmpty(); }
+    bool operator==(const File& other) const { return path_ == other.path_; }
+
+    String GetFileName() const;
+    String GetFileExtension() const;  // from the last "." of the name, dot included
+    String GetFileNameWithoutExtension() const;
+    File GetParentDirectory() const;
+    String AddTrailingSeparator() const;
+    File GetChildFile(const String& relativePath) const;
+    // A child that does not exist yet: take.txt, then take2.txt, take1(2).txt, take(5).txt ...
+    File GetNonexistentChildFile(const String& prefix, const String& suffix, bool putNumbersInBrackets) const;
+
+    bool Exists() const;
+    bool IsDirectory() const;
+    bool IsExistingFile() const;
+    // True when nothing is left at the path (also when nothing was there); folders must be empty.
+    bool DeleteFile() const;
+    // True when the folder exists or was made, parents first; throws when a path is its own parent.
+    bool CreateDirectory() const;
+
+    static File GetCurrentWorkingDirectory();
+    static File HomeFolderPath();
+    static String GetHomeDirectory() { return HomeFolderPath().GetFullPathName(); }
+    static String Join(const String& folder, const String& name);
+    // True when the path's extension (lower case, without its dot) is one of the blank-separated
+    // names of the list (given with or without dots); with an empty list, when it has none.
+    static bool HasExtension(const String& path, const String& extensions);
+    static bool IsExistingFile(const String& path) { return File(path).IsExistingFile(); }
+
+private:
+    struct Raw {};
+    File(Raw, const String& path) : path_(path) {}
+    String path_;
+};
+
+// Writes a file through a uniquely named sibling that is then moved over the target.
+class TemporaryFile {
+public:
+    enum Flags { hiddenName = 1, numbersInBrackets = 2 };
+    TemporaryFile(const File& target, int flags);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const File& GetFile() const { return temporary_; }
+    const File& GetTargetFile() const { return target_; }
+    bool OverwriteTargetFileWithTemporary() const;
+    bool DeleteTemporaryFile() const;
+
+private:
+    File temporary_;
+    File target_;
+};
+
+// The file's text (a CR LF pair reads as LF) up to its first zero byte; empty when unreadable.
+String LoadFileAsString(const File& file);
+
+}  // namespace zorvodsp
+}  // namespace legacy

@@ -1,0 +1,38 @@
+#pragma once
+// An unbuffered byte writer that appends to a file and creates its missing folders.
+
+#include <cstdint>
+
+#include "text/ZorvoDspString.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+class FileWriter {
+public:
+    // Throws "Couldnt create or write in folder : " when the folder cannot be made; a file that
+    // cannot be opened leaves a writer that writes nothing.
+    explicit FileWriter(const String& path);
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    bool IsOpen() const { return handle_ >= 0; }
+    std::uint64_t GetPosition() const { return position_; }
+    bool Write(const void* bytes, std::size_t count);
+    bool WriteByte(char byte) { return Write(&byte, 1); }
+    bool WriteRepeatedByte(char byte, std::size_t count);
+    void Close();
+
+    FileWriter& operator<<(char c);
+    FileWriter& operator<<(const char* text);
+    FileWriter& operator<<(const String& text);
+
+private:
+    String path_;
+    std::uint64_t position_ = 0;
+    int handle_ = -1;
+};
+
+}  // namespace zorvodsp
+}  // namespace legacy

@@ -1,0 +1,55 @@
+#pragma once
+// Named sets of source positions of the older viewers, and their XML snapshot files.
+
+#include <memory>
+#include <vector>
+
+#include "files/ZorvoDspFile.h"
+#include "files/ZorvoDspXml.h"
+#include "geometry/ZorvoDspPoint3.h"
+#include "text/ZorvoDspString.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+class CoordinatesSnapshot {
+public:
+    CoordinatesSnapshot() = default;
+    CoordinatesSnapshot(const String& name, const std::vector<Point3>& points) : name_(name), points_(points) {}
+
+    const String& GetName() const { return name_; }
+    const std::vector<Point3>& GetPoints() const { return points_; }
+    void SetPoints(const std::vector<Point3>& points) { points_ = points; }
+    Point3 GetPoint(int position) const { return points_.at(static_cast<std::size_t>(position)); }
+    // A new "snapshot" element, or null for a snapshot without points.
+    XmlElement* ToXml() const;
+    // Throws a library exception naming what is wrong ("invalid index range in snapshot " ...).
+    static CoordinatesSnapshot FromXml(const XmlElement& element);
+
+private:
+    String name_;
+    std::vector<Point3> points_;
+};
+
+class CoordinatesSnapshotList {
+public:
+    void Store(const String& name, const std::vector<Point3>& points);
+    void Recall(std::vector<Point3>& points, const String& name) const;
+    void Interpolate(std::vector<Point3>& points, const String& first, const String& second, float factor) const;
+    void Remove(const String& name);
+    void Clear() { snapshots_.clear(); }
+    void GetNames(std::vector<String>& names) const;
+    int IndexOf(const String& name) const;
+    String GetName(int position) const { return snapshots_.at(static_cast<std::size_t>(position))->GetName(); }
+    int GetNumberOfSnapshots() const { return static_cast<int>(snapshots_.size()); }
+
+    bool WriteFile(const File& file, const String& version, bool overwrite) const;
+    bool ReadFile(const File& file);
+
+private:
+    const CoordinatesSnapshot* find(const String& name) const;
+    std::vector<std::unique_ptr<CoordinatesSnapshot>> snapshots_;
+};
+
+}  // namespace zorvodsp
+}  // namespace legacy

@@ -1,0 +1,52 @@
+#pragma once
+// Coordinate formats of the older externals' position messages ("source", "speaker", "speakers",
+// "listener", point lists): 22 keywords, writing points as atoms and reading them back, with the
+// console messages of each reader (the object as sender). Main thread.
+
+#include <maxsdk.h>
+
+#include <vector>
+
+#include "geometry/ZorvoDspGeometry.h"
+#include "text/ZorvoDspString.h"
+
+namespace legacy {
+
+enum VortaCoordinateType : long {
+    kVortaXyz = 0, kVortaXy, kVortaXInc, kVortaYInc, kVortaZInc, kVortaAde, kVortaAed, kVortaAe, kVortaAd,
+    kVortaAz, kVortaAzim, kVortaAzimInc, kVortaElev, kVortaElevInc, kVortaDist, kVortaDistInc, kVortaDistMul,
+    kVortaVorta3, kVortaWfs, kVortaX, kVortaY, kVortaZ, kVortaNumberOfCoordinateTypes
+};
+
+bool vorta_coordinate_type_from_symbol(const t_symbol* s, long& code);
+bool vorta_coordinate_type_to_symbol(t_symbol*& s, long code);
+t_symbol* vorta_coordinate_type_symbol(long code);  // "none" outside the table
+long vorta_coordinate_value_count(long code);
+// True for the nine formats a point can be written in.
+bool vorta_coordinate_type_is_writable(long code);
+void vorta_select_output_format(t_symbol* s, t_object* x, long& code, long& count, t_symbol*& format);
+
+// Writes the point as float atoms; false (nothing written) for a format that is not written.
+bool vorta_point_to_atoms(const zorvodsp::Point3& point, long code, long count, t_atom* atoms);
+// Sends "speakers", the format's keyword and every point; a format that cannot be written goes
+// out as "aed".
+void vorta_viewer_outlet_positions(const float* points, long n, void* outlet, long code);
+
+// Reads one point from the first atoms; false (point unchanged, nothing posted) for a bad code,
+// too few atoms, or an atom that is no finite number.
+bool vorta_atoms_to_point(zorvodsp::Point3& point, long code, long count, const t_atom* atoms);
+bool vorta_parse_source_position(t_object* x, long numberOfSources, long argc, const t_atom* argv, long& index,
+                                 zorvodsp::Point3& point);
+bool vorta_parse_speaker_position(t_object* x, long numberOfSpeakers, long argc, const t_atom* argv,
+                                  zorvodsp::Point3& point, long& index);
+bool vorta_parse_listener_position(t_object* x, long argc, const t_atom* argv, zorvodsp::Point3& point);
+bool vorta_parse_points_positions(t_object* x, long maximumPoints, long argc, const t_atom* argv,
+                                  zorvodsp::Point3* points, long& numberRead);
+bool vorta_parse_speakers_positions(t_object* x, long numberOfSpeakers, long argc, const t_atom* argv,
+                                    std::vector<zorvodsp::Point3>& points);
+
+zorvodsp::String vorta_library_version_text();
+// A name starting with "/" as it is; any other joined to the user's home folder.
+zorvodsp::String vorta_resolve_snapshot_path(const zorvodsp::String& name);
+
+}  // namespace legacy

@@ -1,0 +1,37 @@
+#pragma once
+// Class registration of the older externals: common messages and their documentation records.
+// Called from an external's main on the host's main thread.
+
+#include <maxsdk.h>
+
+namespace legacy {
+
+void zorvomax_addmethod_gimme(t_class* c, method handler, const char* name);
+void zorvomax_addmethod_bang(t_class* c, method handler);
+void zorvomax_addmethod_assist(t_class* c, method handler);
+void zorvomax_addmethod_dump(t_class* c);
+void zorvomax_addmethod_reset(t_class* c);
+void zorvomax_addmethods_window(t_class* c, method openHandler, method closeHandler);
+// "generatexml", "version", "postattributes", "getvalueof", "setvalueof", "preset",
+// "recallpreset", "exportdict" and "dumpdict", in this order.
+void zorvomax_addmethods_common(t_class* c);
+// Instances receive their creation arguments with the creation dictionary (class flag 4).
+t_class* zorvomax_class_add_flag_newdictionary(t_class* c);
+
+// Handlers of "version" and "dumpdict".
+void zorvomax_version(t_object* x);
+void zorvomax_dumpdict(t_object* x, t_symbol* s, long argc, t_atom* argv);
+
+namespace zorvomax {
+
+// Message documentation kept on the class attribute "classdescription", in its "methods"
+// dictionary: name -> [description, 0, (argument description, type)...]. Both do nothing when the
+// class has no "classdescription" attribute.
+void class_doc_method(t_class* c, const char* name, const char* description);
+void class_doc_method_arg(t_class* c, const char* name, const char* argumentDescription,
+                          const char* typeName);
+// The "methods" dictionary of the class, or null.
+t_dictionary* class_doc_methods(t_class* c);
+
+}  // namespace zorvomax
+}  // namespace legacy
