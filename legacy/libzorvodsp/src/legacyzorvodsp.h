@@ -18,5 +18,6 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
 #include "text/ZorvoDspCharacters.h"
+#include "utils/ZorvoDspAudioBuffer.h"
 #include "text/ZorvoDspKeywords.h"
 #include "text/ZorvoDspString.h"
