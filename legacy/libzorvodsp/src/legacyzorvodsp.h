@@ -21,3 +21,4 @@
 #include "utils/ZorvoDspAudioBuffer.h"
 #include "text/ZorvoDspKeywords.h"
 #include "text/ZorvoDspString.h"
+#include "text/ZorvoDspTimeStamp.h"
