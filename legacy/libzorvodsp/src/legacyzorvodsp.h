@@ -17,6 +17,7 @@
 #include "math/ZorvoDspComplex.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
+#include "processing/ZorvoDspHalfRate.h"
 #include "text/ZorvoDspCharacters.h"
 #include "utils/ZorvoDspAudioBuffer.h"
 #include "text/ZorvoDspKeywords.h"
