@@ -18,6 +18,7 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
 #include "processing/ZorvoDspHalfRate.h"
+#include "processing/ZorvoDspRamp.h"
 #include "processing/ZorvoDspSignalProcessing.h"
 #include "text/ZorvoDspCharacters.h"
 #include "utils/ZorvoDspAudioBuffer.h"
