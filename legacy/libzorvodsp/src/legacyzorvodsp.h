@@ -3,6 +3,7 @@
 // keyword names).
 #include "colours/ZorvoDspColorRGB.h"
 #include "colours/ZorvoDspColors.h"
+#include "delays/ZorvoDspDelay.h"
 #include "files/ZorvoDspFile.h"
 #include "files/ZorvoDspFileWriter.h"
 #include "files/ZorvoDspXml.h"
