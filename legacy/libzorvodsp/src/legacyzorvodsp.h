@@ -20,6 +20,7 @@
 #include "math/ZorvoDspVectorKernels.h"
 #include "processing/ZorvoDspHalfRate.h"
 #include "processing/ZorvoDspRamp.h"
+#include "processing/ZorvoDspRampSignal.h"
 #include "processing/ZorvoDspSignalProcessing.h"
 #include "text/ZorvoDspCharacters.h"
 #include "utils/ZorvoDspAudioBuffer.h"
