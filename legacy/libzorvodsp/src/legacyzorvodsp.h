@@ -8,6 +8,7 @@
 #include "files/ZorvoDspFileWriter.h"
 #include "files/ZorvoDspXml.h"
 #include "filters/ZorvoDspEqualizer.h"
+#include "filters/ZorvoDspFilter.h"
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
 #include "geometry/ZorvoDspGeometry.h"
 #include "geometry/ZorvoDspPoint3.h"
