@@ -9,6 +9,7 @@
 #include "files/ZorvoDspXml.h"
 #include "filters/ZorvoDspEqualizer.h"
 #include "filters/ZorvoDspFilter.h"
+#include "filters/ZorvoDspFir.h"
 #include "filters/ZorvoDspHLShelf.h"
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
 #include "geometry/ZorvoDspGeometry.h"
