@@ -8,6 +8,7 @@
 #include "files/ZorvoDspFileWriter.h"
 #include "files/ZorvoDspXml.h"
 #include "filters/ZorvoDspEqualizer.h"
+#include "filters/ZorvoDspFadedFilters.h"
 #include "filters/ZorvoDspFilter.h"
 #include "filters/ZorvoDspFir.h"
 #include "filters/ZorvoDspHLShelf.h"

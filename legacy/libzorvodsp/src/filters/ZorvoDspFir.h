@@ -12,7 +12,7 @@ namespace zorvodsp {
 
 class FirTimeDomain : public Filter {
 public:
-    explicit FirTimeDomain(int order);
+    explicit FirTimeDomain(int order = 1);
     ~FirTimeDomain() override;
 
     void Reset() override;
