@@ -12,6 +12,7 @@
 #include "filters/ZorvoDspFilter.h"
 #include "filters/ZorvoDspFir.h"
 #include "filters/ZorvoDspHLShelf.h"
+#include "filters/ZorvoDspMultiEqualizer.h"
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
 #include "geometry/ZorvoDspGeometry.h"
 #include "geometry/ZorvoDspPoint3.h"
