@@ -81,6 +81,14 @@ EqualizerCell::EqualizerCell(int type)
     ComputeCoefficients();
 }
 
+void EqualizerCell::SetSamplerate(float samplerate) {
+    if (!(samplerate > 0.0f) || !std::isfinite(samplerate) || samplerate == samplerate_) return;
+    samplerate_ = samplerate;
+    piOverSamplerate_ = kPi / samplerate_;
+    twoPiOverSamplerate_ = 2.0f * kPi / samplerate_;
+    ComputeCoefficients();
+}
+
 void EqualizerCell::SetParameters(const HLShelfParameters& parameters) {
     shelf_ = parameters.Clamped();
     ComputeCoefficients();

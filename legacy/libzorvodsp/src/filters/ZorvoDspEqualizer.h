@@ -49,6 +49,8 @@ public:
     explicit EqualizerCell(int type);
     void ComputeCoefficients();
     void SetParameters(const HLShelfParameters& parameters);
+    // New rate (Hz, positive and finite) with its angular factors, then a redesign.
+    void SetSamplerate(float samplerate);
     EqualizerCellSettings& Settings() { return settings_; }
     const float (&GetB() const)[3] { return b_; }
     const float (&GetA() const)[3] { return a_; }

@@ -1,6 +1,9 @@
 #include "text/ZorvoDspString.h"
 
+#include "math/ZorvoDspComplex.h"
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -110,12 +113,14 @@ String::String(unsigned value) : text_(unsignedText(value, false)) {}
 String::String(float value) : text_(nineDigits(static_cast<double>(value))) {}
 String::String(double value) : text_(nineDigits(value)) {}
 
-String::String(float value, int decimals) {
-    const bool fixedRule = decimals > 0 && value > -1e20f && value < 1e20f;
+namespace {
+// Fixed decimals, half-up on the magnitude, built digit by digit (no locale involved).
+std::string fixedDecimals(double value, int decimals) {
+    const bool fixedRule = decimals > 0 && value > -1e20 && value < 1e20;
     if (fixedRule && decimals <= 18) {
         std::int64_t scale = 1;
         for (int i = 0; i < decimals; ++i) scale *= 10;
-        const double scaled = static_cast<double>(scale) * std::fabs(static_cast<double>(value)) + 0.5;
+        const double scaled = static_cast<double>(scale) * std::fabs(value) + 0.5;
         // Beyond 2^63 the integer conversion would overflow: fall back to the "%.9g" text.
         if (scaled < 9.2e18) {
             std::uint64_t v = static_cast<std::uint64_t>(scaled);
@@ -130,18 +135,96 @@ String::String(float value, int decimals) {
                 if (++emitted == decimals) *--p = '.';
             } while (emitted <= decimals || v != 0);
             if (value < 0) *--p = '-';
-            text_.assign(p, buffer + sizeof buffer);
-            return;
+            return std::string(p, buffer + sizeof buffer);
         }
     }
-    text_ = nineDigits(static_cast<double>(value));
+    return nineDigits(value);
 }
+}  // namespace
+
+String::String(float value, int decimals) : text_(fixedDecimals(static_cast<double>(value), decimals)) {}
+String::String(double value, int decimals) : text_(fixedDecimals(value, decimals)) {}
 
 String::String(float value, const char* format) {
     if (format != nullptr && isSingleDoubleFormat(format))
         text_ = formatDouble(format, static_cast<double>(value));
     else
         text_ = nineDigits(static_cast<double>(value));
+}
+
+String::String(double value, const char* format) {
+    if (format != nullptr && isSingleDoubleFormat(format))
+        text_ = formatDouble(format, value);
+    else
+        text_ = nineDigits(value);
+}
+
+namespace {
+// Exactly one int conversion (d or i, no length modifier) and otherwise literal text and "%%".
+bool isSingleIntFormat(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (*p != 'd' && *p != 'i') return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+template <typename Part, typename Formatter>
+std::string complexText(Part re, Part im, Formatter part) {
+    if (im == 0) return part(re);
+    if (re == 0) return part(im) + "j";
+    return "( " + part(re) + (im > 0 ? " + " : " - ") + part(std::fabs(im)) + "j )";
+}
+}  // namespace
+
+String::String(int value, const char* format) {
+    char buffer[48];
+    const bool valid = format != nullptr && isSingleIntFormat(format);
+    const int n = std::snprintf(buffer, sizeof buffer, valid ? format : "%d", value);
+    if (n >= 0) text_ = buffer;
+}
+
+String::String(const Complex<float>& value, int decimals)
+    : text_(complexText(value.re, value.im,
+                        [decimals](float x) { return fixedDecimals(static_cast<double>(x), decimals); })) {}
+
+String::String(const Complex<double>& value, int decimals)
+    : text_(complexText(value.re, value.im, [decimals](double x) { return fixedDecimals(x, decimals); })) {}
+
+String::String(const Complex<float>& value, const char* format)
+    : text_(complexText(value.re, value.im, [format](float x) { return String(x, format).ToStdString(); })) {}
+
+String::String(const Complex<double>& value, const char* format)
+    : text_(complexText(value.re, value.im, [format](double x) { return String(x, format).ToStdString(); })) {}
+
+String String::FromFirstOccurrence(const char* pattern, bool includePattern, bool ignoreCase) const {
+    if (pattern == nullptr || *pattern == '\0') return String();
+    const std::size_t length = std::strlen(pattern);
+    std::size_t at = std::string::npos;
+    if (!ignoreCase) {
+        at = text_.find(pattern);
+    } else {
+        const auto lower = [](unsigned char c) { return std::tolower(c); };
+        for (std::size_t i = 0; i + length <= text_.size() && at == std::string::npos; ++i) {
+            std::size_t k = 0;
+            while (k < length && lower(static_cast<unsigned char>(text_[i + k])) ==
+                                     lower(static_cast<unsigned char>(pattern[k])))
+                ++k;
+            if (k == length) at = i;
+        }
+    }
+    if (at == std::string::npos) return String();
+    return String(text_.substr(includePattern ? at : at + length));
 }
 
 String String::ToHexString(unsigned value) {

@@ -10,6 +10,9 @@
 namespace legacy {
 namespace zorvodsp {
 
+template <typename T>
+struct Complex;
+
 class String {
 public:
     String() = default;
@@ -37,6 +40,16 @@ public:
     // The value widened to double printed with a printf format taking one double; at most 47
     // characters. A format that is not exactly one floating conversion gives "%.9g".
     String(float value, const char* format);
+    String(double value, int decimals);  // the fixed-decimals rule above, on the double value
+    String(double value, const char* format);
+    // The integer printed with a printf format taking one int ("%02d"); otherwise "%d".
+    String(int value, const char* format);
+    // Complex texts: "re", "imj", "( re + |im|j )" or "( re - |im|j )", each part formatted as
+    // the double (or float) forms above.
+    String(const Complex<float>& value, int decimals);
+    String(const Complex<double>& value, int decimals);
+    String(const Complex<float>& value, const char* format);
+    String(const Complex<double>& value, const char* format);
 
     static String ToHexString(unsigned value);
     static String ToHexString(int value);
@@ -93,6 +106,10 @@ public:
     void ReplaceCharacter(char from, char to);
     void ReplaceAll(const char* pattern, const char* replacement);
     void Remove(const char* pattern) { ReplaceAll(pattern, ""); }
+    void RemoveAll(const char* pattern) { ReplaceAll(pattern, ""); }
+    // The rest of the text after the first match of the pattern (from its start when included);
+    // empty when not found or the pattern is empty.
+    String FromFirstOccurrence(const char* pattern, bool includePattern, bool ignoreCase) const;
 
     String operator+(const String& other) const;
     String operator+(const char* other) const;

@@ -1,0 +1,281 @@
+#pragma once
+// Click-free coefficient changes: two copies of a filter; a new vector goes to the idle copy,
+// which runs silently beside the active one for one block (priming) and is then faded in over
+// fadeTimeMs with a linear, cosine or squared-cosine law. Changes are handed over through a
+// pending vector picked up at the start of the next block (no lock).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "filters/ZorvoDspFilter.h"
+#include "filters/ZorvoDspFir.h"
+#include "filters/ZorvoDspHLShelf.h"
+#include "math/ZorvoDspVectorImplementation.h"
+#include "text/ZorvoDspString.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+enum FadeState : int32_t { ActiveA = 0, ActiveB = 1, PrimingB = 2, FadingToB = 3, PrimingA = 4, FadingToA = 5 };
+
+// 0 "linear", 1 "cosine", 2 "squareCosine"; any other text 0.
+int32_t FadeShapeFromString(const String& name);
+
+template <typename T>
+class FadedFilters : public SignalProcessing {
+public:
+    explicit FadedFilters(int32_t fadeShapeValue) : SignalProcessing(1, 1), fadeShape(fadeShapeValue) {
+        ResizeOrThrow(workA_, 512);
+        ResizeOrThrow(workB_, 512);
+    }
+
+    void Process(float* const* outputs, const float* const* inputs, uint32_t n) override {
+        if (connectionStatus_.inputsActive[0] <= 0) {
+            Mute(outputs, n);
+            return;
+        }
+        ProcessChannel(outputs[0], inputs[0], n, false);
+    }
+    void SetSamplerate(float samplerate) override {
+        SignalProcessing::SetSamplerate(samplerate);
+        filterA_.SetSamplerate(samplerate);
+        filterB_.SetSamplerate(samplerate);
+    }
+    void SetBlockSize(int blockSize) override {
+        SignalProcessing::SetBlockSize(blockSize);
+        ResizeOrThrow(workA_, static_cast<size_t>(std::max(blockSize, 1)));
+        ResizeOrThrow(workB_, static_cast<size_t>(std::max(blockSize, 1)));
+        filterA_.SetBlockSize(blockSize);
+        filterB_.SetBlockSize(blockSize);
+    }
+    void Reset() override {
+        filterA_.Reset();
+        filterB_.Reset();
+    }
+
+    // Copies as many floats as the pending vector holds.
+    void SetCoefficients(const float* vector, bool immediate) {
+        std::copy(vector, vector + pending_.size(), pending_.begin());
+        pendingSet_ = true;
+        immediate_ = immediate;
+        if (immediate) ApplyPending();
+    }
+
+    void ApplyPending() {
+        const bool priming = fadeState_ == PrimingB || fadeState_ == PrimingA;
+        if (!pendingSet_ && !priming) return;
+        if (pendingSet_ && (immediate_ || !(fadeTimeMs > 0.0f))) {
+            // Immediate: switch copies now; a running priming block or fade ends here.
+            const bool fromA = fadeState_ == ActiveA || fadeState_ == FadingToB || fadeState_ == PrimingB;
+            T& to = fromA ? filterB_ : filterA_;
+            T& from = fromA ? filterA_ : filterB_;
+            to.SetCoefficients(pending_.data());
+            to.CopyState(from);
+            pendingSet_ = false;
+            fadeSamplesLeft_ = 0;
+            fadeState_ = fromA ? ActiveB : ActiveA;
+            return;
+        }
+        const bool linear = fadeShape == 0;
+        switch (fadeState_) {
+        case ActiveA:
+            fadeSamplesLeft_ = blockSize_;
+            filterB_.SetCoefficients(pending_.data());
+            filterB_.CopyState(filterA_);
+            pendingSet_ = false;
+            fadeA_ = linear ? 1.0f : 0.0f;
+            fadeB_ = 0.0f;
+            fadeStepA_ = fadeStepB_ = 0.0f;
+            fadeState_ = PrimingB;
+            break;
+        case ActiveB:
+            fadeSamplesLeft_ = blockSize_;
+            filterA_.SetCoefficients(pending_.data());
+            filterA_.CopyState(filterB_);
+            pendingSet_ = false;
+            fadeA_ = linear ? 0.0f : kHalfPi;
+            fadeB_ = linear ? 1.0f : kHalfPi;
+            fadeStepA_ = fadeStepB_ = 0.0f;
+            fadeState_ = PrimingA;
+            break;
+        case PrimingB: {
+            const int length = GetFadeLength();
+            fadeSamplesLeft_ = length;
+            if (linear) {
+                fadeA_ = 1.0f;
+                fadeB_ = 0.0f;
+                fadeStepA_ = -1.0f / static_cast<float>(length);
+                fadeStepB_ = 1.0f / static_cast<float>(length);
+            } else {
+                fadeA_ = fadeB_ = 0.0f;
+                fadeStepA_ = fadeStepB_ = kHalfPi / static_cast<float>(length);
+            }
+            fadeState_ = FadingToB;
+            break;
+        }
+        case PrimingA: {
+            const int length = GetFadeLength();
+            fadeSamplesLeft_ = length;
+            const float span = length > 1 ? static_cast<float>(length - 1) : 1.0f;  // unused at length 1
+            if (linear) {
+                fadeA_ = 0.0f;
+                fadeB_ = 1.0f;
+                fadeStepA_ = 1.0f / span;
+                fadeStepB_ = -1.0f / span;
+            } else {
+                fadeA_ = fadeB_ = kHalfPi;
+                fadeStepA_ = fadeStepB_ = -kHalfPi / span;
+            }
+            fadeState_ = FadingToA;
+            break;
+        }
+        default:  // fading: the pending vector waits for the end of the fade
+            break;
+        }
+    }
+
+    void Crossfade(float* out, const float* in, uint32_t n, bool adding) {
+        filterA_.ProcessMono(workA_.data(), in, n);
+        filterB_.ProcessMono(workB_.data(), in, n);
+        for (uint32_t k = 0; k < n; ++k) {
+            float wA = fadeA_, wB = fadeB_;
+            if (fadeShape == 1) {
+                wA = std::cos(fadeA_);
+                wB = std::sin(fadeB_);
+            } else if (fadeShape == 2) {
+                const float c = std::cos(fadeA_), s = std::sin(fadeB_);
+                wA = c * c;
+                wB = s * s;
+            }
+            const float m = wA * workA_[k] + wB * workB_[k];
+            out[k] = adding ? out[k] + m : m;
+            fadeA_ += fadeStepA_;
+            fadeB_ += fadeStepB_;
+        }
+    }
+
+    // n must not exceed the block size last set (512 before).
+    void ProcessChannel(float* out, const float* in, uint32_t n, bool adding) {
+        ApplyPending();
+        const uint32_t left = static_cast<uint32_t>(std::max(fadeSamplesLeft_, 0));
+        if (left >= n && left > 0) {
+            Crossfade(out, in, n, adding);
+            fadeSamplesLeft_ -= static_cast<int32_t>(n);
+        } else if (left > 0) {
+            Crossfade(out, in, left, adding);
+            fadeSamplesLeft_ = 0;
+            if (fadeState_ == FadingToB) fadeState_ = ActiveB;
+            if (fadeState_ == FadingToA) fadeState_ = ActiveA;
+            runAlone(out + left, in + left, n - left, adding);
+        } else {
+            runAlone(out, in, n, adding);
+        }
+        if (fadeSamplesLeft_ == 0 && fadeState_ == FadingToB) fadeState_ = ActiveB;
+        if (fadeSamplesLeft_ == 0 && fadeState_ == FadingToA) fadeState_ = ActiveA;
+    }
+
+    int GetFadeLength() const {
+        const float samples = std::ceil(fadeTimeMs * 0.001f * samplerate_);
+        if (!(samples >= 1.0f)) return 1;
+        return samples > 16777216.0f ? 16777216 : static_cast<int>(samples);
+    }
+
+    int32_t GetFadeState() const { return fadeState_; }
+    int32_t GetFadeSamplesLeft() const { return fadeSamplesLeft_; }
+    T& GetFilterA() { return filterA_; }
+    T& GetFilterB() { return filterB_; }
+
+    float fadeTimeMs = 5.0f;
+    int32_t fadeShape;
+
+protected:
+    std::vector<float> pending_;
+    T filterA_;
+    T filterB_;
+
+private:
+    static constexpr float kHalfPi = 1.5707964f;
+
+    void runAlone(float* out, const float* in, uint32_t n, bool adding) {
+        if (n == 0) return;
+        const bool useA = fadeState_ == ActiveA || fadeState_ == FadingToA || fadeState_ == PrimingB;
+        T& filter = useA ? filterA_ : filterB_;
+        if (!adding) {
+            filter.ProcessMono(out, in, n);
+            return;
+        }
+        std::vector<float>& work = useA ? workA_ : workB_;
+        filter.ProcessMono(work.data(), in, n);
+        for (uint32_t k = 0; k < n; ++k) out[k] += work[k];
+    }
+
+    float fadeA_ = 1.0f;
+    float fadeB_ = 0.0f;
+    float fadeStepA_ = 0.0f;
+    float fadeStepB_ = 0.0f;
+    int32_t fadeSamplesLeft_ = 0;
+    int32_t fadeState_ = ActiveA;
+    bool pendingSet_ = false;
+    bool immediate_ = false;
+    std::vector<float> workA_;
+    std::vector<float> workB_;
+};
+
+class FadedFirTimeDomain : public FadedFilters<FirTimeDomain> {
+public:
+    explicit FadedFirTimeDomain(int order);
+    void SetOrder(int order);
+
+private:
+    int order_ = 0;
+};
+
+class FadedFirFilter : public FadedFilters<Fir> {
+public:
+    explicit FadedFirFilter(int order);
+    void SetOrder(int order);
+    void SetImplementation(int type);
+
+private:
+    int order_ = 0;
+};
+
+class FadedBiquadCascade : public FadedFilters<BiquadCascade> {
+public:
+    explicit FadedBiquadCascade(int numCells);
+    void SetNumCells(int numCells);
+    int GetNumCells() const { return numCells_; }
+
+private:
+    int numCells_ = 0;
+};
+
+class FadedHLShelf : public FadedFilters<HLShelf> {
+public:
+    FadedHLShelf();
+};
+
+// One faded shelving filter per channel (30 ms fades): the reverb's tone control.
+class MultiFadedHLShelf : public SignalProcessing {
+public:
+    explicit MultiFadedHLShelf(uint32_t numChannels);
+    ~MultiFadedHLShelf() override;
+    // Faded on every channel; not clamped here.
+    void SetParameters(float gain, float low, float mid, float high, float lowFrequency, float highFrequency);
+    void SetNumChannels(uint32_t count);
+    FadedHLShelf& GetChannel(uint32_t channel) { return *channels_[channel]; }
+
+    void Process(float* const* outputs, const float* const* inputs, uint32_t n) override;
+    void SetSamplerate(float samplerate) override;
+    void SetBlockSize(int blockSize) override;
+    void Reset() override;
+
+private:
+    std::vector<std::unique_ptr<FadedHLShelf>> channels_;
+};
+
+}  // namespace zorvodsp
+}  // namespace legacy

@@ -1,0 +1,333 @@
+#include "processing/ZorvoDspSignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "math/ZorvoDspVectorImplementation.h"
+#include "text/ZorvoDspTimeStamp.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+// ---------------------------------------------------------------- connection status
+
+ConnectionStatus::ConnectionStatus(uint32_t numInputs, uint32_t numOutputs) { SetNumChannels(numInputs, numOutputs); }
+
+void ConnectionStatus::SetNumChannels(uint32_t numInputs, uint32_t numOutputs) {
+    ResizeOrThrow(inputsConnected, numInputs);
+    ResizeOrThrow(inputsActive, numInputs);
+    ResizeOrThrow(silentSamples, numInputs);
+    ResizeOrThrow(outputsConnected, numOutputs);
+    MarkAllConnected();
+    std::fill(outputsConnected.begin(), outputsConnected.end(), int16_t(1));
+}
+
+void ConnectionStatus::MarkAllConnected() {
+    std::fill(inputsConnected.begin(), inputsConnected.end(), int16_t(1));
+    ResetSilence();
+}
+
+void ConnectionStatus::ResetSilence() {
+    std::fill(silentSamples.begin(), silentSamples.end(), 0u);
+    std::fill(inputsActive.begin(), inputsActive.end(), int16_t(1));
+}
+
+void ConnectionStatus::SetConnections(const int16_t* flags) {
+    if (flags == nullptr) return;
+    std::copy(flags, flags + inputsConnected.size(), inputsConnected.begin());
+    std::copy(flags + inputsConnected.size(), flags + inputsConnected.size() + outputsConnected.size(),
+              outputsConnected.begin());
+}
+
+void ConnectionStatus::computeThresholdSamples() {
+    // Single-precision steps: (t * 1000) * 0.001f * samplerate, truncated; saturated so that a
+    // huge rate cannot overflow the counter type.
+    const float milliseconds = thresholdSeconds * 1000.0f;
+    const float product = milliseconds * 0.001f * samplerate;
+    if (!(product > 0.0f))
+        thresholdSamples = 0;
+    else if (product >= 4294967040.0f)
+        thresholdSamples = 4294967040u;
+    else
+        thresholdSamples = static_cast<uint32_t>(product);
+}
+
+void ConnectionStatus::SetSamplerate(float rate) {
+    if (rate == samplerate) return;
+    samplerate = rate;
+    computeThresholdSamples();
+    ResetSilence();
+}
+
+void ConnectionStatus::SetThreshold(float seconds) {
+    if (!(seconds > 0.0f)) {  // also NaN: switch off rather than store a meaningless threshold
+        autoMute = 0;
+        return;
+    }
+    autoMute = 1;
+    thresholdSeconds = std::min(std::max(seconds, 1.0f), 500.0f);
+    computeThresholdSamples();
+}
+
+void ConnectionStatus::UpdateActivity(const float* const* inputs, uint32_t n) {
+    const size_t count = inputsConnected.size();
+    if (autoMute == 0) {
+        std::copy(inputsConnected.begin(), inputsConnected.end(), inputsActive.begin());
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (inputsConnected[i] <= 0) {
+            inputsActive[i] = 0;
+            continue;
+        }
+        const float* x = inputs[i];
+        bool heard = false;
+        for (uint32_t k = 0; k < n; ++k) {
+            if (!(x[k] == 0.0f)) {  // NaN counts as signal
+                heard = true;
+                break;
+            }
+        }
+        if (heard) {
+            silentSamples[i] = 0;
+            inputsActive[i] = 1;
+        } else {
+            // Saturating add: the counter never wraps back below the threshold.
+            silentSamples[i] = silentSamples[i] > UINT32_MAX - n ? UINT32_MAX : silentSamples[i] + n;
+        }
+        if (silentSamples[i] >= thresholdSamples) {
+            silentSamples[i] = thresholdSamples;
+            inputsActive[i] = 0;
+        }
+    }
+}
+
+bool ConnectionStatus::AllConnected() const {
+    const auto connected = [](int16_t flag) { return flag >= 1; };
+    return std::all_of(inputsConnected.begin(), inputsConnected.end(), connected) &&
+           std::all_of(outputsConnected.begin(), outputsConnected.end(), connected);
+}
+
+void ConnectionStatus::Print(std::ostream& stream) const {
+    const auto positive = [](int16_t flag) { return flag > 0; };
+    const size_t numInputs = inputsConnected.size();
+    stream << "numinputs connected  : " << std::count_if(inputsConnected.begin(), inputsConnected.end(), positive)
+           << " / " << numInputs << "\n";
+    if (autoMute == 1) {
+        stream << "numinputs active     : " << std::count_if(inputsActive.begin(), inputsActive.end(), positive)
+               << " / " << numInputs << "\n";
+        stream << "auto-mute threshold  : " << thresholdSeconds << " sec\n";
+    } else {
+        stream << "auto-mute is disabled\n";
+    }
+    stream << "numoutputs connected : " << std::count_if(outputsConnected.begin(), outputsConnected.end(), positive)
+           << " / " << outputsConnected.size() << "\n";
+}
+
+// ---------------------------------------------------------------- processing base
+
+SignalProcessing::SignalProcessing(uint32_t numInputs, uint32_t numOutputs)
+    : numInputs_(numInputs), numOutputs_(numOutputs), connectionStatus_(numInputs, numOutputs) {
+    resizeScratch();
+}
+
+SignalProcessing::~SignalProcessing() = default;
+
+void SignalProcessing::resizeScratch() {
+    ResizeOrThrow(pieceInputs_, numInputs_);
+    ResizeOrThrow(pieceOutputs_, numOutputs_);
+}
+
+void SignalProcessing::muteOutputs(float* const* outputs, uint32_t n) {
+    for (uint32_t j = 0; j < numOutputs_ && j < connectionStatus_.outputsConnected.size(); ++j)
+        if (connectionStatus_.outputsConnected[j] > 0) std::fill(outputs[j], outputs[j] + n, 0.0f);
+}
+
+void SignalProcessing::Mute(float* const* outputs, uint32_t n) { muteOutputs(outputs, n); }
+
+void SignalProcessing::Bypass(float* const* outputs, const float* const* inputs, uint32_t n) {
+    const auto& status = connectionStatus_;
+    const uint32_t common = std::min(numInputs_, numOutputs_);
+    for (uint32_t j = 0; j < numOutputs_; ++j) {
+        if (status.outputsConnected[j] <= 0) continue;
+        if (j < common && status.inputsConnected[j] > 0)
+            std::copy(inputs[j], inputs[j] + n, outputs[j]);
+        else
+            std::fill(outputs[j], outputs[j] + n, 0.0f);
+    }
+}
+
+void SignalProcessing::SetSamplerate(float samplerate) {
+    samplerate_ = samplerate;
+    connectionStatus_.SetSamplerate(samplerate);
+}
+
+void SignalProcessing::SetBlockSize(int blockSize) { blockSize_ = blockSize; }
+
+void SignalProcessing::prepareHalfRate(float samplerate, uint32_t blockSize) {
+    hostSamplerate_ = samplerate;
+    hostBlockSize_ = blockSize;
+    SetSamplerate(samplerate * 0.5f);
+    SetBlockSize(static_cast<int>(blockSize / 2));
+    Reset();
+    halfRateInputs_.Resize(numInputs_, blockSize / 2);
+    halfRateOutputs_.Resize(numOutputs_, blockSize / 2);
+    if (!inputDownsampler_) inputDownsampler_ = std::make_unique<DownsamplerBank>(numInputs_, 9);
+    if (!outputUpsampler_) outputUpsampler_ = std::make_unique<UpsamplerBank>(numOutputs_);
+}
+
+void SignalProcessing::Prepare(float samplerate, uint32_t blockSize, bool force) {
+    if (downsampling_) {
+        prepareHalfRate(samplerate, blockSize);
+        return;
+    }
+    if (samplerate == samplerate_ && static_cast<int>(blockSize) == blockSize_ && !force) return;
+    SetSamplerate(samplerate == 0.0f ? 44100.0f : samplerate);
+    SetBlockSize(blockSize == 0 ? 512 : static_cast<int>(blockSize));
+    Reset();
+}
+
+void SignalProcessing::applyDownsampling(float samplerate, uint32_t blockSize, bool enable) {
+    if (enable) {
+        prepareHalfRate(samplerate, blockSize);
+        return;
+    }
+    hostSamplerate_ = samplerate;
+    hostBlockSize_ = blockSize;
+    SetSamplerate(samplerate);
+    SetBlockSize(static_cast<int>(blockSize));
+    Reset();
+}
+
+void SignalProcessing::SetDownsampling(bool enable, float samplerate, uint32_t blockSize) {
+    applyDownsampling(samplerate, blockSize, enable);
+    downsampling_ = enable;
+}
+
+void SignalProcessing::SetNumInputs(uint32_t count) {
+    ResizeOrThrow(connectionStatus_.inputsConnected, count);
+    ResizeOrThrow(connectionStatus_.inputsActive, count);
+    ResizeOrThrow(connectionStatus_.silentSamples, count);
+    ResizeOrThrow(pieceInputs_, count);
+    numInputs_ = count;
+    connectionStatus_.MarkAllConnected();
+    // Banks and buffers follow the new count so that a running half-rate path never pairs a
+    // bank with buffers of another width.
+    if (inputDownsampler_ && inputDownsampler_->GetNumChannels() != count) {
+        inputDownsampler_ = std::make_unique<DownsamplerBank>(count, 9);
+        halfRateInputs_.Resize(count, hostBlockSize_ / 2);
+    }
+}
+
+void SignalProcessing::SetNumOutputs(uint32_t count) {
+    ResizeOrThrow(connectionStatus_.outputsConnected, count);
+    ResizeOrThrow(pieceOutputs_, count);
+    numOutputs_ = count;
+    std::fill(connectionStatus_.outputsConnected.begin(), connectionStatus_.outputsConnected.end(), int16_t(1));
+    if (outputUpsampler_ && outputUpsampler_->GetNumChannels() != count) {
+        outputUpsampler_ = std::make_unique<UpsamplerBank>(count);
+        halfRateOutputs_.Resize(count, hostBlockSize_ / 2);
+    }
+}
+
+void SignalProcessing::SetNumInputsAndOutputs(uint32_t numInputs, uint32_t numOutputs) {
+    SetNumInputs(numInputs);
+    SetNumOutputs(numOutputs);
+}
+
+bool SignalProcessing::IsChannelConnected(uint32_t index) const {
+    return connectionStatus_.inputsConnected[index] >= 1 && connectionStatus_.outputsConnected[index] >= 1;
+}
+
+String SignalProcessing::GetInputDescription(int index) const {
+    if (index < 0 || static_cast<uint32_t>(index) >= numInputs_) return String();
+    return String("input #") + (index + 1);
+}
+
+String SignalProcessing::GetOutputDescription(int index) const {
+    if (index < 0 || static_cast<uint32_t>(index) >= numOutputs_) return String("dumpout");
+    return String("output #") + (index + 1);
+}
+
+void SignalProcessing::Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
+                               int hostDisabled) {
+    connectionStatus_.UpdateActivity(inputs, n);
+    const auto& connected = connectionStatus_.outputsConnected;
+    if (numOutputs_ > 0 && std::none_of(connected.begin(), connected.end(), [](int16_t f) { return f > 0; })) {
+        Mute(outputs, n);
+        return;
+    }
+    if (mute == 1) {
+        Mute(outputs, n);
+        return;
+    }
+    if (mute == 0 && bypass == 0 && hostDisabled == 0) {
+        runPieces(outputs, inputs, n, downsampling_);
+        return;
+    }
+    if (hostDisabled == 1) {
+        Mute(outputs, n);
+        return;
+    }
+    if (bypass == 1) Bypass(outputs, inputs, n);
+}
+
+void SignalProcessing::runPieces(float* const* outputs, const float* const* inputs, uint32_t n, bool halfRate) {
+    // A host block longer than the prepared one runs in pieces of at most the prepared size.
+    const uint32_t limit = halfRate ? hostBlockSize_ : static_cast<uint32_t>(std::max(blockSize_, 0));
+    const auto run = [&](float* const* out, const float* const* in, uint32_t count) {
+        if (halfRate)
+            processDownsampled(out, in, count);
+        else
+            Process(out, in, count);
+    };
+    if (limit == 0 || n <= limit) {
+        run(outputs, inputs, n);
+        return;
+    }
+    for (uint32_t start = 0; start < n; start += limit) {
+        const uint32_t count = std::min(limit, n - start);
+        for (uint32_t i = 0; i < numInputs_; ++i) pieceInputs_[i] = inputs[i] + start;
+        for (uint32_t j = 0; j < numOutputs_; ++j) pieceOutputs_[j] = outputs[j] + start;
+        run(pieceOutputs_.data(), pieceInputs_.data(), count);
+    }
+}
+
+void SignalProcessing::processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n) {
+    const uint32_t h = n / 2;
+    const bool ready = inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
+                       outputUpsampler_->GetNumChannels() == numOutputs_ &&
+                       halfRateInputs_.GetNumChannels() == numInputs_ &&
+                       halfRateOutputs_.GetNumChannels() == numOutputs_ && h <= halfRateInputs_.GetNumFrames() &&
+                       h <= halfRateOutputs_.GetNumFrames();
+    if (!ready) {
+        muteOutputs(outputs, n);
+        return;
+    }
+    inputDownsampler_->Process(halfRateInputs_.GetChannels(), inputs, h);
+    Process(halfRateOutputs_.GetChannels(), halfRateInputs_.GetChannels(), h);
+    outputUpsampler_->Process(outputs, halfRateOutputs_.GetChannels(), n);
+}
+
+void SignalProcessing::PrintStatus(std::ostream& stream) const {
+    stream << "samplerate           : " << FormatFrequency(samplerate_) << "\n";
+    stream << "buffersize           : " << blockSize_ << "\n";
+    stream << "downsampling         : " << (downsampling_ ? "true" : "false") << "\n";
+    connectionStatus_.Print(stream);
+}
+
+void SignalProcessing::GetInfoLines(std::vector<String>& lines) const {
+    lines.clear();
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    PrintStatus(stream);
+    std::string text = stream.str();
+    Tokenize(lines, text.data(), "\n");
+}
+
+}  // namespace zorvodsp
+}  // namespace legacy

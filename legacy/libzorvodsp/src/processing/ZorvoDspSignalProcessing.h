@@ -1,0 +1,116 @@
+#pragma once
+// Base of every block-processing unit of the older library: channel counts, per-channel connection
+// and auto-mute state, samplerate and block size, and the optional half-rate path (decimator,
+// the block at half rate, interpolator; 10 host-rate samples of extra delay).
+// Threads: Perform on the audio thread; Prepare, SetConnections and the count setters on the main
+// thread while audio is stopped; EnableAutoMute/SetAutoMuteThreshold may run while audio runs.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "processing/ZorvoDspHalfRate.h"
+#include "text/ZorvoDspString.h"
+#include "utils/ZorvoDspAudioBuffer.h"
+
+namespace legacy {
+namespace zorvodsp {
+
+struct ConnectionStatus {
+    ConnectionStatus(uint32_t numInputs, uint32_t numOutputs);
+
+    void SetNumChannels(uint32_t numInputs, uint32_t numOutputs);
+    void MarkAllConnected();
+    void ResetSilence();
+    // flags: the host's per-inlet then per-outlet signal connection counts.
+    void SetConnections(const int16_t* flags);
+    void SetSamplerate(float rate);
+    // Seconds <= 0 (or NaN) switch auto-mute off; otherwise on, clamped to [1, 500] s.
+    void SetThreshold(float seconds);
+    void UpdateActivity(const float* const* inputs, uint32_t n);
+    bool AllConnected() const;
+    void Print(std::ostream& stream) const;
+
+    std::vector<int16_t> inputsConnected;
+    std::vector<int16_t> outputsConnected;
+    std::vector<int16_t> inputsActive;
+    std::vector<uint32_t> silentSamples;
+    float samplerate = 44100.0f;
+    uint8_t autoMute = 0;
+    float thresholdSeconds = 20.0f;
+    uint32_t thresholdSamples = 882000;
+
+private:
+    void computeThresholdSamples();
+};
+
+class SignalProcessing {
+public:
+    SignalProcessing(uint32_t numInputs, uint32_t numOutputs);
+    SignalProcessing(const SignalProcessing&) = delete;
+    SignalProcessing& operator=(const SignalProcessing&) = delete;
+    virtual ~SignalProcessing();
+
+    virtual void Process(float* const* outputs, const float* const* inputs, uint32_t n) = 0;
+    virtual void Bypass(float* const* outputs, const float* const* inputs, uint32_t n);
+    virtual void Mute(float* const* outputs, uint32_t n);
+    virtual void Prepare(float samplerate, uint32_t blockSize, bool force);
+    virtual void SetSamplerate(float samplerate);
+    virtual void SetBlockSize(int blockSize);
+    virtual void Reset() {}
+    virtual void SetNumInputs(uint32_t count);
+    virtual String GetInputDescription(int index) const;
+    virtual String GetOutputDescription(int index) const;
+    // The per-block entry point: mute, bypass and the host's disable flag around Process.
+    virtual void Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
+                         int hostDisabled);
+    virtual void SetConnections(const int16_t* flags) { connectionStatus_.SetConnections(flags); }
+    virtual void EnableAutoMute(int on) { connectionStatus_.autoMute = static_cast<uint8_t>(on); }
+    virtual void SetAutoMuteThreshold(float seconds) { connectionStatus_.SetThreshold(seconds); }
+
+    void SetNumOutputs(uint32_t count);
+    void SetNumInputsAndOutputs(uint32_t numInputs, uint32_t numOutputs);
+    bool IsInputActive(uint32_t index) const { return connectionStatus_.inputsActive[index] > 0; }
+    bool IsChannelConnected(uint32_t index) const;
+    void SetDownsampling(bool enable, float samplerate, uint32_t blockSize);
+    void PrintStatus(std::ostream& stream) const;
+    void GetInfoLines(std::vector<String>& lines) const;
+
+    uint32_t GetNumInputs() const { return numInputs_; }
+    uint32_t GetNumOutputs() const { return numOutputs_; }
+    float GetSamplerate() const { return samplerate_; }
+    int GetBlockSize() const { return blockSize_; }
+    bool IsDownsampling() const { return downsampling_; }
+    const ConnectionStatus& GetConnectionStatus() const { return connectionStatus_; }
+
+protected:
+    uint32_t numInputs_;
+    uint32_t numOutputs_;
+    ConnectionStatus connectionStatus_;
+    float samplerate_ = 44100.0f;
+    int blockSize_ = 512;
+
+private:
+    void muteOutputs(float* const* outputs, uint32_t n);
+    void applyDownsampling(float samplerate, uint32_t blockSize, bool enable);
+    void prepareHalfRate(float samplerate, uint32_t blockSize);
+    void resizeScratch();
+    void runPieces(float* const* outputs, const float* const* inputs, uint32_t n, bool halfRate);
+    void processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n);
+
+    bool downsampling_ = false;
+    float hostSamplerate_ = 44100.0f;
+    uint32_t hostBlockSize_ = 512;
+    std::unique_ptr<DownsamplerBank> inputDownsampler_;
+    std::unique_ptr<UpsamplerBank> outputUpsampler_;
+    AudioBuffer halfRateInputs_{0, 0, true};
+    AudioBuffer halfRateOutputs_{0, 0, true};
+    // Channel pointers offset into the host's buffers for blocks run in pieces (sized off the
+    // audio thread).
+    std::vector<const float*> pieceInputs_;
+    std::vector<float*> pieceOutputs_;
+};
+
+}  // namespace zorvodsp
+}  // namespace legacy
