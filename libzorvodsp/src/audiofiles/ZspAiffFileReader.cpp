@@ -14,7 +14,7 @@ using AudioFileBytes::ReadBigEndian;
 
 bool sameLetters(unsigned char const* id, char const (&letters)[5]) { return std::memcmp(id, letters, 4) == 0; }
 
-void copyFrames(void const* context, int** dest, long long destOffset, void const* source, long long numFrames)
+void copyAiffFrames(void const* context, int** dest, long long destOffset, void const* source, long long numFrames)
 {
     auto const* const reader = static_cast<AiffFileReader const*>(context);
     auto const& metadata = reader->GetMetadata();
@@ -59,7 +59,7 @@ AiffFileReader::~AiffFileReader() = default;
 bool AiffFileReader::readSamples(int** destChannels, unsigned long long numSamples, unsigned long long startSampleInFile)
 {
     return frames.Read(*inputStream, metadata.lengthInSamples, metadata.numChannels, destChannels, numSamples,
-                       startSampleInFile, &copyFrames, this);
+                       startSampleInFile, &copyAiffFrames, this);
 }
 
 template <typename ByteOrder>

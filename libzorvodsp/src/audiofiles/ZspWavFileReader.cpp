@@ -39,7 +39,7 @@ long long clampedSum(unsigned long long a, unsigned long long b)
 
 int clampedInt(long long size) { return static_cast<int>(std::clamp<long long>(size, 0, INT_MAX)); }
 
-void copyFrames(void const* context, int** dest, long long destOffset, void const* source, long long numFrames)
+void copyWavFrames(void const* context, int** dest, long long destOffset, void const* source, long long numFrames)
 {
     auto const& metadata = static_cast<WavFileReader const*>(context)->GetMetadata();
     auto const channels = static_cast<unsigned int>(metadata.numChannels);
@@ -73,7 +73,7 @@ WavFileReader::~WavFileReader() = default;
 bool WavFileReader::readSamples(int** destChannels, unsigned long long numSamples, unsigned long long startSampleInFile)
 {
     return frames.Read(*inputStream, metadata.lengthInSamples, metadata.numChannels, destChannels, numSamples,
-                       startSampleInFile, &copyFrames, this);
+                       startSampleInFile, &copyWavFrames, this);
 }
 
 void WavFileReader::copySampleData(unsigned int bitsPerSample, bool usesFloatingPointData, int** dest,
