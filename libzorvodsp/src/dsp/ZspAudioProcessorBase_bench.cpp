@@ -76,14 +76,14 @@ template <void (*Convert)(float*, double const*, unsigned long)>
 void ProcessorBase_Conversion(benchmark::State& state)
 {
     HostBlocks host(true, 0.5);
-    std::vector<float> converted(kChannels * kSamples);
+    std::vector<float> converted(kBaseChannels * kBaseSamples);
     for (auto _ : state)
     {
-        Convert(converted.data(), host.inPointers[0], kChannels * kSamples);
+        Convert(converted.data(), host.inPointers[0], kBaseChannels * kBaseSamples);
         benchmark::DoNotOptimize(converted.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kChannels * kSamples);
+    state.SetItemsProcessed(state.iterations() * kBaseChannels * kBaseSamples);
 }
 BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingle>)->Name("ProcessorBase_InputConversion");
 BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingleFinite>)->Name("ProcessorBase_InputConversionGuarded");
