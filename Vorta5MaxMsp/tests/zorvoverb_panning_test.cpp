@@ -3,6 +3,7 @@
 // forms and scipy's spherical harmonics.
 #include "ZorvoVerbHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -195,6 +196,10 @@ TEST_F(PanningHostTest, StateSentToAFreshBoxSwitchesIt)
                     message.replace(message.size() - word.size(), word.size(), number);
             state.push_back(message);
         }
+    // The box's creation report (its latency) comes out of the same outlet before the dump.
+    auto const dump = std::find_if(state.begin(), state.end(),
+                                   [](std::string const& m) { return m.rfind("/panning/type", 0) == 0; });
+    state.erase(state.begin(), dump);
     ASSERT_FALSE(state.empty()) << first.out;
     EXPECT_EQ(state[0], "/panning/type \"hoa3d\"");
     state.push_back(":tick 2");
