@@ -19,27 +19,9 @@ using zsp::testing::ByteWriter;
 using zsp::testing::CommPayload;
 using zsp::testing::SsndPayload;
 
-class AiffFileReaderTest : public zsp::testing::TemporaryHomeTest
+class AiffFileReaderTest : public zsp::testing::AudioFileTest
 {
 protected:
-    File Write(std::string const& name, ByteWriter const& w)
-    {
-        w.WriteTo(m_work / name);
-        return File(String((m_work / name).string()));
-    }
-    std::string Quoted(std::string const& name) const { return "\"" + (m_work / name).string() + "\""; }
-    static std::string MessageOf(std::function<void()> const& f)
-    {
-        try
-        {
-            f();
-        }
-        catch (std::exception const& e)
-        {
-            return e.what();
-        }
-        return "no exception";
-    }
     static double First(AiffFileReader& reader, unsigned channel = 0)
     {
         AudioBuffer<double> out(1, 1);

@@ -1,11 +1,16 @@
 // Test aid: a byte writer that assembles WAV, RF64, Wave64 and AIFF files chunk by chunk.
 #pragma once
 
+#include "common/ZspString.h"
+#include "files/ZspFile.h"
+#include "files/ZspFileTestSupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,5 +193,31 @@ inline ByteWriter AiffForm(std::string const& type, ByteWriter const& chunks)
     w.Text("FORM").BE(4 + chunks.Size(), 4).Text(type).Append(chunks);
     return w;
 }
+
+// A temporary working folder for reader tests: files written there, their quoted paths as the
+// readers' messages give them, and the message of the exception a call raises.
+class AudioFileTest : public TemporaryHomeTest
+{
+protected:
+    template <typename Writer>
+    File Write(std::string const& name, Writer const& w)
+    {
+        w.WriteTo(m_work / name);
+        return File(String((m_work / name).string()));
+    }
+    std::string Quoted(std::string const& name) const { return "\"" + (m_work / name).string() + "\""; }
+    static std::string MessageOf(std::function<void()> const& f)
+    {
+        try
+        {
+            f();
+        }
+        catch (std::exception const& e)
+        {
+            return e.what();
+        }
+        return "no exception";
+    }
+};
 
 } // namespace zsp::testing

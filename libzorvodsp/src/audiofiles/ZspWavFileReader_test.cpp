@@ -20,27 +20,9 @@ using zsp::testing::RiffWave;
 using zsp::testing::Wave64Chunk;
 using zsp::testing::Wave64File;
 
-class WavFileReaderTest : public zsp::testing::TemporaryHomeTest
+class WavFileReaderTest : public zsp::testing::AudioFileTest
 {
 protected:
-    File Write(std::string const& name, ByteWriter const& w)
-    {
-        w.WriteTo(m_work / name);
-        return File(String((m_work / name).string()));
-    }
-    std::string Quoted(std::string const& name) const { return "\"" + (m_work / name).string() + "\""; }
-    static std::string MessageOf(std::function<void()> const& f)
-    {
-        try
-        {
-            f();
-        }
-        catch (std::exception const& e)
-        {
-            return e.what();
-        }
-        return "no exception";
-    }
     static ByteWriter Samples16(std::initializer_list<int> values)
     {
         ByteWriter w;
