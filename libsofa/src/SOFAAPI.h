@@ -13,7 +13,7 @@ public:
     static std::string GetAPIName();
     // "2.0.0"
     static std::string GetAPIVersion();
-    // The SOFA (AES69) specification version that the reader follows: "1.0".
+    // The SOFA (AES69) standard version that the reader follows: "1.0".
     static std::string GetSpecificationsVersion();
 };
 

@@ -122,11 +122,11 @@ def lsd(sos, target, w):
 
 
 def fit_row(h, fs, pinned=None):
-    spec = minphase_spectrum(h)
+    spectrum = minphase_spectrum(h)
     freqs = np.fft.fftfreq(NFFT, 1 / fs)[:NFFT // 2]
     bins = np.unique(np.round(np.geomspace(40.0, 20000.0, 200) / fs * NFFT).astype(int))
     w = 2 * np.pi * freqs[bins] / fs
-    target = spec[bins]
+    target = spectrum[bins]
     if pinned is None:
         b, a = fit(target, w, 12)
         sos = stabilise(b, a, target, w)
