@@ -1,7 +1,6 @@
 #include "ooura_dct.h"
 
 #include <cmath>
-#include <utility>
 
 namespace libfft_implementation
 {
@@ -17,103 +16,6 @@ template <typename T>
 T sinT(T x)
 {
     return std::sin(x);
-}
-
-// e^(iθ) with θ = q·π/(2·nc), read from the cosine table c (nc entries): c[j] = cos(jδ)/2 and
-// c[nc-j] = sin(jδ)/2 for 0 < j < nc/2, δ = π/(2·nc), c[nc/2] = cos(π/4)/2.
-template <typename T>
-void unitRoot(long q, const T* c, int nc, T& cs, T& sn)
-{
-    const long full = 4L * nc;
-    q %= full;
-    if (q < 0)
-        q += full;
-    const int quadrant = static_cast<int>(q / nc);
-    const int r = static_cast<int>(q % nc);
-    T cr, sr;
-    if (r == 0)
-    {
-        cr = 1;
-        sr = 0;
-    }
-    else if (2 * r <= nc)
-    {
-        cr = 2 * c[r];
-        sr = 2 * c[nc - r];
-    }
-    else
-    {
-        const int s = nc - r; // θ = π/2 − s units
-        cr = 2 * c[nc - s];
-        sr = 2 * c[s];
-    }
-    switch (quadrant)
-    {
-    case 0:
-        cs = cr;
-        sn = sr;
-        break;
-    case 1:
-        cs = -sr;
-        sn = cr;
-        break;
-    case 2:
-        cs = -cr;
-        sn = -sr;
-        break;
-    default:
-        cs = sr;
-        sn = -cr;
-        break;
-    }
-}
-
-// Radix-2 decimation in time over the points of a (n values), sign +1 or -1 in the exponent.
-template <typename T>
-void complexTransform(int n, T* a, const int* ip, int nw, const T* w, int sign)
-{
-    const int points = n / 2;
-    if (points < 2)
-        return;
-    const T* c = w + nw;
-    const int nc = ip[1];
-    for (int i = 1, j = 0; i < points; ++i)
-    {
-        int bit = points >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-        {
-            std::swap(a[2 * i], a[2 * j]);
-            std::swap(a[2 * i + 1], a[2 * j + 1]);
-        }
-    }
-    // θ = 2π·m/points = q·π/(2·nc) with q = 4·nc·m/points.
-    const long unitsPerPoint = 4L * nc / points;
-    for (int len = 2; len <= points; len <<= 1)
-    {
-        const int half = len / 2;
-        const long step = unitsPerPoint * (points / len);
-        for (int k = 0; k < half; ++k)
-        {
-            T cs, sn;
-            unitRoot(step * k, c, nc, cs, sn);
-            if (sign < 0)
-                sn = -sn;
-            for (int s = k; s < points; s += len)
-            {
-                T* x = a + 2 * s;
-                T* y = a + 2 * (s + half);
-                const T yr = cs * y[0] - sn * y[1];
-                const T yi = cs * y[1] + sn * y[0];
-                y[0] = x[0] - yr;
-                y[1] = x[1] - yi;
-                x[0] += yr;
-                x[1] += yi;
-            }
-        }
-    }
 }
 
 template <typename T>
@@ -278,18 +180,6 @@ void makect(int nc, int* ip, T* c)
 }
 
 template <typename T>
-void cftfsub(int n, T* a, const int* ip, int nw, const T* w)
-{
-    complexTransform(n, a, ip, nw, w, +1);
-}
-
-template <typename T>
-void cftbsub(int n, T* a, const int* ip, int nw, const T* w)
-{
-    complexTransform(n, a, ip, nw, w, -1);
-}
-
-template <typename T>
 void ddct(int n, int isgn, T* a, const int* ip, const T* w)
 {
     const int nw = ip[0];
@@ -340,9 +230,7 @@ void ddct(int n, int isgn, T* a, const int* ip, const T* w)
 #define LIBFFT_OOURA_INSTANTIATE(T)                                                                \
     template void ddct<T>(int, int, T*, const int*, const T*);                                     \
     template void makewt<T>(int, int*, T*);                                                        \
-    template void makect<T>(int, int*, T*);                                                        \
-    template void cftfsub<T>(int, T*, const int*, int, const T*);                                  \
-    template void cftbsub<T>(int, T*, const int*, int, const T*);
+    template void makect<T>(int, int*, T*);
 LIBFFT_OOURA_INSTANTIATE(float)
 LIBFFT_OOURA_INSTANTIATE(double)
 #undef LIBFFT_OOURA_INSTANTIATE

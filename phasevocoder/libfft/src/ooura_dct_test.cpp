@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -117,6 +118,149 @@ TYPED_TEST(OouraDct, InverseAndLargerTables)
         ddct(n, -1, a.data(), exact.ip.data(), exact.w.data());
         for (int j = 0; j < n; ++j)
             EXPECT_NEAR(a[j] * T(2) / T(n), x[j], tol * 4);
+    }
+}
+
+// The complex core against long-double references on every path of its dispatch (4 to 16384
+// values: the fixed kernels, the 64/128-value finish, the 256/512-value leaves and the depth-first
+// walk, whose blocks 4, 8, … and 16, 32, … from the end take the multi-stage branch), in both
+// directions, with tables made for exactly n/4 and for a larger length. Up to 4096 values the
+// reference is the direct DFT of a scrambled signal; at every length it is also the closed form
+// of a geometric sequence, x_j = r^j: X_k = (1 - r^N)/(1 - r·e^(±2πik/N)).
+TYPED_TEST(OouraDct, ComplexCoreMatchesDft)
+{
+    using T = TypeParam;
+    using LD = long double;
+    const double tol = sizeof(T) == 4 ? 3e-6 : 5e-15;
+    std::vector<int> bigIp(200);
+    std::vector<T> bigW(8192);
+    makewt(8192, bigIp.data(), bigW.data());
+    for (int n = 4; n <= 16384; n *= 2)
+    {
+        SCOPED_TRACE(n);
+        const int points = n / 2;
+        const int nw = std::max(n / 4, 1);
+        std::vector<int> ip(static_cast<std::size_t>(std::sqrt(double(n))) + 12);
+        std::vector<T> w(nw + 2);
+        makewt(nw, ip.data(), w.data());
+        std::vector<LD> cs(points), sn(points);
+        for (int q = 0; q < points; ++q)
+        {
+            cs[q] = std::cos(2 * M_PIl * q / points);
+            sn[q] = std::sin(2 * M_PIl * q / points);
+        }
+        for (int signal = 0; signal < 2; ++signal)
+        {
+            if (signal == 0 && n > 4096)
+                continue;
+            std::vector<LD> x(n);
+            const LD rr = 0.9995L * std::cos(0.3L), ri = 0.9995L * std::sin(0.3L);
+            LD pr = 1, pi = 0; // r^j, then r^N
+            for (int j = 0; j < points; ++j)
+            {
+                if (signal == 0)
+                {
+                    x[2 * j] = static_cast<T>(std::sin(0.37 * j * j + 0.1) + 0.5 * std::cos(1.3 * j));
+                    x[2 * j + 1] = static_cast<T>(std::cos(0.11 * j * j) - 0.25);
+                }
+                else
+                {
+                    x[2 * j] = pr;
+                    x[2 * j + 1] = pi;
+                }
+                const LD t = pr * rr - pi * ri;
+                pi = pr * ri + pi * rr;
+                pr = t;
+            }
+            for (int sign : {1, -1})
+            {
+                std::vector<LD> X(n, 0.0L);
+                LD norm = 0;
+                for (int k = 0; k < points; ++k)
+                {
+                    LD re = 0, im = 0;
+                    if (signal == 0)
+                        for (int j = 0; j < points; ++j)
+                        {
+                            const int q = static_cast<int>((static_cast<long long>(j) * k) % points);
+                            const LD c = cs[q], s = sign * sn[q];
+                            re += x[2 * j] * c - x[2 * j + 1] * s;
+                            im += x[2 * j] * s + x[2 * j + 1] * c;
+                        }
+                    else
+                    {
+                        // (1 - r^N) / (1 - r·e^(±iφ)).
+                        const LD nr = 1 - pr, ni = -pi;
+                        const LD dr = 1 - (rr * cs[k] - ri * sign * sn[k]);
+                        const LD di = -(rr * sign * sn[k] + ri * cs[k]);
+                        const LD d2 = dr * dr + di * di;
+                        re = (nr * dr + ni * di) / d2;
+                        im = (ni * dr - nr * di) / d2;
+                    }
+                    X[2 * k] = re;
+                    X[2 * k + 1] = im;
+                    norm = std::max(norm, std::max(std::fabs(re), std::fabs(im)));
+                }
+                for (int big = 0; big < 2; ++big)
+                {
+                    if (big && n / 4 > 8192)
+                        continue;
+                    std::vector<T> a(x.begin(), x.end());
+                    const int* tip = big ? bigIp.data() : ip.data();
+                    const T* tw = big ? bigW.data() : w.data();
+                    const int tnw = big ? 8192 : nw;
+                    if (sign > 0)
+                        cftfsub(n, a.data(), tip, tnw, tw);
+                    else
+                        cftbsub(n, a.data(), tip, tnw, tw);
+                    double err = 0;
+                    for (int k = 0; k < n; ++k)
+                        err = std::max(err, double(std::fabs(X[k] - a[k])));
+                    // The geometric input is rounded to T: its spectrum is met within that rounding.
+                    const double allowed = signal ? (sizeof(T) == 4 ? 2e-5 : 1e-13) : tol;
+                    EXPECT_LT(err / double(norm), allowed) << "signal " << signal << " sign " << sign
+                                                           << " big table " << big;
+                }
+            }
+        }
+    }
+}
+
+// Hand cases of the smallest paths: two points (sum and difference) and four points in both
+// directions.
+TEST(OouraCft, SmallHandCases)
+{
+    std::vector<int> ip(8);
+    std::vector<double> w(8);
+    makewt(2, ip.data(), w.data());
+    std::vector<double> a = {1, 2, 3, 5};
+    cftfsub(4, a.data(), ip.data(), 2, w.data());
+    EXPECT_EQ(a, (std::vector<double>{4, 7, -2, -3}));
+    // x = (1, i, 0, 0): X_k = 1 + i·(±i)^k, forward (e^+) and backward.
+    a = {1, 0, 0, 1, 0, 0, 0, 0};
+    cftfsub(8, a.data(), ip.data(), 2, w.data());
+    EXPECT_EQ(a, (std::vector<double>{1, 1, 0, 0, 1, -1, 2, 0}));
+    a = {1, 0, 0, 1, 0, 0, 0, 0};
+    cftbsub(8, a.data(), ip.data(), 2, w.data());
+    EXPECT_EQ(a, (std::vector<double>{1, 1, 2, 0, 1, -1, 0, 0}));
+}
+
+// The bit-reversal offsets extend without changing the entries already made: ip[m + i] is
+// 8m times i with its log2(m) bits reversed.
+TEST(OouraCft, BitReversalOffsets)
+{
+    std::vector<int> ip(80);
+    makeipt(4096, ip.data());
+    for (int m = 2; m <= 32; m *= 2)
+    {
+        const int bits = __builtin_ctz(static_cast<unsigned>(m));
+        for (int i = 0; i < m; ++i)
+        {
+            int r = 0;
+            for (int b = 0; b < bits; ++b)
+                r |= ((i >> b) & 1) << (bits - 1 - b);
+            EXPECT_EQ(ip[m + i], 8 * m * r) << m << " " << i;
+        }
     }
 }
 
