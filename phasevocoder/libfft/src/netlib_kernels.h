@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace libfft_implementation::netlib
 {
@@ -805,168 +807,267 @@ int radbg_(const int* ido_, const int* ip_, const int* l1_, const int* idl1_, T*
 // The radix passes follow FFTPACK's passf/passb loops: ido = 2 (one point per column) needs no
 // twiddles; otherwise each point is combined and turned by the conjugate twiddle (Sign -1) or the
 // twiddle (Sign +1) of its slice.
-template <typename T, int Sign>
-void pass2(int ido, int l1, const T* cc, T* ch, const T* wa1)
+//
+// The butterflies work on small vectors of interleaved (re, im) values: one point (CxOne) or, in
+// single precision, two neighbouring points (CxTwo: two points of a column, or one point of two
+// neighbouring groups when a column holds one point). Every lane does the scalar routine's
+// operations in the scalar routine's order, so the results do not depend on the vector width.
+typedef float CxFloat1 __attribute__((vector_size(8)));
+typedef float CxFloat2 __attribute__((vector_size(16)));
+typedef double CxDouble1 __attribute__((vector_size(16)));
+
+template <typename T>
+struct CxVectors;
+template <>
+struct CxVectors<float>
 {
+    using One = CxFloat1;
+    using Two = CxFloat2;
+};
+template <>
+struct CxVectors<double>
+{
+    using One = CxDouble1;
+    using Two = void;
+};
+
+template <class V>
+struct CxScalarOf;
+template <>
+struct CxScalarOf<CxFloat1>
+{
+    using type = float;
+};
+template <>
+struct CxScalarOf<CxFloat2>
+{
+    using type = float;
+};
+template <>
+struct CxScalarOf<CxDouble1>
+{
+    using type = double;
+};
+template <class V>
+using CxScalar = typename CxScalarOf<V>::type;
+
+template <class V>
+inline constexpr int cxLanes = sizeof(V) / sizeof(CxScalar<V>);
+
+template <class V, class T>
+inline V cxLoad(const T* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+template <class V, class T>
+inline void cxStore(T* p, V v)
+{
+    std::memcpy(p, &v, sizeof(V));
+}
+// One point from each of two places (two single-precision points).
+inline CxFloat2 cxLoadPair(const float* p, const float* q)
+{
+    const CxFloat1 a = cxLoad<CxFloat1>(p), b = cxLoad<CxFloat1>(q);
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+}
+
+// (im, re) of every point; (a, b) repeated over the points.
+template <class V>
+inline V cxSwap(V x)
+{
+    if constexpr (cxLanes<V> == 2)
+        return __builtin_shufflevector(x, x, 1, 0);
+    else
+        return __builtin_shufflevector(x, x, 1, 0, 3, 2);
+}
+template <class V>
+inline V cxRepeat(CxScalar<V> a, CxScalar<V> b)
+{
+    if constexpr (cxLanes<V> == 2)
+        return V{a, b};
+    else
+        return V{a, b, a, b};
+}
+template <class V>
+inline V cxDupRe(V x)
+{
+    if constexpr (cxLanes<V> == 2)
+        return __builtin_shufflevector(x, x, 0, 0);
+    else
+        return __builtin_shufflevector(x, x, 0, 0, 2, 2);
+}
+template <class V>
+inline V cxDupIm(V x)
+{
+    if constexpr (cxLanes<V> == 2)
+        return __builtin_shufflevector(x, x, 1, 1);
+    else
+        return __builtin_shufflevector(x, x, 1, 1, 3, 3);
+}
+// x + i·y·s per point, s = ±1: (xr - s·yi, xi + s·yr), as c ∓ d of the scalar routines.
+template <class V>
+inline V cxAddRot(V x, V y, int s)
+{
+    using S = CxScalar<V>;
+    return x + cxSwap(y) * (s > 0 ? cxRepeat<V>(S(-1), S(1)) : cxRepeat<V>(S(1), S(-1)));
+}
+// Runs the butterfly Bf over every point of a pass of radix P. Bf(ld, st, tw) reads input j of
+// the butterfly with ld(j), writes output j with st(j, v) and turns it with tw(j, v).
+template <typename T, int P, int Sign, template <class, int> class Bf>
+void cxPass(int ido, int l1, const T* cc, T* ch, const T* const* wa)
+{
+    using One = typename CxVectors<T>::One;
+    using Two = typename CxVectors<T>::Two;
     const int ldo = l1 * ido;
+    auto noTurn = [](int, auto v) { return v; };
     if (ido <= 2)
     {
-        for (int k = 0; k < l1; ++k)
+        int k = 0;
+        if constexpr (!std::is_void_v<Two>)
+            for (; k + 1 < l1; k += 2)
+            {
+                const T* in = cc + 2 * P * k;
+                T* out = ch + 2 * k;
+                Bf<Two, Sign>::run([&](int j) { return cxLoadPair(in + 2 * j, in + 2 * (j + P)); },
+                                   [&](int j, Two v) { cxStore(out + j * ldo, v); }, noTurn);
+            }
+        for (; k < l1; ++k)
         {
-            const int ah = k * ido, ac = 2 * k * ido;
-            ch[ah] = cc[ac] + cc[ac + ido];
-            ch[ah + ldo] = cc[ac] - cc[ac + ido];
-            ch[ah + 1] = cc[ac + 1] + cc[ac + ido + 1];
-            ch[ah + ldo + 1] = cc[ac + 1] - cc[ac + ido + 1];
+            const T* in = cc + 2 * P * k;
+            T* out = ch + 2 * k;
+            Bf<One, Sign>::run([&](int j) { return cxLoad<One>(in + 2 * j); },
+                               [&](int j, One v) { cxStore(out + j * ldo, v); }, noTurn);
         }
         return;
     }
-    for (int k = 0; k < l1; ++k)
-        for (int i = 0; i < ido - 1; i += 2)
+    // Columns outside, groups inside: the twiddles of a column are prepared once for all groups.
+    // x·w' with w' = (wr, Sign·wi) is wr·x + (Sign·wi)·(-xi, xr); the sign rides on the factor.
+    int i = 0;
+    auto columns = [&](auto tag) {
+        using V = decltype(tag);
+        const V sg = Sign > 0 ? cxRepeat<V>(T(-1), T(1)) : cxRepeat<V>(T(1), T(-1));
+        V wre[P - 1], wim[P - 1];
+        for (int j = 0; j < P - 1; ++j)
         {
-            const int ah = i + k * ido, ac = i + 2 * k * ido;
-            ch[ah] = cc[ac] + cc[ac + ido];
-            const T tr2 = cc[ac] - cc[ac + ido];
-            ch[ah + 1] = cc[ac + 1] + cc[ac + 1 + ido];
-            const T ti2 = cc[ac + 1] - cc[ac + 1 + ido];
-            const T wr = wa1[i], wi = T(Sign) * wa1[i + 1];
-            ch[ah + ldo + 1] = wr * ti2 + wi * tr2;
-            ch[ah + ldo] = wr * tr2 - wi * ti2;
+            const V w = cxLoad<V>(wa[j] + i);
+            wre[j] = cxDupRe(w);
+            wim[j] = cxDupIm(w) * sg;
         }
+        for (int k = 0; k < l1; ++k)
+        {
+            const T* in = cc + P * k * ido + i;
+            T* out = ch + k * ido + i;
+            Bf<V, Sign>::run([&](int j) { return cxLoad<V>(in + j * ido); },
+                             [&](int j, V v) { cxStore(out + j * ldo, v); },
+                             [&](int j, V v) { return wre[j - 1] * v + wim[j - 1] * cxSwap(v); });
+        }
+    };
+    if constexpr (!std::is_void_v<Two>)
+        for (; i + 3 < ido; i += 4)
+            columns(Two{});
+    for (; i < ido - 1; i += 2)
+        columns(One{});
+}
+
+template <class V, int Sign>
+struct CxBf2
+{
+    template <class Ld, class St, class Tw>
+    static void run(Ld ld, St st, Tw tw)
+    {
+        const V x0 = ld(0), x1 = ld(1);
+        st(0, x0 + x1);
+        st(1, tw(1, x0 - x1));
+    }
+};
+
+template <class V, int Sign>
+struct CxBf3
+{
+    template <class Ld, class St, class Tw>
+    static void run(Ld ld, St st, Tw tw)
+    {
+        using T = CxScalar<V>;
+        using C = Consts<T>;
+        const V x0 = ld(0), x1 = ld(1), x2 = ld(2);
+        const V t2 = x1 + x2;
+        const V c2 = x0 + C::taur * t2;
+        st(0, x0 + t2);
+        const V c3 = (T(Sign) * C::taui) * (x1 - x2);
+        st(1, tw(1, cxAddRot(c2, c3, 1)));
+        st(2, tw(2, cxAddRot(c2, c3, -1)));
+    }
+};
+
+template <class V, int Sign>
+struct CxBf4
+{
+    template <class Ld, class St, class Tw>
+    static void run(Ld ld, St st, Tw tw)
+    {
+        using T = CxScalar<V>;
+        const V x0 = ld(0), x1 = ld(1), x2 = ld(2), x3 = ld(3);
+        const V t1 = x0 - x2, t2 = x0 + x2, t3 = x1 + x3;
+        // (tr4, ti4) = (im x3 - im x1, re x1 - re x3) = i·(x1 - x3).
+        const V t4 = cxSwap(x1 - x3) * cxRepeat<V>(T(-1), T(1));
+        st(0, t2 + t3);
+        st(1, tw(1, t1 + T(Sign) * t4));
+        st(2, tw(2, t2 - t3));
+        st(3, tw(3, t1 - T(Sign) * t4));
+    }
+};
+
+template <class V, int Sign>
+struct CxBf5
+{
+    template <class Ld, class St, class Tw>
+    static void run(Ld ld, St st, Tw tw)
+    {
+        using T = CxScalar<V>;
+        using C = Consts<T>;
+        const T ti11 = T(Sign) * C::ti11, ti12 = T(Sign) * C::ti12;
+        const V x0 = ld(0), x1 = ld(1), x2 = ld(2), x3 = ld(3), x4 = ld(4);
+        const V m14 = x1 - x4, s14 = x1 + x4, m23 = x2 - x3, s23 = x2 + x3;
+        st(0, x0 + s14 + s23);
+        const V c2 = x0 + C::tr11 * s14 + C::tr12 * s23;
+        const V c3 = x0 + C::tr12 * s14 + C::tr11 * s23;
+        const V c5 = ti11 * m14 + ti12 * m23;
+        const V c4 = ti12 * m14 - ti11 * m23;
+        st(1, tw(1, cxAddRot(c2, c5, 1)));
+        st(2, tw(2, cxAddRot(c3, c4, 1)));
+        st(3, tw(3, cxAddRot(c3, c4, -1)));
+        st(4, tw(4, cxAddRot(c2, c5, -1)));
+    }
+};
+
+template <typename T, int Sign>
+void pass2(int ido, int l1, const T* cc, T* ch, const T* wa1)
+{
+    const T* wa[] = {wa1};
+    cxPass<T, 2, Sign, CxBf2>(ido, l1, cc, ch, wa);
 }
 
 template <typename T, int Sign>
 void pass3(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2)
 {
-    using C = Consts<T>;
-    const T taui = T(Sign) * C::taui;
-    const int ldo = l1 * ido;
-    for (int k = 0; k < l1; ++k)
-        for (int i = 0; i < ido - 1; i += 2)
-        {
-            const int ac = i + (3 * k + 1) * ido, ah = i + k * ido;
-            const T tr2 = cc[ac] + cc[ac + ido];
-            const T cr2 = cc[ac - ido] + C::taur * tr2;
-            ch[ah] = cc[ac - ido] + tr2;
-            const T ti2 = cc[ac + 1] + cc[ac + ido + 1];
-            const T ci2 = cc[ac - ido + 1] + C::taur * ti2;
-            ch[ah + 1] = cc[ac - ido + 1] + ti2;
-            const T cr3 = taui * (cc[ac] - cc[ac + ido]);
-            const T ci3 = taui * (cc[ac + 1] - cc[ac + ido + 1]);
-            const T dr2 = cr2 - ci3, dr3 = cr2 + ci3, di2 = ci2 + cr3, di3 = ci2 - cr3;
-            if (ido == 2)
-            {
-                ch[ah + ldo] = dr2;
-                ch[ah + ldo + 1] = di2;
-                ch[ah + 2 * ldo] = dr3;
-                ch[ah + 2 * ldo + 1] = di3;
-                continue;
-            }
-            const T w1r = wa1[i], w1i = T(Sign) * wa1[i + 1], w2r = wa2[i], w2i = T(Sign) * wa2[i + 1];
-            ch[ah + ldo + 1] = w1r * di2 + w1i * dr2;
-            ch[ah + ldo] = w1r * dr2 - w1i * di2;
-            ch[ah + 2 * ldo + 1] = w2r * di3 + w2i * dr3;
-            ch[ah + 2 * ldo] = w2r * dr3 - w2i * di3;
-        }
+    const T* wa[] = {wa1, wa2};
+    cxPass<T, 3, Sign, CxBf3>(ido, l1, cc, ch, wa);
 }
 
 template <typename T, int Sign>
 void pass4(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3)
 {
-    const T s = T(Sign);
-    const int ldo = l1 * ido;
-    for (int k = 0; k < l1; ++k)
-        for (int i = 0; i < ido - 1; i += 2)
-        {
-            const int ac = i + 4 * k * ido + 1, ah = i + k * ido;
-            const T ti1 = cc[ac] - cc[ac + 2 * ido];
-            const T ti2 = cc[ac] + cc[ac + 2 * ido];
-            const T ti3 = cc[ac + ido] + cc[ac + 3 * ido];
-            const T tr4 = cc[ac + 3 * ido] - cc[ac + ido];
-            const T tr1 = cc[ac - 1] - cc[ac + 2 * ido - 1];
-            const T tr2 = cc[ac - 1] + cc[ac + 2 * ido - 1];
-            const T ti4 = cc[ac + ido - 1] - cc[ac + 3 * ido - 1];
-            const T tr3 = cc[ac + ido - 1] + cc[ac + 3 * ido - 1];
-            ch[ah] = tr2 + tr3;
-            ch[ah + 1] = ti2 + ti3;
-            const T cr3 = tr2 - tr3, ci3 = ti2 - ti3;
-            // Forward: X1 = (x0 - x2) - i(x1 - x3); backward: + i(x1 - x3).
-            const T cr2 = tr1 + s * tr4, cr4 = tr1 - s * tr4;
-            const T ci2 = ti1 + s * ti4, ci4 = ti1 - s * ti4;
-            if (ido == 2)
-            {
-                ch[ah + ldo] = cr2;
-                ch[ah + ldo + 1] = ci2;
-                ch[ah + 2 * ldo] = cr3;
-                ch[ah + 2 * ldo + 1] = ci3;
-                ch[ah + 3 * ldo] = cr4;
-                ch[ah + 3 * ldo + 1] = ci4;
-                continue;
-            }
-            const T w1r = wa1[i], w1i = s * wa1[i + 1];
-            const T w2r = wa2[i], w2i = s * wa2[i + 1];
-            const T w3r = wa3[i], w3i = s * wa3[i + 1];
-            ch[ah + ldo] = w1r * cr2 - w1i * ci2;
-            ch[ah + ldo + 1] = w1r * ci2 + w1i * cr2;
-            ch[ah + 2 * ldo] = w2r * cr3 - w2i * ci3;
-            ch[ah + 2 * ldo + 1] = w2r * ci3 + w2i * cr3;
-            ch[ah + 3 * ldo] = w3r * cr4 - w3i * ci4;
-            ch[ah + 3 * ldo + 1] = w3r * ci4 + w3i * cr4;
-        }
+    const T* wa[] = {wa1, wa2, wa3};
+    cxPass<T, 4, Sign, CxBf4>(ido, l1, cc, ch, wa);
 }
 
 template <typename T, int Sign>
 void pass5(int ido, int l1, const T* cc, T* ch, const T* wa1, const T* wa2, const T* wa3, const T* wa4)
 {
-    using C = Consts<T>;
-    const T s = T(Sign);
-    const T ti11 = s * C::ti11, ti12 = s * C::ti12;
-    const int ldo = l1 * ido;
-    for (int k = 0; k < l1; ++k)
-        for (int i = 0; i < ido - 1; i += 2)
-        {
-            const int ac = i + (5 * k + 1) * ido, ah = i + k * ido;
-            const T ti5 = cc[ac + 1] - cc[ac + 3 * ido + 1];
-            const T ti2 = cc[ac + 1] + cc[ac + 3 * ido + 1];
-            const T ti4 = cc[ac + ido + 1] - cc[ac + 2 * ido + 1];
-            const T ti3 = cc[ac + ido + 1] + cc[ac + 2 * ido + 1];
-            const T tr5 = cc[ac] - cc[ac + 3 * ido];
-            const T tr2 = cc[ac] + cc[ac + 3 * ido];
-            const T tr4 = cc[ac + ido] - cc[ac + 2 * ido];
-            const T tr3 = cc[ac + ido] + cc[ac + 2 * ido];
-            ch[ah] = cc[ac - ido] + tr2 + tr3;
-            ch[ah + 1] = cc[ac - ido + 1] + ti2 + ti3;
-            const T cr2 = cc[ac - ido] + C::tr11 * tr2 + C::tr12 * tr3;
-            const T ci2 = cc[ac - ido + 1] + C::tr11 * ti2 + C::tr12 * ti3;
-            const T cr3 = cc[ac - ido] + C::tr12 * tr2 + C::tr11 * tr3;
-            const T ci3 = cc[ac - ido + 1] + C::tr12 * ti2 + C::tr11 * ti3;
-            const T cr5 = ti11 * tr5 + ti12 * tr4;
-            const T ci5 = ti11 * ti5 + ti12 * ti4;
-            const T cr4 = ti12 * tr5 - ti11 * tr4;
-            const T ci4 = ti12 * ti5 - ti11 * ti4;
-            const T dr3 = cr3 - ci4, dr4 = cr3 + ci4, di3 = ci3 + cr4, di4 = ci3 - cr4;
-            const T dr5 = cr2 + ci5, dr2 = cr2 - ci5, di5 = ci2 - cr5, di2 = ci2 + cr5;
-            if (ido == 2)
-            {
-                ch[ah + ldo] = dr2;
-                ch[ah + ldo + 1] = di2;
-                ch[ah + 2 * ldo] = dr3;
-                ch[ah + 2 * ldo + 1] = di3;
-                ch[ah + 3 * ldo] = dr4;
-                ch[ah + 3 * ldo + 1] = di4;
-                ch[ah + 4 * ldo] = dr5;
-                ch[ah + 4 * ldo + 1] = di5;
-                continue;
-            }
-            const T* w[4] = {wa1, wa2, wa3, wa4};
-            const T dr[4] = {dr2, dr3, dr4, dr5}, di[4] = {di2, di3, di4, di5};
-            for (int j = 0; j < 4; ++j)
-            {
-                const T wr = w[j][i], wi = s * w[j][i + 1];
-                ch[ah + (j + 1) * ldo] = wr * dr[j] - wi * di[j];
-                ch[ah + (j + 1) * ldo + 1] = wr * di[j] + wi * dr[j];
-            }
-        }
+    const T* wa[] = {wa1, wa2, wa3, wa4};
+    cxPass<T, 5, Sign, CxBf5>(ido, l1, cc, ch, wa);
 }
 
 template <typename T>
