@@ -3,6 +3,7 @@
 
 #include "zorevi/allocator.h"
 #include "zorevi/error.h"
+#include "zorevi/expressions.h"
 #include "zorevi/matrix.h"
 #include "zorevi/multiarray.h"
 #include "zorevi/random.h"

@@ -1,4 +1,5 @@
 #include "spectral/env_scaling.h"
+#include "spectral/spectral_helpers.h"
 
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
@@ -12,21 +13,15 @@
 namespace zorevi::sig_proc
 {
 
-Container::ZorEVIVectorDC<float>& realifft_vec(const float* bins, int n, Container::ZorEVIVectorDC<float>& out,
-                                               int size, fft_list_s* list)
+Container::ZorEVIVectorDC<float>& realifft_vec(const expr::ComplexHeadThenReal& spectrum,
+                                               Container::ZorEVIVectorDC<float>& out, int size, fft_list_s* list)
 {
-    if (size < 2 || out.size() < size)
+    if (spectrum.shape().is2d())
+        errout(out, "adjustment of orientation failed for 2d argument object Vector<>::operator=(OBJS)", "\n");
+    if (size < 1 || out.size() < size)
         throw error("realifft_vec:: Error in realfft");
-    float* p = out.data();
-    // Packed order: DC, Nyquist, then (real, imaginary = 0) of bins 1 .. size/2 - 1.
-    p[0] = n > 0 ? bins[0] : 0.0f;
-    p[1] = n > size / 2 ? bins[size / 2] : 0.0f;
-    for (int k = 1; k < size / 2; ++k)
-    {
-        p[2 * k] = k < n ? bins[k] : 0.0f;
-        p[2 * k + 1] = 0.0f;
-    }
-    if (libfft::realfft(p, p, size, -1, list) != 1)
+    spectrum.write(out.data(), size);
+    if (libfft::realfft(out.data(), out.data(), size, -1, list) != 1)
         throw error("realifft_vec:: Error in realfft");
     return out;
 }
@@ -182,12 +177,15 @@ void scaleAmpEnvelope(const EnvScalingBase* base, V& env, float ampScale, float 
         throw zorevi::error("realifft_vec:: Error in realfft");
     auto& c = dyn->mCepstrum;
     c.resize(M);
-    zorevi::sig_proc::realifft_vec(&env[0], n, c, M, nullptr);
-    const int lifted = std::min(dyn->mCepWin.size(), M);
-    for (int q = 0; q < lifted; ++q)
-        c[q] *= dyn->mCepWin[q];
-    for (int q = lifted; q < M; ++q)
-        c[q] = 0.0f;
+    // The log envelope as a real, even spectrum: (env[0], env[n-1]), then (env[k], 0).
+    using zorevi::expr::ComplexHeadThenReal;
+    using zorevi::expr::RealProduct;
+    const zorevi::Container::VectorRange<float> inner(&env[0] + 1, n - 2);
+    zorevi::sig_proc::realifft_vec(ComplexHeadThenReal({env[0], env[n - 1]}, inner, 0.0f), c, M, nullptr);
+    // Liftered in place, into the complex view of the same storage (M/2 values).
+    const zorevi::Container::VectorRange<zorevi::cplx<float>> lifted(reinterpret_cast<zorevi::cplx<float>*>(c.data()),
+                                                                      M / 2);
+    zorevi::assign(lifted, RealProduct(c, dyn->mCepWin));
     if (libfft::realfft(c.data(), c.data(), M, 1, nullptr) != 1)
         throw zorevi::error("realfft_vec:: Error in realfft");
 

@@ -5,6 +5,7 @@
 
 #include "globals/equal_loudness.h"
 
+#include <zorevi/expressions.h>
 #include <zorevi/vector.h>
 #include <zorevi/views.h>
 
@@ -83,10 +84,13 @@ void scaleAmpEnvelope(const EnvScalingBase* base, V& env, float ampScale, float 
 namespace zorevi::sig_proc
 {
 
-// Inverse real FFT of size `size` (even) of the real, even spectrum whose n = size/2 + 1 bins
-// are given by `bins`: writes the packed spectrum into out (which must hold size values) and
-// transforms it in place. Throws zorevi::error "realifft_vec:: Error in realfft" on failure.
-Container::ZorEVIVectorDC<float>& realifft_vec(const float* bins, int n, Container::ZorEVIVectorDC<float>& out,
-                                               int size, fft_list_s* list);
+// Inverse real FFT of size `size` of the half spectrum given by `spectrum` in the packed layout
+// (X0, X(size/2), then re, im of the bins 1 .. size/2 - 1; an odd size ends on a real value):
+// writes the expression's (re, im) values into out's first size values (zeros once it is
+// exhausted) and transforms them in place; returns out. out must already hold size values.
+// Throws zorevi::error "realifft_vec:: Error in realfft" when the transform fails or out is too
+// short; a matrix-shaped expression is refused through errout.
+Container::ZorEVIVectorDC<float>& realifft_vec(const expr::ComplexHeadThenReal& spectrum,
+                                               Container::ZorEVIVectorDC<float>& out, int size, fft_list_s* list);
 
 } // namespace zorevi::sig_proc

@@ -182,22 +182,44 @@ TEST(EnvScaling, DynamicModeMatchesTheCepstralFixture)
         EXPECT_NEAR(env[k], kCepSmooth[k], 2e-5) << k;
 }
 
+// The packed half spectrum of an even spectrum: DC 4 alone gives 4/8 everywhere; bin 1 of 8
+// alone (X1 = X7 = 1) gives cos(2πj/8)/4.
 TEST(RealInverseFft, EvenSpectrumAndFailure)
 {
-    const float bins[] = {4, 0, 0, 0, 0};
+    using zorevi::expr::ComplexHeadThenReal;
+    float inner[] = {0, 0, 0};
     ZorEVIVectorDC<float> out(8);
-    zorevi::sig_proc::realifft_vec(bins, 5, out, 8, nullptr);
+    zorevi::sig_proc::realifft_vec(ComplexHeadThenReal({4, 0}, zorevi::Container::VectorRange<float>(inner, 3), 0),
+                                   out, 8, nullptr);
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(out[i], 0.5f);
+    inner[0] = 1;
+    zorevi::sig_proc::realifft_vec(ComplexHeadThenReal({0, 0}, zorevi::Container::VectorRange<float>(inner, 3), 0),
+                                   out, 8, nullptr);
+    for (int j = 0; j < 8; ++j)
+        EXPECT_NEAR(out[j], std::cos(2 * M_PI * j / 8) / 4, 1e-7);
+
     ZorEVIVectorDC<float> tooSmall(4);
     try
     {
-        zorevi::sig_proc::realifft_vec(bins, 5, tooSmall, 8, nullptr);
+        zorevi::sig_proc::realifft_vec(ComplexHeadThenReal({4, 0}, zorevi::Container::VectorRange<float>(inner, 3), 0),
+                                       tooSmall, 8, nullptr);
         ADD_FAILURE();
     }
     catch (const zorevi::error& e)
     {
         EXPECT_STREQ(e.what(), "realifft_vec:: Error in realfft");
+    }
+    zorevi::Container::ZorEVIMatrix<float> grid(2, 2);
+    try
+    {
+        zorevi::sig_proc::realifft_vec(ComplexHeadThenReal({4, 0}, grid, 0), out, 8, nullptr);
+        ADD_FAILURE();
+    }
+    catch (const zorevi::error& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "ZorEVIVectorDC:: adjustment of orientation failed for 2d argument object Vector<>::operator=(OBJS)\n");
     }
 }
 

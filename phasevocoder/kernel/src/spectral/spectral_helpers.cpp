@@ -195,4 +195,26 @@ void errout(const Container::VectorRange<cplx<float>>&, const char* message, con
 {
     fail("VectorRange:: ", message, suffix);
 }
+
+namespace
+{
+constexpr const char* kOrientation2d = "adjustment of orientation failed for 2d argument object Vector<>::operator=(OBJS)";
+} // namespace
+
+void assign(Container::ZorEVIVectorDC<float>& dst, const expr::ComplexHeadThenReal& e, int length)
+{
+    const expr::Shape shape = e.shape();
+    if (shape.is2d())
+        errout(dst, kOrientation2d, "\n");
+    dst.resize(std::max(length, 0));
+    e.write(dst.data(), dst.size());
+    dst.setColumn(shape.cols == 1);
+}
+
+void assign(const Container::VectorRange<cplx<float>>& dst, const expr::RealProduct& e)
+{
+    if (e.shape().is2d())
+        errout(dst, kOrientation2d, "\n");
+    e.write(reinterpret_cast<float*>(dst.data()), 2 * dst.size());
+}
 } // namespace zorevi

@@ -3,6 +3,7 @@
 // current phase coding, and the error reports of the kernel's vector types.
 #pragma once
 
+#include <zorevi/expressions.h>
 #include <zorevi/types.h>
 #include <zorevi/vector.h>
 #include <zorevi/views.h>
@@ -40,4 +41,12 @@ namespace zorevi
 [[noreturn]] void errout(const Container::ZorEVIVectorDC<float>&, const char* message, const char* suffix);
 [[noreturn]] void errout(const Container::VectorRange<float>&, const char* message, const char* suffix);
 [[noreturn]] void errout(const Container::VectorRange<cplx<float>>&, const char* message, const char* suffix);
+
+// dst = e: the (re, im) values of e's elements in turn, then zeros, length values in all; dst
+// takes e's orientation. An expression shaped as a matrix is refused through errout, dst unchanged.
+void assign(Container::ZorEVIVectorDC<float>& dst, const expr::ComplexHeadThenReal& e, int length);
+
+// dst = e: the products as consecutive reals in dst's storage (two per complex element), then
+// zeros to the end of the view. A matrix-shaped expression is refused through errout.
+void assign(const Container::VectorRange<cplx<float>>& dst, const expr::RealProduct& e);
 } // namespace zorevi

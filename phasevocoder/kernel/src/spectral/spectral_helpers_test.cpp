@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -145,6 +146,53 @@ TEST(VectorErrors, TextsOfTheVectorKinds)
     catch (const zorevi::error& e)
     {
         EXPECT_STREQ(e.what(), "VectorRange:: bad!");
+    }
+}
+
+// The two typed assignments: interleaved complex values into a real vector (zeros to the
+// requested length, the expression's orientation), products into a complex view's storage
+// (zeros to its end); a matrix-shaped expression is refused and leaves the target as it was.
+TEST(VectorAssignments, ComplexIntoRealAndProductsIntoComplex)
+{
+    using zorevi::cplx;
+    using zorevi::expr::ComplexHeadThenReal;
+    using zorevi::expr::RealProduct;
+    ZorEVIVector<float> re = {1, 2};
+    re.setColumn(false);
+    ZorEVIVectorDC<float> dst;
+    zorevi::assign(dst, ComplexHeadThenReal({5, 6}, re, 0.5f), 8);
+    EXPECT_EQ(dst, (ZorEVIVectorDC<float>{5, 6, 1, 0.5f, 2, 0.5f, 0, 0}));
+    EXPECT_FALSE(dst.isColumn());
+    zorevi::assign(dst, ComplexHeadThenReal({5, 6}, re, 0.5f), 3);
+    EXPECT_EQ(dst, (ZorEVIVectorDC<float>{5, 6, 1}));
+
+    zorevi::Container::ZorEVIMatrix<float> grid(2, 3);
+    try
+    {
+        zorevi::assign(dst, ComplexHeadThenReal({5, 6}, grid, 0), 8);
+        ADD_FAILURE();
+    }
+    catch (const zorevi::error& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "ZorEVIVectorDC:: adjustment of orientation failed for 2d argument object Vector<>::operator=(OBJS)\n");
+    }
+    EXPECT_EQ(dst.size(), 3);
+
+    ZorEVIVector<float> a = {1, 2, 3, 4, 5};
+    ZorEVIVector<float> b = {2, 2, 2};
+    std::vector<cplx<float>> storage(4, cplx<float>(9, 9));
+    const zorevi::Container::VectorRange<cplx<float>> view(storage.data(), 4);
+    zorevi::assign(view, RealProduct(a, b));
+    EXPECT_EQ(storage, (std::vector<cplx<float>>{{2, 4}, {6, 0}, {0, 0}, {0, 0}}));
+    try
+    {
+        zorevi::assign(view, RealProduct(grid, a));
+        ADD_FAILURE();
+    }
+    catch (const zorevi::error& e)
+    {
+        EXPECT_STREQ(e.what(), "VectorRange:: adjustment of orientation failed for 2d argument object Vector<>::operator=(OBJS)\n");
     }
 }
 
