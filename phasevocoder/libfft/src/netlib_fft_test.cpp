@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -76,6 +77,47 @@ TYPED_TEST(NetlibDrivers, MatchTheDirectDftAndInvert)
         EXPECT_LT(relativeError(c.data(), want), tolerance<T>());
         zfftb<T>(n, c.data(), plan.cw.get(), plan.cf.get());
         EXPECT_LT(relativeError(c.data(), y), tolerance<T>());
+    }
+}
+
+// The longer lengths with factors 2, 3 and 5 (every column and group count the complex passes
+// meet: odd point counts, odd group counts, one-point columns), and two with a factor 7, against
+// the closed form of a geometric sequence x_j = r^j: X_k = (1 - r^n)/(1 - r·e^(∓2πik/n)).
+TYPED_TEST(NetlibDrivers, ComplexLongLengthsMatchTheClosedForm)
+{
+    using T = TypeParam;
+    using LD = long double;
+    for (int n : {96, 1000, 1536, 2000, 3000, 4410, 10000, 150, 750})
+    {
+        SCOPED_TRACE(n);
+        Plan<T> plan(n);
+        const LD rr = 0.999L * std::cos(0.7L), ri = 0.999L * std::sin(0.7L);
+        std::vector<long double> x(2 * n);
+        LD pr = 1, pi = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            x[2 * j] = pr;
+            x[2 * j + 1] = pi;
+            const LD t = pr * rr - pi * ri;
+            pi = pr * ri + pi * rr;
+            pr = t;
+        }
+        std::vector<long double> want(2 * n);
+        for (int k = 0; k < n; ++k)
+        {
+            const LD c = std::cos(2 * M_PIl * k / n), s = -std::sin(2 * M_PIl * k / n);
+            const LD nr = 1 - pr, ni = -pi;
+            const LD dr = 1 - (rr * c - ri * s), di = -(rr * s + ri * c);
+            const LD d2 = dr * dr + di * di;
+            want[2 * k] = (nr * dr + ni * di) / d2;
+            want[2 * k + 1] = (ni * dr - nr * di) / d2;
+        }
+        std::vector<T> a(x.begin(), x.end());
+        zfftf<T>(n, a.data(), plan.cw.get(), plan.cf.get());
+        const double tol = sizeof(T) == 4 ? 2e-5 : 1e-12;
+        EXPECT_LT(relativeError(a.data(), want), tol);
+        zfftb<T>(n, a.data(), plan.cw.get(), plan.cf.get());
+        EXPECT_LT(relativeError(a.data(), x), tol);
     }
 }
 
