@@ -13,8 +13,8 @@
 //
 // Blocks are finished depth first, at most 512 values at a time, so that each stays in cache.
 // Twiddles come from the levels of makewt: a level of L entries has angle step δ = π/(4L); its
-// entries 4p .. 4p+3 hold cos 4pδ, sin 4pδ, cos 12pδ, -sin 12pδ, entries 1 .. 3 cos(π/4) and
-// (above 4 entries) the half-angle factors 0.5/cos 2δ and 0.5/cos 6δ.
+// entries 4p .. 4p+3 hold cos 4pδ, sin 4pδ, cos 12pδ, -sin 12pδ; entry 1 is cos(π/4), entries 2 and 3
+// the half-angle factors 0.5/cos 2δ and 0.5/cos 6δ (in a level of 4 entries: cos 2δ and sin 2δ).
 #include "ooura_dct.h"
 
 namespace libfft_implementation
@@ -160,10 +160,10 @@ inline void ooFixedReorder(T* a, const int (&rev)[Count])
     }
 }
 
-// The bit reversal of n/2 points; Conj also negates every imaginary part. With m = 2^s found as
-// the spec of the table says, a point index splits into s low bits, c middle bits and s high bits
-// (c = 4 when l ends at 8, 3 when it ends at 4); ip[m + i] = 8m·rev_s(i) supplies the reversal of
-// the outer bits and a small fixed table that of the middle ones.
+// The bit reversal of n/2 points; Conj also negates every imaginary part. With m = 2^s (m doubles
+// while l = n/4 is divided by 4 down to 8 or 4), a point index splits into s low bits, c middle
+// bits and s high bits (c = 4 when l ends at 8, 3 when it ends at 4); ip[m + i] = 8m·rev_s(i)
+// supplies the reversal of the outer bits and a small fixed table that of the middle ones.
 template <typename T, bool Conj>
 void ooBitReverse(int n, const int* ip, T* a)
 {
