@@ -25,6 +25,8 @@
 #include "math/ZorvoDspComplex.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
+#include "matrix/ZorvoDspMatFile.h"
+#include "matrix/ZorvoDspMatrix.h"
 #include "processing/ZorvoDspFastHadamardTransform.h"
 #include "processing/ZorvoDspHalfRate.h"
 #include "processing/ZorvoDspRamp.h"
