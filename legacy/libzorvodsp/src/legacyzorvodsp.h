@@ -31,6 +31,7 @@
 #include "processing/ZorvoDspHalfRate.h"
 #include "processing/ZorvoDspRamp.h"
 #include "processing/ZorvoDspRampSignal.h"
+#include "processing/ZorvoDspSignalMatrix.h"
 #include "processing/ZorvoDspSignalProcessing.h"
 #include "text/ZorvoDspCharacters.h"
 #include "utils/ZorvoDspAudioBuffer.h"

@@ -24,6 +24,7 @@
 #include "filters/ZorvoDspMultiEqualizer.h"
 #include "processing/ZorvoDspFastHadamardTransform.h"
 #include "processing/ZorvoDspRampSignal.h"
+#include "processing/ZorvoDspSignalMatrix.h"
 
 namespace legacy::zorvodsp {
 namespace {
@@ -123,6 +124,24 @@ TEST(LegacyRealtime, BlockSizeIndependentAndAllocationFree) {
              });
          },
          1536},  // a gain stage ramps over whole blocks: the one that holds the end (1323) finishes it
+        {"signal matrix",
+         [] {
+             return prepared<SignalMatrix>(std::make_unique<SignalMatrix>(2, 3), [](SignalMatrix& m) {
+                 m.SetGain(0, 0, 1.0f, true);
+                 m.SetGain(0, 2, 0.5f, false);
+                 m.SetGain(1, 1, -0.75f, false);
+             });
+         },
+         2646},  // two 30 ms segments
+        {"static matrix",
+         [] {
+             return prepared<StaticSignalMatrix>(std::make_unique<StaticSignalMatrix>(2, 2), [](StaticSignalMatrix& m) {
+                 Matrix<float> gains(2, 2);
+                 gains(0, 1) = 0.5f;
+                 gains(1, 0) = 2.0f;
+                 m.SetMatrix(gains);
+             });
+         }},
         {"biquad cascade",
          [] {
              return prepared<BiquadCascade>(std::make_unique<BiquadCascade>(), [](BiquadCascade& f) {
