@@ -25,6 +25,7 @@
 #include "math/ZorvoDspComplex.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
+#include "matrix/ZorvoDspEigenDecomposition.h"
 #include "matrix/ZorvoDspMatFile.h"
 #include "matrix/ZorvoDspMatrix.h"
 #include "processing/ZorvoDspFastHadamardTransform.h"
