@@ -28,6 +28,7 @@
 #include "matrix/ZorvoDspEigenDecomposition.h"
 #include "matrix/ZorvoDspMatFile.h"
 #include "matrix/ZorvoDspMatrix.h"
+#include "matrix/ZorvoDspPseudoInverse.h"
 #include "processing/ZorvoDspFastHadamardTransform.h"
 #include "processing/ZorvoDspHalfRate.h"
 #include "processing/ZorvoDspRamp.h"

@@ -189,6 +189,9 @@ public:
         std::fill(data_.begin(), data_.end(), T{});
         for (uint32_t i = 0; i < numRows_ && i < numColumns_; ++i) (*this)(i, i) = makeElement(value);
     }
+    // The Moore-Penrose pseudo-inverse of m (singular values at or below the tolerance count as
+    // zero; a negative one picks the default); float matrices only (matrix/ZorvoDspPseudoInverse).
+    static Matrix PseudoInverse(const Matrix& m, float tolerance);
     // m(i, j) lands at (rowOffset + i, columnOffset + j); m must fit.
     void SetSubMatrix(const Matrix& m, uint32_t rowOffset, uint32_t columnOffset) {
         for (uint32_t i = 0; i < m.numRows_; ++i)
@@ -287,6 +290,10 @@ public:
     MatrixComplex() = default;
     MatrixComplex(const Matrix<Complex<T>>& other) { this->Assign(other); }  // NOLINT: converting
 };
+
+// Defined with the singular value decomposition (matrix/ZorvoDspPseudoInverse.cpp).
+template <>
+Matrix<float> Matrix<float>::PseudoInverse(const Matrix<float>& m, float tolerance);
 
 template <typename T>
 bool Matrix<T>::SaveAsMatFile(const String& path, const String& name, bool overwrite) const {
