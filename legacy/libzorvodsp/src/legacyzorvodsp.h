@@ -15,6 +15,7 @@
 #include "filters/ZorvoDspHLShelf.h"
 #include "filters/ZorvoDspMultiEqualizer.h"
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
+#include "harmonics/ZorvoDspHoaConventions.h"
 #include "geometry/ZorvoDspGeometry.h"
 #include "geometry/ZorvoDspPoint3.h"
 #include "geometry/ZorvoDspPointSet.h"
