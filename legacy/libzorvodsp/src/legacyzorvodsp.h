@@ -24,6 +24,7 @@
 #include "math/ZorvoDspRandom.h"
 #include "math/ZorvoDspShortVector.h"
 #include "math/ZorvoDspComplex.h"
+#include "math/ZorvoDspComplexFft.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
 #include "matrix/ZorvoDspEigenDecomposition.h"
