@@ -16,6 +16,7 @@
 #include "filters/ZorvoDspMultiEqualizer.h"
 #include "geometry/ZorvoDspCoordinatesSnapshot.h"
 #include "harmonics/ZorvoDspHoaConventions.h"
+#include "harmonics/ZorvoDspSphericalHarmonics.h"
 #include "geometry/ZorvoDspGeometry.h"
 #include "geometry/ZorvoDspPoint3.h"
 #include "geometry/ZorvoDspPointSet.h"
