@@ -193,15 +193,15 @@ float MaxDistance(const Point3* points, int count, const Point3& reference) {
     return largest;
 }
 
-int NearestPointIndex(const Point3& reference, const Point3* points, int count) {
+int NearestPointIndex(const Point3& reference, const Point3* points, uint32_t count) {
     if (count < 2) return 0;
     int nearest = 0;
     float smallest = squaredDistanceBetween(points[0], reference);
-    for (int i = 1; i < count; ++i) {
+    for (uint32_t i = 1; i < count; ++i) {
         const float d = squaredDistanceBetween(points[i], reference);
         if (d < smallest) {
             smallest = d;
-            nearest = i;
+            nearest = static_cast<int>(i);
         }
     }
     return nearest;

@@ -19,6 +19,7 @@ public:
     uint32_t GetSize() const { return size_; }
     // out and in hold N values and may be the same array; returns 2N (the floats written).
     uint32_t Inverse(Complex<float>* out, const Complex<float>* in);
+    uint32_t Inverse(Complex<float>* data) { return Inverse(data, data); }  // in place
 
 private:
     uint32_t size_;

@@ -37,7 +37,7 @@ TEST(LegacyComplexFft, InverseTransforms) {
         for (uint32_t k = 0; k < n; ++k)
             x[k] = Complex<float>(std::sin(0.7f * static_cast<float>(k)), std::cos(1.3f * static_cast<float>(k * k)));
         std::vector<Complex<float>> y = x;
-        fft.Inverse(y.data(), y.data());
+        fft.Inverse(y.data());
         for (uint32_t t = 0; t < n; ++t) {
             std::complex<double> sum = 0.0;
             for (uint32_t k = 0; k < n; ++k)
