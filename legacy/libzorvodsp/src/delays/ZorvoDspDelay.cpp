@@ -178,35 +178,51 @@ float Delay::interpolate(int32_t k, float x, int32_t mode, float& allpassState) 
     }
 }
 
+namespace {
+// The read position `writePosition - delay` as a whole sample index and a fraction in [0, 1].
+// The delay's whole and fractional parts are split first (exactly), so the fraction does not
+// depend on the write index: the output is the same whatever the block size and wherever the
+// line has wrapped.
+struct DelayPosition {
+    int32_t base;
+    float fraction;
+};
+DelayPosition readPosition(int32_t writePosition, float delay) {
+    const float whole = std::floor(delay);
+    const float part = delay - whole;  // exact
+    const int32_t wholeSamples = static_cast<int32_t>(whole);
+    if (part == 0.0f) return {writePosition - wholeSamples, 0.0f};
+    return {writePosition - wholeSamples - 1, 1.0f - part};
+}
+}  // namespace
+
 void Delay::Read(float* output, uint32_t n, Ramp& ramp, int32_t mode, float& allpassState) {
     prepareWrapCopies(mode);
     const bool rounds = mode == nearest || mode == nearestXfade;
     const bool interpolates = rounds || (mode >= linear && mode <= parabolic);
+    const int32_t writeIndex = static_cast<int32_t>(writeIndex_);
     if (ramp.IsRunning()) {
         ramp.Fill(work_.data(), n);
         for (uint32_t i = 0; i < n; ++i) {
-            const float p = static_cast<float>(writeIndex_ + i) - work_[i];
+            const DelayPosition p = readPosition(writeIndex + static_cast<int32_t>(i), work_[i]);
             if (rounds || !interpolates) {
-                output[i] = sampleAt(static_cast<int32_t>(std::lround(p)) & mask_);
+                output[i] = sampleAt((p.base + (p.fraction >= 0.5f ? 1 : 0)) & mask_);
                 continue;
             }
-            const float base = std::floor(p);
-            output[i] = interpolate(static_cast<int32_t>(base) & mask_, p - base, mode, allpassState);
+            output[i] = interpolate(p.base & mask_, p.fraction, mode, allpassState);
         }
         return;
     }
-    // Steady delay: one position for the block.
-    const float p = static_cast<float>(writeIndex_ + size_) - ramp.GetValue();
+    // Steady delay: one position for the block. An idle ramp's value is its target (a ramp that
+    // ended inside the last block may still hold its last step, which depends on the block size).
+    const DelayPosition p = readPosition(writeIndex, ramp.GetTarget());
     if (rounds || !interpolates) {
-        const int32_t start = rounds ? static_cast<int32_t>(std::lround(p)) : static_cast<int32_t>(std::floor(p));
+        const int32_t start = p.base + (rounds && p.fraction >= 0.5f ? 1 : 0);
         for (uint32_t j = 0; j < n; ++j) output[j] = sampleAt((start + static_cast<int32_t>(j)) & mask_);
         return;
     }
-    const float base = std::floor(p);
-    const float x = p - base;
-    const int32_t start = static_cast<int32_t>(base);
     for (uint32_t j = 0; j < n; ++j)
-        output[j] = interpolate((start + static_cast<int32_t>(j)) & mask_, x, mode, allpassState);
+        output[j] = interpolate((p.base + static_cast<int32_t>(j)) & mask_, p.fraction, mode, allpassState);
 }
 
 // ---------------------------------------------------------------- multichannel lines

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -168,17 +169,49 @@ String File::Join(const String& folder, const String& name) {
     return File(separated.EndsWith('/') ? separated + name : separated + '/' + name).GetFullPathName();
 }
 
-bool File::HasExtension(const String& path, const String& extensions) {
-    String extension = File(path).GetFileExtension().ToLower();
-    if (extension.StartsWith('.')) extension.RemoveStart(1);
+bool File::HasExtension(const String& path, const String& extensions) { return File(path).HasExtension(extensions); }
+
+bool File::HasExtension(const String& extensions) const {
     const String list = extensions.Trimmed();
-    if (list.IsEmpty()) return extension.IsEmpty();
+    // No extension: no "." after the last separator.
+    if (list.IsEmpty()) return path_.FindLast('.') <= path_.FindLast('/');
+    String extension = GetFileExtension().ToLower();
+    if (extension.StartsWith('.')) extension.RemoveStart(1);
+    if (extension.IsEmpty()) return false;
     std::istringstream words(list.ToLower().ToStdString());
     for (std::string word; words >> word;) {
-        if (!word.empty() && word.front() == '.') word.erase(0, 1);
-        if (!extension.IsEmpty() && extension.ToStdString() == word) return true;
+        if (word.front() == '.') word.erase(0, 1);
+        if (extension.ToStdString() == word) return true;
     }
     return false;
+}
+
+bool File::HasExtensionIn(const std::vector<String>& lists) const {
+    for (const String& list : lists)
+        if (HasExtension(list)) return true;
+    return false;
+}
+
+int File::OpenForReading(const File& file) {
+    if (file.IsEmpty()) return -1;
+    int handle = -1;
+    do {
+        handle = ::open(file.GetFullPathName().c_str(), O_RDONLY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+bool File::CreateParentFolder() const {
+    if (IsDirectory()) return true;
+    return GetParentDirectory().CreateDirectory();
+}
+
+bool File::PrepareForWriting(bool overwrite) const {
+    if (IsEmpty() || !Exists()) return true;
+    if (IsDirectory()) throw Exception(path_ + " is a folder", __FILE__, __LINE__, true, false);
+    if (!overwrite) throw Exception(String("File already exists : ") + path_, __FILE__, __LINE__, true, false);
+    if (!DeleteFile()) throw Exception(String("Error deleting ") + path_, __FILE__, __LINE__, true, false);
+    return true;
 }
 
 TemporaryFile::TemporaryFile(const File& target, int flags) : target_(target) {

@@ -3,6 +3,8 @@
 // absolute paths start with "/"; a backslash in given text reads as a separator, so names typed
 // on Windows still work. Main thread of the older externals; no locking.
 
+#include <vector>
+
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
@@ -44,6 +46,20 @@ public:
     // names of the list (given with or without dots); with an empty list, when it has none.
     static bool HasExtension(const String& path, const String& extensions);
     static bool IsExistingFile(const String& path) { return File(path).IsExistingFile(); }
+    // The same test on this path.
+    bool HasExtension(const String& extensions) const;
+    // True at the first list that matches: an empty one matches a path without extension,
+    // others are blank-separated lists as for HasExtension; false for no list.
+    bool HasExtensionIn(const std::vector<String>& lists) const;
+
+    // Opens the file for reading (shared with other readers and writers); -1 on failure.
+    static int OpenForReading(const File& file);
+    // True when the path is a folder; otherwise makes its parent folders (and says so).
+    bool CreateParentFolder() const;
+    // Makes the path free for a new file: true when nothing is there; an existing file is
+    // deleted when `overwrite` is set, else throws "File already exists : <path>"; throws
+    // "<path> is a folder" and "Error deleting <path>".
+    bool PrepareForWriting(bool overwrite) const;
 
 private:
     struct Raw {};

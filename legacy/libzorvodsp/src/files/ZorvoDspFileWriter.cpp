@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,6 +57,39 @@ bool FileWriter::WriteRepeatedByte(char byte, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if (!WriteByte(byte)) return false;
     return true;
+}
+
+namespace {
+template <typename T>
+bool writeOrdered(FileWriter& writer, T value, bool bigEndian) {
+    using Unsigned = std::make_unsigned_t<T>;
+    const Unsigned bits = static_cast<Unsigned>(value);
+    unsigned char bytes[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes[bigEndian ? sizeof(T) - 1 - i : i] = static_cast<unsigned char>(bits >> (8 * i));
+    return writer.Write(bytes, sizeof(T));
+}
+}  // namespace
+
+bool FileWriter::WriteUInt16LittleEndian(std::uint16_t value) { return writeOrdered(*this, value, false); }
+bool FileWriter::WriteUInt16BigEndian(std::uint16_t value) { return writeOrdered(*this, value, true); }
+bool FileWriter::WriteInt32LittleEndian(std::int32_t value) { return writeOrdered(*this, value, false); }
+bool FileWriter::WriteInt32BigEndian(std::int32_t value) { return writeOrdered(*this, value, true); }
+bool FileWriter::WriteInt64LittleEndian(std::int64_t value) { return writeOrdered(*this, value, false); }
+
+bool FileWriter::WriteDouble(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return writeOrdered(*this, bits, false);
+}
+
+bool FileWriter::SetPosition(std::uint64_t position) {
+    if (position == position_) return true;
+    if (handle_ < 0) return false;
+    const off_t moved = ::lseek(handle_, static_cast<off_t>(position), SEEK_SET);
+    if (moved < 0) return false;
+    position_ = static_cast<std::uint64_t>(moved);
+    return position_ == position;
 }
 
 FileWriter& FileWriter::operator<<(char c) {

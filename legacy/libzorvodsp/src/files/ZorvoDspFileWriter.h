@@ -22,6 +22,15 @@ public:
     bool Write(const void* bytes, std::size_t count);
     bool WriteByte(char byte) { return Write(&byte, 1); }
     bool WriteRepeatedByte(char byte, std::size_t count);
+    // Typed writes; true only when every byte was written.
+    bool WriteUInt16LittleEndian(std::uint16_t value);
+    bool WriteUInt16BigEndian(std::uint16_t value);
+    bool WriteInt32LittleEndian(std::int32_t value);
+    bool WriteInt32BigEndian(std::int32_t value);
+    bool WriteInt64LittleEndian(std::int64_t value);
+    bool WriteDouble(double value);  // the IEEE-754 bytes, little-endian
+    // Moves the write position (from the file's start); true when the file is there now.
+    bool SetPosition(std::uint64_t position);
     void Close();
 
     FileWriter& operator<<(char c);

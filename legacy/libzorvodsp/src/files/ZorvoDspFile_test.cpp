@@ -175,3 +175,49 @@ TEST_F(LegacyFiles, TemporaryFileReplacesTheTarget) {
 
 }  // namespace
 }  // namespace legacy::zorvodsp
+
+namespace legacy::zorvodsp {
+namespace {
+
+TEST(LegacyFileExtensions, ListsOfExtensions) {
+    const String list = "wav aif .AIFF";
+    EXPECT_TRUE(File("/x/b.aiff").HasExtension(list));
+    EXPECT_TRUE(File("/x/b.WAV").HasExtension(list));
+    EXPECT_FALSE(File("/x/a.d/b").HasExtension(list));
+    EXPECT_TRUE(File("/x/a.d/b").HasExtension(""));
+    EXPECT_FALSE(File("/x/b.").HasExtension(""));  // a dot after the last separator
+    EXPECT_FALSE(File("/x/b.mp3").HasExtension("  "));
+
+    EXPECT_FALSE(File("/x/b").HasExtensionIn({}));
+    EXPECT_TRUE(File("/x/b").HasExtensionIn({"wav", ""}));
+    EXPECT_TRUE(File("/x/b.mp3").HasExtensionIn({"wav aif", "mp3 .mp2"}));
+    EXPECT_FALSE(File("/x/b.mp3").HasExtensionIn({"wav aif", ""}));
+}
+
+TEST_F(LegacyFiles, PreparingForWriting) {
+    const File file(at("take.wav"));
+    EXPECT_TRUE(File().PrepareForWriting(false));
+    EXPECT_TRUE(file.PrepareForWriting(false));  // nothing there
+    touch("take.wav");
+    try {
+        file.PrepareForWriting(false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("File already exists : ") + file.GetFullPathName().c_str());
+    }
+    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(file.PrepareForWriting(true));
+    EXPECT_FALSE(file.Exists());
+
+    const File folder(at("folder"));
+    ASSERT_TRUE(folder.CreateDirectory());
+    EXPECT_THROW(folder.PrepareForWriting(true), Exception);
+    EXPECT_TRUE(folder.CreateParentFolder());  // a folder already
+    const File deep(at("one/two/three.txt"));
+    EXPECT_TRUE(deep.CreateParentFolder());
+    EXPECT_TRUE(File(at("one/two")).IsDirectory());
+    EXPECT_FALSE(deep.Exists());
+}
+
+}  // namespace
+}  // namespace legacy::zorvodsp

@@ -142,13 +142,18 @@ public:
         filterB_.ProcessMono(workB_.data(), in, n);
         for (uint32_t k = 0; k < n; ++k) {
             float wA = fadeA_, wB = fadeB_;
-            if (fadeShape == 1) {
-                wA = std::cos(fadeA_);
-                wB = std::sin(fadeB_);
-            } else if (fadeShape == 2) {
-                const float c = std::cos(fadeA_), s = std::sin(fadeB_);
-                wA = c * c;
-                wB = s * s;
+            if (fadeShape == 1 || fadeShape == 2) {
+                // The two phases move together: one sincosf gives both values, bit for bit
+                // those of cosf and sinf, at about half their cost.
+                float c = 0.0f, s = 0.0f;
+                if (fadeA_ == fadeB_) {
+                    ::sincosf(fadeA_, &s, &c);
+                } else {
+                    c = std::cos(fadeA_);
+                    s = std::sin(fadeB_);
+                }
+                wA = fadeShape == 1 ? c : c * c;
+                wB = fadeShape == 1 ? s : s * s;
             }
             const float m = wA * workA_[k] + wB * workB_[k];
             out[k] = adding ? out[k] + m : m;

@@ -59,25 +59,59 @@ void BiquadCascade::SetNumCells(int numCells) {
 
 void BiquadCascade::Reset() { std::fill(state_.begin(), state_.end(), 0.0f); }
 
-void BiquadCascade::ProcessMono(float* out, const float* in, uint32_t n) {
-    const float* c = coefficients_.data();
-    float* s = state_.data();
+namespace {
+
+// One sample through cells [0, numCells): coefficients and state of cell k at 4k.
+inline float cascadeSample(float v, const float* c, float* s, int numCells) {
+    for (int cell = 0; cell < numCells; ++cell) {
+        const float* cc = c + 4 * cell;
+        float* ss = s + 4 * cell;
+        float y = v + cc[0] * ss[0];
+        y = y + cc[1] * ss[1];
+        y = y + cc[2] * ss[2];
+        y = y + cc[3] * ss[3];
+        ss[3] = ss[2];
+        ss[2] = y;
+        ss[1] = ss[0];
+        ss[0] = v;
+        v = y;
+    }
+    return v;
+}
+
+// The common sizes with the cell count known to the compiler: the loop unrolls and the
+// state stays in registers (a local copy that the output cannot alias).
+template <int kCells>
+void cascadeBlock(float* out, const float* in, uint32_t n, float gain, const float* coefficients, float* state) {
+    float c[4 * kCells], s[4 * kCells];
+    for (int k = 0; k < 4 * kCells; ++k) {
+        c[k] = coefficients[k];
+        s[k] = state[k];
+    }
     for (uint32_t i = 0; i < n; ++i) {
-        float v = (gain_ == 1.0f ? in[i] : gain_ * in[i]) + kAntiDenormal;
-        for (int cell = 0; cell < numCells_; ++cell) {
-            const float* cc = c + 4 * cell;
-            float* ss = s + 4 * cell;
-            float y = v + cc[0] * ss[0];
-            y = y + cc[1] * ss[1];
-            y = y + cc[2] * ss[2];
-            y = y + cc[3] * ss[3];
-            ss[3] = ss[2];
-            ss[2] = y;
-            ss[1] = ss[0];
-            ss[0] = v;
-            v = y;
-        }
-        out[i] = v - kAntiDenormal;
+        const float v = (gain == 1.0f ? in[i] : gain * in[i]) + kAntiDenormal;
+        out[i] = cascadeSample(v, c, s, kCells) - kAntiDenormal;
+    }
+    for (int k = 0; k < 4 * kCells; ++k) state[k] = s[k];
+}
+
+}  // namespace
+
+void BiquadCascade::ProcessMono(float* out, const float* in, uint32_t n) {
+    float* s = state_.data();
+    const float* c = coefficients_.data();
+    switch (numCells_) {
+    case 1: cascadeBlock<1>(out, in, n, gain_, c, s); return;
+    case 2: cascadeBlock<2>(out, in, n, gain_, c, s); return;
+    case 3: cascadeBlock<3>(out, in, n, gain_, c, s); return;
+    case 4: cascadeBlock<4>(out, in, n, gain_, c, s); return;
+    case 6: cascadeBlock<6>(out, in, n, gain_, c, s); return;
+    case 8: cascadeBlock<8>(out, in, n, gain_, c, s); return;
+    default: break;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const float v = (gain_ == 1.0f ? in[i] : gain_ * in[i]) + kAntiDenormal;
+        out[i] = cascadeSample(v, c, s, numCells_) - kAntiDenormal;
     }
 }
 

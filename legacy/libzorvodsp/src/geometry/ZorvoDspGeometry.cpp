@@ -178,6 +178,35 @@ float MaxDistance(const Point3* points, int count) {
     return largest;
 }
 
+namespace {
+float squaredDistanceBetween(const Point3& a, const Point3& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+}  // namespace
+
+float MaxDistance(const Point3* points, int count, const Point3& reference) {
+    float largest = 0.0f;
+    for (int i = 0; i < count; ++i) largest = Max(largest, std::sqrt(squaredDistanceBetween(points[i], reference)));
+    return largest;
+}
+
+int NearestPointIndex(const Point3& reference, const Point3* points, uint32_t count) {
+    if (count < 2) return 0;
+    int nearest = 0;
+    float smallest = squaredDistanceBetween(points[0], reference);
+    for (uint32_t i = 1; i < count; ++i) {
+        const float d = squaredDistanceBetween(points[i], reference);
+        if (d < smallest) {
+            smallest = d;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
 bool LineSphereIntersection(const Point3& m, float r, const Point3& a, const Point3& b, Point3& first, Point3& second) {
     const Point3 d = Point3::Cartesian(b.x - a.x, b.y - a.y, b.z - a.z);
     const float qa = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -3,6 +3,7 @@
 // viewer's navigational convention (azimuth 0 ahead on +y, positive to the right, elevation up),
 // delay compensation of a loudspeaker set, default loudspeaker layouts and float-buffer helpers.
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/ZorvoDspPoint3.h"
@@ -69,6 +70,11 @@ struct Rectangle3 {
 
 Point3 Barycenter(const std::vector<Point3>& points);
 float MaxDistance(const Point3* points, int count);
+// The largest distance of the n points from the reference; 0 for none.
+float MaxDistance(const Point3* points, int count, const Point3& reference);
+// The index of the point closest to the reference (squared distances in single precision); the
+// first of equally close points wins; 0 for fewer than two points.
+int NearestPointIndex(const Point3& reference, const Point3* points, uint32_t count);
 bool LineSphereIntersection(const Point3& centre, float radius, const Point3& a, const Point3& b, Point3& first,
                             Point3& second);
 // Moves every loudspeaker along its direction to the distance of the farthest one; delays in ms

@@ -155,3 +155,31 @@ TEST(LegacyGeometry, RectanglesAndBuffers) {
 
 }  // namespace
 }  // namespace legacy::zorvodsp
+
+namespace legacy::zorvodsp {
+namespace {
+
+TEST(LegacyGeometry, PointHelpers) {
+    Point3 p = Point3::Cartesian(3, 0, 4);
+    p.Normalize();
+    EXPECT_EQ(p, Point3::Cartesian(0.6f, 0.0f, 0.8f));
+    Point3 origin;
+    origin.Normalize();
+    EXPECT_EQ(origin, Point3());
+
+    const Point3 reference = Point3::Cartesian(0, 0, 0);
+    const Point3 tie[] = {Point3::Cartesian(1, 0, 0), Point3::Cartesian(0, -1, 0), Point3::Cartesian(0, 0, 0.5f)};
+    EXPECT_EQ(NearestPointIndex(reference, tie, 2), 0);  // equally close: the first
+    EXPECT_EQ(NearestPointIndex(reference, tie, 3), 2);
+    EXPECT_EQ(NearestPointIndex(reference, tie + 2, 1), 0);
+    EXPECT_EQ(NearestPointIndex(Point3::Cartesian(0, -2, 0), tie, 3), 1);
+
+    const Point3 spread[] = {Point3::Cartesian(1, 0, 0), Point3::Cartesian(0, 2, 0)};
+    EXPECT_EQ(MaxDistance(spread, 2, reference), 2.0f);
+    EXPECT_EQ(MaxDistance(spread, 0, reference), 0.0f);
+    EXPECT_FLOAT_EQ(MaxDistance(spread, 2, Point3::Cartesian(1, 2, 0)), 2.0f);
+    EXPECT_FLOAT_EQ(MaxDistance(spread, 2, Point3::Cartesian(0, 0, 1)), std::sqrt(5.0f));
+}
+
+}  // namespace
+}  // namespace legacy::zorvodsp

@@ -17,6 +17,14 @@ Point3::Point3(float azimuthDegrees, float elevationDegrees, float distance) {
     z = static_cast<float>(d * std::sin(elevation));
 }
 
+void Point3::Normalize() {
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f)) return;
+    x /= length;
+    y /= length;
+    z /= length;
+}
+
 Point3* CopyPoints(Point3* points, const float* values, int n) {
     for (int i = 0; i < n; ++i, ++points, values += 3) *points = Point3::Cartesian(values[0], values[1], values[2]);
     return points;

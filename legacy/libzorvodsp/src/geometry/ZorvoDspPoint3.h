@@ -23,6 +23,8 @@ struct Point3 {
         return p;
     }
     Point3 Copy() const { return *this; }
+    // Scales to unit length (single precision); the origin is left as it is.
+    void Normalize();
     bool operator==(const Point3& other) const = default;
 };
 

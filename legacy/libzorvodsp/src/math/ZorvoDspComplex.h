@@ -9,8 +9,8 @@ namespace zorvodsp {
 
 template <typename T>
 struct Complex {
-    T re = 0;
-    T im = 0;
+    T re{};
+    T im{};
 
     Complex() = default;
     Complex(T real, T imaginary) : re(real), im(imaginary) {}
