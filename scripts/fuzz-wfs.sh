@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target of the WFS set loaders and of the renderer's load (with the spatial
-# and DSP libraries it needs) with clang and the address and undefined-behaviour sanitizers into
-# build-fuzz/, writes the seeds from the test file writer, and runs it for the given number of
-# seconds (default 300).
+# Builds the WFS set loaders' libFuzzer target (only that target and its seed writer) with clang and
+# the address and undefined-behaviour sanitizers into build-fuzz/, writes the seeds from the test
+# file writer, and runs it for the given number of seconds (default 300).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
