@@ -102,6 +102,8 @@ WFSProcessor::~WFSProcessor()
 
 void WFSProcessor::SetRampTime(Milliseconds const& time)
 {
+    if (!std::isfinite(time.count()))
+        return;
     for (DelayGainProcessing* b : delayGainBlocks)
         b->SetRampTime(time);
 }

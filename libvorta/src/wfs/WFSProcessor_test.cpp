@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,65 @@ TEST_F(WfsProcessorTest, CountsAndPositionLists)
     for (auto const& channel : out)
         for (float v : channel)
             EXPECT_TRUE(std::isfinite(v));
+}
+
+// Every address with wrong types, NaN, infinities and huge values: refused (an error or not
+// handled) or clamped; the state stays finite and the rendering too.
+TEST_F(WfsProcessorTest, HostileArgumentsOnEveryAddress)
+{
+    auto p = make(2, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->LoadFromFile(zsp::File(fileOf(directivitySet(4, 8, 2, 4))));
+    p->ProcessMessage(msg("/sources/xyz 1 3 0 -1 2 0"), {});
+    p->ProcessMessage(msg("/source/2/directivity/enable 1"), {});
+    double const inf = std::numeric_limits<double>::infinity();
+    std::vector<zsp::OscArgument> hostile;
+    for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 1e30})
+    {
+        hostile.push_back(zsp::OscArgument::FromFloat64(v));
+        hostile.push_back(zsp::OscArgument::FromFloat32(static_cast<float>(v)));
+    }
+    hostile.push_back(zsp::OscArgument::FromString("text"));
+    hostile.push_back(zsp::OscArgument::FromBool(true));
+    hostile.push_back(zsp::OscArgument::FromInt64(static_cast<long long>(1) << 62));
+    hostile.push_back(zsp::OscArgument::FromInt32(-7));
+    for (char const* address :
+         {"/source/1/ramp/time", "/source/1/interpolation/time", "/source/1/interpolation/mode", "/source/1/delay/mode",
+          "/source/1/delay/scaling", "/source/1/mute", "/source/1/xyz", "/source/1/aed", "/source/2/crossfade/time",
+          "/source/2/directivity/enable", "/interpolation/time", "/interpolation/mode", "/delay/mode", "/sources/xyz",
+          "/filters/file", "/directivity/file", "/load", "/speaker/number", "/source/number", "/dump/grid",
+          "/source/*/delay/scaling"})
+        for (zsp::OscArgument const& argument : hostile)
+        {
+            for (unsigned copies : {1u, 3u})
+            {
+                zsp::OscMessage m{zsp::OscAddressPattern(address)};
+                for (unsigned c = 0; c < copies; ++c)
+                    m.AddArgument(argument);
+                try
+                {
+                    p->ProcessMessage(m, {});
+                }
+                catch (zsp::Exception const&)
+                {
+                }
+            }
+        }
+    p->ProcessMessage(msg("/source/*/mute 0"), {});
+    for (unsigned i = 0; i < 2; ++i)
+    {
+        auto const& block = p->GetDelayGainBlock(i);
+        EXPECT_TRUE(std::isfinite(block.GetRampTime().count())) << i;
+        EXPECT_TRUE(std::isfinite(block.GetTapOut().GetInterpolationTime().count())) << i;
+        EXPECT_GE(block.GetDelayScaling(), 0.0);
+        EXPECT_LE(block.GetDelayScaling(), 200.0);
+        zsp::Point3 const& q = block.GetPosition();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << i;
+        EXPECT_TRUE(std::isfinite(p->GetDirectivityBlock(i).GetFirTaps().GetCrossFadeTime().count())) << i;
+    }
+    for (auto const& channel : render(*p, {0, 1}, 512))
+        for (float v : channel)
+            ASSERT_TRUE(std::isfinite(v));
 }
 
 TEST_F(WfsProcessorTest, LoadRefusals)

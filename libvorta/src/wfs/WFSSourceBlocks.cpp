@@ -185,7 +185,9 @@ bool DelayGainProcessing::ProcessMessage(zsp::OscMessage const& message, zsp::Me
     zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
     if (rest.PatternMatches("/ramp/time") && isOneBlockNumber(rest))
     {
-        SetRampTime(Milliseconds(rest.GetArgument(0).GetValueAsDouble()));
+        double const ms = rest.GetArgument(0).GetValueAsDouble();
+        if (std::isfinite(ms))
+            SetRampTime(Milliseconds(std::max(ms, 0.0)));
         return true;
     }
     if (rest.PatternMatches("/interpolation/time") && isOneBlockNumber(rest))
