@@ -20,6 +20,7 @@
 #include "pan/VortaSubwoofersPanning.h"
 #include "pan/VortaSurroundPanning.h"
 #include "pan/VortaVectorBasePanners.h"
+#include "pan/VortaWfsPanning.h"
 
 #include <cmath>
 #include <exception>
@@ -98,6 +99,7 @@ private:
             return new KnnPanning(i, o);
         };
         creators[keyOf(Pan::Type::Laap, Pan::SubType::Direct)] = &LinearArrayPanning::Create;
+        creators[keyOf(Pan::Type::Wfs, Pan::SubType::Direct)] = &WfsPanning::Create;
         creators[keyOf(Pan::Type::Lbap, Pan::SubType::Direct)] = [](unsigned int i, unsigned int o) -> Pan* {
             return new LayerBasedAmplitudePanning(i, o);
         };

@@ -238,8 +238,11 @@ bool PanOscReceiver::processHrtfMessage(zsp::OscMessage const& message)
         return false;
     if (!message.PatternMatches(CommonPatterns::hrtf()) && !message.PatternMatches(CommonPatterns::load()))
         return false;
-    // Taken whatever the load gives: panners without HRTF ignore the set.
-    pan.LoadHrtfFromFile(zsp::File(StringValue(message)));
+    // Taken whatever the load gives: panners without HRTF ignore the set. A "/load" that no
+    // HRTF panner takes may be a WFS set.
+    zsp::File const file(StringValue(message));
+    if (!pan.LoadHrtfFromFile(file) && message.PatternMatches(CommonPatterns::load()))
+        pan.LoadWfsFrom(file);
     return true;
 }
 

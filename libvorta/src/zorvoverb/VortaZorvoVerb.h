@@ -155,6 +155,10 @@ private:
 
     // ---- the panning type (VortaZorvoVerbPanning.cpp) ----
     class PanningChange;
+    class WfsLoadChange;
+    // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
+    // sending thread, and installed into the direct and early panners between blocks.
+    std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
     // Builds the three panners of a type for the published layout, rate and block size.
     std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type);
     // Swaps the change's panners in (its old ones stay in the change) and places the current

@@ -4,6 +4,7 @@
 
 #include "common/ZspExceptions.h"
 #include "pan/VortaNullPanning.h"
+#include "pan/VortaWfsPanning.h"
 
 #include <utility>
 
@@ -169,10 +170,72 @@ Pan::Type ZorvoVerb::GetPanningType() const noexcept
 
 // ---- messages ----
 
+// A WFS set read off the audio thread, one load per panner that renders WFS.
+class ZorvoVerb::WfsLoadChange : public zsp::PreparedChange
+{
+public:
+    explicit WfsLoadChange(ZorvoVerb& engine_) : engine(engine_) {}
+    void Install() override
+    {
+        // The panners in place now: a type changed since the read leaves the set unused.
+        Pan* const panners[] = {engine.directPanner.get(), engine.earlyPanner.get()};
+        wfs::WFSProcessor::PreparedLoad* const loads[] = {direct.get(), early.get()};
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* const wfsPanner = dynamic_cast<WfsPanning*>(panners[i]);
+            if (wfsPanner == nullptr || loads[i] == nullptr)
+                continue;
+            try
+            {
+                wfsPanner->InstallWfsLoad(*loads[i]);
+            }
+            catch (std::exception const& e)
+            {
+                engine.SendError(zsp::String(e.what()));
+            }
+        }
+    }
+
+    ZorvoVerb& engine;
+    std::unique_ptr<wfs::WFSProcessor::PreparedLoad> direct;
+    std::unique_ptr<wfs::WFSProcessor::PreparedLoad> early;
+};
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage const& message)
+{
+    zsp::File const file(message.GetArgument(0).GetValueAsString());
+    if (file.GetFullPathName().IsEmpty())
+        return nullptr; // loads nothing: the message runs at its turn
+    zsp::Point3Array layout;
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    readPublishedSetup(layout, samplerate, blockSize);
+    auto change = std::make_unique<WfsLoadChange>(*this);
+    change->direct = wfs::WFSProcessor::PrepareLoadFor(static_cast<unsigned int>(layout.Size()),
+                                                       WfsPanning::ResolveWfsFile(file), nullptr);
+    change->early = wfs::WFSProcessor::ShareLoad(*change->direct);
+    // A set of another speaker count still replaces the panners' sets (they fall silent).
+    if (!change->direct->error.IsEmpty())
+        handleException(zsp::Exception(change->direct->error,
+                                       zsp::SourceLineInfo("WFSProcessor", change->direct->errorLine), true, false),
+                        message, {zsp::MaxConsoleNotifier::Notification::kError});
+    else
+        SendMessage(change->direct->notice);
+    return change;
+}
+
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage const& message,
                                                               zsp::MessageFlag const& /*flag*/)
 {
-    if (!configured || !isPanningTypeAddress(message) || !message.CheckArgumentsFormat("s", true))
+    if (!configured || !message.CheckArgumentsFormat("s", true))
+        return nullptr;
+    if (message.PatternMatches("/load"))
+    {
+        if (requestedPanningType.load(std::memory_order_relaxed) != static_cast<std::int32_t>(Pan::Type::Wfs))
+            return nullptr;
+        return prepareWfsLoad(message);
+    }
+    if (!isPanningTypeAddress(message))
         return nullptr;
     Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
     // The type asked for last: the message is queued as it is and accepted at its turn.

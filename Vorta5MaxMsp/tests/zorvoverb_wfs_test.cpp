@@ -1,0 +1,117 @@
+// vorta5.zorvoverb~ rendering by wave-field synthesis, as a user meets it: "/panning/type wfs",
+// a WFS filter set loaded with "/load" while DSP runs, an impulse through maxhost to WAV. The
+// direct part on every loudspeaker is the grid point's delay and gain (the fixture's closed
+// forms) times the engine's direct-path gain.
+#include "ZorvoVerbHost.h"
+
+#include "wfs/WfsTestSets_test.h"
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+using namespace wfs::testing;
+
+constexpr int kSpeakers = 16;
+constexpr int kImpulseFrame = 4800; // after the loads, the ramps and the cross-fades
+constexpr int kFrames = 9600;
+
+// One source, 8 internal channels: the direct path scales by √(N/K) and the distance law 1/d².
+double directGain(double distance) { return std::sqrt(1.0 / 8.0) / (distance * distance); }
+
+class WfsHostTest : public HostTest
+{
+protected:
+    std::string writeFile(std::string const& name, std::string const& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+
+    // Renders an impulse with the room model silenced; the output, interleaved.
+    std::vector<float> render(std::vector<std::string> const& messages, Result& r)
+    {
+        std::vector<float> input(kFrames, 0.0f);
+        input[kImpulseFrame] = 1.0f;
+        std::string const in = writeWav("impulse.wav", 1, input);
+        std::vector<std::string> lines{"/panning/type wfs", "/early/filter/mute 1", "/cluster/filter/mute 1",
+                                       "/reverb/gain -200"};
+        lines.insert(lines.end(), messages.begin(), messages.end());
+        r = script(lines, {"@speakers", std::to_string(kSpeakers)}, {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        int channels = 0;
+        std::vector<float> out = readWav("out.wav", channels);
+        EXPECT_EQ(channels, kSpeakers);
+        for (float s : out)
+            EXPECT_TRUE(std::isfinite(s));
+        return out;
+    }
+
+    // Every speaker carries the impulse once, at the point's delay, with its gain times the
+    // direct gain of the source's distance.
+    void expectGridPoint(std::vector<float> const& out, unsigned p, double distance) const
+    {
+        ASSERT_EQ(out.size(), size_t(kFrames) * kSpeakers);
+        for (unsigned s = 0; s < unsigned(kSpeakers); ++s)
+        {
+            int const delay = int(std::lround(fixtureDelay(p, s) * 48.0));
+            for (int t = kImpulseFrame - 100; t < kImpulseFrame + 400; ++t)
+            {
+                double const expected = t == kImpulseFrame + delay ? fixtureGain(p, s) * directGain(distance) : 0.0;
+                EXPECT_NEAR(out[size_t(t) * kSpeakers + s], expected, 2e-5) << "speaker " << s << " frame " << t;
+            }
+        }
+    }
+};
+
+TEST_F(WfsHostTest, LoadedSetRendersTheGridPoint)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    Result r;
+    std::vector<float> const out = render({"/load " + set, "/source/1/xyz 1 3 0"}, r);
+    EXPECT_TRUE(contains(r.out, "file \"" + set + "\" properly loaded")) << r.out;
+    EXPECT_FALSE(contains(r.out, "error")) << r.out;
+    expectGridPoint(out, 2, std::sqrt(10.0));
+}
+
+// Bad loads are reported and leave the box rendering with its set; a set for another speaker
+// count leaves it silent.
+TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    std::string const text = writeFile("text.sdif", "not an SDIF file at all");
+    Entries post = filterHeader(4, kSpeakers);
+    post[2].second = "PostFilters";
+    std::string const postFilters = writeFile("post.sdif", startSet(post).Bytes());
+    std::string const bytes = filterSet(4, kSpeakers).Bytes();
+    std::string const truncated = writeFile("truncated.sdif", bytes.substr(0, bytes.size() - 40));
+    std::string const missing = path("missing.sdif");
+    Result r;
+    std::vector<float> const out = render({"/load " + set, "/load " + missing, "/load " + text, "/load " + postFilters,
+                                           "/load " + truncated, "/source/1/xyz -1 2 0"},
+                                          r);
+    EXPECT_TRUE(contains(r.out, "Could not find file \"" + missing + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "File \"" + text + "\" is not a valid SDIF file")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Unexpected data type while loading file \"" + postFilters + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"" + truncated + "\"")) << r.out;
+    expectGridPoint(out, 0, std::sqrt(5.0));
+
+    std::string const wrong = writeFile("wrong.sdif", filterSet(4, 8).Bytes());
+    std::vector<float> const silent = render({"/load " + set, "/load " + wrong, "/source/1/xyz -1 2 0"}, r);
+    EXPECT_TRUE(contains(r.out, "invalid number of speakers in file \"" + wrong + "\"")) << r.out;
+    double energy = 0.0;
+    for (float s : silent)
+        energy += double(s) * s;
+    // Only the late tail at −200 dB through the diffuse panner remains (the direct part alone
+    // would be about 1e-3).
+    EXPECT_LT(energy, 1e-12);
+}
+
+} // namespace
+} // namespace zorvoverbtest

@@ -1,0 +1,433 @@
+#include "wfs/WFSProcessor.h"
+
+#include "common/ZspExceptions.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
+#include "osc/ZspOscObserver.h"
+#include "sdif/testing/SdifTestSupport_test.h"
+#include "wfs/WfsTestSets_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace wfs::testing;
+using zsp::testing::TemporarySdifFile;
+
+constexpr double kRate = 48000.0;
+constexpr unsigned kBlock = 64;
+
+// Samples of a fixture delay at 48 kHz (whole numbers: 48 per ms).
+unsigned delaySamples(unsigned p, unsigned s) { return unsigned(std::lround(fixtureDelay(p, s) * kRate / 1000.0)); }
+
+zsp::OscMessage msg(std::string const& text) { return zsp::OscMessage::CreateFromText(zsp::String(text.c_str())); }
+
+struct Recorder : zsp::OscObserver
+{
+    void OscStateChanged(zsp::OscBundle const& bundle) override
+    {
+        for (zsp::OscBundle::Element const& e : bundle.Flattened())
+            if (e.GetMessage() != nullptr)
+                messages.push_back(e.GetMessage()->ToString().GetStdString());
+    }
+    std::vector<std::string> messages;
+};
+
+std::vector<std::string> addresses(zsp::OscBundle const& bundle)
+{
+    std::vector<std::string> a;
+    for (zsp::OscBundle::Element const& e : bundle.Flattened())
+        if (e.GetMessage() != nullptr)
+            a.push_back(e.GetMessage()->GetPattern().ToString().GetStdString());
+    return a;
+}
+
+class WfsProcessorTest : public zsp::testing::SdifTest
+{
+protected:
+    std::unique_ptr<wfs::WFSProcessor> make(unsigned sources, unsigned speakers)
+    {
+        auto p = std::make_unique<wfs::WFSProcessor>(sources, speakers);
+        p->Configure(kRate, kBlock, true);
+        return p;
+    }
+
+    std::string fileOf(SdifTestWriter const& writer)
+    {
+        files.push_back(std::make_unique<TemporarySdifFile>(writer));
+        return files.back()->Path();
+    }
+
+    // Renders `frames` samples (whole blocks) with an impulse at sample 0 on each listed source.
+    static std::vector<std::vector<float>> render(wfs::WFSProcessor& p, std::vector<unsigned> const& impulses,
+                                                  unsigned frames, float prefill = 0.0f)
+    {
+        unsigned const speakers = p.GetNumSpeakers();
+        std::vector<std::vector<float>> out(speakers, std::vector<float>(frames, 0.0f));
+        zsp::AudioBuffer<float> in(p.GetNumSources(), kBlock), o(speakers, kBlock);
+        for (unsigned start = 0; start < frames; start += kBlock)
+        {
+            in.Zero();
+            if (start == 0)
+                for (unsigned s : impulses)
+                    in.GetChannel(s)[0] = 1.0f;
+            for (unsigned c = 0; c < speakers; ++c)
+                std::fill(o.GetChannel(c), o.GetChannel(c) + kBlock, prefill);
+            p.Process(o, in);
+            for (unsigned c = 0; c < speakers; ++c)
+                std::copy(o.GetChannel(c), o.GetChannel(c) + kBlock, out[c].begin() + start);
+        }
+        return out;
+    }
+
+    std::vector<std::unique_ptr<TemporarySdifFile>> files;
+};
+
+// An impulse from a source at a grid point leaves every speaker once, at the point's delay and
+// with its gain (fixture closed forms, not the loader's values).
+TEST_F(WfsProcessorTest, ImpulseCarriesTheGridPointsDelayAndGain)
+{
+    auto p = make(2, 8);
+    EXPECT_TRUE(p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8)))));
+    p->SetSourcePosition(0, {fixtureX(2) + 0.1, fixtureY(2) - 0.05, 0.7}, true, zsp::Immediateness::Immediate);
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetCurrentGridPoint(), 2);
+    auto const out = render(*p, {0}, 640);
+    for (unsigned s = 0; s < 8; ++s)
+    {
+        unsigned const d = delaySamples(2, s);
+        for (unsigned t = 0; t < 640; ++t)
+            EXPECT_NEAR(out[s][t], t == d ? fixtureGain(2, s) : 0.0, 1e-6) << "speaker " << s << " sample " << t;
+        EXPECT_NEAR(p->GetDelayGainBlock(0).GetCurrentDelays()[s], fixtureDelay(2, s), 1e-9);
+        EXPECT_NEAR(p->GetDelayGainBlock(0).GetCurrentGains()[s], fixtureGain(2, s), 1e-9);
+    }
+}
+
+TEST_F(WfsProcessorTest, DelayScalingIsClampedAndReapplied)
+{
+    auto p = make(1, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->ProcessMessage(msg("/source/1/xyz 1 3 0"), {});
+    struct Case
+    {
+        double sent;
+        double stored;
+    };
+    for (Case c : {Case{50, 50}, Case{300, 200}, Case{-5, 0}, Case{100, 100}})
+    {
+        EXPECT_TRUE(p->ProcessMessage(msg("/source/1/delay/scaling " + std::to_string(c.sent)), {}));
+        EXPECT_EQ(p->GetDelayGainBlock(0).GetDelayScaling(), c.stored);
+        for (unsigned s = 0; s < 8; ++s)
+            EXPECT_NEAR(p->GetDelayGainBlock(0).GetCurrentDelays()[s], fixtureDelay(2, s) * c.stored / 100.0, 1e-9);
+    }
+    // Non-finite scalings change nothing.
+    zsp::OscMessage nan(zsp::OscAddressPattern("/source/1/delay/scaling"));
+    nan.Add(std::nan(""));
+    EXPECT_TRUE(p->ProcessMessage(nan, {}));
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetDelayScaling(), 100.0);
+}
+
+// A move inside the cell of the same grid point re-applies nothing unless the flag is 1.
+TEST_F(WfsProcessorTest, SameGridPointReappliesOnlyWhenForced)
+{
+    auto p = make(1, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->ProcessMessage(msg("/source/1/xyz 1 3 0"), {});
+    zsp::GenericTapOut& taps = p->GetDelayGainBlock(0).GetTapOut();
+    auto tapDelay = [&] { return taps.GetGlidingTaps().GetTap(0).GetDelay().count(); };
+    EXPECT_NEAR(tapDelay(), fixtureDelay(2, 0), 1e-9);
+    taps.SetDelays(zsp::Vector<double>(8), zsp::Immediateness::Immediate); // a marker
+    p->ProcessMessage(msg("/source/1/xyz 1.1 3.1 0"), zsp::MessageFlag(0));
+    EXPECT_EQ(tapDelay(), 0.0);
+    p->ProcessMessage(msg("/source/1/xyz 1.1 3.1 0"), zsp::MessageFlag(1));
+    EXPECT_NEAR(tapDelay(), fixtureDelay(2, 0), 1e-9);
+    // Another grid point applies whatever the flag.
+    p->ProcessMessage(msg("/source/1/xyz -1 2 0"), zsp::MessageFlag(0));
+    EXPECT_NEAR(tapDelay(), fixtureDelay(0, 0), 1e-9);
+}
+
+TEST_F(WfsProcessorTest, DumpGridWithAndWithoutSet)
+{
+    auto p = make(1, 8);
+    Recorder rec;
+    p->AddOscObserver(&rec);
+    EXPECT_TRUE(p->ProcessMessage(msg("/dump/grid"), {}));
+    EXPECT_EQ(rec.messages, std::vector<std::string>{"/anchor/number 0"});
+    p->LoadFromFile(zsp::File(fileOf(filterSet(2, 8))));
+    rec.messages.clear();
+    p->ProcessMessage(msg("/dump/grid"), {});
+    EXPECT_EQ(rec.messages, (std::vector<std::string>{"/anchor/number 2", "/anchor/1/xyz -1 2 0", "/anchor/1/visible true",
+                                                      "/anchor/1/label/visible false", "/anchor/2/xyz 0 2.5 0",
+                                                      "/anchor/2/visible true", "/anchor/2/label/visible false"}));
+    p->RemoveOscObserver(&rec);
+}
+
+// The first active source, muted, zeroes the outputs; the next one adds to them.
+TEST_F(WfsProcessorTest, MutedFirstSourceZeroesAndOthersAdd)
+{
+    auto p = make(2, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->SetSourcePosition(1, {fixtureX(1), fixtureY(1), 0}, true, zsp::Immediateness::Immediate);
+    EXPECT_TRUE(p->ProcessMessage(msg("/source/1/mute 1"), {}));
+    EXPECT_TRUE(p->GetDelayGainBlock(0).IsMuted());
+    EXPECT_TRUE(p->GetDirectivityBlock(0).IsMuted());
+    auto const muted = p->GetDelayGainBlock(0).GetCurrentGains();
+    ASSERT_EQ(muted.Size(), 8u);
+    EXPECT_EQ(muted[3], 0.0);
+    auto const out = render(*p, {0, 1}, 320, 5.0f);
+    for (unsigned s = 0; s < 8; ++s)
+        for (unsigned t = 0; t < 320; ++t)
+            EXPECT_NEAR(out[s][t], t == delaySamples(1, s) ? fixtureGain(1, s) : 0.0, 1e-6) << s << " " << t;
+    // A mute argument of type f is no flag.
+    zsp::OscMessage floatMute(zsp::OscAddressPattern("/source/1/mute"));
+    floatMute.Add(1.0f);
+    EXPECT_FALSE(p->GetDelayGainBlock(0).ProcessMessage(floatMute, {}));
+}
+
+// Directivity off gives the delay-gain output; on, with the fixed 180-degree aperture, each
+// speaker's FIR is the grid point's harmonic-0 filter.
+TEST_F(WfsProcessorTest, DirectivityAppliesTheHarmonicZeroFilter)
+{
+    auto p = make(1, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->ProcessMessage(msg("/source/1/crossfade/time 0"), {});
+    EXPECT_TRUE(p->LoadFromFile(zsp::File(fileOf(directivitySet(4, 8, 3, 4)))));
+    p->SetSourcePosition(0, {fixtureX(2), fixtureY(2), 0}, true, zsp::Immediateness::Immediate);
+    EXPECT_EQ(p->GetDirectivityBlock(0).GetCurrentGridPoint(), 2);
+    auto const plain = render(*p, {0}, 320);
+    for (unsigned s = 0; s < 8; ++s)
+        EXPECT_NEAR(plain[s][delaySamples(2, s)], fixtureGain(2, s), 1e-6);
+
+    EXPECT_TRUE(p->ProcessMessage(msg("/source/1/directivity/enable 1"), {}));
+    auto const filtered = render(*p, {0}, 320);
+    for (unsigned s = 0; s < 8; ++s)
+        for (unsigned t = 0; t < 320; ++t)
+        {
+            unsigned const d = delaySamples(2, s);
+            double const expected = t >= d && t < d + 4 ? fixtureGain(2, s) * fixtureTap(2, s, 0, t - d) : 0.0;
+            EXPECT_NEAR(filtered[s][t], expected, 1e-6 * (1.0 + std::fabs(expected))) << s << " " << t;
+        }
+}
+
+// More than nine harmonics: the extra ones weigh nothing.
+TEST_F(WfsProcessorTest, HarmonicsBeyondNineAreIgnored)
+{
+    auto p = make(1, 8);
+    p->LoadFromFile(zsp::File(fileOf(directivitySet(2, 8, 11, 2))));
+    p->SetSourcePosition(0, {fixtureX(1), fixtureY(1), 0}, true, zsp::Immediateness::Immediate);
+    auto const& taps = p->GetDirectivityBlock(0).GetFirTaps();
+    EXPECT_EQ(taps.GetNumChannels(), 8u);
+}
+
+TEST_F(WfsProcessorTest, StateOrder)
+{
+    auto p = make(2, 8);
+    auto const a = addresses(p->GetCurrentStateAsOscBundle(false));
+    std::vector<std::string> expected;
+    for (std::string src : {"/source/1", "/source/2"})
+        for (char const* suffix : {"/xyz", "/interpolation/mode", "/interpolation/time", "/delay/mode", "/delay/scaling",
+                                   "/ramp/time", "/mute", "/crossfade/time", "/directivity/enable"})
+            expected.push_back(src + suffix);
+    expected.push_back("/filters/file");
+    expected.push_back("/directivity/file");
+    EXPECT_EQ(a, expected);
+    auto const state = p->GetCurrentStateAsOscBundle(false).Flattened();
+    EXPECT_EQ(state[1].GetMessage()->ToString(), zsp::String("/source/1/interpolation/mode \"lagrange3\""));
+    EXPECT_EQ(state[3].GetMessage()->ToString(), zsp::String("/source/1/delay/mode \"xdelay\""));
+}
+
+TEST_F(WfsProcessorTest, CountsAndPositionLists)
+{
+    auto p = make(2, 8);
+    EXPECT_TRUE(p->ProcessMessage(msg("/speaker/number 8"), {}));
+    EXPECT_TRUE(p->ProcessMessage(msg("/speaker/number 2.5"), {})); // not a count: "/speaker..." ignored
+    EXPECT_TRUE(p->ProcessMessage(msg("/anchor/3/xyz 1 2 3"), {}));
+    EXPECT_TRUE(p->ProcessMessage(msg("/source/number 2"), {}));
+    EXPECT_FALSE(p->ProcessMessage(msg("/source/number 2.5"), {}));
+    auto thrown = [&](std::string const& text) -> std::string {
+        try
+        {
+            p->ProcessMessage(msg(text), {});
+        }
+        catch (zsp::Exception const& e)
+        {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(thrown("/speaker/number 9"), "cannot change the number of speakers");
+    EXPECT_EQ(thrown("/source/number 3"), "cannot change the number of sources");
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    EXPECT_NE(thrown("/sources/xyz 1 3 0"), "");
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetPosition(), zsp::Point3(0, 0, 0));
+    EXPECT_TRUE(p->ProcessMessage(msg("/sources/xyz 1 3 0 -1 2 0"), {}));
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetCurrentGridPoint(), 2);
+    EXPECT_EQ(p->GetDelayGainBlock(1).GetCurrentGridPoint(), 0);
+    // Wrong types, non-finite and huge values: refused or clamped, nothing moves to NaN.
+    EXPECT_FALSE(p->ProcessMessage(msg("/source/1/delay/scaling foo"), {}));
+    EXPECT_NE(thrown("/interpolation/mode cubic-spline"), "");
+    EXPECT_NE(thrown("/delay/mode fast"), "");
+    EXPECT_TRUE(p->ProcessMessage(msg("/interpolation/time 1e30"), {}));
+    EXPECT_TRUE(p->ProcessMessage(msg("/source/1/ramp/time -4"), {}));
+    zsp::OscMessage inf(zsp::OscAddressPattern("/source/1/xyz"));
+    inf.Add(std::numeric_limits<double>::infinity());
+    inf.Add(1.0);
+    inf.Add(0.0);
+    EXPECT_FALSE(p->ProcessMessage(inf, {}));
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetCurrentGridPoint(), 2);
+    auto const out = render(*p, {0, 1}, 256);
+    for (auto const& channel : out)
+        for (float v : channel)
+            EXPECT_TRUE(std::isfinite(v));
+}
+
+// Every address with wrong types, NaN, infinities and huge values: refused (an error or not
+// handled) or clamped; the state stays finite and the rendering too.
+TEST_F(WfsProcessorTest, HostileArgumentsOnEveryAddress)
+{
+    auto p = make(2, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->LoadFromFile(zsp::File(fileOf(directivitySet(4, 8, 2, 4))));
+    p->ProcessMessage(msg("/sources/xyz 1 3 0 -1 2 0"), {});
+    p->ProcessMessage(msg("/source/2/directivity/enable 1"), {});
+    double const inf = std::numeric_limits<double>::infinity();
+    std::vector<zsp::OscArgument> hostile;
+    for (double v : {std::nan(""), inf, -inf, 1e300, -1e300, 1e30})
+    {
+        hostile.push_back(zsp::OscArgument::FromFloat64(v));
+        hostile.push_back(zsp::OscArgument::FromFloat32(static_cast<float>(v)));
+    }
+    hostile.push_back(zsp::OscArgument::FromString("text"));
+    hostile.push_back(zsp::OscArgument::FromBool(true));
+    hostile.push_back(zsp::OscArgument::FromInt64(static_cast<long long>(1) << 62));
+    hostile.push_back(zsp::OscArgument::FromInt32(-7));
+    for (char const* address :
+         {"/source/1/ramp/time", "/source/1/interpolation/time", "/source/1/interpolation/mode", "/source/1/delay/mode",
+          "/source/1/delay/scaling", "/source/1/mute", "/source/1/xyz", "/source/1/aed", "/source/2/crossfade/time",
+          "/source/2/directivity/enable", "/interpolation/time", "/interpolation/mode", "/delay/mode", "/sources/xyz",
+          "/filters/file", "/directivity/file", "/load", "/speaker/number", "/source/number", "/dump/grid",
+          "/source/*/delay/scaling"})
+        for (zsp::OscArgument const& argument : hostile)
+        {
+            for (unsigned copies : {1u, 3u})
+            {
+                zsp::OscMessage m{zsp::OscAddressPattern(address)};
+                for (unsigned c = 0; c < copies; ++c)
+                    m.AddArgument(argument);
+                try
+                {
+                    p->ProcessMessage(m, {});
+                }
+                catch (zsp::Exception const&)
+                {
+                }
+            }
+        }
+    p->ProcessMessage(msg("/source/*/mute 0"), {});
+    for (unsigned i = 0; i < 2; ++i)
+    {
+        auto const& block = p->GetDelayGainBlock(i);
+        EXPECT_TRUE(std::isfinite(block.GetRampTime().count())) << i;
+        EXPECT_TRUE(std::isfinite(block.GetTapOut().GetInterpolationTime().count())) << i;
+        EXPECT_GE(block.GetDelayScaling(), 0.0);
+        EXPECT_LE(block.GetDelayScaling(), 200.0);
+        zsp::Point3 const& q = block.GetPosition();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << i;
+        EXPECT_TRUE(std::isfinite(p->GetDirectivityBlock(i).GetFirTaps().GetCrossFadeTime().count())) << i;
+    }
+    for (auto const& channel : render(*p, {0, 1}, 512))
+        for (float v : channel)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(WfsProcessorTest, LoadRefusals)
+{
+    auto p = make(1, 8);
+    std::string location;
+    auto refusal = [&](std::string const& path, auto&& load) -> std::string {
+        try
+        {
+            load(zsp::File(path));
+        }
+        catch (zsp::Exception const& e)
+        {
+            location = e.GetLocation().GetFile().GetStdString() + ":" + std::to_string(e.GetLocation().GetLine());
+            return e.what();
+        }
+        return "";
+    };
+    auto loadAny = [&](zsp::File const& f) { p->LoadFromFile(f); };
+    std::string const missing = "/nonexistent/wfs-set.sdif";
+    EXPECT_EQ(refusal(missing, loadAny), "Could not find file \"" + missing + "\"");
+    EXPECT_EQ(location, "WFSProcessor:163");
+    TemporarySdifFile const text(std::string("not an sdif file"));
+    EXPECT_EQ(refusal(text.Path(), loadAny), "File \"" + text.Path() + "\" is not a valid SDIF file");
+    EXPECT_EQ(location, "WFSProcessor:168");
+    Entries post = filterHeader(1, 8);
+    post[2].second = "PostFilters";
+    std::string const postPath = fileOf(startSet(post));
+    EXPECT_EQ(refusal(postPath, loadAny), "Unexpected data type while loading file \"" + postPath + "\"");
+    EXPECT_EQ(location, "WFSProcessor:181");
+
+    // A set of another speaker count leaves the processor without a set: silence.
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->SetSourcePosition(0, {1, 3, 0}, true, zsp::Immediateness::Immediate);
+    std::string const wrong = fileOf(filterSet(4, 6));
+    EXPECT_EQ(refusal(wrong, loadAny), "invalid number of speakers in file \"" + wrong + "\"");
+    EXPECT_EQ(location, "WFSProcessor:200");
+    EXPECT_EQ(p->GetFilterSet(), nullptr);
+    for (auto const& channel : render(*p, {0}, 256))
+        for (float v : channel)
+            EXPECT_EQ(v, 0.0f);
+    std::string const wrongDirectivity = fileOf(directivitySet(1, 4, 1, 2));
+    EXPECT_EQ(refusal(wrongDirectivity, [&](zsp::File const& f) { p->loadDirectivityFiltersFromFile(f); }),
+              "invalid number of speakers in file \"" + wrongDirectivity + "\"");
+    EXPECT_EQ(location, "WFSProcessor:232");
+    EXPECT_EQ(p->GetDirectivitySet(), nullptr);
+    // A failed read keeps the set in place.
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    std::string bytes = filterSet(4, 8).Bytes();
+    TemporarySdifFile const cut(bytes.substr(0, bytes.size() - 20));
+    EXPECT_NE(refusal(cut.Path(), [&](zsp::File const& f) { p->loadWFSFiltersFromFile(f); }), "");
+    EXPECT_EQ(location.substr(0, 13), "WFSSdifParser"); // the loader's own error, unchanged
+    EXPECT_NE(p->GetFilterSet(), nullptr);
+}
+
+// While audio runs, a load is read on the sending thread and installed at the next block.
+TEST_F(WfsProcessorTest, QueuedLoadIsInstalledBetweenBlocks)
+{
+    auto p = make(1, 8);
+    zsp::testing::ConsoleRecorder console(*p);
+    std::string const path = fileOf(filterSet(4, 8));
+    zsp::OscMessage load(zsp::OscAddressPattern("/load"));
+    load.Add(zsp::String(path.c_str()));
+    EXPECT_TRUE(p->ProcessOsc(load, {}, true));
+    EXPECT_EQ(p->GetFilterSet(), nullptr);
+    EXPECT_EQ(p->GetPreparedChanges().GetNumWaiting(), 1u);
+    ASSERT_EQ(console.Texts().size(), 1u);
+    EXPECT_EQ(console.Texts()[0], "file \"" + path + "\" properly loaded");
+    zsp::AudioBuffer<float> in(1, kBlock), out(8, kBlock);
+    p->Perform(out, in);
+    EXPECT_NE(p->GetFilterSet(), nullptr);
+    EXPECT_EQ(p->GetDelayGainBlock(0).GetCurrentGridPoint(), 0); // the origin's nearest point
+
+    // Another speaker count: reported at once, installed as "no set".
+    std::string const wrong = fileOf(filterSet(4, 6));
+    zsp::OscMessage bad(zsp::OscAddressPattern("/filters/file"));
+    bad.Add(zsp::String(wrong.c_str()));
+    console.Clear();
+    p->ProcessOsc(bad, {}, true);
+    ASSERT_EQ(console.Texts().size(), 1u);
+    EXPECT_NE(console.Texts()[0].find("invalid number of speakers in file \"" + wrong + "\""), std::string::npos);
+    p->Perform(out, in);
+    EXPECT_EQ(p->GetFilterSet(), nullptr);
+    p->ReleaseInstalledChanges();
+    EXPECT_EQ(p->GetPreparedChanges().GetNumInstalled(), 0u);
+}
+
+} // namespace
