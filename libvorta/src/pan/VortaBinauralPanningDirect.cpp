@@ -93,7 +93,22 @@ bool BinauralPanningDirect::LoadHrtfFrom(Hrtf const& set)
     return InstallHrtf(copy);
 }
 
-bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set)
+zsp::String BinauralPanningDirect::LoadedText(Hrtf const& set)
+{
+    return "hrtf loaded from: " + set.metadata.name.Quoted('"');
+}
+
+zsp::String BinauralPanningDirect::WarningText(Hrtf const& set, double samplerate)
+{
+    if (set.metadata.samplerate == samplerate)
+        return {};
+    return "sampling rate in " + set.metadata.name.Quoted('"') + " (" +
+           zsp::StringFormatting::MakeHumanReadableSamplerate(set.metadata.samplerate) + ")" +
+           " differs from Max current samplerate " + " (" +
+           zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
+}
+
+bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
 {
     if (!IsAcceptable(set.get()))
         return false;
@@ -118,13 +133,13 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set)
     if (hadLatency != (getLatencyInSamples() != 0))
         notifyLatencyChanged();
 
-    zsp::String const name = hrtf->metadata.name.Quoted('"');
-    SendMessage("hrtf loaded from: " + name);
-    if (hrtf->metadata.samplerate != GetSamplerate())
-        SendWarning("sampling rate in " + name + " (" +
-                    zsp::StringFormatting::MakeHumanReadableSamplerate(hrtf->metadata.samplerate) + ")" +
-                    " differs from Max current samplerate " + " (" +
-                    zsp::StringFormatting::MakeHumanReadableSamplerate(GetSamplerate()) + ")");
+    if (post)
+    {
+        SendMessage(LoadedText(*hrtf));
+        zsp::String const warning = WarningText(*hrtf, GetSamplerate());
+        if (!warning.IsEmpty())
+            SendWarning(warning);
+    }
     return true;
 }
 

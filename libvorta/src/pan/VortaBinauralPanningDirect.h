@@ -58,8 +58,13 @@ public:
     // Installs a copy.
     bool LoadHrtfFrom(Hrtf const& set) override;
     // Takes the set when acceptable (true); `set` then holds the previous one. Refused: false,
-    // `set` untouched. Posts "hrtf loaded from: " and, when the rates differ, a warning.
-    bool InstallHrtf(std::unique_ptr<Hrtf>& set);
+    // `set` untouched. With `post`, posts LoadedText and, when the rates differ, WarningText
+    // (hosts installing on the audio thread make the texts beforehand and post them themselves).
+    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true);
+    // "hrtf loaded from: " and the set's quoted name.
+    static zsp::String LoadedText(Hrtf const& set);
+    // The warning for a set made at another rate than `samplerate`; empty when the rates agree.
+    static zsp::String WarningText(Hrtf const& set, double samplerate);
     Hrtf const* GetHrtf() const noexcept { return hrtf.get(); }
     // While the panner holds the built-in set, the tables of its present rate (the 48 kHz ones at
     // 48000 Hz): for hosts that build the panner before they set its rate. Nothing is posted.

@@ -75,6 +75,10 @@ public:
 
     ZorvoVerb& engine;
     std::unique_ptr<Hrtf> set; // null: a refused set, nothing to install
+    // Made here, posted when the set is installed: the audio thread builds no text.
+    zsp::String loaded;
+    zsp::String warning;
+    double samplerate = 44100.0; // the rate the warning was made for
 };
 
 // ---- what a preparing thread may read ----
@@ -201,6 +205,12 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     change->set = BinauralPanningDirect::MakeHrtf(zsp::File(name), samplerate);
     if (!BinauralPanningDirect::IsAcceptable(change->set.get()))
         change->set.reset();
+    else
+    {
+        change->loaded = BinauralPanningDirect::LoadedText(*change->set);
+        change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        change->samplerate = samplerate;
+    }
     return change;
 }
 
@@ -211,7 +221,12 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
         return; // the panning type changed in between, or the set was refused
     try
     {
-        panner->InstallHrtf(change.set);
+        if (!panner->InstallHrtf(change.set, false))
+            return;
+        SendMessage(change.loaded);
+        // Made for the rate published when the set was read; the rate rarely changes in between.
+        if (change.samplerate == GetSamplerate() && !change.warning.IsEmpty())
+            SendWarning(change.warning);
     }
     catch (std::exception const& e)
     {
