@@ -71,7 +71,7 @@ Hrtf passThroughSet(double itd, unsigned int sections = 6)
 }
 
 // One block through Process or ProcessAdding: outputs as two vectors.
-std::vector<std::vector<float>> render(BinauralPanningDirect& pan, std::vector<std::vector<float>> const& in,
+std::vector<std::vector<float>> renderDirect(BinauralPanningDirect& pan, std::vector<std::vector<float>> const& in,
                                        bool adding)
 {
     unsigned long const n = in.front().size();
@@ -140,7 +140,7 @@ TEST(BinauralPanningDirect, FiltersChangeOnlyWithTheNearestPoint)
     pan.place(0, zsp::Point3(1, 0, 0));
     pan.GetVoice(0); // settle: run a block so that the pending set is taken up
     std::vector<std::vector<float>> const silence{std::vector<float>(64, 0.0f)};
-    render(pan, silence, true);
+    renderDirect(pan, silence, true);
     auto const& stage = pan.GetVoice(0).left.GetBiquadStage();
     EXPECT_FALSE(stage.IsPending());
 
@@ -290,8 +290,8 @@ TEST(BinauralPanningDirect, ProcessScalesBySqrtHalfAndProcessAddingDoesNot)
         Direct pan(1);
         ASSERT_TRUE(pan.LoadHrtfFrom(passThroughSet(0.0))); // no delays, unit filters
         pan.place(0, zsp::Point3(0, 1, 0));
-        auto const out = render(pan, {ramp}, false);
-        auto const added = render(pan, {ramp}, true);
+        auto const out = renderDirect(pan, {ramp}, false);
+        auto const added = renderDirect(pan, {ramp}, true);
         for (unsigned int i = 0; i < ramp.size(); ++i)
         {
             EXPECT_FLOAT_EQ(out[0][i], ramp[i] * 0.70710677f);
@@ -299,7 +299,7 @@ TEST(BinauralPanningDirect, ProcessScalesBySqrtHalfAndProcessAddingDoesNot)
             EXPECT_FLOAT_EQ(added[0][i], ramp[i]);
         }
         pan.SetSourceMuted(0, true);
-        auto const muted = render(pan, {ramp}, false);
+        auto const muted = renderDirect(pan, {ramp}, false);
         for (float s : muted[0])
             EXPECT_EQ(s, 0.0f);
     }
@@ -311,7 +311,7 @@ TEST(BinauralPanningDirect, ProcessScalesBySqrtHalfAndProcessAddingDoesNot)
         pan.place(1, zsp::Point3(0, 1, 0));
         pan.SetSourceMuted(1, true);
         std::vector<float> other(64, 0.5f);
-        auto const out = render(pan, {ramp, other}, false);
+        auto const out = renderDirect(pan, {ramp, other}, false);
         for (unsigned int i = 0; i < ramp.size(); ++i)
             EXPECT_FLOAT_EQ(out[1][i], ramp[i] * 0.70710677f);
     }
@@ -328,7 +328,7 @@ TEST(BinauralPanningDirect, ImpulseAt48kMatchesTheTableFiltersRunByScipy)
     pan.place(0, zsp::Point3(1, 0, 0));
     std::vector<float> impulse(256, 0.0f);
     impulse[0] = 1.0f;
-    auto const out = render(pan, {impulse}, true);
+    auto const out = renderDirect(pan, {impulse}, true);
     for (unsigned int i = 0; i < 48; ++i)
     {
         EXPECT_EQ(out[0][i], 0.0f) << i;

@@ -23,7 +23,7 @@ public:
 };
 
 // One block of n samples with the given inputs; ProcessAdding into zeros.
-std::vector<std::vector<float>> render(BinauralPanningIACC& pan, std::vector<std::vector<float>> const& in)
+std::vector<std::vector<float>> renderIacc(BinauralPanningIACC& pan, std::vector<std::vector<float>> const& in)
 {
     unsigned long const n = in.front().size();
     zsp::AudioBuffer<float> inputs(static_cast<unsigned int>(in.size()), n);
@@ -35,7 +35,7 @@ std::vector<std::vector<float>> render(BinauralPanningIACC& pan, std::vector<std
             std::vector<float>(outputs.GetChannel(1), outputs.GetChannel(1) + n)};
 }
 
-std::vector<float> impulse(float height, unsigned long n = 96)
+std::vector<float> iaccImpulse(float height, unsigned long n = 96)
 {
     std::vector<float> x(n, 0.0f);
     x[0] = height;
@@ -61,7 +61,7 @@ TEST(BinauralPanningIACC, IdenticalAndOppositeInputsAgainstScipy)
             pan.SetSamplerate(c.rate);
             pan.SetFilterCrossFadeTime(BinauralPanningIACC::Milliseconds(0.0));
             pan.Clear();
-            auto const out = render(pan, {impulse(0.5f), impulse(0.5f)});
+            auto const out = renderIacc(pan, {iaccImpulse(0.5f), iaccImpulse(0.5f)});
             for (unsigned int i = 0; i < 96; ++i)
             {
                 EXPECT_NEAR(out[0][i], c.sum[i], 1e-6) << c.rate << " " << i;
@@ -74,7 +74,7 @@ TEST(BinauralPanningIACC, IdenticalAndOppositeInputsAgainstScipy)
             pan.SetSamplerate(c.rate);
             pan.SetFilterCrossFadeTime(BinauralPanningIACC::Milliseconds(0.0));
             pan.Clear();
-            auto const out = render(pan, {impulse(0.5f), impulse(-0.5f)});
+            auto const out = renderIacc(pan, {iaccImpulse(0.5f), iaccImpulse(-0.5f)});
             for (unsigned int i = 0; i < 96; ++i)
             {
                 EXPECT_NEAR(out[0][i], c.difference[i], 1e-6) << c.rate << " " << i;
@@ -88,10 +88,10 @@ TEST(BinauralPanningIACC, FurtherInputsAlternateUnlessMutedAndPositionsChangeNot
 {
     // Four inputs: 2 joins the left, 3 the right. Input 2 alone (0 and 1 silent) equals input 0.
     Iacc reference(2);
-    auto const expected = render(reference, {impulse(1.0f), impulse(0.0f)});
+    auto const expected = renderIacc(reference, {iaccImpulse(1.0f), iaccImpulse(0.0f)});
     Iacc pan(4);
     pan.place(2, zsp::Point3(5, 5, 5));
-    auto const out = render(pan, {impulse(0.0f), impulse(0.0f), impulse(1.0f), impulse(0.0f)});
+    auto const out = renderIacc(pan, {iaccImpulse(0.0f), iaccImpulse(0.0f), iaccImpulse(1.0f), iaccImpulse(0.0f)});
     for (unsigned int i = 0; i < 96; ++i)
     {
         EXPECT_EQ(out[0][i], expected[0][i]);
@@ -101,7 +101,7 @@ TEST(BinauralPanningIACC, FurtherInputsAlternateUnlessMutedAndPositionsChangeNot
     Iacc muted(4);
     muted.SetSourceMuted(0, true);
     muted.SetSourceMuted(3, true);
-    auto const m = render(muted, {impulse(1.0f), impulse(0.0f), impulse(0.0f), impulse(1.0f)});
+    auto const m = renderIacc(muted, {iaccImpulse(1.0f), iaccImpulse(0.0f), iaccImpulse(0.0f), iaccImpulse(1.0f)});
     for (unsigned int i = 0; i < 96; ++i)
         EXPECT_EQ(m[0][i], expected[0][i]);
 }
@@ -132,9 +132,9 @@ TEST(BinauralPanningIACC, FactoryConditionsAndSettings)
     std::vector<float> x(128, 0.0f);
     x[3] = 1.0f;
     x[70] = -0.5f;
-    auto const w = render(whole, {x, std::vector<float>(128, 0.0f)});
-    auto const a = render(halves, {std::vector<float>(x.begin(), x.begin() + 64), std::vector<float>(64, 0.0f)});
-    auto const b = render(halves, {std::vector<float>(x.begin() + 64, x.end()), std::vector<float>(64, 0.0f)});
+    auto const w = renderIacc(whole, {x, std::vector<float>(128, 0.0f)});
+    auto const a = renderIacc(halves, {std::vector<float>(x.begin(), x.begin() + 64), std::vector<float>(64, 0.0f)});
+    auto const b = renderIacc(halves, {std::vector<float>(x.begin() + 64, x.end()), std::vector<float>(64, 0.0f)});
     for (unsigned int i = 0; i < 64; ++i)
     {
         EXPECT_EQ(w[0][i], a[0][i]);

@@ -22,7 +22,7 @@ public:
     }
 };
 
-std::vector<std::vector<float>> render(BinauralPanningITD& pan, std::vector<float> const& in, unsigned int sources,
+std::vector<std::vector<float>> renderItd(BinauralPanningITD& pan, std::vector<float> const& in, unsigned int sources,
                                        bool adding = false)
 {
     zsp::AudioBuffer<float> inputs(sources, in.size());
@@ -71,7 +71,7 @@ TEST(BinauralPanningITD, RendersDelayedAndWeightedImpulses)
     pan.place(0, zsp::Point3(5.0 / 7.0, std::sqrt(24.0) / 7.0, 0.0));
     std::vector<float> impulse(128, 0.0f);
     impulse[0] = 1.0f;
-    auto const out = render(pan, impulse, 1);
+    auto const out = renderItd(pan, impulse, 1);
     double const h = std::sqrt(0.5);
     for (unsigned int i = 0; i < 128; ++i)
     {
@@ -84,21 +84,21 @@ TEST(BinauralPanningITD, SilentUntilPlacedMutedSourcesSkipped)
 {
     ItdPan pan(2);
     std::vector<float> ones(64, 1.0f);
-    auto out = render(pan, ones, 2);
+    auto out = renderItd(pan, ones, 2);
     for (float s : out[0])
         EXPECT_EQ(s, 0.0f);
     pan.place(0, zsp::Point3(0, 1, 0));
     pan.place(1, zsp::Point3(0, 1, 0));
     pan.SetSourceMuted(0, true);
     pan.SetSourceMuted(1, true);
-    out = render(pan, ones, 2);
+    out = renderItd(pan, ones, 2);
     for (float s : out[1])
         EXPECT_EQ(s, 0.0f);
 
     ItdPan one(1);
     one.place(0, zsp::Point3(1, 0, 0));
     one.SetSourceMuted(0, true);
-    out = render(one, ones, 1);
+    out = renderItd(one, ones, 1);
     for (float s : out[0])
         EXPECT_EQ(s, 0.0f);
 }
