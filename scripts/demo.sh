@@ -41,6 +41,18 @@ if grep -q '^\(error\|bug\)' "$out/zorvoverb.txt"; then
   exit 1
 fi
 
+# The same scene for headphones: "/panning/type binaural" renders the direct sound through the
+# built-in KEMAR set, the early reflections with interaural delays and gains, and the tail with
+# the diffuse field's interaural coherence, onto 2 channels (left and right ear).
+{ echo "/panning/type binaural"; cat "$out/zorvoverb-script.txt"; } > "$out/zorvoverb-binaural-script.txt"
+"$host" --in "$out/zorvoverb-in.wav" --out "$out/zorvoverb-binaural.wav" -f "$out/zorvoverb-binaural-script.txt" \
+  vorta5.zorvoverb~ @sources 2 @speakers 2 @internals 8 > "$out/zorvoverb-binaural.txt"
+echo "demo: vorta5.zorvoverb~ rendered the 2 moving sources for headphones: $out/zorvoverb-binaural.wav"
+if grep -q '^\(error\|bug\)' "$out/zorvoverb-binaural.txt"; then
+  grep '^\(error\|bug\)' "$out/zorvoverb-binaural.txt" >&2
+  exit 1
+fi
+
 # Every file at 48 kHz and below full scale (sox reports the peak of all channels first).
 status=0
 for f in "$out"/*.wav; do

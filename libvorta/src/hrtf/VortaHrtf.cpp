@@ -4,6 +4,7 @@
 
 #include "common/ZspExceptions.h"
 #include "dsp/ZspBiquadCoefficients.h"
+#include "files/ZspFile.h"
 
 #include <cmath>
 #include <numbers>
@@ -49,13 +50,19 @@ void Hrtf::LoadFrom(zsp::String const& name)
 
 void Hrtf::LoadFromFile(zsp::String const& name)
 {
+    if (zsp::File(name).HasFileExtension("hrtf"))
+    {
+        loadFromSdif(name);
+        buildKdTree();
+        return;
+    }
     if (name.EqualsIgnoreCase("kemar") || name.IsEmpty())
     {
         LoadDefault(44100.0f);
         buildKdTree();
         return;
     }
-    // Files of HRTF sets are read by their own loaders; any other name is an error.
+    // SDIF sets are read above; any other name is an error.
     throw zsp::Exception("error loading hrtf from: " + name.Quoted('"'), ZSP_HERE);
 }
 

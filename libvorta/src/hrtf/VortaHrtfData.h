@@ -73,6 +73,10 @@ protected:
     bool createFromSOS(zsp::Matrix<double> const& left, zsp::Matrix<double> const& right,
                        zsp::Vector<double> const& itds, zsp::Point3Array const& positions, double samplerate,
                        zsp::StringPairArray const& attributes, Hrtfs::Architecture architecture);
+    // Reads an SDIF HRTF file (VortaHrtfSdif.cpp). Every size in the header is checked against
+    // the file's size before anything is allocated from it. Throws zsp::Exception naming the
+    // quoted path; a failure after the header leaves the set partly written.
+    void loadFromSdif(zsp::String const& path);
 
     std::vector<std::unique_ptr<HrtfPoint>> points;
     zsp::KdTree<3u> kdTree;

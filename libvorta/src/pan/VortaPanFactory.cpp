@@ -6,6 +6,7 @@
 #include "hoa/VortaAmbisonicPanCreators.h"
 #include "hoa/VortaHoaHelper.h"
 #include "pan/VortaAngularPanning.h"
+#include "pan/VortaBinauralPanCreators.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaDualBandVectorBasePanning.h"
 #include "pan/VortaKnnPanning.h"
@@ -82,6 +83,7 @@ private:
         creators[keyOf(Pan::Type::Angular, Pan::SubType::Direct)] = &createAngular;
         for (PanCreatorEntry const& e : GetVectorBasePanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
         for (PanCreatorEntry const& e : GetAmbisonicPanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
+        for (PanCreatorEntry const& e : GetBinauralPanCreators()) creators[keyOf(e.type, e.role)] = e.creator;
         creators[keyOf(Pan::Type::Dbap2D, Pan::SubType::Direct)] = &DbapPanning2D::Create;
         creators[keyOf(Pan::Type::Dbap3D, Pan::SubType::Direct)] = &DbapPanning3D::Create;
         creators[keyOf(Pan::Type::Panr, Pan::SubType::Direct)] = &RecursivePanning::Create;

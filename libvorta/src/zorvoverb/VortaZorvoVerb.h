@@ -125,7 +125,8 @@ protected:
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
-    // "/panning/type" with a name: the panners are built here, on the sending thread.
+    // "/panning/type" with a name: the panners are built here, on the sending thread; so is the
+    // HRTF set of "/hrtf" (or "/load") with a name while the panning type is "binaural".
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
@@ -164,6 +165,11 @@ private:
     // Swaps the change's panners in (its old ones stay in the change) and places the current
     // speakers and sources in them.
     void installPanning(PanningChange& change) noexcept;
+    // The HRTF set of a "/hrtf" message, read off the audio thread; the direct panner takes it
+    // between blocks (the set it replaces stays in the change).
+    class HrtfChange;
+    std::unique_ptr<HrtfChange> prepareHrtf(zsp::String const& name);
+    void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
     // What a preparing thread reads of the audio thread's state: written where messages run,
@@ -212,6 +218,19 @@ private:
     Early early;
     Cluster cluster;
     Reverb late;
+
+    // Passes the panners' console posts (an HRTF set loaded, a rate warning) on as the engine's.
+    struct PannerPosts : zsp::MaxConsoleNotifier::Listener
+    {
+        explicit PannerPosts(ZorvoVerb& engine_) : engine(engine_) {}
+        void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+                  zsp::String const& text) override
+        {
+            engine.Send(kind, text);
+        }
+        ZorvoVerb& engine;
+    };
+    PannerPosts pannerPosts{*this};
 
     std::unique_ptr<Pan> directPanner;
     std::unique_ptr<Pan> earlyPanner;

@@ -1,6 +1,8 @@
 // The engine's OSC vocabulary, its documentation and its state.
 #include "zorvoverb/VortaZorvoVerb.h"
 
+#include "hrtf/VortaHrtfMetadata.h"
+
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesFormat.h"
 #include "osc/ZspOscBundle.h"
@@ -66,7 +68,13 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     if (!speakerNumber)
         handled |= processSpeakerMessage(message);
     if (message.PatternStartsWith("/listener"))
+    {
+        // The head's dimensions belong to the binaural panners; the rest of the listener is the
+        // engine's.
+        if (message.PatternStartsWith("/listener/head"))
+            offerToPanners(message, flag);
         handled = true;
+    }
     handled |= processStateReportMessage(message);
     handled |= processPanningTypeMessage(message);
     if (!handled)
@@ -494,10 +502,23 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
                                     : 0.0;
     state.AddNewMessage("/reverb/air/freq", airFrequency);
     state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
-    // The ambisonic panners' own settings, taken by them when the state is sent back.
+    // The ambisonic and binaural panners' own settings, taken by them when the state is sent back.
     if (directPanner)
         switch (directPanner->GetType())
         {
+        case Pan::Type::Binaural:
+            state.AddNewMessage("/hrtf", directPanner->GetHrtfMetadata().name);
+            state.AddNewMessage("/itd/type", InterauralTimeDifference::GetTypeName(directPanner->GetItdType()));
+            state.AddNewMessage("/itd/scaling", directPanner->GetItdAdaptation());
+            state.AddNewMessage("/itd/latencymode",
+                                InterauralTimeDifference::GetLatencyModeName(directPanner->GetItdLatencyMode()));
+            state.AddNewMessage("/interpolation/time", directPanner->GetInterpolationTime());
+            state.AddNewMessage("/interpolation/mode",
+                                zsp::Delay::GetInterpolationModeName(directPanner->GetInterpolationMode()));
+            state.AddNewMessage("/crossfade/duration", directPanner->GetFilterCrossFadeTime());
+            state.AddNewMessage("/crossfade/type", zsp::Crossfade::GetTypeName(directPanner->GetCrossFadeType()));
+            state.AddNewMessage("/listener/head/radius", directPanner->GetListenerHeadRadius());
+            break;
         case Pan::Type::NfcHoa2D:
         case Pan::Type::NfcHoa3D:
             state.AddNewMessage("/nfc/highpass", directPanner->IsUsingHighPassFiltersForNFC());

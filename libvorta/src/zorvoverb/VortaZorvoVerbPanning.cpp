@@ -3,6 +3,9 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 
 #include "common/ZspExceptions.h"
+#include "files/ZspFile.h"
+#include "hrtf/VortaHrtf.h"
+#include "pan/VortaBinauralPanningDirect.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaWfsPanning.h"
 
@@ -15,6 +18,11 @@ namespace
 {
 
 bool isPanningTypeAddress(zsp::OscMessage const& message) { return message.PatternMatches("/panning/type"); }
+
+bool isHrtfAddress(zsp::OscMessage const& message)
+{
+    return message.PatternMatches("/hrtf") || message.PatternMatches("/load");
+}
 
 Pan::Type typeOf(zsp::String const& name)
 {
@@ -58,6 +66,20 @@ public:
     zsp::Point3Array layout; // the speakers the panners were built for
     double samplerate = 44100.0;
     unsigned int blockSize = 512;
+};
+
+class ZorvoVerb::HrtfChange : public zsp::PreparedChange
+{
+public:
+    explicit HrtfChange(ZorvoVerb& engine_) : engine(engine_) {}
+    void Install() override { engine.installHrtf(*this); }
+
+    ZorvoVerb& engine;
+    std::unique_ptr<Hrtf> set; // null: a refused set, nothing to install
+    // Made here, posted when the set is installed: the audio thread builds no text.
+    zsp::String loaded;
+    zsp::String warning;
+    double samplerate = 44100.0; // the rate the warning was made for
 };
 
 // ---- what a preparing thread may read ----
@@ -114,10 +136,14 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
     change->diffuse = makePanner(numInternals, numSpeakers, type, Pan::SubType::Diffuse);
     for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
     {
+        panner->AddMaxConsoleListener(&pannerPosts);
         panner->SetSamplerate(change->samplerate);
         panner->SetMaxBlockSize(change->blockSize);
         panner->Clear();
     }
+    // The built-in HRTF set of the engine's rate.
+    if (auto* binaural = dynamic_cast<BinauralPanningDirect*>(change->direct.get()))
+        binaural->MatchBuiltInSetToRate();
     change->direct->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     return change;
@@ -166,6 +192,47 @@ void ZorvoVerb::SetPanningType(zsp::String const& name) { SetPanningType(typeOf(
 Pan::Type ZorvoVerb::GetPanningType() const noexcept
 {
     return directPanner ? directPanner->GetType() : Pan::Type::Null;
+}
+
+std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const& name)
+{
+    zsp::Point3Array layout;
+    double samplerate = 44100.0;
+    unsigned int blockSize = 512;
+    readPublishedSetup(layout, samplerate, blockSize);
+    auto change = std::make_unique<HrtfChange>(*this);
+    // Read errors throw here and are reported on this thread; a set the panner would refuse is
+    // dropped here too, as the panner drops it.
+    change->set = BinauralPanningDirect::MakeHrtf(zsp::File(name), samplerate);
+    if (!BinauralPanningDirect::IsAcceptable(change->set.get()))
+        change->set.reset();
+    else
+    {
+        change->loaded = BinauralPanningDirect::LoadedText(*change->set);
+        change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        change->samplerate = samplerate;
+    }
+    return change;
+}
+
+void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
+{
+    auto* const panner = dynamic_cast<BinauralPanningDirect*>(directPanner.get());
+    if (panner == nullptr || change.set == nullptr)
+        return; // the panning type changed in between, or the set was refused
+    try
+    {
+        if (!panner->InstallHrtf(change.set, false))
+            return;
+        SendMessage(change.loaded);
+        // Made for the rate published when the set was read; the rate rarely changes in between.
+        if (change.samplerate == GetSamplerate() && !change.warning.IsEmpty())
+            SendWarning(change.warning);
+    }
+    catch (std::exception const& e)
+    {
+        SendError(zsp::String("hrtf : ") + e.what());
+    }
 }
 
 // ---- messages ----
@@ -229,9 +296,12 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
 {
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
+    auto const requested = requestedPanningType.load(std::memory_order_relaxed);
+    if (isHrtfAddress(message) && requested == static_cast<std::int32_t>(Pan::Type::Binaural))
+        return prepareHrtf(message.GetArgument(0).GetValueAsString());
     if (message.PatternMatches("/load"))
     {
-        if (requestedPanningType.load(std::memory_order_relaxed) != static_cast<std::int32_t>(Pan::Type::Wfs))
+        if (requested != static_cast<std::int32_t>(Pan::Type::Wfs))
             return nullptr;
         return prepareWfsLoad(message);
     }

@@ -1,0 +1,182 @@
+// vorta5.zorvoverb~ rendering for headphones ("/panning/type binaural") as a user meets it:
+// maxhost renders an impulse from a source at +90 degrees; the direct part is checked against
+// the built-in set's filters run by scipy, HRTF sets load from SDIF files, and bad input gets its
+// message while the box keeps rendering.
+#include "ZorvoVerbHost.h"
+
+#include "hrtf/VortaHrtfSdifSets_test.h"
+#include "pan/VortaBinauralFixtures_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+constexpr int kBinauralImpulse = 4800; // after the 30 ms distance and gain ramps
+constexpr int kBinauralFrames = 9600;
+
+class BinauralHostTest : public HostTest
+{
+protected:
+    // The two ears of an impulse from a source at 1 m, room model silenced.
+    std::vector<std::vector<float>> render(std::vector<std::string> const& messages, Result* result = nullptr)
+    {
+        std::vector<float> input(kBinauralFrames, 0.0f);
+        input[kBinauralImpulse] = 1.0f;
+        std::string const in = writeWav("impulse.wav", 1, input);
+        std::vector<std::string> lines{"/panning/type binaural", "/early/filter/mute 1", "/cluster/filter/mute 1",
+                                       "/reverb/gain -200", "/source/1/aed 90 0 1"};
+        lines.insert(lines.end(), messages.begin(), messages.end());
+        lines.push_back(":seconds 0.2");
+        lines.push_back("/dump");
+        Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        if (result != nullptr)
+            *result = r;
+        int channels = 0;
+        std::vector<float> const out = readWav("out.wav", channels);
+        EXPECT_EQ(channels, 2);
+        std::vector<std::vector<float>> ears(2);
+        for (size_t i = 0; i + 1 < out.size(); i += 2)
+        {
+            EXPECT_TRUE(std::isfinite(out[i]) && std::isfinite(out[i + 1])) << i / 2;
+            ears[0].push_back(out[i]);
+            ears[1].push_back(out[i + 1]);
+        }
+        return ears;
+    }
+};
+
+// One source, 8 internal channels: the engine's direct path scales by √(1/8) at 1 m.
+double const kDirectGain = std::sqrt(1.0 / 8.0);
+
+TEST_F(BinauralHostTest, DirectPartIsPoint314OfTheBuiltInSet)
+{
+    // ITD "none": both ears 1 ms (48 samples) late, then the two ears' table filters.
+    Result r;
+    auto const ears = render({"/itd/type none"}, &r);
+    EXPECT_TRUE(contains(r.out, "outlet 2: /panning/type \"binaural\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"kemar\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /itd/type \"none\"")) << r.out;
+    ASSERT_GE(ears[0].size(), size_t(kBinauralImpulse + 48 + 160));
+    for (int i = 0; i < 48; ++i)
+        EXPECT_NEAR(ears[0][size_t(kBinauralImpulse + i)], 0.0, 1e-6) << i;
+    for (int i = 0; i < 160; ++i)
+    {
+        size_t const at = size_t(kBinauralImpulse + 48 + i);
+        EXPECT_NEAR(ears[0][at], kDirectGain * BinauralFixtures::kKemar314Left48k[i], 2e-6) << i;
+        EXPECT_NEAR(ears[1][at], kDirectGain * BinauralFixtures::kKemar314Right48k[i], 2e-6) << i;
+    }
+}
+
+// The lag (in samples) at which the right ear's response best matches the left's.
+double leadOfRightEar(std::vector<std::vector<float>> const& ears)
+{
+    double best = -1.0;
+    int lag = 0;
+    for (int l = 0; l < 40; ++l)
+    {
+        double c = 0.0;
+        for (int i = kBinauralImpulse; i < kBinauralImpulse + 400; ++i)
+            c += double(ears[0][size_t(i + l)]) * ears[1][size_t(i)];
+        if (c > best)
+        {
+            best = c;
+            lag = l;
+        }
+    }
+    return lag;
+}
+
+TEST_F(BinauralHostTest, RightEarLeadsByTheTableItd)
+{
+    // The measured ITD of point 314, 0.341544 ms, is 16.4 samples at 48 kHz; the ears' own
+    // filters differ, so the onsets are compared: the first sample above 1 % of the peak.
+    auto const ears = render({});
+    auto onset = [](std::vector<float> const& ear) {
+        float peak = 0.0f;
+        for (float s : ear)
+            peak = std::max(peak, std::fabs(s));
+        for (size_t i = 0; i < ear.size(); ++i)
+            if (std::fabs(ear[i]) > 0.01f * peak)
+                return double(i);
+        return -1.0;
+    };
+    double const lead = onset(ears[0]) - onset(ears[1]);
+    EXPECT_NEAR(lead, 0.341544 * 48.0, 1.5);
+    EXPECT_GE(leadOfRightEar(ears), 0.0);
+    // The delays on both sides of 1 ms: the right ear starts 1 − 0.1708 ms after the impulse.
+    EXPECT_NEAR(onset(ears[1]) - kBinauralImpulse, (1.0 - 0.341544 / 2) * 48.0, 1.5);
+}
+
+TEST_F(BinauralHostTest, SdifSetChangesTheRendering)
+{
+    Vorta::testing::biquadHrtfSet(4).WriteTo(path("set.hrtf"));
+    auto const kemar = render({});
+    Result r;
+    auto const sdif = render({"/hrtf " + path("set.hrtf")}, &r);
+    EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + path("set.hrtf") + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "sampling rate in \"" + path("set.hrtf") +
+                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + path("set.hrtf") + "\"")) << r.out;
+    double difference = 0.0;
+    double energy = 0.0;
+    for (size_t i = 0; i < kemar[0].size() && i < sdif[0].size(); ++i)
+    {
+        difference += std::fabs(kemar[0][i] - sdif[0][i]) + std::fabs(kemar[1][i] - sdif[1][i]);
+        energy += double(sdif[0][i]) * sdif[0][i];
+    }
+    EXPECT_GT(difference, 1e-2);
+    EXPECT_GT(energy, 1e-4);
+}
+
+TEST_F(BinauralHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
+{
+    std::string const truncated = path("truncated.hrtf");
+    std::string const bytes = Vorta::testing::biquadHrtfSet(3).Bytes();
+    {
+        std::ofstream out(truncated, std::ios::binary);
+        out << bytes.substr(0, bytes.size() - 100);
+    }
+    {
+        std::ofstream out(path("text.hrtf"));
+        out << "not an sdif file";
+    }
+    {
+        std::ofstream out(path("notes.txt"));
+        out << "hello";
+    }
+    Result r;
+    auto const ears = render({"/hrtf " + path("missing.hrtf"), "/hrtf " + path("text.hrtf"), "/hrtf " + truncated,
+                              "/hrtf " + path("notes.txt"), "/itd/type foo", "/itd/scaling 1e999",
+                              "/itd/scaling -1e999", "/itd/scaling 1e30", "/interpolation/mode foo",
+                              "/crossfade/type foo", "/crossfade/duration -3", "/listener/head/radius 0.5"},
+                             &r);
+    for (std::string const& text :
+         {"Could not find file \"" + path("missing.hrtf") + "\"", "invalid file \"" + path("text.hrtf") + "\"",
+          truncated, "error loading hrtf from: \"" + path("notes.txt") + "\"",
+          std::string("invalid ITD type : \"foo\""),
+          std::string("error occurred when processing \"/itd/scaling inf"),
+          std::string("error occurred when processing \"/itd/scaling -inf"),
+          std::string("invalid interpolation mode : \"foo\"")})
+        EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /itd/scaling 200\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /crossfade/duration 0\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /listener/head/radius 1\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"kemar\"")) << r.out;
+    double energy = 0.0;
+    for (auto const& ear : ears)
+        for (float s : ear)
+            energy += double(s) * s;
+    EXPECT_GT(energy, 1e-3);
+}
+
+} // namespace
+} // namespace zorvoverbtest

@@ -1,0 +1,57 @@
+#include "pan/VortaBinauralPanCreators.h"
+#include "pan/VortaBinauralPanningDirect.h"
+#include "pan/VortaBinauralPanningIACC.h"
+#include "pan/VortaBinauralPanningITD.h"
+#include "pan/VortaNullPanning.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+using Vorta::Pan;
+
+enum class Made
+{
+    Direct,
+    Itd,
+    Iacc,
+    Null,
+};
+
+Made madeBy(unsigned int inputs, unsigned int outputs, Pan::Type type, Pan::SubType role)
+{
+    std::unique_ptr<Pan> const pan(Pan::Create(inputs, outputs, type, role));
+    if (dynamic_cast<Vorta::BinauralPanningDirect*>(pan.get()) != nullptr)
+        return Made::Direct;
+    if (dynamic_cast<Vorta::BinauralPanningITD*>(pan.get()) != nullptr)
+        return Made::Itd;
+    if (dynamic_cast<Vorta::BinauralPanningIACC*>(pan.get()) != nullptr)
+        return Made::Iacc;
+    EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(pan.get()), nullptr);
+    return Made::Null;
+}
+
+TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
+{
+    using T = Pan::Type;
+    using R = Pan::SubType;
+    EXPECT_EQ(madeBy(3, 2, T::Binaural, R::Direct), Made::Direct);
+    EXPECT_EQ(madeBy(3, 5, T::Binaural, R::Direct), Made::Null);
+    for (T type : {T::Binaural, T::SphericalHeadModel, T::SnowmanModel, T::NearfieldBinaural})
+    {
+        EXPECT_EQ(madeBy(2, 2, type, R::Early), Made::Itd) << static_cast<int>(type);
+        EXPECT_EQ(madeBy(2, 3, type, R::Early), Made::Null) << static_cast<int>(type);
+        EXPECT_EQ(madeBy(8, 2, type, R::Diffuse), Made::Iacc) << static_cast<int>(type);
+        EXPECT_EQ(madeBy(1, 2, type, R::Diffuse), Made::Null) << static_cast<int>(type);
+    }
+    // The type and role asked for are stored on what the factory made.
+    std::unique_ptr<Pan> const early(Pan::Create(2, 2, T::SnowmanModel, R::Early));
+    EXPECT_EQ(early->GetType(), T::SnowmanModel);
+    EXPECT_EQ(early->GetSubType(), R::Early);
+    EXPECT_EQ(Vorta::GetBinauralPanCreators().Size(), 9u);
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "pan/VortaBinauralPanningDirect.h"
+
+#include "common/ZspStringFormatting.h"
+#include "dsp/ZspBiquadCoefficients.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorta
+{
+
+namespace
+{
+
+using StageMode = BinauralPanning::ProcessingMode;
+
+constexpr float kDirectSqrtHalf = 0.70710677f;
+
+bool namesBuiltInSet(zsp::File const& file)
+{
+    zsp::String const& path = file.GetFullPathName();
+    if (path.IsEmpty())
+        return true;
+    return file.GetFileName().EqualsIgnoreCase("kemar") && !file.ExistsAsFile();
+}
+
+} // namespace
+
+void BinauralPanningDirect::Voice::SetNumCoefficients(unsigned int n)
+{
+    for (HrtfFiltering* ear : {&left, &right})
+    {
+        if (ear->GetFilterType() == StageMode::FirFiltering)
+            ear->GetFirStage().SetNumCoefficients(n);
+        else if (ear->GetFilterType() == StageMode::BiquadFiltering)
+            ear->GetBiquadStage().SetNumCascades(zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
+                n, zsp::CascadeCoefficients::Representation::Full));
+    }
+}
+
+BinauralPanningDirect::BinauralPanningDirect(unsigned int numSources)
+    : BinauralPanning(numSources, Type::Binaural), hrtf(std::make_unique<Hrtf>())
+{
+    unsigned int n = hrtf->GetNumCoefficients();
+    if (n == 0)
+        n = 36;
+    voices.reserve(numSources);
+    for (unsigned int i = 0; i < numSources; ++i)
+    {
+        auto voice = std::make_unique<Voice>(HrtfFiltering::DefaultHrtfFilterType);
+        voice->SetNumCoefficients(n);
+        voices.push_back(std::move(voice));
+    }
+    // The stages follow the panner's rate, block size and clearing.
+    for (auto& voice : voices)
+    {
+        addSubProcessor(voice->left);
+        addSubProcessor(voice->right);
+    }
+}
+
+BinauralPanningDirect::~BinauralPanningDirect() = default;
+
+Pan* BinauralPanningDirect::Create(unsigned int numInputs, unsigned int /*numOutputs*/)
+{
+    return new BinauralPanningDirect(numInputs);
+}
+
+std::unique_ptr<Hrtf> BinauralPanningDirect::MakeHrtf(zsp::File const& file, double samplerate)
+{
+    if (namesBuiltInSet(file))
+        return std::make_unique<Hrtf>(static_cast<float>(samplerate));
+    return std::make_unique<Hrtf>(file.GetFullPathName());
+}
+
+bool BinauralPanningDirect::IsAcceptable(Hrtf const* set) noexcept
+{
+    if (set == nullptr || set->GetDataType() != Hrtfs::Architecture::Binaural || set->GetNumChannels() != 2 ||
+        set->GetNumPoints() == 0)
+        return false;
+    return set->GetFilterType() == Hrtfs::FilterType::BiquadCells || set->GetFilterType() == Hrtfs::FilterType::FIR;
+}
+
+bool BinauralPanningDirect::LoadHrtfFromFile(zsp::File const& file)
+{
+    std::unique_ptr<Hrtf> set = MakeHrtf(file, GetSamplerate());
+    return InstallHrtf(set);
+}
+
+bool BinauralPanningDirect::LoadHrtfFrom(Hrtf const& set)
+{
+    auto copy = std::make_unique<Hrtf>(set);
+    return InstallHrtf(copy);
+}
+
+zsp::String BinauralPanningDirect::LoadedText(Hrtf const& set)
+{
+    return "hrtf loaded from: " + set.metadata.name.Quoted('"');
+}
+
+zsp::String BinauralPanningDirect::WarningText(Hrtf const& set, double samplerate)
+{
+    if (set.metadata.samplerate == samplerate)
+        return {};
+    return "sampling rate in " + set.metadata.name.Quoted('"') + " (" +
+           zsp::StringFormatting::MakeHumanReadableSamplerate(set.metadata.samplerate) + ")" +
+           " differs from Max current samplerate " + " (" +
+           zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
+}
+
+bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
+{
+    if (!IsAcceptable(set.get()))
+        return false;
+    StageMode const mode =
+        set->GetFilterType() == Hrtfs::FilterType::FIR ? StageMode::FirFiltering : StageMode::BiquadFiltering;
+    bool const hadLatency = getLatencyInSamples() != 0;
+    for (auto& voice : voices)
+    {
+        voice->left.SetFilterType(mode);
+        voice->right.SetFilterType(mode);
+    }
+    hrtf.swap(set);
+    bool const withItd = hrtf->ContainsItdInformations();
+    for (auto& voice : voices)
+    {
+        voice->SetNumCoefficients(hrtf->GetNumCoefficients());
+        voice->left.SetDelayEnabled(withItd);
+        voice->right.SetDelayEnabled(withItd);
+        voice->lastIndex = -1;
+    }
+    forceUpdate(zsp::Immediateness::Ramped);
+    if (hadLatency != (getLatencyInSamples() != 0))
+        notifyLatencyChanged();
+
+    if (post)
+    {
+        SendMessage(LoadedText(*hrtf));
+        zsp::String const warning = WarningText(*hrtf, GetSamplerate());
+        if (!warning.IsEmpty())
+            SendWarning(warning);
+    }
+    return true;
+}
+
+void BinauralPanningDirect::MatchBuiltInSetToRate()
+{
+    if (!hrtf || hrtf->metadata.name != zsp::String("kemar"))
+        return;
+    double const tablesRate = GetSamplerate() == 48000.0 ? 48000.0 : 44100.0;
+    if (hrtf->metadata.samplerate == tablesRate)
+        return;
+    hrtf = std::make_unique<Hrtf>(static_cast<float>(GetSamplerate()));
+    for (auto& voice : voices)
+        voice->lastIndex = -1;
+    forceUpdate(zsp::Immediateness::Immediate);
+}
+
+HrtfMetadata const& BinauralPanningDirect::GetHrtfMetadata() const
+{
+    return hrtf ? hrtf->metadata : HrtfMetadata::Empty();
+}
+
+// ---- settings ----
+
+void BinauralPanningDirect::SetItdAdaptation(double percent)
+{
+    // A value that is not a number keeps the present scaling.
+    if (std::isnan(percent))
+        return;
+    itdScaling = std::clamp(percent, kMinItdScaling, kMaxItdScaling);
+    forceUpdate(zsp::Immediateness::Ramped);
+}
+
+void BinauralPanningDirect::SetFilterCrossFadeTime(Milliseconds const& time)
+{
+    Milliseconds const t(std::isnan(time.count()) ? 0.0 : std::max(time.count(), 0.0));
+    for (auto& voice : voices)
+        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        {
+            if (ear->GetFilterType() == StageMode::FirFiltering)
+                ear->GetFirStage().SetCrossFadeTime(t);
+            else if (ear->GetFilterType() == StageMode::BiquadFiltering)
+                ear->GetBiquadStage().SetCrossFadeTime(t);
+        }
+}
+
+BinauralPanning::Milliseconds BinauralPanningDirect::GetFilterCrossFadeTime() const
+{
+    if (voices.empty())
+        return Pan::GetFilterCrossFadeTime();
+    HrtfFiltering const& ear = voices.front()->left;
+    if (ear.GetFilterType() == StageMode::FirFiltering)
+        return ear.GetFirStage().GetCrossFadeTime();
+    if (ear.GetFilterType() == StageMode::BiquadFiltering)
+        return ear.GetBiquadStage().GetCrossFadeTime();
+    return Milliseconds(0.0);
+}
+
+void BinauralPanningDirect::SetCrossFadeType(zsp::Crossfade::Type const& type)
+{
+    for (auto& voice : voices)
+        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        {
+            if (ear->GetFilterType() == StageMode::FirFiltering)
+                ear->GetFirStage().SetCrossFadeType(type);
+            else if (ear->GetFilterType() == StageMode::BiquadFiltering)
+                ear->GetBiquadStage().SetCrossFadeType(type);
+        }
+}
+
+zsp::Crossfade::Type BinauralPanningDirect::GetCrossFadeType() const
+{
+    if (voices.empty())
+        return Pan::GetCrossFadeType();
+    HrtfFiltering const& ear = voices.front()->left;
+    if (ear.GetFilterType() == StageMode::FirFiltering)
+        return ear.GetFirStage().GetCrossFadeType();
+    if (ear.GetFilterType() == StageMode::BiquadFiltering)
+        return ear.GetBiquadStage().GetCrossFadeType();
+    return zsp::Crossfade::Type::Linear;
+}
+
+void BinauralPanningDirect::SetInterpolationTime(Milliseconds const& time)
+{
+    for (auto& voice : voices)
+    {
+        voice->left.GetDelayLine().SetInterpolationTime(time);
+        voice->right.GetDelayLine().SetInterpolationTime(time);
+    }
+}
+
+BinauralPanning::Milliseconds BinauralPanningDirect::GetInterpolationTime() const
+{
+    return voices.empty() ? Pan::GetInterpolationTime() : voices.front()->left.GetDelayLine().GetInterpolationTime();
+}
+
+void BinauralPanningDirect::SetInterpolationMode(zsp::Delay::InterpolationMode const& mode)
+{
+    for (auto& voice : voices)
+    {
+        voice->left.GetDelayLine().SetInterpolationMode(mode);
+        voice->right.GetDelayLine().SetInterpolationMode(mode);
+    }
+}
+
+zsp::Delay::InterpolationMode BinauralPanningDirect::GetInterpolationMode() const
+{
+    return voices.empty() ? Pan::GetInterpolationMode() : voices.front()->left.GetDelayLine().GetInterpolationMode();
+}
+
+void BinauralPanningDirect::SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method)
+{
+    for (auto& voice : voices)
+        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+            if (ear->GetFilterType() == StageMode::FirFiltering)
+                ear->GetFirStage().SetImplementationMethod(method);
+    for (auto& voice : voices)
+        voice->lastIndex = -1;
+    forceUpdate(zsp::Immediateness::Ramped);
+}
+
+unsigned int BinauralPanningDirect::getLatencyInSamples() const
+{
+    if (voices.empty() || voices.front()->left.GetFilterType() != StageMode::BiquadFiltering ||
+        GetItdLatencyMode() != InterauralTimeDifference::LatencyMode::FixedLatency)
+        return 0;
+    return static_cast<unsigned int>(GetSamplerate() * 0.001);
+}
+
+void BinauralPanningDirect::PrintInfos(zsp::StringArray& lines) const
+{
+    lines.Clear();
+    GetHrtfMetadata().Print(lines);
+}
+
+zsp::MaxMspDocumentation BinauralPanningDirect::GetMaxMspDocumentation() const
+{
+    zsp::MaxMspDocumentation doc;
+    doc.digest = "Binaural panning";
+    doc.description =
+        "Synthesises binaural (HRTF-based) signals for 3D panning over headphones. Each source is delayed per ear "
+        "by its interaural time difference and filtered by the head-related filters of the nearest measured "
+        "direction. The built-in set is the MIT KEMAR measurement fitted with six biquad cells per ear; other sets "
+        "are loaded from SDIF HRTF files. Our ears locate a sound from the differences between the two ear signals "
+        "(time and level) and from the spectral cues of the outer ear, head and torso, which these filters carry.";
+    doc.references = "W. G. Gardner and K. D. Martin, HRTF measurements of a KEMAR, J. Acoust. Soc. Am. 97(6), 1995";
+    doc.seeAlso = "vorta5.zorvoverb~";
+    return doc;
+}
+
+// ---- sources ----
+
+void BinauralPanningDirect::updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
+                                                 zsp::Immediateness const& immediateness)
+{
+    if (!hrtf || hrtf->GetNumPoints() == 0 || index >= voices.size())
+        return;
+    HrtfPoint const& point = hrtf->GetNearestHrtfPoint(localPosition);
+    double left = 0.0;
+    double right = 0.0;
+    itdSettings().GetMonauralDelays(localPosition, point, left, right);
+    double const scale = itdScaling / 100.0;
+    Voice& voice = *voices[index];
+    // Kept within the lines' length, so that a move never grows a line (an allocation) on the
+    // audio thread: only a head radius of metres reaches it.
+    auto bounded = [](zsp::Delay const& line, double ms) {
+        return Milliseconds(std::isfinite(ms) ? std::clamp(ms, 0.0, line.GetMaxDelay().count()) : 0.0);
+    };
+    voice.left.GetDelayLine().SetDelay(bounded(voice.left.GetDelayLine(), left * scale), immediateness);
+    voice.right.GetDelayLine().SetDelay(bounded(voice.right.GetDelayLine(), right * scale), immediateness);
+    if (static_cast<int>(point.index) == voice.lastIndex)
+        return;
+    unsigned long const n = hrtf->GetNumCoefficients();
+    HrtfFiltering* const ears[2] = {&voice.left, &voice.right};
+    for (unsigned long channel = 0; channel < 2; ++channel)
+    {
+        HrtfFiltering& ear = *ears[channel];
+        zsp::VectorSpan<double const> const row(point.filters.GetRow(channel), n);
+        if (ear.GetFilterType() == StageMode::FirFiltering)
+            ear.GetFirStage().SetCoefficients(row, immediateness);
+        else if (ear.GetFilterType() == StageMode::BiquadFiltering)
+            ear.GetBiquadStage().SetCoefficients(row, immediateness);
+    }
+    voice.lastIndex = static_cast<int>(point.index);
+}
+
+// ---- audio ----
+
+bool BinauralPanningDirect::isHeard(unsigned int source) const
+{
+    return isInletActive(source) && !IsSourceMuted(source);
+}
+
+void BinauralPanningDirect::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
+{
+    unsigned long const n = outputs.GetNumSamples();
+    float* const left = outputs.GetChannel(0);
+    float* const right = outputs.GetChannel(1);
+    if (voices.size() == 1)
+    {
+        if (!isHeard(0))
+        {
+            std::fill_n(left, n, 0.0f);
+            std::fill_n(right, n, 0.0f);
+            return;
+        }
+        voices[0]->left.Process(left, inputs.GetChannel(0), n);
+        voices[0]->right.Process(right, inputs.GetChannel(0), n);
+    }
+    else
+    {
+        std::fill_n(left, n, 0.0f);
+        std::fill_n(right, n, 0.0f);
+        ProcessAdding(outputs, inputs);
+    }
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        left[i] *= kDirectSqrtHalf;
+        right[i] *= kDirectSqrtHalf;
+    }
+}
+
+void BinauralPanningDirect::ProcessAdding(zsp::AudioBufferBase<float>& outputs,
+                                          zsp::AudioBufferBase<float> const& inputs)
+{
+    unsigned long const n = outputs.GetNumSamples();
+    for (unsigned int s = 0; s < voices.size(); ++s)
+    {
+        if (!isHeard(s))
+            continue;
+        voices[s]->left.ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(s), n);
+        voices[s]->right.ProcessAdding(outputs.GetChannel(1), inputs.GetChannel(s), n);
+    }
+}
+
+} // namespace Vorta

@@ -1,0 +1,115 @@
+// The binaural panner of the direct sound: each source passes, per ear, a fractional delay (its
+// share of the interaural time difference) and the HRTF filter of the measurement point
+// nearest to it. Filters cross-fade only when the nearest point changes; delays follow every
+// move. The HRTF set is replaced as a whole and only by a set the panner accepts.
+//
+// Threads: as every panner, one thread at a time. Reading a set from a file belongs off the
+// audio thread: hosts that run messages on it build the set elsewhere (MakeHrtf) and hand it to
+// InstallHrtf between blocks; the set it replaces comes back to be freed off the audio thread.
+#pragma once
+
+#include "hrtf/VortaHrtf.h"
+#include "pan/VortaBinauralPanning.h"
+#include "pan/VortaHrtfFiltering.h"
+
+#include <memory>
+#include <vector>
+
+namespace Vorta
+{
+
+class BinauralPanningDirect : public BinauralPanning
+{
+public:
+    struct Voice
+    {
+        explicit Voice(ProcessingMode mode) : left(mode), right(mode) {}
+
+        HrtfFiltering left;
+        HrtfFiltering right;
+        int lastIndex = -1; // the point whose filters the stages hold; -1 for none
+
+        // FIR: n taps; biquads: n / 6 cells; pass-through: nothing.
+        void SetNumCoefficients(unsigned int n);
+    };
+
+    // ITD scaling bounds, in percent.
+    static constexpr double kMinItdScaling = 50.0;
+    static constexpr double kMaxItdScaling = 200.0;
+
+    // The built-in set at 44.1 kHz, biquad stages with delays on; sources not yet placed.
+    explicit BinauralPanningDirect(unsigned int numSources);
+    ~BinauralPanningDirect() override;
+
+    // For the factory (which checks the two outputs).
+    static Pan* Create(unsigned int numInputs, unsigned int numOutputs);
+
+    // The set a name gives at a sample rate: "kemar" (any case), an empty name or the file named
+    // "kemar" that does not exist give the built-in set (the 48 kHz tables at exactly 48000 Hz);
+    // anything else is read from the file (throws on failure). Any thread.
+    static std::unique_ptr<Hrtf> MakeHrtf(zsp::File const& file, double samplerate);
+    // Whether the panner would take the set: binaural, two channels, FIR or biquad filters and
+    // at least one point.
+    static bool IsAcceptable(Hrtf const* set) noexcept;
+
+    // Reads (MakeHrtf at the panner's rate) and installs; false for a refused set, exceptions of
+    // the reader pass through; the panner is unchanged either way unless it returns true.
+    bool LoadHrtfFromFile(zsp::File const& file) override;
+    // Installs a copy.
+    bool LoadHrtfFrom(Hrtf const& set) override;
+    // Takes the set when acceptable (true); `set` then holds the previous one. Refused: false,
+    // `set` untouched. With `post`, posts LoadedText and, when the rates differ, WarningText
+    // (hosts installing on the audio thread make the texts beforehand and post them themselves).
+    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true);
+    // "hrtf loaded from: " and the set's quoted name.
+    static zsp::String LoadedText(Hrtf const& set);
+    // The warning for a set made at another rate than `samplerate`; empty when the rates agree.
+    static zsp::String WarningText(Hrtf const& set, double samplerate);
+    Hrtf const* GetHrtf() const noexcept { return hrtf.get(); }
+    // While the panner holds the built-in set, the tables of its present rate (the 48 kHz ones at
+    // 48000 Hz): for hosts that build the panner before they set its rate. Nothing is posted.
+    // Allocates; not on the audio thread.
+    void MatchBuiltInSetToRate();
+    HrtfMetadata const& GetHrtfMetadata() const override;
+
+    // Kept in [50, 200] %; every source re-evaluated, ramped.
+    void SetItdAdaptation(double percent) override;
+    double GetItdAdaptation() const override { return itdScaling; }
+
+    void SetFilterCrossFadeTime(Milliseconds const& time) override;
+    Milliseconds GetFilterCrossFadeTime() const override;
+    void SetCrossFadeType(zsp::Crossfade::Type const& type) override;
+    zsp::Crossfade::Type GetCrossFadeType() const override;
+    void SetInterpolationTime(Milliseconds const& time) override;
+    Milliseconds GetInterpolationTime() const override;
+    void SetInterpolationMode(zsp::Delay::InterpolationMode const& mode) override;
+    zsp::Delay::InterpolationMode GetInterpolationMode() const override;
+    void SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method) override;
+
+    // The description of the installed set (of the empty metadata without one).
+    void PrintInfos(zsp::StringArray& lines) const override;
+    zsp::MaxMspDocumentation GetMaxMspDocumentation() const override;
+
+    // Per source: delay and filter per ear into the two outputs; Process scales the sum by √½,
+    // ProcessAdding does not.
+    void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
+    void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
+    bool SupportsInplaceProcessing() const override { return false; }
+
+    Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
+
+protected:
+    void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
+                              zsp::Immediateness const& immediateness) override;
+    // 1 ms (truncated to samples) with biquad filters under "fixedlatency"; 0 otherwise.
+    unsigned int getLatencyInSamples() const override;
+
+private:
+    bool isHeard(unsigned int source) const;
+
+    std::unique_ptr<Hrtf> hrtf;
+    std::vector<std::unique_ptr<Voice>> voices;
+    double itdScaling = 100.0; // percent
+};
+
+} // namespace Vorta

@@ -1,0 +1,116 @@
+#include "pan/VortaHrtfFiltering.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vorta
+{
+
+HrtfFiltering::HrtfFiltering(ProcessingMode mode_)
+    : AudioProcessorWithOscInAudioInterrupt(1, 1), mode(mode_), delayLine(Milliseconds(5.0)),
+      biquadStage(kDefaultNumCells), firStage(kDefaultFirOrder), delayEnabled(mode_ == ProcessingMode::BiquadFiltering)
+{
+    if (mode == ProcessingMode::FirFiltering)
+    {
+        firStage.SetCrossFadeType(zsp::Crossfade::Type::Linear);
+        firStage.SetCrossFadeTime(Milliseconds(5.0));
+    }
+    else if (mode == ProcessingMode::BiquadFiltering)
+    {
+        biquadStage.SetCrossFadeType(zsp::Crossfade::Type::Linear);
+        biquadStage.SetCrossFadeTime(Milliseconds(5.0));
+    }
+    delayLine.SetInterpolationMode(DefaultInterpolationModeForDelayLines);
+    delayLine.SetInterpolationTime(DefaultInterpolationTimeForDelayLines);
+    if (mode == ProcessingMode::FirFiltering)
+        firStage.SetNumCoefficients(firOrder + 1);
+    else if (mode == ProcessingMode::BiquadFiltering)
+        biquadStage.SetNumCascades(kDefaultNumCells);
+    addSubProcessor(delayLine);
+    addSubProcessor(biquadStage);
+    addSubProcessor(firStage);
+    Configure(GetSamplerate(), GetMaxBlockSize(), true);
+}
+
+HrtfFiltering::~HrtfFiltering() = default;
+
+void HrtfFiltering::SetFilterType(ProcessingMode newMode)
+{
+    if (newMode == mode)
+        return;
+    mode = newMode;
+    delayLine.SetInterpolationMode(DefaultInterpolationModeForDelayLines);
+    delayLine.SetInterpolationTime(DefaultInterpolationTimeForDelayLines);
+    if (mode == ProcessingMode::FirFiltering)
+        firStage.SetNumCoefficients(firOrder + 1);
+    else if (mode == ProcessingMode::BiquadFiltering)
+        delayEnabled = true;
+    Configure(GetSamplerate(), GetMaxBlockSize(), true);
+}
+
+void HrtfFiltering::setMaxBlockSize(unsigned int maxBlockSize)
+{
+    if (work.Size() < maxBlockSize)
+        work.Resize(maxBlockSize);
+}
+
+void HrtfFiltering::run(float* out, float const* in, unsigned long n,
+                        zsp::AudioProcessorBase::ProcessingMode const& how)
+{
+    if (mode == ProcessingMode::PassThrough)
+    {
+        if (how.value == zsp::AudioProcessorBase::ProcessingMode::kAdding)
+            for (unsigned long i = 0; i < n; ++i)
+                out[i] += in[i];
+        else if (out != in)
+            std::memmove(out, in, n * sizeof(float));
+        return;
+    }
+    auto filter = [&](float* o, float const* x, unsigned long count) {
+        if (mode == ProcessingMode::FirFiltering)
+            firStage.processBlock(o, x, count, how);
+        else
+            biquadStage.processBlock(o, x, count, how);
+    };
+    if (!delayEnabled)
+    {
+        filter(out, in, n);
+        return;
+    }
+    // The work buffer holds one block; longer blocks go through it in pieces.
+    unsigned long const chunk = std::max<unsigned long>(work.Size(), 1);
+    if (work.Size() == 0)
+        return;
+    for (unsigned long done = 0; done < n; done += chunk)
+    {
+        unsigned long const count = std::min(chunk, n - done);
+        delayLine.Process(work.Data(), in + done, count);
+        filter(out + done, work.Data(), count);
+    }
+}
+
+void HrtfFiltering::Process(float* out, float const* in, unsigned long n)
+{
+    run(out, in, n, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+}
+
+void HrtfFiltering::ProcessAdding(float* out, float const* in, unsigned long n)
+{
+    run(out, in, n, zsp::AudioProcessorBase::ProcessingMode::kAdding);
+}
+
+void HrtfFiltering::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
+{
+    if (isInletActive(0))
+        Process(outputs.GetChannel(0), inputs.GetChannel(0), outputs.GetNumSamples());
+    else
+        std::fill_n(outputs.GetChannel(0), outputs.GetNumSamples(), 0.0f);
+}
+
+void HrtfFiltering::ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
+{
+    if (isInletActive(0))
+        ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(0), outputs.GetNumSamples());
+}
+
+} // namespace Vorta

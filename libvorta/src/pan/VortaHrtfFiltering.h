@@ -1,0 +1,73 @@
+// The filter stage of one ear: a smoothly variable fractional delay (the ear's share of the ITD)
+// followed by a cross-faded HRTF filter, either a FIR filter or a cascade of biquad cells. The
+// direct binaural panner keeps two per source. Threads: one at a time (the panner's).
+#pragma once
+
+#include "pan/VortaBinauralPanning.h"
+
+#include "containers/ZspVector.h"
+#include "delays/ZspDelayLine.h"
+#include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+#include "dsp/ZspFadedFilters.h"
+
+#include <chrono>
+
+namespace Vorta
+{
+
+class HrtfFiltering : public zsp::AudioProcessorWithOscInAudioInterrupt
+{
+public:
+    using ProcessingMode = BinauralPanning::ProcessingMode;
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+
+    static constexpr zsp::Delay::InterpolationMode DefaultInterpolationModeForDelayLines =
+        zsp::Delay::InterpolationMode::Allpass;
+    static constexpr Milliseconds DefaultInterpolationTimeForDelayLines{10.0};
+    static constexpr ProcessingMode DefaultHrtfFilterType = ProcessingMode::BiquadFiltering;
+    static constexpr unsigned int kDefaultFirOrder = 511;
+    static constexpr unsigned int kDefaultNumCells = 6;
+
+    explicit HrtfFiltering(ProcessingMode mode = DefaultHrtfFilterType);
+    ~HrtfFiltering() override;
+
+    // Nothing for the current mode. Otherwise the delay line goes back to "allpass" and 10 ms,
+    // the FIR stage to order + 1 coefficients, and biquad mode switches the delay on.
+    void SetFilterType(ProcessingMode mode);
+    ProcessingMode GetFilterType() const noexcept { return mode; }
+
+    // In: the ear's signal; out: delayed (when the switch is on) and filtered. out may not be in
+    // when the delay is on. Any block length; nothing is allocated.
+    void Process(float* out, float const* in, unsigned long n);
+    void ProcessAdding(float* out, float const* in, unsigned long n);
+    // Channel 0; an inactive inlet gives silence (Process) or leaves the output (ProcessAdding).
+    void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
+    void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
+
+    void SetDelayEnabled(bool on) noexcept { delayEnabled = on; }
+    bool IsDelayEnabled() const noexcept { return delayEnabled; }
+
+    zsp::Delay& GetDelayLine() noexcept { return delayLine; }
+    zsp::Delay const& GetDelayLine() const noexcept { return delayLine; }
+    zsp::FadedCascade& GetBiquadStage() noexcept { return biquadStage; }
+    zsp::FadedCascade const& GetBiquadStage() const noexcept { return biquadStage; }
+    zsp::FadedFirFilter& GetFirStage() noexcept { return firStage; }
+    zsp::FadedFirFilter const& GetFirStage() const noexcept { return firStage; }
+
+protected:
+    // Grows the work buffer; never shrinks it.
+    void setMaxBlockSize(unsigned int maxBlockSize) override;
+
+private:
+    void run(float* out, float const* in, unsigned long n, zsp::AudioProcessorBase::ProcessingMode const& how);
+
+    ProcessingMode mode;
+    unsigned int firOrder = kDefaultFirOrder;
+    zsp::Delay delayLine;
+    zsp::FadedCascade biquadStage;
+    zsp::FadedFirFilter firStage;
+    bool delayEnabled;
+    zsp::Vector<float> work;
+};
+
+} // namespace Vorta
