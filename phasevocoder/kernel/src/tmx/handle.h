@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,9 @@ public:
     bool dataOutput = false;
     tmx_2_99_122::TMXIOBuffer outputBuffer;
     OutputQueue outputQueue{true};
+    // Taken by the data output channel (writer) and by the caller (reader) around every
+    // operation on outputQueue: the two may run in different threads.
+    std::mutex outputQueueMutex;
     std::vector<tmx_2_99_122::PartPatch> parts;
     double position = 0;        // progress as a fraction (library progress callback)
     bool statusFlag = false;    // progress reported since the last processing call
