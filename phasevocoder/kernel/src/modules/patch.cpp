@@ -6,8 +6,6 @@
 #include "modules/mixer.h"
 #include "tmx/messages.h"
 
-ModuleID Module_Mixer::mMixerID;
-
 Module_Patch::~Module_Patch() {
     while (!modules.empty()) modules.pop_front();  // releases from the first module on
 }
