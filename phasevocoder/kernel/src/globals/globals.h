@@ -70,6 +70,9 @@ public:
 
     // Builds the window bank of a track (0 or 1) once, under the track's lock.
     void initWindows(int track, double sampleRate);
+    // The network's largest delay in samples for a transposition in cents (the library reports
+    // it as latency); 0 without patches.
+    std::int32_t getMaxDelay(double cents) const;
 
     MBPF f0Function[2];
     MBPF vufFunction[2];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "globals/globals.h"
+#include "modules/later_modules.h"
 #include "modules/mixer.h"
 #include "modules/module.h"
 #include "modules/patch.h"
@@ -338,4 +339,26 @@ TEST(PartPatch, ErrorsReachTheCaller) {
         EXPECT_TRUE(n.g.stopRequest.load());
         EXPECT_NE(n.g.parts[0].error, nullptr);
     }
+}
+
+TEST(MaxDelay, WithoutLaterModules) {
+    Network n;
+    EXPECT_EQ(n.g.getMaxDelay(0), 0);
+    n.g.maxWindowLength[0] = 1024;
+    Module_Patch* p = n.chain(new CountingSource(&n.g, 0, 1));
+    EXPECT_EQ(n.g.getMaxDelay(1200), 0);  // input and output only
+    auto* synth = new Scripted(&n.g, 0, {0});
+    synth->mType = kModuleSynthesis;
+    push_module(p, synth);
+    // W / 2 + 1 + H with H = 1024 / 8.
+    EXPECT_EQ(n.g.getMaxDelay(1200), 512 + 1 + 128);
+    n.g.params.synthSubdivision = 4;
+    EXPECT_EQ(n.g.getMaxDelay(0), 512 + 1 + 32);
+    // A resampler's delay belongs to a later part: until then it fails, naming what is missing.
+    auto* resampler = new Scripted(&n.g, 0, {0});
+    resampler->mType = kModuleResampler;
+    push_module(p, resampler);
+    EXPECT_NE(errorOf([&] { n.g.getMaxDelay(0); }).find("resampler_delay"), std::string::npos);
+    EXPECT_NE(errorOf([&] { new_fft(&n.g, &n.g.analysis1, 0, 0); }).find("new_fft"), std::string::npos);
+    EXPECT_NE(errorOf([&] { new_synthetiseur(&n.g, 0); }).find("new_synthetiseur"), std::string::npos);
 }
