@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 namespace tmx_internal {
 std::atomic<int> control_c_count{0};
 }  // namespace tmx_internal
 
 namespace tmx_2_99_122 {
-void tmx_abort(int) {
+void tmx_abort(int signal) {
+    if (signal != SIGINT) return;
     // Only async-signal-safe calls here: an atomic increment, write and _exit.
     if (tmx_internal::control_c_count.fetch_add(1) >= 1) {
         static const char kText[] = "\ninterrupted twice: stopping now\n";
