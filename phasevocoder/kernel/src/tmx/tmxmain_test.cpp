@@ -2,6 +2,7 @@
 // run them (fill the ring, run part 0 while it has output pending, read), and the start-up errors.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 #include "testsupport/capture.h"
+#include "testsupport/tempfile.h"
 
 using tmx_2_99_122::TMXmain;
 
@@ -49,6 +51,30 @@ std::vector<float> signal(int channels, int frames) {
     return v;
 }
 
+// 32-bit float WAV files, interleaved.
+bool writeWav(const char* path, const std::vector<float>& samples, int channels) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path, SFM_WRITE, &info);
+    if (!f) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+std::vector<float> readWav(const char* path, int& channels) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path, SFM_READ, &info);
+    std::vector<float> samples;
+    if (!f) return samples;
+    channels = info.channels;
+    samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    return samples;
+}
+
 // The library's driving loop; returns the interleaved output.
 std::vector<float> drive(Globals* g, const std::vector<float>& input, int channels) {
     const std::size_t frames = input.size() / static_cast<std::size_t>(channels);
@@ -80,6 +106,7 @@ std::vector<float> drive(Globals* g, const std::vector<float>& input, int channe
 }  // namespace
 
 // Start-up loads the shipped catalogue, which is process-wide: each test runs in a process of its own.
+// The pass-through's WAV output equals its WAV input delayed by the first frame's leading zeros.
 TEST(KernelStartUp, MemoryPassThroughIsTheInputDelayed) {
     PV_IN_FRESH_PROCESS({
         for (int channels : {1, 2, 8}) {
@@ -91,8 +118,16 @@ TEST(KernelStartUp, MemoryPassThroughIsTheInputDelayed) {
                 PV_CHECK(g->memoryInput[0] && g->memoryOutput);
                 PV_CHECK_EQ(g->parts.size(), 1u);
                 const int frames = 10000 + channels;
-                const std::vector<float> input = signal(channels, frames);
-                const std::vector<float> output = drive(g, input, channels);
+                pvtest::TempFile in("", ".wav");
+                pvtest::TempFile out("", ".wav");
+                PV_CHECK(writeWav(in.c_str(), signal(channels, frames), channels));
+                int inChannels = 0;
+                const std::vector<float> input = readWav(in.c_str(), inChannels);
+                PV_CHECK_EQ(inChannels, channels);
+                PV_CHECK(writeWav(out.c_str(), drive(g, input, channels), channels));
+                int outChannels = 0;
+                const std::vector<float> output = readWav(out.c_str(), outChannels);
+                PV_CHECK_EQ(outChannels, channels);
                 PV_CHECK_EQ(g->parts[0].status, -1);
                 const std::size_t zeros = static_cast<std::size_t>((window - 1) / 2) * channels;
                 PV_CHECK(output.size() >= zeros + input.size());
