@@ -1,7 +1,8 @@
 #pragma once
 // The phase-vocoder kernel's foundation: messages and the catalogue, exceptions, callbacks and the
 // floating-point guard, the recycling queue, the sample I/O buffer, break-point functions,
-// parameter files, real-time parameters, module codes, absent modules, windows and the records.
+// parameter files, real-time parameters, module codes, absent modules, windows and the records;
+// the module graph (modules, chains, junctions, thread parts, channels, mixers) and the start-up.
 
 #include "brkpoint/bpf.h"
 #include "brkpoint/bpf_plain.h"
@@ -11,8 +12,17 @@
 #include "leccmd/checkpar.h"
 #include "leccmd/leccmd.h"
 #include "modules/absent_modules.h"
+#include "modules/canal.h"
+#include "modules/canal_data.h"
+#include "modules/later_modules.h"
+#include "modules/mixer.h"
+#include "modules/module.h"
 #include "modules/module_codes.h"
+#include "modules/ocanal_data.h"
+#include "modules/ocanal_mem.h"
+#include "modules/patch.h"
 #include "modules/show_version.h"
+#include "modules/thread_connect.h"
 #include "params/modulation.h"
 #include "params/parameter_handler.h"
 #include "tmx/callbacks.h"
@@ -20,8 +30,10 @@
 #include "tmx/fpmode.h"
 #include "tmx/handle.h"
 #include "tmx/horloge.h"
+#include "tmx/interrupt.h"
 #include "tmx/iobuffer.h"
 #include "tmx/messages.h"
 #include "tmx/queue.h"
+#include "tmx/tmxmain.h"
 #include "util/paramfile.h"
 #include "window/tmx_window.h"

@@ -16,6 +16,7 @@ __attribute__((weak)) void TransferListDeleter::operator()(std::vector<APTransfe
 }
 
 Globals::Globals(int n, const char* name) : P_handle(n, name) {
+    osControl.parts = &parts;
     breakPoints.initBPdefaults();
     windowLengths[0] = std::make_shared<std::vector<int>>();
     windowLengths[1] = std::make_shared<std::vector<int>>();
@@ -79,4 +80,18 @@ void Globals::initWindows(int track, double sampleRate) {
         MessageDie(LookupMessage("general:bad_alloc"), "initWindows", e.what());
     }
     windowsReady[t].store(true, std::memory_order_release);
+}
+
+void Globals::OSControl::useStartOS() {
+    if (parts && parts->size() >= 2)
+        throw tmx_2_99_122::InternalError(
+            "useStartOS called for a setup with multiple patches. This is not supported\n", -1);
+    if (startOversampling > 0 && startOversampling != oversampling) useStandardOversampling = false;
+    if (synthStartOversampling > 0 && synthStartOversampling != synthOversampling) useStandardSynthOversampling = false;
+}
+
+double Globals::OSControl::synthesisOversampling(bool shapeInvariant) const {
+    const double value = useStandardSynthOversampling ? synthOversampling : synthStartOversampling;
+    if (value > 0) return value;
+    return shapeInvariant ? 6.0 : 7.0;
 }

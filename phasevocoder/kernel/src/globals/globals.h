@@ -50,6 +50,17 @@ public:
         double startOversampling = -1.0;
         double synthOversampling = -1.0;
         double synthStartOversampling = -1.0;
+        bool useStandardOversampling = true;       // false while the start-up analysis value holds
+        bool useStandardSynthOversampling = true;  // false while the start-up synthesis value holds
+        const std::vector<tmx_2_99_122::PartPatch>* parts = nullptr;  // the handle's thread parts
+
+        // Arms the start-up values until output begins; refused (InternalError) once the network
+        // has several thread parts, whose threads read these values.
+        void useStartOS();
+        // The values in force (the input channel reads them at every step).
+        double analysisOversampling() const { return useStandardOversampling ? oversampling : startOversampling; }
+        // The synthesis value in force; when not given, 7, or 6 with shape invariance.
+        double synthesisOversampling(bool shapeInvariant) const;
     };
 
     Globals(int, const char*);
@@ -59,6 +70,9 @@ public:
 
     // Builds the window bank of a track (0 or 1) once, under the track's lock.
     void initWindows(int track, double sampleRate);
+    // The network's largest delay in samples for a transposition in cents (the library reports
+    // it as latency); 0 without patches.
+    std::int32_t getMaxDelay(double cents) const;
 
     MBPF f0Function[2];
     MBPF vufFunction[2];

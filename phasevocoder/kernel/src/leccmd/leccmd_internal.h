@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "leccmd/leccmd.h"
 
@@ -91,7 +92,18 @@ bool ioLetterOption(ParseState& s, char letter);
 // Completion steps after the last word.
 void completeParameters(ParseState& s);
 
-// Prints the usage text: the command name and the option that asked for it (may be null).
-void usage(const char* command, const char* option);
+// Prints the help: commandPath names the program (null: "tramel"); helpFlag is the word that
+// asked for it ("-h<letter>[html]", "-psn", or null for the short usage).
+void usage(const char* commandPath, const char* helpFlag);
+
+// For the help's tests: the section page an anchor is documented on ("tmxhelpAll.html" when it
+// has none), and every entry's key, argument count and referenced anchors.
+const char* helpPageOf(const char* anchor);
+struct HelpEntryInfo {
+    const char* key;
+    std::size_t argumentCount;  // 0 for texts printed as they stand
+    std::vector<const char*> references;
+};
+std::vector<HelpEntryInfo> helpEntryInfo();
 
 }  // namespace leccmd_internal

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ public:
     PartPatch& operator=(const PartPatch&) = delete;
     ~PartPatch() = default;
 
+    // Runs passes over this part's modules of every channel: frames passes, or until the part
+    // ends with -1. Sets status (-1 all channels finished, 1 output pending, 2 interrupted head
+    // part, 0 waiting for input). At the end it tears down: its junctions stop blocking, the next
+    // part's thread is joined and its error taken over; part 0 then throws its error, if any.
+    PartPatch& run(std::int32_t frames);
+
     std::vector<PatchState> states;      // one per channel
     Globals* globals = nullptr;
     std::unique_ptr<TMXError> error;     // the failure caught here or taken over from the next part
@@ -67,6 +74,9 @@ public:
     std::atomic<bool> head{false};       // stop on an interrupt or a stop request; set by neighbours
     std::int32_t status = 0;
 };
+
+// Thread entry of parts 1 and later: runs the PartPatch it is given with -1 and returns it.
+void* run_part_patch_v2(void* part);
 
 }  // namespace tmx_2_99_122
 
@@ -98,6 +108,9 @@ public:
     // Grows rtParams to the longer length (new values NaN) and writes every non-NaN value of
     // values; a value meeting a different one already set raises InternalError.
     void mergeRtParams(const zorevi::Container::ZorEVIVectorDC<double>& values);
+    // Cuts the chains of g (this same instance) into thread parts at their junctions and makes
+    // each junction between two parts a rendezvous. True or throws InternalError.
+    bool prepareThreads(Globals* g);
 
     std::int32_t reserved = 0;  // free for the library's use
     bool inputEnded = false;
@@ -128,6 +141,9 @@ public:
     bool dataOutput = false;
     tmx_2_99_122::TMXIOBuffer outputBuffer;
     OutputQueue outputQueue{true};
+    // Taken by the data output channel (writer) and by the caller (reader) around every
+    // operation on outputQueue: the two may run in different threads.
+    std::mutex outputQueueMutex;
     std::vector<tmx_2_99_122::PartPatch> parts;
     double position = 0;        // progress as a fraction (library progress callback)
     bool statusFlag = false;    // progress reported since the last processing call

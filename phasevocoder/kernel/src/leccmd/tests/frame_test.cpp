@@ -63,7 +63,7 @@ TEST(LeccmdFrame, CommandAloneAndHelpStopTheParse) {
     Globals g(0, nullptr);
     const char* alone[] = {"/usr/bin/tmx"};
     EXPECT_TRUE(leccmd(1, alone, &g, false));
-    EXPECT_NE(takeCaptured().find("tmx"), std::string::npos);
+    EXPECT_NE(takeCaptured().find("leccmd:usagehelp"), std::string::npos);
     // Words after "-h" or "-psn" are not parsed, and the completion steps do not run.
     for (const char* stop : {"-h", "-hp", "-psn"}) {
         auto p = parseWords({stop, "-transx"});

@@ -1,0 +1,137 @@
+#pragma once
+// Sound input channels: the first module of a channel's chain when its input is audio fed by the
+// caller into the track's interleaved input ring (P_handle::inputRing). Each run cuts one window
+// of the channel's samples centred on the analysis position, stamps the frame header (times,
+// hop, dilation and transposition plan of the segment, real-time parameters, user data) and
+// computes the displacement to the next frame: a fixed step ("-I"), or the automatic step that
+// keeps the synthesis hop steady under time stretching and transposition.
+//
+// The ring holds the track's largest window (maxWindowLength) centred on the current frame;
+// each frame takes its own length from the middle, so a window size that changes over time
+// never reads wrapped samples. Runs on the thread of part 0; channels run in channel order.
+
+#include <cstdint>
+#include <vector>
+
+#include "brkpoint/bpf.h"
+#include "globals/globals.h"
+#include "modules/module.h"
+
+class Globals;
+class ParametresCanal;
+
+inline constexpr double kUnknownTime = 4.611686018427388e18;        // 2^62
+inline constexpr std::int64_t kUnknownSample = 4611686018427387904;  // 2^62
+
+// Every input channel, sound or data.
+class Module_Canal_Base : public Module {
+public:
+    static ModuleID mCanalBaseID;
+    using Module::Module;
+    Module* matchesType(const ModuleID& id) override { return &id == &mCanalBaseID ? this : nullptr; }
+    virtual bool is_forward() const { return true; }
+};
+
+class Module_Canal : public Module_Canal_Base {
+public:
+    static ModuleID mCanalID;
+
+    Module_Canal(Globals* g, std::int32_t channel, std::int32_t track, std::int32_t kind);
+    ~Module_Canal() override;
+    Module* matchesType(const ModuleID& id) override {
+        return &id == &mCanalID || &id == &mCanalBaseID ? this : nullptr;
+    }
+    DataFrame* connect(DataFrame*) override { return nullptr; }
+    void reset() override;
+    void print() override;
+    // The displacement (samples) from the current frame's position to the next frame's.
+    virtual void get_depl(double& displacement) = 0;
+
+    // The prepared window length nearest to the window-size function at t (from the left).
+    int getWindowLength(double t);
+    void updatePosAndDis(double displacement, double hopSamples);
+    // Rebuilds the segment vectors and hop for a segment that starts at t (s); the segment
+    // never passes limit (s). other: a channel of the other track whose window bounds this one.
+    void adapt_segdisplacement(Module_Canal* other, double t, double limit);
+    void add_subsegdisplacement(int maxHop, int subSegmentCount, double limit, bool resampleCorrection,
+                                double modulationBound);
+    // The next break-point time after t (s) of the dilation and transposition functions; 2^62
+    // when none. dropPassed (the last channel): points every channel has passed are removed.
+    double getNextBPFTime(double t, bool dropPassed);
+
+    bool centred() const { return centredFrames && !passive; }
+    double parityOffset(int length) const { return centred() && length % 2 == 0 ? 0.5 : 0.0; }
+    double half(int length) const { return centred() ? (length - 1) / 2.0 : length; }
+    bool isLastChannel() const;
+
+    double sampleRate = 0;
+    bool firstFrame = true;
+    double startTime = 0;
+    std::int64_t startSample = 0;
+    double endTime = kUnknownTime;
+    std::int64_t endSample = kUnknownSample;
+    std::int64_t effectiveLength = kUnknownSample;
+    std::int64_t totalLength = kUnknownSample;
+    bool centredFrames = true;
+    bool centreOnStart = true;
+    bool autoIncrement = true;
+    bool syncParamChanges = false;
+    bool endGrace = true;
+    std::int32_t channelCount = 1;
+    std::int32_t processedChannel = 0;
+    bool oneChannel = false;
+    bool keepOthers = false;
+    bool passive = false;
+    std::vector<Module_Canal*>* trackChannels = nullptr;
+    double hop = 0;
+    double displacement = 0;
+    double position = 0;
+    double analysisPosition = 0;
+    std::int32_t frameLength = 0;
+    std::int32_t lastFrameLength = 2147483647;
+    std::int32_t subSegments = 1;
+    std::vector<double> segPositions;
+    std::vector<double> segTransposition{1.0, 1.0};
+    std::vector<double> segEnvTransposition{1.0, 1.0};
+    std::vector<double> segNcTransposition{1.0, 1.0};
+    std::vector<double> segDilationPoints{1.0, 1.0};
+    std::vector<double> segDilation{1.0};
+    BPTypeE windowBpfType = BP_WINDOW1;
+
+protected:
+    // Cents function of a type at t as a factor.
+    double factorAt(BPTypeE type, double t, bool fromLeft);
+    // The transposition-mode rule: the dilation follows resampling's shortening.
+    void applyTranspositionMode(std::vector<double>& dilation, const std::vector<double>& transposition) const;
+
+private:
+    int nearestPrepared(int target) const;
+    // The channel's cursor in each of the dilation, transposition, envelope and second
+    // transposition functions.
+    int mCursors[4] = {0, 0, 0, 0};
+};
+
+class Canal_Num_Mem : public Module_Canal {
+public:
+    Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channel, std::int32_t track);
+    ~Canal_Num_Mem() override;
+    // 0: a frame was cut; -1: the stream has ended.
+    std::int32_t run(bool) override;
+    void get_depl(double& displacement) override;
+    void print() override;
+
+    double fixedIncrement = 32;  // samples, without the automatic step
+    std::vector<double> userDataCopy;
+    bool atBreakpoint = false;
+    double breakpointTime = 0;  // s
+
+private:
+    InputStartEnd mStartEnd;  // published by channel 0 of track 0
+};
+
+Canal_Num_Mem* new_canal_num_mem(Globals* g, ParametresCanal* p, std::int32_t channel, std::int32_t track);
+void delete_canal_num_mem(Module* m);
+// Mean of the inverse factor over a segment, weighted by position (1 / it is the harmonic mean).
+double getMeanDilate(const std::vector<double>& positions, const std::vector<double>& factors);
+// Mean of a piecewise-constant function over a segment.
+double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values);

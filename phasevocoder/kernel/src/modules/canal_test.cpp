@@ -1,0 +1,322 @@
+// The memory sound input channel and the memory output channel, driven as the library will
+// drive them: fill the ring with the requested frames, run, read.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "globals/globals.h"
+#include "modules/canal.h"
+#include "modules/ocanal_mem.h"
+#include "modules/patch.h"
+#include "tmx/exceptions.h"
+
+namespace {
+
+// Interleaved input fed into a track's ring, framesRequested frames at a time.
+struct Feeder {
+    std::vector<float> samples;  // interleaved
+    int channels = 1;
+    std::size_t next = 0;        // next frame to deliver
+
+    void feed(Globals& g, int track = 0) {
+        std::vector<float>& ring = g.inputRing[track];
+        const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+        while (g.framesRequested[track] > 0 && next < frames) {
+            for (int c = 0; c < channels; ++c) {
+                ring[static_cast<std::size_t>(g.ringWriteIndex[track])] = samples[next * channels + c];
+                if (++g.ringWriteIndex[track] >= static_cast<int>(ring.size())) {
+                    g.ringWriteIndex[track] = 0;
+                    ++g.ringLaps[track];
+                }
+            }
+            ++next;
+            --g.framesRequested[track];
+        }
+        if (g.framesRequested[track] > 0) g.inputEnded = true;
+    }
+};
+
+// Input i holds i + 1, so that the ring's zeros stand apart.
+std::vector<float> ramp(std::size_t n) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i + 1);
+    return v;
+}
+
+struct Input {
+    Globals g{0, nullptr};
+    std::unique_ptr<Canal_Num_Mem> canal;
+    Feeder feeder;
+
+    explicit Input(double window, bool autoStep = true, double step = 32, int channels = 1) {
+        g.channelCount = channels;
+        ParametresCanal& p = g.canal1;
+        p.kind = "num-mem";
+        p.sampleRate = 44100;
+        p.windowSamples = window;
+        p.autoIncrement = autoStep;
+        p.stepSamples = step;
+        feeder.channels = channels;
+    }
+    void make() { canal.reset(new_canal_num_mem(&g, &g.canal1, 0, 0)); }
+    // One frame: feed what is requested, cut.
+    std::int32_t frame() {
+        feeder.feed(g);
+        return canal->run(true);
+    }
+    const DataFrame& out() const { return *canal->mOut; }
+};
+
+}  // namespace
+
+TEST(InputChannel, FirstFrameOfEvenAndOddWindows) {
+    struct Case {
+        int window;
+        double position;
+        int zeros;
+        int requested;
+    } cases[] = {{1024, 0.5, 511, 513}, {1025, 0.0, 512, 513}};
+    for (const Case& c : cases) {
+        Input in(c.window);
+        in.make();
+        EXPECT_EQ(in.canal->position, c.position) << c.window;
+        EXPECT_EQ(in.g.framesRequested[0], c.requested) << c.window;
+        in.feeder.samples = ramp(10000);
+        ASSERT_EQ(in.frame(), 0);
+        const DataFrame& f = in.out();
+        EXPECT_EQ(f.fhead.mLength, c.window);
+        for (int i = 0; i < c.zeros; ++i) ASSERT_EQ(f.mBD[i], 0.0f) << i;
+        for (int i = c.zeros; i < c.window; ++i) ASSERT_EQ(f.mBD[i], static_cast<float>(i - c.zeros + 1)) << i;
+        EXPECT_FALSE(f.mIsZero);
+        // The first frame's hop is an eighth of its length; its segment times are the start.
+        EXPECT_EQ(f.fhead.mHop, c.window * 0.125);
+        EXPECT_EQ(f.fhead.mDisplacement, c.window * 0.125);
+        ASSERT_EQ(f.fhead.origTimes.size(), 2);
+        EXPECT_EQ(f.fhead.origTimes[0], 0.0);
+        EXPECT_EQ(f.fhead.origTimes[1], 0.0);
+        EXPECT_EQ(f.fhead.mInTime, c.position / 44100.0);
+    }
+}
+
+TEST(InputChannel, FixedStepsRoundWithTiesToEven) {
+    Input in(1024, false, 100.5);
+    in.make();
+    in.feeder.samples = ramp(100000);
+    std::vector<double> displacements;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(in.frame(), 0);
+        displacements.push_back(in.canal->displacement);
+    }
+    EXPECT_EQ(displacements, (std::vector<double>{100, 101, 101, 100, 100}));
+    // Each frame starts where its rounded analysis position says.
+    EXPECT_EQ(in.canal->analysisPosition, 502.5);
+    // Every frame is centred on its rounded position: its last sample is input index
+    // round(position - 511.5) + 1023, which holds that index + 1.
+    for (int k = 0; k < 20; ++k) {
+        const double p = in.canal->position;
+        ASSERT_EQ(in.frame(), 0);
+        EXPECT_EQ(in.out().mBD[1023], static_cast<float>(std::nearbyint(p - 511.5) + 1024)) << k;
+    }
+}
+
+TEST(InputChannel, AutomaticStepFollowsDilation) {
+    struct Case {
+        double dilation;
+        double hop;
+    } cases[] = {{1.0, 128.0}, {2.0, 1024.0 / 14.0}, {0.5, 128.0}};
+    for (const Case& c : cases) {
+        Input in(1024);
+        in.g.breakPoints.initBP(BP_DILATION, c.dilation);
+        in.make();
+        in.feeder.samples = ramp(100000);
+        ASSERT_EQ(in.frame(), 0);
+        ASSERT_EQ(in.frame(), 0);
+        EXPECT_NEAR(in.canal->hop, c.hop, c.hop / (3 * 8.0)) << c.dilation;
+        EXPECT_NEAR(in.out().fhead.mvDilation[0], c.dilation, 1e-12);
+    }
+}
+
+TEST(InputChannel, EndGraceFrameThenTheEnd) {
+    Input in(1024, false, 256);
+    in.make();
+    in.feeder.samples = ramp(2000);
+    int frames = 0;
+    std::int32_t r = 0;
+    while ((r = in.frame()) == 0 && frames < 100) ++frames;
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(in.canal->endSample, 2000);
+    // Analysis positions 0, 256, ..., 1792 lie within the input; 2048 is the grace frame.
+    EXPECT_EQ(frames, 9);
+    EXPECT_EQ(in.out().fhead.mLength, 0);
+    EXPECT_TRUE(in.out().mIsZero);
+    EXPECT_TRUE(in.out().fhead.mEndOfStream);
+}
+
+TEST(InputChannel, PlacedFrameMovesThePosition) {
+    Input in(1024, false, 256);
+    in.make();
+    in.feeder.samples = ramp(100000);
+    ASSERT_EQ(in.frame(), 0);
+    ASSERT_EQ(in.frame(), 0);
+    const double expected = in.canal->position;
+    in.g.frameTimeGiven[0] = true;
+    in.g.frameTime[0] = expected + 1000;
+    ASSERT_EQ(in.frame(), 0);
+    in.g.frameTimeGiven[0] = false;
+    EXPECT_EQ(in.out().fhead.mDisplacement, 256 + 1000);
+    EXPECT_EQ(in.out().fhead.mInTime, (expected + 1000) / 44100.0);
+}
+
+TEST(InputChannel, SyncParameterChangesEndStepsOnBreakPoints) {
+    Input in(1024);
+    in.g.canal1.syncParamChanges = true;
+    BPF& tr = in.g.breakPoints[BP_TRANSPOSITION];
+    tr.clear();
+    tr.push_back(0.0, 0.0);
+    tr.push_back(200.0 / 44100.0, 0.0);  // a break point inside the second step
+    in.make();
+    in.feeder.samples = ramp(100000);
+    // Steps of 128: 0 -> 128, then 128 -> 200 (shortened onto the break point), then 200 -> 328.
+    ASSERT_EQ(in.frame(), 0);
+    EXPECT_NEAR(in.canal->segPositions.back(), 128.0, 128.0 / 24);
+    ASSERT_EQ(in.frame(), 0);
+    EXPECT_NEAR(in.canal->segPositions.back(), 200.0, 1e-9);
+    EXPECT_LE(in.canal->segPositions.back(), 200.0);
+    ASSERT_EQ(in.frame(), 0);
+    EXPECT_NEAR(in.canal->segPositions.front(), 200.0, 1e-9);
+    EXPECT_NEAR(in.canal->segPositions.back() - in.canal->segPositions.front(), 128.0, 128.0 / 24);
+}
+
+TEST(InputChannel, SyncWithFixedStepIsRefused) {
+    Input in(1024, false, 256);
+    in.g.canal1.syncParamChanges = true;
+    EXPECT_THROW(in.make(), tmx_2_99_122::ParameterError);
+}
+
+TEST(InputChannel, VaryingWindowReadsEveryFrameFromTheMiddleOfTheRing) {
+    Input in(0);
+    BPF& w = in.g.breakPoints[BP_WINDOW1];
+    w.clear();
+    w.push_back(0.0, 512.0 / 44100.0);
+    w.push_back(0.1, 2048.0 / 44100.0);
+    in.g.windowLengthSteps[0] = 2;  // 512, 1024, 2048
+    in.make();
+    EXPECT_EQ(in.g.maxWindowLength[0], 2048);
+    in.feeder.samples = ramp(200000);
+    int checked = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double position = in.canal->position;
+        const int length = in.canal->frameLength;
+        ASSERT_EQ(in.frame(), 0);
+        const DataFrame& f = in.out();
+        ASSERT_EQ(f.fhead.mLength, length);
+        const auto first = static_cast<long>(std::nearbyint(position - (length - 1) / 2.0));
+        for (int i = 0; i < length; ++i) {
+            const long index = first + i;
+            ASSERT_EQ(f.mBD[i], index < 0 ? 0.0f : static_cast<float>(index + 1)) << k << " " << i;
+        }
+        checked += length > 512 ? 1 : 0;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(InputChannel, WrongKindAndDeletion) {
+    Input in(1024);
+    in.g.canal1.kind = "num-num";
+    EXPECT_THROW(in.make(), tmx_2_99_122::KernelExit);
+    Globals g(0, nullptr);
+    Ocanal_Mem out(&g, 0);
+    EXPECT_THROW(delete_canal_num_mem(&out), tmx_2_99_122::KernelExit);
+    EXPECT_DOUBLE_EQ(getMeanDilate({0, 10, 20}, {2, 2, 2}), 0.5);
+    EXPECT_DOUBLE_EQ(getMeanDilate({0, 10}, {1, 3}), 0.5);
+    EXPECT_DOUBLE_EQ(getMeanPC({0, 10, 30}, {1, 4}), 3.0);
+}
+
+TEST(OutputChannel, StoresClipsAndEnds) {
+    Globals g(0, nullptr);
+    g.channelCount = 2;
+    g.outSoundDefaults.samplePacking = 0;
+    g.outSoundDefaults.sampleSize = 4;
+    g.osControl.startOversampling = 4;
+    std::unique_ptr<Ocanal_Mem> o0(new_ocanal_mem(&g, 0));
+    std::unique_ptr<Ocanal_Mem> o1(new_ocanal_mem(&g, 1));
+    EXPECT_TRUE(g.memoryOutput);
+    EXPECT_FALSE(g.osControl.useStandardOversampling);
+    DataFrame f0(16, SIGNAL, true, FloatAllocator());
+    DataFrame f1(16, SIGNAL, true, FloatAllocator());
+    f0.fhead.mSampleRate = 48000;
+    f1.fhead.mSampleRate = 48000;
+    o0->connect(&f0);
+    o1->connect(&f1);
+    EXPECT_EQ(g.outputSampleRate, 48000.0);
+    EXPECT_EQ(g.outputBuffer.getNumChannels(), 2);
+    // An empty frame stores nothing and keeps the start-up oversampling.
+    f0.fhead.mLength = 0;
+    EXPECT_EQ(o0->run(true), 0);
+    EXPECT_FALSE(g.osControl.useStandardOversampling);
+    for (DataFrame* f : {&f0, &f1}) {
+        f->fhead.mLength = 4;
+        for (int i = 0; i < 4; ++i) f->mBD[i] = 0.25f * i;
+        f->fhead.origTimes.resize(1);
+        f->fhead.origTimes[0] = 0.001;
+    }
+    f1.mBD[3] = 1.2f;
+    g.sampleRate = 48000;
+    EXPECT_EQ(o0->run(true), 0);
+    EXPECT_FALSE(g.outputClipped);
+    EXPECT_TRUE(g.osControl.useStandardOversampling);
+    EXPECT_EQ(o1->run(true), 0);
+    EXPECT_TRUE(g.outputClipped);
+    EXPECT_EQ(g.outputFrames, 48);
+    float read[8] = {};
+    EXPECT_EQ(g.outputBuffer.getData(read, 4), 4);
+    EXPECT_EQ(read[7], 1.2f);  // kept unchanged
+    f0.fhead.mEndOfStream = true;
+    f1.fhead.mEndOfStream = true;
+    EXPECT_EQ(o0->run(true), -1);
+    EXPECT_FALSE(g.outputBuffer.endFlag(0));
+    EXPECT_EQ(o1->run(true), -1);
+    EXPECT_TRUE(g.outputBuffer.endFlag(0) && g.outputBuffer.endFlag(1));
+    o0->reset();
+    EXPECT_FALSE(g.osControl.useStandardOversampling);
+    // With two thread parts the start-up oversampling is refused.
+    g.parts.resize(2);
+    EXPECT_THROW(o0->reset(), tmx_2_99_122::InternalError);
+    g.outSoundDefaults.sampleSize = 2;
+    g.parts.clear();
+    EXPECT_THROW(new_ocanal_mem(&g, 0), tmx_2_99_122::KernelExit);
+}
+
+TEST(MemoryNetwork, PassThroughEqualsTheInputDelayed) {
+    // Steps of a whole window tile the input: the output is the input after the first frame's
+    // leading zeros, bit for bit.
+    for (int window : {1024, 1025}) {
+        Input in(window, false, window);
+        in.g.outSoundDefaults.samplePacking = 0;
+        Module_Patch* chain = new_patch(new_canal_num_mem(&in.g, &in.g.canal1, 0, 0));
+        in.g.patches.push_back(chain);
+        push_module(chain, new_ocanal_mem(&in.g, 0));
+        ASSERT_TRUE(in.g.prepareThreads(&in.g));
+        std::vector<float> input(20000);
+        for (std::size_t i = 0; i < input.size(); ++i) input[i] = std::sin(0.001f * static_cast<float>(i * i % 7919));
+        in.feeder.samples = input;
+        std::vector<float> output;
+        float block[512];
+        for (int guard = 0; guard < 1000; ++guard) {
+            in.feeder.feed(in.g);
+            in.g.parts[0].run(1);
+            for (int n; (n = in.g.outputBuffer.getData(block, 512)) > 0;) output.insert(output.end(), block, block + n);
+            if (in.g.parts[0].status == -1) break;
+        }
+        ASSERT_EQ(in.g.parts[0].status, -1);
+        const int zeros = (window - 1) / 2;
+        ASSERT_GE(output.size(), input.size() + zeros);
+        for (int i = 0; i < zeros; ++i) ASSERT_EQ(output[i], 0.0f) << i;
+        for (std::size_t i = 0; i < input.size(); ++i) ASSERT_EQ(output[i + zeros], input[i]) << window << " " << i;
+        for (Module_Patch* p : in.g.patches) delete p;
+        in.g.patches.clear();
+    }
+}

@@ -1,0 +1,26 @@
+// Stand-ins for the factories and values of modules that later parts of the kernel define; their
+// definitions replace these (weak) ones when linked.
+
+#include "modules/later_modules.h"
+
+#include <string>
+
+#include "tmx/exceptions.h"
+
+namespace {
+[[noreturn]] void absentModule(const char* name) {
+    throw tmx_2_99_122::InternalError(std::string(name) + ": this module is not part of this build\n", -1);
+}
+}  // namespace
+
+__attribute__((weak)) Module* new_fft(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_fft"); }
+__attribute__((weak)) Module* new_raw_fft(Globals*, int, int, bool) { absentModule("new_raw_fft"); }
+__attribute__((weak)) Module* new_lpc(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_lpc"); }
+__attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
+__attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }
+__attribute__((weak)) Module* new_synthetiseur(Globals*, int) { absentModule("new_synthetiseur"); }
+__attribute__((weak)) Module* new_resampler(Globals*, int) { absentModule("new_resampler"); }
+__attribute__((weak)) AnalyserDelaySettings analyser_delay_settings(Module*) {
+    absentModule("analyser_delay_settings");
+}
+__attribute__((weak)) double resampler_delay(Module*) { absentModule("resampler_delay"); }

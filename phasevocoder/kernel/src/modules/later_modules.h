@@ -1,0 +1,27 @@
+#pragma once
+// Modules built by later parts of the kernel (analysis, envelope, F0, synthesis, resampling).
+// Until their code is linked, each factory, and each value the network reads from such a
+// module, fails with an InternalError naming it; the start-up reports it like any failure.
+
+#include "modules/module.h"
+
+class Globals;
+class ParametresAnalyseur;
+
+Module* new_fft(Globals* g, ParametresAnalyseur* a, int channel, int track);
+Module* new_raw_fft(Globals* g, int channel, int track, bool bi);
+Module* new_lpc(Globals* g, ParametresAnalyseur* a, int channel, int track);
+Module* new_tenv(Globals* g, ParametresAnalyseur* a, int channel, int track);
+Module* new_f0(Globals* g, ParametresAnalyseur* a, int channel, int track);
+Module* new_synthetiseur(Globals* g, int channel);
+Module* new_resampler(Globals* g, int channel);
+
+// What Globals::getMaxDelay reads of an analysis module.
+struct AnalyserDelaySettings {
+    bool preserveTransients = false;
+    double actTime = 0;               // s
+    bool classifiesSinusoids = false;  // voicing, forced randomisation or sinusoid classes
+};
+AnalyserDelaySettings analyser_delay_settings(Module* analysis);
+// The resampler's delay in samples.
+double resampler_delay(Module* resampler);

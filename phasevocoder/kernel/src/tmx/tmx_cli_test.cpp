@@ -1,0 +1,70 @@
+// build/bin/tmx as a user runs it: its output, its error texts and its exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testsupport/tempfile.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;  // standard output and error together
+};
+
+Result runTmx(const std::string& args) {
+    const std::string command = std::string(ZORVO_BINARY_DIR) + "/bin/tmx " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(TmxCommand, HelpVersionAndErrors) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"", 0, "usage: tmx [options] [output]"},
+        {"-h", 0, "Help on one subject"},
+        {"-hp", 0, "-D<factor>: time dilation"},
+        {"-hAhtml", 0, "[REF \"tmxhelpAnalyse.html#-Afft\">(see details)]"},
+        {"-v", 0, "version : 2.99.122"},
+        {"-bogus", 255, "unknown option : -bogus"},
+        {"-N", 255, "option -N is missing its value"},
+        {"-M nan --", 214, ""},
+        {"-Imem -M1024 -R48000 -numC -3 --", 255, "the channel count (-numC) must not be negative"},
+        {"-Imem -M1024 -R48000 -Afft -Z --", 255, "new_raw_fft: this module is not part of this build"},
+        {"-Imem -M1024 -R48000 -Fclip f.txt --", 255, "clipping filter is not available"},
+        {"-Imem -M1024 -R48000 out.aiff", 214, ""},
+        {"-Imem -M1024 -R48000 --", 0, "processing..."},
+    };
+    for (const Case& c : cases) {
+        const Result r = runTmx(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(TmxCommand, LogFileReceivesTheMessages) {
+    pvtest::TempFile log("");
+    const Result r = runTmx(std::string("-logfile ") + log.c_str() + " -bogus");
+    EXPECT_EQ(r.status, 255);
+    std::ifstream in(log.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("unknown option : -bogus"), std::string::npos) << text.str() << "\n---\n" << r.out;
+}

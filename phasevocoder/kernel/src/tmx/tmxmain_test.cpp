@@ -1,0 +1,165 @@
+// Kernel start-up in library mode: networks built from argument vectors, run as the library will
+// run them (fill the ring, run part 0 while it has output pending, read), and the start-up errors.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "globals/globals.h"
+#include "tmx/exceptions.h"
+#include "tmx/tmxmain.h"
+#include "testsupport/capture.h"
+#include "testsupport/tempfile.h"
+
+using tmx_2_99_122::TMXmain;
+
+namespace {
+
+struct Args {
+    std::vector<std::string> words;
+    std::vector<const char*> argv;
+    explicit Args(std::vector<std::string> w) : words(std::move(w)) {
+        words.insert(words.begin(), "tmx");
+        for (const std::string& s : words) argv.push_back(s.c_str());
+    }
+    Globals* start() { return TMXmain(static_cast<int>(argv.size()), argv.data(), false); }
+};
+
+// "kind code text" of the error TMXmain throws; "(none)" when it returns.
+std::string startError(std::vector<std::string> words) {
+    Args a(std::move(words));
+    try {
+        Globals* g = a.start();
+        tmx_2_99_122::shutdownInstance(g);
+    } catch (const tmx_2_99_122::TMXError& e) {
+        return std::to_string(e.getType()) + " " + std::to_string(e.getCode()) + " " + e.what();
+    }
+    return "(none)";
+}
+
+// Deterministic test signal, interleaved, different on every channel.
+std::vector<float> signal(int channels, int frames) {
+    std::vector<float> v(static_cast<std::size_t>(channels) * frames);
+    std::uint32_t x = 12345;
+    for (float& s : v) {
+        x = x * 1664525u + 1013904223u;
+        s = static_cast<float>(static_cast<std::int32_t>(x >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+    }
+    return v;
+}
+
+// 32-bit float WAV files, interleaved.
+bool writeWav(const char* path, const std::vector<float>& samples, int channels) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path, SFM_WRITE, &info);
+    if (!f) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+std::vector<float> readWav(const char* path, int& channels) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path, SFM_READ, &info);
+    std::vector<float> samples;
+    if (!f) return samples;
+    channels = info.channels;
+    samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    return samples;
+}
+
+// The library's driving loop; returns the interleaved output.
+std::vector<float> drive(Globals* g, const std::vector<float>& input, int channels) {
+    const std::size_t frames = input.size() / static_cast<std::size_t>(channels);
+    std::size_t next = 0;
+    std::vector<float> output;
+    std::vector<float> block(static_cast<std::size_t>(channels) * 256);
+    for (int guard = 0; guard < 100000; ++guard) {
+        std::vector<float>& ring = g->inputRing[0];
+        while (g->framesRequested[0] > 0 && next < frames) {
+            for (int c = 0; c < channels; ++c) {
+                ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next * channels + c];
+                if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
+            }
+            ++next;
+            --g->framesRequested[0];
+            ++g->inputFrames;
+        }
+        if (g->framesRequested[0] > 0) g->inputEnded = true;
+        do {
+            g->parts[0].run(1);
+        } while (g->parts[0].status == 1);
+        for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
+            output.insert(output.end(), block.begin(), block.begin() + n * channels);
+        if (g->parts[0].status == -1) break;
+    }
+    return output;
+}
+
+}  // namespace
+
+// Start-up loads the shipped catalogue, which is process-wide: each test runs in a process of its own.
+// The pass-through's WAV output equals its WAV input delayed by the first frame's leading zeros.
+TEST(KernelStartUp, MemoryPassThroughIsTheInputDelayed) {
+    PV_IN_FRESH_PROCESS({
+        for (int channels : {1, 2, 8}) {
+            for (int window : {1024, 1025}) {
+                Args a({"-Imem", std::to_string(window), "-M" + std::to_string(window), "-R48000", "-numC",
+                        std::to_string(channels), "--"});
+                Globals* g = a.start();
+                PV_CHECK(g != nullptr);
+                PV_CHECK(g->memoryInput[0] && g->memoryOutput);
+                PV_CHECK_EQ(g->parts.size(), 1u);
+                const int frames = 10000 + channels;
+                pvtest::TempFile in("", ".wav");
+                pvtest::TempFile out("", ".wav");
+                PV_CHECK(writeWav(in.c_str(), signal(channels, frames), channels));
+                int inChannels = 0;
+                const std::vector<float> input = readWav(in.c_str(), inChannels);
+                PV_CHECK_EQ(inChannels, channels);
+                PV_CHECK(writeWav(out.c_str(), drive(g, input, channels), channels));
+                int outChannels = 0;
+                const std::vector<float> output = readWav(out.c_str(), outChannels);
+                PV_CHECK_EQ(outChannels, channels);
+                PV_CHECK_EQ(g->parts[0].status, -1);
+                const std::size_t zeros = static_cast<std::size_t>((window - 1) / 2) * channels;
+                PV_CHECK(output.size() >= zeros + input.size());
+                for (std::size_t i = 0; i < zeros; ++i) PV_CHECK_EQ(output[i], 0.0f);
+                for (std::size_t i = 0; i < input.size(); ++i) PV_CHECK_EQ(output[zeros + i], input[i]);
+                tmx_2_99_122::shutdownInstance(g);
+            }
+        }
+    });
+}
+
+TEST(KernelStartUp, ErrorsAndStops) {
+    PV_IN_FRESH_PROCESS({
+        Args help({"-hp"});
+        PV_CHECK(help.start() == nullptr);
+        struct Case {
+            std::vector<std::string> words;
+            const char* expected;  // the start of "kind code text"
+            const char* text;      // a piece of the text
+        } cases[] = {
+            {{"-Imem", "-M1024", "-R48000", "-numC", "-3", "--"}, "19 -1 ", "-numC"},
+            {{"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"}, "33 -1 ", "new_raw_fft"},
+            {{"-Imem", "-M1024", "-R48000", "-Fclip", "filter.txt", "--"}, "33 -1 ", "clipping"},
+            {{"-Imem", "-M1024", "-R48000", "out.aiff"}, "17 -42 ", ""},
+            {{"-Imem", "-M1024", "--"}, "19 -1 ", "sample rate"},
+            {{"-bogus"}, "19 -1 ", "-bogus"},
+            {{"-Imem", "256", "-M1024", "-R48000", "-sync_pc", "--"}, "19 -1 ", "-sync_pc"},
+        };
+        for (const Case& c : cases) {
+            const std::string err = startError(c.words);
+            PV_CHECK_EQ(err.substr(0, std::string(c.expected).size()), std::string(c.expected));
+            PV_CHECK(err.find(c.text) != std::string::npos);
+        }
+    });
+}
