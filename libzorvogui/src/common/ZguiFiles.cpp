@@ -69,10 +69,29 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         }
         if (++depth > limit)
             return false;
-        // An empty-element tag closes itself: find its end and look for "/>".
+        // An empty-element tag closes itself: find its end and look for "/>". A '>' or "/>"
+        // inside a quoted attribute value belongs to the value, not to the tag.
         juce::juce_wchar previous = 0;
-        while (!p.isEmpty() && *p != '>')
-            previous = p.getAndAdvance();
+        juce::juce_wchar quote = 0;
+        while (!p.isEmpty())
+        {
+            juce::juce_wchar const c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+            previous = c;
+            ++p;
+        }
         if (previous == '/')
             --depth;
     }
