@@ -375,6 +375,14 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
     EXPECT_TRUE(xml.existsAsFile());
     EXPECT_FALSE(folder.getChildFile("shortcuts.txt").exists());
     EXPECT_TRUE(xml.loadFileAsString().contains("KEYMAPPINGS"));
+    // Cmd is Ctrl on Linux: the two default keys of a command are one mapping.
+    juce::StringArray entries;
+    entries.addTokens(xml.loadFileAsString(), "\n", "");
+    int fullScreenEntries = 0;
+    for (juce::String const& entry : entries)
+        if (entry.contains("commandId=\"9000\""))
+            ++fullScreenEntries;
+    EXPECT_EQ(fullScreenEntries, 1);
     ASSERT_FALSE(console.lines.empty());
     EXPECT_EQ(console.lines.back(), "post file \"" + xml.getFullPathName().toStdString() + "\" saved");
     std::string const bare = folder.getChildFile("sub/plain").getFullPathName().toStdString();
