@@ -18,4 +18,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # No X display: the loader needs none.
 env -u DISPLAY "$build_dir/bin/keymappings_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-  -print_final_stats=1 -dict=libzorvogui/fuzz/xml.dict "$corpus" libzorvogui/fuzz/seeds
+  -print_final_stats=1 -artifact_prefix="$build_dir/" -dict=libzorvogui/fuzz/xml.dict "$corpus" \
+  libzorvogui/fuzz/seeds

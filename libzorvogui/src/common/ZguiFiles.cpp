@@ -35,6 +35,7 @@ std::optional<juce::File> ChooseFile(FileDialogRequest const& request) { return 
 bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
 {
     int depth = 0;
+    bool insideDocument = false;
     auto p = text.getCharPointer();
     while (!p.isEmpty())
     {
@@ -61,12 +62,20 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         }
         ++p;
         if (*p == '?' || *p == '!')
-            continue; // declarations and processing instructions do not nest
+        {
+            // Declarations and processing instructions do not nest; before the document element
+            // they are the prolog. Inside or after it JUCE's parser can loop forever on them
+            // (for example "<?" in an element's text), and no key-mapping file holds one there.
+            if (insideDocument)
+                return false;
+            continue;
+        }
         if (*p == '/')
         {
             --depth;
             continue;
         }
+        insideDocument = true;
         if (++depth > limit)
             return false;
         // An empty-element tag closes itself: find its end and look for "/>". A '>' or "/>"
@@ -76,6 +85,10 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         while (!p.isEmpty())
         {
             juce::juce_wchar const c = *p;
+            // XML has no '<' inside a tag, quoted or not (JUCE writes "&lt;"); JUCE's parser
+            // can loop forever on one.
+            if (c == '<')
+                return false;
             if (quote != 0)
             {
                 if (c == quote)
