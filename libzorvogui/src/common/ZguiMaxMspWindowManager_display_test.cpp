@@ -350,6 +350,7 @@ TEST_F(WindowManagerOnX, KeyMappingWindowAndSwitch)
     // The editor over the process's shortcuts: the window commands in their category.
     juce::Component* const keys = manager->GetKeyMappingWindow().getContentComponent();
     ASSERT_NE(keys, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20); // the tree is rebuilt asynchronously
     EXPECT_GT(zgui::testing::CountPaintedPixels(zgui::testing::Snapshot(*keys, "key-mapping-window")), 1000);
 
     zgui::Component elsewhere; // not inside this window
