@@ -46,18 +46,31 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         }
         if (p.compareUpTo(juce::CharPointer_ASCII("<!--"), 4) == 0)
         {
+            p += 4; // the parser, too, looks for the end after the opening marker
             int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("-->"));
             if (end < 0)
-                return true; // unterminated: the parser refuses it without recursing
+                return false; // unterminated
             p += end + 3;
             continue;
         }
         if (p.compareUpTo(juce::CharPointer_ASCII("<![CDATA["), 9) == 0)
         {
+            p += 9;
             int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("]]>"));
             if (end < 0)
-                return true;
+                return false;
             p += end + 3;
+            continue;
+        }
+        if (p.compareUpTo(juce::CharPointer_ASCII("<?"), 2) == 0 && !insideDocument)
+        {
+            // The parser skips a prolog's declaration up to "?>", whatever it holds: so does
+            // the scan, to see the text as the parser will.
+            p += 2;
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("?>"));
+            if (end < 0)
+                return false;
+            p += end + 2;
             continue;
         }
         ++p;

@@ -147,6 +147,12 @@ TEST(ZguiXmlLimits, NestingScan)
     EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a x=\"1\" y\"<?x?>\"/>", 64)); // no '<' inside a tag
     EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>", 64));
     EXPECT_EQ(zgui::ParseXmlSafely("not xml"), nullptr);
+    // Files on which JUCE's parser never returns (found by the fuzzer): refused before it runs.
+    juce::File const regressions(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/regressions");
+    juce::Array<juce::File> const files = regressions.findChildFiles(juce::File::findFiles, false, "*.xml");
+    EXPECT_EQ(files.size(), 3);
+    for (juce::File const& file : files)
+        EXPECT_EQ(zgui::ParseXmlFileSafely(file), nullptr) << file.getFileName();
     EXPECT_NE(zgui::ParseXmlSafely("<KEYMAPPINGS/>"), nullptr);
 }
 
