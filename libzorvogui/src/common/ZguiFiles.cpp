@@ -85,6 +85,11 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         }
         if (*p == '/')
         {
+            // The parser takes everything up to the next '>' as the closing tag.
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII(">"));
+            if (end < 0)
+                return false;
+            p += end + 1;
             --depth;
             continue;
         }

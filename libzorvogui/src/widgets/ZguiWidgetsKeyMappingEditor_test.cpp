@@ -150,7 +150,7 @@ TEST(ZguiXmlLimits, NestingScan)
     // Files on which JUCE's parser never returns (found by the fuzzer): refused before it runs.
     juce::File const regressions(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/regressions");
     juce::Array<juce::File> const files = regressions.findChildFiles(juce::File::findFiles, false, "*.xml");
-    EXPECT_EQ(files.size(), 3);
+    EXPECT_EQ(files.size(), 4);
     for (juce::File const& file : files)
         EXPECT_EQ(zgui::ParseXmlFileSafely(file), nullptr) << file.getFileName();
     EXPECT_NE(zgui::ParseXmlSafely("<KEYMAPPINGS/>"), nullptr);
