@@ -64,16 +64,19 @@ TEST_F(StartUp, AFailedStepIsPostedOnceAndEndsTheStartUp)
 TEST_F(StartUp, TheFirstLiveObjectStartsTheGuiRuntime)
 {
     int count = 0;
-    int const starts = zgui::headless::GetNumGuiRuntimeStarts();
     maxmsp::InitializeMessageManager(count);
+    EXPECT_TRUE(zgui::IsGuiRuntimeStarted());
+    // JUCE's message thread is the one that started it: Max's main thread.
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
     maxmsp::InitializeMessageManager(count);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(zgui::headless::GetNumGuiRuntimeStarts(), starts + 1);
     maxmsp::StopMessageManager(count);
     maxmsp::StopMessageManager(count);
     EXPECT_EQ(count, 0);
+    // Starting again is harmless: the runtime stays up for the life of the process.
     maxmsp::InitializeMessageManager(count);
-    EXPECT_EQ(zgui::headless::GetNumGuiRuntimeStarts(), starts + 2);
+    EXPECT_TRUE(zgui::IsGuiRuntimeStarted());
+    maxmsp::StopMessageManager(count);
 }
 
 } // namespace

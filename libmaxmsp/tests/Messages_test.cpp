@@ -4,6 +4,8 @@
 #include "MaxmspHost.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 namespace maxmsptest {
 namespace {
@@ -130,28 +132,52 @@ TEST_F(Messages, DumpSendsTheStateAsOneFullPacket) {
                        "outlet 1: /dsp/latency 0\n");
 }
 
+// The JUCE windows need an X display (scripts/test.sh runs the tests under Xvfb).
 TEST_F(Messages, WindowsAnswerTheirAddressesBeforeTheProcessor) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
   Result r = script({"/test/windows", ":dsp 1", "/status/open", "/help/font/size 14", "/help/floating 1",
                      "/status/openorclose", "/status/openorclose", "/status/bogus", "/snapshot/open", ":tick 1",
-                     "/test/windows"},
+                     "/help/font/size 1e999", ":dblclick", "/status/close", ":dblclick", "/test/windows"},
                     box);
   ASSERT_EQ(r.status, 0) << r.err;
-  // Two starts of the GUI runtime: the library's, then the first object's.
   EXPECT_EQ(r.out, created +
-                       "post maxmsp.test~: gui runtime starts 2, instances 1\n"
+                       "post maxmsp.test~: gui runtime started 1, instances 1\n"
                        "post maxmsp.test~: no windows\n"
                        "outlet 1: /dsp/latency 0\n"
                        "error maxmsp.test~: error occurred when processing \"/status/bogus\". Reason: error occurred "
                        "when processing \"/status/bogus\" \n"
                        // "/snapshot" is the processor's, which does not know it.
                        "error maxmsp.test~: error occurred when processing \"/snapshot/open\" \n"
-                       "post maxmsp.test~: gui runtime starts 2, instances 1\n"
-                       "post maxmsp.test~: help window [ maxmsp.test~ ]: visible 0, floating 1, hides on deactivate "
-                       "0, font size 14\n"
-                       "post maxmsp.test~: status window [ maxmsp.test~ ]: visible 1, floating 0, hides on "
-                       "deactivate 0, font size 11\n"
-                       "post maxmsp.test~: snapshot window [ maxmsp.test~ ]: visible 0, floating 0, hides on "
-                       "deactivate 0, font size 11\n");
+                       // Non-finite sizes are refused.
+                       "error maxmsp.test~: error occurred when processing \"/help/font/size inf\". Reason: error "
+                       "occurred when processing \"/help/font/size inf\" \n"
+                       "post maxmsp.test~: gui runtime started 1, instances 1\n"
+                       "post maxmsp.test~: help window [ maxmsp.test~ ]: visible 0, on desktop 1, floating 1, hides on "
+                       "deactivate 0, font size 14\n"
+                       // A double-click opens the status window again.
+                       "post maxmsp.test~: status window [ maxmsp.test~ ]: visible 1, on desktop 1, floating 0, hides "
+                       "on deactivate 0, font size 13\n"
+                       "post maxmsp.test~: snapshot window [ maxmsp.test~ ]: visible 0, on desktop 1, floating 0, "
+                       "hides on deactivate 0, no font size\n");
+}
+
+TEST_F(Messages, WithoutADisplayTheWindowsRefuseToOpen) {
+  std::optional<std::string> saved;
+  if (const char* display = std::getenv("DISPLAY")) saved = display;
+  unsetenv("DISPLAY");
+  Result r = script({"/help", ":dblclick", "/status/openorclose", "/gain 0.5", "/report", "/test/windows"}, box);
+  if (saved) setenv("DISPLAY", saved->c_str(), 1);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, created +
+                       "error maxmsp.test~: error occurred when processing \"/help\". Reason: no display: windows "
+                       "cannot be opened \n"
+                       "error maxmsp.test~: no display: windows cannot be opened \n"
+                       "error maxmsp.test~: error occurred when processing \"/status/openorclose\". Reason: no "
+                       "display: windows cannot be opened \n"
+                       "post maxmsp.test~: gain 0.5 name none on the main thread \n"
+                       "post maxmsp.test~: gui runtime started 1, instances 1\n"
+                       "post maxmsp.test~: no windows\n");
 }
 
 TEST_F(Messages, InformationAndVersion) {

@@ -13,3 +13,8 @@
 #include "common/ZguiDocumentWindowBase.h"
 #include "widgets/ZguiWidgetsLists.h"
 #include "widgets/ZguiWidgetsOscInformation.h"
+#include "common/ZguiCallbackGuard.h"
+#include "common/ZguiGuiRuntime.h"
+#include "common/ZguiMaxMspOscHelpAndStatus.h"
+#include "common/ZguiMaxMspWindowManager.h"
+#include "widgets/ZguiWidgetsOscSnapshot.h"

@@ -4,6 +4,9 @@
 #include "maxmsp.h"
 
 #include "common/ZguiGuiRuntime.h"
+#include "widgets/ZguiWidgetsOscInformation.h"
+
+#include <string>
 #include "osc/ZspOscDocumentation.h"
 #include "utils/ZspBibliography.h"
 
@@ -158,26 +161,26 @@ void* test_new(t_symbol*, long argc, t_atom* argv)
         });
 }
 
-// Posts what each information window shows, and how often the GUI runtime was started.
+// Posts what each information window shows, and whether the GUI runtime runs.
 void test_windows(maxmsp_test_t* x)
 {
     t_object* const object = x->msp.GetObject();
     zgui::MaxMspOscHelpAndStatus const* const windows = x->msp.helpAndStatus;
-    object_post(object, "gui runtime starts %d, instances %d", zgui::headless::GetNumGuiRuntimeStarts(), Object::numInstances);
+    object_post(object, "gui runtime started %d, instances %d", zgui::IsGuiRuntimeStarted() ? 1 : 0, Object::numInstances);
     if (windows == nullptr)
     {
         object_post(object, "no windows");
         return;
     }
-    for (zgui::MaxMspOscInformationWindow const* window :
-         {static_cast<zgui::MaxMspOscInformationWindow const*>(&windows->helpWindow),
-          static_cast<zgui::MaxMspOscInformationWindow const*>(&windows->statusWindow),
-          static_cast<zgui::MaxMspOscInformationWindow const*>(&windows->snapshotWindow)})
-    {
-        object_post(object, "%s: visible %d, floating %d, hides on deactivate %d, font size %g", window->GetTitle().c_str(),
-                    window->IsVisible() ? 1 : 0, window->IsAlwaysOnTop() ? 1 : 0, window->GetHidesOnDeactivate() ? 1 : 0,
-                    static_cast<double>(window->GetPanel().GetFontSize()));
-    }
+    auto post = [object](zgui::DocumentWindow const& window, char const* fontSize) {
+        object_post(object, "%s: visible %d, on desktop %d, floating %d, hides on deactivate %d, %s", window.GetTitle().c_str(),
+                    window.isVisible() ? 1 : 0, window.isOnDesktop() ? 1 : 0, window.isAlwaysOnTop() ? 1 : 0,
+                    window.GetHidesOnDeactivate() ? 1 : 0, fontSize);
+    };
+    auto fontSize = [](float size) { return "font size " + std::to_string(static_cast<int>(size)); };
+    post(windows->helpWindow, fontSize(windows->helpWindow.GetPanel().GetListBox().GetFontSize()).c_str());
+    post(windows->statusWindow, fontSize(windows->statusWindow.GetPanel().GetListBox().GetFontSize()).c_str());
+    post(windows->snapshotWindow, "no font size");
 }
 
 } // namespace

@@ -35,6 +35,7 @@ std::optional<juce::File> ChooseFile(FileDialogRequest const& request) { return 
 bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
 {
     int depth = 0;
+    bool insideDocument = false;
     auto p = text.getCharPointer();
     while (!p.isEmpty())
     {
@@ -45,34 +46,83 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
         }
         if (p.compareUpTo(juce::CharPointer_ASCII("<!--"), 4) == 0)
         {
+            p += 4; // the parser, too, looks for the end after the opening marker
             int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("-->"));
             if (end < 0)
-                return true; // unterminated: the parser refuses it without recursing
+                return false; // unterminated
             p += end + 3;
             continue;
         }
         if (p.compareUpTo(juce::CharPointer_ASCII("<![CDATA["), 9) == 0)
         {
+            p += 9;
             int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("]]>"));
             if (end < 0)
-                return true;
+                return false;
             p += end + 3;
+            continue;
+        }
+        if (p.compareUpTo(juce::CharPointer_ASCII("<?"), 2) == 0 && !insideDocument)
+        {
+            // The parser skips a prolog's declaration up to "?>", whatever it holds: so does
+            // the scan, to see the text as the parser will.
+            p += 2;
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII("?>"));
+            if (end < 0)
+                return false;
+            p += end + 2;
             continue;
         }
         ++p;
         if (*p == '?' || *p == '!')
-            continue; // declarations and processing instructions do not nest
+        {
+            // Declarations and processing instructions do not nest; before the document element
+            // they are the prolog. Inside or after it JUCE's parser can loop forever on them
+            // (for example "<?" in an element's text), and no key-mapping file holds one there.
+            if (insideDocument)
+                return false;
+            continue;
+        }
         if (*p == '/')
         {
+            // The parser takes everything up to the next '>' as the closing tag.
+            int const end = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII(">"));
+            if (end < 0)
+                return false;
+            p += end + 1;
             --depth;
             continue;
         }
+        insideDocument = true;
         if (++depth > limit)
             return false;
-        // An empty-element tag closes itself: find its end and look for "/>".
+        // An empty-element tag closes itself: find its end and look for "/>". A '>' or "/>"
+        // inside a quoted attribute value belongs to the value, not to the tag.
         juce::juce_wchar previous = 0;
-        while (!p.isEmpty() && *p != '>')
-            previous = p.getAndAdvance();
+        juce::juce_wchar quote = 0;
+        while (!p.isEmpty())
+        {
+            juce::juce_wchar const c = *p;
+            // XML has no '<' inside a tag, quoted or not (JUCE writes "&lt;"); JUCE's parser
+            // can loop forever on one.
+            if (c == '<')
+                return false;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+            previous = c;
+            ++p;
+        }
         if (previous == '/')
             --depth;
     }

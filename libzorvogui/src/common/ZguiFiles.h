@@ -32,8 +32,10 @@ std::optional<juce::File> ChooseFile(FileDialogRequest const& request);
 constexpr int maximumXmlNestingDepth = 64;
 constexpr juce::int64 maximumXmlFileSize = 4 * 1024 * 1024;
 
-// True when the text nests elements no deeper than the limit (a conservative scan: comments,
-// CDATA and processing instructions are skipped; anything doubtful counts as deeper).
+// True when the text nests elements no deeper than the limit, has no '<' inside a tag and no
+// declaration or processing instruction after the document element has begun (JUCE's parser can
+// loop forever on either). A conservative scan: comments and CDATA are skipped, quoted attribute values are
+// not markup, anything doubtful counts as deeper.
 bool XmlNestingIsWithinLimit(juce::String const& text, int limit = maximumXmlNestingDepth);
 // The parsed document, or null when the text is not XML or is beyond the limits.
 std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text);

@@ -137,7 +137,22 @@ TEST(ZguiXmlLimits, NestingScan)
     EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<a><b/><c x=\"1\"></c><!-- <d><d><d> --></a>", 2));
     EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a><b><c/></b></a>", 2));
     EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<?xml version=\"1.0\"?><a><![CDATA[<b><c><d>]]></a>", 1));
+    // Quoted values are not markup: a quoted "/>" closes nothing.
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a x=\"/>\"><a y='/>'><a/></a></a>", 2));
+    EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<a x=\"/>\"><a y='/>'><a/></a></a>", 3));
+    // A processing instruction inside the document sends JUCE's parser into an endless loop.
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a x=\"/>\">jased<?xml version=\"1.0\"?>/ax", 64));
+    EXPECT_EQ(zgui::ParseXmlSafely("<a x=\"/>\">jased<?xml version=\"1.0\"?>/ax"), nullptr);
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a><!DOCTYPE a></a>", 64));
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a x=\"1\" y\"<?x?>\"/>", 64)); // no '<' inside a tag
+    EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>", 64));
     EXPECT_EQ(zgui::ParseXmlSafely("not xml"), nullptr);
+    // Files on which JUCE's parser never returns (found by the fuzzer): refused before it runs.
+    juce::File const regressions(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/regressions");
+    juce::Array<juce::File> const files = regressions.findChildFiles(juce::File::findFiles, false, "*.xml");
+    EXPECT_EQ(files.size(), 4);
+    for (juce::File const& file : files)
+        EXPECT_EQ(zgui::ParseXmlFileSafely(file), nullptr) << file.getFileName();
     EXPECT_NE(zgui::ParseXmlSafely("<KEYMAPPINGS/>"), nullptr);
 }
 

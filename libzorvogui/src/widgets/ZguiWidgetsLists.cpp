@@ -4,6 +4,7 @@
 #include "common/ZguiDocumentWindowBase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets
 {
@@ -74,6 +75,8 @@ zsp::StringArray TableListBox::GetSelected() const
 
 void TableListBox::SetFontSize(float size)
 {
+    if (!std::isfinite(size)) // a NaN would pass the clamp and make the row height undefined
+        return;
     float const height = std::clamp(size, 1.0f, 120.0f);
     font.setHeight(height);
     table.setRowHeight(static_cast<int>(height) + 5);

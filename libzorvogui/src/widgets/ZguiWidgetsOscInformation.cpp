@@ -2,6 +2,7 @@
 
 #include "common/ZguiCommon.h"
 #include "common/ZguiDocumentWindowBase.h"
+#include "common/ZguiMaxMspWindowManager.h"
 #include "common/ZspConsoleLog.h"
 
 #include <algorithm>
@@ -171,7 +172,13 @@ OscDocumentationComponent::OscDocumentationComponent(zsp::OscInterface& oscInter
 
 void OscDocumentationComponent::updateContent()
 {
-    zsp::OscDocumentation documentation = oscInterface.GetOscDocumentation(true);
+    // A component hosted by a window manager documents what its window answers as a whole.
+    zsp::OscDocumentation documentation;
+    if (auto const* hosted = dynamic_cast<juce::Component const*>(&oscInterface))
+        if (auto const* manager = dynamic_cast<zgui::MaxMspWindowManager const*>(hosted->getParentComponent()))
+            documentation = manager->GetOscDocumentation(true);
+    if (documentation.IsEmpty())
+        documentation = oscInterface.GetOscDocumentation(true);
     if (sortButton.getToggleState())
         documentation = documentation.SortedAlphabeticallyByPattern();
     showFiltered(documentation.ToStringArray(false));

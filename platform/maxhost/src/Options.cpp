@@ -154,6 +154,8 @@ script lines (blank lines and lines starting with # are skipped):
                      PATH that exists must be a readable, non-empty file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"
   :assist in N | :assist out N   print the assistance text of an inlet or outlet
+  :dblclick          double-click the object's box (calls its dblclick method; help, status
+                     and editor windows need an X display)
 
 Messages are delivered on the main thread between audio blocks; perform runs on an audio
 thread. Clocks follow the audio time and, with the main-thread queue, run between blocks.

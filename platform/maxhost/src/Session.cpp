@@ -282,6 +282,17 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     maxsdk::host::sendMessage(object_, 0, gensym("FullPacket"), 2, atoms);
     return true;
   }
+  if (command == ":dblclick") {
+    if (!rest.empty()) {
+      error = ":dblclick takes no argument";
+      return false;
+    }
+    if (!maxsdk::host::doubleClick(object_)) {
+      error = "the object has no dblclick method";
+      return false;
+    }
+    return true;
+  }
   if (command == ":assist") {
     std::string number;
     std::string which = firstWord(rest, number);

@@ -68,6 +68,9 @@ MAXSDK_API bool sendAtoms(t_object* x, long inlet, const std::vector<t_atom>& at
 MAXSDK_API long inletCount(t_object* x);
 // Assistance text of an inlet or outlet, when the object has an "assist" method.
 MAXSDK_API std::optional<std::string> assist(t_object* x, bool inlet, long index);
+// A double-click on the object's box in a locked patcher: calls its "dblclick" method. False
+// when it has none.
+MAXSDK_API bool doubleClick(t_object* x);
 
 // ---- DSP.
 class DspChain {

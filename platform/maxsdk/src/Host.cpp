@@ -284,4 +284,17 @@ std::optional<std::string> assist(t_object* x, bool inlet, long index) {
   return std::string(text);
 }
 
+bool doubleClick(t_object* x) {
+  Instance* inst = instanceOf(x, "doubleClick");
+  if (inst == nullptr) return false;
+  const MethodEntry* m = inst->cls->findMethod(gensym("dblclick"));
+  if (m == nullptr) return false;
+  try {
+    callRaw(m->fn, x, nullptr, 0);
+  } catch (...) {
+    postLine(PostKind::Bug, x, "exception in dblclick");
+  }
+  return true;
+}
+
 } // namespace maxsdk::host

@@ -1,0 +1,104 @@
+// The "/keymapping" vocabulary of the window manager and its two file operations. The shortcuts
+// are the key-press mapping set of the process-wide command manager: one set for every window
+// and object of the process, so an export or a load concerns all of them.
+#include "common/ZguiMaxMspWindowManager.h"
+
+#include "common/ZguiCommon.h"
+#include "common/ZguiFiles.h"
+#include "common/ZguiOscArguments.h"
+
+namespace zgui
+{
+
+namespace
+{
+
+juce::File ToJuceFile(zsp::File const& file) { return juce::File(ToJuce(file.GetFullPathName())); }
+
+// A name from a message: Max's path forms cleaned, the extension made ".xml".
+zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMspFilename(name).WithAnotherExtension("xml"); }
+
+} // namespace
+
+bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
+{
+    if (!file.CreateDirectoryFor())
+        return false;
+    juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
+    if (mappings == nullptr)
+        return false;
+    std::unique_ptr<juce::XmlElement> const xml = mappings->createXml(false);
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    format.lineWrapLength = 200;
+    bool const saved = xml != nullptr && xml->writeTo(ToJuceFile(file), format);
+    zsp::String const path = file.GetFullPathName().Quoted('"');
+    if (saved)
+        SendMessage(zsp::String("file ") + path + zsp::String(" saved"));
+    else
+        SendError(zsp::String("error saving ") + path + zsp::String(" file"));
+    return saved;
+}
+
+bool MaxMspWindowManager::LoadKeyMappingInXmlFile(zsp::File const& file)
+{
+    juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
+    if (mappings == nullptr)
+        return false;
+    // JUCE's parser recurses once per nested element: the guarded parser refuses deep or huge
+    // documents instead of letting them exhaust the main thread's stack.
+    std::unique_ptr<juce::XmlElement> const xml = ParseXmlFileSafely(ToJuceFile(file));
+    if (xml == nullptr)
+        return false;
+    bool const restored = mappings->restoreFromXml(*xml);
+    zsp::String const path = file.GetFullPathName().Quoted('"');
+    if (restored)
+        SendMessage(zsp::String("file ") + path + zsp::String(" loaded"));
+    else
+        SendError(zsp::String("error loading ") + path + zsp::String(" file"));
+    return restored;
+}
+
+bool MaxMspWindowManager::processKeyMappingMessage(zsp::OscMessage const& message)
+{
+    bool const none = message.GetNumArguments() == 0;
+    std::optional<zsp::String> const name = oscargs::Text(message);
+    if (name && message.PatternMatches("/keymapping/export"))
+        return SaveKeyMappingInXmlFile(KeyMappingFile(*name));
+    if (name && message.PatternMatches("/keymapping/load"))
+        return LoadKeyMappingInXmlFile(KeyMappingFile(*name));
+    if (none && (message.PatternMatches("/keymapping/open") || message.PatternMatches("/keymapping")))
+    {
+        keyMappingWindow.SetVisibleAndToFront();
+        return true;
+    }
+    if (none && message.PatternMatches("/keymapping/close"))
+    {
+        keyMappingWindow.setVisible(false);
+        keyMappingWindow.removeFromDesktop();
+        return true;
+    }
+    if (none && message.PatternMatches("/keymapping/openorclose"))
+    {
+        if (keyMappingWindow.isVisible())
+        {
+            keyMappingWindow.setVisible(false);
+            keyMappingWindow.removeFromDesktop();
+        }
+        else
+        {
+            keyMappingWindow.SetVisibleAndToFront();
+        }
+        return true;
+    }
+    if (std::optional<bool> const active = oscargs::Boolean(message);
+        active && message.PatternMatches("/keymapping/active"))
+    {
+        keyMappingsActive = *active;
+        GetApplicationCommandManager().commandStatusChanged();
+        return true;
+    }
+    return false;
+}
+
+} // namespace zgui
