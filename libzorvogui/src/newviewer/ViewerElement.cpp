@@ -88,6 +88,17 @@ bool ElementOnVortaViewer::IsEditableAtCreation(Type t)
     return t == source || t == microphone || t == multiVertex || t == stereo || t == hoa;
 }
 
+bool ElementOnVortaViewer::HasLabel(Type t)
+{
+    return t != listener && t != ruler && t != hoa;
+}
+
+bool ElementOnVortaViewer::HasVumeter(Type t)
+{
+    return t == source || t == speaker || t == subwoofer || t == microphone || t == multiVertex || t == phone ||
+           t == stereo;
+}
+
 zsp::StringMap<ElementOnVortaViewer::OrientationMode> const& ElementOnVortaViewer::getOrientationModeMap()
 {
     static zsp::StringMap<OrientationMode> const map = [] {
@@ -116,6 +127,17 @@ ElementOnVortaViewer::ElementOnVortaViewer(ViewerComponent& v, Type const& t, un
                                    : createRootPattern();
     dragPattern = zsp::OscAddress(rootPattern.ToString() + zsp::String("/drag"));
     selectPattern = zsp::OscAddress(rootPattern.ToString() + zsp::String("/select"));
+    if (HasLabel(t))
+    {
+        label = std::make_unique<LabelForElementOnVortaViewer>(*this);
+        addAndMakeVisible(*label);
+        label->setAlwaysOnTop(true);
+    }
+    if (HasVumeter(t))
+    {
+        vumeter = std::make_unique<VumeterForElementOnVortaViewer>(*this);
+        addChildComponent(*vumeter);
+    }
     viewer.GetProportions().AddListener(this);
     viewer.addMouseListener(this, true);
     setBufferedToImage(false);
@@ -324,7 +346,13 @@ juce::String ElementOnVortaViewer::GetTextFromPosition(zsp::Point3 const& p) con
     }
 }
 
-void ElementOnVortaViewer::resized() {}
+void ElementOnVortaViewer::resized()
+{
+    if (label != nullptr)
+        label->setBounds(getLocalBounds());
+    if (vumeter != nullptr)
+        vumeter->setBounds(getLocalBounds());
+}
 
 // ---- OSC ----
 
@@ -433,6 +461,10 @@ bool ElementOnVortaViewer::ProcessMessage(zsp::OscMessage const& message, zsp::M
         toBack();
         handled = true;
     }
+    if (label != nullptr && label->ProcessMessage(message, flag))
+        handled = true;
+    if (vumeter != nullptr && vumeter->ProcessMessage(message, flag))
+        handled = true;
     if (m.PatternMatches("/coordinates/visible") && args::IsBoolean(m))
     {
         coordinatesVisible = args::GetBoolean(m);
@@ -521,6 +553,10 @@ zsp::OscBundle ElementOnVortaViewer::GetCurrentStateAsOscBundle() const
     b.Add(zsp::OscMessage(zsp::OscAddressPattern("/proportion"), proportion * 100.0f / GetDefaultProportion(type)));
     b.Add(ColourMessage("/color", color));
     b.PrependPattern(rootPattern);
+    if (label != nullptr)
+        b.AddFlattening(label->GetCurrentStateAsOscBundle());
+    if (vumeter != nullptr)
+        b.AddFlattening(vumeter->GetCurrentStateAsOscBundle());
     return b;
 }
 

@@ -9,8 +9,11 @@
 #include "containers/ZspStringMap.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspQuaternion.h"
+#include "newviewer/ViewerElementLabel.h"
 #include "newviewer/ViewerProportions.h"
 #include "osc/ZspOscAddress.h"
+
+#include <memory>
 
 namespace viewer
 {
@@ -50,6 +53,8 @@ public:
     static bool HasOrientation(Type type);
     static bool HasMute(Type type);
     static bool IsEditableAtCreation(Type type);
+    static bool HasLabel(Type type);
+    static bool HasVumeter(Type type);
 
     // ---- setters; notify reports the change to the view's listeners ----
     // Changes below 0.001 on every axis are skipped unless forced.
@@ -83,6 +88,10 @@ public:
     void mouseUp(juce::MouseEvent const& e) override;
 
     Type GetType() const noexcept { return type; }
+    ViewerComponent& GetViewer() const noexcept { return viewer; }
+    // Null for kinds without them.
+    LabelForElementOnVortaViewer* GetLabel() const noexcept { return label.get(); }
+    VumeterForElementOnVortaViewer* GetVumeter() const noexcept { return vumeter.get(); }
     zsp::OscAddress const& GetRootPattern() const noexcept { return rootPattern; }
     zsp::Point3 const& GetPosition() const noexcept { return position; }
     zsp::Quaternion const& GetOrientation() const noexcept { return orientation; }
@@ -136,6 +145,8 @@ protected:
     bool circularConstraint = false;
     juce::Point<float> lastMousePosition;
     float mouseDistance = -1.0f;
+    std::unique_ptr<LabelForElementOnVortaViewer> label;     // destroyed after the meter
+    std::unique_ptr<VumeterForElementOnVortaViewer> vumeter;
 };
 
 } // namespace viewer

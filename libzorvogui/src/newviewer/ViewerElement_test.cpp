@@ -291,15 +291,24 @@ TEST(ViewerElement, StateOfANewSource)
                                     "/source/1/lookat/xyz 0",
                                     "/source/1/proportion 100",
                                     "/source/1/color 1"};
-    ASSERT_EQ(state.Size(), 12u);
+    ASSERT_EQ(state.Size(), 18u);
     for (unsigned long i = 0; i < 12; ++i)
         EXPECT_TRUE(state[i].GetMessage()->ToString().StartsWith(expected[i])) << state[i].GetMessage()->ToString().c_str();
     EXPECT_EQ(state[8].GetMessage()->GetNumArguments(), 4u);
     EXPECT_FLOAT_EQ(state[8].GetMessage()->GetArgument(3).GetFloat32(), 1.0f);
+    // Then the label's and the level meter's state.
+    char const* const companions[] = {"/source/1/label \"1\"",
+                                      "/source/1/label/visible true",
+                                      "/source/1/label/color 0 0 0 1",
+                                      "/source/1/label/justification \"centred\"",
+                                      "/source/1/vumeter/visible false",
+                                      "/source/1/vumeter/level -60"};
+    for (unsigned long i = 0; i < 6; ++i)
+        EXPECT_EQ(state[12 + i].GetMessage()->ToString(), zsp::String(companions[i]));
 
     // Kinds without orientation or mute leave those out; HOA fields leave the position out.
     BareElement speaker(s.view, Element::speaker, 1);
-    EXPECT_EQ(speaker.GetCurrentStateAsOscBundle().Size(), 3u + 3u + 2u);
+    EXPECT_EQ(speaker.GetCurrentStateAsOscBundle().Size(), 3u + 3u + 2u + 4u + 2u);
     BareElement hoa(s.view, Element::hoa, 1);
     EXPECT_EQ(hoa.GetCurrentStateAsOscBundle().Size(), 3u + 3u + 2u);
 
@@ -475,4 +484,111 @@ TEST(ViewerElement, CircularDragKeepsTheDistance)
     EXPECT_NEAR(s.element.GetPosition().x, 0.0, 1e-9);
     EXPECT_NEAR(s.element.GetPosition().y, 1.0, 1e-9);
     EXPECT_EQ(s.element.GetTextFromPosition(s.element.GetPosition()), juce::String("0"));
+}
+
+TEST(ViewerElementLabel, TextColourFontAndState)
+{
+    viewer::ViewerComponent view;
+    BareElement source(view, Element::source, 3);
+    ASSERT_NE(source.GetLabel(), nullptr);
+    EXPECT_EQ(source.GetLabel()->GetText(), zsp::String("3"));
+    struct Case
+    {
+        char const* address;
+        char const* text;
+    };
+    for (Case const c : {Case{"/source/3/label", "lead"}, Case{"/source/3/name", "bass"},
+                         Case{"/source/3/label/text", "pad"}, Case{"/source/3/label/name", "drums"},
+                         Case{"/source/3/name/text", "voice"}})
+    {
+        EXPECT_TRUE(source.ProcessMessage(Str1(c.address, c.text), zsp::MessageFlag())) << c.address;
+        EXPECT_EQ(source.GetLabel()->GetText(), zsp::String(c.text));
+    }
+    EXPECT_FALSE(source.ProcessMessage(Msg("/source/3/label 4"), zsp::MessageFlag()));
+    EXPECT_FALSE(source.ProcessMessage(Str1("/source/3/label/font", "x"), zsp::MessageFlag()));
+    EXPECT_TRUE(source.ProcessMessage(Str1("/source/3/label/justification", "left"), zsp::MessageFlag()));
+    EXPECT_EQ(ThrownText(source, Str1("/source/3/label/justification", "diagonal")),
+              zsp::String("invalid justification : \"diagonal\""));
+    RecordingListener rec;
+    view.AddViewerListener(&rec);
+    EXPECT_TRUE(source.ProcessMessage(Str1("/source/3/label/color", "red"), zsp::MessageFlag()));
+    EXPECT_TRUE(source.ProcessMessage(Msg("/source/3/label/color 0 1 0 1"), zsp::MessageFlag(1)));
+    ASSERT_EQ(rec.changed.size(), 1u);
+    EXPECT_TRUE(rec.changed[0].StartsWith("/source/3/label/color 1 0 0 1"));
+    view.RemoveViewerListener(&rec);
+
+    // Speaker labels: white, height S/2 kept within 15 … 20.
+    BareElement speaker(view, Element::speaker, 1);
+    EXPECT_EQ(speaker.GetLabel()->GetColor(), juce::Colours::white);
+    struct Height
+    {
+        int width;
+        float height;
+    };
+    // S = width × 0.1 × 0.7: 20 → 15 (10 < 15), 36 → 18, 60 → 20.
+    for (Height const h : {Height{286, 15.0f}, Height{520, 18.0f}, Height{857, 20.0f}})
+    {
+        view.setSize(h.width, 600);
+        EXPECT_FLOAT_EQ(speaker.GetLabel()->GetFont().getHeight(), h.height) << speaker.GetIconSize();
+    }
+    view.setSize(600, 600);
+    // Anchors: a square three icons wide, 3 pixels right and down from centred.
+    BareElement anchor(view, Element::anchor, 1);
+    anchor.SetPosition({1, 0, 0}, false, true);
+    int const S = anchor.GetIconSize();
+    EXPECT_EQ(anchor.GetLabel()->GetTextBox(), juce::Rectangle<int>(479 + 3 - 3 * S / 2, 300 + 3 - 3 * S / 2, 3 * S, 3 * S));
+    BareElement hoa(view, Element::hoa, 1);
+    EXPECT_EQ(hoa.GetLabel(), nullptr);
+    EXPECT_EQ(hoa.GetVumeter(), nullptr);
+}
+
+TEST(ViewerElementLabel, LevelMeterClampsAndShows)
+{
+    viewer::ViewerComponent view;
+    BareElement source(view, Element::source, 1);
+    source.setBounds(view.getLocalBounds());
+    viewer::VumeterForElementOnVortaViewer& meter = *source.GetVumeter();
+    EXPECT_FALSE(meter.isVisible());
+    struct Case
+    {
+        zsp::OscMessage m;
+        bool handled;
+        float level;
+    };
+    Case const cases[] = {
+        {Msg("/source/1/vumeter/level -100"), true, -60.0f},
+        {Msg("/source/1/vumeter/level 12"), true, 6.0f},
+        {Msg("/source/1/vumeter/level -12.2"), true, -12.2f},
+        {MsgD("/source/1/vumeter/level", std::numeric_limits<double>::quiet_NaN()), false, -12.2f},
+        {MsgD("/source/1/vumeter/level", -std::numeric_limits<double>::infinity()), false, -12.2f},
+        {Msg("/source/1/vumeter/level loud"), false, -12.2f},
+        {Msg("/source/1/vumeter/level 1 2"), false, -12.2f},
+        {Msg("/source/1/vumeter -3"), false, -12.2f},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(source.ProcessMessage(c.m, zsp::MessageFlag()), c.handled) << c.m.ToString().c_str();
+        EXPECT_FLOAT_EQ(meter.GetLevel(), c.level);
+    }
+    EXPECT_TRUE(source.ProcessMessage(Msg("/source/1/vumeter/visible true"), zsp::MessageFlag()));
+    EXPECT_TRUE(meter.isVisible());
+    // The bar right of the icon: 5 pixels wide, as tall as the icon, lit from the bottom.
+    source.SetPosition({0, 0, 0}, false, true);
+    meter.SetLevel(6.0f);
+    juce::Image const full = meter.createComponentSnapshot(meter.getLocalBounds(), false, 1.0f);
+    int const S = source.GetIconSize();
+    int const x = 300 + S / 2 + 4;
+    EXPECT_GT(full.getPixelAt(x, 300 + S / 2 - 2).getGreen(), 200); // green at the bottom
+    EXPECT_GT(full.getPixelAt(x, 300 - S / 2 + 1).getRed(), 200);   // red at the top
+    meter.SetLevel(-60.0f);
+    juce::Image const empty = meter.createComponentSnapshot(meter.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(empty.getPixelAt(x, 300).getRed(), 0);
+    EXPECT_NEAR(empty.getPixelAt(x, 300).getAlpha(), 191, 1);
+
+    struct Vertex : Element
+    {
+        Vertex(viewer::ViewerComponent& v) : Element(v, multiVertex, 2, 1) {}
+    } vertex(view);
+    EXPECT_TRUE(vertex.ProcessMessage(Msg("/multi/1/channel/2/vumeter/level -6"), zsp::MessageFlag()));
+    EXPECT_FLOAT_EQ(vertex.GetVumeter()->GetLevel(), -6.0f);
 }
