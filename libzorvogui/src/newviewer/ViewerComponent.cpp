@@ -7,7 +7,9 @@ namespace viewer
 {
 
 ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* multi)
-    : operating(op), multiViewer(multi), proportions(*this), grid(*this), axis(*this), legend(*this), ruler(*this)
+    : operating(op), multiViewer(multi), proportions(*this), grid(*this), axis(*this), legend(*this), ruler(*this),
+      anchors(*this), sources(*this), stereoPairs(*this), speakers(*this), subwoofers(*this), hoaFields(*this),
+      smartphones(*this), eigenmikes(*this), microphones(*this)
 {
     // 0.7 shows as 100 %; set without telling anybody.
     proportions.SetZoomSilently(std::max(proportions.GetMargin() + 0.01f, 0.7f));
@@ -17,6 +19,9 @@ ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* mult
     addAndMakeVisible(axis);
     addAndMakeVisible(legend);
     addChildComponent(ruler);
+    // Later children are drawn above and receive the mouse first.
+    for (juce::Component* layer : layersAboveDecorations())
+        addAndMakeVisible(layer);
     setWantsKeyboardFocus(true);
     setBroughtToFrontOnMouseClick(true);
     setSize(600, 600);
@@ -26,45 +31,47 @@ ViewerComponent::~ViewerComponent() = default;
 
 void ViewerComponent::paint(juce::Graphics&) {}
 
+std::vector<juce::Component*> ViewerComponent::layersAboveDecorations()
+{
+    return {&anchors, &smartphones, &eigenmikes, &microphones, &hoaFields, &subwoofers, &speakers, &stereoPairs, &sources};
+}
+
+std::vector<zsp::OscInterface*> ViewerComponent::oscNodes()
+{
+    return {&proportions, &background, &grid,     &axis,      &legend,      &ruler,      &anchors,     &sources,
+            &stereoPairs, &speakers,   &subwoofers, &hoaFields, &smartphones, &eigenmikes, &microphones};
+}
+
 void ViewerComponent::resized()
 {
     juce::Rectangle<int> const area = getLocalBounds();
     for (juce::Component* layer : std::initializer_list<juce::Component*>{&background, &grid, &axis, &legend, &ruler})
         layer->setBounds(area);
+    for (juce::Component* layer : layersAboveDecorations())
+        layer->setBounds(area);
 }
 
 bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    bool handled = proportions.ProcessMessage(message, flag);
-    handled = background.ProcessMessage(message, flag) || handled;
-    handled = grid.ProcessMessage(message, flag) || handled;
-    handled = axis.ProcessMessage(message, flag) || handled;
-    handled = legend.ProcessMessage(message, flag) || handled;
-    handled = ruler.ProcessMessage(message, flag) || handled;
+    bool handled = false;
+    for (zsp::OscInterface* node : oscNodes())
+        handled = node->ProcessMessage(message, flag) || handled;
     return handled;
 }
 
 zsp::OscBundle ViewerComponent::GetCurrentStateAsOscBundle() const
 {
     zsp::OscBundle b;
-    b.AddFlattening(proportions.GetCurrentStateAsOscBundle());
-    b.AddFlattening(background.GetCurrentStateAsOscBundle());
-    b.AddFlattening(grid.GetCurrentStateAsOscBundle());
-    b.AddFlattening(axis.GetCurrentStateAsOscBundle());
-    b.AddFlattening(legend.GetCurrentStateAsOscBundle());
-    b.AddFlattening(ruler.GetCurrentStateAsOscBundle());
+    for (zsp::OscInterface* node : const_cast<ViewerComponent*>(this)->oscNodes())
+        b.AddFlattening(node->GetCurrentStateAsOscBundle());
     return b;
 }
 
 zsp::OscDocumentation ViewerComponent::GetOscDocumentation(bool withCommonMessages) const
 {
     zsp::OscDocumentation d;
-    d.Add(proportions.GetOscDocumentation(false));
-    d.Add(background.GetOscDocumentation(false));
-    d.Add(grid.GetOscDocumentation(false));
-    d.Add(axis.GetOscDocumentation(false));
-    d.Add(legend.GetOscDocumentation(false));
-    d.Add(ruler.GetOscDocumentation(false));
+    for (zsp::OscInterface* node : const_cast<ViewerComponent*>(this)->oscNodes())
+        d.Add(node->GetOscDocumentation(false));
     if (withCommonMessages)
         d.Add(GetCommonMessagesDocumentation());
     return d;

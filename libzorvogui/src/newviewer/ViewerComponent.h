@@ -6,6 +6,7 @@
 
 #include "common/ZguiComponent.h"
 #include "geometry/ZspCoordinatesFormat.h"
+#include "newviewer/ViewerElements.h"
 #include "newviewer/ViewerEmphasis.h"
 #include "newviewer/ViewerGrid.h"
 #include "newviewer/ViewerLegend.h"
@@ -67,6 +68,15 @@ public:
     Axis& GetAxis() noexcept { return axis; }
     Legend& GetLegend() noexcept { return legend; }
     Ruler& GetRuler() noexcept { return ruler; }
+    Anchors& GetAnchors() noexcept { return anchors; }
+    Sources& GetSources() noexcept { return sources; }
+    StereoPairs& GetStereoPairs() noexcept { return stereoPairs; }
+    Speakers& GetSpeakers() noexcept { return speakers; }
+    Subwoofers& GetSubwoofers() noexcept { return subwoofers; }
+    HoaFields& GetHoaFields() noexcept { return hoaFields; }
+    Smartphones& GetSmartphones() noexcept { return smartphones; }
+    Eigenmikes& GetEigenmikes() noexcept { return eigenmikes; }
+    Microphones& GetMicrophones() noexcept { return microphones; }
     Operating GetOperating() const noexcept { return operating; }
     MultiViewerComponent* GetMultiViewer() const noexcept { return multiViewer; }
     Emphasis& GetEmphasis() noexcept { return emphasis; }
@@ -105,6 +115,10 @@ public:
     }
 
 private:
+    std::vector<juce::Component*> layersAboveDecorations();
+    // Every node offered a message, in order.
+    std::vector<zsp::OscInterface*> oscNodes();
+
     Operating operating;
     MultiViewerComponent* multiViewer;
     Proportions proportions;
@@ -113,6 +127,15 @@ private:
     Axis axis;
     Legend legend;
     Ruler ruler;
+    Anchors anchors;
+    Sources sources;
+    StereoPairs stereoPairs;
+    Speakers speakers;
+    Subwoofers subwoofers;
+    HoaFields hoaFields;
+    Smartphones smartphones;
+    Eigenmikes eigenmikes;
+    Microphones microphones;
     Emphasis emphasis;
     zsp::Coordinates::Format coordinatesFormat = zsp::Coordinates::Format::Aed;
     std::vector<ViewerComponentListener*> viewerListeners; // not owned

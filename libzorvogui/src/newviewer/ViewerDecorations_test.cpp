@@ -443,23 +443,31 @@ TEST(ViewerComponent, EmptyViewInFourViewPoints)
 TEST(ViewerComponent, LayersAndDumpOrder)
 {
     viewer::ViewerComponent view;
-    ASSERT_EQ(view.getNumChildComponents(), 5);
+    ASSERT_EQ(view.getNumChildComponents(), 14);
+    EXPECT_EQ(view.getChildComponent(5), &view.GetAnchors());
+    EXPECT_EQ(view.getChildComponent(12), &view.GetStereoPairs());
+    EXPECT_EQ(view.getChildComponent(13), &view.GetSources()); // on top
     EXPECT_EQ(view.getChildComponent(0), &view.GetBackground());
     EXPECT_EQ(view.getChildComponent(1), &view.GetGrid());
     EXPECT_EQ(view.getChildComponent(2), &view.GetAxis());
     EXPECT_EQ(view.getChildComponent(3), &view.GetLegend());
     EXPECT_EQ(view.getChildComponent(4), &view.GetRuler());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 14; ++i)
         EXPECT_EQ(view.getChildComponent(i)->getBounds(), view.getLocalBounds());
     view.setSize(300, 200);
     EXPECT_EQ(view.GetGrid().getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
 
     zsp::OscBundle const state = view.GetCurrentStateAsOscBundle();
-    ASSERT_EQ(state.Size(), 5u + 1u + 9u + 5u + 3u + 2u);
+    ASSERT_EQ(state.Size(), 5u + 1u + 9u + 5u + 3u + 2u + 9u);
     EXPECT_EQ(state[0].GetMessage()->GetPattern().ToString(), zsp::String("/display/zoom"));
     EXPECT_EQ(state[5].GetMessage()->GetPattern().ToString(), zsp::String("/background/color"));
     EXPECT_EQ(state[6].GetMessage()->GetPattern().ToString(), zsp::String("/grid/visible"));
     EXPECT_EQ(state[15].GetMessage()->GetPattern().ToString(), zsp::String("/axis/visible"));
     EXPECT_EQ(state[20].GetMessage()->GetPattern().ToString(), zsp::String("/legend/visible"));
     EXPECT_EQ(state[23].GetMessage()->GetPattern().ToString(), zsp::String("/ruler/visible"));
+    char const* const counts[] = {"/anchor/number", "/source/number",    "/stereo/number", "/speaker/number",
+                                  "/subwoofer/number", "/hoa/number",   "/phone/number",  "/eigenmike/number",
+                                  "/microphone/number"};
+    for (unsigned long i = 0; i < 9; ++i)
+        EXPECT_EQ(state[25 + i].GetMessage()->ToString(), zsp::String(counts[i]) + zsp::String(" 0"));
 }

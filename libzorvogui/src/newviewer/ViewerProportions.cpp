@@ -43,20 +43,22 @@ Proportions::~Proportions()
 
 void Proportions::AddListener(Listener* listener)
 {
-    if (listener != nullptr && !HasListener(listener))
+    if (listener != nullptr && listenerSet.insert(listener).second)
         listeners.push_back(listener);
 }
 
 void Proportions::RemoveListener(Listener* listener)
 {
-    auto const it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it != listeners.end())
-        listeners.erase(it);
+    if (listenerSet.erase(listener) == 0)
+        return;
+    // Listeners usually leave in the reverse order of their arrival: search from the end.
+    auto const it = std::find(listeners.rbegin(), listeners.rend(), listener);
+    listeners.erase(std::next(it).base());
 }
 
 bool Proportions::HasListener(Listener const* listener) const
 {
-    return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+    return listenerSet.count(listener) != 0;
 }
 
 void Proportions::notifyListeners()

@@ -10,6 +10,7 @@
 #include "geometry/ZspPoint3.h"
 #include "osc/ZspOscInterface.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace viewer
@@ -107,7 +108,8 @@ private:
     float scale = 0.0f;
     ViewPoint::Type viewPoint = ViewPoint::xy;
     bool zoomLocked = false;
-    std::vector<Listener*> listeners; // not owned
+    std::vector<Listener*> listeners; // not owned, in order of addition
+    std::unordered_set<Listener const*> listenerSet; // the same, for membership tests on large scenes
 };
 
 } // namespace viewer
