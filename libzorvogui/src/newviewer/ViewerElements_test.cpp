@@ -273,3 +273,35 @@ TEST(ViewerCollections, MaximaAreCreatedDrawnAndDeleted)
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("2048 loudspeakers and 32768 anchors created, drawn and deleted in %.2f s\n", seconds);
 }
+
+TEST(ViewerCollections, SourcesAroundAFiveLayoutSnapshot)
+{
+    viewer::ViewerComponent view;
+    char const* const setup[] = {"/speaker/number 5",
+                                 "/subwoofer/number 1",
+                                 "/subwoofer/1/aed 0 0 1.3",
+                                 "/speakers/vumeter/visible 1",
+                                 "/source/number 8",
+                                 "/sources/aed -150 0 1.6 -105 0 1.6 -60 0 1.6 -15 0 1.6 30 0 1.6 75 0 1.6 120 0 1.6 165 0 1.6",
+                                 "/source/3/select 1",
+                                 "/sources/levels -50 -40 -30 -20 -10 -5 0 6",
+                                 "/speakers/levels -40 -30 -20 -10 0",
+                                 "/subwoofers/levels -24",
+                                 "/grid/angulardivisions/visible 1"};
+    for (char const* text : setup)
+        view.ProcessMessage(Msg(text), zsp::MessageFlag());
+    for (unsigned long i = 0; i < 8; ++i)
+        EXPECT_TRUE(view.GetSources().GetElement(i).ProcessMessage(
+            Msg(("/source/" + std::to_string(i + 1) + "/vumeter/visible 1").c_str()), zsp::MessageFlag()));
+    for (unsigned long i = 0; i < 5; ++i)
+        view.GetSpeakers().GetElement(i).ProcessMessage(
+            Msg(("/speaker/" + std::to_string(i + 1) + "/vumeter/visible 1").c_str()), zsp::MessageFlag());
+    view.GetSubwoofers().GetElement(0).ProcessMessage(Msg("/subwoofer/1/vumeter/visible 1"), zsp::MessageFlag());
+    EXPECT_TRUE(view.GetSources().GetElement(2).IsSelected());
+    juce::Image const image = SnapshotToPng(view, "sources-around-5.0");
+    // Source 1 at −150° and 1.6 m: its disc in the source colour.
+    juce::Point<float> const at = view.GetSources().GetElement(0).GetScreenPosition();
+    EXPECT_NEAR(at.x, 300.0f - 179.0f * 1.6f * 0.5f, 1e-3f);
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(at.x) + 8, static_cast<int>(at.y)),
+              juce::Colour::fromFloatRGBA(125.0f / 255.0f, 1.0f, 0.0f, 1.0f));
+}
