@@ -35,10 +35,6 @@ void DiscElement::paint(juce::Graphics& g)
         g.drawRect(box, selected ? 2.0f : 1.0f);
 }
 
-Source::Source(ViewerComponent& view, unsigned int i)
-    : DiscElement(view, source, i, juce::Colour::fromFloatRGBA(125.0f / 255.0f, 1.0f, 0.0f, 1.0f))
-{
-}
 Speaker::Speaker(ViewerComponent& view, unsigned int i) : DiscElement(view, speaker, i, juce::Colour(0xFF2F4F9F)) {}
 Subwoofer::Subwoofer(ViewerComponent& view, unsigned int i) : DiscElement(view, subwoofer, i, juce::Colour(0xFFE8A33D)) {}
 Anchor::Anchor(ViewerComponent& view, unsigned int i) : DiscElement(view, anchor, i, juce::Colour(0xFF7F7F7F)) {}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "newviewer/ViewerElement.h"
+#include "newviewer/ViewerSource.h"
 
 #include "common/ZspExceptions.h"
 #include "containers/ZspVector.h"
@@ -30,11 +31,6 @@ public:
     void paint(juce::Graphics& g) override;
 };
 
-class Source : public DiscElement
-{
-public:
-    Source(ViewerComponent& view, unsigned int index);
-};
 class Speaker : public DiscElement
 {
 public:

@@ -283,7 +283,12 @@ TEST(ViewerCollections, SourcesAroundAFiveLayoutSnapshot)
                                  "/speakers/vumeter/visible 1",
                                  "/source/number 8",
                                  "/sources/aed -150 0 1.6 -105 0 1.6 -60 0 1.6 -15 0 1.6 30 0 1.6 75 0 1.6 120 0 1.6 165 0 1.6",
+                                 "/source/3/history/clear",
                                  "/source/3/select 1",
+                                 "/source/3/aperture/visible 1",
+                                 "/source/3/history/visible 1",
+                                 "/source/3/radius/visible 1",
+                                 "/source/3/radius 1.2",
                                  "/sources/levels -50 -40 -30 -20 -10 -5 0 6",
                                  "/speakers/levels -40 -30 -20 -10 0",
                                  "/subwoofers/levels -24",
@@ -298,6 +303,12 @@ TEST(ViewerCollections, SourcesAroundAFiveLayoutSnapshot)
             Msg(("/speaker/" + std::to_string(i + 1) + "/vumeter/visible 1").c_str()), zsp::MessageFlag());
     view.GetSubwoofers().GetElement(0).ProcessMessage(Msg("/subwoofer/1/vumeter/visible 1"), zsp::MessageFlag());
     EXPECT_TRUE(view.GetSources().GetElement(2).IsSelected());
+    // Source 3 walks a quarter circle: its trail.
+    for (int step = 1; step <= 12; ++step)
+        view.ProcessMessage(Msg(("/source/3/aed " + std::to_string(-60 + 5 * step) + " 0 " +
+                                 std::to_string(1.6 - 0.04 * step)).c_str()),
+                            zsp::MessageFlag());
+    view.ProcessMessage(Msg("/source/3/yaw 20"), zsp::MessageFlag());
     juce::Image const image = SnapshotToPng(view, "sources-around-5.0");
     // Source 1 at −150° and 1.6 m: its disc in the source colour.
     juce::Point<float> const at = view.GetSources().GetElement(0).GetScreenPosition();
