@@ -1,6 +1,7 @@
 #include "newviewer/ViewerElements.h"
 
 #include "newviewer/ViewerComponent.h"
+#include "newviewer/ViewerLegend.h"
 #include "newviewer/ViewerOscArguments.h"
 #include "utils/VortaSpeakers.h"
 
@@ -12,32 +13,72 @@ namespace viewer
 
 // ---- kinds ----
 
-DiscElement::DiscElement(ViewerComponent& view, Type t, unsigned int i, juce::Colour colour)
-    : ElementOnVortaViewer(view, t, i)
+namespace
 {
-    SetColor(colour, false);
+
+// The loudspeaker and subwoofer icon: a square of side D around the screen position, then, when
+// selected, the red frame and the position text.
+void paintLoudspeakerIcon(ElementOnVortaViewer const& e, juce::Graphics& g, float D)
+{
+    juce::Point<float> const c = e.GetScreenPosition();
+    juce::Rectangle<float> const box(c.x - D / 2.0f, c.y - D / 2.0f, D, D);
+    g.setColour(e.GetColor());
+    g.fillRoundedRectangle(box.reduced(D * 0.08f), D * 0.08f);
+    g.setColour(e.GetColor().contrasting(0.3f));
+    g.drawRoundedRectangle(box.reduced(D * 0.08f), D * 0.08f, 1.0f);
+    if (!e.IsSelected())
+        return;
+    g.setColour(juce::Colours::red);
+    g.drawRoundedRectangle(box, 2.0f, 2.0f);
+    g.setColour(juce::Colours::white);
+    zgui::SetDefaultFont(g, 10.0);
+    g.drawText(e.GetTextFromPosition(e.GetPosition()),
+               juce::Rectangle<int>(static_cast<int>(c.x) - 50, static_cast<int>(c.y) + static_cast<int>(D / 2.0f), 100, 20),
+               juce::Justification::centred, false);
 }
 
-void DiscElement::paint(juce::Graphics& g)
+} // namespace
+
+Speaker::Speaker(ViewerComponent& view, unsigned int i) : ElementOnVortaViewer(view, speaker, i)
 {
-    float const size = static_cast<float>(GetIconSize() * viewer.GetEmphasis().GetEmphasisFactor(*this));
-    juce::Rectangle<float> const box(screenPosition.x - size / 2.0f, screenPosition.y - size / 2.0f, size, size);
-    juce::Colour const fill = mute ? color.withMultipliedAlpha(0.5f) : color;
-    g.setColour(fill);
-    if (editable)
-        g.fillEllipse(box);
-    else
-        g.fillRect(box);
-    g.setColour(selected ? juce::Colours::white : juce::Colours::black.withAlpha(0.6f));
-    if (editable)
-        g.drawEllipse(box, selected ? 2.0f : 1.0f);
-    else
-        g.drawRect(box, selected ? 2.0f : 1.0f);
+    SetColor(juce::Colours::black, false);
+    if (vumeter != nullptr)
+        vumeter->toFront(false);
+    if (label != nullptr)
+        label->toFront(false);
 }
 
-Speaker::Speaker(ViewerComponent& view, unsigned int i) : DiscElement(view, speaker, i, juce::Colour(0xFF2F4F9F)) {}
-Subwoofer::Subwoofer(ViewerComponent& view, unsigned int i) : DiscElement(view, subwoofer, i, juce::Colour(0xFFE8A33D)) {}
-Anchor::Anchor(ViewerComponent& view, unsigned int i) : DiscElement(view, anchor, i, juce::Colour(0xFF7F7F7F)) {}
+void Speaker::paint(juce::Graphics& g)
+{
+    float const D = static_cast<float>(GetIconSize() * viewer.GetEmphasis().GetEmphasisFactor(*this));
+    paintLoudspeakerIcon(*this, g, D);
+}
+
+Subwoofer::Subwoofer(ViewerComponent& view, unsigned int i) : ElementOnVortaViewer(view, subwoofer, i)
+{
+    SetColor(juce::Colours::black, false);
+    if (vumeter != nullptr)
+        vumeter->toFront(false);
+    if (label != nullptr)
+        label->toFront(false);
+}
+
+void Subwoofer::paint(juce::Graphics& g) { paintLoudspeakerIcon(*this, g, static_cast<float>(GetIconSize())); }
+
+Anchor::Anchor(ViewerComponent& view, unsigned int i) : ElementOnVortaViewer(view, anchor, i)
+{
+    SetColor(juce::Colours::black, false);
+    if (label != nullptr)
+        label->toFront(false);
+}
+
+void Anchor::paint(juce::Graphics& g)
+{
+    float const h = static_cast<float>(GetIconSize()) * 0.5f;
+    g.setColour(color);
+    g.drawVerticalLine(static_cast<int>(screenPosition.x), screenPosition.y - h, screenPosition.y + h);
+    g.drawHorizontalLine(static_cast<int>(screenPosition.y), screenPosition.x - h, screenPosition.x + h);
+}
 
 // ---- the collection ----
 

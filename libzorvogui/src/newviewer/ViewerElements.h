@@ -23,28 +23,27 @@ class ViewerComponent;
 
 // ---- element kinds (drawing comes with each kind's own layer) ----
 
-// A disc in the element's colour, the shape every kind draws until it has its own icon.
-class DiscElement : public ElementOnVortaViewer
-{
-public:
-    DiscElement(ViewerComponent& view, Type type, unsigned int index, juce::Colour colour);
-    void paint(juce::Graphics& g) override;
-};
-
-class Speaker : public DiscElement
+// Loudspeakers, subwoofers and anchors: fixed objects of the room, opaque black at first.
+// Loudspeakers and subwoofers draw a square icon in their colour (a loudspeaker grows with the
+// emphasis factor); when selected, a red frame and the position text below. Anchors draw a
+// cross, selected or not.
+class Speaker : public ElementOnVortaViewer
 {
 public:
     Speaker(ViewerComponent& view, unsigned int index);
+    void paint(juce::Graphics& g) override;
 };
-class Subwoofer : public DiscElement
+class Subwoofer : public ElementOnVortaViewer
 {
 public:
     Subwoofer(ViewerComponent& view, unsigned int index);
+    void paint(juce::Graphics& g) override;
 };
-class Anchor : public DiscElement
+class Anchor : public ElementOnVortaViewer
 {
 public:
     Anchor(ViewerComponent& view, unsigned int index);
+    void paint(juce::Graphics& g) override;
 };
 class StereoPair : public ElementOnVortaViewer
 {

@@ -316,3 +316,70 @@ TEST(ViewerCollections, SourcesAroundAFiveLayoutSnapshot)
     EXPECT_EQ(image.getPixelAt(static_cast<int>(at.x) + 8, static_cast<int>(at.y)),
               juce::Colour::fromFloatRGBA(125.0f / 255.0f, 1.0f, 0.0f, 1.0f));
 }
+
+TEST(ViewerLoudspeakers, IconSizesFramesAndCrosses)
+{
+    viewer::ViewerComponent view;
+    EXPECT_TRUE(view.ProcessMessage(Msg("/speaker/number 1"), zsp::MessageFlag()));
+    EXPECT_TRUE(view.ProcessMessage(Msg("/subwoofer/number 1"), zsp::MessageFlag()));
+    EXPECT_TRUE(view.ProcessMessage(Msg("/anchor/number 1"), zsp::MessageFlag()));
+    viewer::Speaker& speaker = view.GetSpeakers().Get(0);
+    EXPECT_EQ(view.GetSubwoofers().Get(0).GetColor(), juce::Colours::black);
+    viewer::Anchor& anchor = view.GetAnchors().Get(0);
+    EXPECT_EQ(speaker.GetColor(), juce::Colours::black);
+    EXPECT_EQ(anchor.GetColor(), juce::Colours::black);
+    EXPECT_FALSE(speaker.IsEditable());
+    EXPECT_EQ(anchor.GetVumeter(), nullptr);
+
+    // S = width × 0.1 × zoom, within 10 … 1000; the equirectangular view point ignores the zoom.
+    view.GetProportions().SetZoom(1.0f, false);
+    view.setSize(100, 100);
+    EXPECT_EQ(speaker.GetIconSize(), 10);
+    view.setSize(20000, 100);
+    EXPECT_EQ(speaker.GetIconSize(), 1000);
+    view.setSize(600, 600);
+    zsp::OscMessage ae{zsp::OscAddressPattern("/display/viewpoint")};
+    ae.Add(zsp::String("ae"));
+    EXPECT_TRUE(view.ProcessMessage(ae, zsp::MessageFlag()));
+    EXPECT_EQ(speaker.GetIconSize(), 30);
+    EXPECT_TRUE(view.ProcessMessage(Msg("/display/zoom 300"), zsp::MessageFlag()));
+    EXPECT_EQ(speaker.GetIconSize(), 30);
+
+    // Emphasis grows loudspeakers only.
+    viewer::ViewerComponent top;
+    top.ProcessMessage(Msg("/speaker/number 1"), zsp::MessageFlag());
+    top.ProcessMessage(Msg("/subwoofer/number 1"), zsp::MessageFlag());
+    top.ProcessMessage(Msg("/speaker/1/select 1"), zsp::MessageFlag());
+    top.ProcessMessage(Msg("/subwoofer/1/select 1"), zsp::MessageFlag());
+    top.GetEmphasis().speakers = true;
+    EXPECT_DOUBLE_EQ(top.GetEmphasis().GetEmphasisFactor(top.GetSpeakers().Get(0)), 1.7);
+    EXPECT_DOUBLE_EQ(top.GetEmphasis().GetEmphasisFactor(top.GetSubwoofers().Get(0)), 1.0);
+
+    // A selected loudspeaker: red frame and position text, even with the coordinates hidden.
+    top.ProcessMessage(Msg("/speaker/1/xyz 0 0 0"), zsp::MessageFlag());
+    top.ProcessMessage(Msg("/speaker/1/coordinates/visible 0"), zsp::MessageFlag());
+    top.GetEmphasis().speakers = false;
+    viewer::Speaker& selected = top.GetSpeakers().Get(0);
+    juce::Image const image = selected.createComponentSnapshot(selected.getLocalBounds(), false, 1.0f);
+    int const half = selected.GetIconSize() / 2;
+    EXPECT_EQ(image.getPixelAt(300 - half, 300), juce::Colours::red);
+    EXPECT_EQ(image.getPixelAt(300, 300).getAlpha(), 255);
+    int whiteBelow = 0;
+    for (int y = 300 + half; y < 300 + half + 20; ++y)
+        for (int x = 280; x < 320; ++x)
+            whiteBelow += image.getPixelAt(x, y).getRed() > 200 && image.getPixelAt(x, y).getGreen() > 200 ? 1 : 0;
+    EXPECT_GT(whiteBelow, 5);
+
+    // Anchors: a cross, the same selected or not.
+    anchor.setBounds(view.getLocalBounds());
+    anchor.SetPosition({0, 0, 0}, false, true);
+    zsp::OscMessage xy{zsp::OscAddressPattern("/display/viewpoint")};
+    xy.Add(zsp::String("xy"));
+    EXPECT_TRUE(view.ProcessMessage(xy, zsp::MessageFlag()));
+    juce::Image const plain = anchor.createComponentSnapshot(anchor.getLocalBounds(), false, 1.0f);
+    anchor.Select(true);
+    juce::Image const chosen = anchor.createComponentSnapshot(anchor.getLocalBounds(), false, 1.0f);
+    for (int y = 250; y < 350; y += 5)
+        for (int x = 250; x < 350; x += 5)
+            EXPECT_EQ(plain.getPixelAt(x, y), chosen.getPixelAt(x, y));
+}
