@@ -36,12 +36,6 @@ std::vector<juce::Component*> ViewerComponent::layersAboveDecorations()
     return {&anchors, &smartphones, &eigenmikes, &microphones, &hoaFields, &subwoofers, &speakers, &stereoPairs, &sources};
 }
 
-std::vector<zsp::OscInterface*> ViewerComponent::oscNodes()
-{
-    return {&proportions, &background, &grid,     &axis,      &legend,      &ruler,      &anchors,     &sources,
-            &stereoPairs, &speakers,   &subwoofers, &hoaFields, &smartphones, &eigenmikes, &microphones};
-}
-
 void ViewerComponent::resized()
 {
     juce::Rectangle<int> const area = getLocalBounds();
@@ -53,27 +47,65 @@ void ViewerComponent::resized()
 
 bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    bool handled = false;
-    for (zsp::OscInterface* node : oscNodes())
-        handled = node->ProcessMessage(message, flag) || handled;
+    // Every child sees the message, in this order; one message may be handled by several.
+    zsp::MessageFlag const none;
+    bool handled = ProcessCommonMessage(message, flag);
+    handled = sources.ProcessMessage(message, flag) || handled;
+    handled = stereoPairs.ProcessMessage(message, flag) || handled;
+    handled = speakers.ProcessMessage(message, flag) || handled;
+    handled = subwoofers.ProcessMessage(message, flag) || handled;
+    handled = background.ProcessMessage(message, none) || handled;
+    handled = proportions.ProcessMessage(message, flag) || handled;
+    handled = axis.ProcessMessage(message, none) || handled;
+    handled = grid.ProcessMessage(message, none) || handled;
+    handled = legend.ProcessMessage(message, none) || handled;
+    handled = hoaFields.ProcessMessage(message, flag) || handled;
+    handled = anchors.ProcessMessage(message, flag) || handled;
+    handled = smartphones.ProcessMessage(message, flag) || handled;
+    handled = eigenmikes.ProcessMessage(message, flag) || handled;
+    handled = microphones.ProcessMessage(message, flag) || handled;
+    handled = ruler.ProcessMessage(message, none) || handled;
+    // The view's own address, after all children.
+    if (message.GetNumArguments() == 1 && message.GetArgument(0).GetType() == 's' && message.PatternMatches("/format"))
+    {
+        coordinatesFormat = zsp::Coordinates::GetFormat(message.GetArgument(0).GetValueAsString());
+        handled = true;
+    }
     return handled;
 }
 
 zsp::OscBundle ViewerComponent::GetCurrentStateAsOscBundle() const
 {
     zsp::OscBundle b;
-    for (zsp::OscInterface* node : const_cast<ViewerComponent*>(this)->oscNodes())
+    for (zsp::OscInterface const* node :
+         std::initializer_list<zsp::OscInterface const*>{&sources, &speakers, &stereoPairs, &subwoofers, &microphones, &eigenmikes})
+        b.AddFlattening(node->GetCurrentStateAsOscBundle());
+    zsp::OscMessage format{zsp::OscAddressPattern("/format")};
+    format.Add(zsp::Coordinates::GetFormatName(coordinatesFormat));
+    b.Add(std::move(format));
+    for (zsp::OscInterface const* node : std::initializer_list<zsp::OscInterface const*>{
+             &background, &proportions, &axis, &grid, &legend, &ruler, &hoaFields, &anchors, &smartphones})
         b.AddFlattening(node->GetCurrentStateAsOscBundle());
     return b;
 }
 
 zsp::OscDocumentation ViewerComponent::GetOscDocumentation(bool withCommonMessages) const
 {
+    // Collections without documentation of their own answer the base documentation, which is
+    // the common vocabulary when asked; the merge keeps each entry once.
     zsp::OscDocumentation d;
-    for (zsp::OscInterface* node : const_cast<ViewerComponent*>(this)->oscNodes())
+    d.Add(sources.GetOscDocumentation(false));
+    d.Add(speakers.GetOscDocumentation(false));
+    d.Add(stereoPairs.GetOscDocumentation(false));
+    d.Add(subwoofers.GetOscDocumentation(withCommonMessages));
+    d.Add(microphones.GetOscDocumentation(withCommonMessages));
+    d.Add(eigenmikes.GetOscDocumentation(withCommonMessages));
+    d.Add(hoaFields.GetOscDocumentation(false));
+    for (zsp::OscInterface const* node :
+         std::initializer_list<zsp::OscInterface const*>{&background, &proportions, &axis, &grid, &legend, &ruler})
         d.Add(node->GetOscDocumentation(false));
-    if (withCommonMessages)
-        d.Add(GetCommonMessagesDocumentation());
+    d.Add(anchors.GetOscDocumentation(withCommonMessages));
+    d.Add(smartphones.GetOscDocumentation(withCommonMessages));
     return d;
 }
 

@@ -52,7 +52,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    // Offers the message to every layer in stacking order; true when one of them took it.
+    // Offers the message to the common vocabulary and every layer and collection, then takes
+    // "/format" (a coordinate format name); true when one of them took it.
     bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
     zsp::OscBundle GetCurrentStateAsOscBundle() const override;
     zsp::OscDocumentation GetOscDocumentation(bool withCommonMessages) const override;
@@ -116,8 +117,6 @@ public:
 
 private:
     std::vector<juce::Component*> layersAboveDecorations();
-    // Every node offered a message, in order.
-    std::vector<zsp::OscInterface*> oscNodes();
 
     Operating operating;
     MultiViewerComponent* multiViewer;

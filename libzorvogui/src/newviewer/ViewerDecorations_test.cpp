@@ -457,17 +457,42 @@ TEST(ViewerComponent, LayersAndDumpOrder)
     view.setSize(300, 200);
     EXPECT_EQ(view.GetGrid().getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
 
+    // Fresh dump: the collections' counts, "/format", then the decorations.
     zsp::OscBundle const state = view.GetCurrentStateAsOscBundle();
-    ASSERT_EQ(state.Size(), 5u + 1u + 9u + 5u + 3u + 2u + 9u);
-    EXPECT_EQ(state[0].GetMessage()->GetPattern().ToString(), zsp::String("/display/zoom"));
-    EXPECT_EQ(state[5].GetMessage()->GetPattern().ToString(), zsp::String("/background/color"));
-    EXPECT_EQ(state[6].GetMessage()->GetPattern().ToString(), zsp::String("/grid/visible"));
-    EXPECT_EQ(state[15].GetMessage()->GetPattern().ToString(), zsp::String("/axis/visible"));
-    EXPECT_EQ(state[20].GetMessage()->GetPattern().ToString(), zsp::String("/legend/visible"));
-    EXPECT_EQ(state[23].GetMessage()->GetPattern().ToString(), zsp::String("/ruler/visible"));
-    char const* const counts[] = {"/anchor/number", "/source/number",    "/stereo/number", "/speaker/number",
-                                  "/subwoofer/number", "/hoa/number",   "/phone/number",  "/eigenmike/number",
-                                  "/microphone/number"};
+    std::vector<zsp::String> patterns;
+    for (auto const& e : state)
+        patterns.push_back(e.GetMessage()->GetPattern().ToString());
+    ASSERT_EQ(patterns.size(), 6u + 1u + 1u + 5u + 5u + 9u + 3u + 2u + 3u);
+    char const* const head[] = {"/source/number", "/speaker/number", "/stereo/number", "/subwoofer/number",
+                                "/microphone/number", "/eigenmike/number", "/format", "/background/color",
+                                "/display/zoom"};
     for (unsigned long i = 0; i < 9; ++i)
-        EXPECT_EQ(state[25 + i].GetMessage()->ToString(), zsp::String(counts[i]) + zsp::String(" 0"));
+        EXPECT_EQ(patterns[i], zsp::String(head[i]));
+    EXPECT_EQ(state[6].GetMessage()->ToString(), zsp::String("/format \"aed\""));
+    EXPECT_EQ(patterns[13], zsp::String("/axis/visible"));
+    EXPECT_EQ(patterns[18], zsp::String("/grid/visible"));
+    EXPECT_EQ(patterns[27], zsp::String("/legend/visible"));
+    EXPECT_EQ(patterns[30], zsp::String("/ruler/visible"));
+    EXPECT_EQ(patterns[32], zsp::String("/hoa/number"));
+    EXPECT_EQ(patterns[34], zsp::String("/phone/number"));
+}
+
+TEST(ViewerComponent, FormatMessage)
+{
+    viewer::ViewerComponent view;
+    EXPECT_EQ(view.GetCoordinatesFormat(), zsp::Coordinates::Format::Aed);
+    EXPECT_TRUE(view.ProcessMessage(Str("/format", "xyz"), zsp::MessageFlag()));
+    EXPECT_EQ(view.GetCoordinatesFormat(), zsp::Coordinates::Format::Xyz);
+    EXPECT_FALSE(ThrownBy(view, Str("/format", "polar")).IsEmpty());
+    EXPECT_EQ(view.GetCoordinatesFormat(), zsp::Coordinates::Format::Xyz);
+    EXPECT_FALSE(view.ProcessMessage(Msg("/format 3"), zsp::MessageFlag()));
+    EXPECT_FALSE(view.ProcessMessage(Msg("/format"), zsp::MessageFlag()));
+    EXPECT_FALSE(view.ProcessMessage(Msg("/nothing/here 1"), zsp::MessageFlag()));
+    // The next position list uses the new format.
+    RecordingListener rec;
+    view.AddViewerListener(&rec);
+    EXPECT_TRUE(view.ProcessMessage(Msg("/speaker/number 1"), zsp::MessageFlag()));
+    ASSERT_EQ(rec.changed.size(), 2u);
+    EXPECT_TRUE(rec.changed[1].StartsWith("/speakers/xyz"));
+    view.RemoveViewerListener(&rec);
 }
