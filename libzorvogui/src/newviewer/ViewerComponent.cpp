@@ -1,5 +1,7 @@
 #include "newviewer/ViewerComponent.h"
 
+#include "common/ZguiCommon.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,11 +27,25 @@ ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* mult
     setWantsKeyboardFocus(true);
     setBroughtToFrontOnMouseClick(true);
     setSize(600, 600);
+    zgui::RegisterAllCommandsForTarget(this);
 }
 
 ViewerComponent::~ViewerComponent() = default;
 
 void ViewerComponent::paint(juce::Graphics&) {}
+
+void ViewerComponent::paintOverChildren(juce::Graphics& g)
+{
+    if (!isEnabled())
+    {
+        g.setColour(juce::Colours::white.withAlpha(0.25f));
+        g.fillRect(getLocalBounds());
+    }
+}
+
+void ViewerComponent::mouseEnter(juce::MouseEvent const&) { grabKeyboardFocus(); }
+
+void ViewerComponent::enablementChanged() { repaint(); }
 
 std::vector<juce::Component*> ViewerComponent::layersAboveDecorations()
 {

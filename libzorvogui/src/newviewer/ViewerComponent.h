@@ -35,7 +35,7 @@ public:
     virtual void MouseOrSelectionChanged(ViewerComponent&, zsp::OscMessage const&) {}
 };
 
-class ViewerComponent : public zgui::ComponentWithOscInterface
+class ViewerComponent : public zgui::ComponentWithOscInterface, public juce::ApplicationCommandTarget
 {
 public:
     // 0 and 1: the older editors; 2: the reverb editor.
@@ -50,7 +50,37 @@ public:
     ~ViewerComponent() override;
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
+    void mouseEnter(juce::MouseEvent const& e) override;
+    void enablementChanged() override;
+
+    // Keyboard commands 8194 … 8211 (zoom, shifts, view point, grid, selection, editability).
+    enum CommandIDs : int
+    {
+        changeViewPoint = 8194,
+        increaseZoom,
+        decreaseZoom,
+        resetZoom,
+        shiftRight,
+        shiftLeft,
+        shiftUp,
+        shiftDown,
+        changeGrid,
+        circularConstraint,
+        selectAllSources,
+        showHideAperture,
+        showHideListener,
+        selectNextSource,
+        selectPreviousSource,
+        showSpeakers,
+        sourcesEditable,
+        speakersEditable,
+    };
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform(juce::ApplicationCommandTarget::InvocationInfo const& info) override;
 
     // Offers the message to the common vocabulary and every layer and collection, then takes
     // "/format" (a coordinate format name); true when one of them took it.

@@ -325,6 +325,23 @@ void ElementOnVortaViewer::Select(bool s)
     repaint();
 }
 
+void ElementOnVortaViewer::SetCircularConstraint(bool on)
+{
+    if (on == circularConstraint)
+        return;
+    circularConstraint = on;
+    repaint();
+}
+
+void ElementOnVortaViewer::SetEditableSilently(bool on)
+{
+    if (on == editable)
+        return;
+    editable = on;
+    editabilityChanged();
+    repaint();
+}
+
 bool ElementOnVortaViewer::MouseCanSelect(juce::Point<float> const& p) const
 {
     return isVisible() && editable && p.getDistanceFrom(screenPosition) < static_cast<float>(GetIconSize());

@@ -66,6 +66,9 @@ public:
     virtual void SetEditable(bool e);
     void Select(bool s);
     void SetOrientationMode(OrientationMode mode) noexcept { orientationMode = mode; }
+    // Without a message or a notification (the view's keyboard toggles); repaints on a change.
+    void SetCircularConstraint(bool on);
+    void SetEditableSilently(bool on);
 
     virtual bool MouseCanSelect(juce::Point<float> const& p) const;
     unsigned int GetIndexForMaxMsp() const noexcept { return index; }
