@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "audiofiles/ZorvoDspWavFileReader.h"
 #include "audiofiles/ZorvoDspWavFileWriter.h"
 #include "math/ZorvoDspExceptions.h"
+#include "matrix/ZorvoDspMatrix.h"
 
 namespace legacy::zorvodsp {
 namespace {
@@ -446,6 +448,46 @@ TEST_F(LegacyAudioFiles, Mp3ThroughTheOlderInterface) {
         reader->Read(buffer, 0, 1000, std::uint64_t(info.lengthInSamples) + 5000);
         for (std::uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(buffer.GetChannel(0)[i], 0.0f);
     }
+}
+
+TEST_F(LegacyAudioFiles, BufferSavesLoadsAndPrints) {
+    AudioBuffer source(2, 3, true);
+    const float values[2][3] = {{0.5f, -0.25f, 0.0f}, {1.0f, 2.0f, -3.0f}};
+    for (std::uint32_t c = 0; c < 2; ++c) std::copy_n(values[c], 3, source.GetChannel(c));
+    // 32-bit WAV holds floats: values outside [-1, 1] come back as they were.
+    ASSERT_TRUE(source.SaveAsAudioFile(path("buffer.wav").c_str(), 44100.0, true));
+    AudioBuffer loaded(1, 1, true);
+    ASSERT_TRUE(loaded.LoadFromAudioFile(path("buffer.wav").c_str()));
+    ASSERT_EQ(loaded.GetNumChannels(), 2u);
+    ASSERT_EQ(loaded.GetNumFrames(), 3u);
+    for (std::uint32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(std::vector<float>(loaded.GetChannel(c), loaded.GetChannel(c) + 3),
+                  std::vector<float>(values[c], values[c] + 3));
+    // 16-bit AIFF clips to full scale; one channel alone.
+    ASSERT_TRUE(source.SaveAsAudioFile(path("buffer.aif").c_str(), 48000.0, 16, true));
+    ASSERT_TRUE(loaded.LoadChannelFromAudioFile(path("buffer.aif").c_str(), 1));
+    EXPECT_EQ(loaded.GetNumChannels(), 1u);
+    EXPECT_NEAR(loaded.GetChannel(0)[1], 1.0f, 1.0f / 32768.0f);
+    EXPECT_EQ(loaded.GetChannel(0)[2], -1.0f);
+    EXPECT_EQ(messageOf([&] { loaded.LoadChannelFromAudioFile(path("buffer.aif").c_str(), 2); }),
+              "Invalid channel index 2 for file " + path("buffer.aif"));
+    EXPECT_FALSE(loaded.LoadFromAudioFile(""));
+    EXPECT_EQ(messageOf([&] { source.SaveAsAudioFile(path("bad.wav").c_str(), 12345.0, 16, true); }),
+              "Invalid samplerate : 12345");
+    // Matrices: rows are channels.
+    Matrix<float> matrix(1, 1);
+    source.CopyToMatrix(matrix);
+    EXPECT_EQ(matrix.GetNumRows(), 2u);
+    EXPECT_EQ(matrix(1, 2), -3.0f);
+    AudioBuffer fromMatrix(1, 1, true);
+    fromMatrix.CopyFromMatrix(matrix);
+    EXPECT_EQ(fromMatrix.GetNumChannels(), 2u);
+    EXPECT_EQ(fromMatrix.GetChannel(0)[1], -0.25f);
+    std::ostringstream printed, expected;
+    source.Print(printed, 2);
+    matrix.Print(expected, 2, "");
+    EXPECT_EQ(printed.str(), expected.str());
+    EXPECT_TRUE(source.SaveAsMatFile(path("buffer.mat").c_str(), "x"));
 }
 
 }  // namespace
