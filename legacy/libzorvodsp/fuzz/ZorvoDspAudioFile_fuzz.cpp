@@ -1,10 +1,12 @@
 // libFuzzer target of the older library's sound-file readers (WAV/RF64, AIFF, MP3). The first
 // byte picks the reader, the rest is the file. A reader either refuses the header with its
 // exception or reads frames at a few positions; nothing may crash, hang or allocate more than
-// the file's own size suggests.
+// the file's own size suggests. With LEGACY_AUDIOFILE_FUZZ_NO_MP3 set, the MP3 reader is left
+// out (its decoder is JUCE's, fuzzed with the newer library's readers).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/mman.h>
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const String path(("/proc/self/fd/" + std::to_string(memory)).c_str());
     try {
         std::unique_ptr<AudioFileReader> reader;
-        switch (data[0] % 3) {
+        static const bool withMp3 = std::getenv("LEGACY_AUDIOFILE_FUZZ_NO_MP3") == nullptr;
+        switch (data[0] % (withMp3 ? 3 : 2)) {
         case 0: reader = std::make_unique<WavFileReader>(path); break;
         case 1: reader = std::make_unique<AiffFileReader>(path); break;
         default: reader = std::make_unique<MP3FileReader>(path); break;
