@@ -1,6 +1,13 @@
 #pragma once
 // The older library's shared pieces (namespace legacy::zorvodsp, and legacy::Vorta for layouts and
 // keyword names).
+#include "audiofiles/ZorvoDspAiffFileReader.h"
+#include "audiofiles/ZorvoDspAiffFileWriter.h"
+#include "audiofiles/ZorvoDspAudioFileReader.h"
+#include "audiofiles/ZorvoDspAudioFileWriter.h"
+#include "audiofiles/ZorvoDspMP3FileReader.h"
+#include "audiofiles/ZorvoDspWavFileReader.h"
+#include "audiofiles/ZorvoDspWavFileWriter.h"
 #include "colours/ZorvoDspColorRGB.h"
 #include "colours/ZorvoDspColors.h"
 #include "delays/ZorvoDspDelay.h"

@@ -4,10 +4,15 @@
 // vectors, a sub-range of another buffer). No operation checks indices or offsets.
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 namespace legacy {
 namespace zorvodsp {
+
+class String;
+template <typename T>
+class Matrix;
 
 class AudioBuffer {
 public:
@@ -61,6 +66,21 @@ public:
     virtual void FillWithNoise(float amplitude);
     virtual void SetImpulses();
     virtual void SetChannelImpulse(uint32_t channel);
+
+    // Matrices, MAT-files, sound files and text (a matrix row is a channel, a column a frame).
+    // Main thread only: these allocate and do file I/O.
+    virtual void CopyFromMatrix(const Matrix<float>& matrix);
+    virtual void CopyToMatrix(Matrix<float>& matrix) const;
+    virtual bool SaveAsMatFile(const String& path, const String& name) const;
+    // 32-bit samples (floats in WAV, integers in AIFF); false when no writer can be made.
+    virtual bool SaveAsAudioFile(const String& path, double sampleRate, bool overwrite) const;
+    virtual bool SaveAsAudioFile(const String& path, double sampleRate, uint32_t bitsPerSample, bool overwrite) const;
+    // Throws "Invalid channel index <i> for file <path>" for a channel the file does not have.
+    virtual bool LoadChannelFromAudioFile(const String& path, uint32_t channel);
+    virtual bool LoadFromAudioFile(const String& path);
+    virtual void Print(std::ostream& os, int decimals) const;
+    virtual void PrintMatlabLike(std::ostream& os, int decimals) const;
+    virtual void PrintLatexLike(std::ostream& os, int decimals) const;
 
 protected:
     uint32_t numChannels_ = 0;
