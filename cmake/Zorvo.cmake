@@ -144,6 +144,12 @@ function(zorvo_library name)
     endif()
   endforeach()
 
+  # Test support may replace the global allocation functions: in a batch with tests, the
+  # optimiser would see operator new and that delete together (-Wmismatched-new-delete).
+  if(test_support)
+    set_source_files_properties(${test_support} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${ARG_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
