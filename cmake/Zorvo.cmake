@@ -6,13 +6,15 @@
 
 # Build speed. CI builds everything under the sanitizers on machines with as few as two cores,
 # so every target of the tree gets, without a line of its own:
-# - a unity build for libraries, externals, tools and benchmarks: a target's sources compile in
-#   batches, which parses the shared headers once a batch. A target may set its own
-#   UNITY_BUILD_BATCH_SIZE, or UNITY_BUILD OFF; a source that cannot share a batch sets
-#   SKIP_UNITY_BUILD_INCLUSION. File-local helpers (anonymous namespace, static) therefore need
-#   names of their own within the target: batches merge anonymous namespaces.
-#   Test programs compile one file at a time unless ZORVO_UNITY_TESTS is ON: their many small
-#   helpers (Message, Make, kPi...) would clash. scripts/check-unity.sh finds such clashes.
+# - a unity build for every target: libraries, externals, tools, test programs and benchmarks.
+#   A target's sources compile in batches, which parses the shared headers once a batch: a test
+#   file spends about two thirds of its compile time in GoogleTest and the library headers.
+#   A target may set its own UNITY_BUILD_BATCH_SIZE, or UNITY_BUILD OFF; a source that cannot
+#   share a batch sets SKIP_UNITY_BUILD_INCLUSION. File-local helpers (anonymous namespace,
+#   static, file-scope using-declarations and aliases) therefore need names of their own within
+#   the target, tests included (MultiTapMessage, not Message): batches merge anonymous namespaces,
+#   and a helper of one file can hide or make ambiguous a name another file of its batch uses.
+#   scripts/check-unity.sh finds such clashes whatever the batches.
 #   ZORVO_PRECOMPILED_TEST_HEADERS precompiles GoogleTest, GoogleMock and common standard headers
 #   per test program. Off: it saved a fifth of the test files' compile time but spent over half
 #   of that on the headers themselves (about 100 MB each in the sanitizer build).
@@ -24,7 +26,7 @@
 # See zorvo_finish_targets below.
 option(ZORVO_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(ZORVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build (0: one batch a target)")
-option(ZORVO_UNITY_TESTS "Unity build for test programs too" OFF)
+option(ZORVO_UNITY_TESTS "Unity build for test and benchmark programs too" ON)
 option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" OFF)
 set(ZORVO_TEST_OPTIMIZATION -O0 CACHE STRING
     "Optimisation of test and benchmark code in the sanitizer build (empty: the build's own)")
@@ -76,8 +78,11 @@ function(zorvo_finish_targets)
     else()
       continue()
     endif()
-    if(kind STREQUAL "test" AND NOT ZORVO_UNITY_TESTS)
+    if(NOT ZORVO_UNITY_TESTS)
       set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    elseif(kind STREQUAL "bench" AND ZORVO_SANITIZE)
+      # Never run in the sanitizer build: one batch per program is the cheapest compile check.
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
     endif()
     get_target_property(own_headers ${t} PRECOMPILE_HEADERS)
     if(kind STREQUAL "test" AND ZORVO_PRECOMPILED_TEST_HEADERS AND NOT own_headers)
@@ -90,10 +95,6 @@ function(zorvo_finish_targets)
     endif()
     if(ZORVO_SANITIZE AND ZORVO_TEST_OPTIMIZATION)
       target_compile_options(${t} PRIVATE ${ZORVO_TEST_OPTIMIZATION})
-    endif()
-    # Benchmarks keep file-local fixtures with common names: compiled one file at a time.
-    if(kind STREQUAL "bench")
-      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
     endif()
   endforeach()
 endfunction()
@@ -142,6 +143,12 @@ function(zorvo_library name)
       list(APPEND sources "${f}")
     endif()
   endforeach()
+
+  # Test support may replace the global allocation functions: in a batch with tests, the
+  # optimiser would see operator new and that delete together (-Wmismatched-new-delete).
+  if(test_support)
+    set_source_files_properties(${test_support} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${ARG_SOURCE_DIR}")

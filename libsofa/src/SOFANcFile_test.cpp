@@ -20,7 +20,7 @@ using ::testing::Each;
 namespace
 {
 // The small HRIR fixture: M = 3, R = 2, N = 4, Data.IR holding 0, 0.5, 1, ... in file order.
-std::string const& hrirPath()
+std::string const& ncHrirPath()
 {
     static std::string const path = CompileCdl(ReadCdl("hrir"));
     return path;
@@ -31,14 +31,14 @@ TEST(SofaNetCDFFile, OpeningAMissingOrForeignFileThrowsNetCDFsException)
 {
     EXPECT_THROW(NetCDFFile("/nonexistent/file.sofa"), netCDF::exceptions::NcException);
     EXPECT_THROW(NetCDFFile(std::string(ZORVO_TEST_DATA_DIR) + "/hrir.cdl"), netCDF::exceptions::NcException);
-    NetCDFFile const file(hrirPath());
+    NetCDFFile const file(ncHrirPath());
     EXPECT_TRUE(file.IsValid());
-    EXPECT_EQ(file.GetPath(), hrirPath());
+    EXPECT_EQ(file.GetPath(), ncHrirPath());
 }
 
 TEST(SofaNetCDFFile, DimensionsAndVariablesByExactName)
 {
-    Probe const file(hrirPath());
+    Probe const file(ncHrirPath());
     EXPECT_EQ(file.GetDimension("M"), 3u);
     EXPECT_EQ(file.GetDimension("N"), 4u);
     EXPECT_EQ(file.GetDimension("m"), 0u);
@@ -88,7 +88,7 @@ variables:
 
 TEST(SofaNetCDFFile, CharAttributesInByteOrder)
 {
-    NetCDFFile const file(hrirPath());
+    NetCDFFile const file(ncHrirPath());
     EXPECT_EQ(file.GetAttributeValueAsString("Title"), "small HRIR set");
     EXPECT_EQ(file.GetAttributeValueAsString("Organization"), std::string(1, '\0')); // ncgen's empty text
     EXPECT_TRUE(file.HasAttribute("NumericNote"));
@@ -120,7 +120,7 @@ TEST(SofaNetCDFFile, CharValuesAreKeptExactly)
 
 TEST(SofaNetCDFFile, GetValuesReadsOnlyTheExactShape)
 {
-    NetCDFFile const file(hrirPath());
+    NetCDFFile const file(ncHrirPath());
     std::array<double, 24> values;
     values.fill(-1.0);
     EXPECT_FALSE(file.GetValues(values.data(), 3, 2, "Data.IR"));

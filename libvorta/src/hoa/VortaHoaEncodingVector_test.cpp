@@ -19,7 +19,7 @@ using Mode = HoaEncodingVector::Mode;
 using Norm = zsp::SphericalHarmonic::Norm;
 using zsp::Point3;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kDegHoa = std::numbers::pi / 180.0;
 
 std::vector<double> harmonics(HoaEncodingVector const& v, Point3 const& p)
 {
@@ -52,8 +52,8 @@ TEST(VortaHoaEncodingVector, TwoDimensionalHarmonicsAtTheirTrueElevation)
     for (double elevation : {0.0, 30.0, -62.0})
         for (double azimuth : {0.0, 17.0, 135.0, -100.0})
         {
-            double const e = elevation * kDeg;
-            double const phi = azimuth * kDeg;
+            double const e = elevation * kDegHoa;
+            double const phi = azimuth * kDegHoa;
             Point3 const p(std::cos(e) * std::cos(phi), std::cos(e) * std::sin(phi), std::sin(e));
             std::vector<double> const s = harmonics(sn2d, p);
             std::vector<double> const n = harmonics(n2d, p);
@@ -70,7 +70,7 @@ TEST(VortaHoaEncodingVector, TwoDimensionalHarmonicsAtTheirTrueElevation)
             }
         }
     // A source 30 degrees up differs from the same azimuth on the horizon.
-    EXPECT_NE(harmonics(sn2d, {0.0, std::cos(30 * kDeg), std::sin(30 * kDeg)})[2], harmonics(sn2d, {0, 1, 0})[2]);
+    EXPECT_NE(harmonics(sn2d, {0.0, std::cos(30 * kDegHoa), std::sin(30 * kDegHoa)})[2], harmonics(sn2d, {0, 1, 0})[2]);
 }
 
 TEST(VortaHoaEncodingVector, GridCells)
@@ -90,8 +90,8 @@ TEST(VortaHoaEncodingVector, GridCells)
         {{-1, 0, 0}, 90, 270},
         {{0, 0, 1}, 180, 90},
         {{0, 0, -1}, 0, 90},
-        {{-std::sin(0.4 * kDeg), std::cos(0.4 * kDeg), 0}, 90, 360},
-        {{std::sin(0.4 * kDeg), std::cos(0.4 * kDeg), 0}, 90, 0},
+        {{-std::sin(0.4 * kDegHoa), std::cos(0.4 * kDegHoa), 0}, 90, 360},
+        {{std::sin(0.4 * kDegHoa), std::cos(0.4 * kDegHoa), 0}, 90, 0},
         {{0, 0, 0}, 90, 90}, // the origin reads as azimuth 0 (+x), elevation 0
         {{nan, 1, 0}, 90, 90},
         {{inf, 0, inf}, 90, 90},

@@ -12,7 +12,7 @@ namespace
 {
 
 using Vorta::HoaOptimization;
-using Type = HoaOptimization::Type;
+using OptimizationType = HoaOptimization::Type;
 
 std::vector<double> asVector(zsp::Vector<double> const& v) { return {v.begin(), v.end()}; }
 
@@ -38,24 +38,24 @@ TEST(VortaHoaOptimization, WeightTable)
     double const r2 = std::sqrt(2.0);
     struct Case
     {
-        Type type;
+        OptimizationType type;
         unsigned int order;
         unsigned int dimension;
         std::vector<double> orderWeights;
     };
     std::vector<Case> const cases = {
-        {Type::Basic, 2, 3, {1, 1, 1}},
-        {Type::MaxRe, 1, 2, {1, 0.7071067811865476}},
-        {Type::MaxRe, 2, 2, {1, 0.8660254037844387, 0.5000000000000001}},
-        {Type::MaxRe, 1, 3, {1, 0.577350269189626}},
-        {Type::MaxRe, 2, 3, {1, 0.774596669241483, 0.4}},
-        {Type::InPhase, 2, 2, {1, 2.0 / 3.0, 1.0 / 6.0}},
-        {Type::InPhase, 2, 3, {1, 0.5, 0.1}},
-        {Type::InPhase, 1, 3, {1, 1.0 / 3.0}},
-        {Type::InverseMaxRe, 1, 2, {1, r2}},
-        {Type::InverseInPhase, 2, 3, {1, 2, 10}},
-        {static_cast<Type>(5), 1, 2, {1, 1}},
-        {static_cast<Type>(9), 2, 3, {1, 1, 1}},
+        {OptimizationType::Basic, 2, 3, {1, 1, 1}},
+        {OptimizationType::MaxRe, 1, 2, {1, 0.7071067811865476}},
+        {OptimizationType::MaxRe, 2, 2, {1, 0.8660254037844387, 0.5000000000000001}},
+        {OptimizationType::MaxRe, 1, 3, {1, 0.577350269189626}},
+        {OptimizationType::MaxRe, 2, 3, {1, 0.774596669241483, 0.4}},
+        {OptimizationType::InPhase, 2, 2, {1, 2.0 / 3.0, 1.0 / 6.0}},
+        {OptimizationType::InPhase, 2, 3, {1, 0.5, 0.1}},
+        {OptimizationType::InPhase, 1, 3, {1, 1.0 / 3.0}},
+        {OptimizationType::InverseMaxRe, 1, 2, {1, r2}},
+        {OptimizationType::InverseInPhase, 2, 3, {1, 2, 10}},
+        {static_cast<OptimizationType>(5), 1, 2, {1, 1}},
+        {static_cast<OptimizationType>(9), 2, 3, {1, 1, 1}},
     };
     for (Case const& c : cases)
     {
@@ -68,7 +68,7 @@ TEST(VortaHoaOptimization, WeightTable)
 
 TEST(VortaHoaOptimization, OrderZeroAndOtherDimensions)
 {
-    for (Type const type : {Type::Basic, Type::MaxRe, Type::InPhase, Type::InverseMaxRe, Type::InverseInPhase})
+    for (OptimizationType const type : {OptimizationType::Basic, OptimizationType::MaxRe, OptimizationType::InPhase, OptimizationType::InverseMaxRe, OptimizationType::InverseInPhase})
     {
         for (unsigned int d : {2u, 3u})
             EXPECT_EQ(asVector(HoaOptimization::GetGains(type, 0, d)), std::vector<double>{1.0});
@@ -103,16 +103,16 @@ TEST(VortaHoaOptimization, InPhaseClosedFormsAtHighOrders)
 
 TEST(VortaHoaOptimization, Names)
 {
-    EXPECT_EQ(HoaOptimization::GetTypeName(Type::Basic), "basic");
-    EXPECT_EQ(HoaOptimization::GetTypeName(Type::MaxRe), "maxre");
-    EXPECT_EQ(HoaOptimization::GetTypeName(Type::InPhase), "in-phase");
-    EXPECT_EQ(HoaOptimization::GetTypeName(Type::InverseMaxRe), "inv-maxre");
-    EXPECT_EQ(HoaOptimization::GetTypeName(Type::InverseInPhase), "inv-in-phase");
-    EXPECT_EQ(HoaOptimization::GetTypeName(static_cast<Type>(7)), "");
+    EXPECT_EQ(HoaOptimization::GetTypeName(OptimizationType::Basic), "basic");
+    EXPECT_EQ(HoaOptimization::GetTypeName(OptimizationType::MaxRe), "maxre");
+    EXPECT_EQ(HoaOptimization::GetTypeName(OptimizationType::InPhase), "in-phase");
+    EXPECT_EQ(HoaOptimization::GetTypeName(OptimizationType::InverseMaxRe), "inv-maxre");
+    EXPECT_EQ(HoaOptimization::GetTypeName(OptimizationType::InverseInPhase), "inv-in-phase");
+    EXPECT_EQ(HoaOptimization::GetTypeName(static_cast<OptimizationType>(7)), "");
     auto const& map = HoaOptimization::getTypeMap();
-    EXPECT_EQ(map.GetValueOrThrow("MAX RE", "", zsp::SourceLineInfo("x", 1)), Type::MaxRe);
-    EXPECT_EQ(map.GetValueOrThrow("\"none\"", "", zsp::SourceLineInfo("x", 1)), Type::Basic);
-    EXPECT_EQ(map.GetValueOrThrow("inv-inphase", "", zsp::SourceLineInfo("x", 1)), Type::InverseInPhase);
+    EXPECT_EQ(map.GetValueOrThrow("MAX RE", "", zsp::SourceLineInfo("x", 1)), OptimizationType::MaxRe);
+    EXPECT_EQ(map.GetValueOrThrow("\"none\"", "", zsp::SourceLineInfo("x", 1)), OptimizationType::Basic);
+    EXPECT_EQ(map.GetValueOrThrow("inv-inphase", "", zsp::SourceLineInfo("x", 1)), OptimizationType::InverseInPhase);
 }
 
 } // namespace

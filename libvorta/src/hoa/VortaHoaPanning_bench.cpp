@@ -21,7 +21,7 @@ namespace
 constexpr unsigned int kFrames = 64;
 constexpr double kRate = 48000.0;
 
-void fillRandom(zsp::AudioBufferBase<float>& buffer)
+void fillRandomHoa(zsp::AudioBufferBase<float>& buffer)
 {
     std::mt19937 generator(1);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -63,7 +63,7 @@ void BM_Hoa3DEncoderSteady(benchmark::State& state)
     auto const channels = static_cast<unsigned int>(state.range(1));
     auto const pan = makeEncoder(sources, channels);
     zsp::AudioBuffer<float> in(sources, kFrames), out(channels, kFrames);
-    fillRandom(in);
+    fillRandomHoa(in);
     for (int i = 0; i < 100; ++i) // past the first ramp
         pan->Process(out, in);
     for (auto _ : state)
@@ -83,7 +83,7 @@ void BM_Hoa3DEncoderRamping(benchmark::State& state)
     auto const channels = static_cast<unsigned int>(state.range(1));
     auto const pan = makeEncoder(sources, channels);
     zsp::AudioBuffer<float> in(sources, kFrames), out(channels, kFrames);
-    fillRandom(in);
+    fillRandomHoa(in);
     unsigned int block = 0;
     for (auto _ : state)
     {
@@ -126,7 +126,7 @@ void BM_NfcHoa3DOrder3(benchmark::State& state)
     for (unsigned int i = 0; i < sources; ++i)
         pan->SetSourcePosition(i, direction(i) * (0.5 + 0.1 * i), zsp::Immediateness::Immediate, true);
     zsp::AudioBuffer<float> in(sources, kFrames), out(16, kFrames);
-    fillRandom(in);
+    fillRandomHoa(in);
     for (int i = 0; i < 100; ++i)
         pan->Process(out, in);
     for (auto _ : state)

@@ -25,21 +25,21 @@ using Norm = zsp::SphericalHarmonic::Norm;
 using zsp::Immediateness;
 using zsp::Point3;
 
-std::unique_ptr<Pan> make(unsigned int inputs, unsigned int outputs, Pan::Type type)
+std::unique_ptr<Pan> makeHoaPan(unsigned int inputs, unsigned int outputs, Pan::Type type)
 {
     return std::unique_ptr<Pan>(Pan::Create(inputs, outputs, type, Pan::SubType::Direct));
 }
 
 bool isNull(Pan const& p) { return dynamic_cast<Vorta::NullPanning const*>(&p) != nullptr; }
 
-zsp::OscMessage message(char const* address, char const* text)
+zsp::OscMessage hoaMessage(char const* address, char const* text)
 {
     zsp::OscMessage m{zsp::OscAddressPattern(address)};
     m.Add(text);
     return m;
 }
 
-zsp::OscMessage message(char const* address, int value)
+zsp::OscMessage hoaMessage(char const* address, int value)
 {
     zsp::OscMessage m{zsp::OscAddressPattern(address)};
     m.Add(value);
@@ -82,15 +82,15 @@ TEST(VortaHoaPanning, OrdersFromChannelCounts)
         std::unique_ptr<Pan> const pan(AmbisonicPanning::Create(1, outputs));
         EXPECT_TRUE(isNull(*pan)) << outputs;
     }
-    EXPECT_TRUE(make(1, 4, Pan::Type::BFormat)->Is2DPanner() == false);
-    EXPECT_TRUE(make(1, 3, Pan::Type::BFormat)->Is2DPanner());
+    EXPECT_TRUE(makeHoaPan(1, 4, Pan::Type::BFormat)->Is2DPanner() == false);
+    EXPECT_TRUE(makeHoaPan(1, 3, Pan::Type::BFormat)->Is2DPanner());
 }
 
 TEST(VortaHoaPanning, ThreeDimensionalGainsAreTheScipyHarmonics)
 {
     for (Norm const norm : {Norm::SN3D, Norm::N3D})
     {
-        auto const pan = make(1, 81, Pan::Type::Hoa3D); // order 8
+        auto const pan = makeHoaPan(1, 81, Pan::Type::Hoa3D); // order 8
         auto& hoa = dynamic_cast<HoaPanning&>(*pan);
         hoa.SetEncodingNormalization(norm);
         for (HoaTest::HarmonicRecord const& r : HoaTest::harmonicRecords())
@@ -108,7 +108,7 @@ TEST(VortaHoaPanning, TwoDimensionalGainsAtElevatedSources)
     constexpr double deg = std::numbers::pi / 180.0;
     for (Norm const norm : {Norm::SN2D, Norm::N2D})
     {
-        auto const pan = make(1, 5, Pan::Type::Hoa2D);
+        auto const pan = makeHoaPan(1, 5, Pan::Type::Hoa2D);
         auto& hoa = dynamic_cast<HoaPanning&>(*pan);
         hoa.SetEncodingNormalization(norm);
         double const k = norm == Norm::N2D ? std::sqrt(2.0) : 1.0;
@@ -133,8 +133,8 @@ TEST(VortaHoaPanning, TwoDimensionalGainsAtElevatedSources)
 TEST(VortaHoaPanning, FirstOrderBFormat)
 {
     double const w = 0.5773502691896258;
-    auto const three = make(1, 3, Pan::Type::BFormat);
-    auto const four = make(1, 4, Pan::Type::BFormat);
+    auto const three = makeHoaPan(1, 3, Pan::Type::BFormat);
+    auto const four = makeHoaPan(1, 4, Pan::Type::BFormat);
     auto& a3 = dynamic_cast<AmbisonicPanning&>(*three);
     auto& a4 = dynamic_cast<AmbisonicPanning&>(*four);
     a3.SetSourcePosition(0, {0, 1, 0}, Immediateness::Immediate, true);
@@ -157,7 +157,7 @@ TEST(VortaHoaPanning, FirstOrderBFormat)
 
 TEST(VortaHoaPanning, SourceAtTheListenerReadsAsPlusX)
 {
-    auto const pan = make(1, 9, Pan::Type::Hoa3D);
+    auto const pan = makeHoaPan(1, 9, Pan::Type::Hoa3D);
     auto& hoa = dynamic_cast<HoaPanning&>(*pan);
     std::vector<double> const atX = gainsFor(hoa, {2, 0, 0});
     std::vector<double> const ahead = gainsFor(hoa, {0, 2, 0});
@@ -170,23 +170,23 @@ TEST(VortaHoaPanning, SourceAtTheListenerReadsAsPlusX)
 
 TEST(VortaHoaPanning, NormalisationAndOrderMessages)
 {
-    auto const pan = make(1, 16, Pan::Type::Hoa3D);
+    auto const pan = makeHoaPan(1, 16, Pan::Type::Hoa3D);
     auto& hoa = dynamic_cast<HoaPanning&>(*pan);
     hoa.SetSourcePosition(0, {0, 1, 0}, Immediateness::Immediate, true);
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(message("/norm", "SN2D"), zsp::MessageFlag::kNotify); },
+    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/norm", "SN2D"), zsp::MessageFlag::kNotify); },
                               "invalid normalization for 3D HOA : \"SN2D\"");
     EXPECT_EQ(hoa.GetEncodingNormalization(), Norm::SN3D);
-    EXPECT_TRUE(hoa.ProcessMessage(message("/norm", "SN3D"), zsp::MessageFlag::kNotify));
-    EXPECT_TRUE(hoa.ProcessMessage(message("/norm", "N3D"), zsp::MessageFlag::kNotify));
+    EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/norm", "SN3D"), zsp::MessageFlag::kNotify));
+    EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/norm", "N3D"), zsp::MessageFlag::kNotify));
     EXPECT_EQ(hoa.GetEncodingNormalization(), Norm::N3D);
     EXPECT_NEAR(hoa.GetPendingGain(0, 1), std::sqrt(3.0), 1e-12); // Y(1,−1) ahead, recomputed at once
-    EXPECT_TRUE(hoa.ProcessMessage(message("/order", 3), zsp::MessageFlag::kNotify));
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(message("/order", 2), zsp::MessageFlag::kNotify); },
+    EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/order", 3), zsp::MessageFlag::kNotify));
+    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/order", 2), zsp::MessageFlag::kNotify); },
                               "cannot dynamically change /order");
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(message("/dimension", 2), zsp::MessageFlag::kNotify); },
+    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/dimension", 2), zsp::MessageFlag::kNotify); },
                               "cannot dynamically change /dimension");
-    auto const planar = make(1, 5, Pan::Type::Hoa2D);
-    PanTest::expectThrowsText([&] { planar->ProcessMessage(message("/norm", "N3D"), zsp::MessageFlag::kNotify); },
+    auto const planar = makeHoaPan(1, 5, Pan::Type::Hoa2D);
+    PanTest::expectThrowsText([&] { planar->ProcessMessage(hoaMessage("/norm", "N3D"), zsp::MessageFlag::kNotify); },
                               "invalid normalization for 2D HOA : \"N3D\"");
     // Every name in both dimensions: accepted where the dimension defines it, refused otherwise.
     for (char const* name : {"Unnormalized", "SN3D", "SN2D", "N3D", "N2D", "FuMa", "MaxN"})
@@ -196,7 +196,7 @@ TEST(VortaHoaPanning, NormalisationAndOrderMessages)
             bool const valid = zsp::SphericalHarmonic::IsValidNormalizationForDimension(norm, p->Is2DPanner() ? 2 : 3);
             try
             {
-                EXPECT_TRUE(p->ProcessMessage(message("/norm", name), zsp::MessageFlag::kNotify));
+                EXPECT_TRUE(p->ProcessMessage(hoaMessage("/norm", name), zsp::MessageFlag::kNotify));
                 EXPECT_TRUE(valid) << name;
                 EXPECT_EQ(p->GetEncodingNormalization(), norm);
             }
@@ -212,7 +212,7 @@ TEST(VortaHoaPanning, NormalisationAndOrderMessages)
 
 TEST(VortaHoaPanning, ComputationModes)
 {
-    auto const pan = make(1, 9, Pan::Type::Hoa3D);
+    auto const pan = makeHoaPan(1, 9, Pan::Type::Hoa3D);
     auto& hoa = dynamic_cast<HoaPanning&>(*pan);
     PanTest::expectThrowsText([&] { hoa.SetHoaComputationMode(zsp::String("x")); }, "invalid mode : \"x\"");
     hoa.SetHoaComputationMode(zsp::String("fast"));
@@ -224,13 +224,13 @@ TEST(VortaHoaPanning, ComputationModes)
 
 TEST(VortaHoaPanning, OutletTextsAndInfos)
 {
-    auto const pan = make(1, 16, Pan::Type::Hoa3D);
+    auto const pan = makeHoaPan(1, 16, Pan::Type::Hoa3D);
     EXPECT_EQ(pan->GetOutletDescription(0, zsp::PatchCordType(0)), "output #1 : Y(0,0) (W)");
     EXPECT_EQ(pan->GetOutletDescription(1, zsp::PatchCordType(0)), "output #2 : Y(1,-1) (Y)");
     EXPECT_EQ(pan->GetOutletDescription(16, zsp::PatchCordType(0)), "dumpout");
     EXPECT_EQ(pan->GetOutletDescription(0, zsp::PatchCordType(1)), "output - 3rd order HOA 3D (16 channels ACN)");
     EXPECT_EQ(pan->GetOutletDescription(1, zsp::PatchCordType(1)), "dumpout");
-    auto const four = make(1, 4, Pan::Type::Hoa3D);
+    auto const four = makeHoaPan(1, 4, Pan::Type::Hoa3D);
     EXPECT_EQ(four->GetOutletDescription(0, zsp::PatchCordType(1)), "output - 1st order HOA 3D (4 channels ACN)");
     EXPECT_EQ(Vorta::HoaHelper::getHoaDescription(0, 3, zsp::SphericalHarmonic::Sorting::ACN),
               "0th order HOA 3D (1 channel)");
@@ -253,7 +253,7 @@ TEST(VortaHoaPanning, OutletTextsAndInfos)
 TEST(VortaHoaPanning, EncodesAudio)
 {
     // Two sources, order 1: each output is the sum of the sources times their harmonics.
-    auto const pan = make(2, 4, Pan::Type::Hoa3D);
+    auto const pan = makeHoaPan(2, 4, Pan::Type::Hoa3D);
     pan->SetSourcePosition(0, {0, 1, 0}, Immediateness::Immediate, true);
     pan->SetSourcePosition(1, {0, 0, 1}, Immediateness::Immediate, true);
     zsp::AudioBuffer<float> in(2, 16);

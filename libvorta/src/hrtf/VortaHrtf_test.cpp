@@ -16,7 +16,7 @@ namespace
 using Vorta::Hrtf;
 using Vorta::HrtfPoint;
 
-std::string messageOf(std::function<void()> const& f)
+std::string hrtfMessageOf(std::function<void()> const& f)
 {
     try
     {
@@ -197,7 +197,7 @@ TEST(KemarHrtf, NamesAndReloads)
     empty.LoadFromFile("");
     EXPECT_EQ(empty.metadata.samplerate, 44100.0);
     Hrtf set;
-    EXPECT_EQ(messageOf([&] { set.LoadFromFile("/tmp/not-an-hrtf-set.txt"); }),
+    EXPECT_EQ(hrtfMessageOf([&] { set.LoadFromFile("/tmp/not-an-hrtf-set.txt"); }),
               "error loading hrtf from: \"/tmp/not-an-hrtf-set.txt\"");
     EXPECT_EQ(set.GetNumPoints(), 710u);
 

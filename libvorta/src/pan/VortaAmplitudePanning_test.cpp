@@ -45,31 +45,31 @@ public:
 
 using Gains = std::array<double, 4>;
 
-double energy(Gains const& g)
+double amplitudeEnergy(Gains const& g)
 {
     return g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[3] * g[3];
 }
 
 Gains scaledToEnergy(Gains g, double e0)
 {
-    double const s = std::sqrt(e0 / energy(g));
+    double const s = std::sqrt(e0 / amplitudeEnergy(g));
     for (double& v : g)
         v *= s;
     return g;
 }
 
 // 2-D "default" law with spread s: g(p) + f·g(p turned by π) + Σ over ±A/2, ±A/4, ±3A/4, A = f·π,
-// rescaled to the energy of g(p).
+// rescaled to the amplitudeEnergy of g(p).
 Gains planarDefault(Point3 const& p, double s)
 {
     double const f = std::min(s, 99.0) / 100.0;
     double const a = f * pi;
     double const xy = 1.0 - f + 2.0 * (std::cos(a / 2) + std::cos(a / 4) + std::cos(3 * a / 4));
     double const other = 1.0 + f + 6.0;
-    return scaledToEnergy({p.x * xy, p.y * xy, p.z * other, other}, energy({p.x, p.y, p.z, 1.0}));
+    return scaledToEnergy({p.x * xy, p.y * xy, p.z * other, other}, amplitudeEnergy({p.x, p.y, p.z, 1.0}));
 }
 
-// 2-D "legacy" law: g(p) + Σ over ±σ, ±σ/2, ±σ/4 (degrees), an omni term past 70, unit energy.
+// 2-D "legacy" law: g(p) + Σ over ±σ, ±σ/2, ±σ/4 (degrees), an omni term past 70, unit amplitudeEnergy.
 Gains planarLegacy(Point3 const& p, double s)
 {
     double const sigma = std::min(s, 100.0);
@@ -85,10 +85,10 @@ Gains spatial(Point3 const& p, double s)
 {
     double const a = std::min(s, 99.0) * pi / 180.0;
     double const c = 5.0 + 4.0 * (std::cos(a) + std::cos(a / 2));
-    return scaledToEnergy({p.x * c, p.y * c, p.z * c, 13.0}, energy({p.x, p.y, p.z, 1.0}));
+    return scaledToEnergy({p.x * c, p.y * c, p.z * c, 13.0}, amplitudeEnergy({p.x, p.y, p.z, 1.0}));
 }
 
-void expectGains(Gains const& actual, Gains const& expected, char const* what)
+void expectAmplitudeGains(Gains const& actual, Gains const& expected, char const* what)
 {
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(actual[k], expected[k], 1e-12) << what << " output " << k;
@@ -111,26 +111,26 @@ TEST(VortaAmplitudePanning, SpreadLawsAgainstClosedForms)
         LinearLawPanning planar(1, Type::Vbap); // a planar type
         planar.SetSourcePosition(0, p, Immediateness::Immediate);
         planar.SetOmniSpreadFactor(0, s, Immediateness::Immediate);
-        expectGains(planar.Row(0), planarDefault(p, s), "2-D default");
-        EXPECT_NEAR(energy(planar.Row(0)), energy({p.x, p.y, p.z, 1}), 1e-12);
+        expectAmplitudeGains(planar.Row(0), planarDefault(p, s), "2-D default");
+        EXPECT_NEAR(amplitudeEnergy(planar.Row(0)), amplitudeEnergy({p.x, p.y, p.z, 1}), 1e-12);
 
         planar.SetSpreadLaw(Vorta::Spread::Law::Legacy, Immediateness::Immediate);
-        expectGains(planar.Row(0), planarLegacy(p, s), "2-D legacy");
-        EXPECT_NEAR(energy(planar.Row(0)), 1.0, 1e-12);
+        expectAmplitudeGains(planar.Row(0), planarLegacy(p, s), "2-D legacy");
+        EXPECT_NEAR(amplitudeEnergy(planar.Row(0)), 1.0, 1e-12);
 
         LinearLawPanning space(1, Type::Vbap3D);
         space.SetSourcePosition(0, p, Immediateness::Immediate);
         space.SetOmniSpreadFactor(0, s, Immediateness::Immediate);
-        expectGains(space.Row(0), spatial(p, s), "3-D default");
+        expectAmplitudeGains(space.Row(0), spatial(p, s), "3-D default");
         space.SetSpreadLaw(Vorta::Spread::Law::Legacy, Immediateness::Immediate);
-        expectGains(space.Row(0), spatial(p, s), "3-D legacy");
+        expectAmplitudeGains(space.Row(0), spatial(p, s), "3-D legacy");
     }
     // An unknown law leaves the unspread gains.
     LinearLawPanning planar(1, Type::Vbap);
     planar.SetSourcePosition(0, p, Immediateness::Immediate);
     planar.SetSpreadLaw(static_cast<Vorta::Spread::Law>(5), Immediateness::Immediate);
     planar.SetOmniSpreadFactor(0, 50, Immediateness::Immediate);
-    expectGains(planar.Row(0), {p.x, p.y, p.z, 1}, "unknown law");
+    expectAmplitudeGains(planar.Row(0), {p.x, p.y, p.z, 1}, "unknown law");
 }
 
 TEST(VortaAmplitudePanning, LegacyOmniTermAndCaps)
@@ -138,13 +138,13 @@ TEST(VortaAmplitudePanning, LegacyOmniTermAndCaps)
     LinearLawPanning pan(1, Type::Angular);
     pan.SetSpreadLaw(Vorta::Spread::Law::Legacy, Immediateness::Immediate);
     pan.SetSourcePosition(0, Point3(0, 0, 0), Immediateness::Immediate);
-    // At the origin the law is (0, 0, 0, 1): spread 100 adds 10 everywhere, then unit energy.
+    // At the origin the law is (0, 0, 0, 1): spread 100 adds 10 everywhere, then unit amplitudeEnergy.
     pan.SetOmniSpreadFactor(0, 100, Immediateness::Immediate);
     double const n = std::sqrt(3 * 100.0 + 17.0 * 17.0);
-    expectGains(pan.Row(0), {10 / n, 10 / n, 10 / n, 17 / n}, "omni at 100");
+    expectAmplitudeGains(pan.Row(0), {10 / n, 10 / n, 10 / n, 17 / n}, "omni at 100");
     // At 70 no omni term: only the constant output.
     pan.SetOmniSpreadFactor(0, 70, Immediateness::Immediate);
-    expectGains(pan.Row(0), {0, 0, 0, 1}, "no omni at 70");
+    expectAmplitudeGains(pan.Row(0), {0, 0, 0, 1}, "no omni at 70");
 
     // 3-D caps the angle at 99 degrees.
     LinearLawPanning a(1, Type::Vbap3D), b(1, Type::Vbap3D);
@@ -161,7 +161,7 @@ TEST(VortaAmplitudePanning, LinearArraySpreadKeepsTheLawOnALine)
     LinearLawPanning pan(1, Type::Laap);
     pan.SetSourcePosition(0, Point3(0.25, 2, 0), Immediateness::Immediate);
     pan.SetOmniSpreadFactor(0, 60, Immediateness::Immediate);
-    expectGains(pan.Row(0), {0.25, 2, 0, 1}, "laap");
+    expectAmplitudeGains(pan.Row(0), {0.25, 2, 0, 1}, "laap");
     EXPECT_FALSE(pan.SupportsDivergence());
 }
 
@@ -189,16 +189,16 @@ TEST(VortaAmplitudePanning, DivergenceWidensSourcesInsideTheRadius)
         pan.SetDivergence(0, true, Immediateness::Immediate);
         EXPECT_TRUE(pan.GetDivergence(0));
         Gains const expected = c.expectedSpread < 0 ? planarDefault(c.p, s) : planarDefault(c.spreadPosition, c.expectedSpread);
-        expectGains(pan.Row(0), expected, "divergence");
+        expectAmplitudeGains(pan.Row(0), expected, "divergence");
     }
     // 3-D panners keep the height.
     LinearLawPanning space(1, Type::Vbap3D);
     space.SetSourcePosition(0, Point3(0.3, 0.4, 5), Immediateness::Immediate);
     space.SetDivergence(0, true, Immediateness::Immediate);
-    expectGains(space.Row(0), {0.3, 0.4, 5, 1}, "3-D outside");
+    expectAmplitudeGains(space.Row(0), {0.3, 0.4, 5, 1}, "3-D outside");
     space.SetRadiusForDivergence(0, 10, Immediateness::Immediate);
     double const d = std::sqrt(0.09 + 0.16 + 25);
-    expectGains(space.Row(0), spatial(Point3(0.3, 0.4, 5), 100.0 * (d - 10) / -10), "3-D inside");
+    expectAmplitudeGains(space.Row(0), spatial(Point3(0.3, 0.4, 5), 100.0 * (d - 10) / -10), "3-D inside");
 }
 
 TEST(VortaAmplitudePanning, MutedSourcesAreSilentWhateverTheirSpread)
@@ -247,7 +247,7 @@ TEST(VortaAmplitudePanning, NearestNeighbourTypeNeverSpreadsHere)
     LinearLawPanning pan(1, Type::Knn);
     pan.SetSourcePosition(0, Point3(1, 1, 0), Immediateness::Immediate);
     pan.SetOmniSpreadFactor(0, 80, Immediateness::Immediate);
-    expectGains(pan.Row(0), {1, 1, 0, 1}, "knn");
+    expectAmplitudeGains(pan.Row(0), {1, 1, 0, 1}, "knn");
     EXPECT_FALSE(pan.SupportsDivergence());
 }
 

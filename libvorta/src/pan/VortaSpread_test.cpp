@@ -16,7 +16,7 @@ using Vorta::Spread;
 using Law = PanningLaw::Type;
 
 template <typename F>
-std::string thrownMessage(F&& f)
+std::string spreadThrownMessage(F&& f)
 {
     return PanTest::thrownMessage(std::forward<F>(f), "VortaSpread");
 }
@@ -60,9 +60,9 @@ TEST(PanningLawKeywords, CaseAndCanonicalNames)
 TEST(PanningLawKeywords, UnknownNamesThrow)
 {
     // "-3dB" without its space exists only in the "sin/cos" spelling.
-    EXPECT_EQ(thrownMessage([] { PanningLaw::GetPanningLaw("sin -3dB"); }), "invalid law : \"sin -3dB\"");
-    EXPECT_EQ(thrownMessage([] { PanningLaw::GetPanningLaw(""); }), "invalid law : \"\"");
-    EXPECT_EQ(thrownMessage([] { PanningLaw::GetPanningLaw("sin/cos  -3 dB"); }), "invalid law : \"sin/cos  -3 dB\"");
+    EXPECT_EQ(spreadThrownMessage([] { PanningLaw::GetPanningLaw("sin -3dB"); }), "invalid law : \"sin -3dB\"");
+    EXPECT_EQ(spreadThrownMessage([] { PanningLaw::GetPanningLaw(""); }), "invalid law : \"\"");
+    EXPECT_EQ(spreadThrownMessage([] { PanningLaw::GetPanningLaw("sin/cos  -3 dB"); }), "invalid law : \"sin/cos  -3 dB\"");
 }
 
 TEST(SpreadKeywords, LawsAndModes)
@@ -90,9 +90,9 @@ TEST(SpreadKeywords, LawsAndModes)
 
 TEST(SpreadKeywords, UnknownNamesThrow)
 {
-    EXPECT_EQ(thrownMessage([] { Spread::GetMode("spread"); }), "invalid spread mode : \"spread\"");
-    EXPECT_EQ(thrownMessage([] { Spread::GetLaw("omni"); }), "invalid spread law : \"omni\"");
-    EXPECT_EQ(thrownMessage([] { Spread::GetMode("vbap"); }), "invalid spread mode : \"vbap\"");
+    EXPECT_EQ(spreadThrownMessage([] { Spread::GetMode("spread"); }), "invalid spread mode : \"spread\"");
+    EXPECT_EQ(spreadThrownMessage([] { Spread::GetLaw("omni"); }), "invalid spread law : \"omni\"");
+    EXPECT_EQ(spreadThrownMessage([] { Spread::GetMode("vbap"); }), "invalid spread mode : \"vbap\"");
 }
 
 } // namespace

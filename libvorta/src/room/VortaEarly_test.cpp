@@ -24,7 +24,7 @@ using zsp::testing::CatchException;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage EarlyMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 std::vector<std::string> StateLines(Early const& early)
 {
@@ -193,8 +193,8 @@ TEST(Early, DelayChangesRampUnlessTheFlagAsksForAnImmediateOne)
     {
         Early early(2, 1);
         early.SetDelays(VectorOf({10.0, 10.0}), Immediateness::Immediate);
-        ASSERT_TRUE(early.ProcessMessage(Message("/interpolation/time 50"), MessageFlag(flag)));
-        ASSERT_TRUE(early.ProcessMessage(Message("/channel/1/delay 20"), MessageFlag(flag)));
+        ASSERT_TRUE(early.ProcessMessage(EarlyMessage("/interpolation/time 50"), MessageFlag(flag)));
+        ASSERT_TRUE(early.ProcessMessage(EarlyMessage("/channel/1/delay 20"), MessageFlag(flag)));
         EXPECT_EQ(Delays(early)[0], 20.0);
         AudioBuffer<float> const out = Render(early, {0}, 2048, 64);
         if (flag == 1)
@@ -292,34 +292,34 @@ TEST(Early, MessagesSetDelaysAndInterpolation)
 {
     Early early(4, 1);
     MessageFlag const flag;
-    EXPECT_TRUE(early.ProcessMessage(Message("/delays 10 -5 30.5 40"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/delays 10 -5 30.5 40"), flag));
     EXPECT_EQ(Delays(early), (std::vector<double>{10.0, 0.0, 30.5, 40.0}));
 
-    EXPECT_TRUE(early.ProcessMessage(Message("/delays/samples 441 882 -1 0"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/delays/samples 441 882 -1 0"), flag));
     EXPECT_EQ(Delays(early), (std::vector<double>{10.0, 20.0, 30.5, 0.0})) << "negative samples are ignored";
 
-    EXPECT_TRUE(early.ProcessMessage(Message("/channel/3/delay 12.25"), flag));
-    EXPECT_TRUE(early.ProcessMessage(Message("/channel/4/delay/samples 4410"), flag));
-    EXPECT_TRUE(early.ProcessMessage(Message("/channel/1/delay -3"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/channel/3/delay 12.25"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/channel/4/delay/samples 4410"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/channel/1/delay -3"), flag));
     EXPECT_EQ(Delays(early), (std::vector<double>{10.0, 20.0, 12.25, 100.0}));
 
-    EXPECT_TRUE(early.ProcessMessage(Message("/channel/*/delay 7"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/channel/*/delay 7"), flag));
     EXPECT_EQ(Delays(early), (std::vector<double>{7.0, 7.0, 7.0, 7.0}));
 
-    EXPECT_TRUE(early.ProcessMessage(Message("/interpolation/mode linear"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/interpolation/mode linear"), flag));
     EXPECT_EQ(early.GetInterpolationModeAsString(), "linear");
-    EXPECT_TRUE(early.ProcessMessage(Message("/interpolation/time 12"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/interpolation/time 12"), flag));
     EXPECT_EQ(early.GetInterpolationTime(), 12ms);
-    EXPECT_TRUE(early.ProcessMessage(Message("/interpolation/time -1"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/interpolation/time -1"), flag));
     EXPECT_EQ(early.GetInterpolationTime(), 12ms);
 
-    EXPECT_TRUE(early.ProcessMessage(Message("/channel/number 4"), flag));
-    EXPECT_TRUE(early.ProcessMessage(Message("/numinputs 1"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/channel/number 4"), flag));
+    EXPECT_TRUE(early.ProcessMessage(EarlyMessage("/numinputs 1"), flag));
 
     // Wrong argument types are left to the caller.
     for (char const* line : {"/delays foo bar baz qux", "/channel/2/delay foo", "/channel/2/delay", "/numinputs -1",
                              "/interpolation/mode 3", "/channel/number 4.5", "/nonsense 1"})
-        EXPECT_FALSE(early.ProcessMessage(Message(line), flag)) << line;
+        EXPECT_FALSE(early.ProcessMessage(EarlyMessage(line), flag)) << line;
     EXPECT_EQ(Delays(early), (std::vector<double>{7.0, 7.0, 7.0, 7.0}));
 }
 
@@ -348,7 +348,7 @@ TEST(Early, MessageErrors)
              {&early, "/channel/5/delay/samples 5", "invalid channel index \"5\" ?"},
          })
     {
-        auto const thrown = CatchException([&] { c.stage->ProcessMessage(Message(c.line), flag); });
+        auto const thrown = CatchException([&] { c.stage->ProcessMessage(EarlyMessage(c.line), flag); });
         EXPECT_TRUE(thrown.thrown) << c.line;
         EXPECT_EQ(thrown.text, c.text) << c.line;
     }

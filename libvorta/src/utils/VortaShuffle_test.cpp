@@ -74,16 +74,16 @@ using zsp::testing::Send;
 
 // The mixing matrix as a plain table, built from its definition: M[i][j] is the gain from input j
 // to output i, the permutation included.
-using Matrix = std::vector<std::vector<double>>;
+using ShuffleMatrix = std::vector<std::vector<double>>;
 
 int Parity(unsigned int x) { return std::popcount(x) & 1; }
 
 // Sylvester's Hadamard matrix in natural order, entry (i, j) = (−1)^popcount(i AND j).
 double HadamardEntry(unsigned int i, unsigned int j) { return Parity(i & j) ? -1.0 : 1.0; }
 
-Matrix ReferenceMatrix(unsigned int n, bool permute)
+ShuffleMatrix ReferenceMatrix(unsigned int n, bool permute)
 {
-    Matrix mix(n, std::vector<double>(n, 0.0));
+    ShuffleMatrix mix(n, std::vector<double>(n, 0.0));
     bool const powerOfTwo = std::has_single_bit(n);
     unsigned int const block = n == 12 ? 4 : n == 24 ? 8 : powerOfTwo ? n : 0;
     for (unsigned int i = 0; i < n; ++i)
@@ -97,17 +97,17 @@ Matrix ReferenceMatrix(unsigned int n, bool permute)
     if (!permute)
         return mix;
     std::vector<std::uint32_t> const p = permutation(n);
-    Matrix permuted(n);
+    ShuffleMatrix permuted(n);
     for (unsigned int i = 0; i < n; ++i)
         permuted[i] = mix[p[i]];
     return permuted;
 }
 
 // The processor's matrix measured column by column with unit impulses.
-Matrix MeasuredMatrix(Shuffle& shuffle, unsigned long frames = 16)
+ShuffleMatrix MeasuredMatrix(Shuffle& shuffle, unsigned long frames = 16)
 {
     unsigned int const n = shuffle.GetNumChannels();
-    Matrix measured(n, std::vector<double>(n, 0.0));
+    ShuffleMatrix measured(n, std::vector<double>(n, 0.0));
     zsp::AudioBuffer<float> in(n, frames), out(n, frames);
     for (unsigned int j = 0; j < n; ++j)
     {
@@ -120,7 +120,7 @@ Matrix MeasuredMatrix(Shuffle& shuffle, unsigned long frames = 16)
     return measured;
 }
 
-void ExpectMatricesNear(Matrix const& actual, Matrix const& expected, double tolerance, std::string const& what)
+void ExpectMatricesNear(ShuffleMatrix const& actual, ShuffleMatrix const& expected, double tolerance, std::string const& what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (std::size_t i = 0; i < actual.size(); ++i)
@@ -199,7 +199,7 @@ TEST(ShuffleProcessor, WorkedValues)
     // Twelve channels without permutation: channel 0 reaches only the first block.
     Shuffle twelve(12);
     twelve.EnablePermutation(false);
-    Matrix const m = MeasuredMatrix(twelve);
+    ShuffleMatrix const m = MeasuredMatrix(twelve);
     for (unsigned int i = 0; i < 12; ++i)
         EXPECT_EQ(m[i][0] != 0.0, i < 4) << i;
 }
@@ -216,7 +216,7 @@ TEST(ShuffleProcessor, PreservesEnergyInPlaceAndAcrossBlockSizes)
             zsp::AudioBuffer<float> const original(buffer);
             shuffle.Process(buffer, buffer); // in place
             EXPECT_EQ(shuffle.GetMaxBlockSize(), frames);
-            Matrix const reference = ReferenceMatrix(n, true);
+            ShuffleMatrix const reference = ReferenceMatrix(n, true);
             double energyIn = 0.0, energyOut = 0.0;
             for (unsigned long t = 0; t < frames; ++t)
                 for (unsigned int i = 0; i < n; ++i)
@@ -241,7 +241,7 @@ TEST(ShuffleProcessor, HadamardOrderings)
     shuffle.EnablePermutation(false);
     EXPECT_TRUE(Send(shuffle, "/hadamard sequency").handled);
     EXPECT_EQ(shuffle.GetHadamardOrderingName(), "sequency");
-    Matrix const walsh = MeasuredMatrix(shuffle);
+    ShuffleMatrix const walsh = MeasuredMatrix(shuffle);
     for (unsigned int k = 0; k < 8; ++k)
     {
         int changes = 0;
@@ -251,8 +251,8 @@ TEST(ShuffleProcessor, HadamardOrderings)
     }
     EXPECT_TRUE(Send(shuffle, "/hadamard DyadicPaleyOrdering").handled);
     EXPECT_EQ(shuffle.GetHadamardOrderingName(), "dyadic");
-    Matrix const paley = MeasuredMatrix(shuffle);
-    Matrix const natural = ReferenceMatrix(8, false);
+    ShuffleMatrix const paley = MeasuredMatrix(shuffle);
+    ShuffleMatrix const natural = ReferenceMatrix(8, false);
     for (unsigned int k = 0; k < 8; ++k)
     {
         unsigned int const reversed = ((k & 1) << 2) | (k & 2) | ((k & 4) >> 2);
@@ -264,7 +264,7 @@ TEST(ShuffleProcessor, HadamardOrderings)
     Shuffle twelve(12);
     twelve.EnablePermutation(false);
     EXPECT_TRUE(Send(twelve, "/hadamard sequency").handled);
-    Matrix const blocks = MeasuredMatrix(twelve);
+    ShuffleMatrix const blocks = MeasuredMatrix(twelve);
     EXPECT_GT(blocks[1][0] * blocks[1][1], 0.0); // row 1 of the sequency order: + + − −
     EXPECT_LT(blocks[1][0] * blocks[1][2], 0.0);
     Shuffle five(5);

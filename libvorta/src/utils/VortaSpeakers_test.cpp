@@ -19,7 +19,7 @@ namespace
 {
 
 using Layout = Vorta::StandardSpeakerLayout;
-using Type = Layout::Type;
+using LayoutType = Layout::Type;
 using Vorta::Speakers;
 
 struct Direction
@@ -239,12 +239,12 @@ TEST(StandardSpeakerLayout, EveryNameGivesItsType)
 
 TEST(StandardSpeakerLayout, NamesIgnoreCaseAndQuotes)
 {
-    EXPECT_EQ(Layout::GetType("quad"), Type::Quad);
-    EXPECT_EQ(Layout::GetType("QUADRI"), Type::Quad);
-    EXPECT_EQ(Layout::GetType("L R Ls Rs"), Type::Quad);
-    EXPECT_EQ(Layout::GetType("\"5.1\""), Type::Surround51);
-    EXPECT_EQ(Layout::GetType("vt cube (LAYER 4)"), Type::VirginiaTechCubeLayer4);
-    EXPECT_EQ(Layout::GetType("\"QMUL 8 speakers (middle)\""), Type::QmulPerformanceLabEarLevel);
+    EXPECT_EQ(Layout::GetType("quad"), LayoutType::Quad);
+    EXPECT_EQ(Layout::GetType("QUADRI"), LayoutType::Quad);
+    EXPECT_EQ(Layout::GetType("L R Ls Rs"), LayoutType::Quad);
+    EXPECT_EQ(Layout::GetType("\"5.1\""), LayoutType::Surround51);
+    EXPECT_EQ(Layout::GetType("vt cube (LAYER 4)"), LayoutType::VirginiaTechCubeLayer4);
+    EXPECT_EQ(Layout::GetType("\"QMUL 8 speakers (middle)\""), LayoutType::QmulPerformanceLabEarLevel);
 }
 
 TEST(StandardSpeakerLayout, UnknownNameThrows)
@@ -270,7 +270,7 @@ TEST(StandardSpeakerLayout, CountsLfeAndSampledDirections)
 {
     for (LayoutCase const& c : catalogue())
     {
-        Type const type = static_cast<Type>(c.value);
+        LayoutType const type = static_cast<LayoutType>(c.value);
         std::string const what = c.names.front();
         Layout::Infos const infos = Layout::getInfos(type);
         EXPECT_EQ(infos.numSpeakers, c.speakers) << what;
@@ -339,7 +339,7 @@ TEST(StandardSpeakerLayout, ColumnSums)
         {45, 90, 315, 34.5}};
     for (Sums const& s : sums)
     {
-        Type const type = static_cast<Type>(s.value);
+        LayoutType const type = static_cast<LayoutType>(s.value);
         EXPECT_NEAR(sum(Layout::getSpeakerAzimuths(type)), s.azimuths, 1e-9) << s.value;
         EXPECT_NEAR(sum(Layout::getSpeakerElevations(type)), s.elevations, 1e-9) << s.value;
         // Studio 4 keeps its distances in single precision.
@@ -349,37 +349,37 @@ TEST(StandardSpeakerLayout, ColumnSums)
 
 TEST(StandardSpeakerLayout, StudioFourDistancesAreSinglePrecision)
 {
-    zsp::Vector<double> const distances = Layout::getSpeakerDistances(Type::ZorvoStudio4);
+    zsp::Vector<double> const distances = Layout::getSpeakerDistances(LayoutType::ZorvoStudio4);
     EXPECT_EQ(distances[0], static_cast<double>(1.61f));
     EXPECT_NE(distances[0], 1.61);
-    EXPECT_EQ(Layout::getSpeakerDistances(Type::ZorvoStudio4LowRing)[4], static_cast<double>(1.7f));
-    EXPECT_EQ(Layout::getSpeakerDistances(Type::NotamSirius)[0], 1.948); // double elsewhere
+    EXPECT_EQ(Layout::getSpeakerDistances(LayoutType::ZorvoStudio4LowRing)[4], static_cast<double>(1.7f));
+    EXPECT_EQ(Layout::getSpeakerDistances(LayoutType::NotamSirius)[0], 1.948); // double elsewhere
 }
 
 TEST(StandardSpeakerLayout, SameDirectionsInTwoOrders)
 {
-    zsp::Point3Array const music = Layout(Type::Surround50).GetSpeakerPositions();
-    zsp::Point3Array const tv = Layout(Type::Surround50TV).GetSpeakerPositions();
+    zsp::Point3Array const music = Layout(LayoutType::Surround50).GetSpeakerPositions();
+    zsp::Point3Array const tv = Layout(LayoutType::Surround50TV).GetSpeakerPositions();
     unsigned long const tvIndexOfMusic[5] = {0, 2, 1, 3, 4}; // L C R versus L R C
     for (unsigned long i = 0; i < 5; ++i)
         EXPECT_EQ(music[i], tv[tvIndexOfMusic[i]]) << i;
     // 2.1 is stereo plus an LFE in front, 30 degrees down.
-    Layout const twoOne(Type::Stereo21);
-    EXPECT_EQ(twoOne.GetSpeakerPositions(), Layout(Type::Stereo).GetSpeakerPositions());
+    Layout const twoOne(LayoutType::Stereo21);
+    EXPECT_EQ(twoOne.GetSpeakerPositions(), Layout(LayoutType::Stereo).GetSpeakerPositions());
     expectNear(twoOne.GetLfePositions()[0], {0, std::sqrt(3.0) / 2, -0.5}, 1e-15, "2.1 LFE");
 }
 
 TEST(StandardSpeakerLayout, QmulEarLevelIsTheMiddleRing)
 {
-    Layout const whole(Type::QmulPerformanceLab);
-    Layout const ring(Type::QmulPerformanceLabEarLevel);
+    Layout const whole(LayoutType::QmulPerformanceLab);
+    Layout const ring(LayoutType::QmulPerformanceLabEarLevel);
     for (unsigned long i = 0; i < 8; ++i)
         EXPECT_EQ(ring.GetSpeakerPositions()[i], whole.GetSpeakerPositions()[8 + i]) << i;
     // Azimuths stored in [0, 360): 358.6 to 48.1.
-    zsp::Vector<double> const azimuths = Layout::getSpeakerAzimuths(Type::QmulPerformanceLabEarLevel);
+    zsp::Vector<double> const azimuths = Layout::getSpeakerAzimuths(LayoutType::QmulPerformanceLabEarLevel);
     EXPECT_NEAR(azimuths.First(), 358.6, 1e-12);
     EXPECT_NEAR(azimuths.Last(), 48.1, 1e-12);
-    for (double a : Layout::getSpeakerAzimuths(Type::QmulPerformanceLab))
+    for (double a : Layout::getSpeakerAzimuths(LayoutType::QmulPerformanceLab))
     {
         EXPECT_GE(a, 0.0);
         EXPECT_LT(a, 360.0);
@@ -393,27 +393,27 @@ TEST(StandardSpeakerLayout, VirginiaTechCube)
     constexpr double kInch = 0.0254;
     struct Point
     {
-        Type type;
+        LayoutType type;
         unsigned long index;
         double x, y, z; // inches
     };
     std::vector<Point> const points = {
-        {Type::VirginiaTechCube, 0, -247.8, 267.5, 15},      {Type::VirginiaTechCube, 63, -205.7, 296.2, 15},
-        {Type::VirginiaTechCube, 64, -241, 250.2, 105},      {Type::VirginiaTechCube, 84, -243.4, 202, 198},
-        {Type::VirginiaTechCube, 123, 132, -228.8, 297},     {Type::VirginiaTechCubeLayer1, 0, -247.8, 267.5, 15},
-        {Type::VirginiaTechCubeLayer1, 17, -247.8, -270, 15}, {Type::VirginiaTechCubeLayer1, 63, -205.7, 296.2, 15},
-        {Type::VirginiaTechCubeLayer2, 0, -241, 250.2, 105}, {Type::VirginiaTechCubeLayer2, 19, -150.4, 291, 105},
-        {Type::VirginiaTechCubeLayer3, 0, -243.4, 202, 198}, {Type::VirginiaTechCubeLayer3, 7, -7.6, -291.8, 198},
-        {Type::VirginiaTechCubeLayer3, 19, -199.7, 290.4, 198}, {Type::VirginiaTechCubeLayer4, 0, -132, 228.1, 297},
-        {Type::VirginiaTechCubeLayer4, 19, 132, -228.8, 297}};
+        {LayoutType::VirginiaTechCube, 0, -247.8, 267.5, 15},      {LayoutType::VirginiaTechCube, 63, -205.7, 296.2, 15},
+        {LayoutType::VirginiaTechCube, 64, -241, 250.2, 105},      {LayoutType::VirginiaTechCube, 84, -243.4, 202, 198},
+        {LayoutType::VirginiaTechCube, 123, 132, -228.8, 297},     {LayoutType::VirginiaTechCubeLayer1, 0, -247.8, 267.5, 15},
+        {LayoutType::VirginiaTechCubeLayer1, 17, -247.8, -270, 15}, {LayoutType::VirginiaTechCubeLayer1, 63, -205.7, 296.2, 15},
+        {LayoutType::VirginiaTechCubeLayer2, 0, -241, 250.2, 105}, {LayoutType::VirginiaTechCubeLayer2, 19, -150.4, 291, 105},
+        {LayoutType::VirginiaTechCubeLayer3, 0, -243.4, 202, 198}, {LayoutType::VirginiaTechCubeLayer3, 7, -7.6, -291.8, 198},
+        {LayoutType::VirginiaTechCubeLayer3, 19, -199.7, 290.4, 198}, {LayoutType::VirginiaTechCubeLayer4, 0, -132, 228.1, 297},
+        {LayoutType::VirginiaTechCubeLayer4, 19, 132, -228.8, 297}};
     for (Point const& p : points)
         expectNear(Layout(p.type).GetSpeakerPositions()[p.index], {p.x * kInch, p.y * kInch, p.z * kInch}, 1e-12,
                    "point " + std::to_string(p.index));
 
     // The layers are consecutive ranges of the whole cube.
-    zsp::Point3Array const cube = Layout(Type::VirginiaTechCube).GetSpeakerPositions();
-    Type const layers[4] = {Type::VirginiaTechCubeLayer1, Type::VirginiaTechCubeLayer2, Type::VirginiaTechCubeLayer3,
-                            Type::VirginiaTechCubeLayer4};
+    zsp::Point3Array const cube = Layout(LayoutType::VirginiaTechCube).GetSpeakerPositions();
+    LayoutType const layers[4] = {LayoutType::VirginiaTechCubeLayer1, LayoutType::VirginiaTechCubeLayer2, LayoutType::VirginiaTechCubeLayer3,
+                            LayoutType::VirginiaTechCubeLayer4};
     double const heights[4] = {15, 105, 198, 297};
     unsigned long first = 0;
     for (int l = 0; l < 4; ++l)
@@ -425,7 +425,7 @@ TEST(StandardSpeakerLayout, VirginiaTechCube)
         first += layer.Size();
     }
     EXPECT_EQ(first, 124u);
-    EXPECT_NEAR(Layout(Type::VirginiaTechCubeLayer4).GetSpeakerPositions()[5].z, 7.5438, 1e-12);
+    EXPECT_NEAR(Layout(LayoutType::VirginiaTechCubeLayer4).GetSpeakerPositions()[5].z, 7.5438, 1e-12);
 
     // Column sums of the inch table.
     double sx = 0, sy = 0, sz = 0;
@@ -434,7 +434,7 @@ TEST(StandardSpeakerLayout, VirginiaTechCube)
     EXPECT_NEAR(sx, -15.4 * kInch, 1e-9);
     EXPECT_NEAR(sy, -43.7 * kInch, 1e-9);
     EXPECT_NEAR(sz, 12960 * kInch, 1e-9);
-    zsp::Vector<double> const ones = Layout::getSpeakerDistances(Type::VirginiaTechCube);
+    zsp::Vector<double> const ones = Layout::getSpeakerDistances(LayoutType::VirginiaTechCube);
     EXPECT_EQ(ones.Size(), 124u);
     EXPECT_EQ(sum(ones), 124.0);
 }
@@ -443,17 +443,17 @@ TEST(StandardSpeakerLayout, EqualArea64)
 {
     zsp::Point3Array const partition = zsp::EqualAreaPartition::GetEqualAreaPartition(64);
     ASSERT_EQ(partition.Size(), 64u);
-    zsp::Point3Array const layout = Layout(Type::EqualArea64).GetSpeakerPositions();
+    zsp::Point3Array const layout = Layout(LayoutType::EqualArea64).GetSpeakerPositions();
     ASSERT_EQ(layout.Size(), 64u);
     for (unsigned long i = 0; i < 64; ++i)
         expectNear(layout[i], partition[i], 1e-12, "point " + std::to_string(i));
-    zsp::Vector<double> const distances = Layout::getSpeakerDistances(Type::EqualArea64);
+    zsp::Vector<double> const distances = Layout::getSpeakerDistances(LayoutType::EqualArea64);
     EXPECT_EQ(sum(distances), 64.0);
 }
 
 TEST(StandardSpeakerLayout, NoneAndValuesOutsideTheCatalogue)
 {
-    for (Type type : {Type::None, static_cast<Type>(52), static_cast<Type>(1000), static_cast<Type>(-1)})
+    for (LayoutType type : {LayoutType::None, static_cast<LayoutType>(52), static_cast<LayoutType>(1000), static_cast<LayoutType>(-1)})
     {
         Layout::Infos const infos = Layout::getInfos(type);
         EXPECT_EQ(infos.numSpeakers, 0u);

@@ -21,7 +21,7 @@ zsp::OscMessage message(char const* address, std::vector<double> const& values =
 }
 
 // Every address of a bundle, in order.
-std::vector<std::string> addresses(zsp::OscBundle const& bundle)
+std::vector<std::string> arrayAddresses(zsp::OscBundle const& bundle)
 {
     std::vector<std::string> a;
     for (auto const& e : bundle)
@@ -115,7 +115,7 @@ TEST(WfsArray, StateAndObservers)
     array.SetNumSpeakers(2);
     array.RemoveOscObserver(&recorder);
     ASSERT_EQ(recorder.received.size(), 1u);
-    EXPECT_EQ(addresses(recorder.received[0]), (std::vector<std::string>{"/speaker/number", "/speakers/xy"}));
+    EXPECT_EQ(arrayAddresses(recorder.received[0]), (std::vector<std::string>{"/speaker/number", "/speakers/xy"}));
     zsp::OscMessage const& xy = *recorder.received[0][1].GetMessage();
     ASSERT_EQ(xy.GetNumArguments(), 4u);
     EXPECT_NEAR(xy.GetArgument(0).GetValueAsDouble(), -0.0825, 1e-7);
@@ -123,7 +123,7 @@ TEST(WfsArray, StateAndObservers)
 
     array.SetSpacing(25);
     zsp::OscBundle const state = array.GetCurrentStateAsOscBundle();
-    EXPECT_EQ(addresses(state),
+    EXPECT_EQ(arrayAddresses(state),
               (std::vector<std::string>{"/speaker/number", "/speakers/xy", "/spacing", "/distance", "/length"}));
     EXPECT_NEAR(state[4].GetMessage()->GetArgument(0).GetValueAsDouble(), 0.25, 1e-7);
 }
@@ -191,7 +191,7 @@ TEST(WfsArray, ExplicitPositionsAreChecked)
 
     // A non-uniform line is accepted with a warning; the state then leaves out the spacing.
     EXPECT_TRUE(array.ProcessMessage(message("/speakers/xy", {-1, 2, 0.2, 2, 1, 2}), zsp::MessageFlag()));
-    EXPECT_EQ(addresses(array.GetCurrentStateAsOscBundle()),
+    EXPECT_EQ(arrayAddresses(array.GetCurrentStateAsOscBundle()),
               (std::vector<std::string>{"/speaker/number", "/speakers/xy"}));
 }
 

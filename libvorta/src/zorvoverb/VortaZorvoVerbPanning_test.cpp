@@ -21,22 +21,22 @@ using Vorta::Pan;
 using Vorta::ZorvoVerb;
 
 constexpr double kRate = 48000.0;
-constexpr unsigned int kBlock = 64;
+constexpr unsigned int kPanningBlock = 64;
 
 std::unique_ptr<ZorvoVerb> MakeEngine(unsigned int sources, unsigned int speakers, unsigned int internals = 8)
 {
     auto engine = std::make_unique<ZorvoVerb>(internals);
-    engine->Configure(kRate, kBlock, sources, speakers);
+    engine->Configure(kRate, kPanningBlock, sources, speakers);
     return engine;
 }
 
-zsp::OscMessage Message(char const* text) { return zsp::OscMessage::CreateFromText(text); }
+zsp::OscMessage PanningMessage(char const* text) { return zsp::OscMessage::CreateFromText(text); }
 
 std::string ErrorOf(ZorvoVerb& engine, char const* text)
 {
     try
     {
-        if (!engine.ProcessMessage(Message(text), 0))
+        if (!engine.ProcessMessage(PanningMessage(text), 0))
             return "unhandled";
     }
     catch (std::exception const& e)
@@ -49,8 +49,8 @@ std::string ErrorOf(ZorvoVerb& engine, char const* text)
 // One block through the processor framework (the queue runs first).
 void RunBlock(ZorvoVerb& engine)
 {
-    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kBlock);
-    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kBlock);
+    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kPanningBlock);
+    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kPanningBlock);
     in.Zero();
     engine.Perform(out, in);
 }
@@ -59,7 +59,7 @@ TEST(ZorvoVerbPanningTest, TypeSwitchReplacesTheThreePanners)
 {
     auto engine = MakeEngine(2, 16);
     EXPECT_EQ(engine->GetPanningType(), Pan::Type::Vbap);
-    ASSERT_TRUE(engine->ProcessMessage(Message("/source/1/xyz 0 0 2"), 0));
+    ASSERT_TRUE(engine->ProcessMessage(PanningMessage("/source/1/xyz 0 0 2"), 0));
     ASSERT_EQ(ErrorOf(*engine, "/panning/type hoa3d"), "no error");
     EXPECT_EQ(engine->GetPanningType(), Pan::Type::Hoa3D);
     EXPECT_EQ(engine->GetEarlyPanner()->GetType(), Pan::Type::Hoa3D);
@@ -72,7 +72,7 @@ TEST(ZorvoVerbPanningTest, TypeSwitchReplacesTheThreePanners)
     for (unsigned int k = 0; k < 16; ++k)
         EXPECT_NEAR(direct->GetPendingGain(0, k), k == 0 || k == 2 || k == 6 || k == 12 ? 1.0 : 0.0, 1e-12) << k;
     EXPECT_EQ(direct->GetSamplerate(), kRate);
-    EXPECT_EQ(direct->GetMaxBlockSize(), kBlock);
+    EXPECT_EQ(direct->GetMaxBlockSize(), kPanningBlock);
 
     // The state reports the type, and sending it back changes nothing.
     zsp::OscBundle const state = engine->GetCurrentStateAsOscBundle(false);
@@ -148,13 +148,13 @@ TEST(ZorvoVerbPanningTest, QueuedSwitchIsBuiltBySenderAndInstalledBetweenBlocksI
 {
     auto engine = MakeEngine(1, 4);
     RunBlock(*engine);
-    engine->ProcessOsc(Message("/source/1/xyz 0 0 1"), 0, true);
-    engine->ProcessOsc(Message("/panning/type hoa3d"), 0, true);
+    engine->ProcessOsc(PanningMessage("/source/1/xyz 0 0 1"), 0, true);
+    engine->ProcessOsc(PanningMessage("/panning/type hoa3d"), 0, true);
     // Built here, on the sending thread, before any block.
     EXPECT_EQ(engine->GetPreparedChanges().GetNumWaiting(), 1u);
     EXPECT_EQ(engine->GetPanningType(), Pan::Type::Vbap);
     // A repeated name is recognised before its change is installed: nothing more is built.
-    engine->ProcessOsc(Message("/panning/type hoa3d"), 0, true);
+    engine->ProcessOsc(PanningMessage("/panning/type hoa3d"), 0, true);
     EXPECT_EQ(engine->GetPreparedChanges().GetNumWaiting(), 1u);
 
     RunBlock(*engine);
@@ -168,10 +168,10 @@ TEST(ZorvoVerbPanningTest, QueuedSwitchIsBuiltBySenderAndInstalledBetweenBlocksI
     EXPECT_NEAR(direct->GetPendingGain(0, 2), 1.0, 1e-12);
     EXPECT_NEAR(direct->GetPendingGain(0, 1), 0.0, 1e-12);
 
-    engine->ProcessOsc(Message("/reverb/tr0 2"), 0, true);
+    engine->ProcessOsc(PanningMessage("/reverb/tr0 2"), 0, true);
     EXPECT_EQ(engine->GetPreparedChanges().GetNumInstalled(), 0u);
     // A refused type fails at once on the sending thread and queues nothing.
-    EXPECT_FALSE(engine->ProcessOsc(Message("/panning/type binaural"), 0, true));
+    EXPECT_FALSE(engine->ProcessOsc(PanningMessage("/panning/type binaural"), 0, true));
     EXPECT_EQ(engine->GetPreparedChanges().GetNumWaiting(), 0u);
     RunBlock(*engine);
     EXPECT_EQ(engine->GetPanningType(), Pan::Type::Hoa3D);
@@ -181,8 +181,8 @@ TEST(ZorvoVerbPanningTest, BundlesAndPresetsPrepareTheirSwitches)
 {
     auto engine = MakeEngine(1, 9);
     zsp::OscBundle bundle;
-    bundle.Add(Message("/panning/type hoa3d"));
-    bundle.Add(Message("/norm N3D"));
+    bundle.Add(PanningMessage("/panning/type hoa3d"));
+    bundle.Add(PanningMessage("/norm N3D"));
     engine->ProcessOsc(bundle, 0, true);
     EXPECT_EQ(engine->GetPreparedChanges().GetNumWaiting(), 1u);
     RunBlock(*engine);
@@ -198,9 +198,9 @@ TEST(ZorvoVerbPanningTest, SwitchesWhileAnotherThreadRendersBlocks)
     auto engine = MakeEngine(2, 9);
     std::atomic<bool> stop{false};
     std::thread audio([&] {
-        zsp::AudioBuffer<float> in(2, kBlock);
-        zsp::AudioBuffer<float> out(9, kBlock);
-        for (unsigned int i = 0; i < kBlock; ++i)
+        zsp::AudioBuffer<float> in(2, kPanningBlock);
+        zsp::AudioBuffer<float> out(9, kPanningBlock);
+        for (unsigned int i = 0; i < kPanningBlock; ++i)
             in.GetChannel(0)[i] = in.GetChannel(1)[i] = (i % 7) * 0.1f;
         while (!stop.load())
             engine->Perform(out, in);
@@ -209,8 +209,8 @@ TEST(ZorvoVerbPanningTest, SwitchesWhileAnotherThreadRendersBlocks)
                                  "/panning/type hoa3d", "/panning/type dbap3d"};
     for (char const* t : types)
     {
-        engine->ProcessOsc(Message(t), 0, true);
-        engine->ProcessOsc(Message("/source/2/aed 30 10 2"), 0, true);
+        engine->ProcessOsc(PanningMessage(t), 0, true);
+        engine->ProcessOsc(PanningMessage("/source/2/aed 30 10 2"), 0, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     while (engine->GetPreparedChanges().GetNumWaiting() != 0)

@@ -19,17 +19,17 @@ namespace
 
 using Vorta::ZorvoVerb;
 
-constexpr double kRate = 48000.0;
-constexpr unsigned int kBlock = 64;
+constexpr double kVerbRate = 48000.0;
+constexpr unsigned int kVerbBlock = 64;
 
-std::unique_ptr<ZorvoVerb> MakeEngine(unsigned int sources, unsigned int speakers, unsigned int internals = 8)
+std::unique_ptr<ZorvoVerb> MakeVerbEngine(unsigned int sources, unsigned int speakers, unsigned int internals = 8)
 {
     auto engine = std::make_unique<ZorvoVerb>(internals);
-    engine->Configure(kRate, kBlock, sources, speakers);
+    engine->Configure(kVerbRate, kVerbBlock, sources, speakers);
     return engine;
 }
 
-zsp::OscMessage Message(char const* text) { return zsp::OscMessage::CreateFromText(text); }
+zsp::OscMessage VerbMessage(char const* text) { return zsp::OscMessage::CreateFromText(text); }
 
 std::vector<zsp::OscMessage> Messages(zsp::OscBundle const& bundle)
 {
@@ -48,13 +48,13 @@ double FilterLevel(zsp::MultiFadedHLShelf const& filter)
     return std::nan("");
 }
 
-bool Send(ZorvoVerb& engine, char const* text) { return engine.ProcessMessage(Message(text), 0); }
+bool Send(ZorvoVerb& engine, char const* text) { return engine.ProcessMessage(VerbMessage(text), 0); }
 
-std::string ErrorOf(ZorvoVerb& engine, char const* text)
+std::string VerbErrorOf(ZorvoVerb& engine, char const* text)
 {
     try
     {
-        engine.ProcessMessage(Message(text), 0);
+        engine.ProcessMessage(VerbMessage(text), 0);
     }
     catch (std::exception const& e)
     {
@@ -69,19 +69,19 @@ std::vector<std::vector<float>> Render(ZorvoVerb& engine, std::vector<std::vecto
                                        unsigned int blocks)
 {
     unsigned int const numIn = engine.GetNumInputs(), numOut = engine.GetNumOutputs();
-    zsp::AudioBuffer<float> in(numIn, kBlock), out(numOut, kBlock);
+    zsp::AudioBuffer<float> in(numIn, kVerbBlock), out(numOut, kVerbBlock);
     std::vector<std::vector<float>> result(numOut);
     for (unsigned int b = 0; b < blocks; ++b)
     {
         for (unsigned int c = 0; c < numIn; ++c)
-            for (unsigned int i = 0; i < kBlock; ++i)
+            for (unsigned int i = 0; i < kVerbBlock; ++i)
             {
-                size_t const n = size_t(b) * kBlock + i;
+                size_t const n = size_t(b) * kVerbBlock + i;
                 in.GetChannel(c)[i] = c < input.size() && n < input[c].size() ? input[c][n] : 0.0f;
             }
         engine.Process(out, in);
         for (unsigned int c = 0; c < numOut; ++c)
-            result[c].insert(result[c].end(), out.GetChannel(c), out.GetChannel(c) + kBlock);
+            result[c].insert(result[c].end(), out.GetChannel(c), out.GetChannel(c) + kVerbBlock);
     }
     return result;
 }
@@ -103,7 +103,7 @@ TEST(ZorvoVerbTest, SupportedConfigurations)
 
 TEST(ZorvoVerbTest, ConfigureFixesTheCountsOnce)
 {
-    auto engine = MakeEngine(2, 8);
+    auto engine = MakeVerbEngine(2, 8);
     ASSERT_TRUE(engine->IsConfigured());
     EXPECT_EQ(engine->GetNumInputs(), 2u);
     EXPECT_EQ(engine->GetNumOutputs(), 8u);
@@ -120,7 +120,7 @@ TEST(ZorvoVerbTest, ConfigureFixesTheCountsOnce)
 
 TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
 {
-    auto engine = MakeEngine(2, 4, 8);
+    auto engine = MakeVerbEngine(2, 4, 8);
     std::vector<zsp::OscMessage> const state = Messages(engine->GetCurrentStateAsOscBundle(false));
     std::vector<std::string> addresses;
     for (zsp::OscMessage const& m : state)
@@ -165,7 +165,7 @@ TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
     EXPECT_EQ(state[0].GetArgument(0).GetValueAsString(), zsp::String("vbap"));
 
     // Sent back to an engine of the same size, every entry is handled.
-    auto other = MakeEngine(2, 4, 8);
+    auto other = MakeVerbEngine(2, 4, 8);
     for (zsp::OscMessage const& m : state)
     {
         EXPECT_TRUE(other->ProcessMessage(m, 0)) << m.ToString().c_str();
@@ -174,7 +174,7 @@ TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
 
 TEST(ZorvoVerbTest, DistanceLawIsClampedToItsRange)
 {
-    auto engine = MakeEngine(3, 2);
+    auto engine = MakeVerbEngine(3, 2);
     engine->SetSourcePosition(0, zsp::Point3(0, 0, 0));
     engine->SetSourcePosition(1, zsp::Point3(0, 1000, 0));
     engine->SetSourcePosition(2, zsp::Point3(0, 2, 0));
@@ -194,19 +194,19 @@ TEST(ZorvoVerbTest, DistanceLawIsClampedToItsRange)
 
 TEST(ZorvoVerbTest, CountMessagesConfirmOrRefuse)
 {
-    auto engine = MakeEngine(8, 4, 8);
+    auto engine = MakeVerbEngine(8, 4, 8);
     EXPECT_TRUE(Send(*engine, "/internals 8"));
     EXPECT_TRUE(Send(*engine, "/numinternals 8"));
     EXPECT_FALSE(Send(*engine, "/internals 8.5"));
-    EXPECT_EQ(ErrorOf(*engine, "/internals 4"), "cannot change the number of internal channels");
+    EXPECT_EQ(VerbErrorOf(*engine, "/internals 4"), "cannot change the number of internal channels");
     EXPECT_TRUE(Send(*engine, "/source/number 8"));
-    EXPECT_EQ(ErrorOf(*engine, "/source/number 3"), "cannot change the number of sources");
+    EXPECT_EQ(VerbErrorOf(*engine, "/source/number 3"), "cannot change the number of sources");
     EXPECT_TRUE(Send(*engine, "/speaker/number 4"));
-    EXPECT_EQ(ErrorOf(*engine, "/speaker/number 2"), "cannot change the number of speakers");
-    EXPECT_EQ(ErrorOf(*engine, "/source/9/xyz 1 0 0"), "invalid source index \"9\" ?");
-    EXPECT_EQ(ErrorOf(*engine, "/source/1/aperture 10"), "panner does not support aperture");
-    EXPECT_EQ(ErrorOf(*engine, "/source/1/orientation 1 0 0 0"), "panner does not support orientation");
-    EXPECT_EQ(ErrorOf(*engine, "/sources/xyz 1 0 0 0 1 0"),
+    EXPECT_EQ(VerbErrorOf(*engine, "/speaker/number 2"), "cannot change the number of speakers");
+    EXPECT_EQ(VerbErrorOf(*engine, "/source/9/xyz 1 0 0"), "invalid source index \"9\" ?");
+    EXPECT_EQ(VerbErrorOf(*engine, "/source/1/aperture 10"), "panner does not support aperture");
+    EXPECT_EQ(VerbErrorOf(*engine, "/source/1/orientation 1 0 0 0"), "panner does not support orientation");
+    EXPECT_EQ(VerbErrorOf(*engine, "/sources/xyz 1 0 0 0 1 0"),
               "invalid number of coordinates in list. Expected 8 positions but received 2 in list.");
     EXPECT_TRUE(Send(*engine, "/listener/position 1 2 3"));
     EXPECT_TRUE(Send(*engine, "/reverb/roomsize 12"));
@@ -216,7 +216,7 @@ TEST(ZorvoVerbTest, CountMessagesConfirmOrRefuse)
 
 TEST(ZorvoVerbTest, SourceMessagesMoveSourcesAndThePair)
 {
-    auto engine = MakeEngine(8, 4, 8);
+    auto engine = MakeVerbEngine(8, 4, 8);
     EXPECT_TRUE(Send(*engine, "/source/*/aed 0 0 2"));
     for (unsigned int i = 0; i < 8; ++i)
     {
@@ -237,7 +237,7 @@ TEST(ZorvoVerbTest, SourceMessagesMoveSourcesAndThePair)
 
 TEST(ZorvoVerbTest, FilterMessagesSetLevelsOutsideTheFilter)
 {
-    auto engine = MakeEngine(1, 2);
+    auto engine = MakeVerbEngine(1, 2);
     EXPECT_TRUE(Send(*engine, "/direct/filter/params -6"));
     EXPECT_NEAR(engine->GetDirectGain().GetTargetValue(), std::pow(10.0, -6.0 / 20.0), 1e-12);
     EXPECT_EQ(engine->GetDirectGain().GetRampSamples(), 4800u); // 100 ms
@@ -264,7 +264,7 @@ double Smallest(zsp::Vector<double> const& v) { return *std::min_element(v.begin
 
 TEST(ZorvoVerbTest, TimeStructureFollowsTheEngineParameters)
 {
-    auto engine = MakeEngine(1, 2);
+    auto engine = MakeVerbEngine(1, 2);
     EXPECT_TRUE(Send(*engine, "/early/min 0.5"));
     EXPECT_NEAR(Smallest(engine->GetEarlyStage().GetDelays()), 1.0, 1e-6);
     EXPECT_TRUE(Send(*engine, "/early/min 22.22"));
@@ -296,19 +296,19 @@ TEST(ZorvoVerbTest, TimeStructureFollowsTheEngineParameters)
                                                              ZorvoVerb::Milliseconds(200.0), 0.5);
     zsp::Vector<double> const shortLines = engine->GetLateStage().GetDelays();
     for (unsigned long i = 0; i < shortLines.Size(); ++i)
-        EXPECT_NEAR(shortLines[i], std::max(shortSet[i], 64000.0 / kRate), 1e-4) << i;
+        EXPECT_NEAR(shortLines[i], std::max(shortSet[i], 64000.0 / kVerbRate), 1e-4) << i;
 }
 
 TEST(ZorvoVerbTest, ImpulseTakesTheDirectPathAtOnceWithItsDistanceGain)
 {
-    auto engine = MakeEngine(1, 8, 8);
+    auto engine = MakeVerbEngine(1, 8, 8);
     ASSERT_TRUE(Send(*engine, "/early/filter/mute 1"));
     ASSERT_TRUE(Send(*engine, "/cluster/filter/mute 1"));
     ASSERT_TRUE(Send(*engine, "/reverb/gain -200"));
     // Let the distance and section ramps settle.
     Render(*engine, {}, 200);
     auto peakAfterImpulse = [&] {
-        std::vector<float> impulse(kBlock * 4, 0.0f);
+        std::vector<float> impulse(kVerbBlock * 4, 0.0f);
         impulse[0] = 1.0f;
         auto const out = Render(*engine, {impulse}, 4);
         double energy = 0.0;
@@ -342,16 +342,16 @@ TEST(ZorvoVerbTest, TailDecaysAtTheSetReverberationTime)
 {
     for (double tr0 : {0.7, 1.5, 3.0})
     {
-        auto engine = MakeEngine(1, 4, 8);
+        auto engine = MakeVerbEngine(1, 4, 8);
         for (char const* line : {"/direct/filter/mute 1", "/early/filter/mute 1", "/cluster/filter/mute 1",
                                  "/reverb/trl 1", "/reverb/trh 1", "/reverb/air 0"})
             ASSERT_TRUE(Send(*engine, line)) << line;
         ASSERT_TRUE(engine->ProcessMessage(zsp::OscMessage::CreateFromText("/reverb/tr0 " + std::to_string(tr0)), 0));
         // The decay-time ramp (at most 1.005 s here) and the section ramps settle in silence.
-        Render(*engine, {}, unsigned(1.2 * kRate / kBlock));
-        std::vector<float> impulse(kBlock, 0.0f);
+        Render(*engine, {}, unsigned(1.2 * kVerbRate / kVerbBlock));
+        std::vector<float> impulse(kVerbBlock, 0.0f);
         impulse[0] = 1.0f;
-        unsigned int const blocks = unsigned((1.5 * tr0 + 0.5) * kRate / kBlock);
+        unsigned int const blocks = unsigned((1.5 * tr0 + 0.5) * kVerbRate / kVerbBlock);
         auto const out = Render(*engine, {impulse}, blocks);
         std::vector<double> energy(out[0].size(), 0.0);
         for (auto const& channel : out)
@@ -360,7 +360,7 @@ TEST(ZorvoVerbTest, TailDecaysAtTheSetReverberationTime)
                 ASSERT_TRUE(std::isfinite(channel[t]));
                 energy[t] += double(channel[t]) * channel[t];
             }
-        double const t30 = Vorta::testing::DecayTime(Vorta::testing::EnergyDecayCurve(energy), kRate, -5.0, -35.0);
+        double const t30 = Vorta::testing::DecayTime(Vorta::testing::EnergyDecayCurve(energy), kVerbRate, -5.0, -35.0);
         EXPECT_NEAR(t30 / tr0, 1.0, 0.02) << "tr0 " << tr0;
     }
 }
@@ -391,7 +391,7 @@ TEST(ZorvoVerbTest, HostBlockSizeDoesNotChangeTheOutput)
         }
     auto render = [&](unsigned int block) {
         auto engine = std::make_unique<ZorvoVerb>(8);
-        engine->Configure(kRate, block, 2, 6);
+        engine->Configure(kVerbRate, block, 2, 6);
         zsp::AudioBuffer<float> in(2, block), out(6, block);
         std::vector<std::vector<float>> result(6);
         for (unsigned long offset = 0; offset < total; offset += block)

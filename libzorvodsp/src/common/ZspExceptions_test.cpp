@@ -71,9 +71,9 @@ TEST(Exception, SubclassTexts)
     SourceLineInfo const where("ZspFile", 9);
     EXPECT_STREQ(exceptions::Unknown(where).what(), "Unknown exception");
     EXPECT_STREQ(exceptions::ExceptionalWarning("careful", where).what(), "careful");
-    EXPECT_STREQ(exceptions::NoSuchFile("a.txt", where).what(), "Could not find file \"a.txt\"");
-    EXPECT_STREQ(exceptions::UnsupportedFile("b.wav", where).what(), "Could not open file \"b.wav\". Unsupported format?");
-    EXPECT_STREQ(exceptions::ErrorReadingFile("c.sofa", where).what(), "Error reading file \"c.sofa\"");
+    EXPECT_STREQ(exceptions::NoSuchFile(String("a.txt"), where).what(), "Could not find file \"a.txt\"");
+    EXPECT_STREQ(exceptions::UnsupportedFile(String("b.wav"), where).what(), "Could not open file \"b.wav\". Unsupported format?");
+    EXPECT_STREQ(exceptions::ErrorReadingFile(String("c.sofa"), where).what(), "Error reading file \"c.sofa\"");
     EXPECT_EQ(log.GetCalls().size(), 5u);
 }
 

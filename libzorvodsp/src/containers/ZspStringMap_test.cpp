@@ -52,7 +52,7 @@ StringMap<Interpolation> const& InterpolationMap()
     return map;
 }
 
-std::vector<std::string> Items(StringArray const& array)
+std::vector<std::string> MapItems(StringArray const& array)
 {
     std::vector<std::string> items;
     for (String const& s : array)
@@ -68,10 +68,10 @@ TEST(StringMap, AliasesAndRepeatedNames)
     map.Add(Letter::A, {"alpha", "a"});
     map.Add(Letter::B, {"beta", "A"}); // "A" repeats "a": dropped, "a" still leads to A
     EXPECT_EQ(map.Size(), 3u);
-    EXPECT_EQ(Items(map.GetKeys()), (std::vector<std::string>{"alpha", "a", "beta"}));
+    EXPECT_EQ(MapItems(map.GetKeys()), (std::vector<std::string>{"alpha", "a", "beta"}));
     EXPECT_EQ(map.GetValueAtIndex(map.indexOf(String("A"))), Letter::A);
     EXPECT_EQ(map.GetValueAtIndex(map.indexOf(String("BETA"))), Letter::B);
-    EXPECT_EQ(Items(map.GetUniqueListOfKeysAsStringArray(false)), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(MapItems(map.GetUniqueListOfKeysAsStringArray(false)), (std::vector<std::string>{"alpha", "beta"}));
 
     EXPECT_EQ(map.GetPrimaryKey(Letter::A), "alpha");
     EXPECT_EQ(map.GetPrimaryKey(Letter::C), ""); // never registered

@@ -19,7 +19,7 @@ namespace
 {
 
 // Input k is k + 1: a delay of d reads k + 1 − d, an integer exactly when d is read whole.
-std::vector<float> Ramp(unsigned long length)
+std::vector<float> EconomyRamp(unsigned long length)
 {
     std::vector<float> in(length);
     for (unsigned long k = 0; k < length; ++k)
@@ -44,7 +44,7 @@ TEST(DelayEconomy, InterpolatesOnlyWhileTheDelayGlides)
     DelayEconomy line(200ms, Mode::Lagrange3);
     line.SetDelayInSamples(10.3, Immediateness::Ramped);
     EXPECT_EQ(line.GetInterpolationMode(), Mode::Lagrange3);
-    std::vector<float> const in = Ramp(3000);
+    std::vector<float> const in = EconomyRamp(3000);
     std::vector<float> const out = RunBlocks(line, in, 64);
     int fractional = 0;
     for (unsigned long k = 20; k < 1280; ++k)
@@ -75,7 +75,7 @@ TEST(DelayEconomy, NearestXfadeIsReadWholeEvenDuringAGlide)
     DelayEconomy line(200ms, Mode::NearestXfade);
     line.SetDelayInSamples(10.0, Immediateness::Immediate);
     line.SetDelayInSamples(20.0, Immediateness::Ramped);
-    std::vector<float> const in = Ramp(640);
+    std::vector<float> const in = EconomyRamp(640);
     std::vector<float> out(in.size());
     for (unsigned long k = 0; k < in.size(); k += 64)
     {

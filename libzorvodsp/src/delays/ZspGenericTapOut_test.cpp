@@ -19,9 +19,9 @@ namespace
 {
 
 // Two taps at 2 and 5 samples on a ramp input (sample k is k + 1).
-struct Rig
+struct GenericRig
 {
-    explicit Rig(GenericMode mode) : taps(2, mode)
+    explicit GenericRig(GenericMode mode) : taps(2, mode)
     {
         taps.SetDelays(zsp::Vector<double>{2000.0 / 44100.0, 5000.0 / 44100.0}, Immediateness::Immediate);
     }
@@ -62,7 +62,7 @@ TEST(GenericTapOut, BothEnginesReadTheSameDelays)
 {
     for (GenericMode const mode : {GenericMode::VDelay, GenericMode::XDelay})
     {
-        Rig rig(mode);
+        GenericRig rig(mode);
         for (int block = 0; block < 3; ++block)
         {
             AudioBuffer<float> const out = rig.Block();
@@ -87,7 +87,7 @@ TEST(GenericTapOut, BothEnginesReadTheSameDelays)
     EXPECT_TRUE(taps.GetGlidingTaps().GetTap(0).IsGliding());
     EXPECT_TRUE(taps.GetCrossFadingTaps().GetTap(0).IsChangePending());
 
-    EXPECT_EQ(CatchException([&] { Rig(GenericMode::VDelay).taps.SetDelays(zsp::Vector<double>{1.0},
+    EXPECT_EQ(CatchException([&] { GenericRig(GenericMode::VDelay).taps.SetDelays(zsp::Vector<double>{1.0},
                                                                               Immediateness::Ramped); })
                   .text,
               "invalid number of delays. Expected 2 values but received 1 in list.");
@@ -98,7 +98,7 @@ TEST(GenericTapOut, SwitchingModeStartsFromSilence)
     // Away and back: the engine that ran has forgotten its input.
     for (GenericMode const mode : {GenericMode::XDelay, GenericMode::VDelay})
     {
-        Rig rig(mode);
+        GenericRig rig(mode);
         rig.Block();
         rig.Block();
         rig.taps.SetMode(mode == GenericMode::XDelay ? GenericMode::VDelay : GenericMode::XDelay);
@@ -112,7 +112,7 @@ TEST(GenericTapOut, SwitchingModeStartsFromSilence)
     }
 
     // The same mode again clears nothing.
-    Rig rig(GenericMode::VDelay);
+    GenericRig rig(GenericMode::VDelay);
     rig.Block();
     rig.taps.SetMode(GenericMode::VDelay);
     AudioBuffer<float> const out = rig.Block();

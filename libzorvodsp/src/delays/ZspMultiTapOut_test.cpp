@@ -22,7 +22,7 @@ using Mode = zsp::Delay::InterpolationMode;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage TapMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 std::vector<std::string> StateLines(MultiTapOut const& taps)
 {
@@ -33,7 +33,7 @@ std::vector<std::string> StateLines(MultiTapOut const& taps)
 }
 
 // Input: a ramp of `step` per sample from `start`.
-AudioBuffer<float> Ramp(unsigned long frames, float start, float step)
+AudioBuffer<float> TapRamp(unsigned long frames, float start, float step)
 {
     AudioBuffer<float> in(1, frames);
     for (unsigned long k = 0; k < frames; ++k)
@@ -53,7 +53,7 @@ TEST(MultiTapOut, ANewObjectReadsWithTheModeItReports)
     // Half-sample delays are interpolated, not rounded.
     taps.GetTap(0).SetDelay(zsp::Delay::Milliseconds(10.5 * 1000.0 / 44100.0), Immediateness::Immediate);
     taps.GetTap(1).SetDelay(zsp::Delay::Milliseconds(3.25 * 1000.0 / 44100.0), Immediateness::Immediate);
-    AudioBuffer<float> const in = Ramp(64, 1.0f, 1.0f);
+    AudioBuffer<float> const in = TapRamp(64, 1.0f, 1.0f);
     AudioBuffer<float> out(2, 64);
     taps.Process(out, in);
     for (unsigned long k = 20; k < 64; ++k)
@@ -63,7 +63,7 @@ TEST(MultiTapOut, ANewObjectReadsWithTheModeItReports)
     }
 
     // After "/interpolation/mode" line and taps agree again.
-    EXPECT_TRUE(taps.ProcessMessage(Message("/interpolation/mode nearest"), MessageFlag()));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/interpolation/mode nearest"), MessageFlag()));
     EXPECT_EQ(taps.GetTap(1).GetInterpolationMode(), Mode::Nearest);
     EXPECT_EQ(taps.GetInterpolationModeAsString(), "nearest");
 }
@@ -72,30 +72,30 @@ TEST(MultiTapOut, DelayListsAndTheirErrors)
 {
     MultiTapOut taps(3, 200ms);
     MessageFlag const flag;
-    auto const thrown = CatchException([&] { taps.ProcessMessage(Message("/delays 10 20"), flag); });
+    auto const thrown = CatchException([&] { taps.ProcessMessage(TapMessage("/delays 10 20"), flag); });
     EXPECT_EQ(thrown.text, "invalid number of delays. Expected 3 values but received 2 in list.");
     for (unsigned int i = 0; i < 3; ++i)
         EXPECT_EQ(taps.GetTap(i).GetDelay(), 0ms) << "nothing changed";
-    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(Message("/delays/samples 1 2 3 4"), flag); }).text,
+    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(TapMessage("/delays/samples 1 2 3 4"), flag); }).text,
               "invalid number of delays. Expected 3 values but received 4 in list.");
-    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(Message("/delays"), flag); }).text,
+    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(TapMessage("/delays"), flag); }).text,
               "invalid number of delays. Expected 3 values but received 0 in list.");
 
-    EXPECT_TRUE(taps.ProcessMessage(Message("/delays 1 -2 3"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/delays 1 -2 3"), flag));
     EXPECT_EQ(taps.GetTap(0).GetDelay(), 1ms);
     EXPECT_EQ(taps.GetTap(1).GetDelay(), 0ms) << "negative values are ignored";
     EXPECT_EQ(taps.GetTap(2).GetDelay(), 3ms);
     EXPECT_TRUE(taps.GetTap(0).IsGliding()) << "delays set by message glide";
 
-    EXPECT_TRUE(taps.ProcessMessage(Message("/delays/samples 441 -1 882"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/delays/samples 441 -1 882"), flag));
     EXPECT_NEAR(taps.GetTap(0).GetDelay().count(), 10.0, 1e-12);
     EXPECT_EQ(taps.GetTap(1).GetDelay(), 0ms);
     EXPECT_NEAR(taps.GetTap(2).GetDelay().count(), 20.0, 1e-12);
-    EXPECT_FALSE(taps.ProcessMessage(Message("/delays 1 two 3"), flag)) << "a list is all numbers";
+    EXPECT_FALSE(taps.ProcessMessage(TapMessage("/delays 1 two 3"), flag)) << "a list is all numbers";
 
     // The list lengths of a single tap say "value".
     MultiTapOut single(1, 200ms);
-    EXPECT_EQ(CatchException([&] { single.ProcessMessage(Message("/delays 1 2"), flag); }).text,
+    EXPECT_EQ(CatchException([&] { single.ProcessMessage(TapMessage("/delays 1 2"), flag); }).text,
               "invalid number of delays. Expected 1 value but received 2 in list.");
 }
 
@@ -103,27 +103,27 @@ TEST(MultiTapOut, PerTapAddressesAndIndexErrors)
 {
     MultiTapOut taps(8, 200ms);
     MessageFlag const flag;
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/*/delay 5"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/*/delay 5"), flag));
     for (unsigned int i = 0; i < 8; ++i)
         EXPECT_EQ(taps.GetTap(i).GetDelay(), 5ms) << i;
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/3/delay 7.5"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/3/delay 7.5"), flag));
     EXPECT_EQ(taps.GetTap(2).GetDelay(), 7.5ms);
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/[1-2]/delay/samples 882"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/[1-2]/delay/samples 882"), flag));
     EXPECT_NEAR(taps.GetTap(1).GetDelay().count(), 20.0, 1e-12);
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/4/delay/samples -1"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/4/delay/samples -1"), flag));
     EXPECT_EQ(taps.GetTap(3).GetDelay(), 5ms);
 
-    auto const thrown = CatchException([&] { taps.ProcessMessage(Message("/channel/9/delay 3"), flag); });
+    auto const thrown = CatchException([&] { taps.ProcessMessage(TapMessage("/channel/9/delay 3"), flag); });
     EXPECT_EQ(thrown.text, "invalid channel index \"9\" ?");
-    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(Message("/channel/0/delay/samples 3"), flag); }).text,
+    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(TapMessage("/channel/0/delay/samples 3"), flag); }).text,
               "invalid channel index \"0\" ?");
-    EXPECT_FALSE(taps.ProcessMessage(Message("/channel/2/delay fast"), flag)) << "wrong type: unhandled";
-    EXPECT_FALSE(taps.ProcessMessage(Message("/delay 12.5"), flag)) << "only for a single tap";
+    EXPECT_FALSE(taps.ProcessMessage(TapMessage("/channel/2/delay fast"), flag)) << "wrong type: unhandled";
+    EXPECT_FALSE(taps.ProcessMessage(TapMessage("/delay 12.5"), flag)) << "only for a single tap";
 
     MultiTapOut single(1, 200ms);
-    EXPECT_TRUE(single.ProcessMessage(Message("/delay 12.5"), flag));
+    EXPECT_TRUE(single.ProcessMessage(TapMessage("/delay 12.5"), flag));
     EXPECT_EQ(single.GetTap(0).GetDelay(), 12.5ms);
-    EXPECT_TRUE(single.ProcessMessage(Message("/delay/samples 441"), flag));
+    EXPECT_TRUE(single.ProcessMessage(TapMessage("/delay/samples 441"), flag));
     EXPECT_NEAR(single.GetTap(0).GetDelay().count(), 10.0, 1e-12);
 }
 
@@ -131,35 +131,35 @@ TEST(MultiTapOut, SettingsByMessage)
 {
     MultiTapOut taps(3, 200ms);
     MessageFlag const flag;
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/number 3"), flag));
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/number 3.0"), flag));
-    auto const thrown = CatchException([&] { taps.ProcessMessage(Message("/channel/number 4"), flag); });
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/number 3"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/number 3.0"), flag));
+    auto const thrown = CatchException([&] { taps.ProcessMessage(TapMessage("/channel/number 4"), flag); });
     EXPECT_EQ(thrown.text, "cannot change number of channels");
     EXPECT_EQ(thrown.file, "ZspMultiTapOut");
-    EXPECT_FALSE(taps.ProcessMessage(Message("/channel/number -3"), flag));
+    EXPECT_FALSE(taps.ProcessMessage(TapMessage("/channel/number -3"), flag));
 
-    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(Message("/interpolation/mode cubic"), flag); }).text,
+    EXPECT_EQ(CatchException([&] { taps.ProcessMessage(TapMessage("/interpolation/mode cubic"), flag); }).text,
               "invalid interpolation mode : \"cubic\"");
     EXPECT_EQ(taps.GetTap(0).GetInterpolationMode(), Mode::Linear);
-    EXPECT_TRUE(taps.ProcessMessage(Message("/interpolation/mode BSPLINE"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/interpolation/mode BSPLINE"), flag));
     EXPECT_EQ(taps.GetLine().GetInterpolationMode(), Mode::BSpline3);
     EXPECT_EQ(taps.GetTap(2).GetInterpolationMode(), Mode::BSpline3);
 
     // 0 leaves the reported time but makes the taps' later changes immediate.
-    EXPECT_TRUE(taps.ProcessMessage(Message("/interpolation/time 0"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/interpolation/time 0"), flag));
     EXPECT_EQ(taps.GetInterpolationTime(), 30ms);
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/1/delay 7"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/1/delay 7"), flag));
     EXPECT_FALSE(taps.GetTap(0).IsGliding());
-    EXPECT_TRUE(taps.ProcessMessage(Message("/interpolation/time 45"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/interpolation/time 45"), flag));
     EXPECT_EQ(taps.GetTap(1).GetInterpolationTime(), 45ms);
 
-    EXPECT_TRUE(taps.ProcessMessage(Message("/length 800"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/length 800"), flag));
     EXPECT_EQ(taps.GetLine().GetMaxDelay(), 800ms);
-    EXPECT_TRUE(taps.ProcessMessage(Message("/length -1"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/length -1"), flag));
     EXPECT_EQ(taps.GetLine().GetMaxDelay(), 800ms);
 
     // A tap asking for more than the line holds grows the line.
-    EXPECT_TRUE(taps.ProcessMessage(Message("/channel/2/delay 1500"), flag));
+    EXPECT_TRUE(taps.ProcessMessage(TapMessage("/channel/2/delay 1500"), flag));
     EXPECT_EQ(taps.GetLine().GetMaxDelay(), 1500ms);
 
     EXPECT_EQ(StateLines(taps),
@@ -225,7 +225,7 @@ TEST(MultiTapOut, ConnectionsDecideWhatIsReadAndWritten)
     MultiTapOut taps(2, 200ms);
     taps.GetTap(0).SetDelay(zsp::Delay::Milliseconds(1000.0 / 44100.0), Immediateness::Immediate);
     taps.GetTap(1).SetDelay(zsp::Delay::Milliseconds(2000.0 / 44100.0), Immediateness::Immediate);
-    AudioBuffer<float> in = Ramp(16, 1.0f, 1.0f);
+    AudioBuffer<float> in = TapRamp(16, 1.0f, 1.0f);
     AudioBuffer<float> out(2, 16);
 
     // Outlet 1 unconnected: left untouched, its tap's glide waits.
@@ -251,7 +251,7 @@ TEST(MultiTapOut, ConnectionsDecideWhatIsReadAndWritten)
     // Connected again, the line goes on where it stopped.
     short const allOn[] = {1, 1, 1};
     taps.SetInletsAndOutletsStatus(allOn, false);
-    AudioBuffer<float> next = Ramp(16, 17.0f, 1.0f);
+    AudioBuffer<float> next = TapRamp(16, 17.0f, 1.0f);
     taps.Process(out, next);
     EXPECT_EQ(out.GetChannel(0)[0], 16.0f);
 }
@@ -267,7 +267,7 @@ TEST(MultiTapOut, SamplerateKeepsEveryTapInMilliseconds)
     EXPECT_EQ(taps.GetLine().GetSamplerate(), 48000.0);
 
     // Clearing silences the line.
-    AudioBuffer<float> const in = Ramp(512, 1.0f, 0.0f);
+    AudioBuffer<float> const in = TapRamp(512, 1.0f, 0.0f);
     AudioBuffer<float> out(2, 512);
     taps.Configure(48000.0, 512, true);
     taps.SetDelays(zsp::Vector<double>{0.0, 0.0}, Immediateness::Immediate);
@@ -283,8 +283,8 @@ TEST(MultiTapOut, ProcessingAllocatesNothing)
 {
     MultiTapOut taps(4, 200ms);
     taps.Configure(44100.0, 128, true);
-    taps.ProcessMessage(Message("/delays 1 2.5 3 4.25"), MessageFlag());
-    AudioBuffer<float> const in = Ramp(128, 0.0f, 0.01f);
+    taps.ProcessMessage(TapMessage("/delays 1 2.5 3 4.25"), MessageFlag());
+    AudioBuffer<float> const in = TapRamp(128, 0.0f, 0.01f);
     AudioBuffer<float> out(4, 128);
     zsp::testing::AllocationCounter const counter;
     for (int k = 0; k < 20; ++k)

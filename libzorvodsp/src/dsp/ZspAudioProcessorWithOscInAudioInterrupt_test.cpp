@@ -26,7 +26,7 @@ namespace
 
 using Texts = std::vector<std::string>;
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage InterruptMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 // A message with arguments of exactly the given types.
 template <typename... Arguments>
@@ -126,9 +126,9 @@ private:
 };
 
 // The host's 64-bit blocks, one vector per channel.
-struct Host
+struct InterruptHost
 {
-    Host(unsigned int channels, unsigned int samples)
+    InterruptHost(unsigned int channels, unsigned int samples)
         : in(channels, std::vector<double>(samples)), out(channels, std::vector<double>(samples)), numSamples(samples)
     {
         for (unsigned int c = 0; c < channels; ++c)
@@ -232,15 +232,15 @@ TEST(AudioProcessorWithOscInAudioInterrupt, DspVocabulary)
     EXPECT_EQ(p.GetAutoMuteThreshold().count(), 500.0);
 
     // Clear, latency, and what is not understood.
-    EXPECT_TRUE(p.ProcessDspMessage(Message("/dsp/clear"), notify));
+    EXPECT_TRUE(p.ProcessDspMessage(InterruptMessage("/dsp/clear"), notify));
     EXPECT_EQ(p.clears, clears + 1);
-    EXPECT_FALSE(p.ProcessDspMessage(Message("/dsp/clear 1"), notify));
+    EXPECT_FALSE(p.ProcessDspMessage(InterruptMessage("/dsp/clear 1"), notify));
     EXPECT_EQ(p.clears, clears + 1);
     unsigned int const blockSize = p.GetMaxBlockSize();
     EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/latency", OscArgument::FromInt32(128)), notify));
     EXPECT_EQ(p.GetMaxBlockSize(), blockSize);
     for (char const* line : {"/dsp/latency", "/dsp/other 1", "/dsp", "/gain 1", "/dsp/post 1"})
-        EXPECT_FALSE(p.ProcessDspMessage(Message(line), notify)) << line;
+        EXPECT_FALSE(p.ProcessDspMessage(InterruptMessage(line), notify)) << line;
     EXPECT_TRUE(console.posts.empty());
 
     // Through the processor's handler, wildcards included; unknown ones are reported.
@@ -300,14 +300,14 @@ TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
     EXPECT_EQ(p.GetOscDocumentation(false).GetNumEntries(), 1u);
 
     // "/post/doc" prints them all.
-    EXPECT_TRUE(p.ProcessOsc(Message("/post/doc"), MessageFlag::kNotify, false));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/post/doc"), MessageFlag::kNotify, false));
     EXPECT_EQ(console.posts.size(), 24u);
     EXPECT_EQ(console.posts[0].second, "/gain [number] : the gain");
     console.Clear();
 
     // "/dsp/post": eight lines; the latency in milliseconds (no decimals) and samples.
     p.latency = 64;
-    EXPECT_TRUE(p.ProcessOsc(Message("/dsp/post"), MessageFlag::kNotify, false));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/dsp/post"), MessageFlag::kNotify, false));
     EXPECT_EQ(console.Texts(), (Texts{"samplerate : 48 kHz", "buffersize : 64", "number of inlets : 2",
                                       "number of outlets : 2", "number of connected inlets : 2",
                                       "number of connected outlets : 2", "number of active inlets : 2",
@@ -322,7 +322,7 @@ TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
     p.withDsp = false;
     EXPECT_EQ(p.GetCurrentStateAsOscBundle().ToString(String("|")), "/gain 0.5");
     EXPECT_EQ(p.GetOscDocumentation(true).GetNumEntries(), 1u + 16u);
-    EXPECT_TRUE(p.ProcessOsc(Message("/dsp/mute 1"), MessageFlag::kNotify, false));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/dsp/mute 1"), MessageFlag::kNotify, false));
     EXPECT_TRUE(p.IsMuted());
 }
 
@@ -330,12 +330,12 @@ TEST(AudioProcessorWithOscInAudioInterrupt, QueuedMessagesRunAtTheNextBlock)
 {
     GainProcessor p;
     p.Configure(48000, 64, true);
-    Host host(2, 64);
+    InterruptHost host(2, 64);
     host.Run(p, 0.5);
     EXPECT_EQ(host.Out(1), 0.5);
 
     // While audio runs: queued, true at once whatever the message, applied at the next block.
-    EXPECT_TRUE(p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/gain 0.25"), MessageFlag::kNotify, true));
     EXPECT_TRUE(p.ProcessOsc(Typed("/dsp/mute", OscArgument::FromBool(true)), MessageFlag::kNotify, true));
     EXPECT_EQ(p.gain, 1.0f);
     EXPECT_FALSE(p.IsMuted());
@@ -345,27 +345,27 @@ TEST(AudioProcessorWithOscInAudioInterrupt, QueuedMessagesRunAtTheNextBlock)
     EXPECT_EQ(host.Out(0), 0.0);
     EXPECT_EQ(host.Out(1, 63), 0.0);
 
-    OscBundle unmuteAndBypass(Message("/dsp/mute 0"));
-    unmuteAndBypass.Add(Message("/dsp/bypass 1"));
+    OscBundle unmuteAndBypass(InterruptMessage("/dsp/mute 0"));
+    unmuteAndBypass.Add(InterruptMessage("/dsp/bypass 1"));
     EXPECT_TRUE(p.ProcessOsc(unmuteAndBypass, MessageFlag::kNotify, true));
     host.Run(p, 0.5);
     EXPECT_EQ(host.Out(1, 10), 0.5); // bypassed: the input
-    p.ProcessOsc(Message("/dsp/bypass 0"), MessageFlag::kNotify, true);
+    p.ProcessOsc(InterruptMessage("/dsp/bypass 0"), MessageFlag::kNotify, true);
     host.Run(p, 0.5);
     EXPECT_EQ(host.Out(1, 10), 0.125);
 
     // Failures of queued messages are reported by the audio thread's run; the block goes on.
     zsp::testing::ConsoleLogCapture const log;
     ConsoleRecorder console(p);
-    EXPECT_TRUE(p.ProcessOsc(Message("/nothing 1"), MessageFlag::kNotify, true));
-    EXPECT_TRUE(p.ProcessOsc(Message("/fail"), MessageFlag::kNotify, true));
-    EXPECT_TRUE(p.ProcessOsc(Message("/panic"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/nothing 1"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/fail"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/panic"), MessageFlag::kNotify, true));
     EXPECT_TRUE(console.posts.empty());
     host.Run(p, 0.5);
     EXPECT_EQ(console.Texts(), (Texts{"when processing \"/nothing 1\"",
                                       "when processing \"/fail\". Reason: no such thing", "unknown error occurred"}));
     EXPECT_EQ(host.Out(0), 0.125);
-    EXPECT_TRUE(p.ProcessOsc(Message("/gain 2"), MessageFlag::kNotify, true));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/gain 2"), MessageFlag::kNotify, true));
     host.Run(p, 0.5);
     EXPECT_EQ(host.Out(0), 1.0);
 }
@@ -373,24 +373,24 @@ TEST(AudioProcessorWithOscInAudioInterrupt, QueuedMessagesRunAtTheNextBlock)
 TEST(AudioProcessorWithOscInAudioInterrupt, MessagesLeftWhenAudioStopsNeverLandOnNewerValues)
 {
     GainProcessor p;
-    Host host(2, 64);
+    InterruptHost host(2, 64);
     host.Run(p, 1.0);
-    p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true);
-    p.ProcessOsc(Message("/dsp/mute 1"), MessageFlag::kNotify, true);
+    p.ProcessOsc(InterruptMessage("/gain 0.25"), MessageFlag::kNotify, true);
+    p.ProcessOsc(InterruptMessage("/dsp/mute 1"), MessageFlag::kNotify, true);
     // Audio stops before a block ran them; the next message runs at once, after them.
-    EXPECT_TRUE(p.ProcessOsc(Message("/gain 0.75"), MessageFlag::kNotify, false));
+    EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/gain 0.75"), MessageFlag::kNotify, false));
     EXPECT_EQ(p.gain, 0.75f);
     EXPECT_TRUE(p.IsMuted());
     EXPECT_FALSE(p.HasMessagesInQueue());
     // Audio restarts: nothing old is left to undo the newer value.
-    p.ProcessOsc(Message("/dsp/mute 0"), MessageFlag::kNotify, false);
+    p.ProcessOsc(InterruptMessage("/dsp/mute 0"), MessageFlag::kNotify, false);
     host.Run(p, 1.0);
     EXPECT_EQ(p.gain, 0.75f);
     EXPECT_EQ(host.Out(0), 0.75);
 
     // The same for a bundle run at once.
-    p.ProcessOsc(Message("/gain 0.25"), MessageFlag::kNotify, true);
-    EXPECT_TRUE(p.ProcessOsc(OscBundle(Message("/gain 0.5")), MessageFlag::kNotify, false));
+    p.ProcessOsc(InterruptMessage("/gain 0.25"), MessageFlag::kNotify, true);
+    EXPECT_TRUE(p.ProcessOsc(OscBundle(InterruptMessage("/gain 0.5")), MessageFlag::kNotify, false));
     host.Run(p, 1.0);
     EXPECT_EQ(host.Out(0), 0.5);
 }
@@ -399,9 +399,9 @@ TEST(AudioProcessorWithOscInAudioInterrupt, AutoMuteBlockCounts)
 {
     GainProcessor p(1);
     p.Configure(8000, 64, true);
-    Host host(1, 64);
+    InterruptHost host(1, 64);
     // 1 s of silence at 8000 Hz is 125 blocks of 64: the 125th block is the first inactive one.
-    p.ProcessOsc(Message("/dsp/automute/attack 1"), MessageFlag::kNotify, true);
+    p.ProcessOsc(InterruptMessage("/dsp/automute/attack 1"), MessageFlag::kNotify, true);
     host.Run(p, 0.0); // runs the message, then its own block counts as the first silent one
     for (int block = 1; block < 130; ++block)
         host.Run(p, 0.0);
@@ -414,7 +414,7 @@ TEST(AudioProcessorWithOscInAudioInterrupt, AutoMuteBlockCounts)
     EXPECT_TRUE(p.activity[130]); // the first block with signal
 
     // Disabled through OSC: active again whatever comes in.
-    p.ProcessOsc(Message("/dsp/automute 0"), MessageFlag::kNotify, true);
+    p.ProcessOsc(InterruptMessage("/dsp/automute 0"), MessageFlag::kNotify, true);
     for (int block = 0; block < 200; ++block)
         host.Run(p, 0.0);
     EXPECT_TRUE(p.activity.back());
@@ -429,7 +429,7 @@ TEST(AudioProcessorWithOscInAudioInterrupt, EveryMessageSentWhileAudioRunsApplie
     std::thread::id audioThread;
     std::thread audio([&] {
         audioThread = std::this_thread::get_id();
-        Host host(2, 64);
+        InterruptHost host(2, 64);
         while (!stop)
             host.Run(p, 0.5);
         host.Run(p, 0.5); // whatever was queued before the stop
@@ -473,8 +473,8 @@ TEST(AudioProcessorWithOscInAudioInterrupt, TheAudioThreadPathDoesNotAllocate)
 {
     GainProcessor p(8);
     p.Configure(48000, 64, true);
-    Host host(8, 64);
-    OscMessage const gain = Message("/gain 0.5");
+    InterruptHost host(8, 64);
+    OscMessage const gain = InterruptMessage("/gain 0.5");
     OscMessage const mute = Typed("/dsp/mute", OscArgument::FromBool(false));
     OscMessage const bypass = Typed("/dsp/bypass", OscArgument::FromInt32(0));
     OscBundle nested(gain);

@@ -18,7 +18,7 @@ using zsp::String;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage CascadeMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 } // namespace
 
@@ -102,30 +102,30 @@ TEST(CascadeIPP, CascadesMessageAndState)
     CascadeIPP f(2);
     MessageFlag const flag;
     // 10 numbers: both sections (b0 b1 b2 a1 a2, a0 = 1).
-    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 1 0.5 0.25 -0.5 0.125 2 0 0 0.25 0"), flag));
+    EXPECT_TRUE(f.ProcessMessage(CascadeMessage("/cascades 1 0.5 0.25 -0.5 0.125 2 0 0 0.25 0"), flag));
     EXPECT_EQ(f.GetCoefficients().GetCascade(0), BiquadCoefficients(1, 0.5, 0.25, 1, -0.5, 0.125));
     EXPECT_EQ(f.GetCoefficients().GetCascade(1), BiquadCoefficients(2, 0, 0, 1, 0.25, 0));
     EXPECT_EQ(f.GetCurrentStateAsOscBundle(false).ToString(String("|")),
               "/cascades 1 0.5 0.25 -0.5 0.125 2 0 0 0.25 0");
 
     // 15 numbers: the first two groups; the count stays.
-    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 1 0 0 0 0 4 0 0 0 0 9 9 9 0 0"), flag));
+    EXPECT_TRUE(f.ProcessMessage(CascadeMessage("/cascades 1 0 0 0 0 4 0 0 0 0 9 9 9 0 0"), flag));
     EXPECT_EQ(f.GetNumCascades(), 2u);
     EXPECT_EQ(f.GetCoefficients().GetCascade(1), BiquadCoefficients(4, 0, 0, 1, 0, 0));
 
     // 7 numbers, or a symbol: not handled, nothing changes.
     for (char const* line : {"/cascades 1 2 3 4 5 6 7", "/cascades 1 0 0 0 0 x 0 0 0 0", "/cascades"})
-        EXPECT_FALSE(f.ProcessMessage(Message(line), flag)) << line;
+        EXPECT_FALSE(f.ProcessMessage(CascadeMessage(line), flag)) << line;
     EXPECT_EQ(f.GetCoefficients().GetCascade(1), BiquadCoefficients(4, 0, 0, 1, 0, 0));
 
     // Any address that starts with "/cascades"; sections past a shorter list become pass-through.
-    EXPECT_TRUE(f.ProcessMessage(Message("/cascades/maxmsp 0.5 0 0 0 0"), flag));
+    EXPECT_TRUE(f.ProcessMessage(CascadeMessage("/cascades/maxmsp 0.5 0 0 0 0"), flag));
     EXPECT_EQ(f.GetCoefficients().GetCascade(0), BiquadCoefficients(0.5, 0, 0, 1, 0, 0));
     EXPECT_EQ(f.GetCoefficients().GetCascade(1), BiquadCoefficients());
-    EXPECT_FALSE(f.ProcessMessage(Message("/cascade 1 0 0 0 0"), flag));
+    EXPECT_FALSE(f.ProcessMessage(CascadeMessage("/cascade 1 0 0 0 0"), flag));
 
     // Common and "/dsp" messages.
-    EXPECT_TRUE(f.ProcessMessage(Message("/dsp/mute 1"), flag));
+    EXPECT_TRUE(f.ProcessMessage(CascadeMessage("/dsp/mute 1"), flag));
     EXPECT_TRUE(f.IsMuted());
 
     zsp::OscDocumentation const doc = f.GetOscDocumentation(false);

@@ -18,12 +18,12 @@ using zsp::Immediateness;
 using zsp::MessageFlag;
 using zsp::OscMessage;
 using zsp::String;
-using State = FadedBiquad::FadeState;
+using FadeState = FadedBiquad::FadeState;
 
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage FadeMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 void SetGain(FadedBiquad& f, double gain, Immediateness immediateness)
 {
@@ -53,13 +53,13 @@ TEST(FadedFilters, LinearFadeTimingInSamples)
         SetGain(f, 2.0, Immediateness::Ramped);
         EXPECT_TRUE(f.IsPending());
         EXPECT_EQ(Block(f, 512), std::vector<float>(512, 1.0f)) << rate;
-        EXPECT_EQ(f.GetFadeState(), State::ArmedToSecond);
+        EXPECT_EQ(f.GetFadeState(), FadeState::ArmedToSecond);
         std::vector<float> const out = Block(f, 512);
         for (unsigned long j = 0; j < L; ++j)
             ASSERT_NEAR(out[j], 1.0 + double(j) / L, 5e-6) << rate << " sample " << j;
         for (unsigned long j = L; j < 512; ++j)
             ASSERT_EQ(out[j], 2.0f) << rate << " sample " << j;
-        EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+        EXPECT_EQ(f.GetFadeState(), FadeState::SecondActive);
     }
 }
 
@@ -75,10 +75,10 @@ TEST(FadedFilters, AtOnceAndWithoutFadeTimeSwitchForTheNextBlock)
         SetGain(f, 3.0, zeroFadeTime ? Immediateness::Ramped : Immediateness::Immediate);
         EXPECT_EQ(f.IsPending(), zeroFadeTime) << "without fade time, taken up at the next block";
         EXPECT_EQ(Block(f, 64), std::vector<float>(64, 3.0f));
-        EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+        EXPECT_EQ(f.GetFadeState(), FadeState::SecondActive);
         SetGain(f, 0.5, zeroFadeTime ? Immediateness::Ramped : Immediateness::Immediate);
         EXPECT_EQ(Block(f, 64), std::vector<float>(64, 0.5f));
-        EXPECT_EQ(f.GetFadeState(), State::FirstActive);
+        EXPECT_EQ(f.GetFadeState(), FadeState::FirstActive);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(FadedFilters, ChangeDuringAFadeIsTakenUpAfterIt)
     run(2); // armed, then the fade's first 64 samples
     SetGain(f, 3.0, Immediateness::Ramped);
     run(3); // the fade ends 48 samples into the fifth block
-    EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+    EXPECT_EQ(f.GetFadeState(), FadeState::SecondActive);
     EXPECT_TRUE(f.IsPending());
     for (unsigned long j = 0; j < 240; ++j)
         ASSERT_NEAR(heard[64 + j], 1.0 + j / 240.0, 5e-6) << j;
@@ -108,12 +108,12 @@ TEST(FadedFilters, ChangeDuringAFadeIsTakenUpAfterIt)
         ASSERT_EQ(heard[j], 2.0f);
 
     run(1); // armed back to the first instance, loaded with 3: still 2 heard
-    EXPECT_EQ(f.GetFadeState(), State::ArmedToFirst);
+    EXPECT_EQ(f.GetFadeState(), FadeState::ArmedToFirst);
     EXPECT_FALSE(f.IsPending());
     for (unsigned long j = 320; j < 384; ++j)
         ASSERT_EQ(heard[j], 2.0f);
     run(4);
-    EXPECT_EQ(f.GetFadeState(), State::FirstActive);
+    EXPECT_EQ(f.GetFadeState(), FadeState::FirstActive);
     for (unsigned long k = 0; k < 240; ++k)
         ASSERT_NEAR(heard[384 + k], 2.0 + k / 239.0, 1e-5) << k;
     EXPECT_EQ(heard[384 + 240], 3.0f);
@@ -126,9 +126,9 @@ TEST(FadedFilters, AtOnceChangeDuringAFadeEndsIt)
     SetGain(f, 2.0, Immediateness::Ramped);
     Block(f, 64);
     Block(f, 64);
-    EXPECT_EQ(f.GetFadeState(), State::FadingToSecond);
+    EXPECT_EQ(f.GetFadeState(), FadeState::FadingToSecond);
     SetGain(f, 4.0, Immediateness::Immediate);
-    EXPECT_EQ(f.GetFadeState(), State::SecondActive);
+    EXPECT_EQ(f.GetFadeState(), FadeState::SecondActive);
     EXPECT_EQ(Block(f, 64), std::vector<float>(64, 4.0f));
 }
 
@@ -212,7 +212,7 @@ TEST(FadedCascade, CascadesMessageMuteAndBypass)
     FadedCascade f(1);
     f.Configure(48000, 64, true);
     MessageFlag const ramped;
-    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 2 0 0 0 0 0.5 0 0 0 0"), ramped));
+    EXPECT_TRUE(f.ProcessMessage(FadeMessage("/cascades 2 0 0 0 0 0.5 0 0 0 0"), ramped));
     EXPECT_EQ(f.GetNumCascades(), 2u);
     EXPECT_EQ(f.GetCurrentStateAsOscBundle(false).ToString(String("|")), "/cascades 1 0 0 0 0 1 0 0 0 0")
         << "a pending set is not in the state";
@@ -226,11 +226,11 @@ TEST(FadedCascade, CascadesMessageMuteAndBypass)
     EXPECT_EQ(out[63], 1.0f) << "2 × 0.5 after the fade";
 
     // The flag 1 applies at once; an invalid list is not handled.
-    EXPECT_TRUE(f.ProcessMessage(Message("/cascades 3 0 0 0 0"), MessageFlag(1)));
+    EXPECT_TRUE(f.ProcessMessage(FadeMessage("/cascades 3 0 0 0 0"), MessageFlag(1)));
     EXPECT_EQ(f.GetNumCascades(), 1u);
     f.processBlock(out, in, 64, 0);
     EXPECT_EQ(out[0], 3.0f);
-    EXPECT_FALSE(f.ProcessMessage(Message("/cascades 1 2 3"), ramped));
+    EXPECT_FALSE(f.ProcessMessage(FadeMessage("/cascades 1 2 3"), ramped));
     EXPECT_EQ(f.GetNumCascades(), 1u);
 
     struct Row
@@ -246,7 +246,7 @@ TEST(FadedCascade, CascadesMessageMuteAndBypass)
     };
     for (Row const& row : rows)
     {
-        EXPECT_EQ(f.ProcessMessage(Message(row.line), ramped), row.handled) << row.line;
+        EXPECT_EQ(f.ProcessMessage(FadeMessage(row.line), ramped), row.handled) << row.line;
         EXPECT_EQ(f.IsMuted(), row.muted) << row.line;
         EXPECT_EQ(f.IsBypassed(), row.bypassed) << row.line;
     }

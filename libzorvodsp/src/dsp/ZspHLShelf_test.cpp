@@ -26,10 +26,10 @@ using Parameters = HLShelf::Parameters;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage ShelfMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 template <typename... Arguments>
-OscMessage Typed(char const* address, Arguments&&... arguments)
+OscMessage ShelfTyped(char const* address, Arguments&&... arguments)
 {
     OscMessage message{zsp::OscAddressPattern(address)};
     (message.AddArgument(std::forward<Arguments>(arguments)), ...);
@@ -107,27 +107,27 @@ TEST(HLShelf, ParameterVocabulary)
     };
     Parameters p = Make(1, 2, 3, 4, 500, 5000);
     Row const rows[] = {
-        {Message("/params -1 -2 -3 -4"), true, "/params -1 -2 -3 -4 500 5000 0 0"},
-        {Message("/params"), false, "/params -1 -2 -3 -4 500 5000 0 0"},
-        {Message("/params 9 9 9 9 900 900 9"), false, "/params -1 -2 -3 -4 500 5000 0 0"},
-        {Message("/params 1 2 3 4 100 200"), true, "/params 1 2 3 4 100 200 0 0"},
-        {Message("/G0 500"), true, "/params 30 2 3 4 100 200 0 0"},
-        {Message("/G0 -500"), true, "/params -200 2 3 4 100 200 0 0"},
-        {Message("/fl 5"), true, "/params -200 2 3 4 20 200 0 0"},
-        {Message("/fh 1e6"), true, "/params -200 2 3 4 20 20000 0 0"},
-        {Message("/Gh -40"), true, "/params -200 2 3 -30 20 20000 0 0"},
-        {Message("/Gl 40"), true, "/params -200 30 3 -30 20 20000 0 0"},
-        {Message("/Gm 2.5"), true, "/params -200 30 2.5 -30 20 20000 0 0"},
-        {Message("/Gl \"loud\""), false, "/params -200 30 2.5 -30 20 20000 0 0"},
-        {Message("/Gl 1 2"), false, "/params -200 30 2.5 -30 20 20000 0 0"},
-        {Message("/mute 1"), true, "/params -200 30 2.5 -30 20 20000 1 0"},
-        {Message("/mute 2"), true, "/params -200 30 2.5 -30 20 20000 0 0"},
-        {Typed("/mute", OscArgument::FromFloat32(1.0f)), false, "/params -200 30 2.5 -30 20 20000 0 0"},
-        {Message("/bypass true"), true, "/params -200 30 2.5 -30 20 20000 0 1"},
-        {Message("/dsp/mute 1"), true, "/params -200 30 2.5 -30 20 20000 1 1"},
-        {Message("/dsp/bypass false"), true, "/params -200 30 2.5 -30 20 20000 1 0"},
-        {Message("/G* 0"), true, "/params 0 30 2.5 -30 20 20000 1 0"},
-        {Message("/other 1"), false, "/params 0 30 2.5 -30 20 20000 1 0"},
+        {ShelfMessage("/params -1 -2 -3 -4"), true, "/params -1 -2 -3 -4 500 5000 0 0"},
+        {ShelfMessage("/params"), false, "/params -1 -2 -3 -4 500 5000 0 0"},
+        {ShelfMessage("/params 9 9 9 9 900 900 9"), false, "/params -1 -2 -3 -4 500 5000 0 0"},
+        {ShelfMessage("/params 1 2 3 4 100 200"), true, "/params 1 2 3 4 100 200 0 0"},
+        {ShelfMessage("/G0 500"), true, "/params 30 2 3 4 100 200 0 0"},
+        {ShelfMessage("/G0 -500"), true, "/params -200 2 3 4 100 200 0 0"},
+        {ShelfMessage("/fl 5"), true, "/params -200 2 3 4 20 200 0 0"},
+        {ShelfMessage("/fh 1e6"), true, "/params -200 2 3 4 20 20000 0 0"},
+        {ShelfMessage("/Gh -40"), true, "/params -200 2 3 -30 20 20000 0 0"},
+        {ShelfMessage("/Gl 40"), true, "/params -200 30 3 -30 20 20000 0 0"},
+        {ShelfMessage("/Gm 2.5"), true, "/params -200 30 2.5 -30 20 20000 0 0"},
+        {ShelfMessage("/Gl \"loud\""), false, "/params -200 30 2.5 -30 20 20000 0 0"},
+        {ShelfMessage("/Gl 1 2"), false, "/params -200 30 2.5 -30 20 20000 0 0"},
+        {ShelfMessage("/mute 1"), true, "/params -200 30 2.5 -30 20 20000 1 0"},
+        {ShelfMessage("/mute 2"), true, "/params -200 30 2.5 -30 20 20000 0 0"},
+        {ShelfTyped("/mute", OscArgument::FromFloat32(1.0f)), false, "/params -200 30 2.5 -30 20 20000 0 0"},
+        {ShelfMessage("/bypass true"), true, "/params -200 30 2.5 -30 20 20000 0 1"},
+        {ShelfMessage("/dsp/mute 1"), true, "/params -200 30 2.5 -30 20 20000 1 1"},
+        {ShelfMessage("/dsp/bypass false"), true, "/params -200 30 2.5 -30 20 20000 1 0"},
+        {ShelfMessage("/G* 0"), true, "/params 0 30 2.5 -30 20 20000 1 0"},
+        {ShelfMessage("/other 1"), false, "/params 0 30 2.5 -30 20 20000 1 0"},
     };
     for (Row const& row : rows)
     {
@@ -194,21 +194,21 @@ TEST(MultiFadedHLShelf, VocabularyStateAndDocumentation)
               "/params 0 0 0 0 250 4000|/crossfade/duration 30");
     EXPECT_EQ(bank.GetTextInfos()[0], "G0 = 0 dB, Gl = 0 dB, Gm = 0 dB, Gh = 0 dB, fl = 250 Hz, fh = 4 kHz");
 
-    EXPECT_TRUE(bank.ProcessMessage(Message("/params -6 3"), flag));
-    EXPECT_TRUE(bank.ProcessMessage(Message("/fh 30000"), flag));
+    EXPECT_TRUE(bank.ProcessMessage(ShelfMessage("/params -6 3"), flag));
+    EXPECT_TRUE(bank.ProcessMessage(ShelfMessage("/fh 30000"), flag));
     EXPECT_EQ(bank.GetCurrentStateAsOscBundle(false).ToString(String("|")),
               "/params -6 3 0 0 250 20000|/crossfade/duration 30");
     // More than six numbers: refused, nothing written.
-    EXPECT_FALSE(bank.ProcessMessage(Message("/params 1 1 1 1 100 100 1"), flag));
+    EXPECT_FALSE(bank.ProcessMessage(ShelfMessage("/params 1 1 1 1 100 100 1"), flag));
     EXPECT_EQ(bank.GetCurrentStateAsOscBundle(false).ToString(String("|")),
               "/params -6 3 0 0 250 20000|/crossfade/duration 30");
-    EXPECT_TRUE(bank.ProcessMessage(Message("/crossfade/duration -5"), flag));
+    EXPECT_TRUE(bank.ProcessMessage(ShelfMessage("/crossfade/duration -5"), flag));
     EXPECT_EQ(bank.GetCurrentStateAsOscBundle(false).ToString(String("|")),
               "/params -6 3 0 0 250 20000|/crossfade/duration 0");
-    EXPECT_FALSE(bank.ProcessMessage(Message("/crossfade/duration 5 5"), flag));
-    EXPECT_TRUE(bank.ProcessMessage(Message("/dsp/mute 1"), flag));
+    EXPECT_FALSE(bank.ProcessMessage(ShelfMessage("/crossfade/duration 5 5"), flag));
+    EXPECT_TRUE(bank.ProcessMessage(ShelfMessage("/dsp/mute 1"), flag));
     EXPECT_TRUE(bank.IsMuted()) << "the whole bank";
-    EXPECT_FALSE(bank.ProcessMessage(Message("/unknown 1"), flag));
+    EXPECT_FALSE(bank.ProcessMessage(ShelfMessage("/unknown 1"), flag));
 
     zsp::OscDocumentation const doc = bank.GetOscDocumentation(false);
     ASSERT_EQ(doc.GetNumEntries(), 10u);
@@ -239,7 +239,7 @@ TEST(MultiFadedHLShelf, ParameterChangeFadesEveryChannel)
         bank.Process(out, in); // the defaults' fade of the constructor ends
     EXPECT_EQ(out.GetChannel(1)[479], 1.0f);
 
-    ASSERT_TRUE(bank.ProcessMessage(Message("/G0 -6"), MessageFlag()));
+    ASSERT_TRUE(bank.ProcessMessage(ShelfMessage("/G0 -6"), MessageFlag()));
     bank.Process(out, in);
     EXPECT_EQ(out.GetChannel(0)[479], 1.0f);
     std::vector<float> heard;

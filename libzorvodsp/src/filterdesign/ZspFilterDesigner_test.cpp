@@ -33,7 +33,7 @@ void ExpectSameCascade(CascadeCoefficients const& a, CascadeCoefficients const& 
         EXPECT_EQ(a.GetCascade(i), b.GetCascade(i)) << "section " << i;
 }
 
-CascadeCoefficients Design(std::string const& family, unsigned n, double f1, double f2, double Rp, double Rs,
+CascadeCoefficients DesignFilter(std::string const& family, unsigned n, double f1, double f2, double Rp, double Rs,
                            double fs, FilterType type)
 {
     static std::map<std::string, Topology> const topologies = {{"butter", Topology::Butterworth},
@@ -66,7 +66,7 @@ TEST(DigitalFilterDesigner, MatchesScipyDesigns)
         double const fs = r.Number(4);
         SCOPED_TRACE(family + " " + btype + " order " + std::to_string(n) + " fs " + r.header[4]);
         CascadeCoefficients const cascade =
-            Design(family, n, r.Number(5), r.Number(6), r.Number(7), r.Number(8), fs, types.at(btype));
+            DesignFilter(family, n, r.Number(5), r.Number(6), r.Number(7), r.Number(8), fs, types.at(btype));
         ASSERT_FALSE(IsPassThrough(cascade));
         EXPECT_TRUE(cascade.IsStable());
 
@@ -160,22 +160,22 @@ TEST(DigitalFilterDesigner, BandEdgeRules)
     double const fs = 48000.0;
     // Equal band edges: the upper one 1 % above the lower one in the prewarped domain.
     double const upper = fs / std::numbers::pi * std::atan(1.01 * std::tan(std::numbers::pi * 1000.0 / fs));
-    CascadeCoefficients const same = Design("butter", 2, 1000, 1000, 1, 40, fs, FilterType::BandPass);
-    CascadeCoefficients const explicitEdges = Design("butter", 2, 1000, upper, 1, 40, fs, FilterType::BandPass);
+    CascadeCoefficients const same = DesignFilter("butter", 2, 1000, 1000, 1, 40, fs, FilterType::BandPass);
+    CascadeCoefficients const explicitEdges = DesignFilter("butter", 2, 1000, upper, 1, 40, fs, FilterType::BandPass);
     ASSERT_EQ(same.GetNumCascades(), explicitEdges.GetNumCascades());
     for (double f : {200.0, 1000.0, 1005.0, 3000.0})
         EXPECT_NEAR(std::abs(testing::CascadeResponse(same, f, fs)),
                     std::abs(testing::CascadeResponse(explicitEdges, f, fs)), 1e-12);
 
     // The lowest edge is 10 Hz.
-    ExpectSameCascade(Design("butter", 2, 5, 0, 1, 40, fs, FilterType::LowPass),
-                      Design("butter", 2, 10, 0, 1, 40, fs, FilterType::LowPass));
+    ExpectSameCascade(DesignFilter("butter", 2, 5, 0, 1, 40, fs, FilterType::LowPass),
+                      DesignFilter("butter", 2, 10, 0, 1, 40, fs, FilterType::LowPass));
     // At 96 kHz the highest edge is 22050 Hz.
-    ExpectSameCascade(Design("butter", 2, 30000, 0, 1, 40, 96000, FilterType::LowPass),
-                      Design("butter", 2, 22050, 0, 1, 40, 96000, FilterType::LowPass));
+    ExpectSameCascade(DesignFilter("butter", 2, 30000, 0, 1, 40, 96000, FilterType::LowPass),
+                      DesignFilter("butter", 2, 22050, 0, 1, 40, 96000, FilterType::LowPass));
     // At 32 kHz it stays below the Nyquist frequency (0.999 of it), not at 22050 Hz.
-    CascadeCoefficients const clamped = Design("butter", 3, 20000, 0, 1, 40, 32000, FilterType::HighPass);
-    ExpectSameCascade(clamped, Design("butter", 3, 0.999 * 16000, 0, 1, 40, 32000, FilterType::HighPass));
+    CascadeCoefficients const clamped = DesignFilter("butter", 3, 20000, 0, 1, 40, 32000, FilterType::HighPass);
+    ExpectSameCascade(clamped, DesignFilter("butter", 3, 0.999 * 16000, 0, 1, 40, 32000, FilterType::HighPass));
     EXPECT_FALSE(clamped.ContainsNaNOrInf());
     EXPECT_TRUE(clamped.IsStable());
     EXPECT_NEAR(std::abs(testing::CascadeResponse(clamped, 15984, 32000)), std::sqrt(0.5), 1e-6);
@@ -185,7 +185,7 @@ TEST(DigitalFilterDesigner, DispatchRules)
 {
     double const fs = 44100.0;
     // Elliptic designs raise Rs to Rp + 1.
-    ExpectSameCascade(Design("ellip", 4, 1000, 0, 1, 0.5, fs, FilterType::LowPass),
+    ExpectSameCascade(DesignFilter("ellip", 4, 1000, 0, 1, 0.5, fs, FilterType::LowPass),
                       EllipticDesign::DigitalDesign(4, 1000, 0, 1, 2, fs, FilterType::LowPass));
     // An unknown topology value designs a Butterworth filter; its high-pass has n zeros at +1.
     CascadeCoefficients const seven =
@@ -202,19 +202,19 @@ TEST(DigitalFilterDesigner, FailuresGiveOnePassThroughSection)
     double const fs = 48000.0;
     // An elliptic order that cannot reach the ripples within double precision.
     EXPECT_THROW(EllipticDesign::DigitalDesign(25, 1000, 0, 3, 4, fs, FilterType::LowPass), Exception);
-    EXPECT_TRUE(IsPassThrough(Design("ellip", 25, 1000, 0, 3, 4, fs, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("ellip", 25, 1000, 0, 3, 4, fs, FilterType::LowPass)));
     // No pass-band ripple: the elliptic zeros would be infinite.
     EXPECT_THROW(EllipticDesign::DigitalDesign(4, 1000, 0, 0, 40, fs, FilterType::LowPass), Exception);
-    EXPECT_TRUE(IsPassThrough(Design("ellip", 4, 1000, 0, 0, 40, fs, FilterType::LowPass)));
-    EXPECT_TRUE(IsPassThrough(Design("ellip", 4, 1000, 0, -1, 40, fs, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("ellip", 4, 1000, 0, 0, 40, fs, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("ellip", 4, 1000, 0, -1, 40, fs, FilterType::LowPass)));
     // Bessel orders beyond the pole table.
-    EXPECT_FALSE(IsPassThrough(Design("bessel", 12, 1000, 0, 1, 40, fs, FilterType::LowPass)));
+    EXPECT_FALSE(IsPassThrough(DesignFilter("bessel", 12, 1000, 0, 1, 40, fs, FilterType::LowPass)));
     EXPECT_THROW(BesselDesign::DigitalDesign(26, 1000, 0, fs, FilterType::LowPass), Exception);
-    EXPECT_TRUE(IsPassThrough(Design("bessel", 26, 1000, 0, 1, 40, fs, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("bessel", 26, 1000, 0, 1, 40, fs, FilterType::LowPass)));
     // Order 0 and an unusable sample rate.
-    EXPECT_TRUE(IsPassThrough(Design("butter", 0, 1000, 0, 1, 40, fs, FilterType::LowPass)));
-    EXPECT_TRUE(IsPassThrough(Design("cheby2", 2, 1000, 0, 1, 40, 0.0, FilterType::LowPass)));
-    EXPECT_TRUE(IsPassThrough(Design("cheby2", 2, 1000, 0, 1, 40, std::nan(""), FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("butter", 0, 1000, 0, 1, 40, fs, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("cheby2", 2, 1000, 0, 1, 40, 0.0, FilterType::LowPass)));
+    EXPECT_TRUE(IsPassThrough(DesignFilter("cheby2", 2, 1000, 0, 1, 40, std::nan(""), FilterType::LowPass)));
 }
 
 // The one caller in the system: a Butterworth high-pass of the ambisonic order at the

@@ -14,7 +14,7 @@ namespace zsp
 namespace
 {
 
-Vector<double> FromStd(std::vector<double> const& v)
+Vector<double> FreqzFromStd(std::vector<double> const& v)
 {
     Vector<double> out;
     for (double x : v)
@@ -33,7 +33,7 @@ TEST(Freqz, MatchesScipy)
         Freqz::Range const range = r.header[3] == "1" ? Freqz::Range::Whole : Freqz::Range::Half;
         Freqz freqz(n, range);
         ComplexArray<float> h;
-        freqz.process(h, FromStd(r.Real("b")), FromStd(r.Real("a")), n, range);
+        freqz.process(h, FreqzFromStd(r.Real("b")), FreqzFromStd(r.Real("a")), n, range);
         std::vector<std::complex<double>> const expected = r.Complex("h");
         ASSERT_EQ(h.Size(), expected.size());
         for (unsigned long i = 0; i < h.Size(); ++i)

@@ -13,7 +13,7 @@ namespace
 
 using testing::cd;
 
-std::vector<double> ToStd(Vector<double> const& v)
+std::vector<double> PolynomialToStd(Vector<double> const& v)
 {
     return std::vector<double>(v.begin(), v.end());
 }
@@ -30,21 +30,21 @@ TEST(Polynomial, FromRootsAndTransferFunctions)
     Complex<double> const zeros[2] = {Complex<double>(-1), Complex<double>(-1)};
     Complex<double> const poles[2] = {Complex<double>(0.5), Complex<double>(0.5)};
     ZeroPoleGainToTransferFunction::Process(b, a, zeros, 2, poles, 2, 2.0);
-    EXPECT_EQ(ToStd(b), (std::vector<double>{2, 4, 2}));
-    EXPECT_EQ(ToStd(a), (std::vector<double>{1, -1, 0.25}));
+    EXPECT_EQ(PolynomialToStd(b), (std::vector<double>{2, 4, 2}));
+    EXPECT_EQ(PolynomialToStd(a), (std::vector<double>{1, -1, 0.25}));
 
     Complex<double> const pair[2] = {Complex<double>(0.5, 0.5), Complex<double>(0.5, -0.5)};
     ZeroPoleGainToTransferFunction::Process(b, a, nullptr, 0, pair, 2, 1.0);
-    EXPECT_EQ(ToStd(b), (std::vector<double>{0, 0, 1}));
-    EXPECT_EQ(ToStd(a), (std::vector<double>{1, -1, 0.5}));
+    EXPECT_EQ(PolynomialToStd(b), (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(PolynomialToStd(a), (std::vector<double>{1, -1, 0.5}));
 
     ZeroPoleGainToTransferFunction::Process(b, a, nullptr, 0, nullptr, 0, 3.0);
-    EXPECT_EQ(ToStd(b), (std::vector<double>{3}));
-    EXPECT_EQ(ToStd(a), (std::vector<double>{1}));
+    EXPECT_EQ(PolynomialToStd(b), (std::vector<double>{3}));
+    EXPECT_EQ(PolynomialToStd(a), (std::vector<double>{1}));
 
     // One zero, two poles: the numerator gets a delay.
     ZeroPoleGainToTransferFunction::Process(b, a, zeros, 1, poles, 2, 1.0);
-    EXPECT_EQ(ToStd(b), (std::vector<double>{0, 1, 1}));
+    EXPECT_EQ(PolynomialToStd(b), (std::vector<double>{0, 1, 1}));
 }
 
 TEST(Roots, OfRealPolynomials)

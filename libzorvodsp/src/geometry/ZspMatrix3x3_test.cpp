@@ -14,7 +14,7 @@ using zsp::Point3;
 namespace
 {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiMatrix = std::numbers::pi;
 
 void ExpectNear(Matrix3x3 const& actual, double const* expected, double tolerance)
 {
@@ -72,15 +72,15 @@ TEST(ZspMatrix3x3, ExtractEulerZYXMatchesScipy)
         Matrix3x3::ExtractEulerZYX(m, yaw, pitch, roll);
         // The angles rebuild the matrix and lie in the documented ranges.
         ExpectNear(Matrix3x3::FromEulerZYX(yaw, pitch, roll), v, 1e-7);
-        EXPECT_GT(yaw, -kPi);
-        EXPECT_LE(yaw, kPi);
-        EXPECT_GE(pitch, -kPi / 2);
-        EXPECT_LE(pitch, kPi / 2);
-        EXPECT_GT(roll, -kPi);
-        EXPECT_LE(roll, kPi);
+        EXPECT_GT(yaw, -kPiMatrix);
+        EXPECT_LE(yaw, kPiMatrix);
+        EXPECT_GE(pitch, -kPiMatrix / 2);
+        EXPECT_LE(pitch, kPiMatrix / 2);
+        EXPECT_GT(roll, -kPiMatrix);
+        EXPECT_LE(roll, kPiMatrix);
         // Away from the poles the decomposition is unique (scipy may give the equivalent
         // pitch beyond ±π/2 for half turns).
-        if (std::fabs(v[6]) < 1 - 1e-9 && std::fabs(v[14]) < kPi / 2)
+        if (std::fabs(v[6]) < 1 - 1e-9 && std::fabs(v[14]) < kPiMatrix / 2)
         {
             EXPECT_NEAR(yaw, v[13], 1e-9);
             EXPECT_NEAR(pitch, v[14], 1e-9);
@@ -98,10 +98,10 @@ TEST(ZspMatrix3x3, ExtractEulerZYXAtExactPoles)
     };
     // Pitch ±π/2 with a yaw: m(2,0) exactly ∓1.
     Case const cases[] = {
-        {Matrix3x3(0, 0, 1, 0, 1, 0, -1, 0, 0), 0, kPi / 2},
-        {Matrix3x3(0, 0, -1, 0, 1, 0, 1, 0, 0), 0, -kPi / 2},
-        {Matrix3x3(0, -1, 0, 0, 0, -1, 1, 0, 0), kPi / 2, -kPi / 2},
-        {Matrix3x3(0, 0, 1, 0, -1, 0, -2, 0, 0), kPi, kPi / 2}, // beyond −1 counts as the pole
+        {Matrix3x3(0, 0, 1, 0, 1, 0, -1, 0, 0), 0, kPiMatrix / 2},
+        {Matrix3x3(0, 0, -1, 0, 1, 0, 1, 0, 0), 0, -kPiMatrix / 2},
+        {Matrix3x3(0, -1, 0, 0, 0, -1, 1, 0, 0), kPiMatrix / 2, -kPiMatrix / 2},
+        {Matrix3x3(0, 0, 1, 0, -1, 0, -2, 0, 0), kPiMatrix, kPiMatrix / 2}, // beyond −1 counts as the pole
     };
     for (Case const& c : cases)
     {

@@ -24,7 +24,7 @@ OscMessage Message(std::string const& text)
     return OscMessage::CreateFromText(zsp::String(text));
 }
 
-Point3Array Make(std::vector<Point3> const& points)
+Point3Array MakeOscArray(std::vector<Point3> const& points)
 {
     Point3Array array;
     for (Point3 const& p : points)
@@ -34,7 +34,7 @@ Point3Array Make(std::vector<Point3> const& points)
 
 Point3Array Three()
 {
-    return Make({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    return MakeOscArray({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
 }
 
 void ExpectNear(Point3Array const& actual, Point3Array const& expected)
@@ -72,7 +72,7 @@ TEST(ZspPoint3ArrayOsc, SetsOneOrAllPositions)
     {
         Point3Array points = Three();
         EXPECT_EQ(points.ProcessSpeakerMessage(Message(c.message)), c.set) << c.message;
-        ExpectNear(points, Make(c.expected));
+        ExpectNear(points, MakeOscArray(c.expected));
     }
 }
 
@@ -117,7 +117,7 @@ TEST(ZspPoint3ArrayOsc, Failures)
     }
 
     // One position of a one-point array: " position ".
-    Point3Array one = Make({{1, 0, 0}});
+    Point3Array one = MakeOscArray({{1, 0, 0}});
     try
     {
         one.ProcessSpeakerMessage(Message("/speakers/xy 1 2 3 4"));
@@ -155,7 +155,7 @@ TEST(ZspPoint3ArrayOsc, OtherAddresses)
 
 TEST(ZspPoint3ArrayOsc, ListMessageAndBundle)
 {
-    Point3Array const points = Make({{0, 1, 0}, {1, 0, 0}});
+    Point3Array const points = MakeOscArray({{0, 1, 0}, {1, 0, 0}});
     OscMessage const list = points.CreateOscMessage(Format::Aed, "/speakers");
     EXPECT_EQ(list.ToString(), zsp::String("/speakers/aed 0 0 1 90 0 1"));
     Point3Array read(2);
@@ -172,8 +172,8 @@ TEST(ZspPoint3ArrayOsc, ListMessageAndBundle)
 
 TEST(ZspPoint3ArrayOsc, FromOscMessage)
 {
-    ExpectNear(Point3Array::FromOscMessage(Message("/speakers/aed 0 0 1 90 0 2")), Make({{0, 1, 0}, {2, 0, 0}}));
-    ExpectNear(Point3Array::FromOscMessage(Message("/layout/xy 1 2 3 4 5 6")), Make({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}));
+    ExpectNear(Point3Array::FromOscMessage(Message("/speakers/aed 0 0 1 90 0 2")), MakeOscArray({{0, 1, 0}, {2, 0, 0}}));
+    ExpectNear(Point3Array::FromOscMessage(Message("/layout/xy 1 2 3 4 5 6")), MakeOscArray({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}));
 
     zsp::testing::ConsoleLogCapture log;
     struct Case

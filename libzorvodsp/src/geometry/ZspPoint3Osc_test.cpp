@@ -17,7 +17,7 @@ using zsp::Coordinates::Format;
 namespace
 {
 
-OscMessage Message(std::string const& text)
+OscMessage PointMessage(std::string const& text)
 {
     return OscMessage::CreateFromText(zsp::String(text));
 }
@@ -80,13 +80,13 @@ TEST(ZspPoint3Osc, ProcessMessage)
     for (Case const& c : cases)
     {
         Point3 p(5, 8, 9);
-        EXPECT_EQ(p.ProcessMessage(Message(c.message)), c.set) << c.message;
+        EXPECT_EQ(p.ProcessMessage(PointMessage(c.message)), c.set) << c.message;
         EXPECT_NEAR(p.x, c.expected.x, 1e-6) << c.message;
         EXPECT_NEAR(p.y, c.expected.y, 1e-6) << c.message;
         EXPECT_NEAR(p.z, c.expected.z, 1e-6) << c.message;
 
         Point3 q(5, 8, 9);
-        EXPECT_EQ(q.ProcessMessageWithoutThrow(Message(c.message)), c.set) << c.message;
+        EXPECT_EQ(q.ProcessMessageWithoutThrow(PointMessage(c.message)), c.set) << c.message;
         EXPECT_EQ(q, p);
     }
 }
@@ -112,7 +112,7 @@ TEST(ZspPoint3Osc, ProcessMessageFailures)
         Point3 p(5, 8, 9);
         try
         {
-            p.ProcessMessage(Message(c.message));
+            p.ProcessMessage(PointMessage(c.message));
             ADD_FAILURE() << c.message;
         }
         catch (zsp::Exception const& e)
@@ -123,11 +123,11 @@ TEST(ZspPoint3Osc, ProcessMessageFailures)
         EXPECT_EQ(p, Point3(5, 8, 9));
         if (c.thrownWithoutThrow)
         {
-            EXPECT_THROW(p.ProcessMessageWithoutThrow(Message(c.message)), zsp::Exception);
+            EXPECT_THROW(p.ProcessMessageWithoutThrow(PointMessage(c.message)), zsp::Exception);
         }
         else
         {
-            EXPECT_FALSE(p.ProcessMessageWithoutThrow(Message(c.message)));
+            EXPECT_FALSE(p.ProcessMessageWithoutThrow(PointMessage(c.message)));
         }
         EXPECT_EQ(p, Point3(5, 8, 9));
     }

@@ -14,10 +14,10 @@ using zsp::Point3;
 namespace
 {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiPoint = std::numbers::pi;
 constexpr double kEps = 1e-12;
 
-void ExpectNear(Point3 const& actual, Point3 const& expected, double tolerance = kEps)
+void ExpectPointNear(Point3 const& actual, Point3 const& expected, double tolerance = kEps)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -59,15 +59,15 @@ TEST(ZspPoint3, SphericalAccessors)
     double const s = std::sqrt(0.5);
     SphericalCase const cases[] = {
         {{0, 0, 0}, 0, 90, 0, 0},
-        {{0, 1, 0}, kPi / 2, 0, 0, 1},
+        {{0, 1, 0}, kPiPoint / 2, 0, 0, 1},
         {{1, 0, 0}, 0, 90, 0, 1},
-        {{-1, 0, 0}, kPi, -90, 0, 1},
-        {{0, -1, 0}, -kPi / 2, -180, 0, 1}, // never +180
-        {{-1, -0.0, 0}, kPi, -90, 0, 1},    // a −0 component does not give −π
+        {{-1, 0, 0}, kPiPoint, -90, 0, 1},
+        {{0, -1, 0}, -kPiPoint / 2, -180, 0, 1}, // never +180
+        {{-1, -0.0, 0}, kPiPoint, -90, 0, 1},    // a −0 component does not give −π
         {{0, 0, 2}, 0, 90, 90, 2},
         {{0, 0, -3}, 0, 90, -90, 3},
-        {{-s, s, 1}, 3 * kPi / 4, -45, 45, std::sqrt(2.0)},
-        {{3, -4, 0}, std::atan2(-4.0, 3.0), 90 + 180 / kPi * std::atan2(4.0, 3.0), 0, 5},
+        {{-s, s, 1}, 3 * kPiPoint / 4, -45, 45, std::sqrt(2.0)},
+        {{3, -4, 0}, std::atan2(-4.0, 3.0), 90 + 180 / kPiPoint * std::atan2(4.0, 3.0), 0, 5},
     };
     for (SphericalCase const& c : cases)
     {
@@ -84,19 +84,19 @@ TEST(ZspPoint3, SettersKeepTheOtherSphericalComponents)
 {
     Point3 p(0, 2, 0);
     p.SetAzimuth(0); // mathematical: onto +x
-    ExpectNear(p, {2, 0, 0});
-    p.SetElevation(kPi / 6);
-    ExpectNear(p, {2 * std::cos(kPi / 6), 0, 1});
-    p.SetAzimuth(kPi); // keeps elevation and length
-    ExpectNear(p, {-2 * std::cos(kPi / 6), 0, 1});
+    ExpectPointNear(p, {2, 0, 0});
+    p.SetElevation(kPiPoint / 6);
+    ExpectPointNear(p, {2 * std::cos(kPiPoint / 6), 0, 1});
+    p.SetAzimuth(kPiPoint); // keeps elevation and length
+    ExpectPointNear(p, {-2 * std::cos(kPiPoint / 6), 0, 1});
     p.SetLength(4);
-    ExpectNear(p, {-4 * std::cos(kPi / 6), 0, 2});
+    ExpectPointNear(p, {-4 * std::cos(kPiPoint / 6), 0, 2});
     p.SetLength(-1); // mirrors through the origin
-    ExpectNear(p, {std::cos(kPi / 6), 0, -0.5});
+    ExpectPointNear(p, {std::cos(kPiPoint / 6), 0, -0.5});
 
     Point3 axis(0, 0, 3); // on the z axis the azimuth is 0
     axis.SetElevation(0);
-    ExpectNear(axis, {3, 0, 0});
+    ExpectPointNear(axis, {3, 0, 0});
 
     Point3 origin;
     origin.SetAzimuth(1);
@@ -123,7 +123,7 @@ TEST(ZspPoint3, ElevationFromNavigationCrossesThePoles)
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.degrees);
-        Point3 p(2 * std::sin(kPi / 6), 2 * std::cos(kPi / 6), 0);
+        Point3 p(2 * std::sin(kPiPoint / 6), 2 * std::cos(kPiPoint / 6), 0);
         p.SetElevationFromNavigation(c.degrees);
         EXPECT_NEAR(p.Length(), 2, kEps);
         EXPECT_NEAR(p.GetNavigationalElevation(), c.elevation, 1e-9);
@@ -144,24 +144,24 @@ TEST(ZspPoint3, SphericalPlacementFoldsAndMirrors)
     double const c60 = 0.5, s60 = std::sqrt(3.0) / 2;
     Case const cases[] = {
         {0, 0, 1, {1, 0, 0}},
-        {kPi / 2, 0, 2, {0, 2, 0}},
-        {0, 2 * kPi / 3, 1, {-c60, 0, s60}},          // 120° folds to 60° on the opposite side
-        {0, -2 * kPi / 3, 1, {-c60, 0, -s60}},
-        {kPi / 2, 0, -1, {0, -1, 0}},                  // negative distance: opposite side
-        {0, kPi / 3, -2, {-2 * c60, 0, -2 * s60}},
-        {3 * kPi, 0, 1, {-1, 0, 0}},                   // azimuth wrapped
+        {kPiPoint / 2, 0, 2, {0, 2, 0}},
+        {0, 2 * kPiPoint / 3, 1, {-c60, 0, s60}},          // 120° folds to 60° on the opposite side
+        {0, -2 * kPiPoint / 3, 1, {-c60, 0, -s60}},
+        {kPiPoint / 2, 0, -1, {0, -1, 0}},                  // negative distance: opposite side
+        {0, kPiPoint / 3, -2, {-2 * c60, 0, -2 * s60}},
+        {3 * kPiPoint, 0, 1, {-1, 0, 0}},                   // azimuth wrapped
     };
     for (Case const& c : cases)
     {
         Point3 p(9, 9, 9);
         p.SetFromSpherical(c.azimuth, c.elevation, c.distance);
-        ExpectNear(p, c.expected);
+        ExpectPointNear(p, c.expected);
     }
 }
 
 TEST(ZspPoint3, NormalizedAndIsOrigin)
 {
-    ExpectNear(Point3(0, 3, 4).Normalized(), {0, 0.6, 0.8});
+    ExpectPointNear(Point3(0, 3, 4).Normalized(), {0, 0.6, 0.8});
     EXPECT_EQ(Point3(1e-7, 0, 0).Normalized(), Point3(1e-7, 0, 0));
     EXPECT_TRUE(Point3().IsOrigin(0));
     EXPECT_FALSE(Point3(1e-100, 0, 0).IsOrigin(0));
@@ -173,13 +173,13 @@ TEST(ZspPoint3, PlaneRotations)
 {
     Point3 const p(1, 2, 3);
     double const a = 0.3, c = std::cos(a), s = std::sin(a);
-    ExpectNear(p.RotatedXY(a), {c - 2 * s, s + 2 * c, 3});
-    ExpectNear(p.RotatedXZ(a), {c - 3 * s, 2, s + 3 * c});
-    ExpectNear(p.RotatedYZ(a), {1, 2 * c - 3 * s, 2 * s + 3 * c});
+    ExpectPointNear(p.RotatedXY(a), {c - 2 * s, s + 2 * c, 3});
+    ExpectPointNear(p.RotatedXZ(a), {c - 3 * s, 2, s + 3 * c});
+    ExpectPointNear(p.RotatedYZ(a), {1, 2 * c - 3 * s, 2 * s + 3 * c});
 
     Point3 q(1, 0, 0);
-    q.RotateXY(kPi / 2);
-    ExpectNear(q, {0, 1, 0});
+    q.RotateXY(kPiPoint / 2);
+    ExpectPointNear(q, {0, 1, 0});
 
     // An angle of exactly 0 gives bit-identical copies.
     Point3 const odd(0.1, -1e-300, 7.77);
@@ -199,16 +199,16 @@ TEST(ZspPoint3, Rotate3DFollowsTheEulerConvention)
         Point3 from, to;
     };
     Case const cases[] = {
-        {kPi / 2, 0, 0, {1, 0, 0}, {0, 1, 0}}, // positive yaw: counter-clockwise from above
-        {0, kPi / 2, 0, {1, 0, 0}, {0, 0, -1}},
-        {0, 0, kPi / 2, {0, 1, 0}, {0, 0, 1}},
+        {kPiPoint / 2, 0, 0, {1, 0, 0}, {0, 1, 0}}, // positive yaw: counter-clockwise from above
+        {0, kPiPoint / 2, 0, {1, 0, 0}, {0, 0, -1}},
+        {0, 0, kPiPoint / 2, {0, 1, 0}, {0, 0, 1}},
         {0, 0, 0, {1, 2, 3}, {1, 2, 3}},
     };
     for (Case const& c : cases)
     {
         Point3 p = c.from;
         p.Rotate3D(zsp::Quaternion::FromEulerZYX(c.yaw, c.pitch, c.roll));
-        ExpectNear(p, c.to);
+        ExpectPointNear(p, c.to);
     }
     // The quaternion is used as it is: a scale s gives the matrix of s·q, not of q.
     Point3 p(1, 0, 0);
@@ -236,16 +236,16 @@ TEST(ZspPoint3, AngleBetweenAndProjection)
 {
     EXPECT_EQ(Point3(1, 2, 3).AngleBetween(Point3()), 0.0);
     EXPECT_EQ(Point3().AngleBetween(Point3(1, 0, 0)), 0.0);
-    EXPECT_EQ(Point3(1, 0, 0).AngleBetween(Point3(-1, 0, 0)), kPi);
+    EXPECT_EQ(Point3(1, 0, 0).AngleBetween(Point3(-1, 0, 0)), kPiPoint);
     EXPECT_EQ(Point3(2, 0, 0).AngleBetween(Point3(5, 0, 0)), 0.0);
-    EXPECT_NEAR(Point3(1, 0, 0).AngleBetween(Point3(1, 1, 0)), kPi / 4, kEps);
-    EXPECT_NEAR(Point3(0, 0, 3).AngleBetween(Point3(0, 2, 0)), kPi / 2, kEps);
+    EXPECT_NEAR(Point3(1, 0, 0).AngleBetween(Point3(1, 1, 0)), kPiPoint / 4, kEps);
+    EXPECT_NEAR(Point3(0, 0, 3).AngleBetween(Point3(0, 2, 0)), kPiPoint / 2, kEps);
     // g = |p|²|q|² below 1e-9 counts as a zero vector.
     EXPECT_EQ(Point3(1e-5, 0, 0).AngleBetween(Point3(0, 1, 0)), 0.0);
 
-    ExpectNear(Point3(3, 4, 5).ProjectTo(Point3(0, 2, 0)), {0, 4, 0});
-    ExpectNear(Point3(1, 1, 0).ProjectTo(Point3(1, -1, 0)), {0, 0, 0});
-    ExpectNear(Point3(2, 0, 0).ProjectTo(Point3(1, 1, 0)), {1, 1, 0});
+    ExpectPointNear(Point3(3, 4, 5).ProjectTo(Point3(0, 2, 0)), {0, 4, 0});
+    ExpectPointNear(Point3(1, 1, 0).ProjectTo(Point3(1, -1, 0)), {0, 0, 0});
+    ExpectPointNear(Point3(2, 0, 0).ProjectTo(Point3(1, 1, 0)), {1, 1, 0});
 }
 
 TEST(ZspGeometry, Angle)
@@ -257,12 +257,12 @@ TEST(ZspGeometry, Angle)
     };
     Case const cases[] = {
         {{0, 0, 0}, {0, 0, 0}, 0},
-        {{0, 0, 0}, {0, -1, 0}, kPi / 2}, // magnitude of the other's mathematical azimuth
-        {{-1, -1, 5}, {0, 0, 0}, 3 * kPi / 4},
-        {{1, 0, 0}, {0, 0, 1}, kPi / 2},
-        {{1, 0, 0}, {-2, 0, 0}, kPi},
+        {{0, 0, 0}, {0, -1, 0}, kPiPoint / 2}, // magnitude of the other's mathematical azimuth
+        {{-1, -1, 5}, {0, 0, 0}, 3 * kPiPoint / 4},
+        {{1, 0, 0}, {0, 0, 1}, kPiPoint / 2},
+        {{1, 0, 0}, {-2, 0, 0}, kPiPoint},
         {{1, 1, 0}, {2, 2, 0}, 0},
-        {{1, 0, 0}, {1, std::sqrt(3.0), 0}, kPi / 3},
+        {{1, 0, 0}, {1, std::sqrt(3.0), 0}, kPiPoint / 3},
     };
     for (Case const& c : cases)
         EXPECT_NEAR(zsp::Geometry::Angle(c.a, c.b), c.angle, 1e-7);
@@ -274,10 +274,10 @@ TEST(ZspPoint3, MouseEditingIncrementsAndPlaneRotations)
 {
     Point3 p{0.0, 1.0, 0.0};
     p.IncrementAzimuth(90.0); // clockwise seen from +z: front to right
-    ExpectNear(p, {1.0, 0.0, 0.0});
+    ExpectPointNear(p, {1.0, 0.0, 0.0});
     Point3 q{0.0, 1.0, 0.0};
     q.IncrementAzimuth(-90.0);
-    ExpectNear(q, {-1.0, 0.0, 0.0});
+    ExpectPointNear(q, {-1.0, 0.0, 0.0});
     Point3 raised{0.0, 2.0, 1.0};
     double const length = raised.Length();
     raised.IncrementAzimuth(30.0);
@@ -286,26 +286,26 @@ TEST(ZspPoint3, MouseEditingIncrementsAndPlaneRotations)
     EXPECT_NEAR(raised.GetNavigationalAzimuth(), 30.0, 1e-9);
     Point3 onAxis{0.0, 0.0, 3.0};
     onAxis.IncrementAzimuth(45.0);
-    ExpectNear(onAxis, {0.0, 0.0, 3.0});
+    ExpectPointNear(onAxis, {0.0, 0.0, 3.0});
 
     Point3 e{0.0, 2.0, 0.0};
     e.IncrementElevation(90.0);
-    ExpectNear(e, {0.0, 0.0, 2.0});
+    ExpectPointNear(e, {0.0, 0.0, 2.0});
     e.IncrementElevation(45.0); // over the pole, to the back
-    ExpectNear(e, {0.0, -std::sqrt(2.0), std::sqrt(2.0)});
+    ExpectPointNear(e, {0.0, -std::sqrt(2.0), std::sqrt(2.0)});
     Point3 origin{0.0, 0.0, 0.0};
     origin.IncrementElevation(10.0);
-    ExpectNear(origin, {0.0, 0.0, 0.0});
+    ExpectPointNear(origin, {0.0, 0.0, 0.0});
 
     Point3 r{1.0, 0.0, 5.0};
-    r.RotateXY(kPi / 2);
-    ExpectNear(r, {0.0, 1.0, 5.0});
+    r.RotateXY(kPiPoint / 2);
+    ExpectPointNear(r, {0.0, 1.0, 5.0});
     Point3 xz{1.0, 7.0, 0.0};
-    xz.RotateXZ(kPi / 2);
-    ExpectNear(xz, {0.0, 7.0, 1.0});
+    xz.RotateXZ(kPiPoint / 2);
+    ExpectPointNear(xz, {0.0, 7.0, 1.0});
     Point3 yz{3.0, 1.0, 0.0};
-    yz.RotateYZ(kPi / 2);
-    ExpectNear(yz, {3.0, 0.0, 1.0});
+    yz.RotateYZ(kPiPoint / 2);
+    ExpectPointNear(yz, {3.0, 0.0, 1.0});
     Point3 const untouched{0.1, 0.2, 0.3};
     Point3 same = untouched;
     same.RotateYZ(0.0);

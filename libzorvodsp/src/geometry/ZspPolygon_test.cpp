@@ -13,7 +13,7 @@ using zsp::Polygon;
 namespace
 {
 
-Polygon Make(std::vector<Point3> const& vertices)
+Polygon MakePolygon(std::vector<Point3> const& vertices)
 {
     Point3Array array;
     for (Point3 const& p : vertices)
@@ -42,36 +42,36 @@ TEST(ZspPlane, SetFollowsTheRightHandRule)
 
 TEST(ZspPolygon, PlaneByNumberOfVertices)
 {
-    ExpectPlane(Make({}).PlaneCCW(), {0, 0, 0}, 0);
-    ExpectPlane(Make({{2, 3, 4}}).PlaneCCW(), {0, 1, 0}, 3);
-    ExpectPlane(Make({{0, 0, 0}, {1, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
-    ExpectPlane(Make({{0, 0, 0}, {0, 2, 0}}).PlaneCCW(), {0, 0, 1}, 0); // w vanishes
-    ExpectPlane(Make({{0, 0, 5}, {1, 0, 6}}).PlaneCCW(), Point3(-1, 0, 1) / std::sqrt(2.0), 5 / std::sqrt(2.0));
-    ExpectPlane(Make({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}).PlaneCCW(), {0, 0, 1}, 2);
+    ExpectPlane(MakePolygon({}).PlaneCCW(), {0, 0, 0}, 0);
+    ExpectPlane(MakePolygon({{2, 3, 4}}).PlaneCCW(), {0, 1, 0}, 3);
+    ExpectPlane(MakePolygon({{0, 0, 0}, {1, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
+    ExpectPlane(MakePolygon({{0, 0, 0}, {0, 2, 0}}).PlaneCCW(), {0, 0, 1}, 0); // w vanishes
+    ExpectPlane(MakePolygon({{0, 0, 5}, {1, 0, 6}}).PlaneCCW(), Point3(-1, 0, 1) / std::sqrt(2.0), 5 / std::sqrt(2.0));
+    ExpectPlane(MakePolygon({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}).PlaneCCW(), {0, 0, 1}, 2);
     // The first non-degenerate triple: (0, 1, 3) after the collinear (0, 1, 2).
-    ExpectPlane(Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1}}).PlaneCCW(), {0, -1, 0}, 0);
+    ExpectPlane(MakePolygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1}}).PlaneCCW(), {0, -1, 0}, 0);
     // Every triple degenerate: the two-vertex rule on vertices 0 and 1.
-    ExpectPlane(Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
+    ExpectPlane(MakePolygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
     // Three collinear vertices too (their plane is not defined): finite, not NaN.
-    ExpectPlane(Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
+    ExpectPlane(MakePolygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).PlaneCCW(), {0, 0, 1}, 0);
 }
 
 TEST(ZspPolygon, Basis)
 {
-    EXPECT_EQ(Make({{2, 3, 4}}).BasisU(), Point3(1, 0, 0));
-    EXPECT_EQ(Make({{2, 3, 4}}).BasisV(), Point3(0, 1, 0));
-    EXPECT_EQ(Make({{2, 3, 4}, {2, 3, 4}}).BasisU(), Point3(1, 0, 0));
-    EXPECT_EQ(Make({{0, 0, 0}, {1e-7, 0, 0}}).BasisU(), Point3(1e-7, 0, 0)); // short: not normalised
-    Polygon const square = Make({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    EXPECT_EQ(MakePolygon({{2, 3, 4}}).BasisU(), Point3(1, 0, 0));
+    EXPECT_EQ(MakePolygon({{2, 3, 4}}).BasisV(), Point3(0, 1, 0));
+    EXPECT_EQ(MakePolygon({{2, 3, 4}, {2, 3, 4}}).BasisU(), Point3(1, 0, 0));
+    EXPECT_EQ(MakePolygon({{0, 0, 0}, {1e-7, 0, 0}}).BasisU(), Point3(1e-7, 0, 0)); // short: not normalised
+    Polygon const square = MakePolygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     EXPECT_EQ(square.BasisU(), Point3(1, 0, 0));
     EXPECT_EQ(square.BasisV(), Point3(0, 1, 0)); // normal (0, 0, 1) × u
 }
 
 TEST(ZspPolygon, Contains)
 {
-    Polygon const square = Make({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    Polygon const ell = Make({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}});
-    Polygon const tilted = Make({{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}); // in the plane z = x
+    Polygon const square = MakePolygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    Polygon const ell = MakePolygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}});
+    Polygon const tilted = MakePolygon({{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}); // in the plane z = x
     struct Case
     {
         Polygon const* polygon;
@@ -98,8 +98,8 @@ TEST(ZspPolygon, Contains)
         EXPECT_EQ(c.polygon->Contains(c.q, c.tolerance), c.inside) << c.q.x << " " << c.q.y << " " << c.q.z;
 
     // Fewer than three vertices contain nothing.
-    EXPECT_FALSE(Make({{0, 0, 0}, {1, 0, 0}}).Contains({0.5, 0, 0}, 1));
-    EXPECT_FALSE(Make({}).Contains({0, 0, 0}, 1));
+    EXPECT_FALSE(MakePolygon({{0, 0, 0}, {1, 0, 0}}).Contains({0.5, 0, 0}, 1));
+    EXPECT_FALSE(MakePolygon({}).Contains({0, 0, 0}, 1));
 }
 
 } // namespace

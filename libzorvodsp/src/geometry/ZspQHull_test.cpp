@@ -21,7 +21,7 @@ using zsp::Vector;
 namespace
 {
 
-Point3Array Make(std::vector<Point3> const& points)
+Point3Array HullPoints(std::vector<Point3> const& points)
 {
     Point3Array array;
     for (Point3 const& p : points)
@@ -29,9 +29,9 @@ Point3Array Make(std::vector<Point3> const& points)
     return array;
 }
 
-Point3Array Cube()
+Point3Array HullCube()
 {
-    return Make({{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}});
+    return HullPoints({{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}});
 }
 
 TEST(ZspQHull, WithoutPointsEveryQueryIsEmpty)
@@ -52,12 +52,12 @@ TEST(ZspQHull, TwoDimensionalHullIsCounterClockwiseFromTheSmallestAngle)
 {
     // The square's corners in a scrambled order, heights that must not matter, the centre.
     QHull const hull(2, QHull::Mode::ConvexHull,
-                     Make({{1, 1, 4}, {0, 0, 9}, {-1, 1, -2}, {1, -1, 0.5}, {-1, -1, 3}}));
+                     HullPoints({{1, 1, 4}, {0, 0, 9}, {-1, 1, -2}, {1, -1, 0.5}, {-1, -1, 3}}));
     Vector<unsigned long> indices;
     Point3Array vertices;
     hull.GetHullVertex(indices, vertices);
     EXPECT_EQ(indices, (Vector<unsigned long>{4, 3, 0, 2}));
-    EXPECT_EQ(vertices, Make({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}));
+    EXPECT_EQ(vertices, HullPoints({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}));
     EXPECT_EQ(hull.GetHullVertex(), vertices);
     EXPECT_EQ(hull.GetFacets().GetNumColumns(), 2u); // the edges
     EXPECT_EQ(hull.GetFacets().GetNumRows(), 4u);
@@ -93,11 +93,11 @@ TEST(ZspQHull, TwoDimensionalHullHasTheVerticesOfTheGrahamScan)
 
 TEST(ZspQHull, CubeHasTwoTrianglesPerFace)
 {
-    QHull const hull(3, QHull::Mode::ConvexHull, Cube());
+    QHull const hull(3, QHull::Mode::ConvexHull, HullCube());
     Matrix<unsigned int> const facets = hull.GetFacets();
     ASSERT_EQ(facets.GetNumRows(), 12u);
     ASSERT_EQ(facets.GetNumColumns(), 3u);
-    Point3Array const cube = Cube();
+    Point3Array const cube = HullCube();
     std::array<int, 6> trianglesPerFace{};
     for (unsigned long r = 0; r < 12; ++r)
     {
@@ -131,7 +131,7 @@ TEST(ZspQHull, CubeHasTwoTrianglesPerFace)
 
 TEST(ZspQHull, InteriorPointsAreNoVertices)
 {
-    Point3Array points = Cube();
+    Point3Array points = HullCube();
     points.PushBack(Point3(0.1, -0.2, 0.3));
     points.Insert(0, Point3(0, 0, 0));
     QHull const hull(3, QHull::Mode::ConvexHull, points);
@@ -148,7 +148,7 @@ TEST(ZspQHull, DelaunayRowsAreSimplices)
 {
     // A tetrahedron split by an inner point: four tetrahedra, each with the inner point.
     QHull const hull(3, QHull::Mode::Delaunay,
-                     Make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.2, 0.2, 0.2}}));
+                     HullPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.2, 0.2, 0.2}}));
     Matrix<unsigned int> const cells = hull.GetFacets();
     ASSERT_EQ(cells.GetNumColumns(), 4u);
     ASSERT_EQ(cells.GetNumRows(), 4u);
@@ -164,13 +164,13 @@ TEST(ZspQHull, DelaunayRowsAreSimplices)
     hull.GetHullVertex(indices, vertices);
     EXPECT_EQ(indices.Size(), 5u);
     for (unsigned long i = 0; i < indices.Size(); ++i)
-        EXPECT_EQ(vertices[i], Make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.2, 0.2, 0.2}})[indices[i]]);
+        EXPECT_EQ(vertices[i], HullPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.2, 0.2, 0.2}})[indices[i]]);
 }
 
 TEST(ZspQHull, FailedRunThrowsQhullsMessageAndKeepsTheEarlierHull)
 {
-    QHull hull(3, QHull::Mode::ConvexHull, Cube());
-    Point3Array const flat = Make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}});
+    QHull hull(3, QHull::Mode::ConvexHull, HullCube());
+    Point3Array const flat = HullPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}});
     try
     {
         hull.SetPoints(flat);
@@ -194,10 +194,10 @@ TEST(ZspQHull, FailedRunThrowsQhullsMessageAndKeepsTheEarlierHull)
     };
     Case const cases[] = {
         {"no point", 3, Point3Array()},
-        {"two points in 3-D", 3, Make({{0, 0, 0}, {1, 1, 1}})},
-        {"collinear in 2-D", 2, Make({{0, 0, 0}, {1, 1, 0}, {2, 2, 5}})},
-        {"one point twice", 2, Make({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}})},
-        {"cospherical Delaunay", 3, Cube()},
+        {"two points in 3-D", 3, HullPoints({{0, 0, 0}, {1, 1, 1}})},
+        {"collinear in 2-D", 2, HullPoints({{0, 0, 0}, {1, 1, 0}, {2, 2, 5}})},
+        {"one point twice", 2, HullPoints({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}})},
+        {"cospherical Delaunay", 3, HullCube()},
     };
     for (Case const& c : cases)
     {

@@ -16,7 +16,7 @@ using zsp::Quaternion;
 namespace
 {
 
-constexpr double kTolerance = 1e-12;
+constexpr double kQuaternionTolerance = 1e-12;
 
 TEST(ZspQuaternion, StoresTheScalarLast)
 {
@@ -47,18 +47,18 @@ TEST(ZspQuaternion, Normalized)
 void ExpectSameRotation(Quaternion const& actual, double const* expected)
 {
     double const sign = actual.w < 0 ? -1.0 : 1.0;
-    EXPECT_NEAR(sign * actual.x, expected[0], kTolerance);
-    EXPECT_NEAR(sign * actual.y, expected[1], kTolerance);
-    EXPECT_NEAR(sign * actual.z, expected[2], kTolerance);
-    EXPECT_NEAR(sign * actual.w, expected[3], kTolerance);
+    EXPECT_NEAR(sign * actual.x, expected[0], kQuaternionTolerance);
+    EXPECT_NEAR(sign * actual.y, expected[1], kQuaternionTolerance);
+    EXPECT_NEAR(sign * actual.z, expected[2], kQuaternionTolerance);
+    EXPECT_NEAR(sign * actual.w, expected[3], kQuaternionTolerance);
 }
 
 TEST(ZspQuaternion, FromEulerZYXMatchesScipy)
 {
     EXPECT_EQ(Quaternion::FromEulerZYX(0, 0, 0), Quaternion::Identity());
     Quaternion const yaw = Quaternion::FromEulerZYX(std::numbers::pi / 2, 0, 0);
-    EXPECT_NEAR(yaw.z, std::sqrt(0.5), kTolerance);
-    EXPECT_NEAR(yaw.w, std::sqrt(0.5), kTolerance);
+    EXPECT_NEAR(yaw.z, std::sqrt(0.5), kQuaternionTolerance);
+    EXPECT_NEAR(yaw.w, std::sqrt(0.5), kQuaternionTolerance);
 
     for (auto const& c : zsp::testing::LoadGeometryCases("euler"))
     {

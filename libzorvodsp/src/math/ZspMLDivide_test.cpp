@@ -15,7 +15,7 @@ using zsp::testing::NearlyEqual;
 namespace
 {
 
-Matrix<double> Make(unsigned long rows, unsigned long columns, std::vector<double> const& values)
+Matrix<double> DivideMatrix(unsigned long rows, unsigned long columns, std::vector<double> const& values)
 {
     Matrix<double> m(rows, columns);
     for (unsigned long k = 0; k < values.size(); ++k)
@@ -23,7 +23,7 @@ Matrix<double> Make(unsigned long rows, unsigned long columns, std::vector<doubl
     return m;
 }
 
-std::vector<double> Values(Matrix<double> const& m)
+std::vector<double> DivideValues(Matrix<double> const& m)
 {
     return {m.GetElements().begin(), m.GetElements().end()};
 }
@@ -59,25 +59,25 @@ TEST(MatrixLeftDivision, SystemsOfEachPath)
 {
     double const next2 = std::nextafter(2.0, 3.0); // symmetric to within 4.4e-16, not exactly
     SolvedSystem const cases[] = {
-        {"square diagonal", Make(2, 2, {2, 0, 0, 4}), Make(2, 1, {1, 1}), {0.5, 0.25}, 0},
-        {"tall diagonal ignores the extra row of B", Make(3, 2, {2, 0, 0, 4, 0, 0}),
-         Make(3, 1, {2, 4, 7}), {1, 1}, 0},
-        {"wide diagonal gives zero extra rows", Make(2, 3, {2, 0, 0, 0, 4, 0}),
-         Make(2, 2, {2, 4, 4, 8}), {1, 2, 1, 2, 0, 0}, 0},
-        {"diagonal within the tolerance", Make(2, 2, {2, 1e-15, -2e-15, 4}), Make(2, 1, {1, 1}),
+        {"square diagonal", DivideMatrix(2, 2, {2, 0, 0, 4}), DivideMatrix(2, 1, {1, 1}), {0.5, 0.25}, 0},
+        {"tall diagonal ignores the extra row of B", DivideMatrix(3, 2, {2, 0, 0, 4, 0, 0}),
+         DivideMatrix(3, 1, {2, 4, 7}), {1, 1}, 0},
+        {"wide diagonal gives zero extra rows", DivideMatrix(2, 3, {2, 0, 0, 0, 4, 0}),
+         DivideMatrix(2, 2, {2, 4, 4, 8}), {1, 2, 1, 2, 0, 0}, 0},
+        {"diagonal within the tolerance", DivideMatrix(2, 2, {2, 1e-15, -2e-15, 4}), DivideMatrix(2, 1, {1, 1}),
          {0.5, 0.25}, 0},
-        {"symmetric positive definite (Cholesky)", Make(2, 2, {4, 2, 2, 3}), Make(2, 1, {2, 1}),
+        {"symmetric positive definite (Cholesky)", DivideMatrix(2, 2, {4, 2, 2, 3}), DivideMatrix(2, 1, {2, 1}),
          {0.5, 0}, 0},
-        {"nearly symmetric (Gauss-Jordan)", Make(2, 2, {4, 2, next2, 3}), Make(2, 1, {2, 1}),
+        {"nearly symmetric (Gauss-Jordan)", DivideMatrix(2, 2, {4, 2, next2, 3}), DivideMatrix(2, 1, {2, 1}),
          {0.5, 0}, 1e-15},
-        {"zero diagonal (Gauss-Jordan)", Make(2, 2, {0, 1, 1, 0}), Make(2, 1, {3, 5}), {5, 3}, 0},
-        {"negative diagonal (Gauss-Jordan)", Make(2, 2, {-1, 2, 2, 1}), Make(2, 1, {3, 4}),
+        {"zero diagonal (Gauss-Jordan)", DivideMatrix(2, 2, {0, 1, 1, 0}), DivideMatrix(2, 1, {3, 5}), {5, 3}, 0},
+        {"negative diagonal (Gauss-Jordan)", DivideMatrix(2, 2, {-1, 2, 2, 1}), DivideMatrix(2, 1, {3, 4}),
          {1, 2}, 1e-15},
-        {"tall least squares", Make(3, 2, {1, 0, 0, 1, 1, 1}), Make(3, 1, {1, 2, 4}),
+        {"tall least squares", DivideMatrix(3, 2, {1, 0, 0, 1, 1, 1}), DivideMatrix(3, 1, {1, 2, 4}),
          {4.0 / 3, 7.0 / 3}, 1e-14},
-        {"wide", Make(2, 3, {1, 0, 1, 0, 1, 1}), Make(2, 1, {1, 2}), {0, 1, 1}, 1e-14},
-        {"one equation", Make(1, 3, {1, 2, 3}), Make(1, 1, {6}), {0, 0, 2}, 1e-14},
-        {"no right-hand side", Make(2, 2, {1, 2, 3, 4}), Matrix<double>(2, 0), {}, 0},
+        {"wide", DivideMatrix(2, 3, {1, 0, 1, 0, 1, 1}), DivideMatrix(2, 1, {1, 2}), {0, 1, 1}, 1e-14},
+        {"one equation", DivideMatrix(1, 3, {1, 2, 3}), DivideMatrix(1, 1, {6}), {0, 0, 2}, 1e-14},
+        {"no right-hand side", DivideMatrix(2, 2, {1, 2, 3, 4}), Matrix<double>(2, 0), {}, 0},
         {"empty system", Matrix<double>(), Matrix<double>(0, 2), {}, 0},
     };
     for (auto const& c : cases)
@@ -101,21 +101,21 @@ TEST(MatrixLeftDivision, SystemsOfEachPath)
 TEST(MatrixLeftDivision, InverseOfPermutationIsExact)
 {
     Matrix<double> X;
-    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, Make(2, 2, {0, 1, 1, 0})));
-    EXPECT_EQ(Values(X), (std::vector<double>{0, 1, 1, 0}));
-    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, Make(3, 3, {0, 0, 2, 4, 0, 0, 0, -8, 0})));
-    EXPECT_EQ(Values(X), (std::vector<double>{0, 0.25, 0, 0, 0, -0.125, 0.5, 0, 0}));
+    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, DivideMatrix(2, 2, {0, 1, 1, 0})));
+    EXPECT_EQ(DivideValues(X), (std::vector<double>{0, 1, 1, 0}));
+    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, DivideMatrix(3, 3, {0, 0, 2, 4, 0, 0, 0, -8, 0})));
+    EXPECT_EQ(DivideValues(X), (std::vector<double>{0, 0.25, 0, 0, 0, -0.125, 0.5, 0, 0}));
 }
 
 // The result may overwrite either operand.
 TEST(MatrixLeftDivision, ResultMayBeAnOperand)
 {
-    Matrix<double> A = Make(2, 2, {2, 0, 0, 4});
+    Matrix<double> A = DivideMatrix(2, 2, {2, 0, 0, 4});
     EXPECT_TRUE(Matrix<double>::MatrixInverse(A, A));
-    EXPECT_EQ(Values(A), (std::vector<double>{0.5, 0, 0, 0.25}));
+    EXPECT_EQ(DivideValues(A), (std::vector<double>{0.5, 0, 0, 0.25}));
 
-    Matrix<double> const general = Make(2, 2, {1, 2, 3, 4});
-    Matrix<double> B = Make(2, 1, {5, 6});
+    Matrix<double> const general = DivideMatrix(2, 2, {1, 2, 3, 4});
+    Matrix<double> B = DivideMatrix(2, 1, {5, 6});
     EXPECT_TRUE(Matrix<double>::MatrixLeftDivision(B, general, B));
     EXPECT_NEAR(B(0, 0), -4, 1e-14);
     EXPECT_NEAR(B(1, 0), 4.5, 1e-14);
@@ -123,8 +123,8 @@ TEST(MatrixLeftDivision, ResultMayBeAnOperand)
 
 TEST(MatrixLeftDivision, RightHandSideOfAnotherRowCountIsRefused)
 {
-    for (auto const& A : {Make(2, 2, {1, 2, 3, 4}), Make(2, 2, {4, 2, 2, 3}),
-                          Make(2, 2, {2, 0, 0, 4}), Make(3, 2, {1, 0, 0, 1, 1, 1})})
+    for (auto const& A : {DivideMatrix(2, 2, {1, 2, 3, 4}), DivideMatrix(2, 2, {4, 2, 2, 3}),
+                          DivideMatrix(2, 2, {2, 0, 0, 4}), DivideMatrix(3, 2, {1, 0, 0, 1, 1, 1})})
     {
         Matrix<double> X(2, 2);
         EXPECT_FALSE(Matrix<double>::MatrixLeftDivision(X, A, Matrix<double>(4, 1)));
@@ -142,11 +142,11 @@ TEST(MatrixLeftDivision, SingularMatricesAreReported)
         Matrix<double> A;
     };
     Case const cases[] = {
-        {"ones (Cholesky fails, Gauss-Jordan meets a zero pivot)", Make(2, 2, {1, 1, 1, 1})},
+        {"ones (Cholesky fails, Gauss-Jordan meets a zero pivot)", DivideMatrix(2, 2, {1, 1, 1, 1})},
         {"zero matrix", Matrix<double>(3, 3)},
-        {"rank 2 of 3", Make(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+        {"rank 2 of 3", DivideMatrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
         {"coplanar loudspeaker triplet", CoplanarDirections()},
-        {"symmetric, numerically singular (Cholesky)", Make(2, 2, {2, 0, 0, 1e-16})},
+        {"symmetric, numerically singular (Cholesky)", DivideMatrix(2, 2, {2, 0, 0, 1e-16})},
         {"Gram matrix of coplanar directions",
          [] {
              Matrix<double> d = CoplanarDirections();
@@ -154,18 +154,18 @@ TEST(MatrixLeftDivision, SingularMatricesAreReported)
              t.Transpose();
              return d * t;
          }()},
-        {"tall with equal columns", Make(3, 2, {1, 1, 2, 2, 3, 3})},
-        {"wide with equal rows", Make(2, 3, {1, 2, 3, 1, 2, 3})},
-        {"not a number", Make(2, 2, {1, nan, 0, 1})},
-        {"infinity", Make(2, 2, {INFINITY, 1, 1, 1})},
-        {"infinity on a diagonal", Make(2, 2, {INFINITY, 0, 0, 1})},
+        {"tall with equal columns", DivideMatrix(3, 2, {1, 1, 2, 2, 3, 3})},
+        {"wide with equal rows", DivideMatrix(2, 3, {1, 2, 3, 1, 2, 3})},
+        {"not a number", DivideMatrix(2, 2, {1, nan, 0, 1})},
+        {"infinity", DivideMatrix(2, 2, {INFINITY, 1, 1, 1})},
+        {"infinity on a diagonal", DivideMatrix(2, 2, {INFINITY, 0, 0, 1})},
     };
     for (auto const& c : cases)
     {
         SCOPED_TRACE(c.what);
         Matrix<double> X;
         EXPECT_FALSE(Matrix<double>::MatrixLeftDivision(
-            X, c.A, Make(c.A.GetNumRows(), 1, std::vector<double>(c.A.GetNumRows(), 1.0))));
+            X, c.A, DivideMatrix(c.A.GetNumRows(), 1, std::vector<double>(c.A.GetNumRows(), 1.0))));
         EXPECT_EQ(X.GetNumRows(), c.A.GetNumColumns()); // values are still written
         if (c.A.IsSquare())
         {
@@ -179,15 +179,15 @@ TEST(MatrixLeftDivision, SingularMatricesAreReported)
 TEST(MatrixLeftDivision, SingularInverseKeepsTheEliminationValues)
 {
     Matrix<double> X;
-    EXPECT_FALSE(Matrix<double>::MatrixInverse(X, Make(2, 2, {1, 1, 1, 1})));
-    EXPECT_EQ(Values(X), (std::vector<double>{0, 0, 0, 1}));
+    EXPECT_FALSE(Matrix<double>::MatrixInverse(X, DivideMatrix(2, 2, {1, 1, 1, 1})));
+    EXPECT_EQ(DivideValues(X), (std::vector<double>{0, 0, 0, 1}));
     EXPECT_FALSE(std::signbit(X(0, 0)));
     EXPECT_TRUE(std::signbit(X(0, 1)));
     EXPECT_FALSE(std::signbit(X(1, 0)));
 
     // The numerically singular diagonal still gets the Cholesky solution.
-    EXPECT_FALSE(Matrix<double>::MatrixLeftDivision(X, Make(2, 2, {2, 0, 0, 1e-16}),
-                                                    Make(2, 1, {1, 1})));
+    EXPECT_FALSE(Matrix<double>::MatrixLeftDivision(X, DivideMatrix(2, 2, {2, 0, 0, 1e-16}),
+                                                    DivideMatrix(2, 1, {1, 1})));
     EXPECT_NEAR(X(0, 0), 0.5, 1e-15);
     EXPECT_NEAR(X(1, 0), 1e16, 1);
 }
@@ -196,13 +196,13 @@ TEST(MatrixLeftDivision, SingularInverseKeepsTheEliminationValues)
 TEST(MatrixLeftDivision, IllConditionedRegularMatricesAreSolved)
 {
     Matrix<double> X;
-    EXPECT_TRUE(Matrix<double>::MatrixLeftDivision(X, Make(2, 2, {1, 1, 1, 1 + 1e-10}),
-                                                   Make(2, 1, {2, 2 + 1e-10})));
+    EXPECT_TRUE(Matrix<double>::MatrixLeftDivision(X, DivideMatrix(2, 2, {1, 1, 1, 1 + 1e-10}),
+                                                   DivideMatrix(2, 1, {2, 2 + 1e-10})));
     EXPECT_NEAR(X(0, 0), 1, 1e-5);
     EXPECT_NEAR(X(1, 0), 1, 1e-5);
 
     // Scale does not matter: a tiny regular matrix is solved.
-    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, Make(2, 2, {1e-30, 2e-30, 3e-30, 4e-30})));
+    EXPECT_TRUE(Matrix<double>::MatrixInverse(X, DivideMatrix(2, 2, {1e-30, 2e-30, 3e-30, 4e-30})));
     EXPECT_NEAR(X(0, 0), -2e30, 1e16);
     EXPECT_NEAR(X(1, 1), -0.5e30, 1e16);
 }
@@ -244,8 +244,8 @@ TEST(MatrixLeftDivision, WideSystemsAreSatisfied)
 TEST(MatrixRightDivision, SolvesXTimesBEqualsA)
 {
     // X·B = A with B = ((2, 1), (1, 3)) and X = ((1, 2), (3, 4), (−1, 0.5)).
-    Matrix<double> const B = Make(2, 2, {2, 1, 1, 3});
-    Matrix<double> const expected = Make(3, 2, {1, 2, 3, 4, -1, 0.5});
+    Matrix<double> const B = DivideMatrix(2, 2, {2, 1, 1, 3});
+    Matrix<double> const expected = DivideMatrix(3, 2, {1, 2, 3, 4, -1, 0.5});
     Matrix<double> const A = expected * B;
     Matrix<double> X;
     EXPECT_TRUE(Matrix<double>::MatrixRightDivision(X, A, B));
@@ -255,16 +255,16 @@ TEST(MatrixRightDivision, SolvesXTimesBEqualsA)
         EXPECT_NEAR(X.GetElements()[k], expected.GetElements()[k], 1e-14) << k;
 
     // A diagonal B divides each column.
-    Matrix<double> Y = Make(1, 2, {3, 8});
-    EXPECT_TRUE(Matrix<double>::MatrixRightDivision(Y, Y, Make(2, 2, {2, 0, 0, 4})));
-    EXPECT_EQ(Values(Y), (std::vector<double>{1.5, 2}));
+    Matrix<double> Y = DivideMatrix(1, 2, {3, 8});
+    EXPECT_TRUE(Matrix<double>::MatrixRightDivision(Y, Y, DivideMatrix(2, 2, {2, 0, 0, 4})));
+    EXPECT_EQ(DivideValues(Y), (std::vector<double>{1.5, 2}));
 }
 
 TEST(MatrixRightDivision, ReportsSingularAndMismatchedDivisors)
 {
     Matrix<double> X;
-    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, Make(1, 2, {1, 2}), Make(2, 2, {1, 1, 1, 1})));
+    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, DivideMatrix(1, 2, {1, 2}), DivideMatrix(2, 2, {1, 1, 1, 1})));
     // Column counts that differ: the transposed system has a mismatched right-hand side.
-    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, Make(1, 3, {1, 2, 3}), Make(2, 2, {1, 0, 0, 1})));
+    EXPECT_FALSE(Matrix<double>::MatrixRightDivision(X, DivideMatrix(1, 3, {1, 2, 3}), DivideMatrix(2, 2, {1, 0, 0, 1})));
     EXPECT_EQ(X.GetNumElements(), 0u);
 }

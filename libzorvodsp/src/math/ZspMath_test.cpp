@@ -12,8 +12,8 @@ namespace
 using zsp::Complex;
 using zsp::Math;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMathInf = std::numeric_limits<double>::infinity();
+constexpr double kMathNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(MathSqrt, ClosedForms)
 {
@@ -69,16 +69,16 @@ TEST(MathSqrt, InfinitiesAndNaNs)
     };
     // NaN compares by identity below.
     Case const cases[] = {
-        {{1, kInf}, {kInf, kInf}},
-        {{kNaN, -kInf}, {kInf, -kInf}},
-        {{-kInf, 2}, {0, kInf}},
-        {{-kInf, -2}, {0, -kInf}},
-        {{-kInf, kNaN}, {kNaN, kInf}},
-        {{kInf, 2}, {kInf, 0}},
-        {{kInf, -2}, {kInf, -0.0}},
-        {{kInf, kNaN}, {kInf, kNaN}},
-        {{kNaN, 1}, {0, 0}},
-        {{1, kNaN}, {0, 0}},
+        {{1, kMathInf}, {kMathInf, kMathInf}},
+        {{kMathNaN, -kMathInf}, {kMathInf, -kMathInf}},
+        {{-kMathInf, 2}, {0, kMathInf}},
+        {{-kMathInf, -2}, {0, -kMathInf}},
+        {{-kMathInf, kMathNaN}, {kMathNaN, kMathInf}},
+        {{kMathInf, 2}, {kMathInf, 0}},
+        {{kMathInf, -2}, {kMathInf, -0.0}},
+        {{kMathInf, kMathNaN}, {kMathInf, kMathNaN}},
+        {{kMathNaN, 1}, {0, 0}},
+        {{1, kMathNaN}, {0, 0}},
     };
     for (Case const& c : cases)
     {

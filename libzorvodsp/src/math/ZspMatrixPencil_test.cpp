@@ -13,7 +13,7 @@ namespace zsp
 namespace
 {
 
-Matrix<double> M(unsigned long rows, unsigned long columns, std::vector<double> const& values)
+Matrix<double> PencilMatrix(unsigned long rows, unsigned long columns, std::vector<double> const& values)
 {
     Matrix<double> m(rows, columns);
     for (unsigned long i = 0; i < values.size(); ++i)
@@ -21,7 +21,7 @@ Matrix<double> M(unsigned long rows, unsigned long columns, std::vector<double> 
     return m;
 }
 
-void ExpectMatrix(Matrix<double> const& actual, Matrix<double> const& expected, double tol)
+void ExpectPencilMatrix(Matrix<double> const& actual, Matrix<double> const& expected, double tol)
 {
     ASSERT_EQ(actual.GetNumRows(), expected.GetNumRows());
     ASSERT_EQ(actual.GetNumColumns(), expected.GetNumColumns());
@@ -31,19 +31,19 @@ void ExpectMatrix(Matrix<double> const& actual, Matrix<double> const& expected, 
 
 TEST(MatrixPencil, PseudoInverseEigAndNorms)
 {
-    Matrix<double> const A = M(2, 3, {1, 2, 2, 0, 3, 4});
+    Matrix<double> const A = PencilMatrix(2, 3, {1, 2, 2, 0, 3, 4});
     EXPECT_DOUBLE_EQ(Matrix<double>::normfro(A), std::sqrt(1 + 4 + 4 + 9 + 16.0));
-    ExpectMatrix(Matrix<double>::Transpose(A), M(3, 2, {1, 0, 2, 3, 2, 4}), 0.0);
+    ExpectPencilMatrix(Matrix<double>::Transpose(A), PencilMatrix(3, 2, {1, 0, 2, 3, 2, 4}), 0.0);
     // A full-row-rank matrix: A·pinv(A) = I.
     Matrix<double> const P = SVD<double>::PseudoInverse(A, -1);
-    ExpectMatrix(A * P, M(2, 2, {1, 0, 0, 1}), 1e-14);
+    ExpectPencilMatrix(A * P, PencilMatrix(2, 2, {1, 0, 0, 1}), 1e-14);
     // A threshold above every singular value inverts none.
     Matrix<double> none;
     SVD<double>(A).GetPseudoInverse(none, 1e9);
-    ExpectMatrix(none, Matrix<double>(3, 2), 0.0);
+    ExpectPencilMatrix(none, Matrix<double>(3, 2), 0.0);
     // Generalised eigenvalues of (A, B): λ with A·v = λ·B·v.
     ComplexArray<double> values;
-    ASSERT_TRUE(Matrix<double>::Eig(values, M(2, 2, {2, 0, 0, 6}), M(2, 2, {1, 0, 0, 2})));
+    ASSERT_TRUE(Matrix<double>::Eig(values, PencilMatrix(2, 2, {2, 0, 0, 6}), PencilMatrix(2, 2, {1, 0, 0, 2})));
     ASSERT_EQ(values.Size(), 2u);
     std::vector<double> re{values[0].re, values[1].re};
     std::sort(re.begin(), re.end());

@@ -20,7 +20,7 @@ namespace
 {
 
 template <typename T>
-Matrix<T> Make(unsigned long rows, unsigned long columns, std::vector<T> const& values)
+Matrix<T> MakeTyped(unsigned long rows, unsigned long columns, std::vector<T> const& values)
 {
     Matrix<T> m(rows, columns);
     for (unsigned long k = 0; k < values.size(); ++k)
@@ -40,7 +40,7 @@ std::vector<T> Values(Vector<T> const& v)
     return {v.begin(), v.end()};
 }
 
-using C = Complex<double>;
+using ComplexD = Complex<double>;
 
 } // namespace
 
@@ -69,7 +69,7 @@ TEST(Matrix, StoresRowByRowAndStartsAtZero)
 
 TEST(Matrix, ResizeKeepsStorageOrderAndZeroFillsGrowth)
 {
-    Matrix<double> m = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> m = MakeTyped<double>(2, 3, {1, 2, 3, 4, 5, 6});
     double const* storage = m.Data();
     m.Resize(2, 3); // same shape: nothing at all
     EXPECT_EQ(m.Data(), storage);
@@ -91,7 +91,7 @@ TEST(Matrix, ResizeKeepsStorageOrderAndZeroFillsGrowth)
 TEST(Matrix, ShapeThatCannotBeAllocatedThrowsAndKeepsTheMatrix)
 {
     zsp::testing::ConsoleLogCapture log;
-    Matrix<double> m = Make<double>(2, 2, {1, 2, 3, 4});
+    Matrix<double> m = MakeTyped<double>(2, 2, {1, 2, 3, 4});
     for (auto [rows, columns] : {std::pair{ULONG_MAX / 2, 3ul}, std::pair{1ul << 40, 1ul << 30}})
     {
         try
@@ -112,7 +112,7 @@ TEST(Matrix, ShapeThatCannotBeAllocatedThrowsAndKeepsTheMatrix)
 
 TEST(Matrix, CopiesAndMoves)
 {
-    Matrix<double> a = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> a = MakeTyped<double>(2, 3, {1, 2, 3, 4, 5, 6});
     Matrix<double> b(a);
     EXPECT_EQ(b, a);
     EXPECT_NE(b.Data(), a.Data());
@@ -137,19 +137,19 @@ TEST(Matrix, CopiesAndMoves)
 
 TEST(Matrix, TransposeRectangularRowAndSquare)
 {
-    Matrix<double> m = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> m = MakeTyped<double>(2, 3, {1, 2, 3, 4, 5, 6});
     m.Transpose();
     EXPECT_EQ(m.GetNumRows(), 3u);
     EXPECT_EQ(m.GetNumColumns(), 2u);
     EXPECT_EQ(Values(m), (std::vector<double>{1, 4, 2, 5, 3, 6}));
 
-    Matrix<float> row = Make<float>(1, 4, {1, 2, 3, 4});
+    Matrix<float> row = MakeTyped<float>(1, 4, {1, 2, 3, 4});
     row.Transpose();
     EXPECT_EQ(row.GetNumRows(), 4u);
     EXPECT_EQ(row.GetNumColumns(), 1u);
     EXPECT_EQ(Values(row), (std::vector<float>{1, 2, 3, 4}));
 
-    Matrix<double> square = Make<double>(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Matrix<double> square = MakeTyped<double>(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     double const* storage = square.Data();
     square.Transpose();
     EXPECT_EQ(Values(square), (std::vector<double>{1, 4, 7, 2, 5, 8, 3, 6, 9}));
@@ -170,28 +170,28 @@ TEST(Matrix, TransposeRectangularRowAndSquare)
 
 TEST(Matrix, ElementWiseMultiplyPerElementType)
 {
-    Matrix<double> d = Make<double>(2, 2, {1.5, -2, 3, 0});
-    d.ElementWiseMultiply(Make<double>(1, 4, {2, 3, -0.5, 7})); // other's shape is not read
+    Matrix<double> d = MakeTyped<double>(2, 2, {1.5, -2, 3, 0});
+    d.ElementWiseMultiply(MakeTyped<double>(1, 4, {2, 3, -0.5, 7})); // other's shape is not read
     EXPECT_EQ(Values(d), (std::vector<double>{3, -6, -1.5, 0}));
 
-    Matrix<float> f = Make<float>(1, 3, {0.5f, 2, -4});
-    f.ElementWiseMultiply(Make<float>(1, 3, {4, 0.25f, 0.5f}));
+    Matrix<float> f = MakeTyped<float>(1, 3, {0.5f, 2, -4});
+    f.ElementWiseMultiply(MakeTyped<float>(1, 3, {4, 0.25f, 0.5f}));
     EXPECT_EQ(Values(f), (std::vector<float>{2, 0.5f, -2}));
 
     // 32-bit products wrap around: 65536² = 2^32 and 46341² exceeds INT_MAX.
-    Matrix<int> i = Make<int>(1, 3, {-7, 65536, 46341});
-    i.ElementWiseMultiply(Make<int>(1, 3, {6, 65536, 46341}));
+    Matrix<int> i = MakeTyped<int>(1, 3, {-7, 65536, 46341});
+    i.ElementWiseMultiply(MakeTyped<int>(1, 3, {6, 65536, 46341}));
     EXPECT_EQ(Values(i), (std::vector<int>{-42, 0, static_cast<int>(46341u * 46341u)}));
     EXPECT_LT(i(0, 2), 0);
 
-    Matrix<unsigned int> u = Make<unsigned int>(1, 2, {0x80000001u, 7});
-    u.ElementWiseMultiply(Make<unsigned int>(1, 2, {2, 6}));
+    Matrix<unsigned int> u = MakeTyped<unsigned int>(1, 2, {0x80000001u, 7});
+    u.ElementWiseMultiply(MakeTyped<unsigned int>(1, 2, {2, 6}));
     EXPECT_EQ(Values(u), (std::vector<unsigned int>{2u, 42u}));
 
     // (1 + 2i)(3 + 4i) = −5 + 10i; (2 − i)(−1 + 0i) = −2 + i; i · i = −1.
-    Matrix<C> c = Make<C>(1, 3, {C(1, 2), C(2, -1), C(0, 1)});
-    c.ElementWiseMultiply(Make<C>(1, 3, {C(3, 4), C(-1, 0), C(0, 1)}));
-    EXPECT_EQ(Values(c), (std::vector<C>{C(-5, 10), C(-2, 1), C(-1, 0)}));
+    Matrix<ComplexD> c = MakeTyped<ComplexD>(1, 3, {ComplexD(1, 2), ComplexD(2, -1), ComplexD(0, 1)});
+    c.ElementWiseMultiply(MakeTyped<ComplexD>(1, 3, {ComplexD(3, 4), ComplexD(-1, 0), ComplexD(0, 1)}));
+    EXPECT_EQ(Values(c), (std::vector<ComplexD>{ComplexD(-5, 10), ComplexD(-2, 1), ComplexD(-1, 0)}));
 
     Matrix<double> empty;
     empty.ElementWiseMultiply(Matrix<double>()); // nothing to read or write
@@ -204,13 +204,13 @@ template <typename T>
 class MatrixVectorProduct : public ::testing::Test
 {
 };
-using ElementTypes = ::testing::Types<double, float, int, unsigned int, C>;
+using ElementTypes = ::testing::Types<double, float, int, unsigned int, ComplexD>;
 TYPED_TEST_SUITE(MatrixVectorProduct, ElementTypes);
 
 TYPED_TEST(MatrixVectorProduct, EmptyInputGivesZerosAndRowsAreDotProducts)
 {
     using T = TypeParam;
-    Matrix<T> m = Make<T>(3, 2, {T(1), T(2), T(3), T(4), T(5), T(6)});
+    Matrix<T> m = MakeTyped<T>(3, 2, {T(1), T(2), T(3), T(4), T(5), T(6)});
     Vector<T> out{T(9), T(9)};
     m.Multiply(out, Vector<T>());
     EXPECT_EQ(Values(out), std::vector<T>(3, T(0)));
@@ -251,7 +251,7 @@ TYPED_TEST(MatrixVectorProduct, EmptyInputGivesZerosAndRowsAreDotProducts)
 
 TEST(Matrix, IntegerVectorProductsWrap)
 {
-    Matrix<int> m = Make<int>(1, 2, {INT_MAX, -3});
+    Matrix<int> m = MakeTyped<int>(1, 2, {INT_MAX, -3});
     Vector<int> out;
     m.Multiply(out, Vector<int>{2, 5});
     EXPECT_EQ(out[0], static_cast<int>(2u * static_cast<unsigned int>(INT_MAX) - 15u));
@@ -260,61 +260,61 @@ TEST(Matrix, IntegerVectorProductsWrap)
 TEST(Matrix, ProductsWithComplexVectors)
 {
     // A real matrix scales both parts.
-    Matrix<double> m = Make<double>(2, 2, {1, 2, -1, 0.5});
+    Matrix<double> m = MakeTyped<double>(2, 2, {1, 2, -1, 0.5});
     ComplexArray<double> out;
-    m.Multiply(out, ComplexArray<double>{C(1, -1), C(2, 4)});
-    EXPECT_EQ(Values(out), (std::vector<C>{C(5, 7), C(0, 3)}));
-    Matrix<double>(0, 2).Multiply(out, ComplexArray<double>{C(1, 1), C(1, 1)});
+    m.Multiply(out, ComplexArray<double>{ComplexD(1, -1), ComplexD(2, 4)});
+    EXPECT_EQ(Values(out), (std::vector<ComplexD>{ComplexD(5, 7), ComplexD(0, 3)}));
+    Matrix<double>(0, 2).Multiply(out, ComplexArray<double>{ComplexD(1, 1), ComplexD(1, 1)});
     EXPECT_TRUE(out.IsEmpty());
     Matrix<double>(3, 0).Multiply(out, ComplexArray<double>());
-    EXPECT_EQ(Values(out), std::vector<C>(3));
+    EXPECT_EQ(Values(out), std::vector<ComplexD>(3));
 
-    Matrix<int> mi = Make<int>(1, 2, {2, -3});
+    Matrix<int> mi = MakeTyped<int>(1, 2, {2, -3});
     ComplexArray<int> outi;
     mi.Multiply(outi, ComplexArray<int>{Complex<int>(1, 2), Complex<int>(-1, 1)});
     EXPECT_EQ(outi[0], Complex<int>(5, 1));
 
     // Complex elements times pairs of complex values: both products are complex.
-    Matrix<C> mc = Make<C>(1, 2, {C(0, 1), C(2, 0)});
-    ComplexArray<C> pairs{Complex<C>(C(1, 0), C(0, 1)), Complex<C>(C(1, 1), C(3, 0))};
-    ComplexArray<C> outc;
+    Matrix<ComplexD> mc = MakeTyped<ComplexD>(1, 2, {ComplexD(0, 1), ComplexD(2, 0)});
+    ComplexArray<ComplexD> pairs{Complex<ComplexD>(ComplexD(1, 0), ComplexD(0, 1)), Complex<ComplexD>(ComplexD(1, 1), ComplexD(3, 0))};
+    ComplexArray<ComplexD> outc;
     mc.Multiply(outc, pairs);
     ASSERT_EQ(outc.Size(), 1u);
     // first parts: i·1 + 2(1 + i) = 2 + 3i; second parts: i·i + 2·3 = 5
-    EXPECT_EQ(outc[0].re, C(2, 3));
-    EXPECT_EQ(outc[0].im, C(5, 0));
+    EXPECT_EQ(outc[0].re, ComplexD(2, 3));
+    EXPECT_EQ(outc[0].im, ComplexD(5, 0));
 }
 
 TEST(Matrix, ComplexMatrixProducts)
 {
-    Matrix<C> m = Make<C>(2, 2, {C(1, 1), C(0, 2), C(3, 0), C(-1, -1)});
-    Vector<C> out;
-    m.Multiply(out, Vector<C>{C(1, -1), C(0, 1)});
+    Matrix<ComplexD> m = MakeTyped<ComplexD>(2, 2, {ComplexD(1, 1), ComplexD(0, 2), ComplexD(3, 0), ComplexD(-1, -1)});
+    Vector<ComplexD> out;
+    m.Multiply(out, Vector<ComplexD>{ComplexD(1, -1), ComplexD(0, 1)});
     // (1+i)(1−i) + 2i·i = 2 − 2 = 0; 3(1−i) + (−1−i)i = 3 − 3i − i + 1 = 4 − 4i
-    EXPECT_EQ(Values(out), (std::vector<C>{C(0, 0), C(4, -4)}));
+    EXPECT_EQ(Values(out), (std::vector<ComplexD>{ComplexD(0, 0), ComplexD(4, -4)}));
 
     // The eigenvector matrix takes no empty input, except without columns.
     MatrixComplex<double> v(2, 2);
-    v(0, 0) = C(0, 1);
-    v(1, 1) = C(2, 0);
-    v.Multiply(out, Vector<C>{C(0, 1), C(1, 1)});
-    EXPECT_EQ(Values(out), (std::vector<C>{C(-1, 0), C(2, 2)}));
+    v(0, 0) = ComplexD(0, 1);
+    v(1, 1) = ComplexD(2, 0);
+    v.Multiply(out, Vector<ComplexD>{ComplexD(0, 1), ComplexD(1, 1)});
+    EXPECT_EQ(Values(out), (std::vector<ComplexD>{ComplexD(-1, 0), ComplexD(2, 2)}));
     MatrixComplex<double> noColumns(3, 0);
-    noColumns.Multiply(out, Vector<C>());
-    EXPECT_EQ(Values(out), std::vector<C>(3));
+    noColumns.Multiply(out, Vector<ComplexD>());
+    EXPECT_EQ(Values(out), std::vector<ComplexD>(3));
 
     // Its other products are the base's.
-    Matrix<C> column;
-    v.Multiply(column, Vector<C>{C(1, 0), C(1, 0)});
-    EXPECT_EQ(Values(column), (std::vector<C>{C(0, 1), C(2, 0)}));
+    Matrix<ComplexD> column;
+    v.Multiply(column, Vector<ComplexD>{ComplexD(1, 0), ComplexD(1, 0)});
+    EXPECT_EQ(Values(column), (std::vector<ComplexD>{ComplexD(0, 1), ComplexD(2, 0)}));
 }
 
 // ---- matrix product --------------------------------------------------------------------------
 
 TEST(Matrix, MatrixProduct)
 {
-    Matrix<double> a = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
-    Matrix<double> b = Make<double>(3, 4, {1, 0, 2, -1, 0, 1, 1, 0.5, 2, -1, 0, 3});
+    Matrix<double> a = MakeTyped<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> b = MakeTyped<double>(3, 4, {1, 0, 2, -1, 0, 1, 1, 0.5, 2, -1, 0, 3});
     Matrix<double> r = a * b;
     EXPECT_EQ(r.GetNumRows(), 2u);
     EXPECT_EQ(r.GetNumColumns(), 4u);
@@ -330,7 +330,7 @@ TEST(Matrix, MatrixProduct)
     EXPECT_EQ(Values(zeros), std::vector<double>(6, 0.0));
 
     // Products of non-finite values follow IEEE arithmetic.
-    Matrix<double> inf = Make<double>(1, 1, {INFINITY}) * Make<double>(1, 2, {0, 1});
+    Matrix<double> inf = MakeTyped<double>(1, 1, {INFINITY}) * MakeTyped<double>(1, 2, {0, 1});
     EXPECT_TRUE(std::isnan(inf(0, 0)));
     EXPECT_EQ(inf(0, 1), INFINITY);
 }
@@ -339,8 +339,8 @@ TEST(Matrix, MatrixProduct)
 
 TEST(Matrix, ScalarProductAndDifference)
 {
-    Matrix<double> const a = Make<double>(2, 3, {1, 2, 3, 4, 5, 6});
-    Matrix<double> const b = Make<double>(2, 3, {6, 5, 4, 3, 2, 1});
+    Matrix<double> const a = MakeTyped<double>(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix<double> const b = MakeTyped<double>(2, 3, {6, 5, 4, 3, 2, 1});
     Matrix<double> const d = a - b;
     EXPECT_EQ(d.GetNumRows(), 2u);
     EXPECT_EQ(d.GetNumColumns(), 3u);
@@ -362,17 +362,17 @@ TEST(Matrix, ScalarProductAndDifference)
 
 TEST(Matrix, FlipUpDownReversesRows)
 {
-    Matrix<double> odd = Make<double>(3, 2, {1, 2, 3, 4, 5, 6});
+    Matrix<double> odd = MakeTyped<double>(3, 2, {1, 2, 3, 4, 5, 6});
     odd.FlipUpDown();
     EXPECT_EQ(Values(odd), (std::vector<double>{5, 6, 3, 4, 1, 2}));
     odd.FlipUpDown();
     EXPECT_EQ(Values(odd), (std::vector<double>{1, 2, 3, 4, 5, 6}));
 
-    Matrix<int> even = Make<int>(4, 1, {1, 2, 3, 4});
+    Matrix<int> even = MakeTyped<int>(4, 1, {1, 2, 3, 4});
     even.FlipUpDown();
     EXPECT_EQ(Values(even), (std::vector<int>{4, 3, 2, 1}));
 
-    Matrix<double> one = Make<double>(1, 3, {1, 2, 3});
+    Matrix<double> one = MakeTyped<double>(1, 3, {1, 2, 3});
     one.FlipUpDown();
     EXPECT_EQ(Values(one), (std::vector<double>{1, 2, 3}));
     Matrix<double> none(0, 0);
@@ -384,7 +384,7 @@ TEST(Matrix, Companion)
 {
     // 2x³ − 4x² + 6x − 8: first row −p[1..]/p[0], ones below the diagonal.
     double const p[] = {2, -4, 6, -8};
-    Matrix<double> c = Make<double>(1, 1, {9});
+    Matrix<double> c = MakeTyped<double>(1, 1, {9});
     Matrix<double>::Companion(c, p, 4);
     EXPECT_EQ(c.GetNumRows(), 3u);
     EXPECT_EQ(c.GetNumColumns(), 3u);

@@ -14,7 +14,7 @@ namespace
 using zsp::Matrix;
 using zsp::SVD;
 
-Matrix<double> MakeMatrix(unsigned long rows, unsigned long columns, std::vector<double> const& values)
+Matrix<double> SvdMatrix(unsigned long rows, unsigned long columns, std::vector<double> const& values)
 {
     Matrix<double> m(rows, columns);
     std::copy(values.begin(), values.end(), m.Data());
@@ -111,7 +111,7 @@ TEST(SVD, SmallExamples)
     };
     for (Case const& c : cases)
     {
-        Matrix<double> const A = MakeMatrix(c.m, c.n, c.a);
+        Matrix<double> const A = SvdMatrix(c.m, c.n, c.a);
         SVD<double> const svd(A);
         SCOPED_TRACE(::testing::PrintToString(c.a));
         for (unsigned long k = 0; k < c.n; ++k)
@@ -124,7 +124,7 @@ TEST(SVD, NegativeDiagonalIsCarriedByV)
 {
     // The reflections give w = (−3, 4) before convergence; making −3 positive negates V's
     // column, and sorting swaps the pair. Two negatives in a pair of four do not flip it.
-    SVD<double> const svd(MakeMatrix(2, 2, {3, 0, 0, -4}));
+    SVD<double> const svd(SvdMatrix(2, 2, {3, 0, 0, -4}));
     EXPECT_EQ(svd.GetW()[0], 4.0);
     EXPECT_EQ(svd.GetW()[1], 3.0);
     EXPECT_EQ(std::vector<double>(svd.GetU().GetElements().begin(), svd.GetU().GetElements().end()),
@@ -135,7 +135,7 @@ TEST(SVD, NegativeDiagonalIsCarriedByV)
 
 TEST(SVD, Threshold)
 {
-    SVD<double> const svd(MakeMatrix(2, 2, {2, 0, 0, 0}));
+    SVD<double> const svd(SvdMatrix(2, 2, {2, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(svd.GetThreshold(), 0.5 * std::sqrt(5.0) * 2 * std::ldexp(1.0, -52));
     EXPECT_NEAR(svd.GetThreshold(), 4.965e-16, 1e-19);
 
@@ -161,7 +161,7 @@ TEST(SVD, EmptyShapes)
 
 TEST(SVD, NonFiniteInputEnds)
 {
-    Matrix<double> A = MakeMatrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 10});
+    Matrix<double> A = SvdMatrix(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 10});
     A(1, 1) = std::numeric_limits<double>::quiet_NaN();
     SVD<double> const svd(A);
     EXPECT_EQ(svd.GetW().Size(), 3u);
@@ -174,7 +174,7 @@ TEST(SVD, MatchesNumpy)
     for (auto const& c : zsp::testing::LoadDecompositionCases("svd"))
     {
         SCOPED_TRACE(c.name);
-        Matrix<double> const A = MakeMatrix(c.m, c.n, c.lines[0]);
+        Matrix<double> const A = SvdMatrix(c.m, c.n, c.lines[0]);
         SVD<double> const svd(A);
         std::vector<double> const& expected = c.lines[1];
         double const largest = expected[0];

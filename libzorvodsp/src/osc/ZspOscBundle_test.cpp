@@ -28,7 +28,7 @@ using zsp::testing::CatchException;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage BundleMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 std::vector<std::string> Lines(StringArray const& array)
 {
@@ -53,13 +53,13 @@ std::string Describe(OscMessage const& message)
 // The bundle of the examples: /1, then a bundle of /2 and of a bundle of /3, then /4.
 OscBundle Nested()
 {
-    OscBundle innermost(Message("/3"));
-    OscBundle inner(Message("/2"));
+    OscBundle innermost(BundleMessage("/3"));
+    OscBundle inner(BundleMessage("/2"));
     inner.AddBundle(innermost);
     inner.SetTimeTag(77);
-    OscBundle outer(Message("/1"));
+    OscBundle outer(BundleMessage("/1"));
     outer.AddBundle(std::move(inner));
-    outer.Add(Message("/4"));
+    outer.Add(BundleMessage("/4"));
     outer.SetTimeTag(99);
     return outer;
 }
@@ -105,11 +105,11 @@ TEST(OscBundle, GuiValueMessagesAndRemovalByAddress)
     EXPECT_EQ(narrowed.GetArgument(0).GetFloat32(), 0.1f);
 
     OscBundle mixed;
-    mixed.Add(Message("/freq/min 20"));
-    mixed.Add(Message("/gain 3"));
-    mixed.Add(Message("/freq/min 30"));
-    mixed.AddBundle(OscBundle(Message("/freq/min 40")));
-    mixed.Add(Message("/freq/* 50"));
+    mixed.Add(BundleMessage("/freq/min 20"));
+    mixed.Add(BundleMessage("/gain 3"));
+    mixed.Add(BundleMessage("/freq/min 30"));
+    mixed.AddBundle(OscBundle(BundleMessage("/freq/min 40")));
+    mixed.Add(BundleMessage("/freq/* 50"));
     EXPECT_EQ(mixed.RemoveMessageIfPatternMatches(String("/freq/min")), 3u); // the pattern's wildcards apply
     EXPECT_EQ(mixed.ToString(String("|")), String("/gain 3|/freq/min 40"));
     EXPECT_EQ(mixed.RemoveMessageIfPatternMatches(String("/nothing")), 0u);
@@ -124,13 +124,13 @@ TEST(OscBundle, Flattening)
     for (OscBundle::Element const& element : flat)
         EXPECT_NE(element.GetMessage(), nullptr);
 
-    OscBundle plain(Message("/a 1"));
+    OscBundle plain(BundleMessage("/a 1"));
     plain.SetTimeTag(5);
     OscBundle const plainCopy = plain.Flattened();
     EXPECT_EQ(plainCopy.GetTimeTag(), 5u);
     EXPECT_EQ(plainCopy.ToString(", "), "/a 1");
 
-    OscBundle target(Message("/0"));
+    OscBundle target(BundleMessage("/0"));
     target.AddFlattening(nested);
     target.AddFlattening(Nested()); // from an expiring bundle
     target.AddFlattening(target);   // from itself
@@ -140,14 +140,14 @@ TEST(OscBundle, Flattening)
 
 TEST(OscBundle, TextForm)
 {
-    OscBundle bundle(Message("/a 1"));
-    OscBundle inner(Message("/b"));
-    inner.Add(Message("/c \"x\""));
+    OscBundle bundle(BundleMessage("/a 1"));
+    OscBundle inner(BundleMessage("/b"));
+    inner.Add(BundleMessage("/c \"x\""));
     bundle.AddBundle(inner);
     EXPECT_EQ(Lines(bundle.ToStringArray()), (Lines_t{"/a 1", "/b\n/c \"x\""}));
 
-    OscBundle two(Message("/a 1"));
-    two.Add(Message("/b"));
+    OscBundle two(BundleMessage("/a 1"));
+    two.Add(BundleMessage("/b"));
     EXPECT_EQ(two.ToString(", "), "/a 1, /b");
     EXPECT_EQ(OscBundle().ToString(", "), "");
 
@@ -226,8 +226,8 @@ TEST(OscBundle, OneValueMessages)
 
 TEST(OscBundle, PrefixingEveryMessage)
 {
-    OscBundle bundle(Message("/xyz 1 2 3"));
-    bundle.AddBundle(OscBundle(Message("/aed")));
+    OscBundle bundle(BundleMessage("/xyz 1 2 3"));
+    bundle.AddBundle(OscBundle(BundleMessage("/aed")));
     OscBundle const prefixed = bundle.WithPatternPrepended(String("/source/1"));
     EXPECT_EQ(prefixed.ToString(", "), "/source/1/xyz 1 2 3, /source/1/aed");
     EXPECT_EQ(bundle.ToString(", "), "/xyz 1 2 3, /aed");
@@ -245,14 +245,14 @@ TEST(OscBundle, PrefixingEveryMessage)
 TEST(ThreadSafeOscBundle, AppendAndTake)
 {
     zsp::ThreadSafeOscBundle queue;
-    OscBundle three(Message("/a"));
-    three.Add(Message("/b"));
-    three.Add(Message("/c"));
-    queue.Add(Message("/first 1"));
+    OscBundle three(BundleMessage("/a"));
+    three.Add(BundleMessage("/b"));
+    three.Add(BundleMessage("/c"));
+    queue.Add(BundleMessage("/first 1"));
     queue.add(three);
     queue.add<OscBundle const>(three);
 
-    OscBundle taken(Message("/stale"));
+    OscBundle taken(BundleMessage("/stale"));
     queue.TakeContent(taken);
     ASSERT_EQ(taken.Size(), 3u); // the bundles stay nested
     EXPECT_NE(taken[1].GetBundle(), nullptr);
@@ -269,7 +269,7 @@ TEST(ThreadSafeOscBundle, AppendAndTake)
 TEST(ThreadSafeOscBundle, TryTakeOnTheAudioThread)
 {
     zsp::ThreadSafeOscBundle queue;
-    queue.Add(Message("/gain 0.5"));
+    queue.Add(BundleMessage("/gain 0.5"));
     OscBundle pending;
     pending.Reserve(8);
 

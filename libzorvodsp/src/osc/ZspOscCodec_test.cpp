@@ -23,12 +23,12 @@ using zsp::testing::CatchException;
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using CodecBytes = std::vector<unsigned char>;
 
 // Builds packets by hand, big-endian, as the format describes them.
 struct Packet
 {
-    Bytes bytes;
+    CodecBytes bytes;
 
     Packet& Raw(std::string const& text)
     {
@@ -82,25 +82,25 @@ struct Packet
     unsigned long Size() const { return bytes.size(); }
 };
 
-Bytes Encode(OscBundle const& bundle)
+CodecBytes Encode(OscBundle const& bundle)
 {
     OscOutputStream stream;
     EXPECT_TRUE(stream.WriteBundle(bundle));
     auto const* data = reinterpret_cast<unsigned char const*>(stream.GetData());
-    return Bytes(data, data + stream.GetDataSize());
+    return CodecBytes(data, data + stream.GetDataSize());
 }
 
-Bytes Encode(OscMessage const& message)
+CodecBytes Encode(OscMessage const& message)
 {
     OscOutputStream stream;
     EXPECT_TRUE(stream.WriteMessage(message));
     auto const* data = reinterpret_cast<unsigned char const*>(stream.GetData());
-    return Bytes(data, data + stream.GetDataSize());
+    return CodecBytes(data, data + stream.GetDataSize());
 }
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage CodecMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
-std::string Describe(OscMessage const& message)
+std::string CodecDescribe(OscMessage const& message)
 {
     std::string text = message.GetPattern().ToString().GetStdString();
     for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
@@ -113,9 +113,9 @@ std::string Describe(OscMessage const& message)
 
 TEST(OscCodec, MessageEncodings)
 {
-    EXPECT_EQ(Encode(OscMessage("/a")), (Bytes{'/', 'a', 0, 0, ',', 0, 0, 0}));
-    EXPECT_EQ(Encode(Message("/abc 1")), Packet().Str("/abc").Str(",i").U32(1).bytes);
-    EXPECT_EQ(Encode(Message("/abc 1")).size(), 16u);
+    EXPECT_EQ(Encode(OscMessage("/a")), (CodecBytes{'/', 'a', 0, 0, ',', 0, 0, 0}));
+    EXPECT_EQ(Encode(CodecMessage("/abc 1")), Packet().Str("/abc").Str(",i").U32(1).bytes);
+    EXPECT_EQ(Encode(CodecMessage("/abc 1")).size(), 16u);
 
     // Padding of strings: 4 − (n mod 4) zero bytes in all.
     for (std::size_t n = 0; n <= 9; ++n)
@@ -156,13 +156,13 @@ TEST(OscCodec, MessageEncodings)
 
 TEST(OscCodec, BundleEncodings)
 {
-    EXPECT_EQ(Encode(OscBundle()), (Bytes{'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(Encode(OscBundle()), (CodecBytes{'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 
-    OscBundle inner(Message("/b 2"));
+    OscBundle inner(CodecMessage("/b 2"));
     inner.SetTimeTag(0x0102030405060708ull);
-    OscBundle outer(Message("/a"));
+    OscBundle outer(CodecMessage("/a"));
     outer.AddBundle(inner);
-    outer.Add(Message("/c \"s\""));
+    outer.Add(CodecMessage("/c \"s\""));
 
     Packet innerPacket;
     innerPacket.Bundle(0x0102030405060708ull).Element(Packet().Str("/b").Str(",i").U32(2));
@@ -193,16 +193,16 @@ TEST(OscCodec, Decoding)
     ASSERT_EQ(single.Size(), 1u);
     EXPECT_EQ(single.GetTimeTag(), 1u);
     OscMessage const& m = *single[0].GetMessage();
-    EXPECT_EQ(Describe(m), "/m i:-1 h:-2 f:1.5 f:0.1 s:\"text\" b: T:true F:false");
+    EXPECT_EQ(CodecDescribe(m), "/m i:-1 h:-2 f:1.5 f:0.1 s:\"text\" b: T:true F:false");
     EXPECT_EQ(m.GetArgument(3).GetFloat32(), 0.1f); // the double rounded to float32
     EXPECT_EQ(m.GetArgument(5).GetBlob(), zsp::MemoryBlock("ab", 2));
 
     // int64 5 out, int32 5 back.
     OscMessage big("/h");
     big.Add(5LL);
-    Bytes const bytes = Encode(big);
+    CodecBytes const bytes = Encode(big);
     OscBundle const back = OscBundle::CreateFromData(reinterpret_cast<char const*>(bytes.data()), bytes.size());
-    EXPECT_EQ(Describe(*back[0].GetMessage()), "/h i:5");
+    EXPECT_EQ(CodecDescribe(*back[0].GetMessage()), "/h i:5");
 
     // Only "#bundle" and a time tag: an empty bundle with that tag.
     Packet empty;
@@ -334,21 +334,21 @@ TEST(OscCodec, NestingUpToTheLimitReads)
 // again; nothing else (the sanitizers watch the memory).
 TEST(OscCodec, MutatedPacketsFailCleanly)
 {
-    OscBundle source(Message("/source/1/xyz 1 2.5 \"text\""));
-    OscBundle inner(Message("/b true"));
-    inner.AddBundle(OscBundle(Message("/deep/[1-3] 4")));
+    OscBundle source(CodecMessage("/source/1/xyz 1 2.5 \"text\""));
+    OscBundle inner(CodecMessage("/b true"));
+    inner.AddBundle(OscBundle(CodecMessage("/deep/[1-3] 4")));
     source.AddBundle(inner);
     OscMessage withBlob("/blob");
     withBlob.AddArgument(OscArgument::FromBlob(zsp::MemoryBlock("blobby", 6)));
     source.Add(withBlob);
-    Bytes const valid = Encode(source);
+    CodecBytes const valid = Encode(source);
 
     std::mt19937 random(12345);
     int decoded = 0;
     zsp::testing::ConsoleLogCapture const log;
     for (int trial = 0; trial < 4000; ++trial)
     {
-        Bytes packet = valid;
+        CodecBytes packet = valid;
         if (trial % 4 == 0)
             packet.resize(random() % packet.size());
         int const flips = 1 + static_cast<int>(random() % 3);

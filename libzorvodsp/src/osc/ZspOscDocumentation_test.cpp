@@ -15,7 +15,7 @@ using zsp::String;
 namespace
 {
 
-std::vector<std::string> Lines(zsp::StringArray const& array)
+std::vector<std::string> DocumentationLines(zsp::StringArray const& array)
 {
     std::vector<std::string> lines;
     for (String const& s : array)
@@ -89,10 +89,10 @@ TEST(OscDocumentation, AddingSkipsEmptyAndRepeatedEntries)
     other.Add("/b", "", "set b", "");
     doc.Add(other);
     doc.Add(doc);
-    EXPECT_EQ(Lines(doc.GetAllPatterns()), (Lines_t{"/a", "/a", "/mode", "/kind", "/b"}));
+    EXPECT_EQ(DocumentationLines(doc.GetAllPatterns()), (Lines_t{"/a", "/a", "/mode", "/kind", "/b"}));
 
     OscDocumentation const copy(doc);
-    EXPECT_EQ(Lines(copy.ToStringArray(false)), Lines(doc.ToStringArray(false)));
+    EXPECT_EQ(DocumentationLines(copy.ToStringArray(false)), DocumentationLines(doc.ToStringArray(false)));
 }
 
 TEST(OscDocumentation, TextLines)
@@ -101,8 +101,8 @@ TEST(OscDocumentation, TextLines)
     doc.Add("/a", 'i', "first", "");
     doc.Add("/bbbbbb", "", "second", "");
     EXPECT_EQ(doc.getMaximumPatternAndArgsLength(), 8u);
-    EXPECT_EQ(Lines(doc.ToStringArray(true)), (Lines_t{"/a [int] : first", "/bbbbbb  : second"}));
-    EXPECT_EQ(Lines(doc.ToStringArray(false)), (Lines_t{"/a [int] : first", "/bbbbbb : second"}));
+    EXPECT_EQ(DocumentationLines(doc.ToStringArray(true)), (Lines_t{"/a [int] : first", "/bbbbbb  : second"}));
+    EXPECT_EQ(DocumentationLines(doc.ToStringArray(false)), (Lines_t{"/a [int] : first", "/bbbbbb : second"}));
     EXPECT_EQ(OscDocumentation().getMaximumPatternAndArgsLength(), 0u);
     EXPECT_TRUE(OscDocumentation().ToStringArray(true).IsEmpty());
 }
@@ -115,14 +115,14 @@ TEST(OscDocumentation, SortingAndPrefixing)
     doc.Add("/Beta/x", "", "b", "");
     doc.Add("/beta", "", "c", "");
     OscDocumentation const sorted = doc.SortedAlphabeticallyByPattern();
-    EXPECT_EQ(Lines(sorted.GetAllPatterns()), (Lines_t{"/alpha", "/beta", "/Beta/x", "/Zeta"}));
-    EXPECT_EQ(Lines(doc.GetAllPatterns()), (Lines_t{"/Zeta", "/alpha", "/Beta/x", "/beta"}));
+    EXPECT_EQ(DocumentationLines(sorted.GetAllPatterns()), (Lines_t{"/alpha", "/beta", "/Beta/x", "/Zeta"}));
+    EXPECT_EQ(DocumentationLines(doc.GetAllPatterns()), (Lines_t{"/Zeta", "/alpha", "/Beta/x", "/beta"}));
 
     OscDocumentation const prefixed = doc.WithPatternPrepended("/source/[index]");
     EXPECT_EQ(prefixed.GetEntry(0).GetPattenAsString(), "/source/[index]/Zeta");
     EXPECT_TRUE(prefixed.GetEntry(0).pattern.HasWildcards());
     EXPECT_EQ(prefixed.GetEntry(0).pattern.GetNumPatterns(), 3u);
-    EXPECT_EQ(Lines(doc.WithPatternPrepended("/").GetAllPatterns()), Lines(doc.GetAllPatterns()));
+    EXPECT_EQ(DocumentationLines(doc.WithPatternPrepended("/").GetAllPatterns()), DocumentationLines(doc.GetAllPatterns()));
     EXPECT_TRUE(OscDocumentation().WithPatternPrepended("/x").IsEmpty());
     EXPECT_TRUE(OscDocumentation().SortedAlphabeticallyByPattern().IsEmpty());
 
@@ -140,7 +140,7 @@ TEST(OscDocumentation, StandardPositionLists)
                                    "/source/[index]/ad",       "/source/[index]/azim", "/source/[index]/elev",
                                    "/source/[index]/dist",     "/source/[index]/azimelev",
                                    "/source/[index]/azimdist"};
-    EXPECT_EQ(Lines(sources.GetAllPatterns()), expectedPatterns);
+    EXPECT_EQ(DocumentationLines(sources.GetAllPatterns()), expectedPatterns);
     for (unsigned long i = 0; i < sources.GetNumEntries(); ++i)
         EXPECT_EQ(sources.GetEntry(i).title, "set source position");
     EXPECT_EQ(sources.GetEntry(0).ToString(), "/source/[index]/xyz [number][number][number] : set the position of "
@@ -151,7 +151,7 @@ TEST(OscDocumentation, StandardPositionLists)
               "set the distance of the i-th source. Azimuth and elevation remain unchanged");
 
     OscDocumentation const speakers = OscDocumentation::GetSpeakerPositionDoc();
-    EXPECT_EQ(Lines(speakers.GetAllPatterns()),
+    EXPECT_EQ(DocumentationLines(speakers.GetAllPatterns()),
               (Lines_t{"/speakers/aed", "/speakers/xyz", "/speakers/xy", "/speakers/ae", "/speaker/[index]/aed",
                        "/speaker/[index]/xyz", "/speaker/[index]/xy", "/speaker/[index]/ae", "/speaker/[index]/az"}));
     EXPECT_EQ(speakers.GetEntry(0).ToString(),

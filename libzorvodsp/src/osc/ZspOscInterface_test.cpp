@@ -28,7 +28,7 @@ using zsp::testing::ConsoleRecorder;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage InterfaceMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 constexpr int kMessage = 0;
 constexpr int kWarning = 1;
@@ -64,8 +64,8 @@ public:
 
     OscBundle GetCurrentStateAsOscBundle() const override
     {
-        OscBundle state(Message("/ok 1"));
-        OscBundle nested(Message("/source/1/xyz 1 2 3"));
+        OscBundle state(InterfaceMessage("/ok 1"));
+        OscBundle nested(InterfaceMessage("/source/1/xyz 1 2 3"));
         state.AddBundle(nested);
         return state;
     }
@@ -88,9 +88,9 @@ TEST(OscInterface, BundleDispatchVisitsEveryElementAndReportsFailures)
     Recorder object;
     ConsoleRecorder console(object);
 
-    OscBundle bundle(Message("/ok"));
-    bundle.Add(Message("/no 1"));
-    bundle.Add(Message("/throw"));
+    OscBundle bundle(InterfaceMessage("/ok"));
+    bundle.Add(InterfaceMessage("/no 1"));
+    bundle.Add(InterfaceMessage("/throw"));
     EXPECT_FALSE(object.ProcessMessageOrBundle(bundle, MessageFlag::kNotify));
     EXPECT_EQ(object.received, (Texts{"/ok", "/no 1", "/throw"}));
     std::vector<ConsoleRecorder::Post_t> const expected = {
@@ -102,11 +102,11 @@ TEST(OscInterface, BundleDispatchVisitsEveryElementAndReportsFailures)
     // Warnings, empty reasons, nested bundles; a bundle whose elements all pass is true.
     object.received.clear();
     console.Clear();
-    OscBundle inner(Message("/warn 2"));
-    inner.Add(Message("/empty"));
-    OscBundle outer(Message("/ok"));
+    OscBundle inner(InterfaceMessage("/warn 2"));
+    inner.Add(InterfaceMessage("/empty"));
+    OscBundle outer(InterfaceMessage("/ok"));
     outer.AddBundle(inner);
-    outer.Add(Message("/ok 3"));
+    outer.Add(InterfaceMessage("/ok 3"));
     EXPECT_FALSE(object.ProcessMessageOrBundle(outer, MessageFlag::kNotify));
     EXPECT_EQ(object.received, (Texts{"/ok", "/warn 2", "/empty", "/ok 3"}));
     std::vector<ConsoleRecorder::Post_t> const expectedNested = {
@@ -116,8 +116,8 @@ TEST(OscInterface, BundleDispatchVisitsEveryElementAndReportsFailures)
     EXPECT_EQ(console.posts, expectedNested);
 
     console.Clear();
-    OscBundle good(Message("/ok"));
-    good.AddBundle(OscBundle(Message("/ok 2")));
+    OscBundle good(InterfaceMessage("/ok"));
+    good.AddBundle(OscBundle(InterfaceMessage("/ok 2")));
     EXPECT_TRUE(object.ProcessMessageOrBundle(good, MessageFlag::kNotify));
     EXPECT_TRUE(object.ProcessMessageOrBundle(OscBundle(), MessageFlag::kNotify));
     EXPECT_TRUE(console.posts.empty());
@@ -128,11 +128,11 @@ TEST(OscInterface, SingleMessages)
     zsp::testing::ConsoleLogCapture const log;
     Recorder object;
     ConsoleRecorder console(object);
-    EXPECT_TRUE(object.ProcessMessageOrBundle(Message("/ok"), MessageFlag::kNotify));
-    EXPECT_FALSE(object.ProcessMessageOrBundle(Message("/no \"text\""), MessageFlag::kNotify));
+    EXPECT_TRUE(object.ProcessMessageOrBundle(InterfaceMessage("/ok"), MessageFlag::kNotify));
+    EXPECT_FALSE(object.ProcessMessageOrBundle(InterfaceMessage("/no \"text\""), MessageFlag::kNotify));
     EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no \"text\"\""}));
     // A single message's exception goes to the caller (the host wrapper reports it).
-    EXPECT_THROW(object.ProcessMessageOrBundle(Message("/throw"), MessageFlag::kNotify), zsp::Exception);
+    EXPECT_THROW(object.ProcessMessageOrBundle(InterfaceMessage("/throw"), MessageFlag::kNotify), zsp::Exception);
     EXPECT_EQ(console.posts.size(), 1u);
 }
 
@@ -162,7 +162,7 @@ TEST(OscInterface, IndexErrors)
     for (Case const& c : cases)
     {
         auto const thrown = CatchException(
-            [&] { OscInterface::DetectIndexError(Message(c.message), OscAddress("/channel"), c.count); });
+            [&] { OscInterface::DetectIndexError(InterfaceMessage(c.message), OscAddress("/channel"), c.count); });
         EXPECT_EQ(thrown.text, c.error) << c.message << " / " << c.count;
         if (thrown.thrown)
         {
@@ -174,7 +174,7 @@ TEST(OscInterface, IndexErrors)
     zsp::testing::ConsoleLogCapture const log;
     Recorder object;
     ConsoleRecorder console(object);
-    EXPECT_FALSE(object.ProcessMessageOrBundle(OscBundle(Message("/channel/5/gain 0.5")), MessageFlag::kNotify));
+    EXPECT_FALSE(object.ProcessMessageOrBundle(OscBundle(InterfaceMessage("/channel/5/gain 0.5")), MessageFlag::kNotify));
     EXPECT_EQ(console.Texts(), (Texts{"when processing \"/channel/5/gain 0.5\". Reason: invalid channel index \"5\" ?"}));
 }
 
@@ -204,7 +204,7 @@ TEST(OscInterface, IndexErrorsAgainstTheElementsNumbers)
         for (unsigned int v : c.valid)
             valid.PushBack(v);
         auto const thrown =
-            CatchException([&] { object.detectIndexError(Message(c.message), OscAddress("/source"), valid); });
+            CatchException([&] { object.detectIndexError(InterfaceMessage(c.message), OscAddress("/source"), valid); });
         EXPECT_EQ(thrown.text, c.error) << c.message;
     }
 }
@@ -215,11 +215,11 @@ TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
     EXPECT_TRUE(object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false));
     EXPECT_TRUE(object.received.empty());
 
-    object.AddToQueue(Message("/ok 1"));
-    OscBundle bundle(Message("/ok 2"));
-    bundle.Add(Message("/ok 3"));
+    object.AddToQueue(InterfaceMessage("/ok 1"));
+    OscBundle bundle(InterfaceMessage("/ok 2"));
+    bundle.Add(InterfaceMessage("/ok 3"));
     object.AddToQueue(bundle);
-    object.AddToQueue(Message("/ok 4"));
+    object.AddToQueue(InterfaceMessage("/ok 4"));
     EXPECT_TRUE(object.HasMessagesInQueue());
 
     // A handler that queues a message: it waits for the next run, and the lock is free while
@@ -228,8 +228,8 @@ TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
     object.onMessage = [&](OscMessage const& message) {
         if (message.ToString() == "/ok 2")
         {
-            object.AddToQueue(Message("/ok 5"));
-            std::thread sender([&] { object.AddToQueue(Message("/ok 6")); });
+            object.AddToQueue(InterfaceMessage("/ok 5"));
+            std::thread sender([&] { object.AddToQueue(InterfaceMessage("/ok 6")); });
             sender.join();
             appended = true;
             EXPECT_TRUE(object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, true)); // not now
@@ -246,7 +246,7 @@ TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
     // The queue's result: false when an element was not handled.
     zsp::testing::ConsoleLogCapture const log;
     ConsoleRecorder console(object);
-    object.AddToQueue(Message("/no"));
+    object.AddToQueue(InterfaceMessage("/no"));
     EXPECT_FALSE(object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false));
     EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no\""}));
 }
@@ -254,7 +254,7 @@ TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
 TEST(OscInterface, BusyLockLeavesTheQueueForTheNextRun)
 {
     Recorder object;
-    object.AddToQueue(Message("/ok 1"));
+    object.AddToQueue(InterfaceMessage("/ok 1"));
     std::atomic<bool> locked{false}, release{false};
     std::thread sender([&] {
         std::lock_guard<zsp::CriticalSection> const lock(object.getQueue().GetLock());
@@ -279,12 +279,12 @@ TEST(OscInterface, CommonVocabulary)
     MessageFlag const notify(MessageFlag::kNotify);
 
     // "/post/state": the flattened state, one console line per message.
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/post/state"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/post/state"), notify));
     EXPECT_EQ(console.Texts(), (Texts{"/ok 1", "/source/1/xyz 1 2 3"}));
     console.Clear();
 
     // "/post/doc": one line per entry of the object's documentation.
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/post/doc"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/post/doc"), notify));
     ASSERT_EQ(console.posts.size(), 16u);
     EXPECT_EQ(console.posts[0].second, "/post/version : print the version in the Max Console");
     EXPECT_EQ(console.posts[4].second, "/preset/load [string] : load a preset from file (.txt, .osc, .coll)");
@@ -292,12 +292,12 @@ TEST(OscInterface, CommonVocabulary)
     console.Clear();
 
     // "/post/version": taken, silent; the host wrapper prints the version.
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/post/version"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/post/version"), notify));
     EXPECT_TRUE(console.posts.empty());
 
     // "/post/symbols": every key of the process-wide address map.
     zsp::OscAddressMap::GetGlobalSymbols()["/a/symbol/for/the/test"];
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/post/symbols"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/post/symbols"), notify));
     EXPECT_EQ(console.posts.size(), zsp::OscAddressMap::GetGlobalSymbols().Size());
     EXPECT_NE(std::find(console.posts.begin(), console.posts.end(),
                         ConsoleRecorder::Post_t{kMessage, "/a/symbol/for/the/test"}),
@@ -307,15 +307,15 @@ TEST(OscInterface, CommonVocabulary)
     // Not common: arguments where none are expected, other addresses, the host's own.
     for (char const* line : {"/post/state 1", "/post/version 1", "/post/other", "/dump", "/status", "/help/open",
                              "/set", "/preset/load", "/preset/load 1", "/preset/load a b", "/preset/other x"})
-        EXPECT_FALSE(object.ProcessCommonMessage(Message(line), notify)) << line;
+        EXPECT_FALSE(object.ProcessCommonMessage(InterfaceMessage(line), notify)) << line;
     EXPECT_TRUE(console.posts.empty());
     EXPECT_TRUE(object.received.empty());
 
     // "/set": the rest goes to the handler with kSilent, whatever flag came, and its result
     // is the answer; "/set" twice is stripped once per pass through the vocabulary.
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/set/source/1/xyz 1 2 3"), notify));
-    EXPECT_FALSE(object.ProcessCommonMessage(Message("/set/no"), notify));
-    EXPECT_TRUE(object.ProcessCommonMessage(Message("/set/set/x 4"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/set/source/1/xyz 1 2 3"), notify));
+    EXPECT_FALSE(object.ProcessCommonMessage(InterfaceMessage("/set/no"), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/set/set/x 4"), notify));
     EXPECT_EQ(object.received, (Texts{"/source/1/xyz 1 2 3 [silent]", "/no [silent]", "/x 4 [silent]"}));
 }
 
@@ -376,13 +376,13 @@ TEST(OscInterface, SearcherAndObservers)
         EXPECT_EQ(object.SearchInPath(String("x")).GetFullPathName(), "/b");
 
         EXPECT_FALSE(object.HasObserver());
-        object.SendToObservers(OscBundle(Message("/ok")));
+        object.SendToObservers(OscBundle(InterfaceMessage("/ok")));
         CountingObserver first, second;
         object.AddOscObserver(&first);
         object.AddOscObserver(&second);
         object.AddOscObserver(&first);
         EXPECT_TRUE(object.HasObserver());
-        object.SendToObservers(OscBundle(Message("/ok")));
+        object.SendToObservers(OscBundle(InterfaceMessage("/ok")));
         object.RemoveOscObserver(&first);
         object.SendToObservers(OscBundle());
         EXPECT_EQ(first.sizes, (std::vector<unsigned long>{1}));
@@ -409,7 +409,7 @@ private:
 TEST(OscInterface, BundlesOfTheObjectFollowTheQueueingPolicy)
 {
     Recorder object;
-    OscBundle const preset(Message("/ok 10"));
+    OscBundle const preset(InterfaceMessage("/ok 10"));
     EXPECT_FALSE(object.MustQueueMessages());
     EXPECT_TRUE(object.ApplyBundle(preset, MessageFlag::kSilent)); // no policy: at once
     EXPECT_EQ(object.received, (Texts{"/ok 10 [silent]"}));
@@ -420,9 +420,9 @@ TEST(OscInterface, BundlesOfTheObjectFollowTheQueueingPolicy)
     EXPECT_TRUE(object.MustQueueMessages());
 
     // Audio running: queued behind what is pending, run by the next queue run.
-    object.AddToQueue(Message("/ok 1"));
+    object.AddToQueue(InterfaceMessage("/ok 1"));
     EXPECT_TRUE(object.ApplyBundle(preset, MessageFlag::kNotify));
-    object.AddToQueue(Message("/ok 2"));
+    object.AddToQueue(InterfaceMessage("/ok 2"));
     EXPECT_TRUE(object.received.empty());
     object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
     EXPECT_EQ(object.received, (Texts{"/ok 1", "/ok 10", "/ok 2"}));
@@ -434,15 +434,15 @@ TEST(OscInterface, BundlesOfTheObjectFollowTheQueueingPolicy)
         if (message.ToString() == "/ok 1")
             object.ApplyBundle(preset, MessageFlag::kNotify);
     };
-    object.AddToQueue(Message("/ok 1"));
-    object.AddToQueue(Message("/ok 2"));
+    object.AddToQueue(InterfaceMessage("/ok 1"));
+    object.AddToQueue(InterfaceMessage("/ok 2"));
     object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
     EXPECT_EQ(object.received, (Texts{"/ok 1", "/ok 10", "/ok 2"}));
     object.received.clear();
     object.onMessage = nullptr;
 
     // Audio stopped with messages left: they run first, then the bundle.
-    object.AddToQueue(Message("/ok 1"));
+    object.AddToQueue(InterfaceMessage("/ok 1"));
     audioRunning = false;
     EXPECT_TRUE(object.ApplyBundle(preset, MessageFlag::kNotify));
     EXPECT_EQ(object.received, (Texts{"/ok 1", "/ok 10"}));

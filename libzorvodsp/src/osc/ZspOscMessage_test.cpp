@@ -19,7 +19,7 @@ namespace
 {
 
 // "i:1 f:2.5 s:x y" - the types and texts of every argument.
-std::string Describe(OscMessage const& message)
+std::string MessageDescribe(OscMessage const& message)
 {
     std::string text;
     for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
@@ -116,18 +116,18 @@ TEST(OscMessage, AddingValues)
     message.Add(String());
     zsp::Vector<double> const values{1.5, -2.0};
     message.Add(values);
-    EXPECT_EQ(Describe(message),
+    EXPECT_EQ(MessageDescribe(message),
               "i:7 i:-2147483648 h:5000000000 h:9 f:0.5 f:3.14159 T:true F:false s:\"text\" s:\"literal\" s:\"\" "
               "f:1.5 f:-2");
     EXPECT_EQ(message.GetArgument(5).GetFloat32(), static_cast<float>(M_PI));
     EXPECT_EQ(message.GetArgument(1).GetInt32(), std::numeric_limits<int>::min());
 
     OscMessage const fromValues("/v", values);
-    EXPECT_EQ(Describe(fromValues), "f:1.5 f:-2");
+    EXPECT_EQ(MessageDescribe(fromValues), "f:1.5 f:-2");
     double raw[] = {3.0, 4.0, 5.0};
     OscMessage spans("/s");
     spans.Add(zsp::VectorSpan<double>(raw, 2));
-    EXPECT_EQ(Describe(spans), "f:3 f:4");
+    EXPECT_EQ(MessageDescribe(spans), "f:3 f:4");
 }
 
 TEST(OscMessage, CopiesAreDeep)
@@ -192,13 +192,13 @@ TEST(OscMessage, CreateFromText)
     {
         OscMessage const message = OscMessage::CreateFromText(String(c.line));
         EXPECT_EQ(message.GetPattern().ToString(), c.pattern) << c.line;
-        EXPECT_EQ(Describe(message), c.arguments) << c.line;
+        EXPECT_EQ(MessageDescribe(message), c.arguments) << c.line;
     }
 
     // A whole float written and read back comes back as an int.
     OscMessage one("/one");
     one.Add(1.0f);
-    EXPECT_EQ(Describe(OscMessage::CreateFromText(one.ToString())), "i:1");
+    EXPECT_EQ(MessageDescribe(OscMessage::CreateFromText(one.ToString())), "i:1");
 
     struct Failure
     {

@@ -28,14 +28,14 @@ using zsp::testing::ConsoleRecorder;
 namespace
 {
 
-OscMessage Message(std::string const& line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage PresetMessage(std::string const& line) { return OscMessage::CreateFromText(String(line)); }
 
 using Events = std::vector<std::string>;
 
 // An object with a few parameters of each kind; its state holds a nested bundle. Records the
 // preset notifications it receives as the first listener, and which messages ran while a
 // load was in progress.
-class Parameters : public OscInterface
+class PresetParameters : public OscInterface
 {
 public:
     bool ProcessMessage(OscMessage const& message, MessageFlag const& flag) override
@@ -90,7 +90,7 @@ public:
     {
         gain = g, order = o, name = std::move(n), active = a, x = px, y = py, z = pz;
     }
-    bool Equals(Parameters const& other) const
+    bool Equals(PresetParameters const& other) const
     {
         return gain == other.gain && order == other.order && name == other.name && active == other.active &&
                x == other.x && y == other.y && z == other.z;
@@ -124,10 +124,10 @@ private:
     Events& m_events;
 };
 
-class Switch : public zsp::MessageQueueingPolicy
+class PresetSwitch : public zsp::MessageQueueingPolicy
 {
 public:
-    explicit Switch(std::atomic<bool>& on) : m_on(on) {}
+    explicit PresetSwitch(std::atomic<bool>& on) : m_on(on) {}
     bool MustQueueMessages() const override { return m_on; }
 
 private:
@@ -142,8 +142,8 @@ protected:
     std::string Path(char const* name) const { return H + "/" + name; }
 
     zsp::testing::ConsoleLogCapture const log;
-    Parameters saved;
-    Parameters loaded;
+    PresetParameters saved;
+    PresetParameters loaded;
 };
 
 } // namespace
@@ -239,7 +239,7 @@ TEST_F(OscPresets, BinaryFormatKeepsTheBundle)
 
     // A single message packet loads as a bundle of that message.
     zsp::OscOutputStream single;
-    ASSERT_TRUE(single.WriteMessage(Message("/gain 2")));
+    ASSERT_TRUE(single.WriteMessage(PresetMessage("/gain 2")));
     WriteText(Path("single.osc"), std::string(single.GetData(), single.GetDataSize()));
     EXPECT_TRUE(loaded.LoadPreset(File(Path("single.osc")), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 2);
@@ -255,7 +255,7 @@ TEST_F(OscPresets, MalformedFilesRunNothingAndLeaveTheObjectWorking)
     // Bundles nested deeper than the decoder accepts.
     std::string deep;
     {
-        OscBundle bundle(Message("/gain 9"));
+        OscBundle bundle(PresetMessage("/gain 9"));
         for (int i = 0; i < zsp::OscInputStream::kMaximumBundleDepth + 2; ++i)
         {
             OscBundle outer;
@@ -296,7 +296,7 @@ TEST_F(OscPresets, MalformedFilesRunNothingAndLeaveTheObjectWorking)
         EXPECT_EQ(loaded.events, (Events{"self about"})) << c.name;
         EXPECT_TRUE(loaded.GetPresetManager().GetLastLoadedFile().IsEmpty()) << c.name;
     }
-    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/gain 3"), MessageFlag::kNotify));
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(PresetMessage("/gain 3"), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 3);
 }
 
@@ -343,36 +343,36 @@ TEST_F(OscPresets, PresetMessages)
 {
     // "/preset/save" with a bare name: the presets folder, ".txt" added.
     std::string const presets = H + "/Documents/Zorvo/vorta/presets";
-    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/save \"mine\""), MessageFlag::kNotify));
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(PresetMessage("/preset/save \"mine\""), MessageFlag::kNotify));
     EXPECT_EQ(ReadText(presets + "/mine.txt").substr(0, 10), "/gain 0.5\n");
     // "/preset/export" chooses the format by the name; a wildcard under "/preset" saves.
-    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/export \"mine.coll\""), MessageFlag::kNotify));
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(PresetMessage("/preset/export \"mine.coll\""), MessageFlag::kNotify));
     EXPECT_EQ(ReadText(presets + "/mine.coll").substr(0, 15), "1, /gain 0.5;\n2");
-    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/* \"wild.osc\""), MessageFlag::kNotify));
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(PresetMessage("/preset/* \"wild.osc\""), MessageFlag::kNotify));
     EXPECT_TRUE(File(String(presets + "/wild.osc")).ExistsAsFile());
-    EXPECT_TRUE(saved.ProcessMessageOrBundle(Message("/preset/store \"" + Path("direct") + "\""),
+    EXPECT_TRUE(saved.ProcessMessageOrBundle(PresetMessage("/preset/store \"" + Path("direct") + "\""),
                                              MessageFlag::kNotify));
     EXPECT_TRUE(File(String(Path("direct.txt"))).ExistsAsFile());
 
     // "/preset/recall" with the name "/preset/save" was given loads what it wrote, with the
     // caller's flag.
-    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/recall \"" + Path("direct") + "\""),
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(PresetMessage("/preset/recall \"" + Path("direct") + "\""),
                                               MessageFlag::kSilent));
     EXPECT_TRUE(loaded.Equals(saved));
     EXPECT_EQ(loaded.flags.front(), MessageFlag::kSilent);
     // Relative names are found from the home folder.
     loaded.gain = 1;
-    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/load direct.txt"), MessageFlag::kNotify));
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(PresetMessage("/preset/load direct.txt"), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 0.5);
     loaded.gain = 1;
-    EXPECT_TRUE(loaded.ProcessMessageOrBundle(Message("/preset/import \"Documents/Zorvo/vorta/presets/mine.coll\""),
+    EXPECT_TRUE(loaded.ProcessMessageOrBundle(PresetMessage("/preset/import \"Documents/Zorvo/vorta/presets/mine.coll\""),
                                               MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 0.5);
 
     // Failures go to the caller.
-    EXPECT_THROW(saved.ProcessMessageOrBundle(Message("/preset/export \"x.wav\""), MessageFlag::kNotify),
+    EXPECT_THROW(saved.ProcessMessageOrBundle(PresetMessage("/preset/export \"x.wav\""), MessageFlag::kNotify),
                  zsp::Exception);
-    EXPECT_THROW(loaded.ProcessMessageOrBundle(Message("/preset/load \"nowhere\""), MessageFlag::kNotify),
+    EXPECT_THROW(loaded.ProcessMessageOrBundle(PresetMessage("/preset/load \"nowhere\""), MessageFlag::kNotify),
                  zsp::exceptions::NoSuchFile);
 }
 
@@ -380,20 +380,20 @@ TEST_F(OscPresets, LoadingWhileAudioRunsGoesThroughTheQueue)
 {
     ASSERT_TRUE(saved.SavePreset(File(Path("state.txt"))));
     std::atomic<bool> audioRunning{true};
-    loaded.SetMessageQueueingPolicy(new Switch(audioRunning));
-    loaded.AddToQueue(Message("/gain 7"));
+    loaded.SetMessageQueueingPolicy(new PresetSwitch(audioRunning));
+    loaded.AddToQueue(PresetMessage("/gain 7"));
 
     EXPECT_TRUE(loaded.LoadPreset(File(Path("state.txt")), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 1); // nothing ran on this thread
     EXPECT_EQ(loaded.events, (Events{"self about", "self loaded state.txt"}));
-    loaded.AddToQueue(Message("/order 9"));
+    loaded.AddToQueue(PresetMessage("/order 9"));
     loaded.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // the audio thread's run
     EXPECT_EQ(loaded.gain, 0.5);                                       // in order: 7, then the preset
     EXPECT_EQ(loaded.order, 9);                                        // then the later message
     EXPECT_EQ(loaded.name, "hall");
 
     // Audio stopped with a message left: it runs before the preset, not after it.
-    loaded.AddToQueue(Message("/gain 7"));
+    loaded.AddToQueue(PresetMessage("/gain 7"));
     audioRunning = false;
     EXPECT_TRUE(loaded.LoadPreset(File(Path("state.txt")), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 0.5);
@@ -402,7 +402,7 @@ TEST_F(OscPresets, LoadingWhileAudioRunsGoesThroughTheQueue)
 
 TEST(OscSnapshots, StoreRecallRemove)
 {
-    Parameters object;
+    PresetParameters object;
     zsp::OscSnapshotManager snapshots(object);
     EXPECT_EQ(snapshots.GetNumSnapshots(), 0u);
     snapshots.AddNewSnapshot();
@@ -419,7 +419,7 @@ TEST(OscSnapshots, StoreRecallRemove)
     EXPECT_EQ(snapshots.GetSnapshotContent(0).ToString(String("|")),
               "/gain 0.5|/order 3|/name \"hall\"|/active true|/source/1/xyz 1 2 3");
 
-    Parameters reference;
+    PresetParameters reference;
     reference.Set(0.5, 3, "hall", true, 1, 2, 3);
     object.Set(1, 1, "none", false, 0, 0, 0);
     object.flags.clear();
@@ -429,7 +429,7 @@ TEST(OscSnapshots, StoreRecallRemove)
 
     // While audio runs, the recall is queued like any message.
     std::atomic<bool> audioRunning{true};
-    object.SetMessageQueueingPolicy(new Switch(audioRunning));
+    object.SetMessageQueueingPolicy(new PresetSwitch(audioRunning));
     object.Set(1, 1, "none", false, 0, 0, 0);
     snapshots.RecallSnaphot(0);
     EXPECT_EQ(object.gain, 1);
@@ -443,7 +443,7 @@ namespace
 {
 
 // Runs the saved state through a listener-less object and tells what happened.
-class ThrowingState : public Parameters
+class ThrowingState : public PresetParameters
 {
 public:
     bool refuse = false;
@@ -453,7 +453,7 @@ protected:
     {
         if (refuse)
             throw zsp::Exception(String("state refused"), ZSP_HERE);
-        return Parameters::processBundle(bundle, flag);
+        return PresetParameters::processBundle(bundle, flag);
     }
 };
 

@@ -19,7 +19,7 @@ using zsp::String;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage RealtimeMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 // The 1-based items that "/source/1", "/source/2", ... select by a prefix test: the rule the
 // index reading must keep.
@@ -69,17 +69,17 @@ TEST(OscIndexMatching, SelectsWhatTheAddressTextsSelect)
     };
     for (Case const& c : cases)
     {
-        OscMessage const message = Message(c.line);
+        OscMessage const message = RealtimeMessage(c.line);
         EXPECT_EQ(ByIndex(message, 12), c.expected) << c.line;
         EXPECT_EQ(ByIndex(message, 12), ByAddressTexts(message, 12)) << c.line;
     }
-    EXPECT_TRUE(ByIndex(Message("/source/1/aed 0 0 1"), 0).empty());
-    EXPECT_TRUE(ByIndex(Message("/source 1"), 4).empty());
+    EXPECT_TRUE(ByIndex(RealtimeMessage("/source/1/aed 0 0 1"), 0).empty());
+    EXPECT_TRUE(ByIndex(RealtimeMessage("/source 1"), 4).empty());
 }
 
 TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
 {
-    OscMessage const message = Message("/source/12/azimelev 10 20");
+    OscMessage const message = RealtimeMessage("/source/12/azimelev 10 20");
     OscMessage const warm = message.WithFirstPatternsTrimmed(2); // stores "/azimelev" once
     zsp::testing::AllocationCounter const counter;
     OscMessage const copy(message);
@@ -116,7 +116,7 @@ TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTi
 }
 
 // Counts what each queued message ran.
-class Recorder : public zsp::OscInterface
+class RealtimeRecorder : public zsp::OscInterface
 {
 public:
     bool ProcessMessage(OscMessage const& message, zsp::MessageFlag const&) override
@@ -131,20 +131,20 @@ public:
 
 TEST(OscQueueRealtime, RunningTheQueueNeitherAllocatesNorFreesAndSendersReuseWhatRan)
 {
-    Recorder recorder;
+    RealtimeRecorder recorder;
     auto sendRound = [&](double value) {
         for (int i = 0; i < 10; ++i)
-            recorder.AddToQueue(Message(("/source/" + std::to_string(i + 1) + "/x " + std::to_string(value)).c_str()));
+            recorder.AddToQueue(RealtimeMessage(("/source/" + std::to_string(i + 1) + "/x " + std::to_string(value)).c_str()));
     };
     for (int round = 0; round < 4; ++round) // warm: the queue's storage and reusable messages grow
     {
-        recorder.AddToQueue(Message("/source/3/x 2"));
+        recorder.AddToQueue(RealtimeMessage("/source/3/x 2"));
         sendRound(1.0);
         recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
     }
     for (int round = 0; round < 3; ++round)
     {
-        OscMessage const next = Message("/source/3/x 2");
+        OscMessage const next = RealtimeMessage("/source/3/x 2");
         {
             zsp::testing::AllocationCounter const sender;
             recorder.AddToQueue(next); // assigned into a message that ran before

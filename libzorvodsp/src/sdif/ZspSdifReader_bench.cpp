@@ -19,9 +19,9 @@ namespace
 {
 
 using zsp::testing::SdifTestWriter;
-using Matrix = SdifTestWriter::Matrix;
+using SdifMatrix = SdifTestWriter::Matrix;
 
-constexpr int kFrames = 710;
+constexpr int kSdifFrames = 710;
 constexpr std::uint32_t kTaps = 512;
 
 std::string const& FixturePath()
@@ -34,10 +34,10 @@ std::string const& FixturePath()
         std::vector<double> taps(2 * kTaps);
         for (std::size_t i = 0; i < taps.size(); ++i)
             taps[i] = double(i % 97) / 97.0;
-        for (int f = 0; f < kFrames; ++f)
+        for (int f = 0; f < kSdifFrames; ++f)
             w.Frame("HRTF", 0, f,
-                    {Matrix{"XCAR", sdif::eFloat4, 1, 3, {double(f), 1.0, 0.5}, {}},
-                     Matrix{"XFIR", sdif::eFloat4, 2, kTaps, taps, {}}});
+                    {SdifMatrix{"XCAR", sdif::eFloat4, 1, 3, {double(f), 1.0, 0.5}, {}},
+                     SdifMatrix{"XFIR", sdif::eFloat4, 2, kTaps, taps, {}}});
         std::string const p = "/tmp/zsp-sdif-bench-" + std::to_string(getpid()) + ".sdif";
         w.WriteTo(p);
         return p;

@@ -14,7 +14,7 @@ using zsp::SdifUtils;
 using zsp::testing::SdifTest;
 using zsp::testing::SdifTestWriter;
 using zsp::testing::TemporarySdifFile;
-using Matrix = zsp::testing::SdifTestWriter::Matrix;
+using SdifMatrix = zsp::testing::SdifTestWriter::Matrix;
 
 namespace
 {
@@ -23,7 +23,7 @@ class SdifUtilsTest : public SdifTest
 {
 protected:
     // Opens a file of HRTF frames holding the matrices and stands on the first matrix header.
-    sdif::SdifFileS* AtMatrix(std::vector<Matrix> const& matrices,
+    sdif::SdifFileS* AtMatrix(std::vector<SdifMatrix> const& matrices,
                               std::vector<std::pair<std::string, std::string>> const& table = {})
     {
         SdifTestWriter w;
@@ -62,7 +62,7 @@ void ExpectNear(zsp::Point3 const& p, double x, double y, double z)
 
 TEST_F(SdifUtilsTest, SignaturesCompareExactly)
 {
-    sdif::SdifFileS* const file = AtMatrix({Matrix{"XCAR", sdif::eFloat4, 1, 3, {1, 2, 3}, {}}});
+    sdif::SdifFileS* const file = AtMatrix({SdifMatrix{"XCAR", sdif::eFloat4, 1, 3, {1, 2, 3}, {}}});
     EXPECT_TRUE(SdifUtils::CheckFrameSignature(file, "HRTF"));
     EXPECT_FALSE(SdifUtils::CheckFrameSignature(file, "hrtf"));
     EXPECT_TRUE(SdifUtils::CheckMatrixSignature(file, "XCAR"));
@@ -73,30 +73,30 @@ TEST_F(SdifUtilsTest, SignaturesCompareExactly)
 
 TEST_F(SdifUtilsTest, CartesianPositions)
 {
-    sdif::SdifFileS* file = AtMatrix({Matrix{"XCAR", sdif::eFloat8, 2, 3, {1, 2, 3, -4, 5.5, 6}, {}}});
+    sdif::SdifFileS* file = AtMatrix({SdifMatrix{"XCAR", sdif::eFloat8, 2, 3, {1, 2, 3, -4, 5.5, 6}, {}}});
     zsp::Point3Array points;
     EXPECT_EQ(SdifUtils::ReadXCARMatrix(file, points), 48u);
     ASSERT_EQ(points.Size(), 2u);
     ExpectNear(points[1], -4, 5.5, 6);
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XCAR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
+    file = AtMatrix({SdifMatrix{"XCAR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
     zsp::Vector<zsp::Point2> flat;
     EXPECT_EQ(SdifUtils::ReadXCARMatrix(file, flat), 24u);
     ASSERT_EQ(flat.Size(), 2u);
     EXPECT_EQ(flat[1], (zsp::Point2{4, 5}));
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XCAR", sdif::eFloat4, 1, 4, {1, 2, 3, 4}, {}}});
+    file = AtMatrix({SdifMatrix{"XCAR", sdif::eFloat4, 1, 4, {1, 2, 3, 4}, {}}});
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXCARMatrix(file, points); }), "Invalid XCAR matrix");
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXCARMatrix(file, flat); }), "Invalid XCAR matrix");
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XCAR", sdif::eInt4, 1, 3, {1, 2, 3}, {}}});
+    file = AtMatrix({SdifMatrix{"XCAR", sdif::eInt4, 1, 3, {1, 2, 3}, {}}});
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXCARMatrix(file, points); }), "Invalid XCAR matrix");
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XCAR", sdif::eFloat4, 0, 3, {}, {}}});
+    file = AtMatrix({SdifMatrix{"XCAR", sdif::eFloat4, 0, 3, {}, {}}});
     EXPECT_EQ(SdifUtils::ReadXCARMatrix(file, points), 0u);
     EXPECT_TRUE(points.IsEmpty());
     SdifFClose(file);
@@ -119,7 +119,7 @@ TEST_F(SdifUtilsTest, AzimuthElevationDistanceRows)
     for (bool normalise : {false, true})
     {
         sdif::SdifFileS* const file =
-            AtMatrix({Matrix{"XAED", sdif::eFloat8, std::uint32_t(cases.size()), 3, values, {}}});
+            AtMatrix({SdifMatrix{"XAED", sdif::eFloat8, std::uint32_t(cases.size()), 3, values, {}}});
         zsp::Point3Array points;
         EXPECT_EQ(SdifUtils::ReadXAEDMatrix(file, points, normalise), cases.size() * 24);
         for (std::size_t i = 0; i < cases.size(); ++i)
@@ -132,7 +132,7 @@ TEST_F(SdifUtilsTest, NonFiniteAnglesRefuseTheMatrixWithoutLooping)
 {
     double const inf = std::numeric_limits<double>::infinity();
     sdif::SdifFileS* const file = AtMatrix(
-        {Matrix{"XAED", sdif::eFloat8, 2, 3, {inf, 0, 1, 0, std::numeric_limits<double>::quiet_NaN(), 1}, {}}});
+        {SdifMatrix{"XAED", sdif::eFloat8, 2, 3, {inf, 0, 1, 0, std::numeric_limits<double>::quiet_NaN(), 1}, {}}});
     zsp::Point3Array points;
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXAEDMatrix(file, points, true); }), "Invalid XAED matrix");
     SdifFClose(file);
@@ -140,9 +140,9 @@ TEST_F(SdifUtilsTest, NonFiniteAnglesRefuseTheMatrixWithoutLooping)
 
 TEST_F(SdifUtilsTest, ScalarsCoefficientsAndRows)
 {
-    sdif::SdifFileS* file = AtMatrix({Matrix{"XITD", sdif::eFloat8, 1, 1, {0.25}, {}},
-                                      Matrix{"XITD", sdif::eFloat4, 1, 1, {0.5}, {}},
-                                      Matrix{"XITD", sdif::eFloat4, 1, 2, {1, 2}, {}}});
+    sdif::SdifFileS* file = AtMatrix({SdifMatrix{"XITD", sdif::eFloat8, 1, 1, {0.25}, {}},
+                                      SdifMatrix{"XITD", sdif::eFloat4, 1, 1, {0.5}, {}},
+                                      SdifMatrix{"XITD", sdif::eFloat4, 1, 2, {1, 2}, {}}});
     double itd = 0;
     EXPECT_EQ(SdifUtils::ReadXITDMatrix(file, itd), 8u);
     EXPECT_EQ(itd, 0.25);
@@ -154,7 +154,7 @@ TEST_F(SdifUtilsTest, ScalarsCoefficientsAndRows)
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXITDMatrix(file, itd); }), "Invalid XITD matrix");
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XFIR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
+    file = AtMatrix({SdifMatrix{"XFIR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
     zsp::Vector<double> five(5);
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXFIRMatrix(file, five); }), "Invalid XFIR matrix");
     zsp::Vector<double> six(6);
@@ -162,14 +162,14 @@ TEST_F(SdifUtilsTest, ScalarsCoefficientsAndRows)
     EXPECT_EQ(six, (zsp::Vector<double>{1, 2, 3, 4, 5, 6}));
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XIIR", sdif::eInt2, 1, 2, {1, 2}, {}}});
+    file = AtMatrix({SdifMatrix{"XIIR", sdif::eInt2, 1, 2, {1, 2}, {}}});
     zsp::Vector<double> two(2);
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadXIIRMatrix(file, two); }), "Invalid XIIR matrix");
     EXPECT_EQ(SdifUtils::ReadRowVectorCoefficients(file, two), 4u); // any type for a row
     EXPECT_EQ(two, (zsp::Vector<double>{1, 2}));
     SdifFClose(file);
 
-    file = AtMatrix({Matrix{"XDEL", sdif::eFloat4, 3, 2, {1, 2, 3, 4, 5, 6}, {}}});
+    file = AtMatrix({SdifMatrix{"XDEL", sdif::eFloat4, 3, 2, {1, 2, 3, 4, 5, 6}, {}}});
     EXPECT_EQ(RefusalOf([&] { SdifUtils::ReadRowVectorCoefficients(file, two); }), "Invalid XDEL matrix");
     for (double first : {1.0, 3.0, 5.0})
     {
@@ -226,9 +226,9 @@ TEST_F(SdifUtilsTest, ReaderLoopOfAnHrtfShapedFile)
         .Types(SdifTestWriter::SpatialTypes());
     for (int i = 0; i < 2; ++i)
     {
-        w.Frame("HRTF", 0, i, {Matrix{"XCAR", sdif::eFloat4, 1, 3, {double(i), 1, 0}, {}},
-                               Matrix{"XFIR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
-        w.Frame("1GAI", 0, i, {Matrix{"1GAI", sdif::eFloat4, 1, 1, {0.5}, {}}});
+        w.Frame("HRTF", 0, i, {SdifMatrix{"XCAR", sdif::eFloat4, 1, 3, {double(i), 1, 0}, {}},
+                               SdifMatrix{"XFIR", sdif::eFloat4, 2, 3, {1, 2, 3, 4, 5, 6}, {}}});
+        w.Frame("1GAI", 0, i, {SdifMatrix{"1GAI", sdif::eFloat4, 1, 1, {0.5}, {}}});
     }
     sdif::SdifFileS* const file = OpenAtFirstFrame(w);
     int frames = 0;
@@ -276,7 +276,7 @@ TEST_F(SdifUtilsTest, ThreadsReadTheirOwnFilesAtOnce)
     SdifTestWriter w;
     w.Header().NameValueTable({{"TableName", "HrtfInfos"}, {"Rate", "48000"}}).Types(SdifTestWriter::SpatialTypes());
     for (int i = 0; i < 20; ++i)
-        w.Frame("HRTF", 0, i, {Matrix{"XFIR", sdif::eFloat4, 1, 4, {double(i), 1, 2, 3}, {}}});
+        w.Frame("HRTF", 0, i, {SdifMatrix{"XFIR", sdif::eFloat4, 1, 4, {double(i), 1, 2, 3}, {}}});
     TemporarySdifFile const path(w);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;

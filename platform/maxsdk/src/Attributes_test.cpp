@@ -8,7 +8,7 @@ namespace {
 
 using maxsdk::test::atoms;
 
-struct Record {
+struct AttributeRecord {
   t_object ob;
   unsigned char c;
   t_atom_long l;
@@ -26,7 +26,7 @@ struct Record {
 
 t_class* recordClass;
 
-t_max_err customGet(Record* x, void*, long* ac, t_atom** av) {
+t_max_err customGet(AttributeRecord* x, void*, long* ac, t_atom** av) {
   char alloc;
   atom_alloc(ac, av, &alloc);
   atom_setlong(*av, x->custom * 10);
@@ -34,13 +34,13 @@ t_max_err customGet(Record* x, void*, long* ac, t_atom** av) {
   return MAX_ERR_NONE;
 }
 
-t_max_err customSet(Record* x, void*, long ac, t_atom* av) {
+t_max_err customSet(AttributeRecord* x, void*, long ac, t_atom* av) {
   x->custom = ac ? atom_getlong(av) + 1 : -1;
   return MAX_ERR_NONE;
 }
 
 void* recordNew(t_symbol*, long ac, t_atom* av) {
-  auto* x = static_cast<Record*>(object_alloc(recordClass));
+  auto* x = static_cast<AttributeRecord*>(object_alloc(recordClass));
   x->dumpout = outlet_new(x, nullptr);
   object_obex_store(x, gensym("dumpout"), static_cast<t_object*>(x->dumpout));
   if (t_dictionary* d = object_dictionaryarg(ac, av)) {
@@ -56,18 +56,18 @@ class Attributes : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     maxsdk::host::configure({});
-    t_class* c = class_new("rt.record", (method)recordNew, nullptr, sizeof(Record), nullptr, A_GIMME, 0);
-    CLASS_ATTR_CHAR(c, "c", 0, Record, c);
-    CLASS_ATTR_LONG(c, "l", 0, Record, l);
-    CLASS_ATTR_FLOAT(c, "f32", 0, Record, f32);
-    CLASS_ATTR_DOUBLE(c, "f64", 0, Record, f64);
+    t_class* c = class_new("rt.record", (method)recordNew, nullptr, sizeof(AttributeRecord), nullptr, A_GIMME, 0);
+    CLASS_ATTR_CHAR(c, "c", 0, AttributeRecord, c);
+    CLASS_ATTR_LONG(c, "l", 0, AttributeRecord, l);
+    CLASS_ATTR_FLOAT(c, "f32", 0, AttributeRecord, f32);
+    CLASS_ATTR_DOUBLE(c, "f64", 0, AttributeRecord, f64);
     CLASS_ATTR_FILTER_CLIP(c, "f64", -1, 1);
-    CLASS_ATTR_SYM(c, "s", 0, Record, s);
-    CLASS_ATTR_ATOM(c, "a", 0, Record, a);
-    CLASS_ATTR_LONG_ARRAY(c, "fixed", 0, Record, fixed, 3);
-    CLASS_ATTR_DOUBLE_VARSIZE(c, "vary", 0, Record, vary, varyCount, 4);
-    CLASS_ATTR_LONG(c, "hidden", ATTR_SET_OPAQUE_USER | ATTR_GET_OPAQUE_USER, Record, hidden);
-    CLASS_ATTR_LONG(c, "custom", 0, Record, custom);
+    CLASS_ATTR_SYM(c, "s", 0, AttributeRecord, s);
+    CLASS_ATTR_ATOM(c, "a", 0, AttributeRecord, a);
+    CLASS_ATTR_LONG_ARRAY(c, "fixed", 0, AttributeRecord, fixed, 3);
+    CLASS_ATTR_DOUBLE_VARSIZE(c, "vary", 0, AttributeRecord, vary, varyCount, 4);
+    CLASS_ATTR_LONG(c, "hidden", ATTR_SET_OPAQUE_USER | ATTR_GET_OPAQUE_USER, AttributeRecord, hidden);
+    CLASS_ATTR_LONG(c, "custom", 0, AttributeRecord, custom);
     CLASS_ATTR_ACCESSORS(c, "custom", customGet, customSet);
     CLASS_ATTR_LABEL(c, "l", 0, "A Long Label");
     CLASS_ATTR_STYLE(c, "l", 0, "onoff");
@@ -101,7 +101,7 @@ TEST_F(Attributes, MessagesSetAndGetEveryType) {
     maxsdk::host::sendAtoms(x, 0, atoms(m));
   }
   EXPECT_EQ(lines.take(), "");
-  auto* r = reinterpret_cast<Record*>(x);
+  auto* r = reinterpret_cast<AttributeRecord*>(x);
   EXPECT_EQ(r->c, 255);
   EXPECT_EQ(r->l, 2);
   EXPECT_EQ(r->f32, 0.1f);

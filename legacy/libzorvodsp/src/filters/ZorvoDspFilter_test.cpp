@@ -8,7 +8,7 @@
 namespace legacy::zorvodsp {
 namespace {
 
-std::vector<float> Signal(size_t n) {
+std::vector<float> FilterSignal(size_t n) {
     std::vector<float> x(n);
     for (size_t i = 0; i < n; ++i) x[i] = std::cos(0.3f * static_cast<float>(i)) * 0.5f;
     return x;
@@ -19,7 +19,7 @@ TEST(LegacyBiquadCascade, IdentityGainAndCoefficientRoundTrip) {
     EXPECT_EQ(cascade.GetNumCells(), 6);
     EXPECT_EQ(cascade.GetOrder(), 12);
     EXPECT_EQ(cascade.GetNumCoefficients(), 25);
-    const std::vector<float> x = Signal(100);
+    const std::vector<float> x = FilterSignal(100);
     std::vector<float> y(100);
     cascade.ProcessMono(y.data(), x.data(), 100);
     for (size_t i = 0; i < 100; ++i) EXPECT_FLOAT_EQ(y[i], x[i]);  // 1e-20 is added and removed

@@ -8,7 +8,7 @@
 namespace legacy::zorvodsp {
 namespace {
 
-std::vector<float> Signal(size_t n) {
+std::vector<float> FirSignal(size_t n) {
     std::vector<float> x(n);
     for (size_t i = 0; i < n; ++i) x[i] = std::sin(0.21f * static_cast<float>(i)) + 0.1f * static_cast<float>(i % 5);
     return x;
@@ -23,7 +23,7 @@ double Convolved(const std::vector<float>& h, const std::vector<float>& x, size_
 
 TEST(LegacyFir, DirectConvolution) {
     FirTimeDomain fir(7);
-    const std::vector<float> x = Signal(100);
+    const std::vector<float> x = FirSignal(100);
     std::vector<float> y(100);
     fir.ProcessMono(y.data(), x.data(), 100);
     EXPECT_EQ(y, std::vector<float>(100, 0.0f));
@@ -61,7 +61,7 @@ TEST(LegacyFir, OrderChangesAndStateHandOver) {
     std::vector<float> c;
     fir.GetCoefficients(c);
     EXPECT_EQ(c, (std::vector<float>{1, 2, 3, 0, 0}));
-    const std::vector<float> x = Signal(64);
+    const std::vector<float> x = FirSignal(64);
     std::vector<float> y(64), z(64);
     fir.ProcessMono(y.data(), x.data(), 3);  // write index 3
     fir.SetOrder(2);                          // shrinks to the write index: history cleared
@@ -99,7 +99,7 @@ TEST(LegacyFir, WrapperForwards) {
     std::vector<float> c;
     fir.GetCoefficients(c);
     EXPECT_EQ(c, (std::vector<float>{0, 1, 0}));
-    const std::vector<float> x = Signal(16);
+    const std::vector<float> x = FirSignal(16);
     std::vector<float> y(16);
     const float* in[1] = {x.data()};
     float* out[1] = {y.data()};

@@ -3,7 +3,7 @@
 
 using zsp::testing::SdifTest;
 using zsp::testing::SdifTestWriter;
-using Matrix = zsp::testing::SdifTestWriter::Matrix;
+using SdifMatrix = zsp::testing::SdifTestWriter::Matrix;
 
 namespace
 {
@@ -18,7 +18,7 @@ SdifTestWriter WithTypes()
     return w;
 }
 
-std::vector<double> Ramp(std::size_t n)
+std::vector<double> SdifRamp(std::size_t n)
 {
     std::vector<double> v(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -30,7 +30,7 @@ std::vector<double> Ramp(std::size_t n)
 
 TEST_F(SdifTest, FloatMatrixRowsPaddingAndSkip)
 {
-    Matrix const m{"XMAT", sdif::eFloat4, 3, 5, Ramp(15), {}};
+    SdifMatrix const m{"XMAT", sdif::eFloat4, 3, 5, SdifRamp(15), {}};
     sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0.25, {m, m}));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->LastSignature, sdif::MakeSignature("XFRM"));
@@ -62,8 +62,8 @@ TEST_F(SdifTest, FloatMatrixRowsPaddingAndSkip)
 
 TEST_F(SdifTest, Int2RowsAndAGrowingRowBuffer)
 {
-    Matrix const ints{"XINT", sdif::eInt2, 1, 3, {-1, 2, 300}, {}};
-    Matrix const wide{"XMAT", sdif::eFloat8, 1, 200, Ramp(200), {}};
+    SdifMatrix const ints{"XINT", sdif::eInt2, 1, 3, {-1, 2, 300}, {}};
+    SdifMatrix const wide{"XMAT", sdif::eFloat8, 1, 200, SdifRamp(200), {}};
     sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0, {ints, wide}));
     SdifFReadFrameHeader(file);
     SdifFReadMatrixHeader(file);
@@ -82,8 +82,8 @@ TEST_F(SdifTest, Int2RowsAndAGrowingRowBuffer)
 
 TEST_F(SdifTest, FrameSkipsByKnownAndUnknownSize)
 {
-    Matrix const a{"XMAT", sdif::eFloat4, 3, 5, Ramp(15), {}};
-    Matrix const b{"XINT", sdif::eInt1, 1, 3, {1, 2, 3}, {}};
+    SdifMatrix const a{"XMAT", sdif::eFloat4, 3, 5, SdifRamp(15), {}};
+    SdifMatrix const b{"XINT", sdif::eInt1, 1, 3, {1, 2, 3}, {}};
     SdifTestWriter w = WithTypes();
     w.Frame("XFRM", 1, 0, {}).Frame("XFRM", 1, 1, {a, b}, sdif::eUnknownFrameSize).Frame("XFRM", 1, 2, {a});
     sdif::SdifFileS* const file = OpenAtFirstFrame(w);
@@ -105,7 +105,7 @@ TEST_F(SdifTest, FrameSkipsByKnownAndUnknownSize)
 
 TEST_F(SdifTest, Int8MatricesFallBackToFloat4WithAWarning)
 {
-    Matrix const m{"XINT", sdif::eInt8, 1, 1, {5}, {}};
+    SdifMatrix const m{"XINT", sdif::eInt8, 1, 1, {5}, {}};
     sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0, {m}));
     SdifFReadFrameHeader(file);
     SdifFReadMatrixHeader(file);
@@ -120,8 +120,8 @@ TEST_F(SdifTest, Int8MatricesFallBackToFloat4WithAWarning)
 
 TEST_F(SdifTest, UndefinedTypesAndForeignMatricesAreRecorded)
 {
-    Matrix const unknown{"QQQQ", sdif::eFloat4, 1, 1, {1}, {}};
-    Matrix const foreign{"1GAI", sdif::eFloat4, 1, 1, {1}, {}};
+    SdifMatrix const unknown{"QQQQ", sdif::eFloat4, 1, 1, {1}, {}};
+    SdifMatrix const foreign{"1GAI", sdif::eFloat4, 1, 1, {1}, {}};
     sdif::SdifFileS* file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0, {unknown}));
     SdifFReadFrameHeader(file);
     SdifFReadMatrixHeader(file);
@@ -158,7 +158,7 @@ TEST_F(SdifTest, FrameHeaderCutByTheEndOfTheFile)
 TEST_F(SdifTest, ColumnCountsWhoseByteSizeWrapsIn32BitsNeverOverrunTheRowBuffer)
 {
     // 0x40000001 Float4 columns "need" 4 bytes in 32 bits; the file holds 4 KiB after the header.
-    Matrix m{"XMAT", sdif::eFloat4, 1, 0x40000001u, {}, std::string(4096, '\x41')};
+    SdifMatrix m{"XMAT", sdif::eFloat4, 1, 0x40000001u, {}, std::string(4096, '\x41')};
     sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0, {m}));
     SdifFReadFrameHeader(file);
     SdifFReadMatrixHeader(file);
@@ -173,8 +173,8 @@ TEST_F(SdifTest, AnUnpreparedRowBufferIsNeverOverrun)
 {
     // A full granule of Float4, then an unknown Float8 matrix of as many columns: the buffer keeps
     // 1024 bytes while the row would need 2048.
-    Matrix const full{"XMAT", sdif::eFloat4, 1, 256, Ramp(256), {}};
-    Matrix const unknown{"QQQQ", sdif::eFloat8, 1, 256, Ramp(256), {}};
+    SdifMatrix const full{"XMAT", sdif::eFloat4, 1, 256, SdifRamp(256), {}};
+    SdifMatrix const unknown{"QQQQ", sdif::eFloat8, 1, 256, SdifRamp(256), {}};
     sdif::SdifFileS* const file = OpenAtFirstFrame(WithTypes().Frame("XFRM", 1, 0, {full, unknown}));
     SdifFReadFrameHeader(file);
     SdifFReadMatrixHeader(file);
@@ -226,7 +226,7 @@ TEST_F(SdifTest, EmptyMatricesOfRowsWiderThanTheFileDoNotGrowTheRowBuffer)
     // No rows, but 0x30000000 Float8 columns: the buffer would grow to 6 GiB for rows that
     // cannot exist.
     sdif::SdifFileS* const file = OpenAtFirstFrame(
-        WithTypes().Frame("XFRM", 1, 0, {Matrix{"XMAT", sdif::eFloat8, 0, 0x30000000u, {}, {}}}));
+        WithTypes().Frame("XFRM", 1, 0, {SdifMatrix{"XMAT", sdif::eFloat8, 0, 0x30000000u, {}, {}}}));
     SdifFReadFrameHeader(file);
     EXPECT_EQ(SdifFReadMatrixHeader(file), 16u);
     EXPECT_EQ(file->CurrOneRow->NbGranuleAlloc, 1u);

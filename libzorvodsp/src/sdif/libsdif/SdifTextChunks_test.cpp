@@ -6,7 +6,7 @@
 using zsp::testing::SdifTest;
 using zsp::testing::SdifTestWriter;
 using zsp::testing::TemporarySdifFile;
-using Matrix = zsp::testing::SdifTestWriter::Matrix;
+using SdifMatrix = zsp::testing::SdifTestWriter::Matrix;
 
 namespace
 {
@@ -77,7 +77,7 @@ TEST_F(SdifTest, NameValueGrammarErrorsAndRecovery)
 
     // A text matrix of two columns is read all the same, with a warning.
     SdifTestWriter two;
-    two.Header().Frame("1NVT", 0, 0, {Matrix{"1NVT", sdif::eText, 4, 2, {}, std::string("k\tv\n")}});
+    two.Header().Frame("1NVT", 0, 0, {SdifMatrix{"1NVT", sdif::eText, 4, 2, {}, std::string("k\tv\n")}});
     file = OpenAtFirstFrame(two);
     EXPECT_EQ(ValueOf(Table(file, 0), "k"), "v");
     EXPECT_EQ(LastErrorText(file), "Name-Value Table text matrix must have exactly one column!");

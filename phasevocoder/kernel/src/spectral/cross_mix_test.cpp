@@ -12,13 +12,13 @@ namespace
 
 using tmx_internal::crossMix;
 
-const FloatAllocator alloc;
+const FloatAllocator crossMixAlloc;
 
 // A frame of `bins` amplitude/phase pairs in the phase-synchronised encoding.
 struct Frame
 {
     DataFrame f;
-    explicit Frame(int bins, int code = AMPFREQPS) : f(2 * bins, code, true, alloc) {}
+    explicit Frame(int bins, int code = AMPFREQPS) : f(2 * bins, code, true, crossMixAlloc) {}
     void codes(std::vector<int> c)
     {
         f.mPhaseLock.resize(int(c.size()));

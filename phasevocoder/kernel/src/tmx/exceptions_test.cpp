@@ -11,7 +11,7 @@ using namespace tmx_2_99_122;
 namespace {
 const char* kDefault = "TMXError  exception without error message\n";
 
-struct Case {
+struct ExceptionCase {
     const char* name;
     std::function<TMXError*()> make;
     int type;
@@ -21,7 +21,7 @@ struct Case {
 }  // namespace
 
 TEST(KernelExceptions, KindsPrefixesCodesAndDefaultTexts) {
-    const Case cases[] = {
+    const ExceptionCase cases[] = {
         {"default", [] { return new TMXError(); }, 48, -1, kDefault},
         {"two nulls", [] { return new TMXError(nullptr, nullptr, eTMXError, -1); }, 48, -1, kDefault},
         {"two empties", [] { return new TMXError("", "", eLogicError, 3); }, 32, 3, kDefault},
@@ -35,7 +35,7 @@ TEST(KernelExceptions, KindsPrefixesCodesAndDefaultTexts) {
         {"internal two", [] { return new InternalError("place::", "what", -1); }, 33, -1,
          "Tramel::InternalError::place::what"},
         {"internal one", [] { return new InternalError("what", 4); }, 33, 4, "Tramel::InternalError::what"},
-        {"kernel exit", [] { return new KernelExit(-42, "fatal\n"); }, 17, -42, "fatal\n"},
+        {"kernel exit", [] { return new tmx_2_99_122::KernelExit(-42, "fatal\n"); }, 17, -42, "fatal\n"},
         {"parameter two", [] { return new ParameterError("leccmd::\n", "bad", -1); }, 19, -1,
          "Tramel::Parameter Error::leccmd::\nbad"},
         {"parameter one", [] { return new ParameterError("bad", -1); }, 19, -1, "Tramel::Parameter Error::bad"},
@@ -49,7 +49,7 @@ TEST(KernelExceptions, KindsPrefixesCodesAndDefaultTexts) {
          "Tramel::Output buffer underflow::ab"},
         {"underflow one", [] { return new OutBufUnderflow("a", 5); }, 16, -1, "Tramel::Output buffer underflow::a"},
     };
-    for (const Case& c : cases) {
+    for (const ExceptionCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<TMXError> e(c.make());
         EXPECT_EQ(e->getType(), c.type);
@@ -74,11 +74,11 @@ TEST(KernelExceptions, CaughtThroughTheBaseAndTheStandardException) {
         EXPECT_EQ(e.getType(), eParameterError);
     }
     try {
-        throw KernelExit(0, "end");
+        throw tmx_2_99_122::KernelExit(0, "end");
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "end");
     }
-    const KernelExit original(-42, "copy me");
+    const tmx_2_99_122::KernelExit original(-42, "copy me");
     const TMXError copy(original);
     EXPECT_NE(copy.what(), original.what());
     EXPECT_STREQ(copy.what(), "copy me");

@@ -346,7 +346,7 @@ TEST(KernelPrinters, KernelExitCodesAndTexts) {
         std::string base = kBinDir;
         LoadMessages(base, "english");
         try {
-            KernelExit(3);
+            ::KernelExit(3);
         } catch (const tmx_2_99_122::TMXError& e) {
             PV_CHECK_EQ(e.getCode(), 3);
             PV_CHECK_EQ(std::string(e.what()), std::string("KernelExit\n"));
@@ -354,7 +354,7 @@ TEST(KernelPrinters, KernelExitCodesAndTexts) {
         }
         PV_CHECK_EQ(pvtest::takeCaptured(), std::string());
         try {
-            KernelExit(0);
+            ::KernelExit(0);
         } catch (const tmx_2_99_122::TMXError& e) {
             PV_CHECK_EQ(e.getCode(), 0);
             PV_CHECK_EQ(std::string(e.what()), std::string("processing ended early"));

@@ -14,7 +14,7 @@ using pvtest::TempFile;
 namespace {
 // The text of the MessageDie that ends f, or "(none)".
 template <class F>
-std::string fatalText(F f) {
+std::string paramFatalText(F f) {
     try {
         f();
     } catch (const tmx_2_99_122::TMXError& e) {
@@ -84,26 +84,26 @@ TEST(ParameterFiles, NextNumberReadsOneWordAtATime) {
     EXPECT_FALSE(next_number(nullptr, &d, NUM_DOUBLE, false));
 
     // Fatal cases (without a catalogue the key stands for its text).
-    EXPECT_EQ(fatalText([&] {
+    EXPECT_EQ(paramFatalText([&] {
                   cursor = blanks;
                   next_number(&cursor, &d, NUM_DOUBLE, true);
               }),
               "\n*** ERROR: general:nomoreparams\n");
     for (const char* bad : {"nan", "inf 3", "-INF", "1e999"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(fatalText([&] {
+        EXPECT_EQ(paramFatalText([&] {
                       cursor = bad;
                       next_number(&cursor, &d, NUM_DOUBLE, false);
                   }),
                   "general:nomatchparams");
     }
-    EXPECT_NE(fatalText([&] {
+    EXPECT_NE(paramFatalText([&] {
                   cursor = "word";
                   next_number(&cursor, &d, NUM_DOUBLE, true);
               }),
               "(none)");
     // An integer beyond 32 bits is refused, not wrapped.
-    EXPECT_NE(fatalText([&] {
+    EXPECT_NE(paramFatalText([&] {
                   cursor = "99999999999";
                   next_number(&cursor, &i, NUM_INT, false);
               }),
@@ -119,7 +119,7 @@ TEST(ParameterFiles, OpeningWithAndWithoutTheSearchFolder) {
     EXPECT_FALSE(is_full_path(".a"));
 
     EXPECT_EQ(openParamFile(nullptr, false), nullptr);
-    EXPECT_EQ(fatalText([] { openParamFile("", false); }), "util:bpopenerror_empty");
+    EXPECT_EQ(paramFatalText([] { openParamFile("", false); }), "util:bpopenerror_empty");
 
     TempFile file("1 2\n");
     const std::string folder = file.path().parent_path().string();
@@ -128,7 +128,7 @@ TEST(ParameterFiles, OpeningWithAndWithoutTheSearchFolder) {
     FILE* f = openParamFile(file.c_str(), true);
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_EQ(fatalText([&] { openParamFile(name.c_str(), false); }), "util:bpopenerror");
+    EXPECT_EQ(paramFatalText([&] { openParamFile(name.c_str(), false); }), "util:bpopenerror");
 
     setenv("TMXPARAMS", folder.c_str(), 1);
     f = openParamFile(name.c_str(), false);
@@ -138,14 +138,14 @@ TEST(ParameterFiles, OpeningWithAndWithoutTheSearchFolder) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     setenv("TMXPARAMS", "/nonexistent-params", 1);
-    EXPECT_NE(fatalText([&] { openParamFile(name.c_str(), false); }), "(none)");
+    EXPECT_NE(paramFatalText([&] { openParamFile(name.c_str(), false); }), "(none)");
 
     // The stream form never opens anything.
     tmx_io::fstream_in stream;
     openParamFile("", stream, false);
     openParamFile(nullptr, stream, false);
     EXPECT_FALSE(stream.opened);
-    EXPECT_EQ(fatalText([&] { openParamFile(name.c_str(), stream, false); }), "util:bpopenerror");
+    EXPECT_EQ(paramFatalText([&] { openParamFile(name.c_str(), stream, false); }), "util:bpopenerror");
     unsetenv("TMXPARAMS");
 }
 
@@ -164,7 +164,7 @@ TEST(ParameterFiles, SmallUtilities) {
     FILE* f = std::fopen(file.c_str(), "r");
     EXPECT_FALSE(file_is_pipe(f));
     const float values[2] = {1, 2};
-    EXPECT_NE(fatalText([&] { savefloat(values, 2, f); }), "(none)");  // read-only stream
+    EXPECT_NE(paramFatalText([&] { savefloat(values, 2, f); }), "(none)");  // read-only stream
     std::fclose(f);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -8,7 +8,7 @@ using namespace pvtest;
 using P = BPF::Point_t;
 
 namespace {
-std::string keyError(const std::string& text) { return paramError("leccmd::\n", text); }
+std::string framesKeyError(const std::string& text) { return paramError("leccmd::\n", text); }
 }  // namespace
 
 TEST(LeccmdFrameOptions, FftSizes) {
@@ -29,12 +29,12 @@ TEST(LeccmdFrameOptions, FftSizes) {
     struct Case { std::vector<std::string> words; std::string error; } cases[] = {
         {{"-N", "-5"}, missingError("-N")},
         {{"-N"}, missingError("-N")},
-        {{"-N0"}, keyError("leccmd:wrongfftsize -N0")},
-        {{"-Nx"}, keyError("leccmd:wrongfftsize -Nx")},
-        {{"-N", "0"}, keyError("leccmd:wrongfftsize 0")},
-        {{"-Np-1"}, keyError("leccmd:wrongfftsize -Np-1")},
+        {{"-N0"}, framesKeyError("leccmd:wrongfftsize -N0")},
+        {{"-Nx"}, framesKeyError("leccmd:wrongfftsize -Nx")},
+        {{"-N", "0"}, framesKeyError("leccmd:wrongfftsize 0")},
+        {{"-Np-1"}, framesKeyError("leccmd:wrongfftsize -Np-1")},
         {{"-Np", "x"}, missingError("-Np")},
-        {{"-n0"}, keyError("leccmd:wrongfftsize -n0")},
+        {{"-n0"}, framesKeyError("leccmd:wrongfftsize -n0")},
     };
     for (const Case& c : cases) EXPECT_EQ(parseError(c.words), c.error) << c.words[0];
 }
@@ -88,13 +88,13 @@ TEST(LeccmdFrameOptions, Steps) {
     EXPECT_EQ(p->g->canal1.stepSamples, 0);
     EXPECT_STREQ(p->g->params.outputName, "1.5");
     struct Case { std::vector<std::string> words; std::string error; } cases[] = {
-        {{"-I0"}, keyError("leccmd:zshift1")},
-        {{"-i0ms"}, keyError("leccmd:zshift2")},
-        {{"-Inum", "0"}, keyError("leccmd:zshift1")},
-        {{"-Idep", "-x"}, keyError("leccmd:shift1")},
-        {{"-idep", "+x"}, keyError("leccmd:shift2")},
-        {{"-idep"}, keyError("leccmd:shift2")},
-        {{"-I"}, keyError("leccmd:shift1")},
+        {{"-I0"}, framesKeyError("leccmd:zshift1")},
+        {{"-i0ms"}, framesKeyError("leccmd:zshift2")},
+        {{"-Inum", "0"}, framesKeyError("leccmd:zshift1")},
+        {{"-Idep", "-x"}, framesKeyError("leccmd:shift1")},
+        {{"-idep", "+x"}, framesKeyError("leccmd:shift2")},
+        {{"-idep"}, framesKeyError("leccmd:shift2")},
+        {{"-I"}, framesKeyError("leccmd:shift1")},
     };
     for (const Case& c : cases) EXPECT_EQ(parseError(c.words), c.error) << c.words[0];
 }
@@ -104,7 +104,7 @@ TEST(LeccmdFrameOptions, RatesClocksWindowsAndTransients) {
     EXPECT_EQ(p->g->canal1.sampleRate, 44100);
     EXPECT_TRUE(p->g->input1RateGiven && p->g->input2RateGiven);
     EXPECT_EQ(parseError({"-R0.5"}), missingError("-R"));
-    EXPECT_EQ(parseError({"-r1e-3"}), keyError("leccmd:parameterrangef -r 1.000000 inf 0.001000"));
+    EXPECT_EQ(parseError({"-r1e-3"}), framesKeyError("leccmd:parameterrangef -r 1.000000 inf 0.001000"));
     EXPECT_DOUBLE_EQ(parseWords({"-t"})->g->canal1.clockValue, 0.1);
     EXPECT_DOUBLE_EQ(parseWords({"-t2"})->g->canal1.clockValue, 2.0);
     EXPECT_DOUBLE_EQ(parseWords({"-t0"})->g->canal1.clockValue, 0.1);
@@ -115,15 +115,15 @@ TEST(LeccmdFrameOptions, RatesClocksWindowsAndTransients) {
     EXPECT_EQ(parseError({"-Ux"}), unknownFlagError("-Ux"));
     EXPECT_EQ(parseWords({"-Wrect"})->g->analysis1.windowName, "rectangular");
     EXPECT_EQ(parseWords({"-wblackman"})->g->analysis2.windowName, "blackman");
-    EXPECT_EQ(parseError({"-Wgauss"}), keyError("window:unknown gauss"));
+    EXPECT_EQ(parseError({"-Wgauss"}), framesKeyError("window:unknown gauss"));
     EXPECT_TRUE(parseWords({"-P3"})->g->analysis1.preserveTrans);
     EXPECT_FALSE(parseWords({"-P3", "-P0"})->g->analysis1.preserveTrans);
     EXPECT_TRUE(parseWords({"-P3", "-Pn"})->g->analysis1.preserveTrans);
-    EXPECT_EQ(parseError({"-Px"}), keyError("leccmd:notnumber -Px"));
+    EXPECT_EQ(parseError({"-Px"}), framesKeyError("leccmd:notnumber -Px"));
     // The transient switch chooses the encoding of a transformation's analysis.
     EXPECT_EQ(parseWords({"-trans", "5", "-Pn"})->g->analysis1.dataType, 1024);
     EXPECT_EQ(parseWords({"-winn", "1e3"})->g->winnValue1, 1);
-    EXPECT_EQ(parseError({"-winn", "0"}), keyError("leccmd:parameterranged 1 0 -winn 0"));
+    EXPECT_EQ(parseError({"-winn", "0"}), framesKeyError("leccmd:parameterranged 1 0 -winn 0"));
     EXPECT_EQ(parseError({"-winn", "abc"}), missingError("-winn"));
-    EXPECT_EQ(parseError({"-winnx"}), keyError("window:unknown innx"));  // the letter w takes longer words
+    EXPECT_EQ(parseError({"-winnx"}), framesKeyError("window:unknown innx"));  // the letter w takes longer words
 }

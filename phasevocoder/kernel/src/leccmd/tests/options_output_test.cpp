@@ -6,7 +6,7 @@
 using namespace pvtest;
 
 namespace {
-std::string keyError(const std::string& text) { return paramError("leccmd::\n", text); }
+std::string outputKeyError(const std::string& text) { return paramError("leccmd::\n", text); }
 }  // namespace
 
 TEST(LeccmdAnalysisRequests, FftAndEnvelopeTypes) {
@@ -32,11 +32,11 @@ TEST(LeccmdAnalysisRequests, FftAndEnvelopeTypes) {
     EXPECT_EQ(p->g->gabaritMode, 1);
     EXPECT_EQ(p->g->analysis1.envScale2, "");
     EXPECT_EQ(parseWords({"-Aced"})->g->analysis1.envOrder, 30);
-    EXPECT_EQ(parseError({"-aced"}), keyError("Invalid analysis method <ced> selected for analysis in track 2\n"));
+    EXPECT_EQ(parseError({"-aced"}), outputKeyError("Invalid analysis method <ced> selected for analysis in track 2\n"));
     EXPECT_EQ(parseWords({"-aced", "20"})->g->analysis2.envOrder, 20);
-    EXPECT_EQ(parseError({"-Afreeze"}), keyError("Invalid analysis method <freeze> selected for analysis in track 1\n"));
+    EXPECT_EQ(parseError({"-Afreeze"}), outputKeyError("Invalid analysis method <freeze> selected for analysis in track 1\n"));
     EXPECT_EQ(parseWords({"-Afreeze", "12"})->g->analysis1.freezeCount, 12);
-    EXPECT_EQ(parseError({"-Abogus"}), keyError("Invalid analysis method <bogus> selected for analysis in track 1\n"));
+    EXPECT_EQ(parseError({"-Abogus"}), outputKeyError("Invalid analysis method <bogus> selected for analysis in track 1\n"));
     p = parseWords({"-Atenv", "50,2.5", "-alpc", "12"});
     EXPECT_TRUE(p->g->analysis1.trueEnvelope);
     EXPECT_EQ(p->g->analysis1.envOrder, 50);
@@ -73,8 +73,8 @@ TEST(LeccmdDataOutput, LettersAndTheirRefusals) {
     EXPECT_EQ(p->g->dataColumns, "t,amp,phase");
     EXPECT_TRUE(p->g->analysis1.envP);
     EXPECT_TRUE(p->g->gabaritOutput);
-    EXPECT_EQ(parseError({"-Og8"}), keyError("leccmd:gabmodeerror -Og8 7"));
-    EXPECT_EQ(parseError({"-OS"}), keyError("leccmd:gabmodeerror -OS 8"));
+    EXPECT_EQ(parseError({"-Og8"}), outputKeyError("leccmd:gabmodeerror -Og8 7"));
+    EXPECT_EQ(parseError({"-OS"}), outputKeyError("leccmd:gabmodeerror -OS 8"));
     p = parseWords({"-OS7"});
     EXPECT_TRUE(p->g->wholeFrameOutput);
     EXPECT_EQ(p->g->dataColumns, "");
@@ -92,31 +92,31 @@ TEST(LeccmdDataOutput, LettersAndTheirRefusals) {
     EXPECT_TRUE(p->g->outSound.enabled);
     EXPECT_FALSE(p->g->analysis1.outputData);
     EXPECT_EQ(takeCaptured(), "");
-    EXPECT_EQ(parseError({"-Osa", "stray", "out"}), keyError("leccmd:outputfilepos stray"));
+    EXPECT_EQ(parseError({"-Osa", "stray", "out"}), outputKeyError("leccmd:outputfilepos stray"));
     EXPECT_EQ(takeCaptured(), "\n*** WARNING: leccmd:outputflagskipped\n");
     p = parseWords({"-OLf40n"});
     EXPECT_EQ(p->g->analysis1.lsfOrder, 40);
     EXPECT_EQ(p->g->analysis1.lsfMethod, 2);
     EXPECT_EQ(p->g->dataNumberFormat, 'f');
-    EXPECT_EQ(parseError({"-OLf41n"}), keyError("LSF computation: Odd order with Newton's method is not yet implemented\n\n"));
-    EXPECT_EQ(parseError({"-OLf40x"}), keyError("LSF computation: Unknown method 'x'\n\n"));
+    EXPECT_EQ(parseError({"-OLf41n"}), outputKeyError("LSF computation: Odd order with Newton's method is not yet implemented\n\n"));
+    EXPECT_EQ(parseError({"-OLf40x"}), outputKeyError("LSF computation: Unknown method 'x'\n\n"));
     p = parseWords({"-OGc1", "-F0", "f0.txt", "-Atenv"});
     EXPECT_TRUE(p->g->dataGciMarks && p->g->analysis1.gciEstimation && p->g->analysis2.gciEstimation);
     EXPECT_EQ(p->g->analysis1.gciAlgorithm, 1);
     EXPECT_EQ(p->g->outputFormat, 10);
-    EXPECT_EQ(parseError({"-OG3"}), keyError("Selected GCI Algorithm is unknown '3'\n\n"));
-    EXPECT_EQ(parseError({"-OGx"}), keyError("Unknown Glottal Pulse estimation modifier 'x'\n\n"));
+    EXPECT_EQ(parseError({"-OG3"}), outputKeyError("Selected GCI Algorithm is unknown '3'\n\n"));
+    EXPECT_EQ(parseError({"-OGx"}), outputKeyError("Unknown Glottal Pulse estimation modifier 'x'\n\n"));
     EXPECT_EQ(parseWords({"-OGf", "-F0", "x"})->g->dataNumberFormat, 'f');
     // Glottis data need an F0 file, and GCI detection the true envelope.
-    EXPECT_EQ(parseError({"-OG"}), keyError("f0 file is necessary for any glottis analysis"));
-    EXPECT_EQ(parseError({"-OGc", "-F0", "x"}), keyError("True-env analysis is necessary for GCI detection"));
-    EXPECT_EQ(parseError({"-OM3"}), keyError("leccmd:parameterranged 1 2 -OM 3"));
+    EXPECT_EQ(parseError({"-OG"}), outputKeyError("f0 file is necessary for any glottis analysis"));
+    EXPECT_EQ(parseError({"-OGc", "-F0", "x"}), outputKeyError("True-env analysis is necessary for GCI detection"));
+    EXPECT_EQ(parseError({"-OM3"}), outputKeyError("leccmd:parameterranged 1 2 -OM 3"));
     EXPECT_EQ(parseWords({"-OM2"})->g->averaging, 2);
     p = parseWords({"-OF-d"});
     EXPECT_EQ(p->g->dataOutputSign, 255);
     EXPECT_EQ(p->g->dataNumberFormat, 'd');
-    EXPECT_EQ(parseError({"-OFx"}), keyError("leccmd:unknowndataformat -OFx"));
-    EXPECT_EQ(parseError({"-OZ"}), keyError("leccmd:unknowndataformat -OZ"));
+    EXPECT_EQ(parseError({"-OFx"}), outputKeyError("leccmd:unknowndataformat -OFx"));
+    EXPECT_EQ(parseError({"-OZ"}), outputKeyError("leccmd:unknowndataformat -OZ"));
     p = parseWords({"-OTEd"});
     EXPECT_EQ(p->g->transientOutputMode, 5);
     EXPECT_EQ(p->g->dataNumberFormat, 'd');

@@ -7,7 +7,7 @@ using namespace pvtest;
 using P = BPF::Point_t;
 
 namespace {
-std::string keyError(const std::string& text) { return paramError("leccmd::\n", text); }
+std::string processingKeyError(const std::string& text) { return paramError("leccmd::\n", text); }
 }  // namespace
 
 TEST(LeccmdProcessingOptions, FiltersAndAveraging) {
@@ -30,8 +30,8 @@ TEST(LeccmdProcessingOptions, MixerValuesEffectsAndRequests) {
     p = parseWords({"-Gcross", "out"});
     EXPECT_EQ(p->g->params.crossFile, nullptr);
     EXPECT_STREQ(p->g->params.outputName, "out");
-    EXPECT_EQ(parseError({"-Gmul", "m.txt", "out"}), keyError("leccmd:mixaddfromfile m.txt"));
-    EXPECT_EQ(parseError({"-Gbogus"}), keyError("leccmd:unknow_mixer bogus"));
+    EXPECT_EQ(parseError({"-Gmul", "m.txt", "out"}), processingKeyError("leccmd:mixaddfromfile m.txt"));
+    EXPECT_EQ(parseError({"-Gbogus"}), processingKeyError("leccmd:unknow_mixer bogus"));
     EXPECT_TRUE(parseWords({"-Gmul"})->g->mixRequested);
     EXPECT_EQ(parseWords({"-X0.5"})->g->params.upperXValue, 0.5);
     EXPECT_EQ(parseWords({"-x-.5"})->g->params.xValue, -0.5);

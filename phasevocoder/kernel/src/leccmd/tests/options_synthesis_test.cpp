@@ -6,7 +6,7 @@
 using namespace pvtest;
 
 namespace {
-std::string keyError(const std::string& text) { return paramError("leccmd::\n", text); }
+std::string synthesisKeyError(const std::string& text) { return paramError("leccmd::\n", text); }
 }  // namespace
 
 TEST(LeccmdSynthesisOptions, IcpsChannels) {
@@ -16,8 +16,8 @@ TEST(LeccmdSynthesisOptions, IcpsChannels) {
     p = parseWords({"-icps", "-ramp"});
     EXPECT_EQ(p->g->params.icpsFrequency, 1200);
     EXPECT_TRUE(p->g->params.ramp);
-    EXPECT_EQ(parseError({"-icps", "600,0"}), keyError("leccmd:parameterrangei 1 10000 -icps channel list 0"));
-    EXPECT_EQ(parseError({"-icps", "20000"}), keyError("leccmd:parameterrangef -icps 0.000000 10000.000000 20000.000000"));
+    EXPECT_EQ(parseError({"-icps", "600,0"}), synthesisKeyError("leccmd:parameterrangei 1 10000 -icps channel list 0"));
+    EXPECT_EQ(parseError({"-icps", "20000"}), synthesisKeyError("leccmd:parameterrangef -icps 0.000000 10000.000000 20000.000000"));
     p = parseWords({"-icps", ",2"});
     EXPECT_EQ(p->g->params.icpsFrequency, 1200);
     EXPECT_STREQ(p->g->params.outputName, ",2");
@@ -28,16 +28,16 @@ TEST(LeccmdSynthesisOptions, IcpsChannels) {
 }
 
 TEST(LeccmdSynthesisOptions, ValuesRangesAndAveraging) {
-    EXPECT_EQ(parseError({"-ps_cross", "0.6"}), keyError("leccmd:parameterrangef -ps_cross 0.000000 0.500000 0.600000"));
-    EXPECT_EQ(parseError({"-cross_ps", "0.6"}), keyError("leccmd:parameterrangef -cross_ps 0.000000 0.500000 0.600000"));
+    EXPECT_EQ(parseError({"-ps_cross", "0.6"}), synthesisKeyError("leccmd:parameterrangef -ps_cross 0.000000 0.500000 0.600000"));
+    EXPECT_EQ(parseError({"-cross_ps", "0.6"}), synthesisKeyError("leccmd:parameterrangef -cross_ps 0.000000 0.500000 0.600000"));
     EXPECT_EQ(parseError({"-cross_ps"}), missingError("-ps_cross"));
     EXPECT_EQ(parseWords({"-cross_ps", "0.5"})->g->params.crossPs, 0.5f);
     EXPECT_EQ(parseWords({"-synsub", "100"})->g->params.synthSubdivision, 100);
     EXPECT_NE(parseError({"-synsub", "101"}), "(none)");
-    EXPECT_EQ(parseError({"-synsub", "-1"}), keyError("leccmd:parameterranged 0 100 -synsub -1"));
+    EXPECT_EQ(parseError({"-synsub", "-1"}), synthesisKeyError("leccmd:parameterranged 0 100 -synsub -1"));
     EXPECT_EQ(parseWords({"-ps_fac", "0.9"})->g->analysis1.psFactor, 0.9f);
     EXPECT_NE(parseError({"-ps_fac", "0.91"}), "(none)");
-    EXPECT_EQ(parseError({"-avgamma", "3"}), keyError("leccmd:parameterranged 1 2 -avgamma 3"));
+    EXPECT_EQ(parseError({"-avgamma", "3"}), synthesisKeyError("leccmd:parameterranged 1 2 -avgamma 3"));
     auto p = parseWords({"-avsfac", "1", "-Fbande", "a.txt", "-fbande", "b.txt", "-avsfac", "2", "-avgamma", "2",
                          "-avdet", "@1@"});
     for (const auto* filters : {&p->g->filters1, &p->g->filters2}) {
@@ -57,7 +57,7 @@ TEST(LeccmdSynthesisOptions, ValuesRangesAndAveraging) {
         EXPECT_EQ(p->g->analysis1.vuPeakSlLenFactor, c.pow2) << c.text;
     }
     // 2^31 and beyond do not fit the 32-bit power.
-    EXPECT_EQ(parseError({"-vu_peakst", "1/1/31"}), keyError("leccmd:parameterranged 0 30 -vu_peakst 31"));
+    EXPECT_EQ(parseError({"-vu_peakst", "1/1/31"}), synthesisKeyError("leccmd:parameterranged 0 30 -vu_peakst 31"));
     p = parseWords({"-vu_remix", "1,0.5,V", "-vu_res", "1", "-syntr", "-cross_exp", "@3@"});
     EXPECT_EQ(p->g->analysis1.vuRemix, "1,0.5,V");
     EXPECT_TRUE(p->g->analysis1.vuRes && p->g->analysis1.synTrans);

@@ -8,7 +8,7 @@
 using namespace pvtest;
 
 namespace {
-std::string keyError(const std::string& text) { return paramError("leccmd::\n", text); }
+std::string transientsKeyError(const std::string& text) { return paramError("leccmd::\n", text); }
 }  // namespace
 
 TEST(LeccmdTransientOptions, RangesAndStrengths) {
@@ -16,16 +16,16 @@ TEST(LeccmdTransientOptions, RangesAndStrengths) {
         EXPECT_EQ(parseWords({"-td_evstre", std::to_string(n)})->g->analysis1.trEvalStrength, n);
     for (int n : {3, 7, 24, 51, -1})
         EXPECT_EQ(parseError({"-td_evstre", std::to_string(n)}),
-                  keyError("leccmd:parameterranged 0 50 -td_evstre " + std::to_string(n)));
-    EXPECT_EQ(parseError({"-td_G", "10"}), keyError("leccmd:parameterrangef -td_G 0.000000 10.000000 10.000000"));
-    EXPECT_EQ(parseError({"-td_G", "0"}), keyError("leccmd:parameterrangef -td_G 0.000000 10.000000 0.000000"));
+                  transientsKeyError("leccmd:parameterranged 0 50 -td_evstre " + std::to_string(n)));
+    EXPECT_EQ(parseError({"-td_G", "10"}), transientsKeyError("leccmd:parameterrangef -td_G 0.000000 10.000000 10.000000"));
+    EXPECT_EQ(parseError({"-td_G", "0"}), transientsKeyError("leccmd:parameterrangef -td_G 0.000000 10.000000 0.000000"));
     EXPECT_FLOAT_EQ(parseWords({"-td_G", "9.99"})->g->analysis1.tdG, 9.99f);
     EXPECT_NEAR(parseWords({"-td_conf", "0.95"})->g->analysis1.tdG, 1.959964, 1e-5);
-    EXPECT_EQ(parseError({"-td_conf", "0"}), keyError("leccmd:parameterrangef -td_conf 0.000000 1.000000 0.000000"));
-    EXPECT_EQ(parseError({"-td_conf", "1"}), keyError("leccmd:parameterrangef -td_conf 0.000000 1.000000 1.000000"));
+    EXPECT_EQ(parseError({"-td_conf", "0"}), transientsKeyError("leccmd:parameterrangef -td_conf 0.000000 1.000000 0.000000"));
+    EXPECT_EQ(parseError({"-td_conf", "1"}), transientsKeyError("leccmd:parameterrangef -td_conf 0.000000 1.000000 1.000000"));
     EXPECT_EQ(parseError({"-td_conf", "-0.8"}), "17 -42: erfinv not defined for negative confidence");
     EXPECT_EQ(parseError({"-td_minoff", "100.5"}),
-              keyError("leccmd:parameterrangef -td_minoff 0.000000 100.000000 100.500000"));
+              transientsKeyError("leccmd:parameterrangef -td_minoff 0.000000 100.000000 100.500000"));
     EXPECT_EQ(parseWords({"-td_minoff", "100"})->g->analysis1.tdMinOffset, 100.0f);
     struct Case { const char* option; const char* value; } fails[] = {
         {"-td_hoff", "21"}, {"-td_durfac", "2.1"}, {"-td_act", "-1"}, {"-td_his", "-2"}, {"-td_nument", "1"},
@@ -37,20 +37,20 @@ TEST(LeccmdTransientOptions, RangesAndStrengths) {
 }
 
 TEST(LeccmdTransientOptions, ListsAndTexts) {
-    EXPECT_EQ(parseError({"-td_band", "200,100"}), keyError("leccmd:parameter_tdband 200.000000 100.000000"));
+    EXPECT_EQ(parseError({"-td_band", "200,100"}), transientsKeyError("leccmd:parameter_tdband 200.000000 100.000000"));
     EXPECT_EQ(parseWords({"-td_band", "200,-1"})->g->analysis1.tdBand[1], -1.0f);
     EXPECT_EQ(parseWords({"-td_band", "200"})->g->analysis1.tdBand[0], 200.0f);
     EXPECT_EQ(parseWords({"-td_harmbd", "5"})->g->analysis1.harmTrBandsNumParts, 5);
     EXPECT_EQ(parseError({"-td_harmbd", "5,11"}),
-              keyError("leccmd:parameterrangef  td_harmbd:2 bwfac 0.000000 10.000000 11.000000"));
+              transientsKeyError("leccmd:parameterrangef  td_harmbd:2 bwfac 0.000000 10.000000 11.000000"));
     EXPECT_EQ(parseError({"-td_harmbd", "5,1,0.5"}),
-              keyError("leccmd:parameterrangef  -td_harmbd:3 thresh  -1.000000 20.000000 0.500000"));
-    EXPECT_EQ(parseError({"-td_harmbd", "101"}), keyError("leccmd:parameterranged 0 100  -td_harmbd::1  101"));
-    EXPECT_EQ(parseError({"-td_harmbd", "5,1,2,2"}), keyError("leccmd:parameterranged 0 1  -td_harmbd:4 criterion  2"));
+              transientsKeyError("leccmd:parameterrangef  -td_harmbd:3 thresh  -1.000000 20.000000 0.500000"));
+    EXPECT_EQ(parseError({"-td_harmbd", "101"}), transientsKeyError("leccmd:parameterranged 0 100  -td_harmbd::1  101"));
+    EXPECT_EQ(parseError({"-td_harmbd", "5,1,2,2"}), transientsKeyError("leccmd:parameterranged 0 1  -td_harmbd:4 criterion  2"));
     EXPECT_EQ(parseError({"-td_harmbd", "5,1,2,1,1"}),
-              keyError("leccmd:parameterrangef  -td_harmbd:5 coverage  0.000000 1.000000 1.000000"));
+              transientsKeyError("leccmd:parameterrangef  -td_harmbd:5 coverage  0.000000 1.000000 1.000000"));
     EXPECT_EQ(parseError({"-td_harmbd", "5,1,2,1,0.5,-1"}),
-              keyError("leccmd:parameterrangef  -td_harmbd:6 integration  0.000000 inf -1.000000"));
+              transientsKeyError("leccmd:parameterrangef  -td_harmbd:6 integration  0.000000 inf -1.000000"));
     auto p = parseWords({"-td_beatpos", "f.txt,0.2,0.03,4"});
     EXPECT_EQ(p->g->analysis1.transParamFile, "f.txt");
     EXPECT_EQ(p->g->analysis1.tdBeatPosValues[0], 4.0f);
