@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <locale>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -368,6 +371,97 @@ TEST(SpectrumConversion, ZeroStepEndsTheRun)
             EXPECT_EQ(e.getCode(), -42);
             EXPECT_NE(std::string(e.what()).find("*** ERROR: "), std::string::npos) << e.what();
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Two-partial frames and reference frequencies per bin from numpy
+// (scripts/generate/pvkernel_spectrum_fixture.py).
+struct FixtureCase
+{
+    int w = 0, n = 0;
+    double sr = 0, step = 0;
+    std::vector<float> frame1, frame2, reassign;
+    struct Ref
+    {
+        int bin;
+        double phaseDiffHz, reassignHz;
+    };
+    std::vector<Ref> refs;
+};
+
+std::vector<FixtureCase> loadFixture()
+{
+    std::ifstream in(std::string(ZORVO_TEST_DATA_DIR) + "/spectrum_conversion.txt");
+    in.imbue(std::locale::classic());
+    std::vector<FixtureCase> cases;
+    std::string line;
+    auto floats = [](std::istringstream& s) {
+        std::vector<float> v;
+        double x;
+        while (s >> x) v.push_back(static_cast<float>(x));
+        return v;
+    };
+    while (std::getline(in, line))
+    {
+        std::istringstream s(line);
+        s.imbue(std::locale::classic());
+        std::string tag;
+        s >> tag;
+        if (tag == "case")
+        {
+            cases.emplace_back();
+            s >> cases.back().w >> cases.back().n >> cases.back().sr >> cases.back().step;
+        }
+        else if (tag == "frame1")
+            cases.back().frame1 = floats(s);
+        else if (tag == "frame2")
+            cases.back().frame2 = floats(s);
+        else if (tag == "reassign")
+            cases.back().reassign = floats(s);
+        else if (tag == "ref")
+        {
+            FixtureCase::Ref r{};
+            s >> r.bin >> r.phaseDiffHz >> r.reassignHz;
+            cases.back().refs.push_back(r);
+        }
+    }
+    return cases;
+}
+
+TEST(SpectrumConversion, OffCentrePartialsAgainstNumpyReferences)
+{
+    const auto cases = loadFixture();
+    ASSERT_EQ(cases.size(), 4u);
+    for (const FixtureCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "W " << c.w << " N " << c.n);
+        ASSERT_EQ(c.frame1.size(), size_t(c.n));
+        ASSERT_EQ(c.frame2.size(), size_t(c.n));
+        ASSERT_EQ(c.reassign.size(), size_t(c.n / 2 + 1));
+        const double tol = 1e-3 * c.sr / c.n;
+        for (bool vec : {false, true})
+        {
+            std::vector<float> prev(c.n / 2 + 1, 0.f), freq(c.n / 2 + 1), out(c.n + 2);
+            for (const auto* frame : {&c.frame1, &c.frame2})
+            {
+                std::vector<float> spec(*frame);
+                spec.resize(c.n + 2, 0.f);
+                if (vec)
+                    cartofreqVS(c.w, c.n, c.sr, spec.data(), c.step, out.data(), freq.data(), prev.data(), true_tag{});
+                else
+                    cartofreqVS(c.w, c.n, c.sr, spec.data(), c.step, out.data(), freq.data(), prev.data(), false_tag{});
+            }
+            for (const auto& r : c.refs) EXPECT_NEAR(freq[r.bin], r.phaseDiffHz, tol) << "bin " << r.bin << (vec ? " vectorised" : "");
+        }
+        std::vector<float> spec(c.frame2), freq(c.n / 2 + 1), out(c.n + 2);
+        spec.resize(c.n + 2, 0.f);
+        cartofreqR(c.w, c.n, c.sr, spec.data(), out.data(), freq.data(), c.reassign.data());
+        for (const auto& r : c.refs) EXPECT_NEAR(freq[r.bin], r.reassignHz, tol) << "bin " << r.bin;
     }
 }
 
