@@ -34,4 +34,9 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// Empty tags that choose between the scalar (false_tag) and the vectorised (true_tag) form of a
+// per-bin routine at compile time.
+struct false_tag {};
+struct true_tag {};
+
 }  // namespace zorevi
