@@ -12,7 +12,7 @@ namespace Vorta
 
 namespace
 {
-constexpr unsigned int kInitialFrames = 512;
+constexpr unsigned int kInitialHoaFrames = 512;
 
 unsigned int componentsOf(unsigned int order, unsigned int dimension)
 {
@@ -42,14 +42,14 @@ NFCHoaPanningOneSource::NFCHoaPanningOneSource(unsigned int order_, unsigned int
     : zsp::AudioProcessorWithOscInAudioInterrupt(1, componentsOf(order_, dimension_)),
       order(order_),
       dimension(dimension_),
-      scaledInput(1, kInitialFrames),
+      scaledInput(1, kInitialHoaFrames),
       filterBank(std::make_unique<NFCHoaFilterBank>(order_)),
       highPassBank(std::make_unique<NFCHoaHighPassFilterBank>(order_, dimension_)),
       matrix(order_ + 1, componentsOf(order_, dimension_)),
       encodingGains(componentsOf(order_, dimension_)),
-      filtered(order_ + 1, kInitialFrames),
-      highPassInput(order_ + 1, kInitialFrames),
-      highPassOutput(order_ + 1, kInitialFrames),
+      filtered(order_ + 1, kInitialHoaFrames),
+      highPassInput(order_ + 1, kInitialHoaFrames),
+      highPassOutput(order_ + 1, kInitialHoaFrames),
       highPassWeight(order_ + 1),
       directWeight(order_ + 1)
 {

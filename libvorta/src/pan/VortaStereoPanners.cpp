@@ -12,7 +12,6 @@ namespace Vorta
 namespace
 {
 
-constexpr double kPi = std::numbers::pi;
 // The XY pair's level: a source straight ahead at distance 1 gets √0.5 on each channel.
 constexpr double kXYGain = 0.41421;
 
@@ -55,7 +54,7 @@ StereoDirection StereoDirection::Of(zsp::Point3 const& p)
     double const r = p.Length();
     double const horizontal = std::clamp(std::cos(p.GetElevation()) * r, 0.0, 1.0);
     double const angle = std::atan2(p.y, p.x);
-    return {horizontal, kPi / 2.0 - angle, angle};
+    return {horizontal, std::numbers::pi / 2.0 - angle, angle};
 }
 
 // ---- XY ----
@@ -77,8 +76,8 @@ void StereoXYPanning::Convert(zsp::Point3 const& p, zsp::VectorSpan<double>& g, 
     if (g.Size() < 2)
         return;
     StereoDirection const d = StereoDirection::Of(p);
-    g[0] = kXYGain * (1.0 + d.distance * std::sin(kPi / 4.0 - d.azimuth));
-    g[1] = kXYGain * (1.0 + d.distance * std::sin(d.azimuth + kPi / 4.0));
+    g[0] = kXYGain * (1.0 + d.distance * std::sin(std::numbers::pi / 4.0 - d.azimuth));
+    g[1] = kXYGain * (1.0 + d.distance * std::sin(d.azimuth + std::numbers::pi / 4.0));
 }
 
 // ---- MS ----
@@ -146,8 +145,8 @@ void StereoPanLaw::Gains(PanningLaw::Type const& law, double a, double& left, do
         return;
     }
     double const f = rightShare(a);
-    double const sinLeft = std::sin((1.0 - f) * kPi / 2.0);
-    double const sinRight = std::sin(f * kPi / 2.0);
+    double const sinLeft = std::sin((1.0 - f) * std::numbers::pi / 2.0);
+    double const sinRight = std::sin(f * std::numbers::pi / 2.0);
     switch (law)
     {
     case Law::SinCos6dB:

@@ -30,7 +30,7 @@ Pan::Type typeOf(zsp::String const& name)
 }
 
 // The factory's answer for one role, or its reason for refusing.
-std::unique_ptr<Pan> makePanner(unsigned int inputs, unsigned int outputs, Pan::Type const& type,
+std::unique_ptr<Pan> makeEnginePanner(unsigned int inputs, unsigned int outputs, Pan::Type const& type,
                                 Pan::SubType const& role)
 {
     zsp::String reason;
@@ -131,9 +131,9 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
     change->type = type;
     readPublishedSetup(change->layout, change->samplerate, change->blockSize);
     unsigned int const numSpeakers = static_cast<unsigned int>(change->layout.Size());
-    change->direct = makePanner(GetNumSources(), numSpeakers, type, Pan::SubType::Direct);
-    change->early = makePanner(2, numSpeakers, type, Pan::SubType::Early);
-    change->diffuse = makePanner(numInternals, numSpeakers, type, Pan::SubType::Diffuse);
+    change->direct = makeEnginePanner(GetNumSources(), numSpeakers, type, Pan::SubType::Direct);
+    change->early = makeEnginePanner(2, numSpeakers, type, Pan::SubType::Early);
+    change->diffuse = makeEnginePanner(numInternals, numSpeakers, type, Pan::SubType::Diffuse);
     for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
     {
         panner->AddMaxConsoleListener(&pannerPosts);
