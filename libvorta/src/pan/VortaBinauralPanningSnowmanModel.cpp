@@ -13,28 +13,27 @@ namespace Vorta
 namespace
 {
 
-using AudioMode = zsp::AudioProcessorBase::ProcessingMode;
-constexpr double kPi = std::numbers::pi;
+constexpr double kSnowmanPi = std::numbers::pi;
 constexpr double kDelayAngleAtConeBorder = 1.3526301702956054; // 77.5°
 // The torso radius stays this fraction of the ear-to-torso-centre distance at most.
 constexpr double kTorsoRadiusLimit = 0.999;
 
 // acos of a quotient that rounding may push just past ±1.
-double safeAcos(double x) noexcept { return std::acos(std::clamp(x, -1.0, 1.0)); }
+double snowmanAcos(double x) noexcept { return std::acos(std::clamp(x, -1.0, 1.0)); }
 
-zsp::Point3 unitOrZero(zsp::Point3 const& p) noexcept
+zsp::Point3 snowmanUnitOrZero(zsp::Point3 const& p) noexcept
 {
     double const l = p.Length();
     return l > 1e-300 ? p / l : zsp::Point3{0.0, 0.0, 0.0};
 }
 
-zsp::Point3 sourceDirection(zsp::Point3 const& p) noexcept
+zsp::Point3 snowmanSourceDirection(zsp::Point3 const& p) noexcept
 {
     double const l = p.Length();
     return l > 0.0 ? p / l : p;
 }
 
-void setFilter(zsp::FadedFirstOrder& filter, HeadShadow::FirstOrderCoefficients const& c,
+void setSnowmanFilter(zsp::FadedFirstOrder& filter, HeadShadow::FirstOrderCoefficients const& c,
                zsp::Immediateness const& immediateness)
 {
     filter.SetCoefficients(c.b0, c.b1, c.a1, immediateness);
@@ -76,8 +75,8 @@ void BinauralPanningSnowmanModel::SnowmanProcessing::ApplyModel(zsp::Point3 cons
         double torsoAngle = 0.0;
         double delayAngle = 0.0;
         computeTorsoShadowSubModel(source, ear, b, torso, a, headAngle, torsoAngle, delayAngle);
-        setFilter(torsoShadowFilter, HeadShadow::ShadowFilter(b, torsoAngle, fs), immediateness);
-        setFilter(headShadowFilter, HeadShadow::ShadowFilter(a, headAngle, fs), immediateness);
+        setSnowmanFilter(torsoShadowFilter, HeadShadow::ShadowFilter(b, torsoAngle, fs), immediateness);
+        setSnowmanFilter(headShadowFilter, HeadShadow::ShadowFilter(a, headAngle, fs), immediateness);
         directDelay.SetDelay(Milliseconds(HeadShadow::WoodworthDelay(b, delayAngle)), immediateness);
         return;
     }
@@ -85,10 +84,10 @@ void BinauralPanningSnowmanModel::SnowmanProcessing::ApplyModel(zsp::Point3 cons
     double reflectionAngle = 0.0;
     double pathDelay = 0.0;
     computeTorsoReflectionSubModel(source, ear, b, torso, a, headAngle, reflectionAngle, pathDelay);
-    setFilter(headShadowFilter, HeadShadow::ShadowFilter(a, headAngle, fs), immediateness);
-    setFilter(torsoShadowFilter, HeadShadow::FirstOrderCoefficients{}, immediateness);
+    setSnowmanFilter(headShadowFilter, HeadShadow::ShadowFilter(a, headAngle, fs), immediateness);
+    setSnowmanFilter(torsoShadowFilter, HeadShadow::FirstOrderCoefficients{}, immediateness);
     directDelay.SetDelay(Milliseconds(HeadShadow::WoodworthDelay(a, headAngle)), immediateness);
-    setFilter(reflectionFilter, HeadShadow::ShadowFilter(b, reflectionAngle, fs), immediateness);
+    setSnowmanFilter(reflectionFilter, HeadShadow::ShadowFilter(b, reflectionAngle, fs), immediateness);
     double const reflection = HeadShadow::WoodworthDelay(b, reflectionAngle) + pathDelay;
     reflectionDelay.SetDelay(Milliseconds(std::isfinite(reflection) ? reflection : 0.0), immediateness);
 }
@@ -166,19 +165,19 @@ void BinauralPanningSnowmanModel::computeTorsoShadowSubModel(zsp::Point3 const& 
                                                              double b, zsp::Point3 const& torso, double a,
                                                              double& headAngle, double& torsoAngle, double& delayAngle)
 {
-    zsp::Point3 const u = sourceDirection(source);
+    zsp::Point3 const u = snowmanSourceDirection(source);
     zsp::Point3 const d = ear - torso;
     double const l = d.Length();
     double const m = u.Dot(d);
     // The part of u across D; its direction alone matters (none when u lies along D).
-    zsp::Point3 const across = unitOrZero(u * (l * l) - d * m);
+    zsp::Point3 const across = snowmanUnitOrZero(u * (l * l) - d * m);
     double const k = b * b / (l * l);
     zsp::Point3 const q = d * k - across * (std::sqrt(k * (1.0 - k)) * l) - d;
-    headAngle = safeAcos(unitOrZero(q).Dot(ear) / a);
-    torsoAngle = safeAcos(u.Dot(ear) / a);
-    double const phi1 = safeAcos(b / l) + kPi / 2.0;
-    double const phi2 = safeAcos(m / l);
-    delayAngle = (kPi * (phi2 - phi1) - kDelayAngleAtConeBorder * (phi2 - kPi)) / (kPi - phi1);
+    headAngle = snowmanAcos(snowmanUnitOrZero(q).Dot(ear) / a);
+    torsoAngle = snowmanAcos(u.Dot(ear) / a);
+    double const phi1 = snowmanAcos(b / l) + kSnowmanPi / 2.0;
+    double const phi2 = snowmanAcos(m / l);
+    delayAngle = (kSnowmanPi * (phi2 - phi1) - kDelayAngleAtConeBorder * (phi2 - kSnowmanPi)) / (kSnowmanPi - phi1);
 }
 
 void BinauralPanningSnowmanModel::computeTorsoReflectionSubModel(zsp::Point3 const& source, zsp::Point3 const& ear,
@@ -186,28 +185,28 @@ void BinauralPanningSnowmanModel::computeTorsoReflectionSubModel(zsp::Point3 con
                                                                  double& headAngle, double& reflectionAngle,
                                                                  double& reflectionDelay)
 {
-    zsp::Point3 const u = sourceDirection(source);
+    zsp::Point3 const u = snowmanSourceDirection(source);
     zsp::Point3 const d = ear - torso;
     double const l = d.Length();
-    headAngle = safeAcos(u.Dot(ear) / a);
+    headAngle = snowmanAcos(u.Dot(ear) / a);
     double const m = u.Dot(d);
-    double const beta = safeAcos(m / l);
+    double const beta = snowmanAcos(m / l);
     double const rho = l / b;
-    double const gamma = safeAcos(1.0 / rho);
-    double const delta = kPi / 2.0 - beta;
-    double const theta0 = (rho - 1.0) * (kPi / 2.0) / (2.0 * rho - 1.0);
+    double const gamma = snowmanAcos(1.0 / rho);
+    double const delta = kSnowmanPi / 2.0 - beta;
+    double const theta0 = (rho - 1.0) * (kSnowmanPi / 2.0) / (2.0 * rho - 1.0);
     double theta = theta0;
     if (delta >= -gamma && delta <= 0.0)
         theta = theta0 - delta * (1.0 - theta0 / gamma);
-    else if (delta > 0.0 && delta <= kPi / 2.0)
-        theta = theta0 * (1.0 - 2.0 * delta / kPi);
+    else if (delta > 0.0 && delta <= kSnowmanPi / 2.0)
+        theta = theta0 * (1.0 - 2.0 * delta / kSnowmanPi);
     double const v = std::sqrt(std::max(b * b + l * l - 2.0 * b * l * std::cos(theta), 0.0));
     reflectionDelay =
         (std::cos(2.0 * (std::atan(std::sin(theta) / (rho - std::cos(theta))) + theta)) + 1.0) * 1000.0 /
         HeadShadow::kSpeedOfSound * v;
-    zsp::Point3 const across = unitOrZero(u * (l * l) - d * m);
+    zsp::Point3 const across = snowmanUnitOrZero(u * (l * l) - d * m);
     zsp::Point3 const r = d * (b * std::cos(theta) / l) + across * (b * std::sin(theta)) - d;
-    reflectionAngle = safeAcos(unitOrZero(r).Dot(ear) / a);
+    reflectionAngle = snowmanAcos(snowmanUnitOrZero(r).Dot(ear) / a);
 }
 
 void BinauralPanningSnowmanModel::updateSourcePosition(unsigned int index, zsp::Point3 const& p,
