@@ -3,6 +3,8 @@
 #include "pan/VortaBinauralPanningDirect.h"
 #include "pan/VortaBinauralPanningIACC.h"
 #include "pan/VortaBinauralPanningITD.h"
+#include "pan/VortaBinauralPanningSnowmanModel.h"
+#include "pan/VortaBinauralPanningSphericalHeadModel.h"
 
 namespace Vorta
 {
@@ -13,6 +15,8 @@ zsp::Vector<PanCreatorEntry> const& GetBinauralPanCreators()
     using R = Pan::SubType;
     static zsp::Vector<PanCreatorEntry> const entries{
         {T::Binaural, R::Direct, &BinauralPanningDirect::Create},
+        {T::SphericalHeadModel, R::Direct, &BinauralPanningSphericalHeadModel::Create},
+        {T::SnowmanModel, R::Direct, &BinauralPanningSnowmanModel::Create},
         {T::Binaural, R::Early, &BinauralPanningITD::Create},
         {T::SphericalHeadModel, R::Early, &BinauralPanningITD::Create},
         {T::SnowmanModel, R::Early, &BinauralPanningITD::Create},

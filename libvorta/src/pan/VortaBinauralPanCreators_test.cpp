@@ -2,6 +2,8 @@
 #include "pan/VortaBinauralPanningDirect.h"
 #include "pan/VortaBinauralPanningIACC.h"
 #include "pan/VortaBinauralPanningITD.h"
+#include "pan/VortaBinauralPanningSnowmanModel.h"
+#include "pan/VortaBinauralPanningSphericalHeadModel.h"
 #include "pan/VortaNullPanning.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@ using Vorta::Pan;
 enum class Made
 {
     Direct,
+    Sphere,
+    Snowman,
     Itd,
     Iacc,
     Null,
@@ -26,6 +30,10 @@ Made madeBy(unsigned int inputs, unsigned int outputs, Pan::Type type, Pan::SubT
     std::unique_ptr<Pan> const pan(Pan::Create(inputs, outputs, type, role));
     if (dynamic_cast<Vorta::BinauralPanningDirect*>(pan.get()) != nullptr)
         return Made::Direct;
+    if (dynamic_cast<Vorta::BinauralPanningSnowmanModel*>(pan.get()) != nullptr)
+        return Made::Snowman;
+    if (dynamic_cast<Vorta::BinauralPanningSphericalHeadModel*>(pan.get()) != nullptr)
+        return Made::Sphere;
     if (dynamic_cast<Vorta::BinauralPanningITD*>(pan.get()) != nullptr)
         return Made::Itd;
     if (dynamic_cast<Vorta::BinauralPanningIACC*>(pan.get()) != nullptr)
@@ -40,6 +48,15 @@ TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
     using R = Pan::SubType;
     EXPECT_EQ(madeBy(3, 2, T::Binaural, R::Direct), Made::Direct);
     EXPECT_EQ(madeBy(3, 5, T::Binaural, R::Direct), Made::Null);
+    EXPECT_EQ(madeBy(3, 2, T::SphericalHeadModel, R::Direct), Made::Sphere);
+    EXPECT_EQ(madeBy(3, 3, T::SphericalHeadModel, R::Direct), Made::Null);
+    EXPECT_EQ(madeBy(3, 2, T::SnowmanModel, R::Direct), Made::Snowman);
+    EXPECT_EQ(madeBy(3, 3, T::SnowmanModel, R::Direct), Made::Null);
+    // The class's own creator answers other output counts with the null panner too.
+    std::unique_ptr<Pan> const three(Vorta::BinauralPanningSphericalHeadModel::Create(1, 3));
+    EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(three.get()), nullptr);
+    std::unique_ptr<Pan> const snowThree(Vorta::BinauralPanningSnowmanModel::Create(1, 3));
+    EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(snowThree.get()), nullptr);
     for (T type : {T::Binaural, T::SphericalHeadModel, T::SnowmanModel, T::NearfieldBinaural})
     {
         EXPECT_EQ(madeBy(2, 2, type, R::Early), Made::Itd) << static_cast<int>(type);
@@ -51,7 +68,7 @@ TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
     std::unique_ptr<Pan> const early(Pan::Create(2, 2, T::SnowmanModel, R::Early));
     EXPECT_EQ(early->GetType(), T::SnowmanModel);
     EXPECT_EQ(early->GetSubType(), R::Early);
-    EXPECT_EQ(Vorta::GetBinauralPanCreators().Size(), 9u);
+    EXPECT_EQ(Vorta::GetBinauralPanCreators().Size(), 11u);
 }
 
 } // namespace

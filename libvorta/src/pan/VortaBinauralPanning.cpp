@@ -34,6 +34,11 @@ void BinauralPanning::SetListenerHeadRadius(double centimetres)
     m_itd.SetListenerHeadRadius(m_headRadius);
 }
 
+void BinauralPanning::storeHeadRadiusKeepingItd(double centimetres) noexcept
+{
+    m_headRadius = std::isnan(centimetres) ? 1.0 : std::max(centimetres, 1.0);
+}
+
 double BinauralPanning::GetListenerHeadRadius() const { return m_headRadius; }
 
 void BinauralPanning::SetItdType(InterauralTimeDifference::Type const& type)

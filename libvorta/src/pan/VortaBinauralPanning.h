@@ -55,6 +55,9 @@ protected:
         m_itd.GetMonauralDelays(point, set, left, right);
     }
     InterauralTimeDifference const& itdSettings() const noexcept { return m_itd; }
+    // The listener's radius alone, clamped as above; the ITD model keeps its own (the analytic
+    // head models move their ears and filters with it, not their ear delays).
+    void storeHeadRadiusKeepingItd(double centimetres) noexcept;
 
 private:
     InterauralTimeDifference m_itd;
