@@ -24,32 +24,16 @@ unsigned int orderFor(unsigned int numSpeakers, unsigned int dimension)
         return static_cast<unsigned int>(std::floor((l - 1.0f) / 2.0f));
     return 0;
 }
-} // namespace
 
-AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningAnalytic(unsigned int numInputs,
-                                                                       unsigned int numOutputs,
-                                                                       unsigned int dimension_)
-    : AmplitudePanning(numInputs, numOutputs, dimension_ == 3 ? Type::Aep3D : Type::Aep2D),
-      dimension(dimension_),
-      order(orderFor(numOutputs, dimension_)),
-      normalization(dimension_ == 2 ? Norm::SN2D : dimension_ == 3 ? Norm::SN3D : Norm::N3D)
-{
-    initializeWithDefaultSpeakersPositions(zsp::Immediateness::Immediate);
-}
-
-AmbisonicEquivalentPanningAnalytic::~AmbisonicEquivalentPanningAnalytic() = default;
-
-zsp::Vector<double> AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningGains(
-    zsp::Point3 const& source, zsp::Point3Array const& speakers, unsigned int order, unsigned int dimension,
-    Norm const& normalization, HoaOptimization::Type const& optimization)
+// The gains of the first `count` loudspeakers (count ≤ the loudspeaker count) into out, with the
+// per-order weights c of the optimisation; allocates nothing.
+void fillEquivalentPanningGains(double* out, unsigned long count, zsp::Point3 const& source,
+                                zsp::Point3Array const& speakers, unsigned int order, unsigned int dimension,
+                                Norm const& normalization, zsp::Vector<double> const& c)
 {
     unsigned long const numSpeakers = speakers.Size();
-    zsp::Vector<double> g(numSpeakers);
-    if (numSpeakers == 0)
-        return g;
-    zsp::Vector<double> const c = HoaOptimization::GetGains(optimization, order, dimension);
     auto weight = [&](unsigned int l) { return dimension == 2 ? c[2 * l] : c[l * l + 2 * l]; };
-    for (unsigned long i = 0; i < numSpeakers; ++i)
+    for (unsigned long i = 0; i < count; ++i)
     {
         double const gamma = source.AngleBetween(speakers[i]);
         double sum = 0.0;
@@ -68,8 +52,35 @@ zsp::Vector<double> AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanni
         else if (dimension == 3 && normalization == Norm::N3D)
             for (unsigned int l = 0; l <= order; ++l)
                 sum += (2.0 * l + 1.0) * weight(l) * zsp::LegendrePolynomials::Evaluate<double>(l, std::cos(gamma));
-        g[i] = sum * (1.0 / static_cast<double>(numSpeakers));
+        out[i] = sum * (1.0 / static_cast<double>(numSpeakers));
     }
+}
+} // namespace
+
+AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningAnalytic(unsigned int numInputs,
+                                                                       unsigned int numOutputs,
+                                                                       unsigned int dimension_)
+    : AmplitudePanning(numInputs, numOutputs, dimension_ == 3 ? Type::Aep3D : Type::Aep2D),
+      dimension(dimension_),
+      order(orderFor(numOutputs, dimension_)),
+      normalization(dimension_ == 2 ? Norm::SN2D : dimension_ == 3 ? Norm::SN3D : Norm::N3D),
+      weights(HoaOptimization::GetGains(optimization, order, dimension_))
+{
+    initializeWithDefaultSpeakersPositions(zsp::Immediateness::Immediate);
+}
+
+AmbisonicEquivalentPanningAnalytic::~AmbisonicEquivalentPanningAnalytic() = default;
+
+zsp::Vector<double> AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningGains(
+    zsp::Point3 const& source, zsp::Point3Array const& speakers, unsigned int order, unsigned int dimension,
+    Norm const& normalization, HoaOptimization::Type const& optimization)
+{
+    unsigned long const numSpeakers = speakers.Size();
+    zsp::Vector<double> g(numSpeakers);
+    if (numSpeakers == 0)
+        return g;
+    zsp::Vector<double> const c = HoaOptimization::GetGains(optimization, order, dimension);
+    fillEquivalentPanningGains(g.Data(), numSpeakers, source, speakers, order, dimension, normalization, c);
     return g;
 }
 
@@ -88,11 +99,9 @@ void AmbisonicEquivalentPanningAnalytic::Convert(zsp::Point3 const& position, zs
                         std::isinf(p.z) ? std::copysign(1.0, p.z) : 0.0);
     else if (m > 1e100)
         p = p * (1.0 / m);
-    zsp::Vector<double> const g = AmbisonicEquivalentPanningGains(
-        p, GetSpeakersPositions(Positioning::RelativeToListener), order, dimension, normalization, optimization);
-    unsigned long const n = std::min<unsigned long>(row.Size(), g.Size());
-    for (unsigned long k = 0; k < n; ++k)
-        row[k] = g[k];
+    zsp::Point3Array const& speakers = GetSpeakersPositions(Positioning::RelativeToListener);
+    unsigned long const n = std::min<unsigned long>(row.Size(), speakers.Size());
+    fillEquivalentPanningGains(row.Data(), n, p, speakers, order, dimension, normalization, weights);
 }
 
 void AmbisonicEquivalentPanningAnalytic::updateSpeakerPositions(zsp::Point3Array const& /*localPositions*/,

@@ -44,6 +44,9 @@ private:
     unsigned int order = 0;
     zsp::SphericalHarmonic::Norm normalization;
     HoaOptimization::Type optimization = HoaOptimization::Type::Basic;
+    // The optimisation's per-component weights for the order, computed once: a source move
+    // allocates nothing.
+    zsp::Vector<double> weights;
 };
 
 class AmbisonicEquivalentPanningAnalytic2D : public AmbisonicEquivalentPanningAnalytic

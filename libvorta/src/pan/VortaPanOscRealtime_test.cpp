@@ -1,6 +1,7 @@
 // The panners' OSC receiver on the audio thread: once warm, the queued messages a user automates
 // (source moves in every coordinate form and through wildcards, mutes, spreads) run without
-// allocating or freeing, for every panner type. A listener or loudspeaker move is not among them:
+// allocating or freeing, for every panner type (the near-field HOA ones at a constant source
+// distance: a new distance redesigns their high-passes). A listener or loudspeaker move is not among them:
 // it relocates the layout, and the layout types rebuild their tables (triangulation, gains). This program's operator new/delete
 // family counts per thread (memory/ZspAllocationCounter.h).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
@@ -38,22 +39,41 @@ zsp::Point3Array Cube()
     return layout;
 }
 
-std::vector<std::string> Round(int round)
+// keepDistance: every position lies exactly 2 m from the listener (axis points only, so the
+// distance stays bit-exact), for the panners whose distance-dependent filters are redesigned
+// through the general filter designer on every new distance.
+std::vector<std::string> Round(int round, bool keepDistance)
 {
     std::string const a = std::to_string(-150 + 11 * round);
     std::string const d = std::to_string(1.5 + 0.25 * (round % 4));
     std::string const s = std::to_string(0.1 * (round % 5));
+    static char const* const axes3[] = {"2 0 0", "0 2 0", "0 0 2", "-2 0 0", "0 -2 0", "0 0 -2"};
+    static char const* const axes2[] = {"2 0", "0 2", "-2 0", "0 -2"};
     std::vector<std::string> texts;
     for (unsigned int i = 1; i <= kSources; ++i)
     {
         std::string const n = std::to_string(i);
+        if (keepDistance)
+        {
+            texts.push_back("/source/" + n + "/xyz " + axes3[(static_cast<unsigned int>(round) + i) % 6]);
+            texts.push_back("/source/" + n + "/xy " + axes2[(static_cast<unsigned int>(round) + i) % 4]);
+            continue;
+        }
         texts.push_back("/source/" + n + "/aed " + a + " 10 " + d);
         texts.push_back("/source/" + n + "/xyz " + s + " " + d + " 0.3");
         texts.push_back("/source/" + n + "/xy " + d + " " + s);
     }
-    texts.push_back("/source/*/aed " + a + " 0 " + d);
-    texts.push_back("/source/[1-2]/azim " + a);
-    texts.push_back("/source/{1,3}/dist " + d);
+    if (keepDistance)
+    {
+        texts.push_back(std::string("/source/*/xyz ") + axes3[static_cast<unsigned int>(round) % 6]);
+        texts.push_back(std::string("/source/{1,3}/xy ") + axes2[static_cast<unsigned int>(round) % 4]);
+    }
+    else
+    {
+        texts.push_back("/source/*/aed " + a + " 0 " + d);
+        texts.push_back("/source/[1-2]/azim " + a);
+        texts.push_back("/source/{1,3}/dist " + d);
+    }
     texts.push_back("/source/2/mute " + std::to_string(round % 2));
     texts.push_back("/source/2/mute 0");
     texts.push_back("/source/1/spread " + s);
@@ -78,10 +98,10 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         std::unique_ptr<Pan> pan(Pan::Create(kSources, outputs, type, Pan::SubType::Direct));
         if (outputs == 0 || dynamic_cast<Vorta::NullPanning*>(pan.get()) != nullptr)
             continue; // no panner of this type is built here
-        // Known to allocate on a move: the near-field panners redesign their high-pass filters for
-        // every source distance, and the ambisonic equivalent panners build a weight vector.
-        if (type == Type::NfcHoa2D || type == Type::NfcHoa3D || type == Type::Aep2D || type == Type::Aep3D)
-            continue;
+        // The near-field panners redesign a Butterworth high-pass per order for every new source
+        // distance, through the general filter designer, which allocates: they are moved at a
+        // constant distance here.
+        bool const keepDistance = type == Type::NfcHoa2D || type == Type::NfcHoa3D;
         SCOPED_TRACE(Pan::GetTypeName(type).c_str());
         ++tested;
         pan->SetSamplerate(48000.0);
@@ -101,13 +121,13 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         // Warm-up: the first sight of each address text stores it, the queue grows to a round.
         for (int round = 0; round < 2; ++round)
         {
-            for (std::string const& text : Round(round))
+            for (std::string const& text : Round(round, keepDistance))
                 pan->AddToQueue(Parse(text));
             pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
         }
         for (int round = 2; round < 6; ++round)
         {
-            for (std::string const& text : Round(round))
+            for (std::string const& text : Round(round, keepDistance))
                 pan->AddToQueue(Parse(text));
             zsp::testing::AllocationCounter const counter;
             pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);

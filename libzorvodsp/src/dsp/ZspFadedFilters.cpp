@@ -356,8 +356,25 @@ void FadedCascade::SetCoefficients(CascadeCoefficients const& cascade, Immediate
 {
     if (GetNumCascades() == 0)
         return;
-    Vector<double> const values = cascade.GetAs64f(CascadeCoefficients::Representation::Full);
-    FadedFilters<CascadeIPP>::SetCoefficients(VectorSpan<double const>(values), immediateness);
+    // The full representation (b0 b1 b2 a0 a1 a2 per section) is written straight into the
+    // pending set: once that has its length, a new design allocates nothing (audio thread).
+    unsigned long const n = cascade.GetNumCascades();
+    pendingCoefficients.Resize(6 * n);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        BiquadCoefficients const& s = cascade.GetCascade(i);
+        double* const out = pendingCoefficients.Data() + 6 * i;
+        out[0] = s.b0;
+        out[1] = s.b1;
+        out[2] = s.b2;
+        out[3] = s.a0;
+        out[4] = s.a1;
+        out[5] = s.a2;
+    }
+    pending = true;
+    changeMode = immediateness;
+    if (!IsRamped(immediateness))
+        update();
 }
 
 bool FadedCascade::ProcessMessage(OscMessage const& message, MessageFlag const& flag)
