@@ -313,7 +313,7 @@ void storePair(T* p, Pair<T> v)
 template <typename T>
 Pair<T> swapped(Pair<T> v)
 {
-    return Pair<T>{v[1], v[0]}; // element access: the vector extensions of GCC and clang both compile it
+    return __builtin_shufflevector(v, v, 1, 0); // GCC (12 on) and clang both have it
 }
 
 template <typename T>
