@@ -128,7 +128,10 @@ function(zorvo_library name)
   set(concurrency_tests "")
   set(test_support "")
   foreach(f IN LISTS all_sources)
-    if(ARG_EXCLUDE AND f MATCHES "${ARG_EXCLUDE}")
+    # EXCLUDE matches the path below <dir> (with a leading "/"), never the folders above it: a
+    # checkout inside a folder named like an excluded one keeps its sources.
+    file(RELATIVE_PATH relative "${ARG_SOURCE_DIR}" "${f}")
+    if(ARG_EXCLUDE AND "/${relative}" MATCHES "${ARG_EXCLUDE}")
       continue()
     endif()
     if(f MATCHES "_concurrency_test\\.cpp$")

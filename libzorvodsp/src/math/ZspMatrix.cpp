@@ -212,32 +212,47 @@ template <typename T>
 Matrix<T> Matrix<T>::operator*(Matrix const& B) const
     requires std::is_same_v<T, double>
 {
-    Matrix result(m_rows, B.m_columns);
-    if (m_rows != 0 && B.m_columns != 0)
-        vDSP_mmulD(m_numElements != 0 ? Data() : nullptr, 1,
-                   B.m_numElements != 0 ? B.Data() : nullptr, 1, result.Data(), 1, m_rows,
-                   B.m_columns, m_columns);
-    return result;
+    if constexpr (!std::is_same_v<T, double>)
+        return {}; // never instantiated but by clang (see below)
+    else
+    {
+        Matrix result(m_rows, B.m_columns);
+        if (m_rows != 0 && B.m_columns != 0)
+            vDSP_mmulD(m_numElements != 0 ? Data() : nullptr, 1,
+                       B.m_numElements != 0 ? B.Data() : nullptr, 1, result.Data(), 1, m_rows,
+                       B.m_columns, m_columns);
+        return result;
+    }
 }
 
 template <typename T>
 Matrix<T> Matrix<T>::operator*(T const& x) const
     requires std::is_same_v<T, double>
 {
-    Matrix result(m_rows, m_columns);
-    if (m_numElements != 0)
-        Array::Mul(result.Data(), Data(), x, m_numElements);
-    return result;
+    if constexpr (!std::is_same_v<T, double>)
+        return {}; // never instantiated but by clang (see below)
+    else
+    {
+        Matrix result(m_rows, m_columns);
+        if (m_numElements != 0)
+            Array::Mul(result.Data(), Data(), x, m_numElements);
+        return result;
+    }
 }
 
 template <typename T>
 Matrix<T> Matrix<T>::operator-(Matrix const& B) const
     requires std::is_same_v<T, double>
 {
-    Matrix result(m_rows, m_columns);
-    if (m_numElements != 0)
-        Array::Sub(result.Data(), Data(), B.Data(), m_numElements);
-    return result;
+    if constexpr (!std::is_same_v<T, double>)
+        return {}; // never instantiated but by clang (see below)
+    else
+    {
+        Matrix result(m_rows, m_columns);
+        if (m_numElements != 0)
+            Array::Sub(result.Data(), Data(), B.Data(), m_numElements);
+        return result;
+    }
 }
 
 template <typename T>
@@ -253,15 +268,20 @@ template <typename T>
 void Matrix<T>::Companion(Matrix& out, T const* p, unsigned long n)
     requires std::is_same_v<T, double>
 {
-    unsigned long const order = n > 1 ? n - 1 : 0;
-    out.Resize(order, order);
-    if (order == 0)
-        return;
-    Array::Fill(out.Data(), T(0), out.m_numElements);
-    for (unsigned long j = 0; j < order; ++j)
-        out(0, j) = -p[j + 1] / p[0];
-    for (unsigned long r = 1; r < order; ++r)
-        out(r, r - 1) = T(1);
+    if constexpr (!std::is_same_v<T, double>)
+        return; // never instantiated but by clang (see below)
+    else
+    {
+        unsigned long const order = n > 1 ? n - 1 : 0;
+        out.Resize(order, order);
+        if (order == 0)
+            return;
+        Array::Fill(out.Data(), T(0), out.m_numElements);
+        for (unsigned long j = 0; j < order; ++j)
+            out(0, j) = -p[j + 1] / p[0];
+        for (unsigned long r = 1; r < order; ++r)
+            out(r, r - 1) = T(1);
+    }
 }
 
 template <typename T>
@@ -309,6 +329,8 @@ void BasicMatrixMultiplication(Vector<T>& out, Matrix<T> const& M, Vector<T> con
     }
 }
 
+// clang before 16 instantiates the double-only members for every explicit instantiation below
+// too, their constraints notwithstanding: their bodies compile the double code for doubles only.
 template class Matrix<double>;
 template class Matrix<float>;
 template class Matrix<int>;

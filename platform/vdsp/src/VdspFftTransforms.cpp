@@ -287,13 +287,11 @@ template <>
 struct PairOf<double>
 {
     typedef double Type __attribute__((vector_size(16)));
-    typedef long long Mask __attribute__((vector_size(16)));
 };
 template <>
 struct PairOf<float>
 {
     typedef float Type __attribute__((vector_size(8)));
-    typedef int Mask __attribute__((vector_size(8)));
 };
 template <typename T>
 using Pair = typename PairOf<T>::Type;
@@ -315,7 +313,7 @@ void storePair(T* p, Pair<T> v)
 template <typename T>
 Pair<T> swapped(Pair<T> v)
 {
-    return __builtin_shuffle(v, typename PairOf<T>::Mask{1, 0});
+    return __builtin_shufflevector(v, v, 1, 0); // GCC (12 on) and clang both have it
 }
 
 template <typename T>

@@ -16,13 +16,11 @@ template <>
 struct PairOf<double>
 {
     typedef double Type __attribute__((vector_size(16)));
-    typedef long long Mask __attribute__((vector_size(16)));
 };
 template <>
 struct PairOf<float>
 {
     typedef float Type __attribute__((vector_size(8)));
-    typedef int Mask __attribute__((vector_size(8)));
 };
 
 template <typename T>
@@ -53,7 +51,7 @@ inline Pair<T> Conj(Pair<T> v)
 template <typename T>
 inline Pair<T> Swapped(Pair<T> v)
 {
-    return __builtin_shuffle(v, typename PairOf<T>::Mask{1, 0});
+    return __builtin_shufflevector(v, v, 1, 0); // GCC (12 on) and clang both have it
 }
 
 // a·b = (a.re·b.re − a.im·b.im, a.re·b.im + a.im·b.re)
