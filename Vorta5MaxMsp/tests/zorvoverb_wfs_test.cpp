@@ -13,14 +13,14 @@
 
 namespace zorvoverbtest
 {
-namespace
+namespace wfshost
 {
 
 using namespace wfs::testing;
 
 constexpr int kSpeakers = 16;
-constexpr int kImpulseFrame = 4800; // after the loads, the ramps and the cross-fades
-constexpr int kFrames = 9600;
+constexpr int kWfsImpulseFrame = 4800; // after the loads, the ramps and the cross-fades
+constexpr int kWfsFrames = 9600;
 
 // One source, 8 internal channels: the direct path scales by √(N/K) and the distance law 1/d².
 double directGain(double distance) { return std::sqrt(1.0 / 8.0) / (distance * distance); }
@@ -37,8 +37,8 @@ protected:
     // Renders an impulse with the room model silenced; the output, interleaved.
     std::vector<float> render(std::vector<std::string> const& messages, Result& r)
     {
-        std::vector<float> input(kFrames, 0.0f);
-        input[kImpulseFrame] = 1.0f;
+        std::vector<float> input(kWfsFrames, 0.0f);
+        input[kWfsImpulseFrame] = 1.0f;
         std::string const in = writeWav("impulse.wav", 1, input);
         std::vector<std::string> lines{"/panning/type wfs", "/early/filter/mute 1", "/cluster/filter/mute 1",
                                        "/reverb/gain -200"};
@@ -57,13 +57,13 @@ protected:
     // direct gain of the source's distance.
     void expectGridPoint(std::vector<float> const& out, unsigned p, double distance) const
     {
-        ASSERT_EQ(out.size(), size_t(kFrames) * kSpeakers);
+        ASSERT_EQ(out.size(), size_t(kWfsFrames) * kSpeakers);
         for (unsigned s = 0; s < unsigned(kSpeakers); ++s)
         {
             int const delay = int(std::lround(fixtureDelay(p, s) * 48.0));
-            for (int t = kImpulseFrame - 100; t < kImpulseFrame + 400; ++t)
+            for (int t = kWfsImpulseFrame - 100; t < kWfsImpulseFrame + 400; ++t)
             {
-                double const expected = t == kImpulseFrame + delay ? fixtureGain(p, s) * directGain(distance) : 0.0;
+                double const expected = t == kWfsImpulseFrame + delay ? fixtureGain(p, s) * directGain(distance) : 0.0;
                 EXPECT_NEAR(out[size_t(t) * kSpeakers + s], expected, 2e-5) << "speaker " << s << " frame " << t;
             }
         }
@@ -113,5 +113,5 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
     EXPECT_LT(energy, 1e-12);
 }
 
-} // namespace
+} // namespace wfshost
 } // namespace zorvoverbtest

@@ -15,7 +15,7 @@ namespace
 
 using Vorta::Pan;
 
-enum class Made
+enum class BinauralMade
 {
     Direct,
     Sphere,
@@ -25,33 +25,33 @@ enum class Made
     Null,
 };
 
-Made madeBy(unsigned int inputs, unsigned int outputs, Pan::Type type, Pan::SubType role)
+BinauralMade binauralMadeBy(unsigned int inputs, unsigned int outputs, Pan::Type type, Pan::SubType role)
 {
     std::unique_ptr<Pan> const pan(Pan::Create(inputs, outputs, type, role));
     if (dynamic_cast<Vorta::BinauralPanningDirect*>(pan.get()) != nullptr)
-        return Made::Direct;
+        return BinauralMade::Direct;
     if (dynamic_cast<Vorta::BinauralPanningSnowmanModel*>(pan.get()) != nullptr)
-        return Made::Snowman;
+        return BinauralMade::Snowman;
     if (dynamic_cast<Vorta::BinauralPanningSphericalHeadModel*>(pan.get()) != nullptr)
-        return Made::Sphere;
+        return BinauralMade::Sphere;
     if (dynamic_cast<Vorta::BinauralPanningITD*>(pan.get()) != nullptr)
-        return Made::Itd;
+        return BinauralMade::Itd;
     if (dynamic_cast<Vorta::BinauralPanningIACC*>(pan.get()) != nullptr)
-        return Made::Iacc;
+        return BinauralMade::Iacc;
     EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(pan.get()), nullptr);
-    return Made::Null;
+    return BinauralMade::Null;
 }
 
 TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
 {
     using T = Pan::Type;
     using R = Pan::SubType;
-    EXPECT_EQ(madeBy(3, 2, T::Binaural, R::Direct), Made::Direct);
-    EXPECT_EQ(madeBy(3, 5, T::Binaural, R::Direct), Made::Null);
-    EXPECT_EQ(madeBy(3, 2, T::SphericalHeadModel, R::Direct), Made::Sphere);
-    EXPECT_EQ(madeBy(3, 3, T::SphericalHeadModel, R::Direct), Made::Null);
-    EXPECT_EQ(madeBy(3, 2, T::SnowmanModel, R::Direct), Made::Snowman);
-    EXPECT_EQ(madeBy(3, 3, T::SnowmanModel, R::Direct), Made::Null);
+    EXPECT_EQ(binauralMadeBy(3, 2, T::Binaural, R::Direct), BinauralMade::Direct);
+    EXPECT_EQ(binauralMadeBy(3, 5, T::Binaural, R::Direct), BinauralMade::Null);
+    EXPECT_EQ(binauralMadeBy(3, 2, T::SphericalHeadModel, R::Direct), BinauralMade::Sphere);
+    EXPECT_EQ(binauralMadeBy(3, 3, T::SphericalHeadModel, R::Direct), BinauralMade::Null);
+    EXPECT_EQ(binauralMadeBy(3, 2, T::SnowmanModel, R::Direct), BinauralMade::Snowman);
+    EXPECT_EQ(binauralMadeBy(3, 3, T::SnowmanModel, R::Direct), BinauralMade::Null);
     // The class's own creator answers other output counts with the null panner too.
     std::unique_ptr<Pan> const three(Vorta::BinauralPanningSphericalHeadModel::Create(1, 3));
     EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(three.get()), nullptr);
@@ -59,10 +59,10 @@ TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
     EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(snowThree.get()), nullptr);
     for (T type : {T::Binaural, T::SphericalHeadModel, T::SnowmanModel, T::NearfieldBinaural})
     {
-        EXPECT_EQ(madeBy(2, 2, type, R::Early), Made::Itd) << static_cast<int>(type);
-        EXPECT_EQ(madeBy(2, 3, type, R::Early), Made::Null) << static_cast<int>(type);
-        EXPECT_EQ(madeBy(8, 2, type, R::Diffuse), Made::Iacc) << static_cast<int>(type);
-        EXPECT_EQ(madeBy(1, 2, type, R::Diffuse), Made::Null) << static_cast<int>(type);
+        EXPECT_EQ(binauralMadeBy(2, 2, type, R::Early), BinauralMade::Itd) << static_cast<int>(type);
+        EXPECT_EQ(binauralMadeBy(2, 3, type, R::Early), BinauralMade::Null) << static_cast<int>(type);
+        EXPECT_EQ(binauralMadeBy(8, 2, type, R::Diffuse), BinauralMade::Iacc) << static_cast<int>(type);
+        EXPECT_EQ(binauralMadeBy(1, 2, type, R::Diffuse), BinauralMade::Null) << static_cast<int>(type);
     }
     // The type and role asked for are stored on what the factory made.
     std::unique_ptr<Pan> const early(Pan::Create(2, 2, T::SnowmanModel, R::Early));

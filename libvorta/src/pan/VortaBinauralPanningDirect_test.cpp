@@ -17,7 +17,7 @@ namespace
 
 using Vorta::BinauralPanningDirect;
 using Vorta::Hrtf;
-using Mode = Vorta::BinauralPanning::ProcessingMode;
+using DirectMode = Vorta::BinauralPanning::ProcessingMode;
 using Itd = Vorta::InterauralTimeDifference;
 using Ms = Vorta::Pan::Milliseconds;
 
@@ -97,7 +97,7 @@ TEST(BinauralPanningDirect, NewPannerPlaysTheBuiltInSetThroughBiquadsWithDelays)
     for (unsigned int i = 0; i < 2; ++i)
         for (Vorta::HrtfFiltering const* ear : {&pan.GetVoice(i).left, &pan.GetVoice(i).right})
         {
-            EXPECT_EQ(ear->GetFilterType(), Mode::BiquadFiltering);
+            EXPECT_EQ(ear->GetFilterType(), DirectMode::BiquadFiltering);
             EXPECT_EQ(ear->GetBiquadStage().GetNumCascades(), 6u);
             EXPECT_TRUE(ear->IsDelayEnabled());
             EXPECT_EQ(ear->GetDelayLine().GetInterpolationMode(), zsp::Delay::InterpolationMode::Allpass);

@@ -20,11 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace wfsprocessorbench
 {
 
-constexpr double kRate = 48000.0;
-constexpr unsigned kFrames = 64;
+constexpr double kWfsRate = 48000.0;
+constexpr unsigned kWfsFrames = 64;
 constexpr unsigned kSources = 32;
 constexpr unsigned kSpeakers = 64;
 constexpr unsigned kGridSide = 16;
@@ -32,7 +32,7 @@ constexpr unsigned kTaps = 128;
 
 void setRealTime(benchmark::State& state)
 {
-    state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kRate,
+    state.counters["rt"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWfsFrames / kWfsRate,
                                               benchmark::Counter::kIsRate);
 }
 
@@ -98,13 +98,13 @@ std::string const& generatedSet()
 void BM_WfsProcessor32To64(benchmark::State& state)
 {
     wfs::WFSProcessor processor(kSources, kSpeakers);
-    processor.Configure(kRate, kFrames, true);
+    processor.Configure(kWfsRate, kWfsFrames, true);
     processor.LoadFromFile(zsp::File(generatedSet().c_str()));
     // Argument: the delay interpolation (2 "lagrange3", the default; 0 "nearest").
     processor.SetInterpolationMode(static_cast<zsp::Delay::InterpolationMode>(state.range(0)));
     for (unsigned i = 0; i < kSources; ++i)
         processor.SetSourcePosition(i, {gridX(i * 7), gridY(i * 7), 0.0}, true, zsp::Immediateness::Immediate);
-    zsp::AudioBuffer<float> in(kSources, kFrames), out(kSpeakers, kFrames);
+    zsp::AudioBuffer<float> in(kSources, kWfsFrames), out(kSpeakers, kWfsFrames);
     fillRandom(in);
     for (int i = 0; i < 100; ++i) // past the ramps and cross-fades
         processor.Process(out, in);
@@ -128,10 +128,10 @@ void BM_PlainDelayGain32To64(benchmark::State& state)
     for (unsigned i = 0; i < kSources; ++i)
         for (unsigned s = 0; s < kSpeakers; ++s)
         {
-            delays[i][s] = unsigned(std::lround(distance(i * 7, s) / 343.0 * kRate));
+            delays[i][s] = unsigned(std::lround(distance(i * 7, s) / 343.0 * kWfsRate));
             gains[i][s] = float(1.0 / std::sqrt(distance(i * 7, s)));
         }
-    zsp::AudioBuffer<float> in(kSources, kFrames), out(kSpeakers, kFrames);
+    zsp::AudioBuffer<float> in(kSources, kWfsFrames), out(kSpeakers, kWfsFrames);
     fillRandom(in);
     unsigned write = 0; // a multiple of the block, below lineLength
     for (auto _ : state)
@@ -141,18 +141,18 @@ void BM_PlainDelayGain32To64(benchmark::State& state)
         {
             float const* x = in.GetChannel(i);
             float* line = lines[i].data();
-            std::copy(x, x + kFrames, line + write);
-            std::copy(x, x + kFrames, line + write + lineLength);
+            std::copy(x, x + kWfsFrames, line + write);
+            std::copy(x, x + kWfsFrames, line + write + lineLength);
             for (unsigned s = 0; s < kSpeakers; ++s)
             {
                 float* y = out.GetChannel(s);
                 float const* r = line + write + lineLength - delays[i][s];
                 float const g = gains[i][s];
-                for (unsigned t = 0; t < kFrames; ++t)
+                for (unsigned t = 0; t < kWfsFrames; ++t)
                     y[t] += g * r[t];
             }
         }
-        write = (write + kFrames) % lineLength;
+        write = (write + kWfsFrames) % lineLength;
         benchmark::DoNotOptimize(out.GetChannel(0)[0]);
     }
     setRealTime(state);
@@ -163,7 +163,7 @@ BENCHMARK(BM_PlainDelayGain32To64);
 void BM_WfsDirectivity64x128(benchmark::State& state)
 {
     zsp::MultiFirXfadingTaps firs(kSpeakers);
-    firs.Configure(kRate, kFrames, true);
+    firs.Configure(kWfsRate, kWfsFrames, true);
     std::mt19937 generator(2);
     std::uniform_real_distribution<double> uniform(-0.1, 0.1);
     std::vector<double> h(kTaps);
@@ -175,12 +175,12 @@ void BM_WfsDirectivity64x128(benchmark::State& state)
         firs.SetCrossFadeTime(zsp::FirXfadingTaps::Milliseconds(0.0));
         firs.SetCoefficients(s, zsp::VectorSpan<double const>(h.data(), h.size()));
     }
-    zsp::AudioBuffer<float> buffer(kSpeakers, kFrames);
+    zsp::AudioBuffer<float> buffer(kSpeakers, kWfsFrames);
     fillRandom(buffer);
     for (auto _ : state)
     {
         for (unsigned s = 0; s < kSpeakers; ++s)
-            firs.GetChannel(s).Process(buffer.GetChannel(s), buffer.GetChannel(s), kFrames);
+            firs.GetChannel(s).Process(buffer.GetChannel(s), buffer.GetChannel(s), kWfsFrames);
         benchmark::DoNotOptimize(buffer.GetChannel(0)[0]);
     }
     setRealTime(state);
@@ -190,7 +190,7 @@ BENCHMARK(BM_WfsDirectivity64x128);
 // The anchor: uniformly partitioned convolution, 2 partitions of 64, FFT size 128, per channel.
 void BM_FftwPartitioned64x128(benchmark::State& state)
 {
-    unsigned const n = 2 * kFrames, bins = kFrames + 1, parts = kTaps / kFrames;
+    unsigned const n = 2 * kWfsFrames, bins = kWfsFrames + 1, parts = kTaps / kWfsFrames;
     float* time = fftwf_alloc_real(n);
     fftwf_complex* spectrum = fftwf_alloc_complex(bins);
     fftwf_plan forward = fftwf_plan_dft_r2c_1d(int(n), time, spectrum, FFTW_MEASURE);
@@ -201,19 +201,19 @@ void BM_FftwPartitioned64x128(benchmark::State& state)
     // Per channel: the filter's partition spectra, the input spectra ring and the last block.
     std::vector<std::vector<Complex>> filters(kSpeakers, std::vector<Complex>(parts * bins));
     std::vector<std::vector<Complex>> history(kSpeakers, std::vector<Complex>(parts * bins));
-    std::vector<std::vector<float>> previous(kSpeakers, std::vector<float>(kFrames, 0.0f));
+    std::vector<std::vector<float>> previous(kSpeakers, std::vector<float>(kWfsFrames, 0.0f));
     for (unsigned s = 0; s < kSpeakers; ++s)
         for (unsigned k = 0; k < parts; ++k)
         {
             std::fill(time, time + n, 0.0f);
-            for (unsigned t = 0; t < kFrames; ++t)
+            for (unsigned t = 0; t < kWfsFrames; ++t)
                 time[t] = uniform(generator) / float(n);
             fftwf_execute(forward);
             for (unsigned b = 0; b < bins; ++b)
                 filters[s][k * bins + b] = Complex(spectrum[b][0], spectrum[b][1]);
         }
     std::vector<Complex> sum(bins);
-    zsp::AudioBuffer<float> buffer(kSpeakers, kFrames);
+    zsp::AudioBuffer<float> buffer(kSpeakers, kWfsFrames);
     fillRandom(buffer);
     unsigned slot = 0;
     for (auto _ : state)
@@ -222,8 +222,8 @@ void BM_FftwPartitioned64x128(benchmark::State& state)
         {
             float* x = buffer.GetChannel(s);
             std::copy(previous[s].begin(), previous[s].end(), time);
-            std::copy(x, x + kFrames, time + kFrames);
-            std::copy(x, x + kFrames, previous[s].begin());
+            std::copy(x, x + kWfsFrames, time + kWfsFrames);
+            std::copy(x, x + kWfsFrames, previous[s].begin());
             fftwf_execute(forward);
             Complex* ring = history[s].data();
             for (unsigned b = 0; b < bins; ++b)
@@ -242,7 +242,7 @@ void BM_FftwPartitioned64x128(benchmark::State& state)
                 spectrum[b][1] = sum[b].imag();
             }
             fftwf_execute(inverse);
-            std::copy(time + kFrames, time + n, x); // the valid half
+            std::copy(time + kWfsFrames, time + n, x); // the valid half
         }
         slot = (slot + 1) % parts;
         benchmark::DoNotOptimize(buffer.GetChannel(0)[0]);
@@ -255,4 +255,4 @@ void BM_FftwPartitioned64x128(benchmark::State& state)
 }
 BENCHMARK(BM_FftwPartitioned64x128);
 
-} // namespace
+} // namespace wfsprocessorbench

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace wfsprocessortest
 {
 
 using namespace wfs::testing;
@@ -430,4 +430,4 @@ TEST_F(WfsProcessorTest, QueuedLoadIsInstalledBetweenBlocks)
     EXPECT_EQ(p->GetPreparedChanges().GetNumInstalled(), 0u);
 }
 
-} // namespace
+} // namespace wfsprocessortest

@@ -15,10 +15,10 @@ using zsp::String;
 namespace
 {
 
-OscMessage Message(char const* text) { return OscMessage::CreateFromText(text); }
+OscMessage WindowMessage(char const* text) { return OscMessage::CreateFromText(text); }
 
 template <typename... Values>
-OscMessage Message(char const* address, Values... values)
+OscMessage WindowMessage(char const* address, Values... values)
 {
     OscMessage message{zsp::OscAddressPattern(address)};
     (message.Add(values), ...);
@@ -88,7 +88,7 @@ protected:
             manager->RemoveMaxConsoleListener(&console);
         juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
     }
-    bool process(char const* text) { return process(Message(text)); }
+    bool process(char const* text) { return process(WindowMessage(text)); }
     bool process(OscMessage const& message) { return manager->ProcessMessage(message, zsp::MessageFlag::kNotify); }
     zsp::StringArray state() const { return manager->getCurrentWindowStateAsOscBundle().ToStringArray(); }
     // The value part of one state line ("/window/opaque true" gives "true").
@@ -153,22 +153,22 @@ TEST_F(WindowManagerOnX, WindowTable)
         bool handled;
     };
     Case const refused[] = {
-        {Message("/window"), false},
-        {Message("/window/visible", 1.0f), false}, // a float is no boolean
-        {Message("/window/open 1"), false},
-        {Message("/window/nothing"), false},
-        {Message("/window/size 300"), false},
-        {Message("/window/size 300 200 1"), false},
-        {Message("/window/size", nan, 200.0), false}, // non-finite numbers are refused
-        {Message("/window/width", inf), false},
-        {Message("/window/bounds", 0.0, 0.0, -inf, 10.0), false},
-        {Message("/window/topleft", nan, nan), false},
-        {Message("/window/titlebar/height", nan), false},
-        {Message("/window/scale", inf), false},
-        {Message("/window/background/color", nan, 0.0, 0.0, 1.0), false},
-        {Message("/window/background/color 1 0 0"), false},
-        {Message("/window/title 3"), false},
-        {Message("/window/rendering/engine"), false},
+        {WindowMessage("/window"), false},
+        {WindowMessage("/window/visible", 1.0f), false}, // a float is no boolean
+        {WindowMessage("/window/open 1"), false},
+        {WindowMessage("/window/nothing"), false},
+        {WindowMessage("/window/size 300"), false},
+        {WindowMessage("/window/size 300 200 1"), false},
+        {WindowMessage("/window/size", nan, 200.0), false}, // non-finite numbers are refused
+        {WindowMessage("/window/width", inf), false},
+        {WindowMessage("/window/bounds", 0.0, 0.0, -inf, 10.0), false},
+        {WindowMessage("/window/topleft", nan, nan), false},
+        {WindowMessage("/window/titlebar/height", nan), false},
+        {WindowMessage("/window/scale", inf), false},
+        {WindowMessage("/window/background/color", nan, 0.0, 0.0, 1.0), false},
+        {WindowMessage("/window/background/color 1 0 0"), false},
+        {WindowMessage("/window/title 3"), false},
+        {WindowMessage("/window/rendering/engine"), false},
     };
     for (Case const& c : refused)
         EXPECT_EQ(process(c.message), c.handled) << c.message.ToString().c_str();
@@ -181,12 +181,12 @@ TEST_F(WindowManagerOnX, WindowTable)
     EXPECT_EQ(manager->getBounds().getHeight(), 300);
     EXPECT_TRUE(process("/window/width 350.9"));
     EXPECT_EQ(manager->getWidth(), 350); // truncated toward zero
-    EXPECT_TRUE(process(Message("/window/height", -5)));
+    EXPECT_TRUE(process(WindowMessage("/window/height", -5)));
     EXPECT_EQ(manager->getHeight(), 1);
-    EXPECT_TRUE(process(Message("/window/size", 1e12, 1e12)));
+    EXPECT_TRUE(process(WindowMessage("/window/size", 1e12, 1e12)));
     EXPECT_EQ(manager->getWidth(), 16384);
     EXPECT_EQ(manager->getHeight(), 16384);
-    EXPECT_TRUE(process(Message("/window/topleft", 1e9, -1e9)));
+    EXPECT_TRUE(process(WindowMessage("/window/topleft", 1e9, -1e9)));
     EXPECT_EQ(manager->getPosition(), juce::Point<int>(16384, -16384));
     EXPECT_TRUE(process("/window/bounds 10 20 320 240"));
     EXPECT_EQ(manager->getBounds(), juce::Rectangle<int>(10, 20, 320, 240));
@@ -198,7 +198,7 @@ TEST_F(WindowManagerOnX, WindowTable)
     EXPECT_TRUE(process("/window/visible 2"));
     EXPECT_FALSE(manager->isVisible());
     EXPECT_FALSE(manager->isOnDesktop());
-    EXPECT_TRUE(process(Message("/window/visible", true)));
+    EXPECT_TRUE(process(WindowMessage("/window/visible", true)));
     EXPECT_TRUE(manager->isVisible());
     EXPECT_TRUE(process("/window/openorclose"));
     EXPECT_FALSE(manager->isVisible());
@@ -234,7 +234,7 @@ TEST_F(WindowManagerOnX, WindowTable)
     EXPECT_TRUE(process("/window/titlebar 0"));
     EXPECT_FALSE(manager->isUsingNativeTitleBar());
     EXPECT_EQ(manager->getTitleBarHeight(), 0);
-    EXPECT_TRUE(process(Message("/window/titlebar/height", 1e9)));
+    EXPECT_TRUE(process(WindowMessage("/window/titlebar/height", 1e9)));
     EXPECT_EQ(manager->getTitleBarHeight(), std::min(200, manager->getHeight() - 4));
     EXPECT_TRUE(process("/window/titlebar 1"));
     EXPECT_TRUE(manager->isUsingNativeTitleBar());
@@ -263,9 +263,9 @@ TEST_F(WindowManagerOnX, ScaleIsGlobalAndLimited)
     EXPECT_TRUE(process("/window/scale 150"));
     EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 1.5f);
     EXPECT_EQ(stateOf("/scale"), "150");
-    EXPECT_TRUE(process(Message("/window/scale", 1e30)));
+    EXPECT_TRUE(process(WindowMessage("/window/scale", 1e30)));
     EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 10.0f);
-    EXPECT_TRUE(process(Message("/window/scale", -1e30))); // below 5: unchanged
+    EXPECT_TRUE(process(WindowMessage("/window/scale", -1e30))); // below 5: unchanged
     EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 10.0f);
     EXPECT_TRUE(process("/window/scale 100"));
 }
@@ -307,7 +307,7 @@ TEST_F(WindowManagerOnX, DocumentationAndRouting)
     EXPECT_TRUE(manager->GetHelpAndStatus().helpWindow.isVisible());
     editor->received.clear();
     EXPECT_FALSE(process("/keymapping/unknown"));
-    EXPECT_FALSE(process(Message("/keymapping/active", 1.0f)));
+    EXPECT_FALSE(process(WindowMessage("/keymapping/active", 1.0f)));
     EXPECT_TRUE(editor->received.empty());
     // The help panel of a manager lists the manager's documentation.
     EXPECT_EQ(static_cast<unsigned long>(manager->GetHelpAndStatus().helpWindow.GetPanel().GetListBox().GetNumRows()),
@@ -358,7 +358,7 @@ TEST_F(WindowManagerOnX, KeyMappingWindowAndSwitch)
     EXPECT_FALSE(manager->AreKeyMappingsActive());
     EXPECT_FALSE(editor->IsApplicationCommandManagerActive());
     EXPECT_TRUE(elsewhere.IsApplicationCommandManagerActive());
-    EXPECT_TRUE(process(Message("/keymapping/active", true)));
+    EXPECT_TRUE(process(WindowMessage("/keymapping/active", true)));
     EXPECT_TRUE(editor->IsApplicationCommandManagerActive());
 }
 
@@ -371,7 +371,7 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
 
     // Export: the extension becomes ".xml"; a name without one gets it.
     std::string const txt = folder.getChildFile("shortcuts.txt").getFullPathName().toStdString();
-    EXPECT_TRUE(process(Message("/keymapping/export", txt.c_str())));
+    EXPECT_TRUE(process(WindowMessage("/keymapping/export", txt.c_str())));
     juce::File const xml = folder.getChildFile("shortcuts.xml");
     EXPECT_TRUE(xml.existsAsFile());
     EXPECT_FALSE(folder.getChildFile("shortcuts.txt").exists());
@@ -387,30 +387,30 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
     ASSERT_FALSE(console.lines.empty());
     EXPECT_EQ(console.lines.back(), "post file \"" + xml.getFullPathName().toStdString() + "\" saved");
     std::string const bare = folder.getChildFile("sub/plain").getFullPathName().toStdString();
-    EXPECT_TRUE(process(Message("/keymapping/export", bare.c_str())));
+    EXPECT_TRUE(process(WindowMessage("/keymapping/export", bare.c_str())));
     EXPECT_TRUE(folder.getChildFile("sub/plain.xml").existsAsFile());
 
     // Load restores what was exported.
     mappings.removeKeyPress(close);
     EXPECT_EQ(mappings.findCommandForKeyPress(close), 0);
-    EXPECT_TRUE(process(Message("/keymapping/load", xml.getFullPathName().toRawUTF8())));
+    EXPECT_TRUE(process(WindowMessage("/keymapping/load", xml.getFullPathName().toRawUTF8())));
     EXPECT_EQ(mappings.findCommandForKeyPress(close), zgui::DocumentWindow::closeWindowCommand);
     EXPECT_EQ(console.lines.back(), "post file \"" + xml.getFullPathName().toStdString() + "\" loaded");
 
     // Missing, foreign and hostile files.
     console.lines.clear();
-    EXPECT_FALSE(process(Message("/keymapping/load", folder.getChildFile("missing.xml").getFullPathName().toRawUTF8())));
+    EXPECT_FALSE(process(WindowMessage("/keymapping/load", folder.getChildFile("missing.xml").getFullPathName().toRawUTF8())));
     EXPECT_TRUE(console.lines.empty()); // unreadable: false, nothing posted
     juce::File const deep = folder.getChildFile("deep.xml");
     std::string nested;
     for (int i = 0; i < 100000; ++i)
         nested += "<a x=\"/>\">"; // a quoted "/>" closes nothing
     deep.replaceWithText(juce::String(nested));
-    EXPECT_FALSE(process(Message("/keymapping/load", deep.getFullPathName().toRawUTF8())));
+    EXPECT_FALSE(process(WindowMessage("/keymapping/load", deep.getFullPathName().toRawUTF8())));
     EXPECT_TRUE(console.lines.empty());
     juce::File const foreign = folder.getChildFile("foreign.xml");
     foreign.replaceWithText("<PRESET><VALUE name=\"gain\"/></PRESET>");
-    EXPECT_FALSE(process(Message("/keymapping/load", foreign.getFullPathName().toRawUTF8())));
+    EXPECT_FALSE(process(WindowMessage("/keymapping/load", foreign.getFullPathName().toRawUTF8())));
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_EQ(console.lines[0], "error error loading \"" + foreign.getFullPathName().toStdString() + "\" file");
     EXPECT_EQ(mappings.findCommandForKeyPress(close), zgui::DocumentWindow::closeWindowCommand);
@@ -418,7 +418,7 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
     // A folder that cannot be made: false, nothing posted.
     console.lines.clear();
     std::string const blocked = xml.getChildFile("inside").getFullPathName().toStdString();
-    EXPECT_FALSE(process(Message("/keymapping/export", blocked.c_str())));
+    EXPECT_FALSE(process(WindowMessage("/keymapping/export", blocked.c_str())));
     EXPECT_TRUE(console.lines.empty());
     folder.deleteRecursively();
 }

@@ -27,14 +27,14 @@ zsp::String Thrown(viewer::ViewerComponent& view, zsp::OscMessage const& m)
     return zsp::String();
 }
 
-struct Scene
+struct ElementsScene
 {
-    Scene()
+    ElementsScene()
     {
         view.SetCoordinatesFormat(zsp::Coordinates::Format::Xyz);
         view.AddViewerListener(&rec);
     }
-    ~Scene() { view.RemoveViewerListener(&rec); }
+    ~ElementsScene() { view.RemoveViewerListener(&rec); }
     bool Run(char const* text, int flag = 0) { return view.ProcessMessage(Msg(text), zsp::MessageFlag(flag)); }
     viewer::ViewerComponent view;
     RecordingListener rec;
@@ -44,7 +44,7 @@ struct Scene
 
 TEST(ViewerCollections, CountsDefaultsAndNotifications)
 {
-    Scene s;
+    ElementsScene s;
     viewer::Sources& sources = s.view.GetSources();
     EXPECT_TRUE(s.Run("/source/number 2"));
     ASSERT_EQ(sources.GetNumElements(), 2u);
@@ -106,7 +106,7 @@ TEST(ViewerCollections, CountsDefaultsAndNotifications)
 
 TEST(ViewerCollections, CountMessagesAndMaxima)
 {
-    Scene s;
+    ElementsScene s;
     struct Case
     {
         zsp::OscMessage m;
@@ -149,7 +149,7 @@ TEST(ViewerCollections, CountMessagesAndMaxima)
 // elements ever answer one address.
 TEST(ViewerCollections, DeletionKeepsIndicesAndGrowthReusesTheFreeOnes)
 {
-    Scene s;
+    ElementsScene s;
     viewer::Sources& sources = s.view.GetSources();
     EXPECT_TRUE(s.Run("/source/number 3"));
     s.rec.changed.clear();
@@ -188,7 +188,7 @@ TEST(ViewerCollections, DeletionKeepsIndicesAndGrowthReusesTheFreeOnes)
 
 TEST(ViewerCollections, AddressingErrors)
 {
-    Scene s;
+    ElementsScene s;
     EXPECT_EQ(Thrown(s.view, Msg("/source/*/xyz 1 2 3")), zsp::String("there is no source"));
     EXPECT_EQ(Thrown(s.view, Msg("/source/xyz 1 2 3")), zsp::String("maybe you meant \"/sources/xyz 1 2 3\" ?"));
     EXPECT_EQ(Thrown(s.view, Msg("/sources/xyz 1 2 3")),
@@ -209,7 +209,7 @@ TEST(ViewerCollections, AddressingErrors)
 
 TEST(ViewerCollections, PositionListsAndLevels)
 {
-    Scene s;
+    ElementsScene s;
     EXPECT_TRUE(s.Run("/speaker/number 4"));
     s.rec.changed.clear();
     EXPECT_TRUE(s.Run("/speakers/xyz 1 0 0 0 1 0 -1 0 0 0 -1 0"));

@@ -31,7 +31,7 @@ namespace {
 
 constexpr uint32_t kFrames = 4096;
 
-struct Block {
+struct RealtimeBlock {
     std::string name;
     std::function<std::unique_ptr<SignalProcessing>()> make;
     uint32_t settled = 0;  // first frame after every ramp
@@ -51,7 +51,7 @@ std::vector<std::vector<float>> noise(uint32_t channels) {
 }
 
 // Runs the whole input in blocks of `blockSize`; counts the allocations of Perform.
-std::vector<std::vector<float>> run(const Block& block, uint32_t blockSize, std::size_t& allocations) {
+std::vector<std::vector<float>> run(const RealtimeBlock& block, uint32_t blockSize, std::size_t& allocations) {
     std::unique_ptr<SignalProcessing> p = block.make();
     const uint32_t ni = p->GetNumInputs(), no = p->GetNumOutputs();
     const auto input = noise(ni);
@@ -79,7 +79,7 @@ std::unique_ptr<SignalProcessing> prepared(std::unique_ptr<T> block, const std::
 }
 
 TEST(LegacyRealtime, BlockSizeIndependentAndAllocationFree) {
-    const std::vector<Block> blocks = {
+    const std::vector<RealtimeBlock> blocks = {
         {"delay ramping in linear mode",
          [] {
              return prepared<Delay>(std::make_unique<Delay>(100.0f, linear), [](Delay& d) {
@@ -193,7 +193,7 @@ TEST(LegacyRealtime, BlockSizeIndependentAndAllocationFree) {
          },
          3072, 1e-5f},
     };
-    for (const Block& block : blocks) {
+    for (const RealtimeBlock& block : blocks) {
         std::size_t allocations = 0;
         const auto reference = run(block, 512, allocations);
         EXPECT_EQ(allocations, 0u) << block.name;
