@@ -1,39 +1,19 @@
 #!/usr/bin/python3
 """Writes legacy/libzorvodsp/src/math/ZorvoDspMathTables.cpp with mpmath (50 digits):
 - the coefficients c0..c24 of 1/Gamma(z) = sum c_k z^(k+1), rounded to the 16 decimals of their
-  printed table (Handbook of Mathematical Functions 6.1.34);
-- the roots of the monic polynomials of degree n = 1..40 whose coefficient of x^(n-k) is
-  (n + k)! / (k! (n - k)!), exact to double rounding: conjugate pairs adjacent, positive
-  imaginary part first, pairs by decreasing imaginary part, the real root last."""
+  printed table (Handbook of Mathematical Functions 6.1.34).
+(The Bessel polynomial roots come from the newer library's spherical tables.)"""
 from pathlib import Path
 
 import mpmath
 
 mpmath.mp.dps = 50
-MAX_BESSEL_ORDER = 40
 
 
 def reciprocal_gamma_coefficients():
     # 1/Gamma(z) = z + 0.5772... z^2 + ...: Taylor coefficients of orders 1..25.
     series = mpmath.taylor(mpmath.rgamma, 0, 25)
     return [mpmath.nstr(mpmath.mpf(round(series[k] * 10**16)) / 10**16, 17) for k in range(1, 26)]
-
-
-def bessel_roots(n):
-    coefficients = [mpmath.factorial(n + k) / (mpmath.factorial(k) * mpmath.factorial(n - k)) for k in range(n + 1)]
-    roots = mpmath.polyroots(coefficients, maxsteps=2000, extraprec=400)
-    pairs = sorted((r for r in roots if mpmath.im(r) > mpmath.mpf(10) ** -30), key=lambda r: -mpmath.im(r))
-    reals = [r for r in roots if abs(mpmath.im(r)) <= mpmath.mpf(10) ** -30]
-    out = []
-    for r in pairs:
-        out += [(mpmath.re(r), mpmath.im(r)), (mpmath.re(r), -mpmath.im(r))]
-    out += [(mpmath.re(r), mpmath.mpf(0)) for r in reals]
-    assert len(out) == n
-    return out
-
-
-def double(x):
-    return repr(float(x))
 
 
 def main():
@@ -48,10 +28,6 @@ def main():
         "const double kReciprocalGamma[25] = {",
     ]
     lines += [f"    {c}," for c in reciprocal_gamma_coefficients()]
-    lines += ["};", "", "const double kBesselRoots[820][2] = {"]
-    for n in range(1, MAX_BESSEL_ORDER + 1):
-        lines.append(f"    // order {n}")
-        lines += [f"    {{{double(re)}, {double(im)}}}," for re, im in bessel_roots(n)]
     lines += ["};", "", "}  // namespace tables", "}  // namespace zorvodsp", "}  // namespace legacy", ""]
     target = Path(__file__).resolve().parents[2] / "legacy/libzorvodsp/src/math/ZorvoDspMathTables.cpp"
     target.write_text("\n".join(lines))

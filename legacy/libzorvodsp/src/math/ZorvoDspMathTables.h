@@ -7,9 +7,6 @@ namespace tables {
 
 // 1/Gamma(z) = z (c0 + c1 z + ... + c24 z^24).
 extern const double kReciprocalGamma[25];
-// Roots of the Bessel polynomials of orders 1 to 40 (order n starts at n(n - 1)/2), as
-// (real, imaginary) pairs.
-extern const double kBesselRoots[820][2];
 
 }  // namespace tables
 }  // namespace zorvodsp
