@@ -281,6 +281,10 @@ void WfsFilterSet::loadFromFile(zsp::File const& file)
                     point.numSpeakers = numSpeakers;
                     ++frames;
                     std::uint32_t const matrices = SdifFCurrNbMatrix(sdifFile);
+                    // A matrix header takes 16 bytes: a count the file cannot hold is a broken
+                    // file, not billions of reads past its end.
+                    if (!fileCanHold(sdifFile, static_cast<double>(matrices) * 4.0))
+                        fail("Error reading file ", quoted, 285);
                     for (std::uint32_t m = 0; m < matrices && SdifFLastError(sdifFile) == nullptr; ++m)
                     {
                         SdifFReadMatrixHeader(sdifFile);
@@ -386,6 +390,10 @@ void WfsDirectivitySet::loadFromFile(zsp::File const& file)
                     point.numHarmonics = numHarmonics;
                     point.filtersLength = filtersLength;
                     std::uint32_t const matrices = SdifFCurrNbMatrix(sdifFile);
+                    // A matrix header takes 16 bytes: a count the file cannot hold is a broken
+                    // file, not billions of reads past its end.
+                    if (!fileCanHold(sdifFile, static_cast<double>(matrices) * 4.0))
+                        fail("Error reading file ", quoted, 880);
                     for (std::uint32_t m = 0; m < matrices && SdifFLastError(sdifFile) == nullptr; ++m)
                     {
                         SdifFReadMatrixHeader(sdifFile);

@@ -279,6 +279,12 @@ TEST_F(WfsSetsTest, FilterSetRefusals)
         bytes.resize(bytes.size() - 20);
         expectRefusal<Set>(SdifTestWriter().Raw(bytes), "Error reading file ");
     }
+    // A frame declaring more matrices than the file can hold ends the read at once.
+    {
+        SdifTestWriter w = startSet(filterHeader(1, 2));
+        w.FrameHeader("XWFS", 16, 0.0, 1, 0x7FFFFFFFu);
+        expectRefusal<Set>(w, "Error reading file ");
+    }
     // A header asking for more values than the file holds is refused before sizing anything.
     {
         SdifTestWriter w = startSet(filterHeader(100000, 100000));
@@ -336,6 +342,12 @@ TEST_F(WfsSetsTest, DirectivitySetRefusals)
         w.Frame("XWFS", c.id, c.time, directivityMatrices(0, 0, 1, 2));
         SCOPED_TRACE(c.time);
         expectRefusal<Set>(w, c.message);
+    }
+    // A frame declaring more matrices than the file can hold ends the read at once.
+    {
+        SdifTestWriter w = startSet(directivityHeader(1, 1, 1, 2));
+        w.FrameHeader("XWFS", 16, 1.0, 1, 0x7FFFFFFFu);
+        expectRefusal<Set>(w, "Error reading file ");
     }
     // XFIR rows or columns other than the harmonics and the filter length.
     for (auto shape : {std::pair{2u, 2u}, std::pair{1u, 3u}})
