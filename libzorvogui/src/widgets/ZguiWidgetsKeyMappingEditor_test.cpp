@@ -119,9 +119,7 @@ TEST_F(KeyMappingEditor, CancelledOrForeignFilesChangeNothing)
     answer = foreign;
     EXPECT_FALSE(editor.LoadFromFile());
 
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    juce::String const deep = juce::String::repeatedString("<a>", 100000);
     juce::File const nested = TempFile("zorvo-deep.xml");
     nested.replaceWithText(deep);
     answer = nested;
