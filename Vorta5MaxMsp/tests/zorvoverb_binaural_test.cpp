@@ -1,7 +1,7 @@
 // vorta5.zorvoverb~ rendering for headphones ("/panning/type binaural") as a user meets it:
 // maxhost renders an impulse from a source at +90 degrees; the direct part is checked against
-// the built-in set's filters run by scipy, HRTF sets load from SDIF files, and bad input gets its
-// message while the box keeps rendering.
+// the built-in set's filters run by scipy, HRTF sets load from SDIF files, the analytic head models
+// need no set, and bad input gets its message while the box keeps rendering.
 #include "ZorvoVerbHost.h"
 
 #include "hrtf/VortaHrtfSdifSets_test.h"
@@ -25,12 +25,13 @@ class BinauralHostTest : public HostTest
 {
 protected:
     // The two ears of an impulse from a source at 1 m, room model silenced.
-    std::vector<std::vector<float>> render(std::vector<std::string> const& messages, Result* result = nullptr)
+    std::vector<std::vector<float>> render(std::vector<std::string> const& messages, Result* result = nullptr,
+                                           std::string const& type = "binaural")
     {
         std::vector<float> input(kBinauralFrames, 0.0f);
         input[kBinauralImpulse] = 1.0f;
         std::string const in = writeWav("impulse.wav", 1, input);
-        std::vector<std::string> lines{"/panning/type binaural", "/early/filter/mute 1", "/cluster/filter/mute 1",
+        std::vector<std::string> lines{"/panning/type " + type, "/early/filter/mute 1", "/cluster/filter/mute 1",
                                        "/reverb/gain -200", "/source/1/aed 90 0 1"};
         lines.insert(lines.end(), messages.begin(), messages.end());
         lines.push_back(":seconds 0.2");
@@ -113,6 +114,36 @@ TEST_F(BinauralHostTest, RightEarLeadsByTheTableItd)
     EXPECT_GE(leadOfRightEar(ears), 0.0);
     // The delays on both sides of 1 ms: the right ear starts 1 − 0.1708 ms after the impulse.
     EXPECT_NEAR(onset(ears[1]) - kBinauralImpulse, (1.0 - 0.341544 / 2) * 48.0, 1.5);
+}
+
+TEST_F(BinauralHostTest, HeadModelsNeedNoSetAndLeadWithTheNearEar)
+{
+    // The analytic head models: a source at +90 degrees reaches the right ear first and louder.
+    // The spherical head's delays follow the Larcher-Jot model, r (pi/2 + 1) / c for the head's
+    // 8 to 8.75 cm: 0.60 to 0.66 ms, 29 to 32 samples at 48 kHz. (On the ear axis itself the
+    // head-and-torso model gives the far ear no extra delay, so its source sits 10 degrees off.)
+    for (std::string const type : {"sphericalheadmodel", "snowmanmodel"})
+    {
+        SCOPED_TRACE(type);
+        Result result;
+        std::vector<std::string> const moves;
+        auto const ears = render(type == "snowmanmodel" ? std::vector<std::string>{"/source/1/aed 80 0 1"} : moves,
+                                 &result, type);
+        EXPECT_EQ(result.err.find("error"), std::string::npos) << result.err;
+        double energy[2] = {0.0, 0.0};
+        for (int e = 0; e < 2; ++e)
+            for (float s : ears[size_t(e)])
+                energy[e] += double(s) * s;
+        EXPECT_GT(energy[1], 1e-6);
+        EXPECT_GT(energy[1], energy[0]);
+        double const lag = leadOfRightEar(ears);
+        EXPECT_GT(lag, 0.0);
+        if (type == "sphericalheadmodel")
+        {
+            EXPECT_GE(lag, 27.0);
+            EXPECT_LE(lag, 34.0);
+        }
+    }
 }
 
 TEST_F(BinauralHostTest, SdifSetChangesTheRendering)
