@@ -68,9 +68,9 @@ inline __m128 specSelect(__m128 mask, __m128 a, __m128 b) {
 
 // Real and imaginary parts of bins k .. k+3 (k a multiple of 4). For k = 0 the imaginary lane 0
 // (which holds Re(N/2)) is cleared, so the DC lane follows the real-value rule.
-inline void loadBins(const float* spec, int k, __m128& re, __m128& im) {
-    const __m128 a = _mm_loadu_ps(spec + 2 * k);
-    const __m128 b = _mm_loadu_ps(spec + 2 * k + 4);
+inline void loadBins(const float* spectrum, int k, __m128& re, __m128& im) {
+    const __m128 a = _mm_loadu_ps(spectrum + 2 * k);
+    const __m128 b = _mm_loadu_ps(spectrum + 2 * k + 4);
     re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
     im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     if (k == 0) im = _mm_and_ps(im, _mm_castsi128_ps(_mm_set_epi32(-1, -1, -1, 0)));
@@ -89,15 +89,15 @@ inline __m128 specMagnitude(__m128 re, __m128 im) {
 
 // ---- polar forms --------------------------------------------------------------------------------
 
-void carToPol(int n, const float* spec, float* ampPha, zorevi::false_tag) {
+void carToPol(int n, const float* spectrum, float* ampPha, zorevi::false_tag) {
     const int half = n / 2;
-    const float dc = spec[0];
-    const float nyq = spec[1];
+    const float dc = spectrum[0];
+    const float nyq = spectrum[1];
     ampPha[0] = std::fabs(dc);
     ampPha[1] = dc > 0.f ? 0.f : kSpecPi;
     for (int k = 1; k < half; ++k) {
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         const float a = std::sqrt(re * re + im * im);
         ampPha[2 * k] = a;
         ampPha[2 * k + 1] = a != 0.f ? static_cast<float>(std::atan2(double(im), double(re))) : 0.f;
@@ -106,14 +106,14 @@ void carToPol(int n, const float* spec, float* ampPha, zorevi::false_tag) {
     ampPha[2 * half + 1] = nyq > 0.f ? 0.f : kSpecPi;
 }
 
-void carToPol(int n, const float* spec, float* ampPha, zorevi::true_tag) {
-    if (n < 8) return carToPol(n, spec, ampPha, zorevi::false_tag{});
+void carToPol(int n, const float* spectrum, float* ampPha, zorevi::true_tag) {
+    if (n < 8) return carToPol(n, spectrum, ampPha, zorevi::false_tag{});
     const int half = n / 2;
-    const float nyq = spec[1];
+    const float nyq = spectrum[1];
     const __m128 zero = _mm_setzero_ps();
     for (int k = 0; k < half; k += 4) {
         __m128 re, im;
-        loadBins(spec, k, re, im);
+        loadBins(spectrum, k, re, im);
         const __m128 a = specMagnitude(re, im);
         __m128 ph = specAtan2(im, re);
         // Bins of zero amplitude get phase 0 (the DC lane's sign rule comes from the arctangent).
@@ -124,18 +124,18 @@ void carToPol(int n, const float* spec, float* ampPha, zorevi::true_tag) {
     ampPha[2 * half + 1] = nyq > 0.f ? 0.f : kSpecPi;
 }
 
-void carToPolDetrend(int w, int n, const float* spec, float* ampPha) {
+void carToPolDetrend(int w, int n, const float* spectrum, float* ampPha) {
     const int half = n / 2;
     const float delta = centreShift(w, n);
-    const float dc = spec[0];
-    const float nyq = spec[1];
+    const float dc = spectrum[0];
+    const float nyq = spectrum[1];
     ampPha[0] = std::fabs(dc);
     ampPha[1] = realPhase(dc);
     float s = 0.f;
     for (int k = 1; k < half; ++k) {
         s = specWrap(s + delta);
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         const float a = std::sqrt(re * re + im * im);
         ampPha[2 * k] = a;
         ampPha[2 * k + 1] = a > 0.f ? specWrap(std::atan2(im, re) + s) : 0.f;
@@ -146,14 +146,14 @@ void carToPolDetrend(int w, int n, const float* spec, float* ampPha) {
 
 // ---- amplitudes ---------------------------------------------------------------------------------
 
-void carToAmpP0(int n, const float* spec, float* ampPha, zorevi::false_tag) {
+void carToAmpP0(int n, const float* spectrum, float* ampPha, zorevi::false_tag) {
     const int half = n / 2;
-    const float nyq = spec[1];  // read first: the output may overwrite it
-    ampPha[0] = std::fabs(spec[0]);
+    const float nyq = spectrum[1];  // read first: the output may overwrite it
+    ampPha[0] = std::fabs(spectrum[0]);
     ampPha[1] = 0.f;
     for (int k = 1; k < half; ++k) {
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         ampPha[2 * k] = std::sqrt(re * re + im * im);
         ampPha[2 * k + 1] = 0.f;
     }
@@ -161,41 +161,41 @@ void carToAmpP0(int n, const float* spec, float* ampPha, zorevi::false_tag) {
     ampPha[2 * half + 1] = 0.f;
 }
 
-void carToAmpP0(int n, const float* spec, float* ampPha, zorevi::true_tag) {
-    if (n < 8) return carToAmpP0(n, spec, ampPha, zorevi::false_tag{});
+void carToAmpP0(int n, const float* spectrum, float* ampPha, zorevi::true_tag) {
+    if (n < 8) return carToAmpP0(n, spectrum, ampPha, zorevi::false_tag{});
     const int half = n / 2;
-    const float nyq = spec[1];
+    const float nyq = spectrum[1];
     const __m128 zero = _mm_setzero_ps();
     for (int k = 0; k < half; k += 4) {
         __m128 re, im;
-        loadBins(spec, k, re, im);  // both loads precede the stores of the same positions
+        loadBins(spectrum, k, re, im);  // both loads precede the stores of the same positions
         storePairs(ampPha, k, specMagnitude(re, im), zero);
     }
     ampPha[2 * half] = std::fabs(nyq);
     ampPha[2 * half + 1] = 0.f;
 }
 
-void carToAmpNP(int count, const float* spec, float* amp, zorevi::false_tag) {
+void carToAmpNP(int count, const float* spectrum, float* amp, zorevi::false_tag) {
     if (count <= 0) return;
-    amp[0] = std::fabs(spec[0]);
+    amp[0] = std::fabs(spectrum[0]);
     for (int k = 1; k < count; ++k) {
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         amp[k] = std::sqrt(re * re + im * im);
     }
 }
 
-void carToAmpNP(int count, const float* spec, float* amp, zorevi::true_tag) {
-    if (count < 4) return carToAmpNP(count, spec, amp, zorevi::false_tag{});
+void carToAmpNP(int count, const float* spectrum, float* amp, zorevi::true_tag) {
+    if (count < 4) return carToAmpNP(count, spectrum, amp, zorevi::false_tag{});
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         __m128 re, im;
-        loadBins(spec, k, re, im);
+        loadBins(spectrum, k, re, im);
         _mm_storeu_ps(amp + k, specMagnitude(re, im));
     }
     for (; k < count; ++k) {
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         amp[k] = std::sqrt(re * re + im * im);
     }
 }
@@ -223,10 +223,10 @@ PhaseDiffFactors phaseDiffFactors(int w, int n, double sampleRate, double step) 
 
 // The Nyquist bin of the phase-difference estimator: sr/2 unless its sign flipped since the last
 // frame, then just below.
-void phaseDiffNyquist(int n, double sampleRate, const float* spec, float* ampPha, float* freq,
+void phaseDiffNyquist(int n, double sampleRate, const float* spectrum, float* ampPha, float* freq,
                       float* prevPhase) {
     const int half = n / 2;
-    const float nyq = spec[1];
+    const float nyq = spectrum[1];
     const float q = realPhase(nyq);
     ampPha[2 * half] = std::fabs(nyq);
     ampPha[2 * half + 1] = q;
@@ -236,11 +236,11 @@ void phaseDiffNyquist(int n, double sampleRate, const float* spec, float* ampPha
 }
 } // namespace
 
-bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step, float* ampPha,
+bool cartofreqVS(int w, int n, double sampleRate, const float* spectrum, double step, float* ampPha,
                  float* freq, float* prevPhase, zorevi::false_tag) {
     const PhaseDiffFactors f = phaseDiffFactors(w, n, sampleRate, step);
     const int half = n / 2;
-    const float dc = spec[0];
+    const float dc = spectrum[0];
     ampPha[0] = std::fabs(dc);
     ampPha[1] = realPhase(dc);
     freq[0] = 0.f;
@@ -251,8 +251,8 @@ bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step
         s += f.delta;
         if (s > kSpecTwoPi) s -= kSpecTwoPi;
         e += f.advance;
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         const float a = std::sqrt(re * re + im * im);
         ampPha[2 * k] = a;
         float phi = s;
@@ -267,16 +267,16 @@ bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step
         ampPha[2 * k + 1] = p;
         prevPhase[k] = p;
     }
-    phaseDiffNyquist(n, sampleRate, spec, ampPha, freq, prevPhase);
+    phaseDiffNyquist(n, sampleRate, spectrum, ampPha, freq, prevPhase);
     return zeroAmp;
 }
 
-bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step, float* ampPha,
+bool cartofreqVS(int w, int n, double sampleRate, const float* spectrum, double step, float* ampPha,
                  float* freq, float* prevPhase, zorevi::true_tag) {
-    if (n < 8) return cartofreqVS(w, n, sampleRate, spec, step, ampPha, freq, prevPhase, zorevi::false_tag{});
+    if (n < 8) return cartofreqVS(w, n, sampleRate, spectrum, step, ampPha, freq, prevPhase, zorevi::false_tag{});
     const PhaseDiffFactors f = phaseDiffFactors(w, n, sampleRate, step);
     const int half = n / 2;
-    const float dc = spec[0];
+    const float dc = spectrum[0];
     const __m128 zero = _mm_setzero_ps();
     const __m128 twoPi = _mm_set1_ps(kSpecTwoPi);
     const __m128 invTwoPi = _mm_set1_ps(kSpecInvTwoPi);
@@ -292,7 +292,7 @@ bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step
     const float dcPrevious = prevPhase[0];
     for (int k = 0; k < half; k += 4) {
         __m128 re, im;
-        loadBins(spec, k, re, im);
+        loadBins(spectrum, k, re, im);
         const __m128 a = specMagnitude(re, im);
         const __m128 positive = _mm_cmpgt_ps(a, zero);
         const __m128 phi = specSelect(positive, _mm_add_ps(specAtan2(im, re), s), s);
@@ -315,20 +315,20 @@ bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step
     ampPha[1] = realPhase(dc);
     freq[0] = 0.f;
     prevPhase[0] = dcPrevious;
-    phaseDiffNyquist(n, sampleRate, spec, ampPha, freq, prevPhase);
+    phaseDiffNyquist(n, sampleRate, spectrum, ampPha, freq, prevPhase);
     alignas(16) float mins[4];
     _mm_store_ps(mins, minAmp);
     return !(mins[0] > 0.f && mins[1] > 0.f && mins[2] > 0.f && mins[3] > 0.f);
 }
 
-bool cartofreqR(int w, int n, double sampleRate, const float* spec, float* ampPha, float* freq,
+bool cartofreqR(int w, int n, double sampleRate, const float* spectrum, float* ampPha, float* freq,
                 const float* reassign) {
     const int half = n / 2;
     const float delta = centreShift(w, n);
     const float binHz = static_cast<float>(sampleRate / n);
     const float toHz = static_cast<float>(sampleRate / (2.0 * kSpecPiD));
-    const float dc = spec[0];
-    const float nyq = spec[1];
+    const float dc = spectrum[0];
+    const float nyq = spectrum[1];
     ampPha[0] = std::fabs(dc);
     ampPha[1] = realPhase(dc);
     freq[0] = 0.f;
@@ -336,8 +336,8 @@ bool cartofreqR(int w, int n, double sampleRate, const float* spec, float* ampPh
     float s = 0.f;
     for (int k = 1; k < half; ++k) {
         s = specWrap(s + delta);
-        const float re = spec[2 * k];
-        const float im = spec[2 * k + 1];
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
         const float p2 = re * re + im * im;
         const float a = std::sqrt(p2);
         ampPha[2 * k] = a;

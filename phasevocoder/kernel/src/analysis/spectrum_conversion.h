@@ -20,32 +20,32 @@ namespace tmx_internal
 
 // Plain polar form, no window-centre correction (for spectra already referred to the centre, or
 // whose phase origin does not matter). Zero-amplitude bins get phase 0.
-void carToPol(int n, const float* spec, float* ampPha, zorevi::false_tag);
-void carToPol(int n, const float* spec, float* ampPha, zorevi::true_tag);
+void carToPol(int n, const float* spectrum, float* ampPha, zorevi::false_tag);
+void carToPol(int n, const float* spectrum, float* ampPha, zorevi::true_tag);
 
 // Polar form referred to the centre of a window of w samples.
-void carToPolDetrend(int w, int n, const float* spec, float* ampPha);
+void carToPolDetrend(int w, int n, const float* spectrum, float* ampPha);
 
-// Amplitudes with zero phases; ampPha may be spec itself (in place).
-void carToAmpP0(int n, const float* spec, float* ampPha, zorevi::false_tag);
-void carToAmpP0(int n, const float* spec, float* ampPha, zorevi::true_tag);
+// Amplitudes with zero phases; ampPha may be spectrum itself (in place).
+void carToAmpP0(int n, const float* spectrum, float* ampPha, zorevi::false_tag);
+void carToAmpP0(int n, const float* spectrum, float* ampPha, zorevi::true_tag);
 
 // count contiguous amplitudes of bins 0 .. count-1 (the Nyquist value is never read).
-void carToAmpNP(int count, const float* spec, float* amp, zorevi::false_tag);
-void carToAmpNP(int count, const float* spec, float* amp, zorevi::true_tag);
+void carToAmpNP(int count, const float* spectrum, float* amp, zorevi::false_tag);
+void carToAmpNP(int count, const float* spectrum, float* amp, zorevi::true_tag);
 
 // Frequencies from the phase advance since the previous frame, step samples earlier.
 // prevPhase (N/2 + 1 values, all 0 before the first frame) is read and rewritten. A step of 0
 // ends the run (MessageDie, "analyse-fft:inputstep0"). Returns whether some bin 1 .. N/2-1 has
 // zero amplitude (its phase is then the window-centre shift alone).
-bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step, float* ampPha,
+bool cartofreqVS(int w, int n, double sampleRate, const float* spectrum, double step, float* ampPha,
                  float* freq, float* prevPhase, zorevi::false_tag);
-bool cartofreqVS(int w, int n, double sampleRate, const float* spec, double step, float* ampPha,
+bool cartofreqVS(int w, int n, double sampleRate, const float* spectrum, double step, float* ampPha,
                  float* freq, float* prevPhase, zorevi::true_tag);
 
 // Frequencies by reassignment: reassign[k] = Im(conj(X(k)) * Xd(k)), Xd taken with the window's
 // derivative per sample. The Nyquist bin always gets sr/2. Same result as cartofreqVS.
-bool cartofreqR(int w, int n, double sampleRate, const float* spec, float* ampPha, float* freq,
+bool cartofreqR(int w, int n, double sampleRate, const float* spectrum, float* ampPha, float* freq,
                 const float* reassign);
 
 } // namespace tmx_internal

@@ -14,18 +14,18 @@ namespace {
 std::vector<float> randomSpectrum(int n) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> u(-1.f, 1.f);
-    std::vector<float> spec(n + 2);
-    for (float& v : spec) v = u(rng);
-    return spec;
+    std::vector<float> spectrum(n + 2);
+    for (float& v : spectrum) v = u(rng);
+    return spectrum;
 }
 
 template <class Tag>
 void BM_PhaseDifferenceFrequencies(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> spec = randomSpectrum(n);
+    const std::vector<float> spectrum = randomSpectrum(n);
     std::vector<float> out(n + 2), freq(n / 2 + 1), prev(n / 2 + 1, 0.f);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tmx_internal::cartofreqVS(n, n, 48000.0, spec.data(), n / 4.0, out.data(),
+        benchmark::DoNotOptimize(tmx_internal::cartofreqVS(n, n, 48000.0, spectrum.data(), n / 4.0, out.data(),
                                                            freq.data(), prev.data(), Tag{}));
         benchmark::ClobberMemory();
     }
@@ -36,10 +36,10 @@ BENCHMARK(BM_PhaseDifferenceFrequencies<zorevi::true_tag>)->Arg(1024)->Arg(2048)
 template <class Tag>
 void BM_PolarForm(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> spec = randomSpectrum(n);
+    const std::vector<float> spectrum = randomSpectrum(n);
     std::vector<float> out(n + 2);
     for (auto _ : state) {
-        tmx_internal::carToPol(n, spec.data(), out.data(), Tag{});
+        tmx_internal::carToPol(n, spectrum.data(), out.data(), Tag{});
         benchmark::ClobberMemory();
     }
 }
@@ -48,12 +48,12 @@ BENCHMARK(BM_PolarForm<zorevi::true_tag>)->Arg(2048);
 
 void BM_ReassignedFrequencies(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> spec = randomSpectrum(n);
+    const std::vector<float> spectrum = randomSpectrum(n);
     const std::vector<float> fr = randomSpectrum(n / 2);
     std::vector<float> out(n + 2), freq(n / 2 + 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            tmx_internal::cartofreqR(n, n, 48000.0, spec.data(), out.data(), freq.data(), fr.data()));
+            tmx_internal::cartofreqR(n, n, 48000.0, spectrum.data(), out.data(), freq.data(), fr.data()));
         benchmark::ClobberMemory();
     }
 }

@@ -156,23 +156,23 @@ TEST(SpectrumConversion, ZeroSpectrum)
     const int n = 32, w = 25;
     const double sr = 1000;
     const float delta = static_cast<float>((w - 1) * 2.0 * kPi / (2.0 * n));
-    std::vector<float> spec(n + 2, 0.f), out(n + 2, -1.f), freq(n / 2 + 1), prev(n / 2 + 1, 0.f);
+    std::vector<float> spectrum(n + 2, 0.f), out(n + 2, -1.f), freq(n / 2 + 1), prev(n / 2 + 1, 0.f);
 
     for (bool vec : {false, true})
     {
         if (vec)
-            carToPol(n, spec.data(), out.data(), true_tag{});
+            carToPol(n, spectrum.data(), out.data(), true_tag{});
         else
-            carToPol(n, spec.data(), out.data(), false_tag{});
+            carToPol(n, spectrum.data(), out.data(), false_tag{});
         EXPECT_EQ(out[1], vec ? 0.f : kPiF);  // the vectorised arctangent of +0 at DC is 0
         EXPECT_EQ(out[n + 1], kPiF);
         for (int k = 1; k < n / 2; ++k) EXPECT_EQ(out[2 * k + 1], 0.f) << k;
         for (int k = 0; k <= n / 2; ++k) EXPECT_EQ(out[2 * k], 0.f) << k;
     }
-    carToPolDetrend(w, n, spec.data(), out.data());
+    carToPolDetrend(w, n, spectrum.data(), out.data());
     for (int k = 0; k <= n / 2; ++k) EXPECT_EQ(out[2 * k + 1], 0.f) << k;
 
-    EXPECT_TRUE(cartofreqR(w, n, sr, spec.data(), out.data(), freq.data(), prev.data()));
+    EXPECT_TRUE(cartofreqR(w, n, sr, spectrum.data(), out.data(), freq.data(), prev.data()));
     for (int k = 1; k < n / 2; ++k)
     {
         EXPECT_NEAR(wrapD(out[2 * k + 1] - k * double(delta)), 0.0, 1e-5) << k;
@@ -181,8 +181,8 @@ TEST(SpectrumConversion, ZeroSpectrum)
     for (bool vec : {false, true})
     {
         std::fill(prev.begin(), prev.end(), 0.f);
-        const bool zero = vec ? cartofreqVS(w, n, sr, spec.data(), 4, out.data(), freq.data(), prev.data(), true_tag{})
-                              : cartofreqVS(w, n, sr, spec.data(), 4, out.data(), freq.data(), prev.data(), false_tag{});
+        const bool zero = vec ? cartofreqVS(w, n, sr, spectrum.data(), 4, out.data(), freq.data(), prev.data(), true_tag{})
+                              : cartofreqVS(w, n, sr, spectrum.data(), 4, out.data(), freq.data(), prev.data(), false_tag{});
         EXPECT_TRUE(zero);
         for (int k = 0; k <= n / 2; ++k) EXPECT_EQ(out[2 * k], 0.f);
         for (int k = 1; k < n / 2; ++k) EXPECT_NEAR(wrapD(out[2 * k + 1] - k * double(delta)), 0.0, 1e-5) << k;
@@ -193,9 +193,9 @@ TEST(SpectrumConversion, ZeroSpectrum)
 
 TEST(SpectrumConversion, TwoPointFftWritesOnlyDcAndNyquist)
 {
-    const float spec[4] = {-2.f, 3.f, 99.f, 99.f};
+    const float spectrum[4] = {-2.f, 3.f, 99.f, 99.f};
     float out[4], freq[2] = {-1.f, -1.f}, prev[2] = {0.f, 0.f};
-    EXPECT_FALSE(cartofreqVS(2, 2, 8000, spec, 1, out, freq, prev, false_tag{}));
+    EXPECT_FALSE(cartofreqVS(2, 2, 8000, spectrum, 1, out, freq, prev, false_tag{}));
     EXPECT_EQ(out[0], 2.f);
     EXPECT_EQ(out[1], kPiF);
     EXPECT_EQ(out[2], 3.f);
@@ -203,12 +203,12 @@ TEST(SpectrumConversion, TwoPointFftWritesOnlyDcAndNyquist)
     EXPECT_EQ(freq[0], 0.f);
     EXPECT_EQ(freq[1], 4000.f);
     prev[0] = prev[1] = 0.f;
-    EXPECT_FALSE(cartofreqVS(2, 2, 8000, spec, 1, out, freq, prev, true_tag{}));
+    EXPECT_FALSE(cartofreqVS(2, 2, 8000, spectrum, 1, out, freq, prev, true_tag{}));
     EXPECT_EQ(freq[1], 4000.f);
-    EXPECT_FALSE(cartofreqR(2, 2, 8000, spec, out, freq, prev));
+    EXPECT_FALSE(cartofreqR(2, 2, 8000, spectrum, out, freq, prev));
     EXPECT_EQ(freq[1], 4000.f);
     float amp[1];
-    carToAmpNP(1, spec, amp, true_tag{});
+    carToAmpNP(1, spectrum, amp, true_tag{});
     EXPECT_EQ(amp[0], 2.f);
 }
 
@@ -218,14 +218,14 @@ TEST(SpectrumConversion, NyquistAndDcSignRules)
 {
     const int n = 16;
     const double sr = 48000;
-    std::vector<float> spec(n + 2, 0.f), out(n + 2), freq(n / 2 + 1), prev(n / 2 + 1, 0.f);
+    std::vector<float> spectrum(n + 2, 0.f), out(n + 2), freq(n / 2 + 1), prev(n / 2 + 1, 0.f);
     for (bool vec : {false, true})
     {
         SCOPED_TRACE(vec ? "vectorised" : "scalar");
         auto run = [&](float nyq) {
-            spec[1] = nyq;
-            return vec ? cartofreqVS(n, n, sr, spec.data(), 4, out.data(), freq.data(), prev.data(), true_tag{})
-                       : cartofreqVS(n, n, sr, spec.data(), 4, out.data(), freq.data(), prev.data(), false_tag{});
+            spectrum[1] = nyq;
+            return vec ? cartofreqVS(n, n, sr, spectrum.data(), 4, out.data(), freq.data(), prev.data(), true_tag{})
+                       : cartofreqVS(n, n, sr, spectrum.data(), 4, out.data(), freq.data(), prev.data(), false_tag{});
         };
         std::fill(prev.begin(), prev.end(), 0.f);
         run(1.f);
@@ -240,18 +240,18 @@ TEST(SpectrumConversion, NyquistAndDcSignRules)
         EXPECT_EQ(freq[n / 2], static_cast<float>(24000.0 - 0.1));
         EXPECT_EQ(out[n + 1], 0.f);
     }
-    spec[0] = 0.f;
-    spec[1] = 0.f;
-    carToPol(n, spec.data(), out.data(), false_tag{});
+    spectrum[0] = 0.f;
+    spectrum[1] = 0.f;
+    carToPol(n, spectrum.data(), out.data(), false_tag{});
     EXPECT_EQ(out[1], kPiF);
-    carToPol(n, spec.data(), out.data(), true_tag{});
+    carToPol(n, spectrum.data(), out.data(), true_tag{});
     EXPECT_EQ(out[1], 0.f);  // the vectorised arctangent of +0
-    spec[0] = -3.f;
-    carToPol(n, spec.data(), out.data(), true_tag{});
+    spectrum[0] = -3.f;
+    carToPol(n, spectrum.data(), out.data(), true_tag{});
     EXPECT_NEAR(out[1], kPiF, 1e-6);
     EXPECT_EQ(out[0], 3.f);
-    spec[0] = 3.f;
-    carToPol(n, spec.data(), out.data(), true_tag{});
+    spectrum[0] = 3.f;
+    carToPol(n, spectrum.data(), out.data(), true_tag{});
     EXPECT_EQ(out[1], 0.f);
 }
 
@@ -276,19 +276,19 @@ TEST(SpectrumConversion, AmplitudeOnlyFormsAndInPlaceUse)
     const int n = 64;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-2.f, 2.f);
-    std::vector<float> spec(n + 2);
-    for (float& v : spec) v = u(rng);
-    spec[n] = spec[n + 1] = 0.f;
+    std::vector<float> spectrum(n + 2);
+    for (float& v : spectrum) v = u(rng);
+    spectrum[n] = spectrum[n + 1] = 0.f;
     std::vector<float> ref(n + 2);
-    carToAmpP0(n, spec.data(), ref.data(), false_tag{});
+    carToAmpP0(n, spectrum.data(), ref.data(), false_tag{});
     for (int k = 1; k < n / 2; ++k)
-        EXPECT_FLOAT_EQ(ref[2 * k], std::hypot(spec[2 * k], spec[2 * k + 1]));
-    EXPECT_EQ(ref[0], std::fabs(spec[0]));
-    EXPECT_EQ(ref[n], std::fabs(spec[1]));
+        EXPECT_FLOAT_EQ(ref[2 * k], std::hypot(spectrum[2 * k], spectrum[2 * k + 1]));
+    EXPECT_EQ(ref[0], std::fabs(spectrum[0]));
+    EXPECT_EQ(ref[n], std::fabs(spectrum[1]));
     for (int k = 0; k <= n / 2; ++k) EXPECT_EQ(ref[2 * k + 1], 0.f);
     for (bool vec : {false, true})
     {
-        std::vector<float> inPlace = spec;
+        std::vector<float> inPlace = spectrum;
         if (vec)
             carToAmpP0(n, inPlace.data(), inPlace.data(), true_tag{});
         else
@@ -299,8 +299,8 @@ TEST(SpectrumConversion, AmplitudeOnlyFormsAndInPlaceUse)
     for (int count : {4, 7, 30, n / 2})
     {
         std::vector<float> s(count + 1, -5.f), v(count + 1, -5.f);
-        carToAmpNP(count, spec.data(), s.data(), false_tag{});
-        carToAmpNP(count, spec.data(), v.data(), true_tag{});
+        carToAmpNP(count, spectrum.data(), s.data(), false_tag{});
+        carToAmpNP(count, spectrum.data(), v.data(), true_tag{});
         for (int k = 0; k < count; ++k)
         {
             EXPECT_FLOAT_EQ(s[k], ref[2 * k]) << count << " " << k;
@@ -320,22 +320,22 @@ TEST(SpectrumConversion, VectorisedFormsAgreeWithScalarForms)
     for (int n : {8, 16, 256, 2048})
     {
         SCOPED_TRACE(n);
-        std::vector<float> spec(n + 2);
-        for (float& v : spec) v = u(rng);
-        spec[6] = spec[7] = 0.f;            // a zero bin
-        spec[4] = 0.f;                      // pure imaginary
-        if (n > 8) spec[9] = 1e-30f;        // nearly real, tiny
-        spec[n] = spec[n + 1] = 0.f;
+        std::vector<float> spectrum(n + 2);
+        for (float& v : spectrum) v = u(rng);
+        spectrum[6] = spectrum[7] = 0.f;            // a zero bin
+        spectrum[4] = 0.f;                      // pure imaginary
+        if (n > 8) spectrum[9] = 1e-30f;        // nearly real, tiny
+        spectrum[n] = spectrum[n + 1] = 0.f;
         std::vector<float> a(n + 2), b(n + 2);
-        carToPol(n, spec.data(), a.data(), false_tag{});
-        carToPol(n, spec.data(), b.data(), true_tag{});
+        carToPol(n, spectrum.data(), a.data(), false_tag{});
+        carToPol(n, spectrum.data(), b.data(), true_tag{});
         for (int i = 0; i < n + 2; ++i) EXPECT_NEAR(a[i], b[i], 2e-6) << i;
 
         const double sr = 44100, step = n / 4.0;
         std::vector<float> fa(n / 2 + 1), fb(n / 2 + 1), pa(n / 2 + 1), pb(n / 2 + 1);
         for (int i = 0; i <= n / 2; ++i) pa[i] = pb[i] = u(rng) * 3.f;
-        const bool za = cartofreqVS(n - 3, n, sr, spec.data(), step, a.data(), fa.data(), pa.data(), false_tag{});
-        const bool zb = cartofreqVS(n - 3, n, sr, spec.data(), step, b.data(), fb.data(), pb.data(), true_tag{});
+        const bool za = cartofreqVS(n - 3, n, sr, spectrum.data(), step, a.data(), fa.data(), pa.data(), false_tag{});
+        const bool zb = cartofreqVS(n - 3, n, sr, spectrum.data(), step, b.data(), fb.data(), pb.data(), true_tag{});
         EXPECT_TRUE(za);
         EXPECT_EQ(za, zb);
         for (int k = 0; k <= n / 2; ++k)
@@ -355,15 +355,15 @@ TEST(SpectrumConversion, VectorisedFormsAgreeWithScalarForms)
 
 TEST(SpectrumConversion, ZeroStepEndsTheRun)
 {
-    std::vector<float> spec(18, 1.f), out(18), freq(9), prev(9);
+    std::vector<float> spectrum(18, 1.f), out(18), freq(9), prev(9);
     for (bool vec : {false, true})
     {
         try
         {
             if (vec)
-                cartofreqVS(16, 16, 48000, spec.data(), 0.0, out.data(), freq.data(), prev.data(), true_tag{});
+                cartofreqVS(16, 16, 48000, spectrum.data(), 0.0, out.data(), freq.data(), prev.data(), true_tag{});
             else
-                cartofreqVS(16, 16, 48000, spec.data(), 0.0, out.data(), freq.data(), prev.data(), false_tag{});
+                cartofreqVS(16, 16, 48000, spectrum.data(), 0.0, out.data(), freq.data(), prev.data(), false_tag{});
             ADD_FAILURE() << "no exception";
         }
         catch (const tmx_2_99_122::KernelExit& e)
@@ -449,18 +449,18 @@ TEST(SpectrumConversion, OffCentrePartialsAgainstNumpyReferences)
             std::vector<float> prev(c.n / 2 + 1, 0.f), freq(c.n / 2 + 1), out(c.n + 2);
             for (const auto* frame : {&c.frame1, &c.frame2})
             {
-                std::vector<float> spec(*frame);
-                spec.resize(c.n + 2, 0.f);
+                std::vector<float> spectrum(*frame);
+                spectrum.resize(c.n + 2, 0.f);
                 if (vec)
-                    cartofreqVS(c.w, c.n, c.sr, spec.data(), c.step, out.data(), freq.data(), prev.data(), true_tag{});
+                    cartofreqVS(c.w, c.n, c.sr, spectrum.data(), c.step, out.data(), freq.data(), prev.data(), true_tag{});
                 else
-                    cartofreqVS(c.w, c.n, c.sr, spec.data(), c.step, out.data(), freq.data(), prev.data(), false_tag{});
+                    cartofreqVS(c.w, c.n, c.sr, spectrum.data(), c.step, out.data(), freq.data(), prev.data(), false_tag{});
             }
             for (const auto& r : c.refs) EXPECT_NEAR(freq[r.bin], r.phaseDiffHz, tol) << "bin " << r.bin << (vec ? " vectorised" : "");
         }
-        std::vector<float> spec(c.frame2), freq(c.n / 2 + 1), out(c.n + 2);
-        spec.resize(c.n + 2, 0.f);
-        cartofreqR(c.w, c.n, c.sr, spec.data(), out.data(), freq.data(), c.reassign.data());
+        std::vector<float> spectrum(c.frame2), freq(c.n / 2 + 1), out(c.n + 2);
+        spectrum.resize(c.n + 2, 0.f);
+        cartofreqR(c.w, c.n, c.sr, spectrum.data(), out.data(), freq.data(), c.reassign.data());
         for (const auto& r : c.refs) EXPECT_NEAR(freq[r.bin], r.reassignHz, tol) << "bin " << r.bin;
     }
 }
