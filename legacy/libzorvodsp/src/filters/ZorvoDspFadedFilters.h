@@ -30,6 +30,8 @@ public:
     explicit FadedFilters(int32_t fadeShapeValue) : SignalProcessing(1, 1), fadeShape(fadeShapeValue) {
         ResizeOrThrow(workA_, 512);
         ResizeOrThrow(workB_, 512);
+        ResizeOrThrow(weightA_, 512);
+        ResizeOrThrow(weightB_, 512);
     }
 
     void Process(float* const* outputs, const float* const* inputs, uint32_t n) override {
@@ -46,8 +48,11 @@ public:
     }
     void SetBlockSize(int blockSize) override {
         SignalProcessing::SetBlockSize(blockSize);
-        ResizeOrThrow(workA_, static_cast<size_t>(std::max(blockSize, 1)));
-        ResizeOrThrow(workB_, static_cast<size_t>(std::max(blockSize, 1)));
+        const size_t size = static_cast<size_t>(std::max(blockSize, 1));
+        ResizeOrThrow(workA_, size);
+        ResizeOrThrow(workB_, size);
+        ResizeOrThrow(weightA_, size);
+        ResizeOrThrow(weightB_, size);
         filterA_.SetBlockSize(blockSize);
         filterB_.SetBlockSize(blockSize);
     }
@@ -138,8 +143,13 @@ public:
     }
 
     void Crossfade(float* out, const float* in, uint32_t n, bool adding) {
-        filterA_.ProcessMono(workA_.data(), in, n);
-        filterB_.ProcessMono(workB_.data(), in, n);
+        NextFadeWeights(weightA_.data(), weightB_.data(), n);
+        CrossfadeWeighted(out, in, n, adding, weightA_.data(), weightB_.data());
+    }
+
+    // The weights of copies A and B for the next n samples of the fade (n at most the block
+    // size), advancing the fade positions by n samples exactly as Crossfade does.
+    void NextFadeWeights(float* weightsA, float* weightsB, uint32_t n) {
         for (uint32_t k = 0; k < n; ++k) {
             float wA = fadeA_, wB = fadeB_;
             if (fadeShape == 1 || fadeShape == 2) {
@@ -155,22 +165,90 @@ public:
                 wA = fadeShape == 1 ? c : c * c;
                 wB = fadeShape == 1 ? s : s * s;
             }
-            const float m = wA * workA_[k] + wB * workB_[k];
-            out[k] = adding ? out[k] + m : m;
+            weightsA[k] = wA;
+            weightsB[k] = wB;
             fadeA_ += fadeStepA_;
             fadeB_ += fadeStepB_;
+        }
+    }
+
+    // Both copies over n samples mixed with the given weights; the fade positions do not move.
+    void CrossfadeWeighted(float* out, const float* in, uint32_t n, bool adding, const float* weightsA,
+                           const float* weightsB) {
+        filterA_.ProcessMono(workA_.data(), in, n);
+        filterB_.ProcessMono(workB_.data(), in, n);
+        const float* a = workA_.data();
+        const float* b = workB_.data();
+        if (adding) {
+            for (uint32_t k = 0; k < n; ++k) out[k] += weightsA[k] * a[k] + weightsB[k] * b[k];
+        } else {
+            for (uint32_t k = 0; k < n; ++k) out[k] = weightsA[k] * a[k] + weightsB[k] * b[k];
         }
     }
 
     // n must not exceed the block size last set (512 before).
     void ProcessChannel(float* out, const float* in, uint32_t n, bool adding) {
         ApplyPending();
+        ProcessPending(out, in, n, adding, nullptr);
+    }
+
+    // The weights of one block's fade, computed once for every filter of a bank that fades in
+    // step (same state, samples left, positions, steps and law): `count` samples of weights and
+    // the fade positions after them.
+    struct SharedFade {
+        const float* weightsA = nullptr;
+        const float* weightsB = nullptr;
+        uint32_t count = 0;
+        float endA = 0.0f;
+        float endB = 0.0f;
+    };
+
+    // Samples of the next block of n that are cross-faded (0 outside priming and fades).
+    uint32_t FadeSamplesIn(uint32_t n) const {
+        return std::min(static_cast<uint32_t>(std::max(fadeSamplesLeft_, 0)), n);
+    }
+
+    // Computes a block's shared weights into the given arrays (FadeSamplesIn(n) floats each)
+    // from this filter's fade, without moving it.
+    SharedFade ShareFade(float* weightsA, float* weightsB, uint32_t n) {
+        const float a = fadeA_, b = fadeB_;
+        SharedFade shared;
+        shared.count = FadeSamplesIn(n);
+        NextFadeWeights(weightsA, weightsB, shared.count);
+        shared.weightsA = weightsA;
+        shared.weightsB = weightsB;
+        shared.endA = fadeA_;
+        shared.endB = fadeB_;
+        fadeA_ = a;
+        fadeB_ = b;
+        return shared;
+    }
+
+    // Whether this filter's next block fades exactly as the other's.
+    bool FadesInStepWith(const FadedFilters& other) const {
+        return fadeState_ == other.fadeState_ && fadeSamplesLeft_ == other.fadeSamplesLeft_ &&
+               fadeShape == other.fadeShape && fadeA_ == other.fadeA_ && fadeB_ == other.fadeB_ &&
+               fadeStepA_ == other.fadeStepA_ && fadeStepB_ == other.fadeStepB_;
+    }
+
+    // ProcessChannel after its ApplyPending (owners that apply pending vectors themselves, for
+    // instance to share one fade's weights between channels). With shared weights of this
+    // block's fade (from a filter that fades in step), they replace this filter's own.
+    void ProcessPending(float* out, const float* in, uint32_t n, bool adding, const SharedFade* shared) {
         const uint32_t left = static_cast<uint32_t>(std::max(fadeSamplesLeft_, 0));
+        const uint32_t faded = std::min(left, n);
+        if (faded > 0) {
+            if (shared != nullptr && shared->count == faded) {
+                CrossfadeWeighted(out, in, faded, adding, shared->weightsA, shared->weightsB);
+                fadeA_ = shared->endA;
+                fadeB_ = shared->endB;
+            } else {
+                Crossfade(out, in, faded, adding);
+            }
+        }
         if (left >= n && left > 0) {
-            Crossfade(out, in, n, adding);
             fadeSamplesLeft_ -= static_cast<int32_t>(n);
         } else if (left > 0) {
-            Crossfade(out, in, left, adding);
             fadeSamplesLeft_ = 0;
             if (fadeState_ == FadingToB) fadeState_ = ActiveB;
             if (fadeState_ == FadingToA) fadeState_ = ActiveA;
@@ -227,6 +305,9 @@ private:
     bool immediate_ = false;
     std::vector<float> workA_;
     std::vector<float> workB_;
+    // The weights of copies A and B per sample of a fade block.
+    std::vector<float> weightA_;
+    std::vector<float> weightB_;
 };
 
 class FadedFirTimeDomain : public FadedFilters<FirTimeDomain> {
@@ -280,6 +361,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<FadedHLShelf>> channels_;
+    // One block's fade weights shared by the channels that fade in step, and which ones do.
+    std::vector<float> sharedWeightsA_ = std::vector<float>(512);
+    std::vector<float> sharedWeightsB_ = std::vector<float>(512);
+    std::vector<uint8_t> inStep_;
 };
 
 }  // namespace zorvodsp
