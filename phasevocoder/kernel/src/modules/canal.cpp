@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -21,6 +22,22 @@ constexpr BPTypeE kCursorTypes[4] = {BP_DILATION, BP_TRANSPOSITION, BP_ENV_TRANS
 
 double nearest(double x) {
     return std::nearbyint(x);  // ties to even in the default rounding mode
+}
+
+// Copies n samples, every stride-th of src, to dst. Returns the OR of their bits without the
+// sign: 0 when every sample is 0.0 or -0.0. No branch per sample, so the loops vectorise.
+std::uint32_t cutRun(const float* src, std::size_t stride, float* dst, std::size_t n) {
+    if (stride == 1)
+        std::memcpy(dst, src, n * sizeof(float));
+    else
+        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i * stride];
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, dst + i, sizeof b);
+        bits |= b << 1;
+    }
+    return bits;
 }
 
 }  // namespace
@@ -572,15 +589,19 @@ std::int32_t Canal_Num_Mem::run(bool) {
         F->mIsZero = true;
         if (frameLength >= 1 && ringFrames > 0) {
             const int skip = centred() ? (ringFrames - frameLength) / 2 : 0;
-            std::size_t idx = (static_cast<std::size_t>(g->ringWriteIndex[t]) + static_cast<std::size_t>(skip) * channelCount +
+            const std::size_t stride = static_cast<std::size_t>(channelCount);
+            std::size_t idx = (static_cast<std::size_t>(g->ringWriteIndex[t]) + static_cast<std::size_t>(skip) * stride +
                                static_cast<std::size_t>(mChannel)) % ring.size();
-            for (int i = 0; i < frameLength; ++i) {
-                const float v = ring[idx];
-                F->mBD[i] = v;
-                if (v != 0.0f) F->mIsZero = false;
-                idx += static_cast<std::size_t>(channelCount);
+            // At most two runs: up to the end of the ring, then from its start.
+            std::uint32_t bits = 0;
+            for (std::size_t done = 0, n = static_cast<std::size_t>(frameLength); done < n;) {
+                const std::size_t run = std::min(n - done, (ring.size() - 1 - idx) / stride + 1);
+                bits |= cutRun(ring.data() + idx, stride, &F->mBD[0] + done, run);
+                done += run;
+                idx += run * stride;
                 if (idx >= ring.size()) idx -= ring.size();
             }
+            F->mIsZero = bits == 0;
         }
     }
 

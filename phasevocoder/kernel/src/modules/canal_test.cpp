@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,48 @@ TEST(InputChannel, VaryingWindowReadsEveryFrameFromTheMiddleOfTheRing) {
         checked += length > 512 ? 1 : 0;
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(InputChannel, InterleavedCutsAndTheSilenceTest) {
+    // Three channels through a wrapping ring: channel 0 a ramp, channel 1 negative zeros with one
+    // denormal, channel 2 zeros with one NaN. Only frames holding the odd sample are not silent.
+    constexpr int kChannels = 3;
+    constexpr long kDenormalAt = 5000;
+    constexpr long kNanAt = 7000;
+    Globals g(0, nullptr);
+    g.channelCount = kChannels;
+    g.canal1.kind = "num-mem";
+    g.canal1.sampleRate = 44100;
+    g.canal1.windowSamples = 1024;
+    g.canal1.autoIncrement = false;
+    g.canal1.stepSamples = 300;
+    std::vector<std::unique_ptr<Canal_Num_Mem>> channels;
+    for (int c = 0; c < kChannels; ++c) channels.emplace_back(new_canal_num_mem(&g, &g.canal1, c, 0));
+    Feeder feeder;
+    feeder.channels = kChannels;
+    const long n = 20000;
+    feeder.samples.resize(static_cast<std::size_t>(n * kChannels));
+    for (long i = 0; i < n; ++i) {
+        feeder.samples[static_cast<std::size_t>(i * kChannels)] = static_cast<float>(i + 1);
+        feeder.samples[static_cast<std::size_t>(i * kChannels + 1)] = i == kDenormalAt ? 1e-40f : -0.0f;
+        feeder.samples[static_cast<std::size_t>(i * kChannels + 2)] =
+            i == kNanAt ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+    }
+    int silent = 0;
+    for (int k = 0; k < 60; ++k) {
+        feeder.feed(g);
+        const long first = static_cast<long>(std::nearbyint(channels[0]->position - 511.5));
+        for (auto& ch : channels) ASSERT_EQ(ch->run(true), 0) << k;
+        const DataFrame& f0 = *channels[0]->mOut;
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ(f0.mBD[i], first + i < 0 ? 0.0f : static_cast<float>(first + i + 1)) << k << " " << i;
+        const bool holdsDenormal = first <= kDenormalAt && kDenormalAt < first + 1024;
+        const bool holdsNan = first <= kNanAt && kNanAt < first + 1024;
+        EXPECT_EQ(channels[1]->mOut->mIsZero, !holdsDenormal) << k;
+        EXPECT_EQ(channels[2]->mOut->mIsZero, !holdsNan) << k;
+        silent += channels[1]->mOut->mIsZero ? 1 : 0;
+    }
+    EXPECT_GT(silent, 40);
 }
 
 TEST(InputChannel, WrongKindAndDeletion) {
