@@ -161,7 +161,7 @@ void Module_Canal::print() {
                      LookupMessage(samplePacking == 0 ? "ocanal-son:float" : "ocanal-son:short"), bytesPerSample * 8);
     ComplexParamMess(LookupMessage("icanal:samplerate"), sampleRate / 1000.0);
     if (totalLength == kUnknownSample) {
-        ComplexParamMess("%s", LookupMessage("icanal:duration_unknown"));
+        ComplexParamMess(LookupMessage("icanal:duration_unknown"));
     } else {
         ComplexParamMess(LookupMessage("icanal:duration"), static_cast<long long>(totalLength),
                          static_cast<double>(totalLength) / sampleRate);
@@ -172,9 +172,9 @@ void Module_Canal::print() {
     }
     if (oneChannel) {
         ComplexParamMess(LookupMessage("icanal:processchan"), processedChannel + 1);
-        ComplexParamMess("%s", LookupMessage(keepOthers ? "icanal:keepmultitrue" : "icanal:keepmultifalse"));
+        ComplexParamMess(LookupMessage(keepOthers ? "icanal:keepmultitrue" : "icanal:keepmultifalse"));
     } else {
-        ComplexParamMess("%s", LookupMessage("icanal:processall"));
+        ComplexParamMess(LookupMessage("icanal:processall"));
     }
     const char* unset = LookupMessage("general:unset");
     ComplexParamMess(LookupMessage("icanal:f0file"), f0FileName.empty() ? unset : f0FileName.c_str());

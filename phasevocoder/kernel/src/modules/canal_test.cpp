@@ -522,7 +522,7 @@ TEST(InputChannel, PrintShowsEverySetting) {
         for (const char* expected :
              {"ica-num-mem:moduletype", ":oversampling_ana 8", ":oversampling_synth_skip -1", ":increment-auto 64",
               ":track 1", ":Mminmax 512 2048", ":M 512", ":M 1024", ":M 2048", ":nchans ocanal-son:stereo",
-              ":packingformat ocanal-son:float 32", ":samplerate 44.1", "icanal:duration_unknown", "icanal:processall",
+              ":packingformat ocanal-son:float 32", ":samplerate 44.1", ":duration_unknown", ":processall",
               ":f0file general:unset", ":vuffile -1", ":fixed-pitch-freq 5", ":fixed-pitch-amp 100"})
             if (text.find(expected) == std::string::npos) pvtest::failCheck(__FILE__, __LINE__, expected + ("\n" + text));
     });
