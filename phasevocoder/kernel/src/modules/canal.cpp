@@ -27,15 +27,22 @@ double nearest(double x) {
 // Copies n samples, every stride-th of src, to dst. Returns the OR of their bits without the
 // sign: 0 when every sample is 0.0 or -0.0. No branch per sample, so the loops vectorise.
 std::uint32_t cutRun(const float* src, std::size_t stride, float* dst, std::size_t n) {
-    if (stride == 1)
-        std::memcpy(dst, src, n * sizeof(float));
-    else
-        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i * stride];
     std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t b;
-        std::memcpy(&b, dst + i, sizeof b);
-        bits |= b << 1;
+    if (stride == 1) {
+        std::memcpy(dst, src, n * sizeof(float));
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, dst + i, sizeof b);
+            bits |= b << 1;
+        }
+    } else {
+        // One pass: the gather and the test together.
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, src + i * stride, sizeof b);
+            std::memcpy(dst + i, &b, sizeof b);
+            bits |= b << 1;
+        }
     }
     return bits;
 }
