@@ -313,6 +313,22 @@ TEST(InputChannel, FixedStepCarriesTheModulationOverTwoPoints) {
     in.canal->reset();
     EXPECT_EQ(in.canal->modulation->pitch.phase, 0.0);
     EXPECT_EQ(in.canal->modulation->pitch.factor, 1.0);
+
+    // Not centred on the start ("-U"): the first frame begins at sample 0 and is centred on
+    // 511.5; its segment from the start already carries the modulation over 511 samples.
+    Input late(1024, false, 256);
+    late.g.params.pitchModulation = ModulationParams{5, 5, 100, 100, 0.2};
+    late.g.canal1.centreOnStart = false;
+    late.make();
+    late.feeder.samples = ramp(100000);
+    const double first = modulationFactorAt(5, 100, 511.0 / 44100.0);
+    ASSERT_EQ(late.canal->segTransposition.size(), 2u);
+    EXPECT_EQ(late.canal->segTransposition[0], 1.0);
+    EXPECT_NEAR(late.canal->segTransposition[1], first, 1e-12);
+    ASSERT_EQ(late.frame(), 0);
+    ASSERT_EQ(late.frame(), 0);
+    EXPECT_NEAR(late.out().fhead.mvTransp[0], first, 1e-12);
+    EXPECT_NEAR(late.out().fhead.mvTransp[1], modulationFactorAt(5, 100, (511.0 + 256.0) / 44100.0), 1e-12);
 }
 
 TEST(InputChannel, AutomaticStepBoundsTheStepByTheModulationDepth) {
