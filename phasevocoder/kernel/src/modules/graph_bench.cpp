@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,54 @@ void BM_TwoPartNetworkFrames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * frames * channels);  // frames of all channels
 }
 BENCHMARK(BM_TwoPartNetworkFrames)->Arg(1)->Arg(8)->UseRealTime();
+
+// Two-part memory network as the library drives it: 1024-sample frames at hop 128 cut in part 0
+// (the caller's thread, fed between passes), handed over at a junction, the hop stored by the
+// output channel in part 1 and read by the caller concurrently. Items: frames of all channels.
+void BM_TwoPartMemoryNetwork(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    const int window = 1024;
+    const int hop = 128;
+    const std::int64_t inputFrames = 300 * hop;  // per channel
+    std::int64_t cut = 0;
+    std::vector<float> block(static_cast<std::size_t>(channels) * window);
+    for (auto _ : state) {
+        Globals g(0, nullptr);
+        g.channelCount = channels;
+        g.canal1.kind = "num-mem";
+        g.canal1.sampleRate = 48000;
+        g.canal1.windowSamples = window;
+        g.canal1.autoIncrement = false;
+        g.canal1.stepSamples = hop;
+        for (int c = 0; c < channels; ++c) {
+            g.patches.push_back(new_patch(new_canal_num_mem(&g, &g.canal1, c, 0)));
+            push_module(g.patches.back(), new_threadconnector(&g, c, 0));
+            push_module(g.patches.back(), new StoredLength(&g, c, hop));
+            push_module(g.patches.back(), new_ocanal_mem(&g, c));
+        }
+        g.prepareThreads(&g);
+        pthread_create(&g.parts[1].threadHandle, nullptr, tmx_2_99_122::run_part_patch_v2, &g.parts[1]);
+        std::int64_t fed = 0;
+        std::vector<float>& ring = g.inputRing[0];
+        do {
+            for (int k = g.framesRequested[0]; k > 0 && fed < inputFrames; --k, ++fed) {
+                std::fill_n(ring.begin() + g.ringWriteIndex[0], channels, 0.25f);
+                g.ringWriteIndex[0] += channels;
+                if (g.ringWriteIndex[0] >= static_cast<int>(ring.size())) g.ringWriteIndex[0] = 0;
+                --g.framesRequested[0];
+            }
+            if (fed >= inputFrames) g.inputEnded = true;
+            g.parts[0].run(1);
+            ++cut;
+            while (g.outputBuffer.getData(block.data(), window) > 0) {
+            }
+        } while (g.parts[0].status != -1);
+        for (Module_Patch* p : g.patches) delete p;
+        g.patches.clear();
+    }
+    state.SetItemsProcessed(cut * channels);
+}
+BENCHMARK(BM_TwoPartMemoryNetwork)->Arg(1)->Arg(8)->UseRealTime();
 
 void BM_Mixer(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
