@@ -208,8 +208,12 @@ public:
     // Both copies over n samples mixed with the given weights; the fade positions do not move.
     void CrossfadeWeighted(float* out, const float* in, uint32_t n, bool adding, const float* weightsA,
                            const float* weightsB) {
-        filterA_.ProcessMono(workA_.data(), in, n);
-        filterB_.ProcessMono(workB_.data(), in, n);
+        if constexpr (requires { T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n); }) {
+            T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n);
+        } else {
+            filterA_.ProcessMono(workA_.data(), in, n);
+            filterB_.ProcessMono(workB_.data(), in, n);
+        }
         const float* a = workA_.data();
         const float* b = workB_.data();
         if (adding) {
