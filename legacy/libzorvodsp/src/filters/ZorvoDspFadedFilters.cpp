@@ -82,6 +82,7 @@ void MultiFadedHLShelf::SetNumChannels(uint32_t count) {
         channels_[i]->Prepare(samplerate_, static_cast<uint32_t>(std::max(blockSize_, 1)), true);
     }
     ResizeOrThrow(inStep_, count);
+    ResizeOrThrow(sameChange_, count);
     SetNumInputs(count);
     SetNumOutputs(count);
 }
@@ -91,15 +92,30 @@ void MultiFadedHLShelf::Process(float* const* outputs, const float* const* input
     auto active = [&](size_t i) {
         return connectionStatus_.inputsConnected[i] > 0 && connectionStatus_.outputsConnected[i] > 0;
     };
-    // Every channel takes its pending change first. The channels change together, so their fades
-    // run in step: the weights are computed once, from the first channel that fades, for every
-    // channel whose fade is that one's.
-    FadedHLShelf* leader = nullptr;
+    // Every channel takes its pending change first. The channels change together: the first
+    // channel that takes a change designs it, the others with the same change copy that design.
+    FadedHLShelf* designer = nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (!active(i)) continue;
-        channels_[i]->ApplyPending();
-        if (leader == nullptr && channels_[i]->FadeSamplesIn(n) > 0) leader = channels_[i].get();
+        if (designer == nullptr) {
+            if (channels_[i]->PendsAs(*channels_[i])) designer = channels_[i].get();
+            sameChange_[i] = 0;
+        } else {
+            sameChange_[i] = channels_[i]->PendsAs(*designer);
+        }
     }
+    for (size_t i = 0; i < count; ++i) {
+        if (!active(i)) continue;
+        if (designer != nullptr && sameChange_[i])
+            channels_[i]->ApplyPendingAs(*designer);
+        else
+            channels_[i]->ApplyPending();
+    }
+    // Their fades then run in step: the weights are computed once, from the first channel that
+    // fades, for every channel whose fade is that one's.
+    FadedHLShelf* leader = nullptr;
+    for (size_t i = 0; i < count && leader == nullptr; ++i)
+        if (active(i) && channels_[i]->FadeSamplesIn(n) > 0) leader = channels_[i].get();
     FadedHLShelf::SharedFade shared;
     if (leader != nullptr) {
         for (size_t i = 0; i < count; ++i) inStep_[i] = active(i) && channels_[i]->FadesInStepWith(*leader);

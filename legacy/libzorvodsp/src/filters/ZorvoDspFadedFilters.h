@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "filters/ZorvoDspFilter.h"
@@ -69,7 +71,36 @@ public:
         if (immediate) ApplyPending();
     }
 
-    void ApplyPending() {
+    void ApplyPending() { applyPending(nullptr); }
+
+    // Whether this filter's pending change and machine are those of the other: the same finite
+    // vector (bit for bit), state, immediate bit and fade time.
+    bool PendsAs(const FadedFilters& other) const {
+        if (!pendingSet_ || !other.pendingSet_ || immediate_ != other.immediate_ || fadeState_ != other.fadeState_ ||
+            !(fadeTimeMs == other.fadeTimeMs) || pending_.size() != other.pending_.size())
+            return false;
+        for (float value : pending_)
+            if (!std::isfinite(value)) return false;
+        return std::memcmp(pending_.data(), other.pending_.data(), pending_.size() * sizeof(float)) == 0;
+    }
+
+    // ApplyPending of a change that `leader` (of the same kind and rate, whose PendsAs held
+    // before) has just applied: the copy taking the vector becomes a copy of the leader's, the
+    // same design made once for a bank, then continues this filter's memory as ApplyPending does.
+    void ApplyPendingAs(const FadedFilters& leader) { applyPending(&leader); }
+
+private:
+    void takePending(T& to, const T* designed) {
+        if constexpr (std::is_copy_assignable_v<T>) {
+            if (designed != nullptr) {
+                to = *designed;  // same-sized arrays: no allocation
+                return;
+            }
+        }
+        to.SetCoefficients(pending_.data());
+    }
+
+    void applyPending(const FadedFilters* leader) {
         const bool priming = fadeState_ == PrimingB || fadeState_ == PrimingA;
         if (!pendingSet_ && !priming) return;
         if (pendingSet_ && (immediate_ || !(fadeTimeMs > 0.0f))) {
@@ -77,7 +108,7 @@ public:
             const bool fromA = fadeState_ == ActiveA || fadeState_ == FadingToB || fadeState_ == PrimingB;
             T& to = fromA ? filterB_ : filterA_;
             T& from = fromA ? filterA_ : filterB_;
-            to.SetCoefficients(pending_.data());
+            takePending(to, leader == nullptr ? nullptr : fromA ? &leader->filterB_ : &leader->filterA_);
             to.CopyState(from);
             pendingSet_ = false;
             fadeSamplesLeft_ = 0;
@@ -88,7 +119,7 @@ public:
         switch (fadeState_) {
         case ActiveA:
             fadeSamplesLeft_ = blockSize_;
-            filterB_.SetCoefficients(pending_.data());
+            takePending(filterB_, leader == nullptr ? nullptr : &leader->filterB_);
             filterB_.CopyState(filterA_);
             pendingSet_ = false;
             fadeA_ = linear ? 1.0f : 0.0f;
@@ -98,7 +129,7 @@ public:
             break;
         case ActiveB:
             fadeSamplesLeft_ = blockSize_;
-            filterA_.SetCoefficients(pending_.data());
+            takePending(filterA_, leader == nullptr ? nullptr : &leader->filterA_);
             filterA_.CopyState(filterB_);
             pendingSet_ = false;
             fadeA_ = linear ? 0.0f : kHalfPi;
@@ -142,6 +173,8 @@ public:
         }
     }
 
+public:
+
     void Crossfade(float* out, const float* in, uint32_t n, bool adding) {
         NextFadeWeights(weightA_.data(), weightB_.data(), n);
         CrossfadeWeighted(out, in, n, adding, weightA_.data(), weightB_.data());
@@ -175,8 +208,12 @@ public:
     // Both copies over n samples mixed with the given weights; the fade positions do not move.
     void CrossfadeWeighted(float* out, const float* in, uint32_t n, bool adding, const float* weightsA,
                            const float* weightsB) {
-        filterA_.ProcessMono(workA_.data(), in, n);
-        filterB_.ProcessMono(workB_.data(), in, n);
+        if constexpr (requires { T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n); }) {
+            T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n);
+        } else {
+            filterA_.ProcessMono(workA_.data(), in, n);
+            filterB_.ProcessMono(workB_.data(), in, n);
+        }
         const float* a = workA_.data();
         const float* b = workB_.data();
         if (adding) {
@@ -361,6 +398,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<FadedHLShelf>> channels_;
+    // Which channels take the same change as the first that takes one (designed once).
+    std::vector<uint8_t> sameChange_;
     // One block's fade weights shared by the channels that fade in step, and which ones do.
     std::vector<float> sharedWeightsA_ = std::vector<float>(512);
     std::vector<float> sharedWeightsB_ = std::vector<float>(512);
