@@ -1,0 +1,329 @@
+// The STFT analyser: set-up from the parameter record, frame filling for every coding, the queue
+// protocol with the stages of later parts standing in as position movers, the transient overlap
+// table and phase locking of hand-built regions.
+#include "analyser/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "analyser/raw_fft.h"
+#include "globals/globals.h"
+#include "tmx/exceptions.h"
+
+namespace {
+
+constexpr double kFftTestPi = 3.14159265358979323846;
+
+// Input frames, the raw FFT module and the analysis module of channel 0, track 0.
+struct AnalyserRig {
+    Globals g{0, nullptr};
+    DataFrame src;
+    std::unique_ptr<Fft_Module> raw;
+    std::unique_ptr<Module_Analyseur> m;
+    Fft* fft = nullptr;
+    double position = 0;
+
+    explicit AnalyserRig(int W, int N = 1024, double sr = 48000.0, void (*configure)(Globals&) = nullptr)
+        : src(W, SIGNAL, true, FloatAllocator()) {
+        BPF& w = g.breakPoints[BP_WINDOW1];
+        w.clear();
+        w.push_back(0.0, W / sr);
+        g.analysis1.fftSize = N;
+        g.channelCount = 1;
+        g.ffts1.assign(1, nullptr);
+        if (configure) configure(g);
+        src.fhead.mSampleRate = sr;
+        src.fhead.mWindowLength = W;
+        m.reset(new_analyseur(&g.analysis1, &g, 0, 0, eFFT));
+        fft = new Fft(m.get(), 0);
+        m->algorithm = fft;
+        fft->init(&g.analysis1);
+        raw = std::make_unique<Fft_Module>(&g, 0, 0, N, false);
+        raw->connect(&src);
+        m->connect(raw->mOut);
+    }
+    // The next frame of a cosine of f Hz, hop samples on.
+    std::int32_t step(double f, double hop, bool silent = false) {
+        const int W = src.fhead.mWindowLength;
+        for (int n = 0; n < W; ++n)
+            src.mBD[n] = silent ? 0.0f : static_cast<float>(0.5 * std::cos(2 * kFftTestPi * f * (position + n) / 48000.0));
+        src.mIsZero = silent;
+        src.fhead.mDisplacement = src.fhead.mHop = hop;
+        src.fhead.mInTime = position / 48000.0;
+        position += hop;
+        EXPECT_EQ(raw->run(true), kRunDelivered);
+        return m->run(true);
+    }
+    std::int32_t end() {
+        src.fhead.mEndOfStream = true;
+        raw->run(true);
+        return m->run(true);
+    }
+    AnaFrame& out() { return *static_cast<AnaFrame*>(m->mOut); }
+};
+
+}  // namespace
+
+TEST(FftAnalyser, InitTranslatesTheParameters) {
+    struct Case {
+        void (*configure)(Globals&);
+        std::int32_t coding;
+    };
+    const Case cases[] = {
+        {[](Globals&) {}, TMX_COMPLEX},
+        {[](Globals& g) { g.analysis1.detectTrans = true; }, AMPFREQPS},
+        {[](Globals& g) { g.analysis1.preserveTrans = true; }, AMPFREQPS},
+        {[](Globals& g) { g.analysis1.synTrans = true; }, AMPPHASE},
+        {[](Globals& g) { g.analysis1.dataType = AMPFREQ; }, AMPFREQ},
+    };
+    for (const Case& c : cases) {
+        AnalyserRig r(1024, 1000, 48000.0, c.configure);
+        EXPECT_EQ(r.fft->fftSize, 1024);
+        EXPECT_EQ(r.fft->dataType, c.coding);
+        EXPECT_EQ(r.g.fftSize[0], 1024);
+    }
+    AnalyserRig conf(512, 512, 48000.0, [](Globals& g) { g.analysis1.tdG = 3; });
+    EXPECT_EQ(conf.fft->trConfidence, 9.0f);
+    AnalyserRig noConf(512, 512, 48000.0, [](Globals& g) { g.analysis1.tdG = -1; });
+    EXPECT_EQ(noConf.fft->trConfidence, 6.25f);
+    AnalyserRig act(512, 512, 48000.0, [](Globals& g) {
+        g.analysis1.tdAct = -3;
+        g.analysis1.tdHoff = -5;
+    });
+    EXPECT_EQ(act.fft->tdActFactor, 3.0f);
+    EXPECT_EQ(act.fft->tdHoldOff, -3.0f);
+
+    // Inter-channel synchronisation over every channel when no list is given; a channel the
+    // input lacks is refused.
+    AnalyserRig icps(512, 512, 48000.0, [](Globals& g) {
+        g.channelCount = 4;
+        g.ffts1.assign(4, nullptr);
+        g.params.icpsFrequency = 500;
+    });
+    EXPECT_EQ(icps.fft->icpsChannels, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(icps.fft->dataType, AMPFREQPS);
+    EXPECT_THROW(AnalyserRig(512, 512, 48000.0,
+                             [](Globals& g) {
+                                 g.channelCount = 4;
+                                 g.params.icpsFrequency = 500;
+                                 g.params.icpsChannels = {1, 4};
+                             }),
+                 tmx_2_99_122::ParameterError);
+}
+
+TEST(FftAnalyser, ConnectRequestsTheSpectraOfItsCoding) {
+    struct Case {
+        void (*configure)(Globals&);
+        std::uint32_t request;
+        bool queue;
+    };
+    const Case cases[] = {
+        {[](Globals&) {}, kPreFftComplex, false},
+        {[](Globals& g) { g.analysis1.dataType = AMPPHASE; }, kPreFftAmp | kPreFftPhase, false},
+        {[](Globals& g) { g.analysis1.dataType = AMPFREQPS; }, kPreFftAmp | kPreFftPhase | kPreFftFreq, false},
+        {[](Globals& g) { g.analysis1.detectTrans = true; },
+         kPreFftAmp | kPreFftPhase | kPreFftFreq | kPreFftTimeReass | kPreFftTimeReassD, true},
+    };
+    for (const Case& c : cases) {
+        AnalyserRig r(1024, 1024, 48000.0, c.configure);
+        EXPECT_EQ(r.g.preFftRequest[0], c.request);
+        EXPECT_EQ(r.fft->useQueue, c.queue);
+        EXPECT_EQ(r.fft->frameQueue.size(), c.queue ? 1 : 0);
+        EXPECT_EQ(r.out().mFrameClass, eFrameAnaFrame);
+        EXPECT_FLOAT_EQ(r.fft->binWidth, 46.875f);
+    }
+}
+
+TEST(FftAnalyser, DirectModeCopiesTheSpectrumOfEachCoding) {
+    // Complex: the raw module's spectrum, bit for bit (no normalisation).
+    AnalyserRig c(1024);
+    EXPECT_EQ(c.step(1875.0, 256), kRunDelivered);
+    const AnaFrame& o = c.out();
+    ASSERT_EQ(o.mCplx.size(), c.raw->output()->spectrumView().size());
+    for (int k = 0; k < o.mCplx.size(); ++k) ASSERT_EQ(o.mCplx[k], c.raw->output()->spectrumView()[k]);
+    EXPECT_TRUE(o.mPeakBins.empty());
+    EXPECT_EQ(c.fft->frameQueue.size(), 0);
+
+    // Amplitude and phase with normalisation: amplitudes scaled by the window factor, phases not.
+    AnalyserRig n(1024, 1024, 48000.0, [](Globals& g) {
+        g.analysis1.dataType = AMPPHASE;
+        g.analysis1.noSync = g.analysis1.outputData = true;
+    });
+    n.step(1875.0, 256);
+    const float scale = n.g.windowBank[0][0].normfact();
+    EXPECT_TRUE(n.out().specNorm);
+    EXPECT_NEAR(n.out().mAmp[40], n.raw->output()->mAmp[40] * scale, 1e-6);
+    EXPECT_NEAR(n.out().mAmp[40], 0.5, 1e-3);
+    EXPECT_EQ(n.out().mPha[40], n.raw->output()->mPha[40]);
+    EXPECT_TRUE(n.out().mPeakBins.empty());  // no consumer of the regions
+
+    // Amplitude and frequency with phase locking: frequencies, regions and codes.
+    AnalyserRig p(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.dataType = AMPFREQPS; });
+    p.step(1875.0, 256);
+    p.step(1875.0, 256);
+    const AnaFrame& f = p.out();
+    EXPECT_NEAR(f.mFre[40], 1875.0, 0.05);
+    ASSERT_GE(f.mPeakBins.size(), 1);
+    EXPECT_EQ(f.mRegionBounds.size(), f.mPeakBins.size() + 1);
+    EXPECT_EQ(f.mRegionBounds2[f.mRegionBounds2.size() - 1], f.mRegionBounds[f.mRegionBounds.size() - 1] + 1);
+    ASSERT_EQ(f.mPhaseLock.size(), 513);
+    EXPECT_EQ(f.mPhaseLock[40], 0);
+    EXPECT_EQ(f.mPhaseLock[39], 1);
+    EXPECT_EQ(f.mPhaseLock[41], -1);
+
+    // Silence: a silent frame, zero frequencies, no regions.
+    EXPECT_EQ(p.step(0, 256, true), kRunDelivered);
+    EXPECT_TRUE(p.out().mIsZero);
+    EXPECT_TRUE(p.out().mPeakBins.empty());
+    for (float v : p.out().mFre) EXPECT_EQ(v, 0.0f);
+
+    // The end, and every run after it.
+    EXPECT_EQ(p.end(), kRunEnd);
+    EXPECT_TRUE(p.out().fhead.mEndOfStream);
+    EXPECT_EQ(p.m->run(false), kRunEnd);
+    EXPECT_EQ(p.m->run(true), kRunEnd);
+}
+
+TEST(FftAnalyser, QueueProtocolWithStandInStages) {
+    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.preserveTrans = true; });
+    ASSERT_TRUE(r.fft->useQueue);
+    // The priming frame is recycled at the first run; each run delivers its own frame.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
+        EXPECT_DOUBLE_EQ(r.out().fhead.mInTime, 256.0 * i / 48000.0);
+        EXPECT_EQ(r.fft->frameQueue.size(), 0);  // no stage looks ahead: every frame is recycled
+        EXPECT_TRUE(r.out().reassTimeReady);
+        EXPECT_EQ(r.out().reassTimeSq.size(), 513);
+    }
+    EXPECT_EQ(r.g.ffts1[0], r.fft);
+    // Frames are recycled, not made: at most the priming frame and the current one exist.
+    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 2);
+    EXPECT_EQ(r.end(), kRunEnd);
+    EXPECT_EQ(r.m->run(false), kRunEnd);
+    // A reset leaves exactly one primed frame and accepts a new signal.
+    r.m->reset();
+    EXPECT_EQ(r.fft->frameQueue.size(), 1);
+    EXPECT_FALSE(r.fft->eofReached);
+    r.src.fhead.mEndOfStream = false;
+    EXPECT_EQ(r.step(1875.0, 256), kRunDelivered);
+}
+
+TEST(FftAnalyser, TransientOverlapTable) {
+    // A Hann window of 1024 samples: 24 entries, 1 for the first, gains between 1 and 2.
+    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.preserveTrans = true; });
+    ASSERT_EQ(r.g.transOverlapIndex.size(), 24);
+    ASSERT_EQ(r.g.transOverlapGain.size(), 24);
+    EXPECT_EQ(r.g.transOverlapGain[0], 1.0f);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(r.g.transOverlapIndex[i], static_cast<float>(i));
+        EXPECT_GE(r.g.transOverlapGain[i], 1.0f);
+        EXPECT_LE(r.g.transOverlapGain[i], 2.0f);
+    }
+    // The step n/1 reaches beyond the window: no overlap, gain 1. The step n/2 from the
+    // symmetric window's first maximum reaches one sample: gain (2 s + p) / (p + s).
+    EXPECT_EQ(r.g.transOverlapGain[1], 1.0f);
+    const SWindow& w = r.g.windowBank[0].back();
+    const int k = static_cast<int>(std::max_element(w.mWindow.begin(), w.mWindow.end()) - w.mWindow.begin());
+    const float p = w.mWindow[k] * w.mWindow[k];
+    const float s = k + 512 <= 1023 ? w.mWindow[k + 512] * w.mWindow[k + 512] : 0.0f;
+    EXPECT_FLOAT_EQ(r.g.transOverlapGain[2], (2 * s + p) / (p + s));
+
+    // A window of 10 samples: steps of 0 from i = 11 on take gain 1, and the table is complete.
+    AnalyserRig small(10, 16, 48000.0, [](Globals& g) { g.analysis1.preserveTrans = true; });
+    ASSERT_EQ(small.g.transOverlapGain.size(), 24);
+    for (int i = 11; i < 24; ++i) EXPECT_EQ(small.g.transOverlapGain[i], 1.0f);
+}
+
+TEST(FftAnalyser, WindowLongerThanTheFftEndsTheRun) {
+    AnalyserRig r(1024, 1024);
+    FftFrame in(*r.raw->output());
+    in.fhead.mWindowLength = 2048;
+    EXPECT_THROW(r.fft->run_analysis(&in, r.m->mOut), tmx_2_99_122::KernelExit);
+}
+
+namespace {
+
+// A frame of n bins with frequencies in bins (N T = 1), one region per listed peak.
+struct LockRig {
+    AnalyserRig r{1024, 1024, 1024.0, [](Globals& g) { g.analysis1.dataType = AMPFREQPS; }};
+    AnaFrame f{1026, AMPFREQPS, false};
+    zorevi::Container::ZorEVIVector<float> d;
+    LockRig() {
+        r.fft->psFactor = 0.5f;
+        r.fft->mtdBWSing = 4.0f;
+        r.fft->samplePeriod = 1.0 / 1024.0;
+        f.fhead.mWindowLength = 1024;
+        f.mPhaseLock.assign(513, 0);
+        d.assign(513, 1.0f);
+        for (int k = 0; k < 513; ++k) f.mFre[k] = static_cast<float>(k);
+        for (int k = 0; k < 513; ++k) f.mAmp[k] = 1.0f;
+    }
+    void regions(std::initializer_list<int> bounds, std::initializer_list<int> peaks) {
+        f.mRegionBounds.clear();
+        f.mPeakBins.clear();
+        for (int b : bounds) f.mRegionBounds.push_back(b);
+        for (int p : peaks) f.mPeakBins.push_back(p);
+    }
+    void run() { r.fft->phase_sync_no_transients(&f, 0.0f, d); }
+};
+
+}  // namespace
+
+TEST(PhaseLock, WidePeakIsCappedAt127And128) {
+    LockRig l;
+    ASSERT_EQ(l.r.g.minWindowLength[0], 1024);  // f = 0.75 bins
+    l.regions({0, 401}, {200});
+    for (int k = 0; k <= 400; ++k) l.f.mFre[k] = 200.0f;  // every bin follows the centre
+    l.d[200] = 0.0f;
+    l.f.mAmp[200] = 10.0f;
+    l.run();
+    for (int m = 0; m <= 400; ++m) {
+        const int expected = m >= 73 && m <= 328 ? 200 - m : 0;
+        ASSERT_EQ(l.f.mPhaseLock[m], expected) << m;
+    }
+}
+
+TEST(PhaseLock, CentresByDistanceAmplitudeAndFallback) {
+    LockRig l;
+    // Region 0..9: two candidates, the stronger wins; region 10..11 has none and takes its
+    // listed peak; region 12..20: a candidate of amplitude 0 never wins.
+    l.regions({0, 10, 12, 21}, {3, 11, 15});
+    l.d[3] = 0.1f;
+    l.d[6] = 0.2f;
+    l.f.mAmp[6] = 5.0f;
+    l.d[16] = 0.1f;
+    l.f.mAmp[16] = 0.0f;
+    // Measured frequencies: bins 4 and 8 drift away from bin 6's.
+    l.f.mFre[8] = 8.0f;
+    l.f.mFre[7] = 6.2f;
+    l.f.mFre[5] = 6.3f;
+    l.f.mFre[4] = 7.0f;
+    l.f.mFre[10] = 11.0f;
+    for (int k = 12; k <= 20; ++k) l.f.mFre[k] = 15.0f;
+    l.run();
+    const int expected[] = {0, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 0, 3, 2, 1, 0, -1, -2, -3, -4, -5};
+    for (int m = 0; m <= 20; ++m) EXPECT_EQ(l.f.mPhaseLock[m], expected[m]) << m;
+    EXPECT_TRUE(l.r.fft->zeroAmpMask.empty());
+}
+
+TEST(PhaseLock, MaskedBinsFollowTheStrongerNeighbour) {
+    LockRig l;
+    // A peakless region (listed peak 0) with bin 2 masked between amplitudes 2 and 3.
+    l.regions({0, 5}, {0});
+    l.f.mAmp[1] = 2.0f;
+    l.f.mAmp[2] = 0.0f;
+    l.f.mAmp[3] = 3.0f;
+    l.f.mHasZeroBins = true;
+    l.r.fft->zeroAmpMask.assign(513, false);
+    l.r.fft->zeroAmpMask[2] = true;
+    l.run();
+    EXPECT_EQ(l.f.mPhaseLock[2], 1);
+    EXPECT_EQ(l.f.mPhaseLock[1], 0);
+    EXPECT_EQ(l.f.mPhaseLock[3], 0);
+    // With zero bins the mask is kept and renewed from the amplitudes.
+    ASSERT_EQ(l.r.fft->zeroAmpMask.size(), 513);
+    EXPECT_TRUE(l.r.fft->zeroAmpMask[2]);
+    EXPECT_FALSE(l.r.fft->zeroAmpMask[1]);
+}
