@@ -406,7 +406,12 @@ Fft::Position Fft::afpPhaseSync() {
         for (int k = 0; k < nf; ++k)
             deviation[k] = std::fabs(static_cast<float>(f->mFre[k] * nt) - static_cast<float>(k));
         if (nf > 0 && globals()->sse2Support) deviation[nf - 1] = 0.0f;
-        phase_sync_no_transients(f, 0.0f, deviation);
+        // The transient amplitude factor and relaxation belong to the peak processor, which this
+        // build does not contain: no relaxation.
+        if (preserveTrans && !f->mTransMask.empty() && (f->transOnset || f->transAttack || f->transRestart))
+            phase_sync_with_transients(f, f->transOnset, 1.0f, -1.0f, 0.0f, 0.0f, deviation);
+        else
+            phase_sync_no_transients(f, 0.0f, deviation);
     }
     return pos;
 }

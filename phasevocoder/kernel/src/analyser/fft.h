@@ -64,6 +64,11 @@ public:
     // Phase locking of one frame's bins to their spectral peaks (codes in mPhaseLock).
     void phase_sync_no_transients(AnaFrame* frame, float, const zorevi::Container::ZorEVIVector<float>& d);
 
+    void phase_sync_with_transients(AnaFrame* frame, bool onset, float ampFac, float relax, float relaxTo, float,
+                                    const zorevi::Container::ZorEVIVector<float>& d);
+    // The transient stage's completion of a frame's transient extent.
+    void completeMinMaxPos(AnaFrame*) {}
+
     // Ends the run when an option needs a stage this build does not contain.
     void refuseAbsentStages() const;
 
@@ -138,6 +143,9 @@ public:
     int transHistoryPos = 0;
 
 private:
+    void expireTransientSlots(double now);
+    void lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<float>& d, bool transients, bool onset,
+                     int slot, bool relaxed);
     AnaFrame* newQueueFrame();
     void primeQueue();
     void fillOverlapTable();

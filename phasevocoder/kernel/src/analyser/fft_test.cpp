@@ -327,3 +327,74 @@ TEST(PhaseLock, MaskedBinsFollowTheStrongerNeighbour) {
     EXPECT_TRUE(l.r.fft->zeroAmpMask[2]);
     EXPECT_FALSE(l.r.fft->zeroAmpMask[1]);
 }
+
+TEST(PhaseLock, SixteenthOnsetReusesTheOldestSlot) {
+    LockRig l;
+    l.regions({0, 10, 20}, {5, 15});
+    for (int k = 10; k < 20; ++k) l.f.mFre[k] = 15.0f;
+    l.f.mTransMask.assign(513, false);
+    for (int m = 0; m < 10; ++m) l.f.mTransMask[m] = true;
+    auto& times = l.r.fft->psyncTimes;
+    // Fifteen onsets 1 ms apart fill slots 1 .. 15 (windows of 1 s keep them all alive).
+    for (int i = 0; i < 15; ++i) {
+        l.f.fhead.mInTime = 0.001 * i;
+        l.r.fft->phase_sync_with_transients(&l.f, true, 1.0f, -1.0f, 0.0f, 0.0f, l.d);
+        EXPECT_EQ(times[static_cast<std::size_t>(i + 1)], 0.001 * i);
+        EXPECT_EQ(l.r.fft->psyncTransLabel[3], i + 1);  // the transient region's bins
+        for (int m = 0; m < 10; ++m) l.f.mTransMask[m] = true;
+    }
+    // Make slot 7 the oldest; the 16th onset takes it.
+    times[7] = -0.5;
+    l.f.fhead.mInTime = 0.02;
+    l.r.fft->phase_sync_with_transients(&l.f, true, 1.0f, -1.0f, 0.0f, 0.0f, l.d);
+    EXPECT_EQ(times[7], 0.02);
+    EXPECT_EQ(l.r.fft->psyncTransLabel[3], 7);
+    EXPECT_EQ(l.r.fft->psyncTransLabel[12], 0);
+    // Onset codes stay 0 in the transient region; the region after it is locked to its peak.
+    EXPECT_EQ(l.f.mPhaseLock[3], 0);
+    EXPECT_EQ(l.f.mPhaseLock[14], 1);
+    // The mask beyond the last boundary is cleared, within it kept.
+    EXPECT_TRUE(l.f.mTransMask[3]);
+    // Half a window (0.5 s) later every transient is forgotten.
+    l.f.fhead.mInTime = 0.55;
+    l.r.fft->phase_sync_no_transients(&l.f, 0.0f, l.d);
+    EXPECT_TRUE(l.r.fft->psyncTransLabel.empty());
+    EXPECT_EQ(times[7], -AnaFrame::kNoTime);
+}
+
+TEST(PhaseLock, TransientRegionsAreRestoredAndBoundTheirNeighbours) {
+    LockRig l;
+    // Region 0..9 is transient (no onset): its saved values come back and it is not locked.
+    // Region 10..30 has its centre at 25 and transient bins 15..16 on the centre's left.
+    l.regions({0, 10, 31}, {5, 25});
+    l.f.mTransMask.assign(513, false);
+    for (int m = 0; m < 10; ++m) l.f.mTransMask[m] = true;
+    l.f.mTransMask[15] = l.f.mTransMask[16] = true;
+    l.f.savedAmp.assign(513, 7.0f);
+    l.f.savedFreq.assign(513, 3.0f);
+    for (int k = 10; k <= 30; ++k) l.f.mFre[k] = 25.0f;
+    l.f.mFre[20] = 30.0f;  // the centre's run stops at bin 21
+    l.d[25] = 0.0f;
+    l.f.mAmp[25] = 4.0f;
+    l.f.mPhaseLock[2] = 5;
+    l.r.fft->phase_sync_with_transients(&l.f, false, 1.0f, -1.0f, 0.0f, 0.0f, l.d);
+    for (int m = 0; m < 10; ++m) {
+        EXPECT_EQ(l.f.mAmp[m], 7.0f);
+        EXPECT_EQ(l.f.mFre[m], 3.0f);
+        EXPECT_EQ(l.f.mPhaseLock[m], 0);
+    }
+    // The centre's run stops at bin 21; the bins up to the transient bin 16 take the free bin
+    // after it, 17, as their target; the bins between stay free.
+    EXPECT_EQ(l.f.mPhaseLock[24], 1);
+    EXPECT_EQ(l.f.mPhaseLock[21], 4);
+    for (int m = 17; m <= 20; ++m) EXPECT_EQ(l.f.mPhaseLock[m], 0) << m;
+    for (int m = 10; m <= 16; ++m) EXPECT_EQ(l.f.mPhaseLock[m], 17 - m) << m;
+    EXPECT_EQ(l.f.mPhaseLock[30], -5);
+    // Without saved amplitudes a transient region is set to the smallest level.
+    LockRig e;
+    e.regions({0, 10}, {5});
+    e.f.mTransMask.assign(513, false);
+    for (int m = 0; m < 10; ++m) e.f.mTransMask[m] = true;
+    e.r.fft->phase_sync_with_transients(&e.f, false, 1.0f, -1.0f, 0.0f, 0.0f, e.d);
+    EXPECT_EQ(e.f.mAmp[4], 1.1920929e-07f);
+}
