@@ -74,6 +74,10 @@ void Fft::init(ParametresAnalyseur* p) {
     tdHoldOff = std::max(-std::fabs(p->tdAct), p->tdHoff);
     if (p->tdG > 0) trConfidence = p->tdG * p->tdG;
     trThreshFac = p->trThreshFac;
+    trBandEnt = p->tdNumEnt;
+    trEvalStrength = p->trEvalStrength;
+    harmTrBandsNumParts = p->harmTrBandsNumParts;
+    harmTrBandsBw = p->harmTrBandsBw;
     tdBandLimitLow = p->tdBand[0];
     tdBandLimitHigh = p->tdBand[1];
 
@@ -199,6 +203,8 @@ void Fft::initWindowDependencies() {
         tdBinHigh = N / 2 - 1;
     }
     tdBandsReady = false;
+    getTDBands();
+    if (harmTrBandsNumParts > 0 && harmTrBandsBw > 0) getTDHarmBands();
 
     avTransTime = estimateAVTransTimeNW();
     actTime = tdActFactor * avTransTime;

@@ -69,6 +69,12 @@ public:
     // The transient stage's completion of a frame's transient extent.
     void completeMinMaxPos(AnaFrame*) {}
 
+    // Transient detection bands over [tdBinLow, tdBinHigh]: levels of bands of 8 sub-bands,
+    // padded with empty bands to a multiple of 4 (sets histNumBands), and the evaluation bands.
+    void getTDBands();
+    // Harmonic detection bands (sets harmTrBands).
+    void getTDHarmBands();
+
     // Ends the run when an option needs a stage this build does not contain.
     void refuseAbsentStages() const;
 
@@ -137,6 +143,17 @@ public:
     zorevi::Container::ZorEVIVectorDC<float> windowAmpSpectrum;
     zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> windowSpectrum;
     zorevi::Container::ZorEVIVector<float> deviation;  // per bin, phase locking
+    float trBandEnt = 10.0f;       // level-1 band width in units of mtdBWSing ("-td_nument")
+    int trEvalStrength = 1;        // "-td_evstre"
+    int tdBandCount = 8;           // sub-bands per band
+    int histNumBands = 0;
+    int harmTrBands = 0;
+    int harmTrBandsNumParts = 0;
+    float harmTrBandsBw = 1.5f;
+    std::vector<Range<int>> tdBandRanges;             // detection bands
+    std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
+    std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing
+    std::vector<std::vector<float>> tdBandWeights;    // one value per harmonic band
     bool envRequested = false;
     bool synTrans = false;
     double lastTransTime = -kNoTime;

@@ -398,3 +398,71 @@ TEST(PhaseLock, TransientRegionsAreRestoredAndBoundTheirNeighbours) {
     e.r.fft->phase_sync_with_transients(&e.f, false, 1.0f, -1.0f, 0.0f, 0.0f, e.d);
     EXPECT_EQ(e.f.mAmp[4], 1.1920929e-07f);
 }
+
+TEST(TransientBands, LevelsOfEightSubBands) {
+    AnalyserRig r(1024, 1024);
+    Fft& f = *r.fft;
+    // d = round(min(100, 10 x 1) / 8) = 1 over 100 bins: 93, 43, 26, ... bands down to
+    // floor(100 / k) = 8, 224 in all (a multiple of 4 already).
+    f.tdBinLow = 1;
+    f.tdBinHigh = 100;
+    f.mtdBWSing = 1.0f;
+    f.trBandEnt = 10.0f;
+    f.trEvalStrength = 0;
+    f.getTDBands();
+    ASSERT_EQ(f.histNumBands, 224);
+    EXPECT_EQ(f.tdBandRanges[0].first, 1);
+    EXPECT_EQ(f.tdBandRanges[0].last, 8);
+    EXPECT_EQ(f.tdBandRanges[92].last, 100);
+    EXPECT_EQ(f.tdBandRanges[93].first, 1);  // level 2: 16 bins, 2 apart
+    EXPECT_EQ(f.tdBandRanges[93].last, 16);
+    EXPECT_EQ(f.tdBandRanges[93 + 42].last, 100);
+    EXPECT_EQ(f.tdBandRanges[93 + 43].last, 24);  // level 3
+    EXPECT_EQ(f.tdBandRanges[93 + 43 + 25].last, 99);  // bin 100 is in no band of level 3
+    EXPECT_EQ(f.tdEvalBands.size(), 93u);
+    // Strength over the detection band, or the whole spectrum.
+    f.trEvalStrength = 1;
+    f.getTDBands();
+    ASSERT_EQ(f.tdEvalBands.size(), 1u);
+    EXPECT_EQ(f.tdEvalBands[0].last, 100);
+    f.trEvalStrength = 2;
+    f.getTDBands();
+    EXPECT_EQ(f.tdEvalBands[0].last, 512);
+    // 101 bins: 94 + 43 + 26 + ... = 225, padded with three empty bands.
+    f.tdBinHigh = 101;
+    f.getTDBands();
+    EXPECT_EQ(f.histNumBands, 228);
+    EXPECT_EQ(f.tdBandRanges.back().last, -1);
+    // Narrower than 8 sub-bands: no band at all.
+    f.tdBinHigh = 7;
+    f.getTDBands();
+    EXPECT_EQ(f.histNumBands, 0);
+    f.tdBinHigh = 0;
+    EXPECT_THROW(f.getTDBands(), tmx_2_99_122::InternalError);
+}
+
+TEST(TransientBands, HarmonicBands) {
+    AnalyserRig r(1024, 1024);
+    Fft& f = *r.fft;
+    f.tdBinLow = 1;
+    f.tdBinHigh = 100;
+    f.mtdBWSing = 4.0f;
+    f.harmTrBandsNumParts = 4;
+    f.harmTrBandsBw = 1.5f;
+    f.getTDHarmBands();
+    // u = round(1.5 x 4 x 0.5) = 3; c = 1; spacings from 8 while 4 F + 3 <= 100 (up to 24),
+    // multiples of a taken spacing skipped: 8 .. 15, 17, 19, 21 and 23 are taken.
+    EXPECT_EQ(f.harmTrBands, 12);
+    ASSERT_EQ(f.tdBandSets.size(), 12u);
+    ASSERT_FALSE(f.tdBandSets[0].empty());
+    EXPECT_EQ(f.tdBandSets[0][0].first, 5);
+    EXPECT_EQ(f.tdBandSets[0][0].last, 11);
+    EXPECT_EQ(f.tdBandSets[0].size(), 12u);  // h up to (100 - 3) / 8
+    EXPECT_EQ(f.tdBandWeights[0].size(), 12u);
+    EXPECT_EQ(f.tdBandSets[11][0].first, 20);  // spacing 23
+    // One spacing fewer (window of 4 sub-bands less): padded with empty lists to 4.
+    f.tdBinHigh = 40;  // 4 F + 3 <= 40: F = 8 and 9
+    f.getTDHarmBands();
+    EXPECT_EQ(f.harmTrBands, 4);
+    EXPECT_TRUE(f.tdBandSets[3].empty());
+}
