@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "analyser/raw_fft.h"
 #include "globals/globals.h"
@@ -43,6 +44,20 @@ struct AnalyserRig {
         raw = std::make_unique<Fft_Module>(&g, 0, 0, N, false);
         raw->connect(&src);
         m->connect(raw->mOut);
+    }
+    // The next frame of arbitrary samples, hop samples on.
+    std::int32_t stepWith(const std::vector<float>& x, double hop) {
+        bool zero = true;
+        for (int n = 0; n < src.fhead.mWindowLength; ++n) {
+            src.mBD[n] = x[static_cast<std::size_t>(n)];
+            zero = zero && x[static_cast<std::size_t>(n)] == 0.0f;
+        }
+        src.mIsZero = zero;
+        src.fhead.mDisplacement = src.fhead.mHop = hop;
+        src.fhead.mInTime = position / 48000.0;
+        position += hop;
+        EXPECT_EQ(raw->run(true), kRunDelivered);
+        return m->run(true);
     }
     // The next frame of a cosine of f Hz, hop samples on.
     std::int32_t step(double f, double hop, bool silent = false) {
@@ -465,4 +480,46 @@ TEST(TransientBands, HarmonicBands) {
     f.getTDHarmBands();
     EXPECT_EQ(f.harmTrBands, 4);
     EXPECT_TRUE(f.tdBandSets[3].empty());
+}
+
+TEST(FftAnalyser, ExtremeInputsGiveFiniteFrames) {
+    const int W = 2048;
+    std::vector<std::vector<float>> signals;
+    signals.emplace_back(W, 0.0f);   // silence
+    signals.emplace_back(W, 1.0f);   // DC, full scale
+    std::vector<float> noise(W), impulse(W, 0.0f), nyquist(W), tiny(W);
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < W; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        noise[n] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        nyquist[n] = n % 2 ? -1.0f : 1.0f;
+        tiny[n] = (n % 3 - 1) * 1e-42f;  // denormal levels
+    }
+    impulse[W / 2] = 1.0f;
+    for (auto* v : {&noise, &impulse, &nyquist, &tiny}) signals.push_back(*v);
+    auto configure = [](Globals& g) { g.analysis1.dataType = AMPFREQPS; };
+    for (int N : {2048, 4096}) {  // window equal to the FFT size, and zero padded
+        AnalyserRig r(W, N, 48000.0, configure);
+        for (const auto& x : signals)
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                r.stepWith(x, 512);
+                const AnaFrame& o = r.out();
+                for (int k = 0; k < o.mAmp.size(); ++k) {
+                    ASSERT_TRUE(std::isfinite(o.mAmp[k])) << N << " bin " << k;
+                    ASSERT_TRUE(std::isfinite(o.mPha[k])) << N << " bin " << k;
+                    ASSERT_TRUE(std::isfinite(o.mFre[k])) << N << " bin " << k;
+                }
+                for (int k = 0; k < o.mPhaseLock.size(); ++k) {
+                    ASSERT_GE(k + o.mPhaseLock[k], 0);
+                    ASSERT_LT(k + o.mPhaseLock[k], o.mPhaseLock.size());
+                }
+            }
+    }
+    // A step of 0 takes reassignment, except on the first frame, where it reaches the
+    // phase-difference estimator and ends the run.
+    AnalyserRig z(W, W, 48000.0, configure);
+    z.stepWith(noise, 512);
+    EXPECT_EQ(z.stepWith(noise, 0), kRunDelivered);
+    AnalyserRig first(W, W, 48000.0, configure);
+    EXPECT_THROW(first.stepWith(noise, 0), tmx_2_99_122::KernelExit);
 }
