@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "analyser/raw_fft.h"
 #include "globals/globals.h"
+#include "testsupport/capture.h"
+#include "tmx/messages.h"
 #include "tmx/exceptions.h"
 
 namespace {
@@ -522,4 +526,50 @@ TEST(FftAnalyser, ExtremeInputsGiveFiniteFrames) {
     EXPECT_EQ(z.stepWith(noise, 0), kRunDelivered);
     AnalyserRig first(W, W, 48000.0, configure);
     EXPECT_THROW(first.stepWith(noise, 0), tmx_2_99_122::KernelExit);
+}
+
+TEST(FftAnalyser, PrintoutUnderTheTestCatalogue) {
+    PV_IN_FRESH_PROCESS({
+        PV_CHECK(pvtest::installCapture());
+        setenv("TMXADMIN", (std::string(ZORVO_BINARY_DIR) + "/share/tmx-test").c_str(), 1);
+        std::string base = std::string(ZORVO_BINARY_DIR) + "/bin";
+        LoadMessages(base, "english");
+        AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) {
+            g.analysis1.dataType = AMPFREQPS;
+            g.channelCount = 2;
+            g.ffts1.assign(2, nullptr);
+            g.params.icpsFrequency = 500;
+        });
+        pvtest::takeCaptured();
+        r.m->print();
+        const std::string text = pvtest::takeCaptured();
+        // Parameter lines are printed as "area : key value" (the name column cut at the colon).
+        const char* lines[] = {
+            "analyse-fft:moduletype",
+            ":windowtype hanning",
+            ":fftsize 1024",
+            ":nchans 513",
+            ":specdef 46.875000",
+            ":specres ",
+            ":transientmode general:off",
+            ":icps_state general:on",
+            ":icps_freq 500.000000",
+            ":icps_chan  0, 1",
+            ":vufon_off general:off",
+            ":keepenv general:off",
+            ":analdatatype analyse-fft:linampfreqps",
+            ":specnorm general:off",
+        };
+        std::size_t at = 0;
+        for (const char* line : lines) {
+            const std::size_t found = text.find(line, at);
+            if (found == std::string::npos) pvtest::failCheck(__FILE__, __LINE__, std::string(line) + " in\n" + text);
+            at = found;
+        }
+        r.raw->print();
+        const std::string raw = pvtest::takeCaptured();
+        PV_CHECK(raw.find("analyse-pre-fft:moduletype") != std::string::npos);
+        PV_CHECK(raw.find(":freq general:on") != std::string::npos);
+        PV_CHECK(raw.find(":complex general:off") != std::string::npos);
+    });
 }
