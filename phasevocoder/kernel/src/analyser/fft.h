@@ -75,6 +75,17 @@ public:
     // Harmonic detection bands (sets harmTrBands).
     void getTDHarmBands();
 
+    // Where the transient peaks of a frame lie in time (s): resynthesises the peaks whose maximum
+    // bin is in transBins and returns the time of the envelope's maximum (the attack end). A
+    // non-negative onset, offset or spread on entry asks for that value (onset -2^62: none).
+    double getTransStartEndPosition(double x, const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& transBins,
+                                    const zorevi::Container::VectorSlice<float>& amp,
+                                    const zorevi::Container::VectorSlice<float>& phase,
+                                    const zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>>& spectrum,
+                                    const zorevi::Container::ZorEVIVectorDC<int>& minima,
+                                    const zorevi::Container::ZorEVIVectorDC<int>& maxima, int a, int b, double& onset,
+                                    double& offset, double& spread);
+
     // Ends the run when an option needs a stage this build does not contain.
     void refuseAbsentStages() const;
 
@@ -154,6 +165,7 @@ public:
     std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
     std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing
     std::vector<std::vector<float>> tdBandWeights;    // one value per harmonic band
+    zorevi::Container::ZorEVIVectorDC<float> transSignal;  // N: scratch of the position estimate
     bool envRequested = false;
     bool synTrans = false;
     double lastTransTime = -kNoTime;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyser/raw_fft.h"
+#include "fft_interface.h"
 #include "globals/globals.h"
 #include "testsupport/capture.h"
 #include "tmx/messages.h"
@@ -572,4 +573,95 @@ TEST(FftAnalyser, PrintoutUnderTheTestCatalogue) {
         PV_CHECK(raw.find(":freq general:on") != std::string::npos);
         PV_CHECK(raw.find(":complex general:off") != std::string::npos);
     });
+}
+
+namespace {
+
+// The raw spectrum (as the FFT gives it) of a frame holding `signal`, as N/2 + 1 bins.
+zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> positionSpectrum(const std::vector<float>& signal, int N) {
+    std::vector<float> p(static_cast<std::size_t>(N) + 2, 0.0f);
+    std::copy(signal.begin(), signal.end(), p.begin());
+    EXPECT_EQ(libfft::realfft(p.data(), p.data(), N, 1), 1);
+    zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> bins;
+    bins.resize(N / 2 + 1);
+    bins[0] = {p[0], 0.0f};
+    bins[N / 2] = {p[1], 0.0f};
+    for (int k = 1; k < N / 2; ++k) bins[k] = {p[2 * k], p[2 * k + 1]};
+    return bins;
+}
+
+}  // namespace
+
+TEST(TransientPosition, WithoutTransientPeaks) {
+    AnalyserRig r(1024, 1024);
+    zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl> trans;
+    trans.assign(513, false);
+    zorevi::Container::ZorEVIVectorDC<int> minima, maxima;
+    minima.push_back(0);
+    minima.push_back(20);
+    maxima.push_back(10);
+    zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> none;
+    const AnaFrame& f = r.out();
+    double onset = 0, offset = 0, spread = 0;
+    const double x = 2.0, T = 1 / 48000.0, c = 511.5;
+    const double end = r.fft->getTransStartEndPosition(x, trans, f.mAmp, f.mPha, none, minima, maxima, 4, 1024, onset,
+                                                       offset, spread);
+    EXPECT_DOUBLE_EQ(end, x - c * T);
+    EXPECT_EQ(onset, -AnaFrame::kNoTime);
+    EXPECT_DOUBLE_EQ(offset, x + c * T);
+    EXPECT_TRUE(std::isnan(spread));
+}
+
+TEST(TransientPosition, ClickAndDecay) {
+    // A click at sample 300 of a 1024-sample window: the envelope rises in one sample and falls
+    // in one. With a step of 1 the onset is one sample before, the offset one sample after.
+    const int N = 1024, W = 1024;
+    AnalyserRig r(W, N);
+    const double x = 1.0, T = 1 / 48000.0, c = (W - 1) / 2.0;
+    std::vector<float> click(W, 0.0f);
+    click[300] = 1.0f;
+    const auto bins = positionSpectrum(click, N);
+    zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl> trans;
+    trans.assign(513, false);
+    trans[100] = true;
+    zorevi::Container::ZorEVIVectorDC<int> minima, maxima;
+    minima.push_back(0);
+    minima.push_back(512);
+    maxima.push_back(100);
+    double onset = 0, offset = 0, spread = 0;
+    const AnaFrame& f = r.out();
+    const double end =
+        r.fft->getTransStartEndPosition(x, trans, f.mAmp, f.mPha, bins, minima, maxima, 1, W, onset, offset, spread);
+    EXPECT_NEAR(end, x + (300 - c) * T, 1e-9);
+    EXPECT_NEAR(onset, x + (299 - c) * T, 1e-3 * T);
+    EXPECT_NEAR(offset, x + (301 - c) * T, 1e-3 * T);
+    EXPECT_NEAR(spread, 0.0, 1e-3 * T);
+    // A peak whose maximum bin is not marked contributes nothing.
+    trans[100] = false;
+    trans[50] = true;
+    onset = offset = 0;
+    spread = -1;
+    EXPECT_DOUBLE_EQ(r.fft->getTransStartEndPosition(x, trans, f.mAmp, f.mPha, bins, minima, maxima, 1, W, onset, offset,
+                                                     spread),
+                     x - c * T);
+    EXPECT_EQ(spread, -1.0);  // not asked for
+
+    // A linear rise from sample 200 to 400 and a decay to zero at 600: with a step of 8 the fit
+    // finds the rise start at 200 and the offset at 600.
+    std::vector<float> ramp(W, 0.0f);
+    for (int n = 200; n <= 400; ++n) ramp[static_cast<std::size_t>(n)] = (n - 200) / 200.0f;
+    for (int n = 400; n <= 600; ++n) ramp[static_cast<std::size_t>(n)] = (600 - n) / 200.0f;
+    trans[100] = true;
+    onset = offset = 0;
+    r.fft->getTransStartEndPosition(x, trans, f.mAmp, f.mPha, positionSpectrum(ramp, N), minima, maxima, 8, W, onset,
+                                    offset, spread);
+    EXPECT_NEAR(onset, x + (200 - c) * T, 0.5 * T);
+    EXPECT_NEAR(offset, x + (600 - c) * T, 0.5 * T);
+    // The maximum within a step of the window end: the offset is the window's end.
+    std::vector<float> late(W, 0.0f);
+    late[W - 3] = 1.0f;
+    onset = offset = 0;
+    r.fft->getTransStartEndPosition(x, trans, f.mAmp, f.mPha, positionSpectrum(late, N), minima, maxima, 8, W, onset,
+                                    offset, spread);
+    EXPECT_NEAR(offset, x + (W - 3 + c) * T, 1e-9);
 }
