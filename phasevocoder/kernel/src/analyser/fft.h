@@ -66,8 +66,9 @@ public:
 
     void phase_sync_with_transients(AnaFrame* frame, bool onset, float ampFac, float relax, float relaxTo, float,
                                     const zorevi::Container::ZorEVIVector<float>& d);
-    // The transient stage's completion of a frame's transient extent.
-    void completeMinMaxPos(AnaFrame*) {}
+    // Re-divides the transient regions of a frame into peaks and minima (peak bins mPeakBins,
+    // minimum starts mRegionBounds, minimum ends mRegionBounds2).
+    void completeMinMaxPos(AnaFrame* frame);
 
     // Transient detection bands over [tdBinLow, tdBinHigh]: levels of bands of 8 sub-bands,
     // padded with empty bands to a multiple of 4 (sets histNumBands), and the evaluation bands.
@@ -165,6 +166,7 @@ public:
     std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
     std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing
     std::vector<std::vector<float>> tdBandWeights;    // one value per harmonic band
+    zorevi::Container::ZorEVIVectorDC<int> minMaxPeaks, minMaxStarts, minMaxEnds;  // scratch
     zorevi::Container::ZorEVIVectorDC<float> transSignal;  // N: scratch of the position estimate
     bool envRequested = false;
     bool synTrans = false;
@@ -181,6 +183,12 @@ private:
     bool classifiesSinusoids() const;
     Position endPos() { return frameQueue.end(); }
 };
+
+// Scans the amplitudes of bins b .. end of a region starting at a for peaks and minima, appending
+// them to the lists; a region still rising at its end gets end as its last peak.
+void updateRegion(const zorevi::Container::VectorSlice<float>& A, zorevi::Container::ZorEVIVectorDC<int>& peaks,
+                  zorevi::Container::ZorEVIVectorDC<int>& starts, zorevi::Container::ZorEVIVectorDC<int>& ends, int a,
+                  int b, int end, zorevi::Container::ZorEVIVectorDC<std::uint8_t>& flags);
 
 // The catalogue text naming a coding (bits 0x1F00 of code).
 const char* getCodeName(std::int32_t code);

@@ -665,3 +665,62 @@ TEST(TransientPosition, ClickAndDecay) {
                                     offset, spread);
     EXPECT_NEAR(offset, x + (W - 3 + c) * T, 1e-9);
 }
+
+TEST(TransientRegions, UpdateRegionExample) {
+    // A = 1, 3, 3, 3, 1, 2 with a = b = 0 and end = 5: the flat maximum at 1..3 gives the peak 2,
+    // the minimum at 4 goes to both boundary lists, the flags of bins 4 and 5 are cleared and the
+    // rising end becomes the last peak.
+    std::vector<float> values = {1, 3, 3, 3, 1, 2};
+    zorevi::Container::VectorSlice<float> A(values.data(), 6, 1);
+    zorevi::Container::ZorEVIVectorDC<int> peaks, starts, ends;
+    zorevi::Container::ZorEVIVectorDC<std::uint8_t> flags;
+    flags.assign(6, 7);
+    updateRegion(A, peaks, starts, ends, 0, 0, 5, flags);
+    ASSERT_EQ(peaks.size(), 2);
+    EXPECT_EQ(peaks[0], 2);
+    EXPECT_EQ(peaks[1], 5);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0], 4);
+    EXPECT_EQ(ends[0], 4);
+    EXPECT_EQ(flags[3], 7);
+    EXPECT_EQ(flags[4], 0);
+    EXPECT_EQ(flags[5], 0);
+    // A flat stretch reaching the end yields no extremum inside it.
+    std::vector<float> flat = {1, 2, 2, 2, 2, 2};
+    zorevi::Container::VectorSlice<float> F(flat.data(), 6, 1);
+    peaks.clear();
+    starts.clear();
+    ends.clear();
+    updateRegion(F, peaks, starts, ends, 0, 0, 5, flags);
+    ASSERT_EQ(peaks.size(), 1);
+    EXPECT_EQ(peaks[0], 5);
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST(TransientRegions, CompleteMinMaxPosRedividesTransientRuns) {
+    LockRig l;
+    AnaFrame& f = l.f;
+    for (int k = 0; k < 513; ++k) f.mAmp[k] = 1.0f;
+    // Two regions 0..9 and 10..19 with peaks 5 and 15; outside the transient the lists stay.
+    l.regions({0, 10, 20}, {5, 15});
+    f.mRegionBounds2 = f.mRegionBounds;
+    f.mTransMask.assign(513, false);
+    l.r.fft->completeMinMaxPos(&f);
+    ASSERT_EQ(f.mPeakBins.size(), 2);
+    EXPECT_EQ(f.mPeakBins[1], 15);
+    ASSERT_EQ(f.mRegionBounds.size(), 3);
+    EXPECT_EQ(f.mRegionBounds[2], 20);
+    // The second peak in the transient, whose restored amplitudes hold two peaks (12 and 17).
+    f.mTransMask[15] = true;
+    const float shape[] = {1, 2, 5, 3, 2, 4, 6, 8, 3, 1};
+    for (int k = 0; k < 10; ++k) f.mAmp[10 + k] = shape[k];
+    l.r.fft->completeMinMaxPos(&f);
+    ASSERT_EQ(f.mPeakBins.size(), 3);
+    EXPECT_EQ(f.mPeakBins[0], 5);
+    EXPECT_EQ(f.mPeakBins[1], 12);
+    EXPECT_EQ(f.mPeakBins[2], 17);
+    ASSERT_EQ(f.mRegionBounds.size(), 4);
+    EXPECT_EQ(f.mRegionBounds[1], 10);
+    EXPECT_EQ(f.mRegionBounds[2], 14);
+    EXPECT_EQ(f.mRegionBounds[3], 20);
+}
