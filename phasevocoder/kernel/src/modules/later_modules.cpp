@@ -13,14 +13,9 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) Module* new_fft(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_fft"); }
-__attribute__((weak)) Module* new_raw_fft(Globals*, int, int, bool) { absentModule("new_raw_fft"); }
 __attribute__((weak)) Module* new_lpc(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_lpc"); }
 __attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
 __attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }
 __attribute__((weak)) Module* new_synthetiseur(Globals*, int) { absentModule("new_synthetiseur"); }
 __attribute__((weak)) Module* new_resampler(Globals*, int) { absentModule("new_resampler"); }
-__attribute__((weak)) AnalyserDelaySettings analyser_delay_settings(Module*) {
-    absentModule("analyser_delay_settings");
-}
 __attribute__((weak)) double resampler_delay(Module*) { absentModule("resampler_delay"); }

@@ -149,7 +149,7 @@ TEST(KernelStartUp, ErrorsAndStops) {
             const char* text;      // a piece of the text
         } cases[] = {
             {{"-Imem", "-M1024", "-R48000", "-numC", "-3", "--"}, "19 -1 ", "-numC"},
-            {{"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"}, "33 -1 ", "new_raw_fft"},
+            {{"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"}, "33 -1 ", "new_synthetiseur"},
             {{"-Imem", "-M1024", "-R48000", "-Fclip", "filter.txt", "--"}, "33 -1 ", "clipping"},
             {{"-Imem", "-M1024", "-R48000", "out.aiff"}, "17 -42 ", ""},
             {{"-Imem", "-M1024", "--"}, "19 -1 ", "sample rate"},

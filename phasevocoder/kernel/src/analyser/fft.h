@@ -1,0 +1,195 @@
+#pragma once
+// The STFT analyser: the analysis algorithm of the kernel's FFT analysis modules. It turns each
+// spectrum frame of its track's raw FFT module into an analysis frame, keeps the frames in a
+// queue while its stages (transients, sinusoid classification, phase locking, voiced/unvoiced
+// frequency, envelope modification, peak processing) work on them, each from its own position,
+// and delivers the oldest finished frame. One object per channel and track, driven by the thread
+// part that runs its module; it allocates at set-up and recycles its frames through the queue.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analyser/ana_frame.h"
+#include "analyser/analysis_module.h"
+#include "frames/fft_frame.h"
+#include "tmx/queue.h"
+
+class Globals;
+class ParametresAnalyseur;
+
+class Fft : public AnalysisMethod {
+public:
+    using FrameQueue = tmx_2_99_122::TMXQueue<AnaFrame*, tmx_2_99_122::PDestruct<AnaFrame*>>;
+    using Position = FrameQueue::iterator;
+    static constexpr double kNoTime = AnaFrame::kNoTime;
+    static constexpr int kStageCount = 14;
+    // Stage positions in frameQueue.
+    enum StageE : int {
+        kSinClass = 0, kTransPeaks = 1, kTransDetect = 2, kTransDetectCopy = 3, kCurrTrans = 4, kCurrTransEnd = 5,
+        kPhaseSync = 6, kPhaseSyncCopy = 7, kVuf = 8, kModEnv = 9, kModEnvEnd = 10, kModEnvInternal = 11,
+        kPeaks = 12, kOutput = 13,
+    };
+
+    Fft(Module_Analyseur* owner, int channel);
+    ~Fft() override;
+
+    void init(ParametresAnalyseur* params) override;
+    int run_analysis(DataFrame* input, DataFrame* output) override;
+    void fct_connect(Module_Analyseur* m, DataFrame* input) override;
+    void fct_print(Module_Analyseur* m) override;
+    void reset() override;
+
+    void initWindowDependencies();
+    double estimateAVTransTimeNW() const;
+    bool needCplxWithTrend() const;
+    void fixFrameIteratorsFromEnd();
+    // Fills an analysis frame from a spectrum frame: ISEOF, ISZERO (silent) or ISACTIV.
+    int InitProcessing(const FftFrame& input, AnaFrame* frame);
+    void prepareEnvelopeWarp(const DataFrame& input, AnaFrame* frame);
+    void adjustMinPos(AnaFrame* frame);
+
+    // Stages; each returns the queue position whose frame (and every later one) must stay queued.
+    Position afpClassifySinusoids();
+    Position afpClassifyTransPeaks();
+    Position afpTransdetect(bool);
+    Position afpMoveCurrFrameTransDet();
+    Position afpSyncAllChannels(Position& m);
+    Position afpPhaseSync();
+    Position afpFinalizeVUF();
+    Position afpModifyEnv();
+    Position afpProcessPeaks();
+
+    // Phase locking of one frame's bins to their spectral peaks (codes in mPhaseLock).
+    void phase_sync_no_transients(AnaFrame* frame, float, const zorevi::Container::ZorEVIVector<float>& d);
+
+    void phase_sync_with_transients(AnaFrame* frame, bool onset, float ampFac, float relax, float relaxTo, float,
+                                    const zorevi::Container::ZorEVIVector<float>& d);
+    // Re-divides the transient regions of a frame into peaks and minima (peak bins mPeakBins,
+    // minimum starts mRegionBounds, minimum ends mRegionBounds2).
+    void completeMinMaxPos(AnaFrame* frame);
+
+    // Transient detection bands over [tdBinLow, tdBinHigh]: levels of bands of 8 sub-bands,
+    // padded with empty bands to a multiple of 4 (sets histNumBands), and the evaluation bands.
+    void getTDBands();
+    // Harmonic detection bands (sets harmTrBands).
+    void getTDHarmBands();
+
+    // Where the transient peaks of a frame lie in time (s): resynthesises the peaks whose maximum
+    // bin is in transBins and returns the time of the envelope's maximum (the attack end). A
+    // non-negative onset, offset or spread on entry asks for that value (onset -2^62: none).
+    double getTransStartEndPosition(double x, const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& transBins,
+                                    const zorevi::Container::VectorSlice<float>& amp,
+                                    const zorevi::Container::VectorSlice<float>& phase,
+                                    const zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>>& spectrum,
+                                    const zorevi::Container::ZorEVIVectorDC<int>& minima,
+                                    const zorevi::Container::ZorEVIVectorDC<int>& maxima, int a, int b, double& onset,
+                                    double& offset, double& spread);
+
+    // Ends the run when an option needs a stage this build does not contain.
+    void refuseAbsentStages() const;
+
+    Globals* globals() const;
+    int track() const;
+
+    double sampleRate = 0;    // Hz
+    double samplePeriod = 0;  // s
+    bool rndForce = false;
+    bool sinClassA = false;
+    bool sinClassB = false;
+    bool eofReached = false;
+    zorevi::Container::ZorEVIVectorDC<std::uint8_t> psyncTransLabel;
+    std::array<double, 16> psyncTimes{};
+    int psyncTimesCount = 0;
+    zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl> zeroAmpMask;
+    int tdBinLow = 0;
+    int tdBinHigh = -1;
+    bool tdBandsReady = false;
+    int fftSize = 0;
+    float binWidth = 0;  // Hz
+    int channel;
+    double icpsFreq = 0;
+    int icpsBins = 0;
+    std::vector<int> icpsChannels;
+    bool icpsOptA = false;
+    bool icpsOptB = false;
+    std::vector<AnaFrame*> channelFrames;
+    AnaFrame workFrame;
+    FrameQueue frameQueue;
+    std::array<Position, kStageCount> stageIter{};
+    float minMaxFactor = 1.0f;
+    bool useQueue = false;
+    bool transPending = false;
+    bool vuSinMixActive = false;
+    bool vuMixUseResidual = false;
+    std::int32_t transpositionMode = 0;
+    bool vufOn = false;
+    double avTransTime = 0;  // s per window sample
+    double actTime = 0;
+    double histTime = 0;
+    bool preserveTransActive = false;
+    std::int32_t vuDemod = 0;
+    bool preserveTrans = false;
+    bool detectTrans = false;
+    bool tdNoSync = false;
+    std::int32_t envType = 260;
+    int tenvOrder = 30;
+    double tenvF0Max = -1;
+    float mtdBWSing = 0;  // bins
+    float tdBandLimitLow = 0;
+    float tdBandLimitHigh = -1;
+    float tdExtra = 0;
+    float trConfidence = 6.25f;
+    float tdActFactor = 2.0f;
+    float tdHoldOff = 0.5f;
+    float tdHistFactor = -1.0f;
+    int detectionAlgorithm = 5;
+    float psFactor = 0.5f;
+    float tdMinOffset = 0;
+    double tdMaxKeepTime = -1;
+    float trThreshFac = 0;
+    float trThreshScaled = 0;
+    float windowCentroid = 0;
+    float windowTimeSpread = 0;
+    zorevi::Container::ZorEVIVectorDC<float> windowAmpSpectrum;
+    zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> windowSpectrum;
+    zorevi::Container::ZorEVIVector<float> deviation;  // per bin, phase locking
+    float trBandEnt = 10.0f;       // level-1 band width in units of mtdBWSing ("-td_nument")
+    int trEvalStrength = 1;        // "-td_evstre"
+    int tdBandCount = 8;           // sub-bands per band
+    int histNumBands = 0;
+    int harmTrBands = 0;
+    int harmTrBandsNumParts = 0;
+    float harmTrBandsBw = 1.5f;
+    std::vector<Range<int>> tdBandRanges;             // detection bands
+    std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
+    std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing
+    std::vector<std::vector<float>> tdBandWeights;    // one value per harmonic band
+    zorevi::Container::ZorEVIVectorDC<int> minMaxPeaks, minMaxStarts, minMaxEnds;  // scratch
+    zorevi::Container::ZorEVIVectorDC<float> transSignal;  // N: scratch of the position estimate
+    bool envRequested = false;
+    bool synTrans = false;
+    double lastTransTime = -kNoTime;
+    int transHistoryPos = 0;
+
+private:
+    void expireTransientSlots(double now);
+    void lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<float>& d, bool transients, bool onset,
+                     int slot, bool relaxed);
+    AnaFrame* newQueueFrame();
+    void primeQueue();
+    void fillOverlapTable();
+    bool classifiesSinusoids() const;
+    Position endPos() { return frameQueue.end(); }
+};
+
+// Scans the amplitudes of bins b .. end of a region starting at a for peaks and minima, appending
+// them to the lists; a region still rising at its end gets end as its last peak.
+void updateRegion(const zorevi::Container::VectorSlice<float>& A, zorevi::Container::ZorEVIVectorDC<int>& peaks,
+                  zorevi::Container::ZorEVIVectorDC<int>& starts, zorevi::Container::ZorEVIVectorDC<int>& ends, int a,
+                  int b, int end, zorevi::Container::ZorEVIVectorDC<std::uint8_t>& flags);
+
+// The catalogue text naming a coding (bits 0x1F00 of code).
+const char* getCodeName(std::int32_t code);
+const char* version_fft();
