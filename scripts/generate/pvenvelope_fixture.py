@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""Reference values of the phase-vocoder kernel's spectral-envelope routines.
+
+Computed with numpy and scipy only (never from the kernel's output); run with /usr/bin/python3.
+Writes into phasevocoder/kernel/testdata/:
+  envelope_explog.txt  "exp x value" / "log x value": float32 numpy exp and log;
+  envelope_lpc.txt     a 1024-sample test signal and its order-30 and order-200 predictors from
+                       the biased autocorrelation solved by scipy.linalg.solve_toeplitz;
+  envelope_dct.txt     type-I DCTs (scipy.fft.dct type 1) of random vectors;
+  envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
+                       iteration smooths what lies above) and the classic A = max(X, V) form.
+"""
+import os
+
+import numpy as np
+from scipy.fft import dct
+from scipy.linalg import solve_toeplitz
+from scipy import signal as sps
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUTDIR = os.path.join(HERE, "..", "..", "phasevocoder", "kernel", "testdata")
+
+
+def write_explog():
+    rng = np.random.default_rng(1)
+    xs_exp = np.concatenate([np.linspace(-87.0, 88.5, 401), rng.uniform(-20, 20, 200), [0.0, 1.0, -1.0, 0.5, 1e-6]])
+    xs_log = np.concatenate([np.exp(np.linspace(-80, 80, 401)), rng.uniform(0.5, 2.5, 200),
+                             [1.0, 2.0, 1.23, 1.2300001, 0.1, 3.0e-38, 1e38]])
+    with open(os.path.join(OUTDIR, "envelope_explog.txt"), "w") as f:
+        f.write("# function argument float32-reference (scripts/generate/pvenvelope_fixture.py)\n")
+        for x in xs_exp.astype(np.float32):
+            f.write(f"exp {float(x)!r} {float(np.exp(x))!r}\n")
+        for x in xs_log.astype(np.float32):
+            f.write(f"log {float(x)!r} {float(np.log(x))!r}\n")
+
+
+def test_signal(n, rng):
+    """A 120 Hz pulse train at 16 kHz through two resonators, plus a little white noise."""
+    sr = 16000.0
+    x = np.zeros(n)
+    x[::int(sr / 120)] = 1.0
+    for fc, bw in ((700.0, 90.0), (1200.0, 120.0)):
+        r = np.exp(-np.pi * bw / sr)
+        x = sps.lfilter([1.0], [1.0, -2 * r * np.cos(2 * np.pi * fc / sr), r * r], x)
+    x += 0.01 * rng.standard_normal(n)
+    return x * np.hanning(n)
+
+
+def biased_autocorr(x, p):
+    n = len(x)
+    return np.array([np.dot(x[: n - j], x[j:]) / n for j in range(p + 1)])
+
+
+def write_lpc():
+    rng = np.random.default_rng(2)
+    x = test_signal(1024, rng)
+    with open(os.path.join(OUTDIR, "envelope_lpc.txt"), "w") as f:
+        f.write("# signal values; then per order: order p, error, a0 .. ap (scripts/generate/pvenvelope_fixture.py)\n")
+        f.write("signal " + " ".join(repr(float(v)) for v in x) + "\n")
+        for p in (30, 200):
+            r = biased_autocorr(x, p)
+            a = solve_toeplitz(r[:p], -r[1 : p + 1])
+            err = r[0] + np.dot(a, r[1 : p + 1])
+            f.write(f"order {p} {err!r} 1.0 " + " ".join(repr(float(v)) for v in a) + "\n")
+
+
+def write_dct():
+    rng = np.random.default_rng(3)
+    with open(os.path.join(OUTDIR, "envelope_dct.txt"), "w") as f:
+        f.write("# dct input values ...; output values (scipy.fft.dct type 1, unnormalised)\n")
+        for e in (2, 4, 8, 64, 512):
+            v = rng.uniform(-3, 3, e + 1).astype(np.float32).astype(np.float64)
+            y = dct(v, type=1) / 2.0  # scipy's type 1 is twice the half-weighted end-point sum
+            f.write("in " + " ".join(repr(float(t)) for t in v) + "\n")
+            f.write("out " + " ".join(repr(float(t)) for t in y) + "\n")
+
+
+def cepstral_smooth(spec, order):
+    """Low-order cepstral smoothing of a one-sided log spectrum (rectangular lifter)."""
+    n = len(spec)
+    nfft = 2 * n - 2
+    cep = np.real(np.fft.ifft(np.concatenate([spec, spec[-2:0:-1]])))
+    cep[order + 1 : nfft - order] = 0.0
+    return np.real(np.fft.fft(cep))[:n], cep[: order + 1]
+
+
+def true_envelope_classic(logamp, order, thr, max_iter=200):
+    """The classic true envelope: A = max(X, V), V = smoothing of A, until X - V <= thr."""
+    a = logamp.copy()
+    for it in range(max_iter):
+        v, cep = cepstral_smooth(a, order)
+        if np.max(logamp - v) <= thr:
+            break
+        a = np.maximum(logamp, v)
+    return v, cep, it + 1
+
+
+def true_envelope_residual(logamp, order, thr, max_iter=200):
+    """The same envelope built from increments: each iteration smooths what still lies above."""
+    env = np.zeros(len(logamp))
+    work = logamp.copy()
+    cep_total = np.zeros(order + 1)
+    for it in range(max_iter):
+        inc, cep = cepstral_smooth(work, order)
+        cep_total += cep
+        env = env + inc
+        work = np.maximum(work - inc, 0.0)
+        if work.max() <= thr:
+            break
+    return env, cep_total, it + 1
+
+
+def tenv_spectrum(nfft, f0, sr, rng):
+    """Log amplitudes of a harmonic spectrum with two formants and a noise floor."""
+    n = nfft // 2 + 1
+    f = np.arange(n) * sr / nfft
+    formant = np.exp(-((f - 600) / 150.0) ** 2) + 0.6 * np.exp(-((f - 1800) / 250.0) ** 2) + 0.02
+    comb = np.zeros(n)
+    for h in np.arange(f0, sr / 2, f0):
+        comb += np.exp(-0.5 * ((f - h) / (1.2 * sr / nfft)) ** 2)
+    amp = formant * (comb + 1e-3 * (1 + rng.uniform(0, 1, n)))
+    return np.log(amp).astype(np.float32).astype(np.float64)
+
+
+def write_tenv():
+    rng = np.random.default_rng(4)
+    with open(os.path.join(OUTDIR, "envelope_tenv.txt"), "w") as f:
+        f.write("# case: nfft order accuracy_db iterations classic_iterations; input log amplitudes; envelope and\n"
+                "# cepstrum of the residual iteration; envelope of the classic max(X, V) iteration\n")
+        for nfft, order, acc, f0 in ((256, 12, 2.0, 180.0), (512, 20, 1.0, 150.0), (2048, 30, 2.0, 130.0)):
+            x = tenv_spectrum(nfft, f0, 44100.0 * nfft / 2048.0, rng)
+            thr = np.float32(acc * 0.11512925464970224)
+            env, cep, iters = true_envelope_residual(x, order, float(thr))
+            classic, _, classic_iters = true_envelope_classic(x, order, float(thr))
+            f.write(f"case {nfft} {order} {acc!r} {iters} {classic_iters}\n")
+            f.write("in " + " ".join(repr(float(t)) for t in x) + "\n")
+            f.write("env " + " ".join(repr(float(t)) for t in env) + "\n")
+            f.write("cep " + " ".join(repr(float(t)) for t in cep) + "\n")
+            f.write("classic " + " ".join(repr(float(t)) for t in classic) + "\n")
+
+
+def main():
+    os.makedirs(OUTDIR, exist_ok=True)
+    write_explog()
+    write_lpc()
+    write_dct()
+    write_tenv()
+
+
+if __name__ == "__main__":
+    main()
