@@ -7,6 +7,7 @@ Writes into phasevocoder/kernel/testdata/:
   envelope_lpc.txt     a 1024-sample test signal and its order-30 and order-200 predictors from
                        the biased autocorrelation solved by scipy.linalg.solve_toeplitz;
   envelope_dct.txt     type-I DCTs (scipy.fft.dct type 1) of random vectors;
+  envelope_loudness.txt equal-loudness weights per FFT bin from the ISO 226:2003 contour formula;
   envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
                        iteration smooths what lies above) and the classic A = max(X, V) form.
 """
@@ -139,11 +140,46 @@ def write_tenv():
             f.write("classic " + " ".join(repr(float(t)) for t in classic) + "\n")
 
 
+# ISO 226:2003 table 1 (frequency, alpha_f, L_U, T_f), followed by the kernel's 18 kHz point that
+# repeats the 20 Hz parameters.
+ISO226 = np.array([
+    (20, 0.532, -31.6, 78.5), (25, 0.506, -27.2, 68.7), (31.5, 0.480, -23.0, 59.5), (40, 0.455, -19.1, 51.1),
+    (50, 0.432, -15.9, 44.0), (63, 0.409, -13.0, 37.5), (80, 0.387, -10.3, 31.5), (100, 0.367, -8.1, 26.5),
+    (125, 0.349, -6.2, 22.1), (160, 0.330, -4.5, 17.9), (200, 0.315, -3.1, 14.4), (250, 0.301, -2.0, 11.4),
+    (315, 0.288, -1.1, 8.6), (400, 0.276, -0.4, 6.2), (500, 0.267, 0.0, 4.4), (630, 0.259, 0.3, 3.0),
+    (800, 0.253, 0.5, 2.2), (1000, 0.250, 0.0, 2.4), (1250, 0.246, -2.7, 3.5), (1600, 0.244, -4.1, 1.7),
+    (2000, 0.243, -1.0, -1.3), (2500, 0.243, 1.7, -4.2), (3150, 0.243, 2.5, -6.0), (4000, 0.242, 1.2, -5.4),
+    (5000, 0.242, -2.1, -1.5), (6300, 0.245, -7.1, 6.0), (8000, 0.254, -11.2, 12.6), (10000, 0.271, -10.7, 13.9),
+    (12500, 0.301, -3.1, 12.3), (18000, 0.532, -31.6, 78.5)])
+
+
+def iso226_contour(phon):
+    f, af, lu, tf = ISO226.T
+    a = 4.47e-3 * (10 ** (0.025 * phon) - 1.15) + (0.4 * 10 ** ((tf + lu) / 10 - 9)) ** af
+    return f, 10 / af * np.log10(a) - lu + 94
+
+
+def write_loudness():
+    with open(os.path.join(OUTDIR, "envelope_loudness.txt"), "w") as f:
+        f.write("# case: bins binwidth level normalise; then amplitude and power weights\n")
+        for bins, width, level, norm in ((513, 44100 / 1024, 50.0, 1), (300, 50.0, 120.0, 0), (64, 400.0, -10.0, 0)):
+            freqs, lp = iso226_contour(min(max(level, 0.0), 90.0))
+            c = np.interp(np.arange(bins) * np.float32(width), freqs, lp)
+            w = 10 ** ((-c - np.max(-c)) / 20)
+            p = w * w
+            if norm:
+                w, p = w / w.sum(), p / p.sum()
+            f.write(f"case {bins} {float(np.float32(width))!r} {level!r} {norm}\n")
+            f.write("amp " + " ".join(repr(float(t)) for t in w) + "\n")
+            f.write("pow " + " ".join(repr(float(t)) for t in p) + "\n")
+
+
 def main():
     os.makedirs(OUTDIR, exist_ok=True)
     write_explog()
     write_lpc()
     write_dct()
+    write_loudness()
     write_tenv()
 
 
