@@ -8,6 +8,9 @@ Writes into phasevocoder/kernel/testdata/:
                        the biased autocorrelation solved by scipy.linalg.solve_toeplitz;
   envelope_dct.txt     type-I DCTs (scipy.fft.dct type 1) of random vectors;
   envelope_loudness.txt equal-loudness weights per FFT bin from the ISO 226:2003 contour formula;
+  envelope_lf.txt      LF pulse shape constants (scipy.optimize.brentq on the pulse's zero mean,
+                       integrated by scipy.integrate.quad) and its spectrum at harmonics 0..30
+                       by numerical quadrature;
   envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
                        iteration smooths what lies above) and the classic A = max(X, V) form.
 """
@@ -16,6 +19,7 @@ import os
 import numpy as np
 from scipy.fft import dct
 from scipy.linalg import solve_toeplitz
+from scipy import integrate, optimize
 from scipy import signal as sps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -174,12 +178,61 @@ def write_loudness():
             f.write("pow " + " ".join(repr(float(t)) for t in p) + "\n")
 
 
+def lf_pulse(te, am, ta, alpha, epar):
+    """The LF derivative-of-flow pulse over one period (Ee = 1), as a function of t."""
+    wg = np.pi / (am * te)
+    e0 = -1.0 / (np.exp(alpha * te) * np.sin(wg * te))
+    eps = epar / ta if ta > 0 else 0.0
+    g = np.exp(-eps * (1 - te)) if ta > 0 else 0.0
+
+    def e(t):
+        if t <= te:
+            return e0 * np.exp(alpha * t) * np.sin(wg * t)
+        if ta <= 0:
+            return 0.0
+        return -(np.exp(-eps * (t - te)) - g) / (1 - g)
+    return e
+
+
+def lf_parameters(te, am, ta):
+    """epar and alpha by root finding on the defining equations (the mean by quadrature)."""
+    if ta > 0:
+        epar = optimize.brentq(lambda x: np.exp(-x * (1 - te) / ta) + x - 1, 1e-9, 1.1, xtol=1e-15)
+    else:
+        epar = 1.0
+
+    def mean(alpha):
+        e = lf_pulse(te, am, ta, alpha, epar)
+        pts = [te]
+        return integrate.quad(e, 0, 1, points=pts, limit=200, epsabs=1e-13, epsrel=1e-13)[0]
+    alpha = optimize.brentq(mean, -20.0, 20.0, xtol=1e-13)
+    return epar, alpha
+
+
+def write_lf():
+    with open(os.path.join(OUTDIR, "envelope_lf.txt"), "w") as f:
+        f.write("# case: te am ta epar alpha; spectrum re im at w = 2 pi k, k = 0 .. 30 (Ee = 1)\n")
+        for te, am, ta in ((0.65, 0.745, 0.038), (0.6, 0.7, 0.0), (0.5, 0.8, 0.1)):
+            te, am, ta = (float(np.float32(v)) for v in (te, am, ta))
+            epar, alpha = lf_parameters(te, am, ta)
+            e = lf_pulse(te, am, ta, alpha, epar)
+            f.write(f"case {te!r} {am!r} {ta!r} {epar!r} {alpha!r}\n")
+            vals = []
+            for k in range(31):
+                w = 2 * np.pi * k
+                re = integrate.quad(lambda t: e(t) * np.cos(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
+                im = integrate.quad(lambda t: -e(t) * np.sin(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
+                vals += [re, im]
+            f.write("spec " + " ".join(repr(float(v)) for v in vals) + "\n")
+
+
 def main():
     os.makedirs(OUTDIR, exist_ok=True)
     write_explog()
     write_lpc()
     write_dct()
     write_loudness()
+    write_lf()
     write_tenv()
 
 
