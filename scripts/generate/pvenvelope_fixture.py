@@ -11,6 +11,9 @@ Writes into phasevocoder/kernel/testdata/:
   envelope_lf.txt      LF pulse shape constants (scipy.optimize.brentq on the pulse's zero mean,
                        integrated by scipy.integrate.quad) and its spectrum at harmonics 0..30
                        by numerical quadrature;
+  envelope_lsf.txt     line spectral frequencies of the order-30 predictor by numpy.roots of its sum
+                       and difference polynomials; numpy.roots of test polynomials;
+                       scipy.signal.deconvolve and lfilter (with an initial state) results;
   envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
                        iteration smooths what lies above) and the classic A = max(X, V) form.
 """
@@ -226,6 +229,45 @@ def write_lf():
             f.write("spec " + " ".join(repr(float(v)) for v in vals) + "\n")
 
 
+def write_lsf():
+    rng = np.random.default_rng(6)
+    x = test_signal(1024, np.random.default_rng(2))
+    r = biased_autocorr(x, 30)
+    a = np.concatenate([[1.0], solve_toeplitz(r[:30], -r[1:31])])
+    a1 = np.concatenate([a, [0.0]])
+    a2 = a1[::-1]
+    angles = []
+    for poly in (a1 + a2, a1 - a2):
+        for z in np.roots(poly):
+            w = np.angle(z)
+            if 1e-9 < w < np.pi - 1e-9:
+                angles.append(w)
+    with open(os.path.join(OUTDIR, "envelope_lsf.txt"), "w") as f:
+        f.write("# lsf: a0..ap then the LSF; roots: coefficients | re im pairs sorted by (re, im);\n"
+                "# deconv: b | a | quotient; filter: b | a | zi | x | y\n")
+        f.write("lsfa " + " ".join(repr(float(v)) for v in a) + "\n")
+        f.write("lsf " + " ".join(repr(float(v)) for v in sorted(angles)) + "\n")
+        for c in ([1.0, -6.0, 11.0, -6.0], [2.0, 0.5, -1.0, 3.0, 0.25, -0.7], rng.uniform(-1, 1, 9)):
+            rts = sorted(np.roots(c), key=lambda z: (round(z.real, 9), z.imag))
+            f.write("rootsc " + " ".join(repr(float(v)) for v in c) + "\n")
+            f.write("rootsr " + " ".join(f"{float(z.real)!r} {float(z.imag)!r}" for z in rts) + "\n")
+        for b, d in ((rng.uniform(-1, 1, 7), [1.0, -0.5]), (rng.uniform(-1, 1, 9), [2.0, 0.3, -0.4])):
+            q, _ = sps.deconvolve(b, d)
+            f.write("deconvb " + " ".join(repr(float(v)) for v in b) + "\n")
+            f.write("deconva " + " ".join(repr(float(v)) for v in d) + "\n")
+            f.write("deconvq " + " ".join(repr(float(v)) for v in q) + "\n")
+        b, d = [0.5, -0.2, 0.1], [2.0, -0.6, 0.3]
+        zi = [0.1, -0.05]
+        xin = rng.uniform(-1, 1, 20)
+        # scipy's state is for the normalised filter (a0 = 1), like the kernel's.
+        y, _ = sps.lfilter(b, d, xin, zi=zi)
+        f.write("filterb " + " ".join(repr(float(v)) for v in b) + "\n")
+        f.write("filtera " + " ".join(repr(float(v)) for v in d) + "\n")
+        f.write("filterz " + " ".join(repr(float(v)) for v in zi) + "\n")
+        f.write("filterx " + " ".join(repr(float(v)) for v in xin) + "\n")
+        f.write("filtery " + " ".join(repr(float(v)) for v in y) + "\n")
+
+
 def main():
     os.makedirs(OUTDIR, exist_ok=True)
     write_explog()
@@ -233,6 +275,7 @@ def main():
     write_dct()
     write_loudness()
     write_lf()
+    write_lsf()
     write_tenv()
 
 
