@@ -1,5 +1,6 @@
 #include "envelope/env_params.h"
 
+#include "params/parameter_handler.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 #include "util/paramfile.h"
@@ -160,7 +161,11 @@ int EnvManipParamsBase<T>::fct_init(const char* text, bool storePositions)
             throw tmx_2_99_122::InternalError("tmx::EnvDistortFreqParams:: parameter position missing in real time "
                                               "control parameter for envelope distortion\n",
                                               -1);
-        mRtPos = std::max(0, std::atoi(mName.c_str() + 1));
+        const long slot = std::strtol(mName.c_str() + 1, nullptr, 10);
+        if (slot > tmx_2_99_122::kMaxRealTimeSlot)
+            throw tmx_2_99_122::ParameterError("tmx::EnvDistortFreqParams:: ",
+                                               "real time control parameter position beyond 65535\n", -1);
+        mRtPos = static_cast<int>(std::max(0L, slot));
         if (mRtValues && mRtValues->size() < mRtPos + 1)
         {
             const int old = mRtValues->size();

@@ -130,6 +130,10 @@ TEST(EnvelopeParameterSlots, RealTimeVectors)
     EXPECT_TRUE(std::isnan(rt[3]));
     s.fct_init("@3@", false);
     EXPECT_TRUE(w.hasRtPos());
+    // A position beyond the kernel's slot limit is refused instead of growing the vector.
+    WarpParams far(&rt, 0);
+    EXPECT_NE(envParamsError([&] { far.fct_init("@99999999@", false); }).find("beyond 65535"), std::string::npos);
+    EXPECT_EQ(rt.size(), 4);
 
     FrameHeader h = envParamHeader();
     const float six[] = {100, 200, 300, 110, 210, 310};
