@@ -286,7 +286,14 @@ bool PanOscReceiver::processNearfieldMessage(zsp::OscMessage const& message)
         if (name.IsEmpty())
             return true;
         bool const webAddress = zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa");
-        panner->LoadCompensationFilters(webAddress ? name : pan.SearchInPath(name).GetFullPathName());
+        zsp::String path = name;
+        if (!webAddress)
+        {
+            // A name the search does not find is read as it is, for the loader's message.
+            zsp::File const found = pan.SearchInPath(name);
+            path = found.IsEmpty() ? zsp::File(name).GetFullPathName() : found.GetFullPathName();
+        }
+        panner->LoadCompensationFilters(path);
         return true;
     }
     std::pair<zsp::OscAddress const*, bool*> const switches[] = {

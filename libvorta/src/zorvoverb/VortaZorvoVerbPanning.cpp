@@ -210,8 +210,14 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     if (compensation)
     {
         bool const webAddress = zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa");
-        change->compensation = BinauralPanningNearfield::MakeCompensationFilters(
-            webAddress ? name : SearchInPath(name).GetFullPathName());
+        // A name the search does not find is read as it is, for the loader's message.
+        zsp::String path = name;
+        if (!webAddress)
+        {
+            zsp::File const found = SearchInPath(name);
+            path = found.IsEmpty() ? zsp::File(name).GetFullPathName() : found.GetFullPathName();
+        }
+        change->compensation = BinauralPanningNearfield::MakeCompensationFilters(path);
         if (!BinauralPanningNearfield::IsAcceptableCompensation(change->compensation.get()))
             change->compensation.reset();
         else
