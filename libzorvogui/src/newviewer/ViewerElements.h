@@ -8,6 +8,7 @@
 
 #include "newviewer/ViewerDevices.h"
 #include "newviewer/ViewerElement.h"
+#include "newviewer/ViewerHoaField.h"
 #include "newviewer/ViewerSource.h"
 #include "newviewer/ViewerStereoPair.h"
 
@@ -46,11 +47,6 @@ class Anchor : public ElementOnVortaViewer
 public:
     Anchor(ViewerComponent& view, unsigned int index);
     void paint(juce::Graphics& g) override;
-};
-class HoaField : public ElementOnVortaViewer
-{
-public:
-    HoaField(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, hoa, index) {}
 };
 
 // ---- the collection ----
