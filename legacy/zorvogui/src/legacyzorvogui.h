@@ -7,3 +7,4 @@
 #include "plane/ZorvoGuiPlaneComponent.h"
 #include "plane/ZorvoGuiPlaneIcons.h"
 #include "plane/ZorvoGuiPlaneListener.h"
+#include "plane/ZorvoGuiPlaneMultiView.h"
