@@ -206,12 +206,14 @@ void RecordingListener::listenerAreasChanged(const std::vector<int16_t>& areas, 
 
 namespace {
 
-// JUCE's GUI runtime for the whole test run, without a display: the components paint offscreen
-// and their events are built by hand.
+// JUCE's GUI runtime for the whole test run, without a display (the components paint offscreen
+// and their events are built by hand) except in the tests that open windows.
 class LegacyGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+#ifndef ZORVOGUI_KEEP_DISPLAY
         unsetenv("DISPLAY");
+#endif
         runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     void TearDown() override { runtime.reset(); }
