@@ -322,6 +322,7 @@ void PlaneComponent::SetSourceColour(int i, float r, float g, float b, float a) 
     SourceRecord& s = *sources[static_cast<std::size_t>(i)];
     s.icon.reset();
     s.icon = MakeSourceIcon(MakeColour(r, g, b, a));
+    s.iconImage = juce::Image();
     repaintUnlessSuspended();
 }
 

@@ -32,6 +32,17 @@ struct SourceRecord {
     float level = -60.0f;  // dB
     bool selected = false;
     std::unique_ptr<juce::Drawable> icon;
+    // The icon rendered at the current source size: sources are drawn on every paint, and a
+    // picture is far cheaper to draw than the vector icon with its gradient.
+    juce::Image iconImage;
+    // The aperture sector and its 2-pixel outline about (0, 0), for the key (direction, aperture,
+    // radius) they were made for; and the name's glyphs for (font, box side).
+    float apertureKey[3] = {0.0f, 0.0f, -1.0f};
+    juce::Path apertureFill, apertureOutline;
+    juce::GlyphArrangement label;
+    juce::Font labelFont;
+    int labelSide = -1;
+    zorvodsp::String labelText;
     zorvodsp::Point3 Position() const { return zorvodsp::Point3::Cartesian(x, y, z); }
 };
 

@@ -343,12 +343,21 @@ void PlaneComponent::PaintApertures(juce::Graphics& g) {
             continue;
         const float rho = s->orientationMode == 1 ? s->yawOffset
                                                   : s->yaw - std::atan2(s->y, s->x) - 3.1415927f / 2.0f;
-        juce::Path sector;
-        sector.startNewSubPath(s->screenX, s->screenY);
-        sector.addCentredArc(s->screenX, s->screenY, r, r, rho, s->aperture, -s->aperture);
-        sector.closeSubPath();
-        g.fillPath(sector);
-        g.strokePath(sector, juce::PathStrokeType(2.0f));
+        if (s->apertureKey[0] != rho || s->apertureKey[1] != s->aperture || s->apertureKey[2] != r) {
+            juce::Path sector;
+            sector.startNewSubPath(0.0f, 0.0f);
+            sector.addCentredArc(0.0f, 0.0f, r, r, rho, s->aperture, -s->aperture);
+            sector.closeSubPath();
+            s->apertureOutline.clear();
+            juce::PathStrokeType(2.0f).createStrokedPath(s->apertureOutline, sector);
+            s->apertureFill = std::move(sector);
+            s->apertureKey[0] = rho;
+            s->apertureKey[1] = s->aperture;
+            s->apertureKey[2] = r;
+        }
+        const juce::AffineTransform at = juce::AffineTransform::translation(s->screenX, s->screenY);
+        g.fillPath(s->apertureFill, at);
+        g.fillPath(s->apertureOutline, at);
     }
 }
 
@@ -360,7 +369,15 @@ void PlaneComponent::PaintSources(juce::Graphics& g) {
         if (!src->visible || !IsNearScreen(src->screenX, src->screenY))
             continue;
         const juce::Rectangle<float> box(src->screenX - h, src->screenY - h, s, s);
-        src->icon->drawWithin(g, box, juce::RectanglePlacement::centred, 1.0f);
+        const int side = TruncToInt(s);
+        if (!src->iconImage.isValid() || src->iconImage.getWidth() != side) {
+            src->iconImage = juce::Image(juce::Image::ARGB, side, side, true);
+            juce::Graphics icon(src->iconImage);
+            src->icon->drawWithin(icon, juce::Rectangle<float>(0.0f, 0.0f, s, s), juce::RectanglePlacement::centred,
+                                  1.0f);
+        }
+        g.setOpacity(1.0f);
+        g.drawImageAt(src->iconImage, juce::roundToInt(box.getX()), juce::roundToInt(box.getY()));
         if (src->selected) {
             g.setColour(juce::Colours::white);
             g.drawEllipse(box, 2.0f);
@@ -376,10 +393,25 @@ void PlaneComponent::PaintSources(juce::Graphics& g) {
         g.setColour(juce::Colours::black);
         g.setFont(g.getCurrentFont().withHeight(FontHeightBetween(h, 12.0f, 20.0f)));
         const int si = TruncToInt(s);
-        for (const auto& src : sources)
-            if (src->visible && IsNearScreen(src->screenX, src->screenY))
-                g.drawText(ToJuceString(src->name), TruncToInt(src->screenX - 3.0f * s),
-                           TruncToInt(src->screenY - 3.0f * s), 6 * si, 6 * si, juce::Justification::centred, false);
+        const juce::Font font = g.getCurrentFont();
+        for (const auto& src : sources) {
+            if (!src->visible || !IsNearScreen(src->screenX, src->screenY))
+                continue;
+            // Laid out as drawText lays out one line, once per name, font and box.
+            if (src->labelSide != 6 * si || src->labelText != src->name || !(src->labelFont == font)) {
+                src->label.clear();
+                src->label.addCurtailedLineOfText(font, ToJuceString(src->name), 0.0f, 0.0f,
+                                                  static_cast<float>(6 * si), false);
+                src->label.justifyGlyphs(0, src->label.getNumGlyphs(), 0.0f, 0.0f, static_cast<float>(6 * si),
+                                         static_cast<float>(6 * si), juce::Justification::centred);
+                src->labelSide = 6 * si;
+                src->labelText = src->name;
+                src->labelFont = font;
+            }
+            src->label.draw(g, juce::AffineTransform::translation(
+                                   static_cast<float>(TruncToInt(src->screenX - 3.0f * s)),
+                                   static_cast<float>(TruncToInt(src->screenY - 3.0f * s))));
+        }
     }
 }
 
