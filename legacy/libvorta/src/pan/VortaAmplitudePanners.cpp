@@ -223,6 +223,7 @@ zorvodsp::String SurroundPanning::GetOutputDescription(int index) const {
 }
 
 AngularPanning::AngularPanning(int numSources, int numSpeakers) : AmplitudePanning(numSources, numSpeakers) {
+    angles_.reserve(numOutputs_);
     std::vector<float> circle(static_cast<size_t>(numOutputs_) * 3);
     MakeCircleLayout(circle.data(), GetNumSpeakers());
     std::vector<Point3> points(numOutputs_);
@@ -232,7 +233,16 @@ AngularPanning::AngularPanning(int numSources, int numSpeakers) : AmplitudePanni
 
 void AngularPanning::UpdateSpeakerPositions(const Point3* p) {
     angles_.clear();
-    for (int i = 0; i < GetNumSpeakers(); ++i) angles_[std::atan2(p[i].y, p[i].x)] = i;
+    for (int i = 0; i < GetNumSpeakers(); ++i) {
+        const float angle = std::atan2(p[i].y, p[i].x);
+        auto at = std::lower_bound(angles_.begin(), angles_.end(), angle,
+                                   [](const std::pair<float, int>& e, float a) { return e.first < a; });
+        if (at != angles_.end() && at->first == angle) {
+            at->second = i;  // a later speaker at the same angle replaces the earlier one
+        } else {
+            angles_.insert(at, {angle, i});
+        }
+    }
     UpdateAllSources(false);
 }
 
@@ -245,7 +255,8 @@ void AngularPanning::Convert(const Point3& position, float* gains, int) {
         return;
     }
     float t = std::atan2(position.y, position.x);
-    auto upper = angles_.upper_bound(t);
+    auto upper = std::upper_bound(angles_.begin(), angles_.end(), t,
+                                  [](float a, const std::pair<float, int>& e) { return a < e.first; });
     auto lower = upper;
     if (upper == angles_.begin() || upper == angles_.end()) {
         upper = angles_.begin();

@@ -3,7 +3,7 @@
 // surround triple and quad, angular sine/cosine panning between the two speakers that surround
 // the source, and SPC raised-cosine panning corrected by the layout's density.
 
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "pan/VortaPan.h"
@@ -55,7 +55,9 @@ public:
     bool Is2DPanner() const override { return true; }
 
 private:
-    std::map<float, int> angles_;
+    // (mathematical angle, speaker) sorted by angle, one entry per distinct angle; capacity
+    // reserved for every speaker, so a new layout allocates nothing.
+    std::vector<std::pair<float, int>> angles_;
 };
 
 class SPCAmplitudePanning : public AmplitudePanning {

@@ -16,6 +16,7 @@ Pan::Pan(int numSources, int numSpeakers)
     : zorvodsp::SignalProcessing(static_cast<uint32_t>(std::max(numSources, 0)),
                                  static_cast<uint32_t>(std::max(numSpeakers, 0))) {
     zorvodsp::ResizeOrThrow(sourcePositions_, numInputs_);
+    zorvodsp::ResizeOrThrow(speakerScratch_, numOutputs_);
 }
 
 Pan::~Pan() = default;
@@ -26,9 +27,9 @@ void Pan::SetSourcePositions(const Point3* positions, bool immediate) {
 
 void Pan::SetSpeakerPositions(const Point3* positions) {
     if (numOutputs_ == 0) return;
-    // A copy, so that a panner may be handed its own table.
-    std::vector<Point3> copy(positions, positions + numOutputs_);
-    UpdateSpeakerPositions(copy.data());
+    // A copy, so that a panner may be handed its own table; no allocation (audio thread).
+    std::copy(positions, positions + numOutputs_, speakerScratch_.begin());
+    UpdateSpeakerPositions(speakerScratch_.data());
 }
 
 void Pan::SetEncodingNormalization(const std::string& name) {

@@ -84,6 +84,7 @@ public:
 
 protected:
     std::vector<zorvodsp::Point3> sourcePositions_;
+    std::vector<zorvodsp::Point3> speakerScratch_;  // SetSpeakerPositions' copy, sized once
     int type_ = 22;
     int subtype_ = 0;
 };
