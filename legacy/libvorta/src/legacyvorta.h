@@ -2,6 +2,9 @@
 // The older spatialisation library (namespace legacy::Vorta): panners and their factory, the
 // reverberation engine and its tail blocks.
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaDbapPanning.h"
+#include "pan/VortaKdTree.h"
+#include "pan/VortaKnnPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanningTypes.h"
 #include "pan/VortaSimplePanners.h"

@@ -1,12 +1,15 @@
 #include "pan/VortaPanningTypes.h"
 
 #include <map>
+#include <memory>
 #include <new>
 
 #include "geometry/ZorvoDspGeometry.h"
 #include "harmonics/ZorvoDspHoaConventions.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaDbapPanning.h"
+#include "pan/VortaKnnPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaSimplePanners.h"
 #include "pan/VortaVectorBasedPanning.h"
@@ -171,7 +174,7 @@ bool SupportsPanningConfiguration(const int& type, unsigned n) {
 
 namespace {
 // The panner of a type for the counts, or null when the class cannot serve them or is not part
-// of this library (the ambisonic, binaural, distance-based and nearest-neighbour panners).
+// of this library (the ambisonic and binaural panners).
 Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
     if (subtype == kSubtypeDiffuse) {
         if (type == kPanBinaural) return nullptr;
@@ -203,6 +206,22 @@ Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
         return numSources >= 1 ? new SPCAmplitudePanning(numSources, numSpeakers) : nullptr;
     case kPanSubwoofers:
         return numSpeakers >= 1 ? new SubwoofersPanning(numSources, numSpeakers) : nullptr;
+    case kPanDbap:
+        return numSpeakers >= 1 ? new DbapPanning2D(numSources, numSpeakers) : nullptr;
+    case kPanDbap3D: {
+        if (numSpeakers < 1) return nullptr;
+        std::unique_ptr<DbapPanning3D> dbap = std::make_unique<DbapPanning3D>(numSources, numSpeakers);
+        std::vector<zorvodsp::Point3> circle(static_cast<size_t>(numSpeakers));
+        for (int i = 0; i < numSpeakers; ++i) {
+            circle[static_cast<size_t>(i)] = zorvodsp::Point3(static_cast<float>(i) * 360.0f / static_cast<float>(numSpeakers), 0.0f, 1.0f);
+        }
+        dbap->UpdateSpeakerPositions(circle.data());
+        return dbap.release();
+    }
+    case kPanVDbap:
+        return numSpeakers >= 3 ? new VDbapPanning(numSources, numSpeakers) : nullptr;
+    case kPanKnn:
+        return numSpeakers >= 2 ? new KnnPanning(numSources, numSpeakers) : nullptr;
     default:
         return nullptr;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaDbapPanning.h"
+#include "pan/VortaKnnPanning.h"
 #include "pan/VortaPanningTypes.h"
 #include "pan/VortaSimplePanners.h"
 #include "pan/VortaVectorBasedPanning.h"
@@ -70,6 +72,12 @@ TEST(LegacyPanningFactory, CreateRulesFallbacksAndStamps) {
         {2, 5, kPanSubwoofers, 0, IsA<SubwoofersPanning>, 21, 0},
         {1, 2, kPanAB, 3, IsA<StereoABPanning>, 3, 3},
         {1, 2, 99, 0, IsA<NullPanning>, 22, 0},
+        {1, 2, kPanDbap, 0, IsA<DbapPanning2D>, 11, 0},
+        {1, 1, kPanDbap3D, 0, IsA<DbapPanning3D>, 12, 0},
+        {1, 2, kPanVDbap, 0, IsA<NullPanning>, 22, 0},
+        {1, 3, kPanVDbap, 0, IsA<VDbapPanning>, 16, 0},
+        {1, 1, kPanKnn, 0, IsA<NullPanning>, 22, 0},
+        {1, 2, kPanKnn, 0, IsA<KnnPanning>, 20, 0},
         // Kinds this library does not build render silence.
         {1, 9, kPanHoa2D, 0, IsA<NullPanning>, 22, 0},
         {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
