@@ -174,3 +174,43 @@ TEST(RdEstimation, TooFewHarmonicsAndViterbi)
     limited.mOptimNumPart = 7;
     EXPECT_EQ(limited(1.5f), 9.869604f);
 }
+
+// From a frame's spectrum: harmonic peaks of the model at Rd 1.5 (the filter's amplitude folded
+// in) are found and estimated.
+TEST(RdEstimation, FromASpectrum)
+{
+    const int n = 2048;
+    const float sr = 16000, f0 = 200;
+    tmx_internal::LFGlottModel model;
+    model.setWFreqs(0, 40);
+    float am, te, ta, epar;
+    const float alpha = model.getGlottParsFromRd(1.5f, am, te, ta, epar);
+    tmx_internal::LFGlottModel::CplxVec x;
+    model.createLFModelSpectrum(te, am, ta, 1.0f, alpha, epar, false, x);
+    zorevi::Container::ZorEVIVectorDC<float> amp(n / 2 + 1, 1e-6f), pha(n / 2 + 1, 0.0f);
+    for (int h = 1; h <= 40; ++h)
+    {
+        const float centre = h * f0 * n / sr;
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const float d = k - centre;
+            if (std::fabs(d) < 3)
+            {
+                amp[k] += std::abs(x[h]) * std::exp(-0.5f * d * d / 1.2f);
+                pha[k] = std::arg(x[h]);
+            }
+        }
+    }
+    tmx_internal::HarmMask mask(n / 2 + 1, 1);
+    tmx_internal::EstimRdData rd(64);
+    rd.initParams("rmin0.5,rmax3,rstep0.05,mhfreq3000");
+    const float est = rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005,
+                                           sr, f0, 4000.0f);
+    EXPECT_NEAR(est, 1.5f, 0.1f);
+    EXPECT_GT(rd.mNoiseLevel, 0.0f);
+    // Fewer harmonics to extract than the cost uses: refused.
+    rd.mModelMaxFreq = 1000.0f;
+    EXPECT_THROW(rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005, sr,
+                                      f0, 4000.0f),
+                 tmx_2_99_122::TMXError);
+}
