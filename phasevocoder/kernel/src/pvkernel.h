@@ -11,6 +11,7 @@
 #include "envelope/env_component.h"
 #include "envelope/env_params.h"
 #include "envelope/fast_explog.h"
+#include "envelope/freq_distort.h"
 #include "envelope/fzero.h"
 #include "envelope/harmonics.h"
 #include "envelope/lf_glottal_model.h"
