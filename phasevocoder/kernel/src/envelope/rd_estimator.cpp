@@ -317,6 +317,8 @@ float rdArg(const zorevi::cplx<float>& v)
 float EstimRdData::getRdFromSpectrum(const HarmSlice& amp, const HarmSlice& pha, const HarmMask& mask, double time,
                                      double hop, float sampleRate, float f0, float vufFreq)
 {
+    if (!(f0 > 0) || !std::isfinite(f0) || !(sampleRate > 0))
+        return -1.0f; // no F0: no estimate
     int h;
     if (mModelMaxFreq > 0)
     {

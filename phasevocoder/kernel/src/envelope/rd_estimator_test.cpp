@@ -208,6 +208,10 @@ TEST(RdEstimation, FromASpectrum)
                                            sr, f0, 4000.0f);
     EXPECT_NEAR(est, 1.5f, 0.1f);
     EXPECT_GT(rd.mNoiseLevel, 0.0f);
+    // No F0: no estimate.
+    EXPECT_LT(rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005, sr,
+                                   -1.0f, 4000.0f),
+              0.0f);
     // Fewer harmonics to extract than the cost uses: refused.
     rd.mModelMaxFreq = 1000.0f;
     EXPECT_THROW(rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005, sr,
