@@ -2,10 +2,23 @@
 // The phase-vocoder kernel's foundation: messages and the catalogue, exceptions, callbacks and the
 // floating-point guard, the recycling queue, the sample I/O buffer, break-point functions,
 // parameter files, real-time parameters, module codes, absent modules, windows and the records;
+// the spectral-envelope routines;
 // the module graph (modules, chains, junctions, thread parts, channels, mixers) and the start-up.
 
 #include "brkpoint/bpf.h"
 #include "brkpoint/bpf_plain.h"
+#include "envelope/bark_bands.h"
+#include "envelope/env_component.h"
+#include "envelope/env_params.h"
+#include "envelope/fast_explog.h"
+#include "envelope/freq_distort.h"
+#include "envelope/fzero.h"
+#include "envelope/harmonics.h"
+#include "envelope/lf_glottal_model.h"
+#include "envelope/lpc.h"
+#include "envelope/lsf.h"
+#include "envelope/rd_estimator.h"
+#include "envelope/true_envelope.h"
 #include "globals/equal_loudness.h"
 #include "globals/globals.h"
 #include "globals/records.h"

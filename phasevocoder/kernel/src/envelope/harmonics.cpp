@@ -196,6 +196,8 @@ double EstimGCIData::getDelay(const HarmSlice& amp, const HarmSlice& pha, const 
                               float f0, float vufFreq, float modelDelay)
 {
     const int n = 2 * amp.size() - 2;
+    if (!(f0 > 0) || !std::isfinite(f0) || !(sr > 0) || n < 2)
+        return 0.0; // no F0: no delay
     mHarmonics.mNumHarm = 7;
     int count = 0;
     mHarmonics.getHarmonics(amp, pha, mask, sr, f0, count, mHarmValues);

@@ -123,4 +123,9 @@ TEST(GlottalClosure, ResidualMinimumAndPhaseMethod)
     const double viaPhase = gci.getDelay({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, envLog,
                                          envPha, window, sr, f0, 900.0f, 0.0f);
     EXPECT_LE(std::fabs(viaPhase), 0.5 / f0 + 1e-9);
+    // No F0: no delay, nothing computed.
+    gci.mMethod = 2;
+    EXPECT_EQ(gci.getDelay({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, envLog, envPha, window, sr,
+                           0.0f, 4000.0f, 0.0f),
+              0.0);
 }

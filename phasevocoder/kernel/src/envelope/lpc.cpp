@@ -62,12 +62,40 @@ double lpc(const Container::ZorEVIVector<double>& x, int p, Container::ZorEVIVec
     if (m / std::max(p, 1) > 19)
     {
         autocorr.resize(p + 1);
-        for (int j = 0; j <= p; ++j)
+        const double* v = x.data();
+        int j = 0;
+        // Four lags per sweep over the signal (each lag summed in ascending k as alone).
+        for (; j + 3 <= p; j += 4)
+        {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            int k = 0;
+            for (; k + j + 3 < n; ++k)
+            {
+                const double xk = v[k];
+                s0 += xk * v[k + j];
+                s1 += xk * v[k + j + 1];
+                s2 += xk * v[k + j + 2];
+                s3 += xk * v[k + j + 3];
+            }
+            for (; k + j < n; ++k)
+            {
+                s0 += v[k] * v[k + j];
+                if (k + j + 1 < n)
+                    s1 += v[k] * v[k + j + 1];
+                if (k + j + 2 < n)
+                    s2 += v[k] * v[k + j + 2];
+            }
+            autocorr[j] = s0 * invN;
+            autocorr[j + 1] = s1 * invN;
+            autocorr[j + 2] = s2 * invN;
+            autocorr[j + 3] = s3 * invN; // lags beyond n - 1 stay 0
+        }
+        for (; j <= p; ++j)
         {
             double sum = 0.0;
             for (int k = 0; k + j < n; ++k)
-                sum += x[k] * x[k + j];
-            autocorr[j] = sum * invN; // lags beyond n - 1 stay 0
+                sum += v[k] * v[k + j];
+            autocorr[j] = sum * invN;
         }
     }
     else

@@ -9,6 +9,7 @@
 #include <zorevi/matrix.h>
 
 #include <string>
+#include <vector>
 
 namespace tmx_internal
 {
@@ -76,6 +77,42 @@ public:
     float getF0GCIDelay(float rd) const;
     void setSize(int fftSize);
     void print() const;
+
+    // Per-frame estimate from a frame's amplitude and phase per bin (time and hop in s): the
+    // harmonics up to mModelMaxFreq, then getRdFromHarmonics. Negative: no estimate.
+    float getRdFromSpectrum(const HarmSlice& amp, const HarmSlice& pha, const HarmMask& mask, double time, double hop,
+                            float sampleRate, float f0, float vufFreq);
+    // Estimate from the measured harmonics in mMeasured with c consecutive valid harmonics. Fewer
+    // than two harmonics for the cost give no estimate (-1, the frame counts as unreliable).
+    float getRdFromHarmonics(double time, double hop, float unused, int c);
+    // The cost of one Rd against mMeasured (mOptimNumPart harmonics).
+    float operator()(float rd);
+    struct RdPair
+    {
+        float rd;
+        float reliability;
+    };
+    // Viterbi decoding of the stored columns (Rd, reliability per column); empties the store.
+    const zorevi::Container::ZorEVIVectorDC<RdPair>& decodeRdSequence();
+
+    int mOptimNumPart = 0;
+    float mNoiseLevel = 0.0f;
+    float mCost = 0.0f, mD2I0 = 0.0f, mD2I1 = 0.0f, mD2I2 = 0.0f;
+    double mLastRd = -1.0, mLastRdTime = 0.0;
+    struct LogProbsElemType
+    {
+        float ratio = 1.0f;
+        bool tooFew = false;
+        bool marked = false;
+        zorevi::Container::ZorEVIVectorDC<float> logProbs;
+    };
+    std::vector<LogProbsElemType> mColumns;
+    std::vector<double> mHops; // ms
+    zorevi::Container::ZorEVIVectorDC<RdPair> mDecoded;
+
+private:
+    float brentSearch();
+    zorevi::Container::ZorEVIVectorDC<float> mWork2;
 };
 
 } // namespace tmx_internal

@@ -107,3 +107,114 @@ TEST(RdEstimatorParameters, RefusedStrings)
                  tmx_2_99_122::TMXError);
     EXPECT_EQ(rd.mOptimMethod, 0); // stored before the error
 }
+
+namespace
+{
+
+// Measured harmonics 0 .. 8: the model at rdTrue through a minimum-phase filter on the harmonic
+// grid, to which the cost is blind.
+void rdSetMeasured(tmx_internal::EstimRdData& rd, float rdTrue)
+{
+    tmx_internal::LFGlottModel model;
+    model.setWFreqs(0, 8);
+    float am, te, ta, epar;
+    const float alpha = model.getGlottParsFromRd(rdTrue, am, te, ta, epar);
+    tmx_internal::LFGlottModel::CplxVec x;
+    model.createLFModelSpectrum(te, am, ta, 1.0f, alpha, epar, false, x);
+    rd.mMeasured.resize(9);
+    for (int k = 0; k < 9; ++k)
+    {
+        const std::complex<float> h = 2.0f / (1.0f - 0.5f * std::polar(1.0f, static_cast<float>(-M_PI * k / 9)));
+        rd.mMeasured[k] = x[k] * h;
+    }
+}
+
+} // namespace
+
+TEST(RdEstimation, GridAndBrentFindTheModelRd)
+{
+    for (const char* method : {"optmet1", "optmet2"})
+    {
+        tmx_internal::EstimRdData rd(32);
+        rd.initParams(std::string("rmin0.5,rmax3,rstep0.05,") + method);
+        rdSetMeasured(rd, 1.5f);
+        const float est = rd.getRdFromHarmonics(1.0, 0.005, 0.0f, 7);
+        EXPECT_NEAR(est, 1.5f, 0.06f) << method;
+        EXPECT_LT(rd.mCost, 0.05f) << method;
+        EXPECT_NEAR(rd.mLastRd, est, 1e-6) << method;
+        // A frame with too few harmonics right after is given the last reliable Rd.
+        rdSetMeasured(rd, 2.5f);
+        EXPECT_EQ(rd.getRdFromHarmonics(1.005, 0.005, 0.0f, 2), est) << method;
+    }
+}
+
+TEST(RdEstimation, TooFewHarmonicsAndViterbi)
+{
+    tmx_internal::EstimRdData rd(32);
+    rd.initParams("rmin0.5,rmax3,rstep0.05,ohmin1,vit");
+    rdSetMeasured(rd, 1.5f);
+    // One harmonic for the cost: no estimate (the cost would divide by K - 1 = 0).
+    EXPECT_LT(rd.getRdFromHarmonics(0.0, 0.005, 0.0f, 1), 0.0f);
+    EXPECT_TRUE(rd.mColumns.empty());
+    for (int f = 0; f < 3; ++f)
+        rd.getRdFromHarmonics(0.005 * f, 0.005, 0.0f, 7);
+    const auto& seq = rd.decodeRdSequence();
+    ASSERT_EQ(seq.size(), 3);
+    for (const auto& p : seq)
+    {
+        EXPECT_NEAR(p.rd, 1.5f, 0.06f);
+        EXPECT_LE(p.reliability, 1.0f);
+    }
+    EXPECT_TRUE(rd.mColumns.empty());
+    EXPECT_THROW(rd.decodeRdSequence(), tmx_2_99_122::TMXError);
+    // A limit on the first harmonic's dominance that the model cannot meet: cost π².
+    tmx_internal::EstimRdData limited(32);
+    limited.initParams("rmin0.5,rmax3,rstep0.05,h1h2_limit_fac1000");
+    rdSetMeasured(limited, 1.5f);
+    limited.mOptimNumPart = 7;
+    EXPECT_EQ(limited(1.5f), 9.869604f);
+}
+
+// From a frame's spectrum: harmonic peaks of the model at Rd 1.5 (the filter's amplitude folded
+// in) are found and estimated.
+TEST(RdEstimation, FromASpectrum)
+{
+    const int n = 2048;
+    const float sr = 16000, f0 = 200;
+    tmx_internal::LFGlottModel model;
+    model.setWFreqs(0, 40);
+    float am, te, ta, epar;
+    const float alpha = model.getGlottParsFromRd(1.5f, am, te, ta, epar);
+    tmx_internal::LFGlottModel::CplxVec x;
+    model.createLFModelSpectrum(te, am, ta, 1.0f, alpha, epar, false, x);
+    zorevi::Container::ZorEVIVectorDC<float> amp(n / 2 + 1, 1e-6f), pha(n / 2 + 1, 0.0f);
+    for (int h = 1; h <= 40; ++h)
+    {
+        const float centre = h * f0 * n / sr;
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const float d = k - centre;
+            if (std::fabs(d) < 3)
+            {
+                amp[k] += std::abs(x[h]) * std::exp(-0.5f * d * d / 1.2f);
+                pha[k] = std::arg(x[h]);
+            }
+        }
+    }
+    tmx_internal::HarmMask mask(n / 2 + 1, 1);
+    tmx_internal::EstimRdData rd(64);
+    rd.initParams("rmin0.5,rmax3,rstep0.05,mhfreq3000");
+    const float est = rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005,
+                                           sr, f0, 4000.0f);
+    EXPECT_NEAR(est, 1.5f, 0.1f);
+    EXPECT_GT(rd.mNoiseLevel, 0.0f);
+    // No F0: no estimate.
+    EXPECT_LT(rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005, sr,
+                                   -1.0f, 4000.0f),
+              0.0f);
+    // Fewer harmonics to extract than the cost uses: refused.
+    rd.mModelMaxFreq = 1000.0f;
+    EXPECT_THROW(rd.getRdFromSpectrum({amp.data(), amp.size(), 1}, {pha.data(), pha.size(), 1}, mask, 0.0, 0.005, sr,
+                                      f0, 4000.0f),
+                 tmx_2_99_122::TMXError);
+}

@@ -291,8 +291,8 @@ void TrueEnvData<T>::decimate(const Container::ZorEVIVector<T>& x)
     mWork[0] = *std::max_element(x.begin(), x.begin() + h + 1);
     mWork[m] = *std::max_element(x.begin() + (n - h), x.end());
     int u = m;
-    if (mFlags & kMeanAboveVuf)
-        u = std::min(static_cast<int>(std::nearbyint(m * mVufNorm)) + 1, m);
+    if ((mFlags & kMeanAboveVuf) && mVufNorm < 1.0)
+        u = std::min(static_cast<int>(std::nearbyint(m * std::max(mVufNorm, 0.0))) + 1, m);
     for (int i = 1; i < m; ++i)
     {
         const int first = i * bigD - h + 1;
@@ -329,7 +329,7 @@ void TrueEnvData<T>::runPass(Container::ZorEVIVector<T>& g, Container::ZorEVIVec
         return;
     int c = bigM;
     if ((mFlags & kMeanAboveVuf) && mVufNorm < 1.0)
-        c = std::min(bigM, static_cast<int>(std::nearbyint(mVufNorm * bigM)));
+        c = std::clamp(static_cast<int>(std::nearbyint(std::max(mVufNorm, 0.0) * bigM)), 0, bigM);
     const bool window = !mCepWin.empty();
     const int qq = std::min(q, bigM - 1);
     for (int it = 0;; ++it)
@@ -518,6 +518,8 @@ int TrueEnvData<T>::getTrueEnvL(const Container::ZorEVIVector<T>& x, Container::
         trueEnvError("getTrueEnv error:: input vector has to have length 2^N+1 !");
     const int bigN = 2 * n - 2;
     init(a, bigN);
+    if (!std::isfinite(mVufNorm))
+        mVufNorm = 1.0; // no usable voiced/unvoiced limit
     const bool coarse = !(mFlags & kNoCoarseGrid) && mMaxIter >= 2;
     const bool warp = (mFlags & kLogMel) != 0;
     Container::ZorEVIVector<T>* g;

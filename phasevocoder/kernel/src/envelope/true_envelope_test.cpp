@@ -327,7 +327,7 @@ TEST(TrueEnvelope, ExtremeFramesGiveFiniteEnvelopes)
         {
             TEnv t;
             tenvConfigure(t, flags, 2048);
-            t.mVufNorm = 0.5;
+            t.mVufNorm = flags == configs[5] ? -0.5 : 0.5; // a negative limit counts as 0
             TEnvVec env;
             t.getTrueEnvL(x, env, 2.0, 30, nullptr);
             ASSERT_EQ(env.size(), n);
