@@ -16,3 +16,4 @@
 #include "reverb/VortaEarly.h"
 #include "reverb/VortaIIRFilter.h"
 #include "reverb/VortaReverb.h"
+#include "reverb/VortaChangeRing.h"
