@@ -225,6 +225,39 @@ TEST(BinauralPanningNearfield, CompensationChosenOnThePlaneAndKeptBeyondTheSet)
     EXPECT_EQ(pendingGain(ears.leftEar.nearfieldFiltering), 2.0);
 }
 
+class NearfieldPosts : public zsp::MaxConsoleNotifier::Listener
+{
+public:
+    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+              zsp::String const& text) override
+    {
+        (kind.kind == zsp::MaxConsoleNotifier::Notification::kWarning ? warnings : messages)
+            .push_back(text.GetStdString());
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> warnings;
+};
+
+TEST(BinauralPanningNearfield, SetsOfAnotherRateAreInstalledWithAWarning)
+{
+    Nearfield pan(1);
+    pan.SetSamplerate(44100.0);
+    NearfieldPosts posts;
+    pan.AddMaxConsoleListener(&posts);
+    Vorta::sofatest::SofaFixture fixture; // 48 kHz
+    std::string const path = Vorta::sofatest::CompileSofa(fixture);
+    ASSERT_TRUE(pan.LoadHrtfFromFile(zsp::File(path)));
+    ASSERT_TRUE(pan.LoadCompensationFilters(path));
+    std::vector<std::string> const messages{"hrtf loaded from: \"" + path + "\"",
+                                            "hrtf-nf loaded from: \"" + path + "\""};
+    EXPECT_EQ(posts.messages, messages);
+    std::string const warning =
+        "sampling rate in \"" + path + "\" (48 kHz) differs from Max current samplerate  (44.1 kHz)";
+    EXPECT_EQ(posts.warnings, std::vector<std::string>({warning, warning}));
+    EXPECT_EQ(pan.GetHrtfMetadata().name, zsp::String(path));
+    EXPECT_EQ(pan.GetCompensationMetadata().name, zsp::String(path));
+}
+
 TEST(BinauralPanningNearfield, RefusedSetsLeaveThePannerAsItWas)
 {
     Nearfield pan(1);
