@@ -173,6 +173,11 @@ TEST(BinauralPanningNearfield, HeadRadiusAndNearfieldRadius)
     EXPECT_EQ(pan.GetLeftEarPosition().Length(), 0.0);
     EXPECT_EQ(pan.GetRightEarPosition().Length(), 0.0);
     pan.SetListenerHeadRadius(8.75);
+    // Not a number keeps the present values.
+    pan.SetListenerHeadRadius(std::nan(""));
+    pan.SetNearfieldRadius(std::nan(""));
+    EXPECT_EQ(pan.GetListenerHeadRadius(), 8.75);
+    EXPECT_EQ(pan.GetNearfieldRadius(), 0.2);
 
     auto run = [&](zsp::OscMessage const& m) {
         zsp::testing::ConsoleLogCapture const log;
