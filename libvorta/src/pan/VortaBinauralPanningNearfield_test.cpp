@@ -173,6 +173,11 @@ TEST(BinauralPanningNearfield, HeadRadiusAndNearfieldRadius)
     EXPECT_EQ(pan.GetLeftEarPosition().Length(), 0.0);
     EXPECT_EQ(pan.GetRightEarPosition().Length(), 0.0);
     pan.SetListenerHeadRadius(8.75);
+    // Not a number keeps the present values.
+    pan.SetListenerHeadRadius(std::nan(""));
+    pan.SetNearfieldRadius(std::nan(""));
+    EXPECT_EQ(pan.GetListenerHeadRadius(), 8.75);
+    EXPECT_EQ(pan.GetNearfieldRadius(), 0.2);
 
     auto run = [&](zsp::OscMessage const& m) {
         zsp::testing::ConsoleLogCapture const log;
@@ -223,6 +228,39 @@ TEST(BinauralPanningNearfield, CompensationChosenOnThePlaneAndKeptBeyondTheSet)
     EXPECT_FALSE(ears.leftEar.nearfieldFiltering.GetBiquadStage().IsPending());
     pan.place(0, {-0.4, 0.0, -0.3});
     EXPECT_EQ(pendingGain(ears.leftEar.nearfieldFiltering), 2.0);
+}
+
+class NearfieldPosts : public zsp::MaxConsoleNotifier::Listener
+{
+public:
+    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+              zsp::String const& text) override
+    {
+        (kind.kind == zsp::MaxConsoleNotifier::Notification::kWarning ? warnings : messages)
+            .push_back(text.GetStdString());
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> warnings;
+};
+
+TEST(BinauralPanningNearfield, SetsOfAnotherRateAreInstalledWithAWarning)
+{
+    Nearfield pan(1);
+    pan.SetSamplerate(44100.0);
+    NearfieldPosts posts;
+    pan.AddMaxConsoleListener(&posts);
+    Vorta::sofatest::SofaFixture fixture; // 48 kHz
+    std::string const path = Vorta::sofatest::CompileSofa(fixture);
+    ASSERT_TRUE(pan.LoadHrtfFromFile(zsp::File(path)));
+    ASSERT_TRUE(pan.LoadCompensationFilters(path));
+    std::vector<std::string> const messages{"hrtf loaded from: \"" + path + "\"",
+                                            "hrtf-nf loaded from: \"" + path + "\""};
+    EXPECT_EQ(posts.messages, messages);
+    std::string const warning =
+        "sampling rate in \"" + path + "\" (48 kHz) differs from Max current samplerate  (44.1 kHz)";
+    EXPECT_EQ(posts.warnings, std::vector<std::string>({warning, warning}));
+    EXPECT_EQ(pan.GetHrtfMetadata().name, zsp::String(path));
+    EXPECT_EQ(pan.GetCompensationMetadata().name, zsp::String(path));
 }
 
 TEST(BinauralPanningNearfield, RefusedSetsLeaveThePannerAsItWas)
