@@ -84,6 +84,10 @@ protected:
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
 
 private:
+    // Render's path for steady gains (no ramp running or waiting): false, with nothing done,
+    // when it does not apply.
+    bool renderSteady(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input, bool adding);
+
     WFSProcessor const& processor;
     zsp::String const root;
     zsp::GenericTapOut tapOut;

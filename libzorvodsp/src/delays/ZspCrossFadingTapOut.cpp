@@ -201,6 +201,19 @@ void CrossFadingTapOut::ProcessBlock(float* out, unsigned long n, bool adding)
     }
 }
 
+bool CrossFadingTapOut::PrepareSteadyBlock(double& delaySamples, InterpolationMode& mode)
+{
+    update();
+    if (m_fadeSamplesLeft > 0)
+        return false;
+    TapOut const& reader = isBActive() ? m_readerB : m_readerA;
+    if (reader.GetRamp().IsRamping())
+        return false;
+    delaySamples = reader.GetRamp().GetCurrentValue();
+    mode = reader.GetInterpolationMode();
+    return true;
+}
+
 void CrossFadingTapOut::SetInterpolationMode(InterpolationMode const& mode) noexcept
 {
     m_readerA.SetInterpolationMode(mode);

@@ -58,6 +58,11 @@ public:
 
     // n samples into out (added to it with `adding`).
     void ProcessBlock(float* out, unsigned long n, bool adding);
+    // For owners that read a steady tap themselves: applies the block's pending change, as
+    // ProcessBlock does first, then tells whether the block reads the active reader alone at one
+    // fixed delay (no fade, no glide). If so, that delay (samples) and the reader's mode are
+    // given, and ProcessBlock over the block would be that plain read and nothing else.
+    bool PrepareSteadyBlock(double& delaySamples, InterpolationMode& mode);
     // n samples of the running fade, the first one `offset` samples after the write index.
     void ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset = 0);
 

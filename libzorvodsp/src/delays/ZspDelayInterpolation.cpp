@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace zsp
 {
 
@@ -146,6 +150,42 @@ void AllpassRun(float* out, float const* s, unsigned long n, float eta, float& s
     state = last;
 }
 
+// out[j] (+)= (w₋₁·y₋₁ + w₀·y₀ + w₁·y₁ + w₂·y₂)·g, summed left to right as WeightedRun does.
+template <bool adding>
+void WeightedScaledRun(float* out, float const* s, unsigned long n, Weights const& w, float g) noexcept
+{
+    unsigned long j = 0;
+#if defined(__SSE2__)
+    __m128 const wm1 = _mm_set1_ps(w.wm1), w0 = _mm_set1_ps(w.w0), w1 = _mm_set1_ps(w.w1), w2 = _mm_set1_ps(w.w2);
+    __m128 const gain = _mm_set1_ps(g);
+    for (; j + 4 <= n; j += 4)
+    {
+        float const* const y = s + j;
+        __m128 v = _mm_add_ps(_mm_mul_ps(wm1, _mm_loadu_ps(y - 1)), _mm_mul_ps(w0, _mm_loadu_ps(y)));
+        v = _mm_add_ps(v, _mm_mul_ps(w1, _mm_loadu_ps(y + 1)));
+        v = _mm_add_ps(v, _mm_mul_ps(w2, _mm_loadu_ps(y + 2)));
+        v = _mm_mul_ps(v, gain);
+        if constexpr (adding)
+            v = _mm_add_ps(v, _mm_loadu_ps(out + j));
+        _mm_storeu_ps(out + j, v);
+    }
+#endif
+    for (; j < n; ++j)
+    {
+        float const* const y = s + j;
+        float const v = (w.wm1 * y[-1] + w.w0 * y[0] + w.w1 * y[1] + w.w2 * y[2]) * g;
+        out[j] = adding ? v + out[j] : v;
+    }
+}
+
+// out[j] (+)= y₀·g.
+template <bool adding>
+void NearestScaledRun(float* out, float const* s, unsigned long n, float g) noexcept
+{
+    for (unsigned long j = 0; j < n; ++j)
+        out[j] = adding ? s[j] * g + out[j] : s[j] * g;
+}
+
 } // namespace
 
 void Delay::refreshGuards() noexcept
@@ -196,6 +236,58 @@ void Delay::TapOut(float* out, unsigned long n, double delaySamples, Interpolati
         n -= run;
         b = (b + run) & m_mask;
     }
+}
+
+bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
+                         bool adding) noexcept
+{
+    bool const weighted =
+        mode == Mode::Lagrange3 || mode == Mode::Hermite3 || mode == Mode::Watte3 || mode == Mode::Parabolic;
+    if (!weighted && !RoundsToNearest(mode))
+        return false;
+    if (gain == 0.0f)
+    {
+        if (!adding)
+            std::fill_n(out, n, 0.0f);
+        return true;
+    }
+    // The position and weights exactly as TapOut computes them.
+    double const p = static_cast<double>(m_size) + static_cast<double>(m_writeIndex) - delaySamples;
+    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
+    float const x = static_cast<float>(p - whole);
+    std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & m_mask;
+    Weights weights{0.0f, 1.0f, 0.0f, 0.0f};
+    switch (mode)
+    {
+    case Mode::Lagrange3: weights = Lagrange3Weights(x); break;
+    case Mode::Hermite3: weights = Hermite3Weights(x); break;
+    case Mode::Watte3: weights = Watte3Weights(x); break;
+    case Mode::Parabolic: weights = ParabolicWeights(x); break;
+    default: break;
+    }
+
+    float const* const ring = data();
+    while (n != 0)
+    {
+        unsigned long const run = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - b, n));
+        refreshGuards();
+        float const* const s = ring + b;
+        if (weighted)
+        {
+            if (adding)
+                WeightedScaledRun<true>(out, s, run, weights, gain);
+            else
+                WeightedScaledRun<false>(out, s, run, weights, gain);
+        }
+        else if (adding)
+            NearestScaledRun<true>(out, s, run, gain);
+        else
+            NearestScaledRun<false>(out, s, run, gain);
+        out += run;
+        n -= run;
+        b = (b + run) & m_mask;
+    }
+    return true;
 }
 
 namespace

@@ -3,6 +3,7 @@
 // independently of the code), polynomial inputs are reproduced exactly by the kernels that
 // have that precision, and the allpass follows its recursion and frequency response.
 #include "delays/ZspDelayLine.h"
+#include "math/ZspArray.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +286,52 @@ TEST(DelayInterpolation, FourPointKernelsReadTheirNeighboursAcrossTheWrap)
         for (unsigned long j = 0; j < out.size(); ++j)
             EXPECT_NEAR(out[j], 0.5 * (static_cast<double>(j) + 1.5) - 1.0, 1e-6) << Name(mode) << " " << j;
     }
+}
+
+// The scaled read is a fixed read followed by Array::MulAdd (adding) or Array::Mul (writing),
+// fused: it must give the same floats for every mode it accepts, including the gains those two
+// treat apart (0, 1, −1), fractional and whole delays, and runs crossing the ring's end. The
+// other modes are declined with nothing written.
+TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
+{
+    Delay line(Delay::DefaultDelayLineLength, Mode::Nearest);
+    unsigned long const ring = line.GetBufferSize();
+    std::vector<float> in(ring);
+    for (unsigned long k = 0; k < ring; ++k)
+        in[k] = static_cast<float>(std::sin(0.01 * double(k)) + 0.3 * std::sin(1.3 * double(k)));
+    in[17] = -0.0f;
+    float allpass = 0.0f;
+    // Written so that the write index sits 5 samples before the ring's end: reads of 67
+    // samples near the write index wrap.
+    line.TapIn(in.data(), ring, 0);
+    line.AdvanceWriteIndex(ring - 5);
+    for (Mode mode : kAllModes)
+        for (double delay : {3.0, 70.25, 1000.5, 1234.875})
+            for (float gain : {0.0f, 1.0f, -1.0f, 0.37f})
+                for (bool adding : {false, true})
+                {
+                    unsigned long const n = 67;
+                    std::vector<float> expected(n), got(n), read(n);
+                    for (unsigned long k = 0; k < n; ++k)
+                        expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                    bool const accepted = line.TapOutScaled(got.data(), n, delay, mode, gain, adding);
+                    bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
+                                                    mode != Mode::BSpline3;
+                    ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                    if (!accepted)
+                    {
+                        EXPECT_EQ(got, expected) << Name(mode);
+                        continue;
+                    }
+                    line.TapOut(read.data(), n, delay, mode, allpass);
+                    if (adding)
+                        zsp::Array::MulAdd(expected.data(), read.data(), gain, n);
+                    else
+                        zsp::Array::Mul(expected.data(), read.data(), gain, n);
+                    for (unsigned long k = 0; k < n; ++k)
+                        ASSERT_EQ(std::signbit(got[k]), std::signbit(expected[k]))
+                            << Name(mode) << " delay " << delay << " gain " << gain << " k " << k;
+                    ASSERT_EQ(got, expected) << Name(mode) << " delay " << delay << " gain " << gain
+                                             << (adding ? " adding" : "");
+                }
 }

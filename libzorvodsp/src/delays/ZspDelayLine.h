@@ -104,6 +104,12 @@ public:
     // computed once. allpassState is the caller's, carried from call to call.
     void TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
                 float& allpassState);
+    // TapOut's block times `gain`, added to out (or written, adding false), in one pass: the same
+    // read and the same product and sum to the bit. A gain of 0 adds nothing (writes zeros), as
+    // Array::MulAdd and Array::Mul do. Only for the modes read as a weighted sum of the four
+    // neighbours or as the nearest sample (false otherwise, nothing written).
+    bool TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
+                      bool adding) noexcept;
     // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).
     template <typename T>
     void tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState);

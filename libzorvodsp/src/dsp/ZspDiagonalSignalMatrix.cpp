@@ -86,6 +86,26 @@ void DiagonalSignalMatrix::swapGains()
 
 // ---- audio ----
 
+bool DiagonalSignalMatrix::IsSteady() const noexcept
+{
+    for (unsigned int j = 0; j < GetNumChannels(); ++j)
+        if (previousGains[j] != currentGains[j] || currentGains[j] != pendingGains[j])
+            return false;
+    return true;
+}
+
+void DiagonalSignalMatrix::AdvanceSteady(unsigned long n) noexcept
+{
+    while (n != 0)
+    {
+        unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), n);
+        rampPosition += static_cast<std::int32_t>(m);
+        if (rampPosition >= rampLength)
+            swapGains();
+        n -= m;
+    }
+}
+
 void DiagonalSignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
     if (GetNumChannels() == 0 || GetNumActiveInlets() == 0)

@@ -52,6 +52,13 @@ public:
     double GetCurrentGain(unsigned int channel) const noexcept { return currentGains[channel]; }
     double GetPreviousGain(unsigned int channel) const noexcept { return previousGains[channel]; }
 
+    // Whether every channel's gain stays what it is over any number of samples (previous,
+    // current and pending alike): the mix is then a plain product by GetCurrentGain.
+    bool IsSteady() const noexcept;
+    // For owners that apply steady gains themselves: moves the period on by n samples, as a
+    // mix of n samples would.
+    void AdvanceSteady(unsigned long n) noexcept;
+
     // ---- audio (input and output may be the same buffer) ----
     // Silence, with the period standing still, when no inlet is active; inactive channels are
     // silent.
