@@ -20,9 +20,6 @@ namespace {
 // The once-per-process band message of the window set-up.
 std::atomic<bool> bandMessageShown{false};
 
-// One lock for the kernel-wide transient overlap table of every instance.
-std::mutex overlapTableMutex;
-
 int nearestInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
@@ -238,9 +235,9 @@ void Fft::primeQueue() {
 
 void Fft::fillOverlapTable() {
     Globals* g = globals();
-    if (!g->transOverlapIndex.empty()) return;
-    std::lock_guard<std::mutex> lock(overlapTableMutex);
-    if (!g->transOverlapIndex.empty()) return;
+    if (g->transOverlapReady.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(g->transOverlapMutex);
+    if (g->transOverlapReady.load(std::memory_order_relaxed)) return;
     const std::vector<SWindow>& bank = g->windowBank[track()];
     if (bank.empty() || bank.back().size() == 0) ZOREVI_THROW("min/max_elem called for empty vector \n");
     const SWindow& window = bank.back();
@@ -264,6 +261,7 @@ void Fft::fillOverlapTable() {
     }
     g->transOverlapGain = gain;
     g->transOverlapIndex = index;
+    g->transOverlapReady.store(true, std::memory_order_release);
 }
 
 void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
