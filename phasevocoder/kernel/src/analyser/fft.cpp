@@ -576,6 +576,8 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     if (input) {
         if (input->fhead.mWindowLength > fftSize)
             MessageDie(LookupMessage("analyse-fft:windowtoobig"), input->fhead.mWindowLength, fftSize);
+        if (input->mFrameClass != eFrameFftFrame)
+            throw tmx_2_99_122::InternalError("Fft::run_analysis::", "input frame without spectra\n", -1);
         const auto& in = static_cast<const FftFrame&>(*input);
         if (!useQueue) {
             const int status = InitProcessing(in, out);
