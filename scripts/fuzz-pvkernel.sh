@@ -10,9 +10,10 @@ seconds="${1:-120}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
   -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-targets=(catalogue breakpoints paramfile leccmd)
+targets=(catalogue breakpoints paramfile leccmd envparams)
 cmake --build "$build_dir" --parallel "${JOBS:-3}" \
-  --target pvkernel_catalogue_fuzz pvkernel_breakpoints_fuzz pvkernel_paramfile_fuzz pvkernel_leccmd_fuzz
+  --target pvkernel_catalogue_fuzz pvkernel_breakpoints_fuzz pvkernel_paramfile_fuzz pvkernel_leccmd_fuzz \
+  pvkernel_envparams_fuzz
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for t in "${targets[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the SOFA reader's libFuzzer target (only that target) with clang and the address and
-# undefined-behaviour sanitizers into build-fuzz/, seeds it with the test fixtures compiled by
-# ncgen as netCDF-4 and classic files, and runs it for the given number of seconds (default 300).
+# Builds the SOFA reader's libFuzzer target and that of the HRTF sets read from SOFA files (the
+# whole load of an HRTF set and of a near-field compensation set; only these targets) with clang
+# and the address and undefined-behaviour sanitizers into build-fuzz/, seeds them with the test
+# fixtures compiled by ncgen as netCDF-4 and classic files, and runs each for the given number of
+# seconds (default 300). FUZZ_TARGETS chooses ("sofa_file_fuzz hrtf_sofa_fuzz" by default).
 # Leaks are suppressed only inside Debian's netCDF and HDF5 (scripts/fuzz-sofa.supp).
 #
 # Malformed HDF5 files crash Debian's HDF5 (1.10) inside nc_open within seconds, which would end a
@@ -17,10 +19,13 @@ seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
   -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target sofa_file_fuzz --parallel "${JOBS:-3}"
+targets="${FUZZ_TARGETS:-sofa_file_fuzz hrtf_sofa_fuzz}"
+# shellcheck disable=SC2086
+cmake --build "$build_dir" --target $targets --parallel "${JOBS:-3}"
 seeds="$build_dir/sofa-fuzz-seeds"
 corpus="$build_dir/sofa-fuzz-corpus"
-mkdir -p "$seeds" "$corpus"
+mkdir -p "$seeds"
+for target in $targets; do mkdir -p "$corpus-$target"; done
 for cdl in libsofa/testdata/*.cdl; do
   name="$(basename "$cdl" .cdl)"
   ncgen -k nc4 -o "$seeds/$name-nc4.sofa" "$cdl"
@@ -31,26 +36,28 @@ done
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=1024}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/fuzz-sofa.supp}"
-artifacts="$build_dir/sofa-fuzz-artifacts"
+status=0
+for target in $targets; do
+artifacts="$build_dir/$target-artifacts"
 mkdir -p "$artifacts"
-fuzzer="$build_dir/bin/sofa_file_fuzz"
+fuzzer="$build_dir/bin/$target"
+echo "== $target"
 "$fuzzer" -fork="${FUZZ_JOBS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
   -max_total_time="$seconds" -max_len=65536 -timeout=5 -rss_limit_mb=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" || true
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus-$target" "$seeds" || true
 
-status=0
 for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
   [ -e "$input" ] || continue
   case "$input" in *.txt) continue ;; esac
   report="$input.txt"
   "$fuzzer" -timeout=5 -rss_limit_mb=4096 "$input" > "$report" 2>&1 || true
-  frame="$(grep -E '^ +#[0-9]+ ' "$report" | grep -E 'libhdf5|libnetcdf|/libsofa/' | head -n 1 || true)"
+  frame="$(grep -E '^ +#[0-9]+ ' "$report" | grep -E 'libhdf5|libnetcdf|/libsofa/|/libvorta/' | head -n 1 || true)"
   # Memory that the reader or the target allocated, overrun inside netCDF, is the reader's fault.
   allocated="$(sed -n '/allocated by thread/,/^$/p' "$report")"
   if grep -q 'terminate called' "$report"; then
     where="READER (an exception escaped)"
     status=1
-  elif [[ "$allocated" == */libsofa/* ]]; then
+  elif [[ "$allocated" == */libsofa/* || "$allocated" == */libvorta/* ]]; then
     where="READER (its buffer overrun)"
     status=1
   elif [[ "$frame" == *libhdf5* || "$frame" == *libnetcdf* ]]; then
@@ -62,5 +69,6 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
     where="no longer reproduces"
   fi
   echo "$where: $(basename "$input")  ${frame#"${frame%%[! ]*}"}"
+done
 done
 exit $status

@@ -3,6 +3,7 @@
 #include "hrtf/VortaKemarHrtfTables.h"
 
 #include "common/ZspExceptions.h"
+#include "common/ZspURL.h"
 #include "dsp/ZspBiquadCoefficients.h"
 #include "files/ZspFile.h"
 
@@ -40,6 +41,11 @@ void Hrtf::LoadFrom(zsp::String const& name)
 {
     if (name.EqualsIgnoreCase("kemar"))
         LoadDefault(44100.0f);
+    else if (zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa"))
+    {
+        loadFromSOFA(name);
+        metadata.name = name;
+    }
     else
     {
         LoadFromFile(name);
@@ -56,13 +62,19 @@ void Hrtf::LoadFromFile(zsp::String const& name)
         buildKdTree();
         return;
     }
+    if (zsp::File(name).HasFileExtension("sofa"))
+    {
+        loadFromSOFA(name);
+        buildKdTree();
+        return;
+    }
     if (name.EqualsIgnoreCase("kemar") || name.IsEmpty())
     {
         LoadDefault(44100.0f);
         buildKdTree();
         return;
     }
-    // SDIF sets are read above; any other name is an error.
+    // SDIF and SOFA sets are read above; any other name is an error.
     throw zsp::Exception("error loading hrtf from: " + name.Quoted('"'), ZSP_HERE);
 }
 

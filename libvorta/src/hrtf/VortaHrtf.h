@@ -1,5 +1,5 @@
-// The HRTF set a panner loads by name: "kemar" (or an empty name) for the built-in set, else a
-// file. Loading replaces the whole content; a load that throws leaves a partly written object,
+// The HRTF set a panner loads by name: "kemar" (or an empty name) for the built-in set, a web
+// address ending in "sofa", else a file (SDIF ".hrtf" or SOFA ".sofa"). Loading replaces the whole content; a load that throws leaves a partly written object,
 // which callers discard.
 #pragma once
 

@@ -77,9 +77,22 @@ protected:
     // the file's size before anything is allocated from it. Throws zsp::Exception naming the
     // quoted path; a failure after the header leaves the set partly written.
     void loadFromSdif(zsp::String const& path);
+    // Reads a SOFA file or web address (VortaHrtfSofa.cpp) of the convention SimpleFreeFieldHRIR
+    // or SimpleFreeFieldSOS, chosen by testing the file. The sizes the file declares are checked
+    // before anything is allocated from them. Every failure after the name is resolved throws a
+    // zsp::Exception ending in " occurred when loading " and the quoted file; a name that
+    // resolves to no file throws "Couldn't find file " unwrapped. The set is left partly written
+    // on failure; the search tree is not rebuilt here.
+    void loadFromSOFA(zsp::String const& pathOrUrl);
+    void loadFromSOFASimpleFreeFieldHRIR(zsp::String const& name);
+    void loadFromSOFASimpleFreeFieldSOS(zsp::String const& name);
 
     std::vector<std::unique_ptr<HrtfPoint>> points;
     zsp::KdTree<3u> kdTree;
+
+private:
+    template <typename Convention>
+    void loadFromSOFAConvention(zsp::String const& name);
 };
 
 } // namespace Vorta

@@ -3,6 +3,7 @@
 #include "pan/VortaBinauralPanningDirect.h"
 #include "pan/VortaBinauralPanningIACC.h"
 #include "pan/VortaBinauralPanningITD.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaBinauralPanningSnowmanModel.h"
 #include "pan/VortaBinauralPanningSphericalHeadModel.h"
 
@@ -17,6 +18,7 @@ zsp::Vector<PanCreatorEntry> const& GetBinauralPanCreators()
         {T::Binaural, R::Direct, &BinauralPanningDirect::Create},
         {T::SphericalHeadModel, R::Direct, &BinauralPanningSphericalHeadModel::Create},
         {T::SnowmanModel, R::Direct, &BinauralPanningSnowmanModel::Create},
+        {T::NearfieldBinaural, R::Direct, &BinauralPanningNearfield::Create},
         {T::Binaural, R::Early, &BinauralPanningITD::Create},
         {T::SphericalHeadModel, R::Early, &BinauralPanningITD::Create},
         {T::SnowmanModel, R::Early, &BinauralPanningITD::Create},

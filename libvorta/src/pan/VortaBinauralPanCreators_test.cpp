@@ -2,6 +2,7 @@
 #include "pan/VortaBinauralPanningDirect.h"
 #include "pan/VortaBinauralPanningIACC.h"
 #include "pan/VortaBinauralPanningITD.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaBinauralPanningSnowmanModel.h"
 #include "pan/VortaBinauralPanningSphericalHeadModel.h"
 #include "pan/VortaNullPanning.h"
@@ -20,6 +21,7 @@ enum class BinauralMade
     Direct,
     Sphere,
     Snowman,
+    Nearfield,
     Itd,
     Iacc,
     Null,
@@ -34,6 +36,8 @@ BinauralMade binauralMadeBy(unsigned int inputs, unsigned int outputs, Pan::Type
         return BinauralMade::Snowman;
     if (dynamic_cast<Vorta::BinauralPanningSphericalHeadModel*>(pan.get()) != nullptr)
         return BinauralMade::Sphere;
+    if (dynamic_cast<Vorta::BinauralPanningNearfield*>(pan.get()) != nullptr)
+        return BinauralMade::Nearfield;
     if (dynamic_cast<Vorta::BinauralPanningITD*>(pan.get()) != nullptr)
         return BinauralMade::Itd;
     if (dynamic_cast<Vorta::BinauralPanningIACC*>(pan.get()) != nullptr)
@@ -52,6 +56,8 @@ TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
     EXPECT_EQ(binauralMadeBy(3, 3, T::SphericalHeadModel, R::Direct), BinauralMade::Null);
     EXPECT_EQ(binauralMadeBy(3, 2, T::SnowmanModel, R::Direct), BinauralMade::Snowman);
     EXPECT_EQ(binauralMadeBy(3, 3, T::SnowmanModel, R::Direct), BinauralMade::Null);
+    EXPECT_EQ(binauralMadeBy(3, 2, T::NearfieldBinaural, R::Direct), BinauralMade::Nearfield);
+    EXPECT_EQ(binauralMadeBy(3, 3, T::NearfieldBinaural, R::Direct), BinauralMade::Null);
     // The class's own creator answers other output counts with the null panner too.
     std::unique_ptr<Pan> const three(Vorta::BinauralPanningSphericalHeadModel::Create(1, 3));
     EXPECT_NE(dynamic_cast<Vorta::NullPanning*>(three.get()), nullptr);
@@ -68,7 +74,7 @@ TEST(BinauralPanCreators, FactoryServesTheThreeRoles)
     std::unique_ptr<Pan> const early(Pan::Create(2, 2, T::SnowmanModel, R::Early));
     EXPECT_EQ(early->GetType(), T::SnowmanModel);
     EXPECT_EQ(early->GetSubType(), R::Early);
-    EXPECT_EQ(Vorta::GetBinauralPanCreators().Size(), 11u);
+    EXPECT_EQ(Vorta::GetBinauralPanCreators().Size(), 12u);
 }
 
 } // namespace

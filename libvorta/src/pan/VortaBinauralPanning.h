@@ -58,6 +58,8 @@ protected:
     // The listener's radius alone, clamped as above; the ITD model keeps its own (the analytic
     // head models move their ears and filters with it, not their ear delays).
     void storeHeadRadiusKeepingItd(double centimetres) noexcept;
+    // The listener's radius as given (the caller bounds it); the ITD model keeps its own.
+    void storeHeadRadiusAsGiven(double centimetres) noexcept { m_headRadius = centimetres; }
 
 private:
     InterauralTimeDifference m_itd;

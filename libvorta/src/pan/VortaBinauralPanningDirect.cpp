@@ -1,6 +1,8 @@
 #include "pan/VortaBinauralPanningDirect.h"
 
 #include "common/ZspStringFormatting.h"
+#include "common/ZspURL.h"
+#include "hrtf/VortaSofaAdaptation.h"
 #include "dsp/ZspBiquadCoefficients.h"
 
 #include <algorithm>
@@ -70,7 +72,15 @@ std::unique_ptr<Hrtf> BinauralPanningDirect::MakeHrtf(zsp::File const& file, dou
 {
     if (namesBuiltInSet(file))
         return std::make_unique<Hrtf>(static_cast<float>(samplerate));
-    return std::make_unique<Hrtf>(file.GetFullPathName());
+    zsp::String const address = SOFAAdaptation::GetWebAddressInPath(file.GetFullPathName());
+    return std::make_unique<Hrtf>(address.IsEmpty() ? file.GetFullPathName() : address);
+}
+
+std::unique_ptr<Hrtf> BinauralPanningDirect::MakeHrtf(zsp::String const& name, double samplerate)
+{
+    if (zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa"))
+        return std::make_unique<Hrtf>(name);
+    return MakeHrtf(zsp::File(name), samplerate);
 }
 
 bool BinauralPanningDirect::IsAcceptable(Hrtf const* set) noexcept

@@ -47,7 +47,11 @@ public:
     // The set a name gives at a sample rate: "kemar" (any case), an empty name or the file named
     // "kemar" that does not exist give the built-in set (the 48 kHz tables at exactly 48000 Hz);
     // anything else is read from the file (throws on failure). Any thread.
+    // A file path that holds a web address (the working folder before "http:/...") reads the
+    // address.
     static std::unique_ptr<Hrtf> MakeHrtf(zsp::File const& file, double samplerate);
+    // The same from the name as given: a web address ending in "sofa" is read as it is.
+    static std::unique_ptr<Hrtf> MakeHrtf(zsp::String const& name, double samplerate);
     // Whether the panner would take the set: binaural, two channels, FIR or biquad filters and
     // at least one point.
     static bool IsAcceptable(Hrtf const* set) noexcept;

@@ -6,6 +6,9 @@
 #include "geometry/ZspQuaternion.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscIndexMatching.h"
+#include "common/ZspURL.h"
+#include "files/ZspFile.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanOsc.h"
 #include "pan/VortaPanOscSupport.h"
@@ -13,6 +16,7 @@
 
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace Vorta
 {
@@ -262,8 +266,57 @@ bool PanOscReceiver::processSpreadMessage(zsp::OscMessage const& message)
 
 // ---- near field ----
 
-// The switches of the near-field binaural panner. No panner of the library has them yet, so
-// the family takes nothing and such messages are reported as unhandled.
-bool PanOscReceiver::processNearfieldMessage(zsp::OscMessage const& /*message*/) { return false; }
+// The compensation set, the switches and the radius of the near-field binaural panner; any
+// other panner leaves the family unhandled.
+bool PanOscReceiver::processNearfieldMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (!pattern.StartsWith(CommonPatterns::nearfield()) || pattern.GetNumPatterns() < 2 ||
+        message.GetNumArguments() != 1)
+        return false;
+    auto* const panner = dynamic_cast<BinauralPanningNearfield*>(&pan);
+    if (panner == nullptr)
+        return false;
+    zsp::OscMessage const subMessage = message.WithFirstPatternsTrimmed(1);
+    Addresses const& a = GetAddresses();
+    if (subMessage.PatternMatches(a.nearfieldFile) && IsString(subMessage))
+    {
+        zsp::String const& name = StringValue(subMessage);
+        // An empty name (the state of a panner without a set) loads nothing.
+        if (name.IsEmpty())
+            return true;
+        bool const webAddress = zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa");
+        zsp::String path = name;
+        if (!webAddress)
+        {
+            // A name the search does not find is read as it is, for the loader's message.
+            zsp::File const found = pan.SearchInPath(name);
+            path = found.IsEmpty() ? zsp::File(name).GetFullPathName() : found.GetFullPathName();
+        }
+        panner->LoadCompensationFilters(path);
+        return true;
+    }
+    std::pair<zsp::OscAddress const*, bool*> const switches[] = {
+        {&a.nearfieldFilters, &panner->nearfieldFiltersEnabled},
+        {&a.nearfieldCrossEars, &panner->crossEarsEnabled},
+        {&a.nearfieldAttenuation, &panner->attenuationEnabled},
+        {&a.nearfieldDelayCorrection, &panner->delayCorrectionEnabled},
+        {&a.nearfieldGainCorrection, &panner->gainCorrectionEnabled},
+    };
+    for (auto const& [address, flag] : switches)
+        if (subMessage.PatternMatches(*address) && IsBoolean(subMessage))
+        {
+            *flag = BooleanValue(subMessage);
+            panner->RefreshSources();
+            return true;
+        }
+    if (subMessage.PatternMatches(a.nearfieldRadius) && IsNumber(subMessage))
+    {
+        panner->SetNearfieldRadius(NumberValue(subMessage));
+        panner->RefreshSources();
+        return true;
+    }
+    return false;
+}
 
 } // namespace Vorta

@@ -6,6 +6,7 @@
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
 #include "hrtf/VortaHrtfMetadata.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaInterauralTimeDifference.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanOsc.h"
@@ -92,6 +93,16 @@ zsp::OscBundle PanOscReceiver::GetCurrentStateAsOscBundle() const
         state.AddNewMessage("/listener/neck/height", pan.GetListenerNeckHeight());
         state.AddNewMessage("/listener/torso/radius", pan.GetListenerTorsoRadius());
         state.AddNewMessage("/listener/torso/reflection", pan.GetTorsoReflectionCoefficient());
+    }
+    if (auto const* nearfield = dynamic_cast<BinauralPanningNearfield const*>(&pan))
+    {
+        state.AddNewMessage("/nearfield/file", nearfield->GetCompensationMetadata().name);
+        state.AddNewMessage("/nearfield/filters", nearfield->nearfieldFiltersEnabled);
+        state.AddNewMessage("/nearfield/crossears", nearfield->crossEarsEnabled);
+        state.AddNewMessage("/nearfield/attenuation", nearfield->attenuationEnabled);
+        state.AddNewMessage("/nearfield/delay/correction", nearfield->delayCorrectionEnabled);
+        state.AddNewMessage("/nearfield/gain/correction", nearfield->gainCorrectionEnabled);
+        state.AddNewMessage("/nearfield/radius", nearfield->GetNearfieldRadius());
     }
 
     if (IsHoaType(type))

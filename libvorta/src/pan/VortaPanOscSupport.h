@@ -30,6 +30,13 @@ struct Addresses
     zsp::OscAddress itdScaling{"/itd/scaling"};
     zsp::OscAddress itdType{"/itd/type"};
     zsp::OscAddress neckHeight{"/neck/height"};
+    zsp::OscAddress nearfieldFile{"/file"};
+    zsp::OscAddress nearfieldFilters{"/filters"};
+    zsp::OscAddress nearfieldCrossEars{"/crossears"};
+    zsp::OscAddress nearfieldAttenuation{"/attenuation"};
+    zsp::OscAddress nearfieldDelayCorrection{"/delay/correction"};
+    zsp::OscAddress nearfieldGainCorrection{"/gain/correction"};
+    zsp::OscAddress nearfieldRadius{"/radius"};
     zsp::OscAddress nfcHighpass{"/nfc/highpass"};
     zsp::OscAddress phantomNadir{"/phantom/nadir"};
     zsp::OscAddress phantomZenith{"/phantom/zenith"};

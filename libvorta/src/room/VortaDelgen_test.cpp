@@ -40,7 +40,7 @@ double MeanPosition(Delgen const& generator)
     return (total / generator.GetNumDelays() - lo) / (hi - lo);
 }
 
-OscMessage Message(std::string const& line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage DelgenMessage(std::string const& line) { return OscMessage::CreateFromText(String(line)); }
 
 template <typename... Values>
 OscMessage Typed(char const* address, Values... values)
@@ -305,19 +305,19 @@ TEST(Delgen, OscVocabulary)
     EXPECT_EQ(generator.GetDistribution(), 0.35);
     EXPECT_TRUE(generator.ProcessMessage(Typed("/distr", OscArgument::FromFloat32(0.95f)), flag));
     EXPECT_EQ(generator.GetDistribution(), 0.9);
-    EXPECT_TRUE(generator.ProcessMessage(Message("/sum 400"), flag)); // 15 + (50 − 15)/0.9
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/sum 400"), flag)); // 15 + (50 − 15)/0.9
     EXPECT_DOUBLE_EQ(generator.GetMaximum().count(), 15 + 35 / 0.9);
 
-    EXPECT_TRUE(generator.ProcessMessage(Message("/minmax 10 50 0.2"), flag));
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/minmax 10 50 0.2"), flag));
     EXPECT_EQ(generator.GetDistribution(), 0.2f); // text numbers travel as float32
     EXPECT_EQ(generator.GetMaximum().count(), 50.0);
-    EXPECT_TRUE(generator.ProcessMessage(Message("/minmax 12 60"), flag));
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/minmax 12 60"), flag));
     EXPECT_EQ(generator.GetDistribution(), 0.5);
     EXPECT_EQ(generator.GetMinimum().count(), 12.0);
-    EXPECT_TRUE(generator.ProcessMessage(Message("/minsum 10 400 0.25"), flag)); // 10 + 40/0.25
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/minsum 10 400 0.25"), flag)); // 10 + 40/0.25
     EXPECT_EQ(generator.GetMaximum().count(), 170.0);
     EXPECT_EQ(generator.GetDistribution(), 0.25);
-    EXPECT_TRUE(generator.ProcessMessage(Message("/minsum 10 400"), flag)); // 10 + 40/0.5
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/minsum 10 400"), flag)); // 10 + 40/0.5
     EXPECT_EQ(generator.GetMaximum().count(), 90.0);
     EXPECT_EQ(generator.GetDistribution(), 0.5);
 
@@ -333,10 +333,10 @@ TEST(Delgen, OscVocabulary)
         {Typed("/delay/number", OscArgument::FromInt64(5000000000)), 64},
         {Typed("/delay/number", OscArgument::FromFloat32(1e12f)), 64},
         {Typed("/delay/number", OscArgument::FromFloat64(12.0)), 12},
-        {Message("/internals 3"), 3},
-        {Message("/numinternals 6"), 6},
-        {Message("/numchannels 20"), 20},
-        {Message("/numdelays 7"), 7},
+        {DelgenMessage("/internals 3"), 3},
+        {DelgenMessage("/numinternals 6"), 6},
+        {DelgenMessage("/numchannels 20"), 20},
+        {DelgenMessage("/numdelays 7"), 7},
     };
     for (CountCase const& c : counts)
     {
@@ -348,7 +348,7 @@ TEST(Delgen, OscVocabulary)
 
     // One pattern may match several entries, which all act: "/m??" is "/min" and "/max".
     generator.SetMinMax(Ms(10), Ms(20), 0.5);
-    EXPECT_TRUE(generator.ProcessMessage(Message("/m?? 30"), flag));
+    EXPECT_TRUE(generator.ProcessMessage(DelgenMessage("/m?? 30"), flag));
     EXPECT_EQ(generator.GetMinimum().count(), 20.0); // "/min" first: limited to the maximum
     EXPECT_EQ(generator.GetMaximum().count(), 30.0);
 }
@@ -361,7 +361,7 @@ TEST(Delgen, MessagesThatFitNoEntry)
     std::vector<OscMessage> refused;
     for (char const* line : {"/minmax 10 20 0.5 1", "/minsum 10", "/min", "/min 1 2", "/max \"long\"", "/distr true",
                              "/delay/number -1", "/delay/number 2.5", "/internals 1 2", "/delays 8", "/dsp/mute 1"})
-        refused.push_back(Message(line));
+        refused.push_back(DelgenMessage(line));
     // Numbers that are not finite are refused as a wrong type is.
     double const inf = std::numeric_limits<double>::infinity();
     refused.push_back(Typed("/min", zsp::OscArgument::FromFloat32(std::numeric_limits<float>::quiet_NaN())));

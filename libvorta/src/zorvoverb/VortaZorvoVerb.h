@@ -165,10 +165,11 @@ private:
     // Swaps the change's panners in (its old ones stay in the change) and places the current
     // speakers and sources in them.
     void installPanning(PanningChange& change) noexcept;
-    // The HRTF set of a "/hrtf" message, read off the audio thread; the direct panner takes it
-    // between blocks (the set it replaces stays in the change).
+    // The HRTF set of a "/hrtf" message (or, with `compensation`, the near-field compensation
+    // set of "/nearfield/file"), read off the audio thread; the direct panner takes it between
+    // blocks (the set it replaces stays in the change).
     class HrtfChange;
-    std::unique_ptr<HrtfChange> prepareHrtf(zsp::String const& name);
+    std::unique_ptr<HrtfChange> prepareHrtf(zsp::String const& name, bool compensation = false);
     void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);

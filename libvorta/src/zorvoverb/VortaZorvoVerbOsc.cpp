@@ -2,6 +2,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 
 #include "hrtf/VortaHrtfMetadata.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesFormat.h"
@@ -69,9 +70,10 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         handled |= processSpeakerMessage(message);
     if (message.PatternStartsWith("/listener"))
     {
-        // The head's dimensions belong to the binaural panners; the rest of the listener is the
-        // engine's.
-        if (message.PatternStartsWith("/listener/head"))
+        // The head's, neck's and torso's dimensions belong to the binaural panners; the rest of
+        // the listener is the engine's.
+        if (message.PatternStartsWith("/listener/head") || message.PatternStartsWith("/listener/neck") ||
+            message.PatternStartsWith("/listener/torso"))
             offerToPanners(message, flag);
         handled = true;
     }
@@ -507,7 +509,13 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
         switch (directPanner->GetType())
         {
         case Pan::Type::Binaural:
-            state.AddNewMessage("/hrtf", directPanner->GetHrtfMetadata().name);
+        case Pan::Type::SphericalHeadModel:
+        case Pan::Type::SnowmanModel:
+        case Pan::Type::NearfieldBinaural:
+        {
+            Pan::Type const type = directPanner->GetType();
+            if (type == Pan::Type::Binaural || type == Pan::Type::NearfieldBinaural)
+                state.AddNewMessage("/hrtf", directPanner->GetHrtfMetadata().name);
             state.AddNewMessage("/itd/type", InterauralTimeDifference::GetTypeName(directPanner->GetItdType()));
             state.AddNewMessage("/itd/scaling", directPanner->GetItdAdaptation());
             state.AddNewMessage("/itd/latencymode",
@@ -518,7 +526,24 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
             state.AddNewMessage("/crossfade/duration", directPanner->GetFilterCrossFadeTime());
             state.AddNewMessage("/crossfade/type", zsp::Crossfade::GetTypeName(directPanner->GetCrossFadeType()));
             state.AddNewMessage("/listener/head/radius", directPanner->GetListenerHeadRadius());
+            if (type == Pan::Type::SnowmanModel)
+            {
+                state.AddNewMessage("/listener/neck/height", directPanner->GetListenerNeckHeight());
+                state.AddNewMessage("/listener/torso/radius", directPanner->GetListenerTorsoRadius());
+                state.AddNewMessage("/listener/torso/reflection", directPanner->GetTorsoReflectionCoefficient());
+            }
+            if (auto const* nearfield = dynamic_cast<BinauralPanningNearfield const*>(directPanner.get()))
+            {
+                state.AddNewMessage("/nearfield/file", nearfield->GetCompensationMetadata().name);
+                state.AddNewMessage("/nearfield/filters", nearfield->nearfieldFiltersEnabled);
+                state.AddNewMessage("/nearfield/crossears", nearfield->crossEarsEnabled);
+                state.AddNewMessage("/nearfield/attenuation", nearfield->attenuationEnabled);
+                state.AddNewMessage("/nearfield/delay/correction", nearfield->delayCorrectionEnabled);
+                state.AddNewMessage("/nearfield/gain/correction", nearfield->gainCorrectionEnabled);
+                state.AddNewMessage("/nearfield/radius", nearfield->GetNearfieldRadius());
+            }
             break;
+        }
         case Pan::Type::NfcHoa2D:
         case Pan::Type::NfcHoa3D:
             state.AddNewMessage("/nfc/highpass", directPanner->IsUsingHighPassFiltersForNFC());

@@ -5,7 +5,9 @@
 #include "common/ZspExceptions.h"
 #include "files/ZspFile.h"
 #include "hrtf/VortaHrtf.h"
+#include "common/ZspURL.h"
 #include "pan/VortaBinauralPanningDirect.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaWfsPanning.h"
 
@@ -76,6 +78,7 @@ public:
 
     ZorvoVerb& engine;
     std::unique_ptr<Hrtf> set; // null: a refused set, nothing to install
+    std::unique_ptr<NearfieldCompensationFilters> compensation; // "/nearfield/file" instead
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
     zsp::String warning;
@@ -194,35 +197,62 @@ Pan::Type ZorvoVerb::GetPanningType() const noexcept
     return directPanner ? directPanner->GetType() : Pan::Type::Null;
 }
 
-std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const& name)
+std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const& name, bool compensation)
 {
     zsp::Point3Array layout;
     double samplerate = 44100.0;
     unsigned int blockSize = 512;
     readPublishedSetup(layout, samplerate, blockSize);
     auto change = std::make_unique<HrtfChange>(*this);
+    change->samplerate = samplerate;
     // Read errors throw here and are reported on this thread; a set the panner would refuse is
     // dropped here too, as the panner drops it.
-    change->set = BinauralPanningDirect::MakeHrtf(zsp::File(name), samplerate);
+    if (compensation)
+    {
+        bool const webAddress = zsp::URL::IsProbablyAWebsiteURL(name) && name.EndsWithIgnoreCase("sofa");
+        // A name the search does not find is read as it is, for the loader's message.
+        zsp::String path = name;
+        if (!webAddress)
+        {
+            zsp::File const found = SearchInPath(name);
+            path = found.IsEmpty() ? zsp::File(name).GetFullPathName() : found.GetFullPathName();
+        }
+        change->compensation = BinauralPanningNearfield::MakeCompensationFilters(path);
+        if (!BinauralPanningNearfield::IsAcceptableCompensation(change->compensation.get()))
+            change->compensation.reset();
+        else
+        {
+            change->loaded = BinauralPanningNearfield::LoadedText(*change->compensation, true);
+            change->warning = BinauralPanningNearfield::WarningText(*change->compensation, samplerate);
+        }
+        return change;
+    }
+    change->set = BinauralPanningDirect::MakeHrtf(name, samplerate);
     if (!BinauralPanningDirect::IsAcceptable(change->set.get()))
         change->set.reset();
     else
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
-        change->samplerate = samplerate;
     }
     return change;
 }
 
 void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
 {
-    auto* const panner = dynamic_cast<BinauralPanningDirect*>(directPanner.get());
-    if (panner == nullptr || change.set == nullptr)
-        return; // the panning type changed in between, or the set was refused
+    auto* const direct = dynamic_cast<BinauralPanningDirect*>(directPanner.get());
+    auto* const nearfield = dynamic_cast<BinauralPanningNearfield*>(directPanner.get());
     try
     {
-        if (!panner->InstallHrtf(change.set, false))
+        // The panning type changed in between, or the set was refused: nothing to install.
+        bool installed = false;
+        if (change.compensation != nullptr)
+            installed = nearfield != nullptr && nearfield->InstallCompensationFilters(change.compensation, false);
+        else if (change.set != nullptr && direct != nullptr)
+            installed = direct->InstallHrtf(change.set, false);
+        else if (change.set != nullptr && nearfield != nullptr)
+            installed = nearfield->InstallHrtf(change.set, false);
+        if (!installed)
             return;
         SendMessage(change.loaded);
         // Made for the rate published when the set was read; the rate rarely changes in between.
@@ -297,8 +327,17 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
     auto const requested = requestedPanningType.load(std::memory_order_relaxed);
-    if (isHrtfAddress(message) && requested == static_cast<std::int32_t>(Pan::Type::Binaural))
+    bool const hrtfPanner = requested == static_cast<std::int32_t>(Pan::Type::Binaural) ||
+                            requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural);
+    if (isHrtfAddress(message) && hrtfPanner)
         return prepareHrtf(message.GetArgument(0).GetValueAsString());
+    if (message.PatternMatches("/nearfield/file") && requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural))
+    {
+        // An empty name (a state sent back) loads nothing: the message runs at its turn.
+        if (message.GetArgument(0).GetValueAsString().IsEmpty())
+            return nullptr;
+        return prepareHrtf(message.GetArgument(0).GetValueAsString(), true);
+    }
     if (message.PatternMatches("/load"))
     {
         if (requested != static_cast<std::int32_t>(Pan::Type::Wfs))

@@ -3,6 +3,11 @@
 #include "dsp/ZspFirTimeDomain.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zsp
 {
@@ -13,6 +18,7 @@ FirXfadingTaps::FirXfadingTaps(unsigned int order)
     : AudioProcessorWithOscInAudioInterrupt(1, 1), taps(order + 1)
 {
     history.Resize(static_cast<unsigned long>(order) + 1);
+    linear.Resize(static_cast<unsigned long>(order) + SteadyPass);
     Clear();
     clearTaps();
     taps.SetTimeConstant(Milliseconds(DefaultCrossFadeTime));
@@ -37,6 +43,7 @@ void FirXfadingTaps::SetNumCoefficients(unsigned int n)
 {
     taps.SetNumRamps(n);
     FirTimeDomain::ResizeHistory(history, writeIndex, n);
+    linear.Resize((n == 0 ? 0 : n - 1) + SteadyPass);
 }
 
 void FirXfadingTaps::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
@@ -70,6 +77,11 @@ void FirXfadingTaps::process(float* out, float const* in, unsigned long n) noexc
             std::fill_n(out, n, 0.0f);
         return;
     }
+    if (!taps.IsRamping())
+    {
+        processSteady<adding>(out, in, n);
+        return;
+    }
     double const* h = taps.GetCurrentValues().Data();
     float* x = history.Data();
     std::uint32_t w = writeIndex;
@@ -96,6 +108,98 @@ void FirXfadingTaps::process(float* out, float const* in, unsigned long n) noexc
             out[i] = y;
     }
     writeIndex = w;
+}
+
+namespace
+{
+
+// y = Σ h[k]·x[−k] over k = 0 … length − 1, each product in double precision and the running sum
+// rounded to single precision after each addition, for the outputs at x[0], x[1], …
+float firSteadySum(double const* h, unsigned long length, float const* x) noexcept
+{
+    float y = 0.0f;
+    for (unsigned long k = 0; k < length; ++k)
+        y = static_cast<float>(static_cast<double>(y) + h[k] * static_cast<double>(x[-static_cast<long>(k)]));
+    return y;
+}
+
+#if defined(__SSE2__)
+// Eight outputs side by side: every lane goes through the scalar sum's steps, so the results are
+// the scalar ones to the bit (the sum is kept in double lanes, rounded through single precision
+// after each addition).
+inline __m128d roundedToSingle(__m128d v) noexcept { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+void firSteadySums8(double const* h, unsigned long length, float const* x, float* y) noexcept
+{
+    __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+    for (unsigned long k = 0; k < length; ++k)
+    {
+        float const* xk = x - static_cast<long>(k);
+        __m128 const a = _mm_loadu_ps(xk), b = _mm_loadu_ps(xk + 4);
+        __m128d const hk = _mm_set1_pd(h[k]);
+        s0 = roundedToSingle(_mm_add_pd(s0, _mm_mul_pd(hk, _mm_cvtps_pd(a))));
+        s1 = roundedToSingle(_mm_add_pd(s1, _mm_mul_pd(hk, _mm_cvtps_pd(_mm_movehl_ps(a, a)))));
+        s2 = roundedToSingle(_mm_add_pd(s2, _mm_mul_pd(hk, _mm_cvtps_pd(b))));
+        s3 = roundedToSingle(_mm_add_pd(s3, _mm_mul_pd(hk, _mm_cvtps_pd(_mm_movehl_ps(b, b)))));
+    }
+    _mm_storeu_ps(y, _mm_movelh_ps(_mm_cvtpd_ps(s0), _mm_cvtpd_ps(s1)));
+    _mm_storeu_ps(y + 4, _mm_movelh_ps(_mm_cvtpd_ps(s2), _mm_cvtpd_ps(s3)));
+}
+#endif
+
+} // namespace
+
+template <bool adding>
+void FirXfadingTaps::processSteady(float* out, float const* in, unsigned long n) noexcept
+{
+    unsigned long const length = history.Size(); // >= 1
+    unsigned long const kept = length - 1;
+    double const* h = taps.GetCurrentValues().Data();
+    float* lin = linear.Data();
+    // The ring holds the oldest sample at writeIndex: the newest kept ones follow it.
+    for (unsigned long k = 0; k < kept; ++k)
+        lin[k] = history[(writeIndex + 1 + k) % length];
+    unsigned long done = 0;
+    while (done < n)
+    {
+        unsigned long const pass = std::min(SteadyPass, n - done);
+        // Copied before any output of the pass is written: out may be in.
+        std::memcpy(lin + kept, in + done, pass * sizeof(float));
+        float const* newest = lin + kept;
+        float* y = out + done;
+        unsigned long i = 0;
+#if defined(__SSE2__)
+        float sums[8];
+        for (; i + 8 <= pass; i += 8)
+        {
+            firSteadySums8(h, length, newest + i, sums);
+            for (unsigned long j = 0; j < 8; ++j)
+            {
+                if constexpr (adding)
+                    y[i + j] += sums[j];
+                else
+                    y[i + j] = sums[j];
+            }
+        }
+#endif
+        for (; i < pass; ++i)
+        {
+            float const sum = firSteadySum(h, length, newest + i);
+            if constexpr (adding)
+                y[i] += sum;
+            else
+                y[i] = sum;
+        }
+        done += pass;
+        if (done < n)
+            std::memmove(lin, lin + pass, kept * sizeof(float));
+        else
+        {
+            // The newest `length` samples, oldest first; the next write replaces the oldest.
+            std::memcpy(history.Data(), lin + kept + pass - length, length * sizeof(float));
+            writeIndex = 0;
+        }
+    }
 }
 
 void FirXfadingTaps::setSamplerate(double samplerate) { taps.SetSamplerate(samplerate); }

@@ -56,10 +56,19 @@ protected:
 private:
     template <bool adding>
     void process(float* out, float const* in, unsigned long n) noexcept;
+    // Taps that do not glide during the call: the same sums, sample by sample in the same order,
+    // computed for several outputs side by side on a linear copy of the history.
+    template <bool adding>
+    void processSteady(float* out, float const* in, unsigned long n) noexcept;
+
+    // Samples per pass of the steady path: the linear copy holds the history and one pass.
+    static constexpr unsigned long SteadyPass = 256;
 
     MultiRamp taps;
     std::uint32_t writeIndex = 0;
     Vector<float> history;
+    // The newest (taps − 1) samples, oldest first, then one pass of input (steady path only).
+    Vector<float> linear;
 };
 
 class MultiFirXfadingTaps : public MultichannelProcessor<FirXfadingTaps>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using zsp::FirXfadingTaps;
@@ -132,4 +133,58 @@ TEST(FirXfadingTaps, GlidingAllocatesNothing)
     for (unsigned int c = 0; c < 4; ++c)
         bank.SetCoefficients(c, taps);
     EXPECT_EQ(bank.GetChannel(3).GetTaps().GetTargetValues()[5], 1.0);
+}
+
+// Steady taps go through a separate path that computes several outputs at once: whatever the
+// call sizes (across its internal passes of 256 samples too), in place or not, adding or not, the
+// outputs are the defined sums to the bit, and the history carries over between calls.
+TEST(FirXfadingTaps, SteadyTapsGiveTheDefinedSumsForAnyBlockSize)
+{
+    std::vector<float> input(2000);
+    for (std::size_t t = 0; t < input.size(); ++t)
+        input[t] = static_cast<float>(std::sin(0.37 * double(t)) + 0.25 * std::cos(1.9 * double(t)));
+    for (unsigned int numTaps : {1u, 5u, 128u})
+    {
+        std::vector<double> h(numTaps);
+        for (unsigned int k = 0; k < numTaps; ++k)
+            h[k] = 0.3 * std::cos(0.7 * k) / (1.0 + k);
+        // y[n] = Σ h[k]·x[n − k], each product in double, the sum rounded to single at each step.
+        std::vector<float> expected(input.size());
+        for (std::size_t t = 0; t < input.size(); ++t)
+        {
+            float y = 0.0f;
+            for (unsigned int k = 0; k < numTaps; ++k)
+                y = static_cast<float>(static_cast<double>(y) +
+                                       h[k] * (t >= k ? static_cast<double>(input[t - k]) : 0.0));
+            expected[t] = y;
+        }
+        enum class Call { Plain, InPlace, Adding };
+        for (unsigned long block : {1ul, 7ul, 64ul, 300ul, 1000ul})
+            for (Call call : {Call::Plain, Call::InPlace, Call::Adding})
+            {
+                FirXfadingTaps fir(numTaps - 1);
+                fir.SetSamplerate(48000);
+                fir.SetCoefficients(zsp::VectorSpan<double const>(h.data(), h.size()), Immediateness::Immediate);
+                std::vector<float> heard(input.size(), 0.5f);
+                if (call == Call::InPlace)
+                    heard = input;
+                for (std::size_t start = 0; start < input.size(); start += block)
+                {
+                    unsigned long const n = std::min<unsigned long>(block, input.size() - start);
+                    float* out = heard.data() + start;
+                    if (call == Call::InPlace)
+                        fir.Process(out, out, n);
+                    else if (call == Call::Adding)
+                        fir.ProcessAdding(out, input.data() + start, n);
+                    else
+                        fir.Process(out, input.data() + start, n);
+                }
+                for (std::size_t t = 0; t < input.size(); ++t)
+                {
+                    float const want = call == Call::Adding ? 0.5f + expected[t] : expected[t];
+                    ASSERT_EQ(heard[t], want) << numTaps << " taps, block " << block << ", call "
+                                              << static_cast<int>(call) << ", t " << t;
+                }
+            }
+    }
 }

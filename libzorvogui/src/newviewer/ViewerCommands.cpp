@@ -159,7 +159,7 @@ bool ViewerComponent::perform(juce::ApplicationCommandTarget::InvocationInfo con
                     sources.Get(i).GetAperture().setVisible(!any);
             }
             break;
-        case showHideListener: break; // the listener element comes with its own layer
+        case showHideListener: listenerElement.setVisible(!listenerElement.isVisible()); break;
         case selectNextSource: selectNeighbour(sources, 1, 0); break;
         case selectPreviousSource:
             // With none selected, the last source (if editable).

@@ -9,21 +9,37 @@ namespace viewer
 {
 
 ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* multi)
-    : operating(op), multiViewer(multi), proportions(*this), grid(*this), axis(*this), legend(*this), ruler(*this),
-      anchors(*this), sources(*this), stereoPairs(*this), speakers(*this), subwoofers(*this), hoaFields(*this),
-      smartphones(*this), eigenmikes(*this), microphones(*this)
+    : operating(op), multiViewer(multi), proportions(*this), backgroundImage(*this), grid(*this), axis(*this),
+      legend(*this), ruler(*this), anchors(*this), listenerElement(*this), sources(*this), stereoPairs(*this),
+      speakers(*this), subwoofers(*this), hoaFields(*this), smartphones(*this), eigenmikes(*this), microphones(*this),
+      multis(*this), areas(*this), speakerHull(*this), lasso(*this), panelSettings(*this)
 {
+    addMouseListener(&lasso, true);
     // 0.7 shows as 100 %; set without telling anybody.
     proportions.SetZoomSilently(std::max(proportions.GetMargin() + 0.01f, 0.7f));
     proportions.updatePointWidth();
+    // Bottom to top: later children are drawn above and receive the mouse first.
     addAndMakeVisible(background);
+    addAndMakeVisible(backgroundImage);
     addAndMakeVisible(grid);
     addAndMakeVisible(axis);
     addAndMakeVisible(legend);
     addChildComponent(ruler);
-    // Later children are drawn above and receive the mouse first.
-    for (juce::Component* layer : layersAboveDecorations())
+    for (juce::Component* layer : std::initializer_list<juce::Component*>{&anchors, &lasso, &areas, &smartphones,
+                                                                          &eigenmikes, &microphones, &multis})
         addAndMakeVisible(layer);
+    addChildComponent(speakerHull);
+    for (juce::Component* layer : std::initializer_list<juce::Component*>{&hoaFields, &subwoofers, &speakers,
+                                                                          &listenerElement, &stereoPairs, &sources})
+        addAndMakeVisible(layer);
+    // A view alone has the settings panel and its gear button (in a multi view only the first).
+    if (multiViewer == nullptr)
+    {
+        settingsButton.setTooltip("settings");
+        addChildComponent(panelSettings);
+        addAndMakeVisible(settingsButton);
+        settingsButton.onClick = [this] { panelSettings.setVisible(!panelSettings.isVisible()); };
+    }
     setWantsKeyboardFocus(true);
     setBroughtToFrontOnMouseClick(true);
     setSize(600, 600);
@@ -47,18 +63,16 @@ void ViewerComponent::mouseEnter(juce::MouseEvent const&) { grabKeyboardFocus();
 
 void ViewerComponent::enablementChanged() { repaint(); }
 
-std::vector<juce::Component*> ViewerComponent::layersAboveDecorations()
-{
-    return {&anchors, &smartphones, &eigenmikes, &microphones, &hoaFields, &subwoofers, &speakers, &stereoPairs, &sources};
-}
-
 void ViewerComponent::resized()
 {
     juce::Rectangle<int> const area = getLocalBounds();
-    for (juce::Component* layer : std::initializer_list<juce::Component*>{&background, &grid, &axis, &legend, &ruler})
+    for (juce::Component* layer : std::initializer_list<juce::Component*>{
+             &background, &backgroundImage, &axis, &grid, &legend, &ruler, &anchors, &areas, &lasso, &smartphones,
+             &eigenmikes, &microphones, &multis, &speakerHull, &subwoofers, &hoaFields, &speakers, &listenerElement,
+             &stereoPairs, &sources})
         layer->setBounds(area);
-    for (juce::Component* layer : layersAboveDecorations())
-        layer->setBounds(area);
+    settingsButton.setBounds(5, 5, 20, 20);
+    panelSettings.setBounds(5, 30, std::min(getWidth() - 10, 390), std::min(getHeight() - 60, 100));
 }
 
 bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
@@ -70,6 +84,7 @@ bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::Messag
     handled = stereoPairs.ProcessMessage(message, flag) || handled;
     handled = speakers.ProcessMessage(message, flag) || handled;
     handled = subwoofers.ProcessMessage(message, flag) || handled;
+    handled = listenerElement.ProcessMessage(message, flag) || handled;
     handled = background.ProcessMessage(message, none) || handled;
     handled = proportions.ProcessMessage(message, flag) || handled;
     handled = axis.ProcessMessage(message, none) || handled;
@@ -77,10 +92,16 @@ bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::Messag
     handled = legend.ProcessMessage(message, none) || handled;
     handled = hoaFields.ProcessMessage(message, flag) || handled;
     handled = anchors.ProcessMessage(message, flag) || handled;
+    handled = backgroundImage.ProcessMessage(message, none) || handled;
     handled = smartphones.ProcessMessage(message, flag) || handled;
     handled = eigenmikes.ProcessMessage(message, flag) || handled;
     handled = microphones.ProcessMessage(message, flag) || handled;
+    handled = multis.ProcessMessage(message, flag) || handled;
+    handled = areas.ProcessMessage(message, flag) || handled;
+    handled = speakerHull.ProcessMessage(message, none) || handled;
+    handled = emphasis.ProcessMessage(message, none) || handled;
     handled = ruler.ProcessMessage(message, none) || handled;
+    handled = panelSettings.ProcessMessage(message, none) || handled;
     // The view's own address, after all children.
     if (message.GetNumArguments() == 1 && message.GetArgument(0).GetType() == 's' && message.PatternMatches("/format"))
     {
@@ -93,14 +114,15 @@ bool ViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::Messag
 zsp::OscBundle ViewerComponent::GetCurrentStateAsOscBundle() const
 {
     zsp::OscBundle b;
-    for (zsp::OscInterface const* node :
-         std::initializer_list<zsp::OscInterface const*>{&sources, &speakers, &stereoPairs, &subwoofers, &microphones, &eigenmikes})
+    for (zsp::OscInterface const* node : std::initializer_list<zsp::OscInterface const*>{
+             &sources, &speakers, &stereoPairs, &subwoofers, &listenerElement, &multis, &microphones, &eigenmikes})
         b.AddFlattening(node->GetCurrentStateAsOscBundle());
     zsp::OscMessage format{zsp::OscAddressPattern("/format")};
     format.Add(zsp::Coordinates::GetFormatName(coordinatesFormat));
     b.Add(std::move(format));
     for (zsp::OscInterface const* node : std::initializer_list<zsp::OscInterface const*>{
-             &background, &proportions, &axis, &grid, &legend, &ruler, &hoaFields, &anchors, &smartphones})
+             &background, &backgroundImage, &proportions, &axis, &grid, &legend, &emphasis, &ruler, &hoaFields,
+             &anchors, &smartphones, &areas, &speakerHull, &panelSettings})
         b.AddFlattening(node->GetCurrentStateAsOscBundle());
     return b;
 }
@@ -114,14 +136,19 @@ zsp::OscDocumentation ViewerComponent::GetOscDocumentation(bool withCommonMessag
     d.Add(speakers.GetOscDocumentation(false));
     d.Add(stereoPairs.GetOscDocumentation(false));
     d.Add(subwoofers.GetOscDocumentation(withCommonMessages));
+    d.Add(listenerElement.GetOscDocumentation(false));
+    d.Add(multis.GetOscDocumentation(withCommonMessages));
     d.Add(microphones.GetOscDocumentation(withCommonMessages));
     d.Add(eigenmikes.GetOscDocumentation(withCommonMessages));
     d.Add(hoaFields.GetOscDocumentation(false));
-    for (zsp::OscInterface const* node :
-         std::initializer_list<zsp::OscInterface const*>{&background, &proportions, &axis, &grid, &legend, &ruler})
+    for (zsp::OscInterface const* node : std::initializer_list<zsp::OscInterface const*>{
+             &background, &backgroundImage, &proportions, &axis, &grid, &legend, &emphasis, &ruler})
         d.Add(node->GetOscDocumentation(false));
     d.Add(anchors.GetOscDocumentation(withCommonMessages));
     d.Add(smartphones.GetOscDocumentation(withCommonMessages));
+    d.Add(areas.GetOscDocumentation(false));
+    d.Add(speakerHull.GetOscDocumentation(false));
+    d.Add(panelSettings.GetOscDocumentation(withCommonMessages));
     return d;
 }
 

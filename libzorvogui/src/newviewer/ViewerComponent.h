@@ -1,6 +1,8 @@
-// One view of the spatial scene: owns its mapping (Proportions) and its decoration layers
-// (background, grid, axis, legend, ruler), stacks them over its whole area, offers every OSC
-// message to each of them and reports its changes to ViewerComponentListener objects.
+// One view of the spatial scene: owns its mapping (Proportions), its decoration layers
+// (background colour and picture, grid, axis, legend, ruler), the collections of elements, the
+// listener, areas, multi-point elements, loudspeaker hull, rubber band, emphasis switches and
+// settings panel; stacks them over its whole area, offers every OSC message to each of them and
+// reports its changes to ViewerComponentListener objects.
 // JUCE message thread only.
 #pragma once
 
@@ -9,8 +11,12 @@
 #include "newviewer/ViewerElements.h"
 #include "newviewer/ViewerEmphasis.h"
 #include "newviewer/ViewerGrid.h"
+#include "newviewer/ViewerLayers.h"
 #include "newviewer/ViewerLegend.h"
+#include "newviewer/ViewerListenerElement.h"
 #include "newviewer/ViewerProportions.h"
+#include "newviewer/ViewerSettings.h"
+#include "widgets/ZguiWidgetsKeyMappingEditor.h"
 
 #include <exception>
 #include <vector>
@@ -99,6 +105,14 @@ public:
     Axis& GetAxis() noexcept { return axis; }
     Legend& GetLegend() noexcept { return legend; }
     Ruler& GetRuler() noexcept { return ruler; }
+    BackgroundImage& GetBackgroundImage() noexcept { return backgroundImage; }
+    viewer::Listener& GetListener() noexcept { return listenerElement; }
+    Multis& GetMultis() noexcept { return multis; }
+    Areas& GetAreas() noexcept { return areas; }
+    SpeakerHull& GetSpeakerHull() noexcept { return speakerHull; }
+    Lasso& GetLasso() noexcept { return lasso; }
+    PanelSettings& GetPanelSettings() noexcept { return panelSettings; }
+    juce::Button& GetSettingsButton() noexcept { return settingsButton; }
     Anchors& GetAnchors() noexcept { return anchors; }
     Sources& GetSources() noexcept { return sources; }
     StereoPairs& GetStereoPairs() noexcept { return stereoPairs; }
@@ -146,17 +160,18 @@ public:
     }
 
 private:
-    std::vector<juce::Component*> layersAboveDecorations();
 
     Operating operating;
     MultiViewerComponent* multiViewer;
     Proportions proportions;
     Background background;
+    BackgroundImage backgroundImage;
     Grid grid;
     Axis axis;
     Legend legend;
     Ruler ruler;
     Anchors anchors;
+    viewer::Listener listenerElement;
     Sources sources;
     StereoPairs stereoPairs;
     Speakers speakers;
@@ -165,7 +180,13 @@ private:
     Smartphones smartphones;
     Eigenmikes eigenmikes;
     Microphones microphones;
+    Multis multis;
+    Areas areas;
+    SpeakerHull speakerHull;
+    Lasso lasso;
     Emphasis emphasis;
+    PanelSettings panelSettings;
+    widgets::GearWithWrenchButton settingsButton;
     zsp::Coordinates::Format coordinatesFormat = zsp::Coordinates::Format::Aed;
     std::vector<ViewerComponentListener*> viewerListeners; // not owned
 };

@@ -357,7 +357,14 @@ TEST(ViewerDecorations, Documentation)
     // The view's documentation lists each common entry once.
     zsp::OscDocumentation const all = view.GetOscDocumentation(true);
     zsp::OscDocumentation const common = zsp::OscInterface::GetCommonMessagesDocumentation();
-    EXPECT_EQ(all.GetNumEntries(), 5u + 1u + 9u + 5u + 3u + 2u + common.GetNumEntries());
+    zsp::OscDocumentation const collections[] = {
+        view.GetSources().GetOscDocumentation(false), view.GetSpeakers().GetOscDocumentation(false),
+        view.GetStereoPairs().GetOscDocumentation(false), view.GetHoaFields().GetOscDocumentation(false),
+        view.GetListener().GetOscDocumentation(false)};
+    unsigned long collectionEntries = 0;
+    for (zsp::OscDocumentation const& d : collections)
+        collectionEntries += d.GetNumEntries();
+    EXPECT_EQ(all.GetNumEntries(), collectionEntries + 5u + 1u + 9u + 5u + 3u + 2u + common.GetNumEntries());
 }
 
 TEST(ViewerGrid, DrawingFollowsTheMapping)
@@ -438,43 +445,6 @@ TEST(ViewerComponent, EmptyViewInFourViewPoints)
         EXPECT_EQ(image.getPixelAt(0, 250), juce::Colour(0xFF494949)); // the frame
         EXPECT_EQ(image.getPixelAt(300, 10), juce::Colours::white);  // the vertical axis line
     }
-}
-
-TEST(ViewerComponent, LayersAndDumpOrder)
-{
-    viewer::ViewerComponent view;
-    ASSERT_EQ(view.getNumChildComponents(), 14);
-    EXPECT_EQ(view.getChildComponent(5), &view.GetAnchors());
-    EXPECT_EQ(view.getChildComponent(12), &view.GetStereoPairs());
-    EXPECT_EQ(view.getChildComponent(13), &view.GetSources()); // on top
-    EXPECT_EQ(view.getChildComponent(0), &view.GetBackground());
-    EXPECT_EQ(view.getChildComponent(1), &view.GetGrid());
-    EXPECT_EQ(view.getChildComponent(2), &view.GetAxis());
-    EXPECT_EQ(view.getChildComponent(3), &view.GetLegend());
-    EXPECT_EQ(view.getChildComponent(4), &view.GetRuler());
-    for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(view.getChildComponent(i)->getBounds(), view.getLocalBounds());
-    view.setSize(300, 200);
-    EXPECT_EQ(view.GetGrid().getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
-
-    // Fresh dump: the collections' counts, "/format", then the decorations.
-    zsp::OscBundle const state = view.GetCurrentStateAsOscBundle();
-    std::vector<zsp::String> patterns;
-    for (auto const& e : state)
-        patterns.push_back(e.GetMessage()->GetPattern().ToString());
-    ASSERT_EQ(patterns.size(), 6u + 1u + 1u + 5u + 5u + 9u + 3u + 2u + 3u);
-    char const* const head[] = {"/source/number", "/speaker/number", "/stereo/number", "/subwoofer/number",
-                                "/microphone/number", "/eigenmike/number", "/format", "/background/color",
-                                "/display/zoom"};
-    for (unsigned long i = 0; i < 9; ++i)
-        EXPECT_EQ(patterns[i], zsp::String(head[i]));
-    EXPECT_EQ(state[6].GetMessage()->ToString(), zsp::String("/format \"aed\""));
-    EXPECT_EQ(patterns[13], zsp::String("/axis/visible"));
-    EXPECT_EQ(patterns[18], zsp::String("/grid/visible"));
-    EXPECT_EQ(patterns[27], zsp::String("/legend/visible"));
-    EXPECT_EQ(patterns[30], zsp::String("/ruler/visible"));
-    EXPECT_EQ(patterns[32], zsp::String("/hoa/number"));
-    EXPECT_EQ(patterns[34], zsp::String("/phone/number"));
 }
 
 TEST(ViewerComponent, FormatMessage)

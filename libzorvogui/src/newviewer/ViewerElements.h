@@ -6,8 +6,11 @@
 // readable errors for common addressing mistakes. JUCE message thread only.
 #pragma once
 
+#include "newviewer/ViewerDevices.h"
 #include "newviewer/ViewerElement.h"
+#include "newviewer/ViewerHoaField.h"
 #include "newviewer/ViewerSource.h"
+#include "newviewer/ViewerStereoPair.h"
 
 #include "common/ZspExceptions.h"
 #include "containers/ZspVector.h"
@@ -44,31 +47,6 @@ class Anchor : public ElementOnVortaViewer
 public:
     Anchor(ViewerComponent& view, unsigned int index);
     void paint(juce::Graphics& g) override;
-};
-class StereoPair : public ElementOnVortaViewer
-{
-public:
-    StereoPair(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, stereo, index) {}
-};
-class Microphone : public ElementOnVortaViewer
-{
-public:
-    Microphone(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, microphone, index) {}
-};
-class Eigenmike : public ElementOnVortaViewer
-{
-public:
-    Eigenmike(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, eigenmike, index) {}
-};
-class Smartphone : public ElementOnVortaViewer
-{
-public:
-    Smartphone(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, phone, index) {}
-};
-class HoaField : public ElementOnVortaViewer
-{
-public:
-    HoaField(ViewerComponent& view, unsigned int index) : ElementOnVortaViewer(view, hoa, index) {}
 };
 
 // ---- the collection ----
@@ -150,6 +128,7 @@ protected:
         zsp::OscAddress const& GetOscPattern() const override;                                                         \
         zsp::OscAddress const& GetRootOscPatternForOneElement() const override;                                        \
         unsigned int GetMaxNumberOfElements() const override;                                                          \
+        zsp::OscDocumentation GetOscDocumentation(bool withCommonMessages) const override;                             \
                                                                                                                        \
     protected:                                                                                                         \
         void notifyPositionsChanged() override;                                                                        \

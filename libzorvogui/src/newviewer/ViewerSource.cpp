@@ -38,8 +38,12 @@ SourceDrawable::SourceDrawable(Source& s)
 
 void SourceDrawable::paint(juce::Graphics& g)
 {
-    double const e = owner.GetViewer().GetEmphasis().GetEmphasisFactor(owner);
-    float const D = static_cast<float>(owner.GetIconSize()) * static_cast<float>(e);
+    PaintSourceIcon(g, owner, font, owner.GetViewer().GetEmphasis().GetEmphasisFactor(owner));
+}
+
+void PaintSourceIcon(juce::Graphics& g, ElementOnVortaViewer const& owner, juce::Font const& font, double emphasis)
+{
+    float const D = static_cast<float>(owner.GetIconSize()) * static_cast<float>(emphasis);
     juce::Point<float> const c = owner.GetScreenPosition();
     juce::Rectangle<float> const box(c.x - D / 2.0f, c.y - D / 2.0f, D, D);
     juce::Colour const colour = owner.IsMuted() ? owner.GetColor().withMultipliedAlpha(0.5f) : owner.GetColor();

@@ -90,6 +90,12 @@ private:
     float thickness = 1.0f;
 };
 
+// A source's icon in the element's colour and flags, D = icon size × emphasis wide, centred on
+// its screen position: a disc (a square when not editable), faded and struck through when muted;
+// when selected, editable and unmuted, a white ring and the position text below. Stereo pairs
+// share it.
+void PaintSourceIcon(juce::Graphics& g, ElementOnVortaViewer const& element, juce::Font const& font, double emphasis);
+
 // The source's icon, above its overlays.
 class SourceDrawable : public juce::Component
 {

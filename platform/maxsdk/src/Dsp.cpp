@@ -3,6 +3,7 @@
 #include "Runtime.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <exception>
 
 namespace maxsdk {
@@ -27,6 +28,25 @@ struct Dsp64 {
 };
 
 void dsp64Free(t_object* x) { delete reinterpret_cast<Dsp64*>(x); }
+
+// The 32-bit chain of an object whose class has "dsp" and no "dsp64".
+struct Perform32Entry {
+  t_object* object;
+  t_perfroutine fn;
+  std::vector<t_int> words;  // words[0] unused: a routine reads w[1] .. w[n]
+  bool failed = false;
+};
+
+struct Chain32 {
+  std::vector<std::vector<float>> buffers;  // inlets, then outlets
+  std::vector<t_signal> signals;
+  std::vector<t_signal*> signalPointers;
+  std::vector<Perform32Entry> entries;
+};
+
+// The chain whose "dsp" method is running (dsp_add appends to it); main thread only.
+Chain32* building32 = nullptr;
+t_object* building32Object = nullptr;
 
 void* dsp64Add(t_object* dsp64, t_object* x, void* fn, void* flags, void* userparam);
 void* dsp64Channels(t_object* dsp64, t_object* x, void* index);
@@ -73,6 +93,8 @@ class Chain final : public host::DspChain {
 public:
   Chain(t_object* x, Dsp64* dsp64, long ins, long outs, long frames)
       : object_(x), dsp64_(dsp64), ins_(ins), outs_(outs), frames_(frames) {}
+  Chain(t_object* x, Dsp64* dsp64, long ins, long outs, long frames, std::unique_ptr<Chain32> chain32)
+      : object_(x), dsp64_(dsp64), ins_(ins), outs_(outs), frames_(frames), chain32_(std::move(chain32)) {}
   ~Chain() override {
     if (isLive(&dsp64_->ob)) object_free(&dsp64_->ob);
     std::lock_guard lock(chainsMutex());
@@ -83,6 +105,10 @@ public:
   long numOutputs() const override { return outs_; }
   void perform(double** ins, double** outs) override {
     if (!alive_.load(std::memory_order_relaxed)) return;
+    if (chain32_) {
+      perform32(ins, outs);
+      return;
+    }
     for (PerformEntry& e : dsp64_->entries) {
       if (e.failed) continue;
       try {
@@ -99,6 +125,30 @@ public:
   t_object* object() const { return object_; }
   void forget() { alive_.store(false); }
 
+  void perform32(double** ins, double** outs) {
+    Chain32& c = *chain32_;
+    for (long i = 0; i < ins_; ++i) {
+      float* v = c.buffers[size_t(i)].data();
+      for (long k = 0; k < frames_; ++k) v[k] = float(ins[i][k]);
+    }
+    for (Perform32Entry& e : c.entries) {
+      if (e.failed) continue;
+      try {
+        e.fn(e.words.data());
+      } catch (const std::exception& ex) {
+        e.failed = true;
+        postLine(PostKind::Bug, e.object, format("exception in perform: %s", ex.what()));
+      } catch (...) {
+        e.failed = true;
+        postLine(PostKind::Bug, e.object, "exception in perform");
+      }
+    }
+    for (long j = 0; j < outs_; ++j) {
+      const float* v = c.buffers[size_t(ins_ + j)].data();
+      for (long k = 0; k < frames_; ++k) outs[j][k] = double(v[k]);
+    }
+  }
+
   static std::mutex& chainsMutex() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -112,6 +162,7 @@ private:
   t_object* object_;
   Dsp64* dsp64_;
   long ins_, outs_, frames_;
+  std::unique_ptr<Chain32> chain32_;
   std::atomic<bool> alive_{true};
 };
 
@@ -158,6 +209,48 @@ DspLayout dspLayout(t_object* x) {
   return layout;
 }
 
+namespace {
+// One mono signal per inlet (a multichannel cord is not part of the 32-bit chain) and per outlet
+// channel, each its own float vector.
+std::unique_ptr<DspChain> startDsp32(t_object* x, Instance* inst, Dsp64* d, const MethodEntry* dsp,
+                                     const std::vector<long>& cords, const DspLayout& layout,
+                                     std::vector<short>& counts, const DspRequest&) {
+  const long frames = settings().blockSize;
+  const long ins = long(cords.size());
+  long outs = 0;
+  for (long c : layout.outletChannels) outs += c;
+  auto c32 = std::make_unique<Chain32>();
+  c32->buffers.assign(size_t(ins + outs), std::vector<float>(size_t(std::max(frames, 1L)), 0.0f));
+  c32->signals.resize(size_t(ins + outs));
+  for (size_t i = 0; i < c32->signals.size(); ++i) {
+    c32->signals[i] = t_signal{frames, c32->buffers[i].data(), float(settings().sampleRate)};
+    c32->signalPointers.push_back(&c32->signals[i]);
+  }
+  Chain32* chain32 = c32.get();
+  auto chain = std::make_unique<Chain>(x, d, ins, outs, frames, std::move(c32));
+  {
+    std::lock_guard lock(Chain::chainsMutex());
+    Chain::chains().push_back(chain.get());
+  }
+  dspState.store(1);
+  inst->dspRunning = true;
+  callDspState(x, 1);
+  using DspFn = void (*)(t_object*, t_signal**, short*);
+  building32 = chain32;
+  building32Object = x;
+  try {
+    reinterpret_cast<DspFn>(dsp->fn)(x, chain32->signalPointers.data(), counts.data());
+  } catch (const std::exception& e) {
+    postLine(PostKind::Bug, x, format("exception in dsp: %s", e.what()));
+  } catch (...) {
+    postLine(PostKind::Bug, x, "exception in dsp");
+  }
+  building32 = nullptr;
+  building32Object = nullptr;
+  return chain;
+}
+} // namespace
+
 std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request, std::string& error) {
   Instance* inst = instanceOf(x, "dsp");
   if (inst == nullptr) {
@@ -165,7 +258,8 @@ std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request, std::
     return nullptr;
   }
   const MethodEntry* dsp64 = inst->cls->findMethod(gensym("dsp64"));
-  if (!inst->cls->isDsp || dsp64 == nullptr) {
+  const MethodEntry* dsp32 = dsp64 == nullptr ? inst->cls->findMethod(gensym("dsp")) : nullptr;
+  if (!inst->cls->isDsp || (dsp64 == nullptr && dsp32 == nullptr)) {
     error = "the object has no dsp64 method";
     return nullptr;
   }
@@ -188,6 +282,7 @@ std::unique_ptr<DspChain> startDsp(t_object* x, const DspRequest& request, std::
   d->target = x;
   d->cords = cords;
   registerObject(&d->ob, dsp64Class());
+  if (dsp32 != nullptr) return startDsp32(x, inst, d, dsp32, cords, layout, counts, request);
   auto chain = std::make_unique<Chain>(x, d, ins, outs, settings().blockSize);
   {
     std::lock_guard lock(Chain::chainsMutex());
@@ -277,6 +372,29 @@ void dsp_free(t_pxobject* x) { z_dsp_free(x); }
 void dsp_add64(t_object* dsp64, t_object* x, t_perfroutine64 perform, long flags, void* userparam) {
   dsp64Add(dsp64, x, reinterpret_cast<void*>(perform), reinterpret_cast<void*>(intptr_t(flags)),
            userparam);
+}
+
+void dsp_addv(t_perfroutine f, int n, void** vector) {
+  if (building32 == nullptr) {
+    runtimeError(nullptr, "dsp_add", "only inside a dsp method");
+    return;
+  }
+  if (f == nullptr || n < 0) {
+    runtimeError(building32Object, "dsp_add", "needs a perform routine and a word count");
+    return;
+  }
+  Perform32Entry e{building32Object, f, std::vector<t_int>(size_t(n) + 1, 0)};
+  for (int i = 0; i < n; ++i) e.words[size_t(i) + 1] = t_int(reinterpret_cast<intptr_t>(vector[i]));
+  building32->entries.push_back(std::move(e));
+}
+
+void dsp_add(t_perfroutine f, int n, ...) {
+  std::vector<void*> words(size_t(std::max(n, 0)));
+  va_list ap;
+  va_start(ap, n);
+  for (int i = 0; i < n; ++i) words[size_t(i)] = reinterpret_cast<void*>(va_arg(ap, t_int));
+  va_end(ap);
+  dsp_addv(f, n, words.data());
 }
 
 long dsp64_getnuminputchannels(t_object* dsp64, t_object* x, long index) {

@@ -144,3 +144,70 @@ TEST_F(Dsp, ObjectsWithoutDspAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// An older-style signal object: "dsp" with float vectors, one perform routine added by dsp_add.
+struct Old32 {
+  t_pxobject ob;
+  float* in;
+  float* out;
+  std::string* report;
+};
+
+t_class* old32Class;
+
+t_int* old32Perform(t_int* w) {
+  auto* x = reinterpret_cast<Old32*>(w[1]);
+  const long n = long(w[2]);
+  for (long i = 0; i < n; ++i) x->out[i] = x->ob.z_disabled ? 0.0f : 2.0f * x->in[i];
+  return w + 3;
+}
+
+void old32Dsp(Old32* x, t_signal** sp, short* count) {
+  *x->report = "n " + std::to_string(sp[0]->s_n) + " sr " + maxsdk::host::formatFloat(sp[0]->s_sr) + " counts " +
+               std::to_string(count[0]) + " " + std::to_string(count[1]) +
+               (sp[0]->s_vec != sp[1]->s_vec ? " distinct" : " shared");
+  x->in = sp[0]->s_vec;
+  x->out = sp[1]->s_vec;
+  dsp_add(old32Perform, 2, x, sp[0]->s_n);
+}
+
+void* old32New() {
+  auto* x = static_cast<Old32*>(object_alloc(old32Class));
+  x->report = &report;
+  outlet_new(x, "signal");
+  z_dsp_setup(&x->ob, 1);
+  x->ob.z_misc |= Z_NO_INPLACE;
+  return x;
+}
+
+TEST_F(Dsp, OlderObjectsRunOnTheFloatChain) {
+  old32Class = class_new("rt.old32~", (method)old32New, nullptr, sizeof(Old32), nullptr, 0);
+  class_addmethod(old32Class, (method)old32Dsp, "dsp", A_CANT, 0);
+  class_dspinit(old32Class);
+  std::string error;
+  t_object* x = maxsdk::host::newObject(old32Class, maxsdk::test::atoms(""), error);
+  ASSERT_NE(x, nullptr) << error;
+  maxsdk::host::DspRequest request;
+  request.inletCordChannels = {1};
+  request.outletsConnected = true;
+  auto chain = maxsdk::host::startDsp(x, request, error);
+  ASSERT_TRUE(chain) << error;
+  EXPECT_EQ(report, "n 4 sr 48000. counts 1 1 distinct");
+  double in[4] = {0.25, -1, 3, 0.5}, out[4] = {};
+  double* ins[] = {in};
+  double* outs[] = {out};
+  chain->perform(ins, outs);
+  EXPECT_EQ(out[0], 0.5);
+  EXPECT_EQ(out[2], 6.0);
+  maxsdk::host::setDspEnabled(x, false);
+  chain->perform(ins, outs);
+  EXPECT_EQ(out[2], 0.0);
+  maxsdk::host::stopDsp(x);
+  dsp_add(old32Perform, 2, x, 4);  // outside a dsp method: refused
+  EXPECT_NE(lines.take().find("only inside a dsp method"), std::string::npos);
+  object_free(x);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // a 24-bit WAV and a 16-bit AIFF, each beside libsndfile's sf_readf_float of the same file in the
 // same run (sox makes the files once). Run (Release):
 //   build-release/bin/legacyzorvodsp_bench --benchmark_filter=LegacyAudioFile
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,7 +53,14 @@ void libsndfileRead(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         SF_INFO info{};
         SNDFILE* const f = sf_open(path.c_str(), SFM_READ, &info);
-        benchmark::DoNotOptimize(sf_readf_float(f, samples.data(), info.frames));
+        if (f == nullptr || info.channels != 2) {
+            state.SkipWithError("libsndfile could not open the file as two channels");
+            if (f != nullptr) sf_close(f);
+            break;
+        }
+        // Never more frames than the buffer holds, whatever the header declares.
+        const sf_count_t frames = std::min<sf_count_t>(info.frames, kLegacyBenchFrames);
+        benchmark::DoNotOptimize(sf_readf_float(f, samples.data(), frames));
         sf_close(f);
     }
     state.SetItemsProcessed(state.iterations() * kLegacyBenchFrames);

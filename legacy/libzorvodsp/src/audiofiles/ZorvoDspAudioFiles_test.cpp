@@ -1,6 +1,7 @@
 // Sound files of the older library: byte-exact headers written by the writers, tiny files built
 // byte by byte here (independent of the code under test), files written by sox and lame for the
 // cross-checks, and the corrupt headers the readers must refuse with a clear message.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -447,6 +448,25 @@ TEST_F(LegacyAudioFiles, Mp3ThroughTheOlderInterface) {
         EXPECT_EQ(buffer.GetChannel(1)[0], 7.0f);
         reader->Read(buffer, 0, 1000, std::uint64_t(info.lengthInSamples) + 5000);
         for (std::uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(buffer.GetChannel(0)[i], 0.0f);
+    }
+}
+
+TEST_F(LegacyAudioFiles, Mp3IntensityStereoFrameWithEveryLongBandDecodes) {
+    // A damaged stream (found by fuzzing) whose intensity-stereo frame has data in every long
+    // band: the decoder's stereo step runs one band past its first channel's row. It decodes
+    // without a fault (the sanitizer build checks that no undefined behaviour is reported).
+    const std::string file = std::string(ZORVO_TEST_DATA_DIR) + "/audiofiles/intensity-stereo-all-bands.mp3";
+    try {
+        MP3FileReader reader(file.c_str());
+        ASSERT_LE(reader.GetNumChannels(), 2u);
+        const std::uint64_t length = std::uint64_t(std::max<std::int64_t>(reader.GetLengthInSamples(), 0));
+        AudioBuffer buffer(reader.GetNumChannels(), 512, true);
+        reader.Read(buffer, 0, 512, 0);
+        reader.Read(buffer, 0, 256, length / 2);
+        for (std::uint32_t c = 0; c < buffer.GetNumChannels(); ++c)
+            for (std::uint32_t i = 0; i < 512; ++i) EXPECT_TRUE(std::isfinite(buffer.GetChannel(c)[i]));
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "refused: " << e.what();
     }
 }
 

@@ -81,16 +81,52 @@ void MultiFadedHLShelf::SetNumChannels(uint32_t count) {
         channels_[i] = std::make_unique<FadedHLShelf>();
         channels_[i]->Prepare(samplerate_, static_cast<uint32_t>(std::max(blockSize_, 1)), true);
     }
+    ResizeOrThrow(inStep_, count);
+    ResizeOrThrow(sameChange_, count);
     SetNumInputs(count);
     SetNumOutputs(count);
 }
 
 void MultiFadedHLShelf::Process(float* const* outputs, const float* const* inputs, uint32_t n) {
-    for (uint32_t i = 0; i < channels_.size() && i < numInputs_ && i < numOutputs_; ++i) {
-        if (connectionStatus_.inputsConnected[i] <= 0 || connectionStatus_.outputsConnected[i] <= 0)
+    const size_t count = std::min<size_t>(channels_.size(), std::min(numInputs_, numOutputs_));
+    auto active = [&](size_t i) {
+        return connectionStatus_.inputsConnected[i] > 0 && connectionStatus_.outputsConnected[i] > 0;
+    };
+    // Every channel takes its pending change first. The channels change together: the first
+    // channel that takes a change designs it, the others with the same change copy that design.
+    FadedHLShelf* designer = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (!active(i)) continue;
+        if (designer == nullptr) {
+            if (channels_[i]->PendsAs(*channels_[i])) designer = channels_[i].get();
+            sameChange_[i] = 0;
+        } else {
+            sameChange_[i] = channels_[i]->PendsAs(*designer);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!active(i)) continue;
+        if (designer != nullptr && sameChange_[i])
+            channels_[i]->ApplyPendingAs(*designer);
+        else
+            channels_[i]->ApplyPending();
+    }
+    // Their fades then run in step: the weights are computed once, from the first channel that
+    // fades, for every channel whose fade is that one's.
+    FadedHLShelf* leader = nullptr;
+    for (size_t i = 0; i < count && leader == nullptr; ++i)
+        if (active(i) && channels_[i]->FadeSamplesIn(n) > 0) leader = channels_[i].get();
+    FadedHLShelf::SharedFade shared;
+    if (leader != nullptr) {
+        for (size_t i = 0; i < count; ++i) inStep_[i] = active(i) && channels_[i]->FadesInStepWith(*leader);
+        shared = leader->ShareFade(sharedWeightsA_.data(), sharedWeightsB_.data(), n);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!active(i))
             std::fill(outputs[i], outputs[i] + n, 0.0f);
         else
-            channels_[i]->ProcessChannel(outputs[i], inputs[i], n, false);
+            channels_[i]->ProcessPending(outputs[i], inputs[i], n, false,
+                                         leader != nullptr && inStep_[i] ? &shared : nullptr);
     }
 }
 
@@ -101,6 +137,8 @@ void MultiFadedHLShelf::SetSamplerate(float samplerate) {
 
 void MultiFadedHLShelf::SetBlockSize(int blockSize) {
     SignalProcessing::SetBlockSize(blockSize);
+    ResizeOrThrow(sharedWeightsA_, static_cast<size_t>(std::max(blockSize, 1)));
+    ResizeOrThrow(sharedWeightsB_, static_cast<size_t>(std::max(blockSize, 1)));
     for (auto& channel : channels_) channel->SetBlockSize(blockSize);
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "filters/ZorvoDspFilter.h"
@@ -30,6 +32,8 @@ public:
     explicit FadedFilters(int32_t fadeShapeValue) : SignalProcessing(1, 1), fadeShape(fadeShapeValue) {
         ResizeOrThrow(workA_, 512);
         ResizeOrThrow(workB_, 512);
+        ResizeOrThrow(weightA_, 512);
+        ResizeOrThrow(weightB_, 512);
     }
 
     void Process(float* const* outputs, const float* const* inputs, uint32_t n) override {
@@ -46,8 +50,11 @@ public:
     }
     void SetBlockSize(int blockSize) override {
         SignalProcessing::SetBlockSize(blockSize);
-        ResizeOrThrow(workA_, static_cast<size_t>(std::max(blockSize, 1)));
-        ResizeOrThrow(workB_, static_cast<size_t>(std::max(blockSize, 1)));
+        const size_t size = static_cast<size_t>(std::max(blockSize, 1));
+        ResizeOrThrow(workA_, size);
+        ResizeOrThrow(workB_, size);
+        ResizeOrThrow(weightA_, size);
+        ResizeOrThrow(weightB_, size);
         filterA_.SetBlockSize(blockSize);
         filterB_.SetBlockSize(blockSize);
     }
@@ -64,7 +71,36 @@ public:
         if (immediate) ApplyPending();
     }
 
-    void ApplyPending() {
+    void ApplyPending() { applyPending(nullptr); }
+
+    // Whether this filter's pending change and machine are those of the other: the same finite
+    // vector (bit for bit), state, immediate bit and fade time.
+    bool PendsAs(const FadedFilters& other) const {
+        if (!pendingSet_ || !other.pendingSet_ || immediate_ != other.immediate_ || fadeState_ != other.fadeState_ ||
+            !(fadeTimeMs == other.fadeTimeMs) || pending_.size() != other.pending_.size())
+            return false;
+        for (float value : pending_)
+            if (!std::isfinite(value)) return false;
+        return std::memcmp(pending_.data(), other.pending_.data(), pending_.size() * sizeof(float)) == 0;
+    }
+
+    // ApplyPending of a change that `leader` (of the same kind and rate, whose PendsAs held
+    // before) has just applied: the copy taking the vector becomes a copy of the leader's, the
+    // same design made once for a bank, then continues this filter's memory as ApplyPending does.
+    void ApplyPendingAs(const FadedFilters& leader) { applyPending(&leader); }
+
+private:
+    void takePending(T& to, const T* designed) {
+        if constexpr (std::is_copy_assignable_v<T>) {
+            if (designed != nullptr) {
+                to = *designed;  // same-sized arrays: no allocation
+                return;
+            }
+        }
+        to.SetCoefficients(pending_.data());
+    }
+
+    void applyPending(const FadedFilters* leader) {
         const bool priming = fadeState_ == PrimingB || fadeState_ == PrimingA;
         if (!pendingSet_ && !priming) return;
         if (pendingSet_ && (immediate_ || !(fadeTimeMs > 0.0f))) {
@@ -72,7 +108,7 @@ public:
             const bool fromA = fadeState_ == ActiveA || fadeState_ == FadingToB || fadeState_ == PrimingB;
             T& to = fromA ? filterB_ : filterA_;
             T& from = fromA ? filterA_ : filterB_;
-            to.SetCoefficients(pending_.data());
+            takePending(to, leader == nullptr ? nullptr : fromA ? &leader->filterB_ : &leader->filterA_);
             to.CopyState(from);
             pendingSet_ = false;
             fadeSamplesLeft_ = 0;
@@ -83,7 +119,7 @@ public:
         switch (fadeState_) {
         case ActiveA:
             fadeSamplesLeft_ = blockSize_;
-            filterB_.SetCoefficients(pending_.data());
+            takePending(filterB_, leader == nullptr ? nullptr : &leader->filterB_);
             filterB_.CopyState(filterA_);
             pendingSet_ = false;
             fadeA_ = linear ? 1.0f : 0.0f;
@@ -93,7 +129,7 @@ public:
             break;
         case ActiveB:
             fadeSamplesLeft_ = blockSize_;
-            filterA_.SetCoefficients(pending_.data());
+            takePending(filterA_, leader == nullptr ? nullptr : &leader->filterA_);
             filterA_.CopyState(filterB_);
             pendingSet_ = false;
             fadeA_ = linear ? 0.0f : kHalfPi;
@@ -137,9 +173,16 @@ public:
         }
     }
 
+public:
+
     void Crossfade(float* out, const float* in, uint32_t n, bool adding) {
-        filterA_.ProcessMono(workA_.data(), in, n);
-        filterB_.ProcessMono(workB_.data(), in, n);
+        NextFadeWeights(weightA_.data(), weightB_.data(), n);
+        CrossfadeWeighted(out, in, n, adding, weightA_.data(), weightB_.data());
+    }
+
+    // The weights of copies A and B for the next n samples of the fade (n at most the block
+    // size), advancing the fade positions by n samples exactly as Crossfade does.
+    void NextFadeWeights(float* weightsA, float* weightsB, uint32_t n) {
         for (uint32_t k = 0; k < n; ++k) {
             float wA = fadeA_, wB = fadeB_;
             if (fadeShape == 1 || fadeShape == 2) {
@@ -155,22 +198,94 @@ public:
                 wA = fadeShape == 1 ? c : c * c;
                 wB = fadeShape == 1 ? s : s * s;
             }
-            const float m = wA * workA_[k] + wB * workB_[k];
-            out[k] = adding ? out[k] + m : m;
+            weightsA[k] = wA;
+            weightsB[k] = wB;
             fadeA_ += fadeStepA_;
             fadeB_ += fadeStepB_;
+        }
+    }
+
+    // Both copies over n samples mixed with the given weights; the fade positions do not move.
+    void CrossfadeWeighted(float* out, const float* in, uint32_t n, bool adding, const float* weightsA,
+                           const float* weightsB) {
+        if constexpr (requires { T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n); }) {
+            T::ProcessPair(filterA_, workA_.data(), filterB_, workB_.data(), in, n);
+        } else {
+            filterA_.ProcessMono(workA_.data(), in, n);
+            filterB_.ProcessMono(workB_.data(), in, n);
+        }
+        const float* a = workA_.data();
+        const float* b = workB_.data();
+        if (adding) {
+            for (uint32_t k = 0; k < n; ++k) out[k] += weightsA[k] * a[k] + weightsB[k] * b[k];
+        } else {
+            for (uint32_t k = 0; k < n; ++k) out[k] = weightsA[k] * a[k] + weightsB[k] * b[k];
         }
     }
 
     // n must not exceed the block size last set (512 before).
     void ProcessChannel(float* out, const float* in, uint32_t n, bool adding) {
         ApplyPending();
+        ProcessPending(out, in, n, adding, nullptr);
+    }
+
+    // The weights of one block's fade, computed once for every filter of a bank that fades in
+    // step (same state, samples left, positions, steps and law): `count` samples of weights and
+    // the fade positions after them.
+    struct SharedFade {
+        const float* weightsA = nullptr;
+        const float* weightsB = nullptr;
+        uint32_t count = 0;
+        float endA = 0.0f;
+        float endB = 0.0f;
+    };
+
+    // Samples of the next block of n that are cross-faded (0 outside priming and fades).
+    uint32_t FadeSamplesIn(uint32_t n) const {
+        return std::min(static_cast<uint32_t>(std::max(fadeSamplesLeft_, 0)), n);
+    }
+
+    // Computes a block's shared weights into the given arrays (FadeSamplesIn(n) floats each)
+    // from this filter's fade, without moving it.
+    SharedFade ShareFade(float* weightsA, float* weightsB, uint32_t n) {
+        const float a = fadeA_, b = fadeB_;
+        SharedFade shared;
+        shared.count = FadeSamplesIn(n);
+        NextFadeWeights(weightsA, weightsB, shared.count);
+        shared.weightsA = weightsA;
+        shared.weightsB = weightsB;
+        shared.endA = fadeA_;
+        shared.endB = fadeB_;
+        fadeA_ = a;
+        fadeB_ = b;
+        return shared;
+    }
+
+    // Whether this filter's next block fades exactly as the other's.
+    bool FadesInStepWith(const FadedFilters& other) const {
+        return fadeState_ == other.fadeState_ && fadeSamplesLeft_ == other.fadeSamplesLeft_ &&
+               fadeShape == other.fadeShape && fadeA_ == other.fadeA_ && fadeB_ == other.fadeB_ &&
+               fadeStepA_ == other.fadeStepA_ && fadeStepB_ == other.fadeStepB_;
+    }
+
+    // ProcessChannel after its ApplyPending (owners that apply pending vectors themselves, for
+    // instance to share one fade's weights between channels). With shared weights of this
+    // block's fade (from a filter that fades in step), they replace this filter's own.
+    void ProcessPending(float* out, const float* in, uint32_t n, bool adding, const SharedFade* shared) {
         const uint32_t left = static_cast<uint32_t>(std::max(fadeSamplesLeft_, 0));
+        const uint32_t faded = std::min(left, n);
+        if (faded > 0) {
+            if (shared != nullptr && shared->count == faded) {
+                CrossfadeWeighted(out, in, faded, adding, shared->weightsA, shared->weightsB);
+                fadeA_ = shared->endA;
+                fadeB_ = shared->endB;
+            } else {
+                Crossfade(out, in, faded, adding);
+            }
+        }
         if (left >= n && left > 0) {
-            Crossfade(out, in, n, adding);
             fadeSamplesLeft_ -= static_cast<int32_t>(n);
         } else if (left > 0) {
-            Crossfade(out, in, left, adding);
             fadeSamplesLeft_ = 0;
             if (fadeState_ == FadingToB) fadeState_ = ActiveB;
             if (fadeState_ == FadingToA) fadeState_ = ActiveA;
@@ -227,6 +342,9 @@ private:
     bool immediate_ = false;
     std::vector<float> workA_;
     std::vector<float> workB_;
+    // The weights of copies A and B per sample of a fade block.
+    std::vector<float> weightA_;
+    std::vector<float> weightB_;
 };
 
 class FadedFirTimeDomain : public FadedFilters<FirTimeDomain> {
@@ -280,6 +398,12 @@ public:
 
 private:
     std::vector<std::unique_ptr<FadedHLShelf>> channels_;
+    // Which channels take the same change as the first that takes one (designed once).
+    std::vector<uint8_t> sameChange_;
+    // One block's fade weights shared by the channels that fade in step, and which ones do.
+    std::vector<float> sharedWeightsA_ = std::vector<float>(512);
+    std::vector<float> sharedWeightsB_ = std::vector<float>(512);
+    std::vector<uint8_t> inStep_;
 };
 
 }  // namespace zorvodsp

@@ -115,5 +115,61 @@ TEST(LegacyFadedFilters, MultiChannelShelfAndFir) {
     EXPECT_EQ(wrapped.GetFilterA().GetOrder(), 3);
 }
 
+TEST(LegacyFadedFilters, BankFadesShareTheirWeightsBitForBit) {
+    // Four channels of the bank against four lone faded shelves given the same changes: channel 2
+    // gets a change of its own (out of step), channel 3 is unconnected; every law, every block
+    // size of the fade's course. The bank computes one set of weights for the channels in step.
+    for (const int32_t law : {0, 1, 2}) {
+        for (const uint32_t block : {1u, 63u, 64u, 100u}) {
+            MultiFadedHLShelf bank(4);
+            bank.Prepare(48000.0f, block, true);
+            const int16_t flags[8] = {1, 1, 1, 0, 1, 1, 1, 1};
+            bank.SetConnections(flags);
+            std::vector<FadedHLShelf> alone(3);
+            for (uint32_t c = 0; c < 4; ++c) bank.GetChannel(c).fadeShape = law;
+            const float defaults[6] = {0.0f, 0.0f, 0.0f, 0.0f, 250.0f, 4000.0f};  // the bank's first fade
+            for (FadedHLShelf& f : alone) {
+                f.fadeShape = law;
+                f.Prepare(48000.0f, block, true);
+                f.fadeTimeMs = 30.0f;
+                f.SetCoefficients(defaults, false);
+            }
+            const std::vector<float> x = Signal(8000);
+            std::vector<std::vector<float>> out(4, std::vector<float>(block)), want(3, std::vector<float>(block));
+            const float change[6] = {-3.0f, 6.0f, -2.0f, 4.0f, 300.0f, 5000.0f};
+            const float own[6] = {0.0f, -9.0f, 0.0f, 3.0f, 200.0f, 3000.0f};
+            const float again[6] = {2.0f, 0.0f, 1.0f, -6.0f, 400.0f, 8000.0f};
+            // Channel 2's own change once everything has settled, the bank's next change three
+            // blocks later: channel 2 fades out of step with the others, then catches up.
+            const uint32_t ownAt = (4000 + block - 1) / block * block, againAt = ownAt + 3 * block;
+            for (uint32_t start = 0; start + block <= x.size(); start += block) {
+                if (start == block * 2) {
+                    bank.SetParameters(change[0], change[1], change[2], change[3], change[4], change[5]);
+                    for (FadedHLShelf& f : alone) f.SetCoefficients(change, false);
+                }
+                if (start == ownAt) {
+                    bank.GetChannel(2).SetCoefficients(own, false);
+                    alone[2].SetCoefficients(own, false);
+                }
+                if (start == againAt) {
+                    bank.SetParameters(again[0], again[1], again[2], again[3], again[4], again[5]);
+                    for (FadedHLShelf& f : alone) f.SetCoefficients(again, false);
+                }
+                const float* ip[4] = {x.data() + start, x.data() + start, x.data() + start, x.data() + start};
+                float* op[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+                bank.Perform(op, ip, block, 0, 0, 0);
+                for (uint32_t c = 0; c < 3; ++c) {
+                    alone[c].ProcessChannel(want[c].data(), x.data() + start, block, false);
+                    ASSERT_EQ(out[c], want[c]) << "law " << law << ", block " << block << ", at " << start;
+                }
+                ASSERT_EQ(out[3], std::vector<float>(block, 0.0f));
+            }
+            // Three fades for channel 0 (the first setting, two changes), four for channel 2.
+            EXPECT_EQ(bank.GetChannel(0).GetFadeState(), ActiveB);
+            EXPECT_EQ(bank.GetChannel(2).GetFadeState(), ActiveA);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace legacy::zorvodsp

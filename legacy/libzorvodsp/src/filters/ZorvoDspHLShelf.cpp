@@ -107,6 +107,51 @@ void HLShelf::ProcessMono(float* out, const float* in, uint32_t n) {
     if (linearGain_ != 1.0f) VectorScale(out, linearGain_, n);
 }
 
+void HLShelf::ProcessPair(HLShelf& a, float* outA, HLShelf& b, float* outB, const float* in, uint32_t n) {
+    if (n == 0) return;
+    if (a.isFlat_ || b.isFlat_) {
+        a.ProcessMono(outA, in, n);
+        b.ProcessMono(outB, in, n);
+        return;
+    }
+    // Each filter's steps exactly as in ProcessMono.
+    float ax1 = a.state_[0], ax2 = a.state_[1], ay1 = a.state_[2], ay2 = a.state_[3];
+    float bx1 = b.state_[0], bx2 = b.state_[1], by1 = b.state_[2], by2 = b.state_[3];
+    for (uint32_t i = 0; i < n; ++i) {
+        const float x = in[i];
+        float ya = a.b0_ * x + kAntiDenormal;
+        float yb = b.b0_ * x + kAntiDenormal;
+        ya += a.b1_ * ax1;
+        yb += b.b1_ * bx1;
+        ya += a.b2_ * ax2;
+        yb += b.b2_ * bx2;
+        ya += (-a.a1_) * ay1;
+        yb += (-b.a1_) * by1;
+        ya += (-a.a2_) * ay2;
+        yb += (-b.a2_) * by2;
+        ax2 = ax1;
+        ax1 = x;
+        ay2 = ay1;
+        ay1 = ya;
+        bx2 = bx1;
+        bx1 = x;
+        by2 = by1;
+        by1 = yb;
+        outA[i] = ya;
+        outB[i] = yb;
+    }
+    a.state_[0] = ax1;
+    a.state_[1] = ax2;
+    a.state_[2] = ay1;
+    a.state_[3] = ay2;
+    b.state_[0] = bx1;
+    b.state_[1] = bx2;
+    b.state_[2] = by1;
+    b.state_[3] = by2;
+    if (a.linearGain_ != 1.0f) VectorScale(outA, a.linearGain_, n);
+    if (b.linearGain_ != 1.0f) VectorScale(outB, b.linearGain_, n);
+}
+
 void HLShelf::SetCoefficients(const float* parameters) {
     SetParameters(parameters[0], parameters[1], parameters[2], parameters[3], parameters[4], parameters[5]);
 }

@@ -18,6 +18,9 @@ public:
     void SetSamplerate(float samplerate) override;
     void Reset() override;
     void ProcessMono(float* out, const float* in, uint32_t n) override;
+    // a.ProcessMono(outA, in, n) and b.ProcessMono(outB, in, n), bit for bit, in one loop: the
+    // two recursions are independent and overlap (the cost of a cross-fade's two copies).
+    static void ProcessPair(HLShelf& a, float* outA, HLShelf& b, float* outB, const float* in, uint32_t n);
     void SetCoefficients(const float* parameters) override;
     void CopyState(const Filter& other) override;
     void SetOrder(int) override {}

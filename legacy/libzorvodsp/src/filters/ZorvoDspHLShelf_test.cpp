@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -103,6 +104,36 @@ TEST(LegacyHLShelf, CrossoverRulesAndHostileValues) {
     other.CopyParameters(shelf);
     other.GetCoefficients(p);
     EXPECT_EQ(p[5], 22050.0f);
+}
+
+TEST(LegacyHLShelf, PairOfFiltersInOneLoopIsBitExact) {
+    // Two designs (or a flat one) run together give exactly what each gives alone, block after
+    // block, memory and output gain included.
+    struct Pair {
+        float a[6], b[6];
+    };
+    const Pair pairs[] = {{{0, 6, 0, -4, 250, 4000}, {-3, -9, 2, 5, 120, 9000}},
+                          {{6, 0, 0, 0, 250, 4000}, {0, 12, -12, 3, 40, 18000}},
+                          {{0, 3, 3, 3, 1000, 2000}, {0, 3, 0, 0, 500, 600}}};
+    std::vector<float> x(700);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37f * static_cast<float>(i)) + 0.25f * std::cos(2.9f * i);
+    for (const Pair& p : pairs) {
+        HLShelf a, b, aloneA, aloneB;
+        for (HLShelf* f : {&a, &b, &aloneA, &aloneB}) f->SetSamplerate(48000.0f);
+        a.SetCoefficients(p.a);
+        aloneA.SetCoefficients(p.a);
+        b.SetCoefficients(p.b);
+        aloneB.SetCoefficients(p.b);
+        std::vector<float> ya(x.size()), yb(x.size()), wa(x.size()), wb(x.size());
+        for (uint32_t start = 0, n = 1; start < x.size(); start += n, n = n * 2 + 1) {
+            n = std::min<uint32_t>(n, static_cast<uint32_t>(x.size()) - start);
+            HLShelf::ProcessPair(a, ya.data() + start, b, yb.data() + start, x.data() + start, n);
+            aloneA.ProcessMono(wa.data() + start, x.data() + start, n);
+            aloneB.ProcessMono(wb.data() + start, x.data() + start, n);
+        }
+        EXPECT_EQ(ya, wa);
+        EXPECT_EQ(yb, wb);
+    }
 }
 
 }  // namespace

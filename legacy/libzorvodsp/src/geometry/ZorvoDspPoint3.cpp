@@ -30,5 +30,15 @@ Point3* CopyPoints(Point3* points, const float* values, int n) {
     return points;
 }
 
+void Point3::Rotate(float yaw, float pitch, float roll) {
+    const float s1 = std::sin(yaw), c1 = std::cos(yaw);
+    const float s2 = std::sin(pitch), c2 = std::cos(pitch);
+    const float s3 = std::sin(roll), c3 = std::cos(roll);
+    const float ox = x, oy = y, oz = z;
+    x = c1 * c2 * ox + (-s1 * c3 - c1 * s2 * s3) * oy + (s1 * s3 - c1 * s2 * c3) * oz;
+    y = s1 * c2 * ox + (c1 * c3 - s1 * s2 * s3) * oy + (-c1 * s3 - s1 * s2 * c3) * oz;
+    z = s2 * ox + c2 * s3 * oy + c2 * c3 * oz;
+}
+
 }  // namespace zorvodsp
 }  // namespace legacy

@@ -25,6 +25,9 @@ struct Point3 {
     Point3 Copy() const { return *this; }
     // Scales to unit length (single precision); the origin is left as it is.
     void Normalize();
+    // Turns the point about the origin (radians): roll about x first, then pitch about y (positive
+    // turns +x towards +z), then yaw about z (positive turns +x towards +y); single precision.
+    void Rotate(float yaw, float pitch, float roll);
     bool operator==(const Point3& other) const = default;
 };
 

@@ -296,7 +296,7 @@ void SdifPrintStdErr(char const* text)
 
 } // namespace sdif
 
-extern "C" sdif::SdifErrorS* SdifFLastError(sdif::SdifFileS* file)
+SDIF_EXTERN_C sdif::SdifErrorS* SdifFLastError(sdif::SdifFileS* file)
 {
     if (file == nullptr || file->Errors == nullptr || file->Errors->ErrorList == nullptr ||
         file->Errors->ErrorList->Tail == nullptr)

@@ -402,7 +402,7 @@ std::size_t SdifFGetAllStreamID(SdifFileS* file, int verbose)
 
 } // namespace sdif
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 int SdiffGetWordUntil(std::FILE* stream, char* word, int size, std::size_t* counter, char const* endSet)
 {
@@ -452,4 +452,4 @@ int SdifSkipASCIIUntilfromSdifString(sdif::SdifStringS* string, std::size_t*, ch
     return sdif::SdifSourceSkipUntil(source, endSet);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

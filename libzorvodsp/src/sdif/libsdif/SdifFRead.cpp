@@ -57,7 +57,7 @@ std::size_t BeginChunk(sdif::SdifFileS* file)
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 int SdifFGetSignature(sdif::SdifFileS* file, std::size_t* counter)
 {
@@ -160,7 +160,7 @@ std::size_t SdifFReadAllASCIIChunks(sdif::SdifFileS* file)
     }
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 namespace sdif
 {

@@ -31,15 +31,17 @@ void KillFrameTypeData(void* p)
     SdifKillFrameType(static_cast<SdifFrameTypeS*>(p));
 }
 
+#if !defined(SDIF_OLDER_BUILD)
 bool FileExists(char const* path)
 {
     struct stat status;
     return path != nullptr && path[0] != '\0' && stat(path, &status) == 0;
 }
+#endif
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 sdif::SdifFileS* SdifFOpen(char const* name, int mode)
 {
@@ -142,7 +144,12 @@ sdif::SdifFileS* SdifFOpen(char const* name, int mode)
     }
     struct stat status;
     bool const known = fstat(fileno(file->BinaryStream), &status) == 0;
+#if defined(SDIF_OLDER_BUILD)
+    // The older build seeks exactly on named files, without asking the file system.
+    file->CanSeek = standard == nullptr;
+#else
     file->CanSeek = known && !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode);
+#endif
     file->SizeAtOpen = known && S_ISREG(status.st_mode) ? std::int64_t(status.st_size) : -1;
     return file;
 }
@@ -314,10 +321,29 @@ void SdifFLoadPredefinedTypes(sdif::SdifFileS* file, char const* path)
     sdif::SdifFScanAllASCIIChunks(file);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 namespace sdif
 {
+
+#if defined(SDIF_OLDER_BUILD)
+
+std::string SdifChooseTypesFile()
+{
+    std::string const name = "SdifTypes.STYP";
+    std::size_t const slash = name.rfind('/');
+    for (std::string const& candidate : {slash == std::string::npos ? name : name.substr(slash + 1), name})
+    {
+        if (std::FILE* const probe = std::fopen(candidate.c_str(), "r"))
+        {
+            std::fclose(probe);
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+#else
 
 std::string SdifChooseTypesFile()
 {
@@ -333,6 +359,8 @@ std::string SdifChooseTypesFile()
         return "SdifTypes.STYP";
     return std::string();
 }
+
+#endif
 
 void SdifTakeCodedPredefinedTypesfromString(SdifFileS* file)
 {

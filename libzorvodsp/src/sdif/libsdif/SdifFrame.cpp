@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifFrameHeaderS* SdifCreateFrameHeader(SdifSignature signature, std::uint32_t size, std::uint32_t nbMatrix,
                                         std::uint32_t numID, double time)
@@ -140,4 +140,4 @@ std::size_t SdifFSkipFrameData(sdif::SdifFileS* file)
     return total;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

@@ -14,7 +14,7 @@ void KillComponentData(void* p)
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifComponentS* SdifCreateComponent(SdifSignature matrixSignature, char const* name, std::uint32_t num)
 {
@@ -141,7 +141,7 @@ SdifFrameTypeS* SdifFrameTypePutComponent(SdifFrameTypeS* frameType, SdifSignatu
     return frameType;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 namespace sdif
 {
@@ -300,7 +300,7 @@ std::size_t SdifFGetAllType(SdifFileS* file, int verbose)
 
 } // namespace sdif
 
-extern "C" std::size_t SdifFGetAllTypefromSdifString(sdif::SdifFileS* file, sdif::SdifStringS* string)
+SDIF_EXTERN_C std::size_t SdifFGetAllTypefromSdifString(sdif::SdifFileS* file, sdif::SdifStringS* string)
 {
     std::size_t total = 0;
     for (;;)

@@ -1,4 +1,5 @@
-// Machine-dependent parts: per-thread globals and the text form of signatures.
+// Machine-dependent parts: per-thread globals (process-wide in the older build) and the text
+// form of signatures.
 #include "sdif/libsdif/sdif.h"
 
 #include <pthread.h>
@@ -11,6 +12,19 @@ namespace sdif
 
 int gSdifMachineType = 2;
 std::uint32_t gSdifSignatureVersionMask = 0xFFFFFF00u;
+
+#if defined(SDIF_OLDER_BUILD)
+
+// One ring for the whole process, unguarded: the older build is used by one thread at a time.
+SdifGlobalsS* SdifGetGlobals()
+{
+    static SdifGlobalsS globals{};
+    return &globals;
+}
+
+void FreeGlobals(void*) {}
+
+#else
 
 namespace
 {
@@ -44,9 +58,11 @@ void FreeGlobals(void* globals)
     std::free(globals);
 }
 
+#endif
+
 } // namespace sdif
 
-extern "C" char* SdifSignatureToString(SdifSignature signature)
+SDIF_EXTERN_C char* SdifSignatureToString(SdifSignature signature)
 {
     static thread_local char fallback[5];
     sdif::SdifGlobalsS* const globals = sdif::SdifGetGlobals();

@@ -43,7 +43,7 @@ void* SdifHashTableSearch(SdifHashTableS* table, void const* key, std::size_t ke
 
 } // namespace sdif
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifHashTableS* SdifCreateHashTable(std::uint32_t size, int indexType, sdif::SdifKillerT killer)
 {
@@ -130,4 +130,4 @@ void SdifKillHashTable(SdifHashTableS* table)
     std::free(table);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

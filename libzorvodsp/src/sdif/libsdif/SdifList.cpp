@@ -88,7 +88,7 @@ int SdifListIsNext(SdifListS* list)
 
 } // namespace sdif
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifListNodeS* SdifCreateListNode(SdifListNodeS* next, void* data)
 {
@@ -172,4 +172,4 @@ void* SdifListGetNext(sdif::SdifListS* list)
     return list->Curr->Data;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

@@ -53,7 +53,7 @@ bool IsRowType(std::uint32_t dataType)
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifOneRowS* SdifCreateOneRow(std::uint32_t dataType, std::uint32_t nbGranuleAlloc)
 {
@@ -347,4 +347,4 @@ std::size_t SdifFSkipMatrixData(sdif::SdifFileS* file)
     return SdifFSkip(file, static_cast<std::size_t>(bytes));
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

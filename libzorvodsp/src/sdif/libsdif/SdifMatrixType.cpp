@@ -14,7 +14,7 @@ void KillColumnDefData(void* p)
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifColumnDefS* SdifCreateColumnDef(char const* name, std::uint32_t num)
 {
@@ -122,7 +122,7 @@ SdifMatrixTypeS* SdifMatrixTypeInsertTailColumnDef(SdifMatrixTypeS* matrixType, 
     return matrixType;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 namespace sdif
 {

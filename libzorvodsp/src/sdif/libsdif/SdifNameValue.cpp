@@ -16,7 +16,7 @@ void KillNameValueData(void* p)
 }
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifNameValuesLS* SdifCreateNameValuesL(std::uint32_t hashSize)
 {
@@ -106,7 +106,7 @@ SdifNameValueS* SdifNameValueTableGetNV(SdifNameValueTableS* table, char const* 
     return static_cast<SdifNameValueS*>(sdif::SdifHashTableSearch(table->NVHT, name, std::strlen(name) + 1));
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 namespace sdif
 {

@@ -312,7 +312,7 @@ int SdifFreeSelectionLists(SdifSelectionT* selection)
 
 } // namespace sdif
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 int SdifInitSelect()
 {
@@ -418,4 +418,4 @@ void SdifKillSelectElement(SdifSelectElementS* element)
     std::free(element);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifSignatureTabS* SdifCreateSignatureTab(std::uint32_t capacity)
 {
@@ -51,4 +51,4 @@ SdifSignatureTabS* SdifReAllocSignatureTab(SdifSignatureTabS* tab, std::uint32_t
     return tab;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

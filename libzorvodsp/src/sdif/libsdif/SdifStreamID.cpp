@@ -12,7 +12,7 @@ void KillStreamIDData(void* p)
 }
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifStreamIDTableS* SdifCreateStreamIDTable(std::uint32_t hashSize)
 {
@@ -65,4 +65,4 @@ void SdifKillStreamID(SdifStreamIDS* streamID)
     std::free(streamID);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

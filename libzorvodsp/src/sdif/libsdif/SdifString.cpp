@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 char* SdifCreateStrNCpy(char const* text, std::size_t size)
 {
@@ -72,4 +72,4 @@ int SdifStringAppend(sdif::SdifStringS* string, char const* text)
     return 1;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

@@ -28,7 +28,7 @@ bool IsReserved(int c)
 
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifFrameTypeS* SdifTestFrameType(sdif::SdifFileS* file, SdifSignature signature)
 {
@@ -95,4 +95,4 @@ int SdifTestSignature(sdif::SdifFileS* file, int lastCharacter, SdifSignature si
     return 1;
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

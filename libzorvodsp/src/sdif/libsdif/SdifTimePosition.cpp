@@ -11,7 +11,7 @@ void KillTimePositionData(void* p)
 }
 } // namespace
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 SdifTimePositionLS* SdifCreateTimePositionL()
 {
@@ -48,4 +48,4 @@ void SdifKillTimePosition(SdifTimePositionS* entry)
     std::free(entry);
 }
 
-} // extern "C"
+SDIF_EXTERN_C_END

@@ -7,7 +7,22 @@
 // Threads: the library is initialised once per process (SdifGenInitCond); a file record and all
 // it owns is used by one thread at a time; list nodes come from one process-wide pool under a
 // lock, so lists may outlive the thread that built them.
+//
+// The older externals compile these same sources a second time with SDIF_OLDER_BUILD defined and
+// everything inside their own namespace (legacy/libzorvodsp/src/sdif/libsdif/): C++ linkage in
+// place of C linkage, so both builds live in one process; process-wide signature texts;
+// "SdifTypes.STYP" looked up without the environment; seeking only on named files.
 #pragma once
+
+#if defined(SDIF_OLDER_BUILD)
+#define SDIF_EXTERN_C
+#define SDIF_EXTERN_C_BEGIN
+#define SDIF_EXTERN_C_END
+#else
+#define SDIF_EXTERN_C extern "C"
+#define SDIF_EXTERN_C_BEGIN extern "C" {
+#define SDIF_EXTERN_C_END }
+#endif
 
 #include <atomic>
 #include <cstddef>
@@ -134,7 +149,7 @@ struct SdifNodePoolS
     SdifListNodeS* FreeNodes;
 };
 
-// Per-thread globals: the ring of signature texts.
+// Per-thread globals (process-wide in the older build): the ring of signature texts.
 struct SdifGlobalsS
 {
     char SignatureRing[8][5];
@@ -513,6 +528,8 @@ std::size_t SdifSourceGetOneMatrixType(SdifFileS* file, SdifSource& source);
 void SdifTakeCodedPredefinedTypesfromString(SdifFileS* file);
 // The types file initialisation reads: "SDIFTYPES" (or its part after the last ':' when that
 // exists), else "SdifTypes.STYP" when it exists, else the empty text (the built-in types).
+// The older build reads no environment: "SdifTypes.STYP" (its part after the last '/', then the
+// whole name) when it opens for reading, else the empty text.
 std::string SdifChooseTypesFile();
 char const* SdifPredefinedTypesText();
 
@@ -557,7 +574,7 @@ extern std::atomic<int> gSdifErrorOutputEnabled;
 extern std::FILE* SdifStdErr;
 extern sdif::SdifFileS* gSdifPredefinedTypes;
 
-extern "C" {
+SDIF_EXTERN_C_BEGIN
 
 // ---- initialisation ----
 void SdifGenInit(char const* typesFileName);
@@ -684,7 +701,7 @@ int SdifFreeSelection(sdif::SdifSelectionT* selection);
 void SdifKillSelectElement(SdifSelectElementS* element);
 int SdifInitSelect();
 
-} // extern "C"
+SDIF_EXTERN_C_END
 
 // Source-location of a report raised in the library: the area file and the line.
 #define SDIF_HERE(area) "sdif/libsdif/" area, __LINE__

@@ -32,6 +32,12 @@ struct EnvComponent_Base
         }
         return *this;
     }
+
+    // Part masks: 1 source, 4 radiation, 5 source with radiation, 10 vocal-tract filter, 15 a
+    // complete envelope. The combinations below are defined in envelope/env_component.h.
+    // Replaces the values (resized to the source's length) and the mask; no other check.
+    template <class Src>
+    void assignComponent(const Src& src, std::int32_t mask);
 };
 
 // Amplitude (IsPhase false) and phase (true) forms of a component. The amplitude form tells
@@ -57,6 +63,23 @@ struct EnvComponent<T, false> : EnvComponent_Base<T>
     bool isLog() const { return mLog != 0; }
     T neutral() const { return mLog ? T(0) : T(1); }
 
+    using EnvComponent_Base<T>::assignComponent;
+    // Values, mask and representation, then the energy normalisation factor of the frame they
+    // come from: a factor below 2^-23 or within 2^-23 of 1 (unset) is refused (TMXError 48)
+    // after the rest is stored.
+    template <class Src>
+    void assignComponent(const Src& src, std::int32_t mask, bool isLog, float enerNormFact);
+    // Adds parts (log values add, linear ones multiply; an empty component copies the source);
+    // refuses parts already present. The source is in this component's representation.
+    template <class Src>
+    void addComponent(const Src& src, std::int32_t mask);
+    // Adds another component, converting its values to this one's representation.
+    void addComponent(const EnvComponent& other);
+    // Removes parts (log values subtract, linear ones divide); refuses parts not present.
+    template <class Src>
+    void remComponent(const Src& src, std::int32_t mask, const char* context);
+    void remComponent(const EnvComponent& other, const char* context);
+
     // Scales n envelope values in the log domain (taking linear values to the logarithm first,
     // floored at cEnvMin, unless isLog): the global scaling with contrast a and level b.
     void scaleAmpEnv(const tmx_internal::EnvScalingBase* base, float* values, int n, bool isLog, double a, double b);
@@ -70,6 +93,12 @@ template <class T>
 struct EnvComponent<T, true> : EnvComponent_Base<T>
 {
     using EnvComponent_Base<T>::EnvComponent_Base;
+
+    // Phases add and subtract; the mask checks are those of the amplitude form.
+    template <class Src>
+    void addComponent(const Src& src, std::int32_t mask);
+    template <class Src>
+    void remComponent(const Src& src, std::int32_t mask, const char* context);
 };
 
 } // namespace tmx_2_99_122
@@ -133,3 +162,5 @@ private:
     void checkRemapState(const char* where) const;
     void copyAnaPart(const DataFrameAna& src);
 };
+
+#include "envelope/env_component.h"

@@ -1,5 +1,10 @@
 #include "globals/equal_loudness.h"
 
+#include <zorevi/interp1m.h>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // ISO 226:2003, table 1, followed by an 18 kHz point that repeats the 20 Hz parameters so that
 // the contours rise again above 12.5 kHz.
@@ -29,6 +34,39 @@ EqualLoudness<T>::EqualLoudness() {
     fill(alphaF, kAlphaF);
     fill(lU, kLU);
     fill(tF, kTF);
+}
+
+template <class T>
+void EqualLoudness<T>::setWeights(int binCount, float binWidth, float level, bool normalise) {
+    if (binCount <= 0) throw zorevi::error("min/max_elem called for empty expression \n");
+    const T ln = std::min(std::max(static_cast<T>(level), T(0)), T(90));
+    phon = ln;
+    const int points = frequencies.size();
+    aF.resize(points);
+    lP.resize(points);
+    for (int i = 0; i < points; ++i) {
+        aF[i] = T(0.00447) * (std::pow(T(10), T(0.025) * ln) - T(1.15)) +
+                std::pow(T(0.4) * std::pow(T(10), (tF[i] + lU[i]) / T(10) - T(9)), alphaF[i]);
+        lP[i] = (T(10) / alphaF[i]) * std::log10(aF[i]) - lU[i] + T(94);
+    }
+    Vector grid(std::max(binCount, 0));
+    for (int k = 0; k < grid.size(); ++k) grid[k] = static_cast<T>(k) * binWidth;
+    zorevi::base_algo::interp1m(frequencies, lP, grid, amplitudeWeights);
+    T m = -amplitudeWeights[0];
+    for (T c : amplitudeWeights) m = std::max(m, -c);
+    powerWeights.resize(amplitudeWeights.size());
+    T sumW = 0, sumP = 0;
+    for (int k = 0; k < amplitudeWeights.size(); ++k) {
+        const T w = std::pow(T(10), (-amplitudeWeights[k] - m) / T(20));
+        amplitudeWeights[k] = w;
+        powerWeights[k] = w * w;
+        sumW += w;
+        sumP += w * w;
+    }
+    if (normalise) {
+        for (T& w : amplitudeWeights) w /= sumW;
+        for (T& p : powerWeights) p /= sumP;
+    }
 }
 
 template class EqualLoudness<float>;

@@ -14,6 +14,12 @@ public:
 
     EqualLoudness();
 
+    // The contour at `level` phon (clamped to 0 .. 90) and the weights of binCount bins at 0,
+    // binWidth, 2·binWidth … Hz: amplitude weights 10^((-c(k) - max(-c))/20) (1 at the most
+    // sensitive bin), power weights their squares; with normalise each set sums to 1. Throws
+    // zorevi::error "min/max_elem called for empty expression \n" for binCount 0.
+    void setWeights(int binCount, float binWidth, float level, bool normalise);
+
     Vector frequencies;  // Hz, ascending: the 29 preferred frequencies and 18 kHz
     Vector alphaF;       // exponent of loudness perception
     Vector lU;           // linear transfer function normalised at 1 kHz, dB

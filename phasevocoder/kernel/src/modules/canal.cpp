@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -23,14 +24,42 @@ double nearest(double x) {
     return std::nearbyint(x);  // ties to even in the default rounding mode
 }
 
+// Copies n samples, every stride-th of src, to dst. Returns the OR of their bits without the
+// sign: 0 when every sample is 0.0 or -0.0. No branch per sample, so the loops vectorise.
+std::uint32_t cutRun(const float* src, std::size_t stride, float* dst, std::size_t n) {
+    std::uint32_t bits = 0;
+    if (stride == 1) {
+        std::memcpy(dst, src, n * sizeof(float));
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, dst + i, sizeof b);
+            bits |= b << 1;
+        }
+    } else {
+        // One pass: the gather and the test together.
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, src + i * stride, sizeof b);
+            std::memcpy(dst + i, &b, sizeof b);
+            bits |= b << 1;
+        }
+    }
+    return bits;
+}
+
 }  // namespace
 
 Module_Canal::Module_Canal(Globals* g, std::int32_t channel, std::int32_t track, std::int32_t kind)
     : Module_Canal_Base(g, "module icanal num-mem", kind, channel, track) {
     for (int i = 0; i < 4; ++i) mCursors[i] = g->breakPoints[kCursorTypes[i]].addCursor();
+    const Parametres& p = g->params;
+    if (p.pitchModulation.freqMin > 0 || p.envModulation.freqMin > 0)
+        modulation = std::make_unique<ModulationState>(p.pitchModulation, p.envModulation);
 }
 
-Module_Canal::~Module_Canal() = default;
+Module_Canal::~Module_Canal() {
+    delete_horloge(clock);
+}
 
 bool Module_Canal::isLastChannel() const {
     return mChannel == mGlobals->channelCount - 1;
@@ -106,6 +135,10 @@ void Module_Canal::reset() {
         const auto first = static_cast<std::int64_t>(nearest(position - (ringFrames - 1) / 2.0));
         g->framesRequested[t] = first < 0 ? static_cast<std::int32_t>(ringFrames + first) : 0;
     }
+    if (modulation) {
+        modulation->pitch.restart();
+        modulation->envelope.restart();
+    }
     lastFrameLength = 2147483647;
     double d = 0;
     get_depl(d);
@@ -116,9 +149,44 @@ void Module_Canal::reset() {
 void Module_Canal::print() {
     Globals* g = mGlobals;
     ComplexParamMess(LookupMessage("ica:track"), mTrack + 1);
-    ComplexParamMess(LookupMessage("ica:M"), static_cast<int>(nearest(g->breakPoints.readBPmaxval(windowBpfType) * sampleRate)));
+    const double minWindow = g->breakPoints.readBPminval(windowBpfType);
+    const double maxWindow = g->breakPoints.readBPmaxval(windowBpfType);
+    if (minWindow != maxWindow) {
+        ComplexParamMess(LookupMessage("ica:Mminmax"), static_cast<int>(nearest(minWindow * sampleRate)),
+                         static_cast<int>(nearest(maxWindow * sampleRate)));
+        if (const auto& lengths = g->windowLengths[mTrack == 0 ? 0 : 1])
+            for (int length : *lengths) ComplexParamMess(LookupMessage("ica:M"), length);
+    } else {
+        ComplexParamMess(LookupMessage("ica:M"), static_cast<int>(nearest(maxWindow * sampleRate)));
+    }
+    const char* layout = channelCount == 4   ? "ocanal-son:quad"
+                         : channelCount == 2 ? "ocanal-son:stereo"
+                         : channelCount == 1 ? "ocanal-son:mono"
+                                             : "ocanal-son:many";
+    ComplexParamMess(LookupMessage("ocanal-son:nchans"), LookupMessage(layout));
+    ComplexParamMess(LookupMessage("ocanal-son:packingformat"),
+                     LookupMessage(samplePacking == 0 ? "ocanal-son:float" : "ocanal-son:short"), bytesPerSample * 8);
     ComplexParamMess(LookupMessage("icanal:samplerate"), sampleRate / 1000.0);
-    ComplexParamMess("%s", LookupMessage("icanal:duration_unknown"));
+    if (totalLength == kUnknownSample) {
+        ComplexParamMess(LookupMessage("icanal:duration_unknown"));
+    } else {
+        ComplexParamMess(LookupMessage("icanal:duration"), static_cast<long long>(totalLength),
+                         static_cast<double>(totalLength) / sampleRate);
+        ComplexParamMess(LookupMessage("icanal:start"), static_cast<long long>(startSample), startTime);
+        ComplexParamMess(LookupMessage("icanal:end"), static_cast<long long>(endSample), endTime);
+        ComplexParamMess(LookupMessage("icanal:eduration"), static_cast<long long>(effectiveLength),
+                         static_cast<double>(effectiveLength) / sampleRate);
+    }
+    if (oneChannel) {
+        ComplexParamMess(LookupMessage("icanal:processchan"), processedChannel + 1);
+        ComplexParamMess(LookupMessage(keepOthers ? "icanal:keepmultitrue" : "icanal:keepmultifalse"));
+    } else {
+        ComplexParamMess(LookupMessage("icanal:processall"));
+    }
+    const char* unset = LookupMessage("general:unset");
+    ComplexParamMess(LookupMessage("icanal:f0file"), f0FileName.empty() ? unset : f0FileName.c_str());
+    ComplexParamMess(LookupMessage("icanal:vuffile"), vufFileName.empty() ? unset : vufFileName.c_str());
+    if (modulation) modulation->print();
 }
 
 // --- The segment displacement -------------------------------------------------------------
@@ -169,7 +237,11 @@ void Module_Canal::adapt_segdisplacement(Module_Canal* other, double t, double l
     const int w = nearestPrepared(target);
     const int maxHop = lastFrameLength >= 1 && lastFrameLength <= w ? lastFrameLength : w;
 
-    const double modulationBound = 1.0;
+    double modulationBound = 1.0;
+    if (modulation) {
+        modulation->drawDue();
+        modulationBound = modulation->pitchBound();
+    }
     bool resampleCorrection = g->analysis1.transpositionMode == 0;
     for (int pass = 0; pass < 2; ++pass) {
         segDilationPoints.assign(1, g->breakPoints[BP_DILATION](t, false));
@@ -198,6 +270,23 @@ void Module_Canal::adapt_segdisplacement(Module_Canal* other, double t, double l
         break;
     }
     const std::size_t k = segPositions.size() - 1;
+    if (modulation) {
+        // The mean dilation over the segment sets the output time the modulation advances by.
+        double m = segDilationPoints.front();
+        if (k >= 1) {
+            const double span = 2.0 * (segPositions.back() - segPositions.front());
+            double sum = 0;
+            if (std::fabs(span) > 2.220446049250313e-16) {
+                for (std::size_t i = 0; i < k; ++i)
+                    sum += (segPositions[i + 1] - segPositions[i]) * (segDilationPoints[i] + segDilationPoints[i + 1]);
+                m = sum / span;
+            } else {
+                for (std::size_t i = 0; i < k; ++i) sum += segDilationPoints[i] + segDilationPoints[i + 1];
+                m = sum / (2.0 * static_cast<double>(k));
+            }
+        }
+        modulation->adjustTransp(segPositions, sr, m, segTransposition, segEnvTransposition);
+    }
     segDilation.resize(k);
     for (std::size_t i = 0; i < k; ++i) {
         segDilation[i] = (segDilationPoints[i] + segDilationPoints[i + 1]) / 2.0;
@@ -328,18 +417,40 @@ Canal_Num_Mem::Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channe
     trackChannels = &g->soundInputs[t];
     trackChannels->push_back(this);
     ++g->soundInputCount;
-    startTime = 0;
-    startSample = 0;
-    if (channel == 0 && t == 0) g->inputStartEnd = &mStartEnd;
+    try {
+        if (!p->vufText.empty()) {
+            vufFileName = p->vufText;
+            MBPF& vuf = g->vufFunction[t];
+            if (channel == 0) {
+                vuf.initFromFileOrConst(vufFileName.c_str());
+                if (vuf.numLists() == 0 || vuf.times(0).empty())
+                    MessageDie(LookupMessage("icanal:vuffilereaderror"), vufFileName.c_str(), -1);
+            }
+            vuf.addChannelToMap(channel);
+            if (vuf.numLists() == 1 && vuf.values(0).size() == 1 && vuf.values(0).front() < 0) g->negativeVuf = true;
+        }
+        startTime = 0;
+        startSample = 0;
+        if (channel == 0 && t == 0) g->inputStartEnd = &mStartEnd;
 
-    mOut = new_connexion(std::max(g->maxWindowLength[t], 1), SIGNAL, true, FloatAllocator());
-    mOut->mOwner = this;
-    mOut->fhead.mSampleRate = sampleRate;
-    mOut->mIsZero = false;
-    mSex = kRoleSource;
-    mConnected = 1;
-    if (channel == 0) g->memoryInput[t] = true;
-    reset();
+        mOut = new_connexion(std::max(g->maxWindowLength[t], 1), SIGNAL, true, FloatAllocator());
+        mOut->mOwner = this;
+        mOut->fhead.mSampleRate = sampleRate;
+        mOut->mIsZero = false;
+        mSex = kRoleSource;
+        mConnected = 1;
+        if (channel == 0) g->memoryInput[t] = true;
+        // The progress clock belongs to the channel that runs last for the processed channels.
+        if (t == 0 && p->clockValue != 0 && ((keepOthers && !passive) || (!keepOthers && isLastChannel())))
+            clock = new_horloge(startTime, static_cast<double>(effectiveLength) / sampleRate, 0, p->clockValue);
+        reset();
+    } catch (...) {
+        // Undone in reverse order: the channel is no longer published nor counted.
+        if (g->inputStartEnd == &mStartEnd) g->inputStartEnd = nullptr;
+        trackChannels->erase(std::remove(trackChannels->begin(), trackChannels->end(), this), trackChannels->end());
+        --g->soundInputCount;
+        throw;
+    }
 }
 
 Canal_Num_Mem::~Canal_Num_Mem() {
@@ -374,6 +485,11 @@ void Canal_Num_Mem::get_depl(double& d) {
         segTransposition.assign(2, factorAt(BP_TRANSPOSITION, t, false));
         segEnvTransposition.assign(2, factorAt(BP_ENV_TRANSPOSITION, t, false));
         segNcTransposition.assign(2, factorAt(BP_TRANSPOSITION_NC, t, false));
+        if (modulation && !centreOnStart) {
+            modulation->drawDue();
+            modulation->adjustTransp(startTime, t, segDilation[0], segTransposition[0], segTransposition[1],
+                                     segEnvTransposition[0], segEnvTransposition[1]);
+        }
         applyTranspositionMode(segDilation, segTransposition);
         for (std::size_t i = 0; i < 2; ++i) segTransposition[i] *= segNcTransposition[i];
         segPositions.assign({startTime * sr, centreOnStart ? startTime * sr : analysisPosition});
@@ -396,6 +512,12 @@ void Canal_Num_Mem::get_depl(double& d) {
         segTransposition.assign({factorAt(BP_TRANSPOSITION, U, false), factorAt(BP_TRANSPOSITION, t1, true)});
         segEnvTransposition.assign({factorAt(BP_ENV_TRANSPOSITION, U, false), factorAt(BP_ENV_TRANSPOSITION, t1, true)});
         segNcTransposition.assign({factorAt(BP_TRANSPOSITION_NC, U, false), factorAt(BP_TRANSPOSITION_NC, t1, true)});
+        if (modulation) {
+            modulation->drawDue();
+            modulation->adjustTransp(analysisPosition / sr, (analysisPosition + hop) / sr, segDilation[0],
+                                     segTransposition[0], segTransposition[1], segEnvTransposition[0],
+                                     segEnvTransposition[1]);
+        }
         applyTranspositionMode(segDilation, segTransposition);
         for (std::size_t i = 0; i < 2; ++i) segTransposition[i] *= segNcTransposition[i];
         segPositions.assign({analysisPosition, analysisPosition + hop});
@@ -474,15 +596,19 @@ std::int32_t Canal_Num_Mem::run(bool) {
         F->mIsZero = true;
         if (frameLength >= 1 && ringFrames > 0) {
             const int skip = centred() ? (ringFrames - frameLength) / 2 : 0;
-            std::size_t idx = (static_cast<std::size_t>(g->ringWriteIndex[t]) + static_cast<std::size_t>(skip) * channelCount +
+            const std::size_t stride = static_cast<std::size_t>(channelCount);
+            std::size_t idx = (static_cast<std::size_t>(g->ringWriteIndex[t]) + static_cast<std::size_t>(skip) * stride +
                                static_cast<std::size_t>(mChannel)) % ring.size();
-            for (int i = 0; i < frameLength; ++i) {
-                const float v = ring[idx];
-                F->mBD[i] = v;
-                if (v != 0.0f) F->mIsZero = false;
-                idx += static_cast<std::size_t>(channelCount);
+            // At most two runs: up to the end of the ring, then from its start.
+            std::uint32_t bits = 0;
+            for (std::size_t done = 0, n = static_cast<std::size_t>(frameLength); done < n;) {
+                const std::size_t run = std::min(n - done, (ring.size() - 1 - idx) / stride + 1);
+                bits |= cutRun(ring.data() + idx, stride, &F->mBD[0] + done, run);
+                done += run;
+                idx += run * stride;
                 if (idx >= ring.size()) idx -= ring.size();
             }
+            F->mIsZero = bits == 0;
         }
     }
 
@@ -493,8 +619,9 @@ std::int32_t Canal_Num_Mem::run(bool) {
     }
 
     FrameHeader& h = F->fhead;
-    h.mvRtParams.resize(g->rtParams.size());
-    for (int i = 0; i < g->rtParams.size(); ++i) h.mvRtParams[i] = g->rtParams[i];
+    // Copies into storage the frame keeps: no allocation once the sizes have settled.
+    h.mvRtParams = g->rtParams;
+    h.mRtParamVectors = g->envWarpControl;
     h.mEndOfStream = false;
     h.mInTime = position / sampleRate;
     h.mWindowLength = frameLength;
@@ -557,6 +684,7 @@ void Canal_Num_Mem::print() {
     const int t = mTrack == 0 ? 0 : 1;
     if (autoIncrement) {
         ComplexParamMess(LookupMessage("ica-num-mem:oversampling_ana"), g->osControl.oversampling);
+        ComplexParamMess(LookupMessage("ica-num-mem:oversampling_synth_skip"), g->synthSkipOversampling);
         ComplexParamMess(LookupMessage("ica-num-mem:increment-auto"),
                          static_cast<float>(g->minWindowLength[t] / g->osControl.oversampling));
     } else {

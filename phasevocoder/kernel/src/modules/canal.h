@@ -11,11 +11,15 @@
 // never reads wrapped samples. Runs on the thread of part 0; channels run in channel order.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "brkpoint/bpf.h"
 #include "globals/globals.h"
 #include "modules/module.h"
+#include "params/modulation.h"
+#include "tmx/horloge.h"
 
 class Globals;
 class ParametresCanal;
@@ -65,6 +69,7 @@ public:
     bool isLastChannel() const;
 
     double sampleRate = 0;
+    Module_Horloge* clock = nullptr;  // progress clock of the input ("-t"), owned
     bool firstFrame = true;
     double startTime = 0;
     std::int64_t startSample = 0;
@@ -78,11 +83,15 @@ public:
     bool syncParamChanges = false;
     bool endGrace = true;
     std::int32_t channelCount = 1;
+    std::int32_t samplePacking = 0;  // float; printed only
+    std::int32_t bytesPerSample = 4;
     std::int32_t processedChannel = 0;
     bool oneChannel = false;
     bool keepOthers = false;
     bool passive = false;
     std::vector<Module_Canal*>* trackChannels = nullptr;
+    std::string f0FileName;   // where the F0 and VUF functions came from (printed; empty: unset)
+    std::string vufFileName;
     double hop = 0;
     double displacement = 0;
     double position = 0;
@@ -96,6 +105,8 @@ public:
     std::vector<double> segNcTransposition{1.0, 1.0};
     std::vector<double> segDilationPoints{1.0, 1.0};
     std::vector<double> segDilation{1.0};
+    // Pitch and envelope modulation ("-trmdlp", "-trmdle"): made when a lowest rate is positive.
+    std::unique_ptr<ModulationState> modulation;
     BPTypeE windowBpfType = BP_WINDOW1;
 
 protected:

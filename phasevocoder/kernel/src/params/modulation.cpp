@@ -19,6 +19,40 @@ void ModulationState::State::generate(Uniform& u) {
         while (countdown <= 0) countdown += interval;
 }
 
+double ModulationState::State::advance(double s) {
+    if (interval > 0) countdown -= s;
+    if (omega == 0) return 0;
+    const double turn = 2.0 * M_PI;
+    phase += omega * s;
+    phase -= turn * std::nearbyint(phase / turn);
+    return amp * std::sin(phase);
+}
+
+void ModulationState::State::restart() {
+    phase = 0;
+    factor = 1;
+    countdown = interval > 0 ? 0.0 : 1.0;
+}
+
+void ModulationState::drawDue() {
+    if (pitch.countdown <= 0) pitch.generate(uniform);
+    if (envelope.countdown <= 0) envelope.generate(uniform);
+}
+
+void ModulationState::adjustTransp(double t0, double t1, double dil, double& a0, double& a1, double& e0, double& e1) {
+    a0 *= pitch.factor;
+    e0 *= envelope.factor;
+    const double s = std::fabs(t1 - t0) * dil;
+    if (s > 0) {
+        const double p = pitch.advance(s);
+        pitch.factor = std::exp2(p / 1200.0);
+        const double q = envelope.advance(s);
+        envelope.factor = std::exp2((p - q) / 1200.0);
+    }
+    a1 *= pitch.factor;
+    e1 *= envelope.factor;
+}
+
 ModulationState::ModulationState(const ModulationParams& pitchParams, const ModulationParams& envParams)
     : uniform(zorevi::random::rand48(0x1330E)), pitch(pitchParams), envelope(envParams) {}
 

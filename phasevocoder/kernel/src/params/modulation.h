@@ -36,6 +36,11 @@ public:
         // Draws a new rate and depth (each only when its range is positive) and moves the next
         // draw on by whole intervals until it lies ahead.
         void generate(Uniform& uniform);
+        // Moves the state on by s seconds of output; returns its modulation in cents (0 when
+        // it has no rate). The phase stays within [-pi, pi].
+        double advance(double s);
+        // Back to the start: phase 0, factor 1, the first draw due at once when it redraws.
+        void restart();
     };
 
     ModulationState(const ModulationParams& pitchParams, const ModulationParams& envParams);
@@ -45,6 +50,14 @@ public:
     template <class Times, class Factors>
     void adjustTransp(const Times& times, double sampleRate, double meanDilation, Factors& pitchFactors,
                       Factors& envFactors);
+    // Two-point form over one step from t0 to t1 (s of input) at dilation dil: a0, e0 (the
+    // step's first transposition and envelope factors) take the current factors, a1, e1 the
+    // factors after the step's output duration |t1 - t0| * dil.
+    void adjustTransp(double t0, double t1, double dil, double& a0, double& a1, double& e0, double& e1);
+    // Draws new rates and depths for the states whose redraw is due.
+    void drawDue();
+    // The largest pitch factor the modulation can reach now.
+    double pitchBound() const { return std::fmax(std::exp2(pitch.amp / 1200.0), pitch.factor); }
     void print() const;
 
     Uniform uniform;

@@ -13,9 +13,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "tmx/exceptions.h"
 #include "tmx/queue.h"
@@ -29,11 +35,14 @@ public:
     using Blocks = TMXQueue<Block*>;
     using Position = Blocks::iterator;
 
-    // Sample functors of storeData: each stores a value and accumulates a result.
+    // Sample functors of storeData: each stores a value and accumulates a result. A functor with
+    // storeRun(in, out, n, stride) stores whole runs of float input at once (out[i * stride] =
+    // in[i]) with the same result as n calls of its operator().
     struct identic {
         float value = 0;
         float operator()(float x) { return x; }
         float result() const { return value; }
+        static void storeRun(const float* in, float* out, int n, int stride) { copyRun(in, out, n, stride); }
     };
     struct identicGetMax {
         float max = 0;
@@ -43,6 +52,29 @@ public:
             return x;
         }
         float result() const { return max; }
+        void storeRun(const float* in, float* out, int n, int stride) {
+            copyRun(in, out, n, stride);
+            int i = 0;
+#if defined(__SSE2__)
+            // Four lanes of magnitudes, two registers to hide the latency of maxps. maxps returns
+            // its second operand when the first is NaN, so a NaN never becomes the peak, as in
+            // operator().
+            if (n >= 8) {
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                __m128 m0 = _mm_set1_ps(max);
+                __m128 m1 = m0;
+                for (; i + 8 <= n; i += 8) {
+                    m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(in + i), magnitude), m0);
+                    m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(in + i + 4), magnitude), m1);
+                }
+                m0 = _mm_max_ps(m0, m1);
+                m0 = _mm_max_ps(m0, _mm_shuffle_ps(m0, m0, _MM_SHUFFLE(1, 0, 3, 2)));
+                m0 = _mm_max_ps(m0, _mm_shuffle_ps(m0, m0, _MM_SHUFFLE(2, 3, 0, 1)));
+                max = _mm_cvtss_f32(m0);
+            }
+#endif
+            for (; i < n; ++i) (*this)(in[i]);
+        }
     };
     struct scaleAndLimit {
         float max = 0;
@@ -94,6 +126,13 @@ public:
     bool endFlag(int channel) const;
 
 private:
+    static void copyRun(const float* in, float* out, int n, int stride) {
+        if (stride == 1) {
+            std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(float));
+        } else {
+            for (int i = 0; i < n; ++i) out[static_cast<std::ptrdiff_t>(i) * stride] = in[i];
+        }
+    }
     Position allocateBuffer();
     Position nextBlock(Position p);
     void checkChannel(int channel, const char* where) const;
@@ -178,8 +217,12 @@ F TMXIOBuffer::storeData(const T* in, int n, int channel, F functor) {
     const int channels = numChannels;
     writeRuns(n, channel, [&](Block& b, int frame, int take, int from) {
         float* data = b.data();
-        for (int i = 0; i < take; ++i)
-            data[(frame + i) * channels + channel] = functor(static_cast<float>(in[from + i]));
+        if constexpr (std::is_same_v<T, float> && requires(F f, const float* x, float* y) { f.storeRun(x, y, 0, 1); }) {
+            functor.storeRun(in + from, data + static_cast<std::ptrdiff_t>(frame) * channels + channel, take, channels);
+        } else {
+            for (int i = 0; i < take; ++i)
+                data[(frame + i) * channels + channel] = functor(static_cast<float>(in[from + i]));
+        }
     });
     return functor;
 }

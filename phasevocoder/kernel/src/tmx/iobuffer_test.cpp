@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -168,4 +169,43 @@ TEST(SampleBuffer, SteadyStateAllocatesNothing) {
         ASSERT_EQ(b.getData(out.data(), 100), 100);
     }
     EXPECT_EQ(scope.count(), 0u);
+}
+
+TEST(SampleBuffer, RunStoresMatchTheSampleBySampleStore) {
+    // Runs of every length around the vector width, at offsets that straddle block ends, with
+    // NaN, negative zero and the peak in every lane position; two interleaved channels.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> in(67);
+    for (std::size_t k = 0; k < in.size(); ++k) in[k] = std::sin(0.7f * static_cast<float>(k)) * 0.5f;
+    in[3] = nan;
+    in[10] = -0.0f;
+    for (int n = 0; n <= 40; ++n)
+        for (int peakAt : {-1, 0, 5, 7, 8, 13, 39}) {
+            std::vector<float> x(in.begin(), in.begin() + n);
+            if (peakAt >= 0 && peakAt < n) x[static_cast<std::size_t>(peakAt)] = -1.75f;
+            TMXIOBuffer run;
+            TMXIOBuffer scalar;
+            run.initBuffers(16, 2);
+            scalar.initBuffers(16, 2);
+            // The same start offset in both: five samples first.
+            run.storeData(in.data(), 5, 1, TMXIOBuffer::identic());
+            scalar.storeData(in.data(), 5, 1, [](float v) { return v; });
+            float expected = 0.125f;
+            for (float v : x)
+                if (std::fabs(v) > expected) expected = std::fabs(v);
+            TMXIOBuffer::identicGetMax start;
+            start.max = 0.125f;
+            TMXIOBuffer::identicGetMax got = run.storeData(x.data(), n, 1, start);
+            scalar.storeData(x.data(), n, 1, [&](float v) { return v; });
+            ASSERT_EQ(got.result(), expected) << n << " " << peakAt;
+            // Channel 0 follows with zeros so that frames become readable.
+            std::vector<float> zeros(static_cast<std::size_t>(n) + 5, 0.0f);
+            run.storeData(zeros.data(), n + 5, 0, TMXIOBuffer::identic());
+            scalar.storeData(zeros.data(), n + 5, 0, [](float v) { return v; });
+            std::vector<float> a(static_cast<std::size_t>(2 * (n + 5)));
+            std::vector<float> b(a.size());
+            ASSERT_EQ(run.getData(a.data(), n + 5), n + 5);
+            ASSERT_EQ(scalar.getData(b.data(), n + 5), n + 5);
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << n;
+        }
 }

@@ -434,8 +434,14 @@ void releaseInstance(Globals* g) {
 // Ends an autonomous run: messages, release, the exit callback.
 Globals* finishRun(Globals* g, double start, int code) {
     if (code == 0) {
+        if (g->outSound.normalize)
+            progress(g, "tmx:normalizing");
+        else if (g->outSound.inplace)
+            progress(g, "tmx:updatingoutput");
         tmx_internal::cleanup_patches(g);
         if (!quiet()) ComplexMessage(LookupMessage("tmx:totaltime"), static_cast<double>(static_cast<float>(dtime() - start)));
+        // A progress clock leaves its line open.
+        if (!quiet() && (g->canal1.clockValue != 0 || g->outSound.clockValue != 0)) ComplexMessage("\n\n");
     }
     progress(g, "tmx:terminate");
     delete g;

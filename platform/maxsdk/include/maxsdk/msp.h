@@ -28,6 +28,22 @@ typedef void (*t_perfroutine64)(t_object* x, t_object* dsp64, double** ins, long
                                 double** outs, long numouts, long sampleframes, long flags,
                                 void* userparam);
 
+/* The 32-bit chain of the older externals: a host-private "dsp" method (x, t_signal** signals,
+ * short* count) receives one signal per signal inlet, then per signal outlet (float vectors of
+ * s_n frames, never shared between inputs and outputs) and the connection counts in the same
+ * order, and adds its perform routines with dsp_add. A routine gets the argument words it was
+ * added with (w[1] .. w[n]) and returns w + n + 1. The host converts its buffers to and from
+ * float around them. */
+typedef struct maxsdk_signal {
+  long s_n;      /* frames */
+  float* s_vec;  /* samples */
+  float s_sr;    /* samplerate */
+} t_signal;
+typedef t_int* (*t_perfroutine)(t_int* w);
+/* Only inside a "dsp" method; n words follow (pointers or integers). */
+MAXSDK_API void dsp_add(t_perfroutine f, int n, ...);
+MAXSDK_API void dsp_addv(t_perfroutine f, int n, void** vector);
+
 /* "dsp64" methods have the form (x, dsp64, short* count, double samplerate, long maxvectorsize,
  * long flags): count holds one connection count per signal inlet, then per signal outlet. */
 MAXSDK_API void class_dspinit(t_class* c);

@@ -1,0 +1,207 @@
+// vorta5.zorvoverb~ for headphones with HRTF sets from SOFA files and with the near-field panner
+// ("/panning/type nearfieldbinaural") as a user meets them: maxhost renders an impulse from a
+// source at +90 degrees; the direct part through the MIT KEMAR file is compared with the file's
+// impulse responses read by netCDF, the near-field messages reach the panner and its state, and
+// bad input gets its message while the box keeps rendering.
+#include "ZorvoVerbHost.h"
+
+#include "hrtf/VortaSofaFixtures_test.h"
+
+#include <netcdf.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+constexpr int kNearImpulse = 4800;
+constexpr int kNearFrames = 9600;
+
+class NearfieldHostTest : public HostTest
+{
+protected:
+    std::vector<std::vector<float>> render(std::string const& type, std::vector<std::string> const& messages,
+                                           Result& result, std::string const& where = "90 0 1")
+    {
+        std::vector<float> input(kNearFrames, 0.0f);
+        input[kNearImpulse] = 1.0f;
+        std::string const in = writeWav("impulse.wav", 1, input);
+        std::vector<std::string> lines{"/panning/type " + type, "/early/filter/mute 1", "/cluster/filter/mute 1",
+                                       "/reverb/gain -200", "/source/1/aed " + where};
+        lines.insert(lines.end(), messages.begin(), messages.end());
+        lines.push_back(":seconds 0.2");
+        lines.push_back("/dump");
+        result = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(result.status, 0) << result.err << result.out;
+        int channels = 0;
+        std::vector<float> const out = readWav("out.wav", channels);
+        EXPECT_EQ(channels, 2);
+        std::vector<std::vector<float>> ears(2);
+        for (size_t i = 0; i + 1 < out.size(); i += 2)
+        {
+            EXPECT_TRUE(std::isfinite(out[i]) && std::isfinite(out[i + 1])) << i / 2;
+            ears[0].push_back(out[i]);
+            ears[1].push_back(out[i + 1]);
+        }
+        return ears;
+    }
+
+    static double energyOf(std::vector<float> const& ear)
+    {
+        double e = 0.0;
+        for (float s : ear)
+            e += double(s) * s;
+        return e;
+    }
+
+    // A small SOFA set compiled from CDL into the test folder.
+    std::string sofa(std::string const& name, Vorta::sofatest::SofaFixture const& fixture)
+    {
+        std::filesystem::copy_file(Vorta::sofatest::CompileSofa(fixture), path(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path(name);
+    }
+};
+
+double const kNearDirectGain = std::sqrt(1.0 / 8.0);
+
+TEST_F(NearfieldHostTest, MitKemarFileRendersItsNearestImpulseResponses)
+{
+    std::string const file = VORTA_MIT_KEMAR_FILE;
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << file << " is not installed (Debian's libmysofa1)";
+    int id = 0, ir = 0, pos = 0;
+    ASSERT_EQ(nc_open(file.c_str(), NC_NOWRITE, &id), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(id, "Data.IR", &ir), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(id, "SourcePosition", &pos), NC_NOERR);
+    std::vector<double> data(710 * 2 * 512), positions(710 * 3);
+    ASSERT_EQ(nc_get_var_double(id, ir, data.data()), NC_NOERR);
+    ASSERT_EQ(nc_get_var_double(id, pos, positions.data()), NC_NOERR);
+    nc_close(id);
+    // The point nearest to the source at (1, 0, 0) in the listener frame (x right, y front):
+    // SOFA azimuths turn counter-clockwise from the front.
+    size_t nearest = 0;
+    double best = 1e300;
+    for (size_t p = 0; p < 710; ++p)
+    {
+        double const a = positions[3 * p] * std::numbers::pi / 180.0;
+        double const e = positions[3 * p + 1] * std::numbers::pi / 180.0;
+        double const d = positions[3 * p + 2];
+        double const x = -d * std::sin(a) * std::cos(e), y = d * std::cos(a) * std::cos(e), z = d * std::sin(e);
+        double const distance = (x - 1.0) * (x - 1.0) + y * y + z * z;
+        if (distance < best)
+        {
+            best = distance;
+            nearest = p;
+        }
+    }
+
+    Result r;
+    auto const ears = render("binaural", {"/hrtf " + file}, r);
+    EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + file + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "sampling rate in \"" + file +
+                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + file + "\"")) << r.out;
+    // The set carries no ITD: its filters alone, no delay line in the path.
+    for (int i = 0; i < 300; ++i)
+    {
+        size_t const at = size_t(kNearImpulse + i);
+        EXPECT_NEAR(ears[0][at], kNearDirectGain * data[(nearest * 2 + 0) * 512 + size_t(i)], 2e-6) << i;
+        EXPECT_NEAR(ears[1][at], kNearDirectGain * data[(nearest * 2 + 1) * 512 + size_t(i)], 2e-6) << i;
+    }
+}
+
+TEST_F(NearfieldHostTest, NearfieldMessagesReachThePanner)
+{
+    Vorta::sofatest::SofaFixture compensation; // FIR rows of 4 taps at 1.2 m
+    std::string const set = sofa("compensation.sofa", compensation);
+    Result r;
+    auto const ears = render("nearfieldbinaural",
+                             {"/nearfield/file " + set, "/nearfield/radius 0.05", "/nearfield/crossears 0",
+                              "/nearfield/delay/correction 1", "/nearfield/gain/correction 2"},
+                             r, "90 0 0.5");
+    for (std::string const& text :
+         {"hrtf-nf loaded from: \"" + set + "\"", std::string("outlet 2: /panning/type \"nearfieldbinaural\""),
+          std::string("outlet 2: /hrtf \"kemar\""), "outlet 2: /nearfield/file \"" + set + "\"",
+          std::string("outlet 2: /nearfield/radius 0.0875"), std::string("outlet 2: /nearfield/crossears false"),
+          std::string("outlet 2: /nearfield/delay/correction true"), std::string("outlet 2: /nearfield/gain/correction false"),
+          std::string("outlet 2: /listener/head/radius 8.75")})
+        EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
+    EXPECT_GT(energyOf(ears[1]), energyOf(ears[0]));
+    EXPECT_GT(energyOf(ears[1]), 1e-6);
+
+    // The messages are not taken by another binaural panner.
+    Result other;
+    render("binaural", {"/nearfield/radius 0.3"}, other);
+    EXPECT_FALSE(contains(other.out, "/nearfield/radius 0.3\n")) << other.out;
+}
+
+TEST_F(NearfieldHostTest, HeadModelsRender)
+{
+    for (std::string const type : {"sphericalheadmodel", "snowmanmodel"})
+    {
+        Result r;
+        auto const ears = render(type, {"/listener/torso/radius 5000", "/listener/head/radius 1e30"}, r, "80 0 1");
+        EXPECT_GT(energyOf(ears[1]), 1e-6) << type;
+    }
+}
+
+TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
+{
+    Vorta::sofatest::SofaFixture three;
+    three.r = 3;
+    three.delays = {0.0, 0.0, 0.0};
+    std::string const threeReceivers = sofa("three.sofa", three);
+    Vorta::sofatest::SofaFixture general;
+    general.conventions = "GeneralFIR";
+    std::string const otherConvention = sofa("general.sofa", general);
+    std::string const truncated = path("truncated.sofa");
+    {
+        std::ifstream in(sofa("whole.sofa", Vorta::sofatest::SofaFixture{}), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(truncated, std::ios::binary);
+        out << bytes.substr(0, bytes.size() / 2);
+    }
+    std::vector<std::string> const files{path("missing.sofa"), truncated, otherConvention, threeReceivers};
+    std::vector<std::string> messages;
+    for (std::string const& f : files)
+    {
+        messages.push_back("/hrtf " + f);
+        messages.push_back("/nearfield/file " + f);
+    }
+    for (std::string const& m :
+         {"/nearfield/file " + path("filters.wav"), std::string("/nearfield/filters foo"),
+          std::string("/nearfield/crossears 7"), std::string("/nearfield/attenuation -1"),
+          std::string("/nearfield/radius 1e999"), std::string("/nearfield/radius -1e999"),
+          std::string("/nearfield/radius -3"), std::string("/nearfield/radius 1e30"),
+          std::string("/nearfield/gain/correction 1"), std::string("/listener/head/radius 1e30"),
+          std::string("/listener/head/radius -4"), std::string("/crossfade/duration 1e999"),
+          std::string("/nearfield/radius 0.3"), std::string("/listener/head/radius 8")})
+        messages.push_back(m);
+    Result r;
+    auto const ears = render("nearfieldbinaural", messages, r);
+    for (std::string const& text :
+         {"Couldn't find file \"" + path("missing.sofa") + "\"",
+          "processing \"/nearfield/file \"" + path("missing.sofa") + "\"\". Reason: Couldn't find file",
+          std::string("error occurred when processing \"/nearfield/radius inf"),
+          "\"" + truncated + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
+          "\"" + otherConvention + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
+          "\"" + threeReceivers + "\" has R != 2, which is not (yet) supported occurred when loading \"" +
+              threeReceivers + "\"",
+          "invalid file extension \"" + path("filters.wav") + "\"", std::string("outlet 2: /nearfield/crossears false"),
+          std::string("outlet 2: /nearfield/attenuation false"), std::string("outlet 2: /nearfield/radius 0.3"),
+          std::string("outlet 2: /listener/head/radius 8"), std::string("outlet 2: /hrtf \"kemar\""),
+          std::string("outlet 2: /nearfield/file \"\"")})
+        EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
+    EXPECT_GT(energyOf(ears[0]) + energyOf(ears[1]), 1e-6);
+}
+
+} // namespace
+} // namespace zorvoverbtest

@@ -1,0 +1,715 @@
+// zorvoverb~: the older room reverberator as a Max signal external. One signal inlet per source,
+// one signal outlet per loudspeaker and a dump outlet; every parameter is an attribute (also set
+// by a message of its name) and the messages "reverb", "source", "speakers", "speaker", "clear".
+// Values live in the object record (what the attributes read back) and are then pushed to the
+// engine: at once while DSP is off, otherwise through a lock-free ring emptied by the perform
+// routine at the start of the next block (the engine is never changed while it processes).
+#include <maxsdk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "MaxMspExternalDocumentation.h"
+#include "VortaCoordinates.h"
+#include "ZorvoVerbChanges.h"
+#include "legacyzorvomax.h"
+#include "math/ZorvoDspExceptions.h"
+#include "reverb/VortaZorvoVerb.h"
+
+namespace {
+
+using legacy::ZorvoVerbChange;
+using legacy::zorvodsp::Point3;
+
+constexpr int kMaxPositions = 750;
+constexpr int kMaxDelays = 250;
+
+struct t_zorvoverb {
+    t_pxobject ob;
+    t_object* box;
+    t_symbol* classdescription;
+    t_symbol* classdigest;
+    t_symbol* externalversion;
+    t_symbol* classseealso;
+    t_atom_long mute;
+    t_atom_long bypass;
+    float* inputs[256];
+    float* outputs[256];
+    float automute;
+    t_atom_long downsampling2x;
+    legacy::Vorta::ZorvoVerb* engine;
+    char created;
+    t_atom_long speakersPositionsCount;
+    t_atom_long sourcesPositionsCount;
+    t_atom_long numsources, numspeakers, numinternals;
+    float sourcespositions[kMaxPositions];
+    float speakerspositions[kMaxPositions];
+    float gain, tr0, trl, trm, trh, fl, fh, airfreq;
+    t_atom_long air, infinite;
+    float modaldensity;
+    float delays[kMaxDelays];
+    float direct[6], room[6], early[6], cluster[6];
+    float early_start, early_end, early_distr, early_width, early_shape, cluster_start, cluster_end,
+        cluster_distr, reverb_start;
+    // Not part of the attribute record: the hand-over to the audio thread and its staging.
+    legacy::ZorvoVerbChangeRing* changes;
+    std::vector<Point3>* stagedSpeakers;
+};
+
+t_class* zorvoverbClass = nullptr;
+
+// ---- Engine changes -------------------------------------------------------------------------
+
+void applyChange(t_zorvoverb* x, const ZorvoVerbChange& c) {
+    legacy::Vorta::ZorvoVerb& e = *x->engine;
+    const float* v = c.values.data();
+    auto shelf = [&] { return legacy::zorvodsp::HLShelfParameters(v[0], v[1], v[2], v[3], v[4], v[5]); };
+    switch (c.kind) {
+    case ZorvoVerbChange::kSourcePosition:
+        e.SetSourcePosition(c.index, Point3::Cartesian(v[0], v[1], v[2]));
+        break;
+    case ZorvoVerbChange::kSpeakerPosition:
+        (*x->stagedSpeakers)[static_cast<size_t>(c.index)] = Point3::Cartesian(v[0], v[1], v[2]);
+        break;
+    case ZorvoVerbChange::kSpeakersDone:
+        e.SetSpeakerPositions(x->stagedSpeakers->data());
+        break;
+    case ZorvoVerbChange::kDirectFilter:
+        e.SetDirectFilter(shelf());
+        break;
+    case ZorvoVerbChange::kRoomFilter:
+        e.SetRoomFilter(shelf());
+        break;
+    case ZorvoVerbChange::kEarlyFilter:
+        e.SetEarlyFilter(shelf());
+        break;
+    case ZorvoVerbChange::kClusterFilter:
+        e.SetClusterFilter(shelf());
+        break;
+    case ZorvoVerbChange::kLateGroup:
+        e.SetReverbParameters(legacy::Vorta::ReverbDecayParameters{v[0], v[1], v[2], v[3], v[4], v[5]}, v[6]);
+        e.SetModalDensity(v[7]);
+        e.SetAirAbsorption(v[8] != 0.0f);
+        e.SetAirFrequency(v[9]);
+        e.SetInfinite(v[10] != 0.0f);
+        break;
+    case ZorvoVerbChange::kStructure:
+        e.SetEarlyStart(v[0]);
+        e.SetEarlyEnd(v[1]);
+        e.SetEarlyDistribution(v[2]);
+        e.SetClusterStart(v[3]);
+        e.SetClusterEnd(v[4]);
+        e.SetClusterDistribution(v[5]);
+        e.SetReverbStart(v[6]);
+        e.SetEarlyWidth(v[7]);
+        e.SetEarlyShape(v[8]);
+        break;
+    case ZorvoVerbChange::kClear:
+        e.Reset();
+        break;
+    }
+}
+
+void drainChanges(t_zorvoverb* x) {
+    x->changes->Drain([x](const ZorvoVerbChange& c) { applyChange(x, c); });
+}
+
+// Applies a change now while DSP is off, else hands it to the next block.
+void submit(t_zorvoverb* x, const ZorvoVerbChange& c) {
+    if (x->engine == nullptr) return;
+    if (sys_getdspstate() == 0) {
+        drainChanges(x);  // leftovers of a run that stopped
+        applyChange(x, c);
+        return;
+    }
+    if (!x->changes->Push(c)) object_error(&x->ob.z_ob, "too many changes in one block: change dropped");
+}
+
+ZorvoVerbChange makeChange(ZorvoVerbChange::Kind kind, int index, std::initializer_list<float> values) {
+    ZorvoVerbChange c;
+    c.kind = kind;
+    c.index = index;
+    std::copy(values.begin(), values.end(), c.values.begin());
+    return c;
+}
+
+void zorvoverb_update_source(t_zorvoverb* x, long index) {
+    if (index == -1) {
+        for (long i = 0; i < x->numsources; ++i) zorvoverb_update_source(x, i);
+        return;
+    }
+    const float* p = x->sourcespositions + 3 * index;
+    submit(x, makeChange(ZorvoVerbChange::kSourcePosition, static_cast<int>(index), {p[0], p[1], p[2]}));
+}
+
+void zorvoverb_update_speakers(t_zorvoverb* x) {
+    if (x->numspeakers == 0) return;
+    for (long i = 0; i < x->numspeakers; ++i) {
+        const float* p = x->speakerspositions + 3 * i;
+        submit(x, makeChange(ZorvoVerbChange::kSpeakerPosition, static_cast<int>(i), {p[0], p[1], p[2]}));
+    }
+    submit(x, makeChange(ZorvoVerbChange::kSpeakersDone, 0, {}));
+    zorvoverb_update_source(x, -1);
+}
+
+void updateFilter(t_zorvoverb* x, ZorvoVerbChange::Kind kind, const float* p) {
+    const legacy::zorvodsp::HLShelfParameters clamped =
+        legacy::zorvodsp::HLShelfParameters(p[0], p[1], p[2], p[3], p[4], p[5]).Clamped();
+    submit(x, makeChange(kind, 0,
+                         {clamped.gain, clamped.lowGain, clamped.midGain, clamped.highGain, clamped.lowFrequency,
+                          clamped.highFrequency}));
+}
+
+void zorvoverb_update_structure(t_zorvoverb* x) {
+    submit(x, makeChange(ZorvoVerbChange::kStructure, 0,
+                         {x->early_start, x->early_end, x->early_distr, x->cluster_start, x->cluster_end,
+                          x->cluster_distr, x->reverb_start, x->early_width, x->early_shape}));
+}
+
+void zorvoverb_update_late_reverb(t_zorvoverb* x) {
+    submit(x, makeChange(ZorvoVerbChange::kLateGroup, 0,
+                         {x->tr0, x->trl, x->trm, x->trh, x->fl, x->fh, x->gain, x->modaldensity,
+                          x->air != 0 ? 1.0f : 0.0f, x->airfreq, x->infinite != 0 ? 1.0f : 0.0f}));
+}
+
+// ---- Attribute setter -----------------------------------------------------------------------
+
+// A number for the record: no finite number gives the fallback (NaN and infinities never reach
+// the engine).
+float finiteNumber(const t_atom* a, float fallback) {
+    const float v = legacy::zorvomax_atom_getnumber(a, fallback);
+    return std::isfinite(v) ? v : fallback;
+}
+
+void zorvoverb_set_delays(const t_atom* argv, t_zorvoverb* x, long argc) {
+    if (argc != x->numinternals) {
+        object_error(&x->ob.z_ob, "Wrong number of delays");
+        return;
+    }
+    for (long i = 0; i < argc && i < kMaxDelays; ++i) {
+        const float v = finiteNumber(argv + i, 0.0f);
+        x->delays[i] = v > 0.0f ? v : 0.0f;
+    }
+}
+
+bool setCount(t_zorvoverb* x, t_atom_long& field, t_atom_long* positionsCount, const t_atom* argv, const char* what) {
+    const t_atom_long value = atom_getlong(argv);
+    if (!x->created) {
+        field = value;
+        if (positionsCount != nullptr) *positionsCount = 3 * value;
+        return true;
+    }
+    if (value != field) object_error(&x->ob.z_ob, "could not dynamically change number of %s", what);
+    return true;
+}
+
+void readPositions(float* values, t_atom_long count, long argc, const t_atom* argv) {
+    const long n = std::min<long>(argc, static_cast<long>(count));
+    for (long i = 0; i < n; ++i) values[i] = finiteNumber(argv + i, values[i]);
+}
+
+bool readFilter(t_zorvoverb* x, float* list, long argc, const t_atom* argv, const char* error) {
+    if (argc != 6) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, error);
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) list[i] = finiteNumber(argv + i, 0.0f);
+    list[4] = finiteNumber(argv + 4, 250.0f);
+    list[5] = finiteNumber(argv + 5, 4000.0f);
+    const legacy::zorvodsp::HLShelfParameters p =
+        legacy::zorvodsp::HLShelfParameters(list[0], list[1], list[2], list[3], list[4], list[5]).Clamped();
+    const float clamped[6] = {p.gain, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency};
+    std::copy(clamped, clamped + 6, list);
+    return true;
+}
+
+// The two-value forms of "early" and "cluster": a time-structure word and its value.
+bool setStructureWord(t_zorvoverb* x, bool early, long argc, const t_atom* argv) {
+    if (argc != 2 || atom_gettype(argv) != A_SYM) return false;
+    const std::string word = atom_getsym(argv)->s_name;
+    const float value = finiteNumber(argv + 1, 0.0f);
+    float* field = nullptr;
+    if (word == "start") field = early ? &x->early_start : &x->cluster_start;
+    if (word == "end") field = early ? &x->early_end : &x->cluster_end;
+    if (word == "distr") field = early ? &x->early_distr : &x->cluster_distr;
+    if (early && word == "width") field = &x->early_width;
+    if (early && word == "shape") field = &x->early_shape;
+    if (field == nullptr) return false;
+    *field = value;
+    zorvoverb_update_structure(x);
+    return true;
+}
+
+t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* argv) {
+    if (argc <= 0 || argv == nullptr) return 0;
+    auto* name = static_cast<t_symbol*>(object_method(attr, gensym("getname")));
+    const std::string n = name != nullptr ? name->s_name : "";
+    if (n == "numsources") {
+        setCount(x, x->numsources, &x->sourcesPositionsCount, argv, "sources");
+    } else if (n == "numspeakers") {
+        setCount(x, x->numspeakers, &x->speakersPositionsCount, argv, "speakers");
+    } else if (n == "numinternals") {
+        setCount(x, x->numinternals, nullptr, argv, "internal channels");
+    } else if (n == "sourcespositions") {
+        readPositions(x->sourcespositions, x->sourcesPositionsCount, argc, argv);
+        zorvoverb_update_source(x, -1);
+    } else if (n == "speakerspositions") {
+        readPositions(x->speakerspositions, x->speakersPositionsCount, argc, argv);
+        zorvoverb_update_speakers(x);
+    } else if (n == "infinite" || n == "air") {
+        (n == "air" ? x->air : x->infinite) = legacy::zorvomax_atom_getbool(argv);
+        zorvoverb_update_late_reverb(x);
+    } else if (n == "gain" || n == "tr0" || n == "trl" || n == "trm" || n == "trh" || n == "fl" || n == "fh" ||
+               n == "airfreq" || n == "modaldensity") {
+        float* field = n == "gain" ? &x->gain
+                       : n == "tr0" ? &x->tr0
+                       : n == "trl" ? &x->trl
+                       : n == "trm" ? &x->trm
+                       : n == "trh" ? &x->trh
+                       : n == "fl"  ? &x->fl
+                       : n == "fh"  ? &x->fh
+                       : n == "airfreq" ? &x->airfreq
+                                        : &x->modaldensity;
+        *field = finiteNumber(argv, *field);
+        zorvoverb_update_late_reverb(x);
+    } else if (n == "delays") {
+        zorvoverb_set_delays(argv, x, argc);
+    } else if (n == "direct" || n == "room") {
+        const bool direct = n == "direct";
+        if (!readFilter(x, direct ? x->direct : x->room, argc, argv,
+                        direct ? "invalid direct parameters" : "invalid room parameters"))
+            return 0;
+        updateFilter(x, direct ? ZorvoVerbChange::kDirectFilter : ZorvoVerbChange::kRoomFilter,
+                     direct ? x->direct : x->room);
+    } else if (n == "early" || n == "cluster") {
+        const bool early = n == "early";
+        const char* error = early ? "invalid early parameters" : "invalid cluster parameters";
+        if (argc == 6) {
+            if (!readFilter(x, early ? x->early : x->cluster, argc, argv, error)) return 0;
+            updateFilter(x, early ? ZorvoVerbChange::kEarlyFilter : ZorvoVerbChange::kClusterFilter,
+                         early ? x->early : x->cluster);
+        } else if (!setStructureWord(x, early, argc, argv)) {
+            legacy::zorvomax_error_with_atoms(x, argc, argv, error);
+            return 0;
+        }
+    } else if (n == "early_start" || n == "early_end" || n == "early_distr" || n == "early_width" ||
+               n == "early_shape" || n == "cluster_start" || n == "cluster_end" || n == "cluster_distr" ||
+               n == "reverb_start") {
+        float* field = n == "early_start"     ? &x->early_start
+                       : n == "early_end"     ? &x->early_end
+                       : n == "early_distr"   ? &x->early_distr
+                       : n == "early_width"   ? &x->early_width
+                       : n == "early_shape"   ? &x->early_shape
+                       : n == "cluster_start" ? &x->cluster_start
+                       : n == "cluster_end"   ? &x->cluster_end
+                       : n == "cluster_distr" ? &x->cluster_distr
+                                              : &x->reverb_start;
+        *field = finiteNumber(argv, *field);
+        zorvoverb_update_structure(x);
+    } else {
+        object_error(&x->ob.z_ob, "unknown attribute %s", n.c_str());
+    }
+    return 0;
+}
+
+t_max_err zorvoverb_automute_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
+    if (argc < 1 || argv == nullptr || x->engine == nullptr) return 0;
+    x->automute = finiteNumber(argv, x->automute);
+    x->engine->SetAutoMuteThreshold(x->automute);
+    return 0;
+}
+
+t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
+    if (argc < 1 || argv == nullptr) return 0;
+    const t_atom_long value = atom_getlong(argv) != 0 ? 1 : 0;
+    if (sys_getdspstate() != 0 && value != x->downsampling2x) {
+        object_error(&x->ob.z_ob, "please swith dsp off to change the downsampling2x attribute");
+        return 0;
+    }
+    if (x->engine == nullptr) return 0;
+    const t_atom_long previous = x->downsampling2x;
+    x->downsampling2x = value;
+    const long block = sys_getblksize();
+    try {
+        x->engine->SetDownsampling(value != 0, sys_getsr(), static_cast<uint32_t>(block < 1 ? 0 : block));
+    } catch (const std::exception& e) {
+        x->downsampling2x = previous;  // the attribute and the engine stay in agreement
+        object_bug(&x->ob.z_ob, "exception : %s", e.what());
+    } catch (...) {
+        x->downsampling2x = previous;
+        object_bug(&x->ob.z_ob, "unknown exception");
+    }
+    return 0;
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
+    (void)s;
+    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0)) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "unknwon message : reverb");
+        return;
+    }
+    const std::string name = atom_getsym(argv)->s_name;
+    const double value = atom_getfloat(argv + 1);
+    if (name == "start") {
+        object_attr_setfloat(x, gensym("reverb_start"), value);
+    } else if (name == "airfreq" || name == "tr0" || name == "trl" || name == "trm" || name == "trh" ||
+               name == "fl" || name == "fh" || name == "modaldensity" || name == "gain") {
+        object_attr_setfloat(x, gensym(name.c_str()), value);
+    } else if (name == "infinite" || name == "air") {
+        object_attr_setlong(x, gensym(name.c_str()), atom_getlong(argv + 1));
+    } else {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "unknwon message : reverb");
+    }
+}
+
+void zorvoverb_source(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
+    if (argc < 1 || atom_gettype(argv) != A_LONG) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+        return;
+    }
+    const t_atom_long index = atom_getlong(argv);
+    if (index - 1 < 0 || index - 1 >= x->numsources) {
+        object_error(&x->ob.z_ob, "invalid source index %ld", static_cast<long>(index));
+        return;
+    }
+    Point3 point = legacy::zorvodsp::GetPoint(x->sourcespositions, static_cast<int>(index - 1));
+    long parsed = 0;
+    if (!legacy::vorta_parse_source_position(&x->ob.z_ob, static_cast<long>(x->numsources), argc, argv, parsed, point)) return;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+        return;
+    }
+    float* p = x->sourcespositions + 3 * (index - 1);
+    p[0] = point.x;
+    p[1] = point.y;
+    p[2] = point.z;
+    zorvoverb_update_source(x, static_cast<long>(index - 1));
+}
+
+void zorvoverb_speakers(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
+    if (x->numspeakers == 0) return;
+    std::vector<Point3> points(static_cast<size_t>(x->numspeakers));
+    for (long i = 0; i < x->numspeakers; ++i) points[static_cast<size_t>(i)] = legacy::zorvodsp::GetPoint(x->speakerspositions, static_cast<int>(i));
+    if (!legacy::vorta_parse_speakers_positions(&x->ob.z_ob, static_cast<long>(x->numspeakers), argc, argv, points)) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speakers");
+        return;
+    }
+    for (long i = 0; i < x->numspeakers && static_cast<size_t>(i) < points.size(); ++i) {
+        const Point3& p = points[static_cast<size_t>(i)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        x->speakerspositions[3 * i] = p.x;
+        x->speakerspositions[3 * i + 1] = p.y;
+        x->speakerspositions[3 * i + 2] = p.z;
+    }
+    zorvoverb_update_speakers(x);
+}
+
+void zorvoverb_speaker(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
+    if (x->numspeakers == 0) return;
+    if (argc < 1 || atom_gettype(argv) != A_LONG) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        return;
+    }
+    Point3 point;
+    long index = -1;
+    if (!legacy::vorta_parse_speaker_position(&x->ob.z_ob, static_cast<long>(x->numspeakers), argc, argv, point, index) ||
+        index < 0 || index >= x->numspeakers || !std::isfinite(point.x) || !std::isfinite(point.y) ||
+        !std::isfinite(point.z)) {
+        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        return;
+    }
+    x->speakerspositions[3 * index] = point.x;
+    x->speakerspositions[3 * index + 1] = point.y;
+    x->speakerspositions[3 * index + 2] = point.z;
+    zorvoverb_update_speakers(x);
+}
+
+void zorvoverb_clear(t_zorvoverb* x) { submit(x, makeChange(ZorvoVerbChange::kClear, 0, {})); }
+
+void zorvoverb_postdspstate(t_zorvoverb* x) {
+    if (x->engine == nullptr) return;
+    std::vector<legacy::zorvodsp::String> lines;
+    x->engine->GetInfoLines(lines);
+    for (const auto& line : lines) object_post(&x->ob.z_ob, "%s", line.c_str());
+}
+
+void zorvomax_postdspstatus(t_zorvoverb* x) {
+    if (x->mute != 0 || x->ob.z_disabled != 0) {
+        object_post(&x->ob.z_ob, "dsp processing is muted");
+    } else if (x->bypass != 0) {
+        object_post(&x->ob.z_ob, "dsp processing is bypassed");
+    } else {
+        object_post(&x->ob.z_ob, "dsp processing is enabled");
+    }
+    object_post(&x->ob.z_ob, sys_getdspstate() != 0 ? "dsp is on" : "dsp is off");
+}
+
+void zorvoverb_assist(t_zorvoverb* x, void*, long kind, long index, char* text) {
+    if (x->engine == nullptr) return;
+    if (kind == 1) std::snprintf(text, 256, "%s", x->engine->GetInputDescription(static_cast<int>(index)).c_str());
+    if (kind == 2) std::snprintf(text, 256, "%s", x->engine->GetOutputDescription(static_cast<int>(index)).c_str());
+}
+
+// ---- DSP ------------------------------------------------------------------------------------
+
+t_int* zorvoverb_perform(t_int* w) {
+    auto* x = reinterpret_cast<t_zorvoverb*>(w[1]);
+    const auto n = static_cast<uint32_t>(w[2]);
+    if (x->engine != nullptr) {
+        drainChanges(x);
+        x->engine->Perform(x->outputs, x->inputs, n, static_cast<int>(x->mute), static_cast<int>(x->bypass),
+                           static_cast<int>(x->ob.z_disabled));
+    }
+    return w + 3;
+}
+
+void zorvoverb_dsp(t_zorvoverb* x, t_signal** sp, short* count) {
+    if (x->engine == nullptr) return;
+    const long n = sp[0]->s_n;
+    try {
+        drainChanges(x);  // DSP was off: nothing runs the engine now
+        x->engine->Prepare(sys_getsr(), static_cast<uint32_t>(n), true);
+    } catch (const legacy::zorvodsp::Exception& e) {
+        object_bug(&x->ob.z_ob, "exception : %s", e.what());
+    } catch (const std::bad_alloc& e) {
+        object_bug(&x->ob.z_ob, "out of memory : %s", e.what());
+    } catch (...) {
+        object_bug(&x->ob.z_ob, "unknown exception");
+    }
+    x->engine->SetConnections(count);
+    const uint32_t ins = x->engine->GetNumInputs(), outs = x->engine->GetNumOutputs();
+    for (uint32_t i = 0; i < ins; ++i) x->inputs[i] = sp[i]->s_vec;
+    for (uint32_t j = 0; j < outs; ++j) x->outputs[j] = sp[ins + j]->s_vec;
+    dsp_add(zorvoverb_perform, 2, x, n);
+}
+
+// ---- Instance -------------------------------------------------------------------------------
+
+legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
+    if (x->created) return x->engine;
+    if (!legacy::Vorta::ZorvoVerb::SupportsConfiguration(static_cast<unsigned>(x->numsources),
+                                                           static_cast<unsigned>(x->numspeakers),
+                                                           static_cast<unsigned>(x->numinternals))) {
+        object_error(&x->ob.z_ob, "Configuration not supported");
+        return nullptr;
+    }
+    try {
+        x->engine = new legacy::Vorta::ZorvoVerb(static_cast<int>(x->numinternals));
+    } catch (const legacy::zorvodsp::Exception& e) {
+        object_bug(&x->ob.z_ob, "exception : %s", e.what());
+    } catch (const std::bad_alloc& e) {
+        object_bug(&x->ob.z_ob, "out of memory : %s", e.what());
+    } catch (...) {
+        object_bug(&x->ob.z_ob, "unknown exception");
+    }
+    if (x->engine == nullptr) {
+        object_error(&x->ob.z_ob, "couldnt create object");
+        return nullptr;
+    }
+    x->engine->Initialize(44100.0f, 64, static_cast<int>(x->numsources), static_cast<int>(x->numspeakers));
+    if (!x->engine->IsInitialized()) {
+        object_error(&x->ob.z_ob, "object not properly initialized");
+        delete x->engine;
+        x->engine = nullptr;
+        return nullptr;
+    }
+    x->changes = new legacy::ZorvoVerbChangeRing(8192);
+    x->stagedSpeakers = new std::vector<Point3>(static_cast<size_t>(x->numspeakers));
+    x->created = 1;
+    return x->engine;
+}
+
+void zorvoverb_free(t_zorvoverb* x) {
+    z_dsp_free(&x->ob);
+    delete x->engine;
+    x->engine = nullptr;
+    delete x->changes;
+    delete x->stagedSpeakers;
+}
+
+void* zorvoverb_new(t_symbol*, long argc, t_atom* argv) {
+    auto* x = static_cast<t_zorvoverb*>(object_alloc(zorvoverbClass));
+    if (x == nullptr) {
+        object_error(nullptr, "couldnt allocate memory");
+        return nullptr;
+    }
+    x->box = static_cast<t_object*>(gensym("#B")->s_thing);
+    x->engine = nullptr;
+    x->created = 0;
+    x->changes = nullptr;
+    x->stagedSpeakers = nullptr;
+    // The positions start at zero, not at what the allocation held.
+    std::fill(std::begin(x->sourcespositions), std::end(x->sourcespositions), 0.0f);
+    std::fill(std::begin(x->speakerspositions), std::end(x->speakerspositions), 0.0f);
+    t_symbol* counts[3] = {gensym("numsources"), gensym("numspeakers"), gensym("numinternals")};
+    if (!legacy::zorvomax_dictionary_set_attributes(&x->ob.z_ob, argc, argv, 3, counts[0], counts[1], counts[2]) ||
+        zorvoverb_create_engine(x) == nullptr) {
+        if (x->engine == nullptr && !x->created) object_error(&x->ob.z_ob, "couldnt create object");
+        object_free(x);
+        return nullptr;
+    }
+    legacy::ResetAllAttributesToDefault(&x->ob.z_ob);
+    if (!legacy::zorvomax_process_dictionary_arg(&x->ob.z_ob, argc, argv)) {
+        object_free(x);
+        return nullptr;
+    }
+    legacy::zorvomax_dumpout_new(x);
+    z_dsp_setup(&x->ob, static_cast<long>(x->numsources));
+    x->ob.z_misc |= Z_NO_INPLACE;
+    for (long i = 0; i < x->numspeakers; ++i) outlet_new(x, "signal");
+    return x;
+}
+
+// ---- Class ----------------------------------------------------------------------------------
+
+void documentationAttribute(t_class* c, const char* name, long offset, const char* label) {
+    class_addattr(c, attr_offset_new(name, gensym("symbol"), ATTR_GET_OPAQUE_USER | ATTR_SET_OPAQUE_USER, nullptr,
+                                     nullptr, offset));
+    class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
+    MAXSDK_ATTR_SYMBOL_VALUE(c, name, "label", 0, label);
+    CLASS_ATTR_CATEGORY(c, name, 0, "documentation");
+}
+
+struct AttributeSpec {
+    const char* name;
+    const char* type;  // "long", "float32"
+    long size;         // 1 for a scalar; the capacity of an array
+    long offset;
+    long countOffset;  // of the array's count, 0 for fixed
+    const char* label;
+    const char* category;
+    const char* style;
+    const char* units;
+    double clipLow, clipHigh;
+    bool clip;
+    const char* minimum;
+    const char* maximum;
+    const char* defaultText;
+    method setter;
+};
+
+void declare(t_class* c, const AttributeSpec& a) {
+    t_object* attr = a.size == 1
+                         ? attr_offset_new(a.name, gensym(a.type), 0, nullptr, a.setter, a.offset)
+                         : attr_offset_array_new(a.name, gensym(a.type), a.size, 0, nullptr, a.setter, a.countOffset,
+                                                 a.offset);
+    class_addattr(c, attr);
+    if (a.clip) CLASS_ATTR_FILTER_CLIP(c, a.name, a.clipLow, a.clipHigh);
+    if (a.maximum != nullptr) class_attr_addattr_parse(c, a.name, "maxvalue", gensym(a.type), 0, a.maximum);
+    if (a.minimum != nullptr) class_attr_addattr_parse(c, a.name, "minvalue", gensym(a.type), 0, a.minimum);
+    if (a.defaultText != nullptr) CLASS_ATTR_DEFAULT(c, a.name, 0, a.defaultText);
+    if (a.label != nullptr) CLASS_ATTR_LABEL(c, a.name, 0, a.label);
+    if (a.style != nullptr) CLASS_ATTR_STYLE(c, a.name, 0, a.style);
+    if (a.category != nullptr) CLASS_ATTR_CATEGORY(c, a.name, 0, a.category);
+    if (a.units != nullptr) MAXSDK_ATTR_SYMBOL_VALUE(c, a.name, "units", 0, a.units);
+}
+
+}  // namespace
+
+extern "C" MAXSDK_EXPORT void ext_main(void*) {
+    legacy::zorvomax_common_symbols_init();
+    t_class* c = class_new("zorvoverb~", reinterpret_cast<method>(zorvoverb_new), reinterpret_cast<method>(zorvoverb_free),
+                           sizeof(t_zorvoverb), nullptr, A_GIMME, 0);
+    legacy::zorvomax_class_add_flag_newdictionary(c);
+
+    static char version[128];
+    std::snprintf(version, sizeof version, "%d.%d.%d (Build %s) (%d bits float)", 4, 7, 6, __DATE__,
+                  static_cast<int>(8 * sizeof(float)));
+    documentationAttribute(c, "classdigest", calcoffset(t_zorvoverb, classdigest),
+                           legacy::Vorta::GetExternalDigest("zorvoverb~"));
+    documentationAttribute(c, "classdescription", calcoffset(t_zorvoverb, classdescription),
+                           legacy::Vorta::GetExternalDescription("zorvoverb~"));
+    documentationAttribute(c, "classseealso", calcoffset(t_zorvoverb, classseealso),
+                           legacy::Vorta::GetExternalSeeAlso("zorvoverb~"));
+    documentationAttribute(c, "externalversion", calcoffset(t_zorvoverb, externalversion), version);
+
+    const method set = reinterpret_cast<method>(zorvoverb_attr_set);
+    const AttributeSpec options[] = {
+        {"mute", "long", 1, calcoffset(t_zorvoverb, mute), 0, "mute dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", nullptr},
+        {"bypass", "long", 1, calcoffset(t_zorvoverb, bypass), 0, "bypass dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", nullptr},
+        {"automute", "float32", 1, calcoffset(t_zorvoverb, automute), 0, "threshold for auto-muting", "options", nullptr, "sec", 0, 500, true, "0", "500", "20", reinterpret_cast<method>(zorvoverb_automute_set)},
+        {"downsampling2x", "long", 1, calcoffset(t_zorvoverb, downsampling2x), 0, "downsampling dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", reinterpret_cast<method>(zorvoverb_downsampling2x_set)},
+    };
+    for (const AttributeSpec& a : options) declare(c, a);
+
+    legacy::zorvomax_addmethods_common(c);
+    legacy::zorvomax_addmethod_reset(c);
+    class_addmethod(c, reinterpret_cast<method>(zorvomax_postdspstatus), "postdspstatus", 0);
+    legacy::zorvomax::class_doc_method(c, "postdspstatus", "post information about the dsp status in the Max window.");
+    legacy::zorvomax_addmethod_dump(c);
+    class_addmethod(c, reinterpret_cast<method>(zorvoverb_dsp), "dsp", A_CANT, 0);
+    class_addmethod(c, reinterpret_cast<method>(zorvoverb_postdspstate), "postdspstate", 0);
+    legacy::zorvomax::class_doc_method(c, "postdspstate", "post information about the dsp connections.");
+    legacy::zorvomax_addmethod_assist(c, reinterpret_cast<method>(zorvoverb_assist));
+    class_addmethod(c, reinterpret_cast<method>(zorvoverb_clear), "clear", 0);
+    legacy::zorvomax::class_doc_method(c, "clear", legacy::Vorta::GetMethodDocumentation("clear"));
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_reverb), "reverb");
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_source), "source");
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_speakers), "loudspeakers");
+    legacy::zorvomax::class_doc_method(c, "loudspeakers", legacy::Vorta::GetMethodDocumentation("loudspeakers"));
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_speakers), "speakers");
+    legacy::zorvomax::class_doc_method(c, "speakers", legacy::Vorta::GetMethodDocumentation("speakers"));
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_speaker), "loudspeaker");
+    legacy::zorvomax::class_doc_method(c, "loudspeaker", legacy::Vorta::GetMethodDocumentation("loudspeaker"));
+    legacy::zorvomax_addmethod_gimme(c, reinterpret_cast<method>(zorvoverb_speaker), "speaker");
+    legacy::zorvomax::class_doc_method(c, "speaker", legacy::Vorta::GetMethodDocumentation("speaker"));
+    legacy::zorvomax::class_doc_method_arg(c, "speaker", "speaker index", "int");
+    legacy::zorvomax::class_doc_method_arg(c, "speaker", "name of the property", "symbol");
+    legacy::zorvomax::class_doc_method_arg(c, "speaker", "value", "list of int or float or symbol");
+
+    const char* flat = "0. 0. 0. 0. 177. 5657.";
+    const AttributeSpec attributes[] = {
+        {"numsources", "long", 1, calcoffset(t_zorvoverb, numsources), 0, "number of sources", nullptr, nullptr, nullptr, 1, 64, true, "1", "64", "6", set},
+        {"numspeakers", "long", 1, calcoffset(t_zorvoverb, numspeakers), 0, "number of speakers", nullptr, nullptr, nullptr, 1, 64, true, "1", "64", "6", set},
+        {"numinternals", "long", 1, calcoffset(t_zorvoverb, numinternals), 0, "number of internal channels for FDN", nullptr, nullptr, nullptr, 2, 16, true, "2", "16", "8", set},
+        {"sourcespositions", "float32", kMaxPositions, calcoffset(t_zorvoverb, sourcespositions), calcoffset(t_zorvoverb, sourcesPositionsCount), "sources positions", nullptr, nullptr, "xyz", 0, 0, false, nullptr, nullptr, nullptr, set},
+        {"speakerspositions", "float32", kMaxPositions, calcoffset(t_zorvoverb, speakerspositions), calcoffset(t_zorvoverb, speakersPositionsCount), "speakers positions", nullptr, nullptr, "xyz", 0, 0, false, nullptr, nullptr, nullptr, set},
+        {"gain", "float32", 1, calcoffset(t_zorvoverb, gain), 0, "late reverberation gain", "reverb", nullptr, "dB", -30, 30, true, "-30", "30", "0", set},
+        {"modaldensity", "float32", 1, calcoffset(t_zorvoverb, modaldensity), 0, "modal density", "reverb", nullptr, nullptr, 0.2, 4, true, "0.2", "4", "0.86", set},
+        {"tr0", "float32", 1, calcoffset(t_zorvoverb, tr0), 0, "global decay time", "reverb", nullptr, "sec", 0.1, 100, true, "0.1", "100", "1.995", set},
+        {"trl", "float32", 1, calcoffset(t_zorvoverb, trl), 0, "relative decay time at low freq", "reverb", nullptr, nullptr, 0.1, 10, true, "0.1", "10", "1", set},
+        {"trm", "float32", 1, calcoffset(t_zorvoverb, trm), 0, "relative decay time at med freq", "reverb", nullptr, nullptr, 0.1, 10, true, "0.1", "10", "1", set},
+        {"trh", "float32", 1, calcoffset(t_zorvoverb, trh), 0, "relative decay time at high freq", "reverb", nullptr, nullptr, 0.1, 1, true, "0.1", "1", "0.5", set},
+        {"fl", "float32", 1, calcoffset(t_zorvoverb, fl), 0, "low/med crossover frequency", "reverb", nullptr, "Hz", 20, 20000, true, "20", "20000", "250", set},
+        {"fh", "float32", 1, calcoffset(t_zorvoverb, fh), 0, "med/high crossover frequency", "reverb", nullptr, "Hz", 20, 20000, true, "20", "20000", "8000", set},
+        {"air", "long", 1, calcoffset(t_zorvoverb, air), 0, "air absorption", "reverb", "onoff", nullptr, 0, 1, true, "0", "1", "0", set},
+        {"airfreq", "float32", 1, calcoffset(t_zorvoverb, airfreq), 0, "air rolloff frequency", "reverb", nullptr, "Hz", 20, 20000, true, "20", "20000", "10000", set},
+        {"infinite", "long", 1, calcoffset(t_zorvoverb, infinite), 0, "infinite reverb", "reverb", "onoff", nullptr, 0, 1, true, "0", "1", "0", set},
+        {"delays", "float32", kMaxDelays, calcoffset(t_zorvoverb, delays), calcoffset(t_zorvoverb, numinternals), "delays", "reverb", nullptr, "msec", 0, 0, false, nullptr, nullptr, nullptr, set},
+        {"direct", "float32", 6, calcoffset(t_zorvoverb, direct), 0, "direct filter parameters", "filters", nullptr, nullptr, 0, 0, false, nullptr, nullptr, flat, set},
+        {"room", "float32", 6, calcoffset(t_zorvoverb, room), 0, "room filter parameters", "filters", nullptr, nullptr, 0, 0, false, nullptr, nullptr, flat, set},
+        {"early", "float32", 6, calcoffset(t_zorvoverb, early), 0, "early filter parameters", "filters", nullptr, nullptr, 0, 0, false, nullptr, nullptr, flat, set},
+        {"cluster", "float32", 6, calcoffset(t_zorvoverb, cluster), 0, "cluster filter parameters", "filters", nullptr, nullptr, 0, 0, false, nullptr, nullptr, flat, set},
+        {"early_start", "float32", 1, calcoffset(t_zorvoverb, early_start), 0, "early start", "structure", nullptr, "msec", 1, 120, true, "1", "120", "22.22", set},
+        {"early_end", "float32", 1, calcoffset(t_zorvoverb, early_end), 0, "early end", "structure", nullptr, "msec", 1, 120, true, "1", "120", "39.71", set},
+        {"early_distr", "float32", 1, calcoffset(t_zorvoverb, early_distr), 0, "early distribution centroid", "structure", nullptr, nullptr, 0.1, 0.9, true, "0.1", "0.9", "0.5", set},
+        {"early_width", "float32", 1, calcoffset(t_zorvoverb, early_width), 0, "early width", "structure", nullptr, "deg", 10, 180, true, nullptr, nullptr, "30", set},
+        {"early_shape", "float32", 1, calcoffset(t_zorvoverb, early_shape), 0, "early shape", "structure", nullptr, nullptr, 0, 1, true, nullptr, nullptr, "0.5", set},
+        {"cluster_start", "float32", 1, calcoffset(t_zorvoverb, cluster_start), 0, "cluster start", "structure", nullptr, "msec", 1, 300, true, "1", "300", "42.47", set},
+        {"cluster_end", "float32", 1, calcoffset(t_zorvoverb, cluster_end), 0, "cluster end", "structure", nullptr, "msec", 1, 300, true, "1", "300", "105.64", set},
+        {"cluster_distr", "float32", 1, calcoffset(t_zorvoverb, cluster_distr), 0, "cluster distribution centroid", "structure", nullptr, nullptr, 0.1, 0.9, true, "0.1", "0.9", "0.5", set},
+        {"reverb_start", "float32", 1, calcoffset(t_zorvoverb, reverb_start), 0, "reverb start", "structure", nullptr, "msec", 1, 500, true, "1", "500", "95.37", set},
+    };
+    for (const AttributeSpec& a : attributes) declare(c, a);
+    for (const char* name : {"numsources", "numspeakers", "numinternals"}) {
+        class_attr_addattr_parse(c, name, "dontreset", gensym("long"), 0, "1");
+    }
+    const char* ordered[] = {"numsources", "numspeakers", "numinternals", "sourcespositions", "speakerspositions",
+                             "tr0", "trl", "trm", "trh", "fl", "fh", "air", "airfreq", "infinite", "gain", "delays",
+                             "direct", "room", "early", "cluster", "early_start", "early_end", "early_distr",
+                             "early_width", "early_shape", "cluster_start", "cluster_end", "cluster_distr"};
+    int order = 1;
+    for (const char* name : ordered) CLASS_ATTR_ORDER(c, name, 0, std::to_string(order++).c_str());
+
+    class_dspinit(c);
+    class_register(CLASS_BOX, c);
+    zorvoverbClass = c;
+}

@@ -1,0 +1,163 @@
+// HRTF sets from SOFA files (SimpleFreeFieldHRIR: FIR rows; SimpleFreeFieldSOS: biquad cells),
+// local or by web address (netCDF's remote access). The sizes a file declares are checked
+// against what the file can hold before anything is allocated from them.
+#include "hrtf/VortaHrtfData.h"
+#include "hrtf/VortaSofaAdaptation.h"
+
+#include "common/ZspExceptions.h"
+#include "common/ZspURL.h"
+
+#include "SOFAExceptions.h"
+#include "SOFASimpleFreeFieldHRIR.h"
+#include "SOFASimpleFreeFieldSOS.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Vorta
+{
+
+namespace
+{
+
+// What differs between the two conventions.
+struct HrirConvention
+{
+    using File = sofa::SimpleFreeFieldHRIR;
+    static constexpr char const* kName = "SimpleFreeFieldHRIR";
+    static constexpr Hrtfs::FilterType kFilterType = Hrtfs::FilterType::FIR;
+    static std::size_t RowLength(std::size_t n) { return n; }
+    static bool ReadData(File const& file, double* values, std::size_t m, std::size_t r, std::size_t n)
+    {
+        return file.GetDataIR(values, m, r, n);
+    }
+};
+
+struct SosConvention
+{
+    using File = sofa::SimpleFreeFieldSOS;
+    static constexpr char const* kName = "SimpleFreeFieldSOS";
+    static constexpr Hrtfs::FilterType kFilterType = Hrtfs::FilterType::BiquadCells;
+    static std::size_t RowLength(std::size_t n) { return n - n % 6; }
+    static bool ReadData(File const& file, double* values, std::size_t m, std::size_t r, std::size_t n)
+    {
+        return file.GetDataSOS(values, m, r, n);
+    }
+};
+
+// The declared sizes fit the file (local), or at least the reader's absolute bound (remote,
+// whose size is not known here).
+void ensureSizesFit(sofa::File const& file, bool remote)
+{
+    if (!remote)
+        file.EnsureDeclaredDataFits();
+    else if (file.GetDeclaredDataSize() > sofa::File::kMaxDeclaredDataSize)
+        SOFA_THROW("declared data exceeds what the file can hold");
+}
+
+} // namespace
+
+template <typename Convention>
+void HrtfData::loadFromSOFAConvention(zsp::String const& name)
+{
+    zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
+    zsp::String const quoted = resolved.Quoted('"');
+    try
+    {
+        typename Convention::File const file(resolved.GetStdString(), netCDF::NcFile::read);
+        if (!file.IsValid())
+            throw zsp::Exception(quoted + " is not a valid " + Convention::kName + " file.", ZSP_HERE, false);
+        ensureSizesFit(file, zsp::URL::IsProbablyAWebsiteURL(resolved));
+
+        metadata.attributes.Set("URL", resolved);
+        std::size_t const n = file.GetNumDataSamples();
+        std::size_t const r = file.GetNumReceivers();
+        std::size_t const m = file.GetNumMeasurements();
+        std::size_t const rowLength = Convention::RowLength(n);
+        metadata.SetNumDataSamples(static_cast<unsigned int>(rowLength));
+        metadata.SetNumReceivers(static_cast<unsigned int>(r));
+        metadata.SetNumMeasurements(static_cast<unsigned int>(m));
+        metadata.architecture = Hrtfs::Architecture::Binaural;
+        metadata.filterType = Convention::kFilterType;
+        metadata.attributes.AddArray(SOFAHelper::GetAllAttributes(file));
+        metadata.name = name;
+
+        double samplerate = 0.0;
+        if (!file.GetSamplingRate(samplerate))
+            throw zsp::Exception("Could not read samplerate in file " + quoted, ZSP_HERE, false);
+        metadata.SetSamplerate(samplerate);
+
+        resizePoints(m);
+        shapeFilters();
+        std::vector<double> data(m * r * n);
+        if (!Convention::ReadData(file, data.data(), m, r, n))
+            throw zsp::Exception("Could not read data samples in file " + quoted, ZSP_HERE, false);
+
+        std::vector<double> delays(m * r, 0.0);
+        if (file.VariableHasDimensions(1, r, "Data.Delay"))
+        {
+            if (!file.GetDataDelay(delays.data(), 1, r))
+                throw zsp::Exception("Could not read data delays in file " + quoted, ZSP_HERE, false);
+            for (std::size_t i = 1; i < m; ++i)
+                for (std::size_t k = 0; k < r; ++k)
+                    delays[i * r + k] = delays[k];
+        }
+        else if (file.VariableHasDimensions(m, r, "Data.Delay"))
+        {
+            if (!file.GetDataDelay(delays.data(), m, r))
+                throw zsp::Exception("Could not read data delays in file " + quoted, ZSP_HERE, false);
+        }
+
+        if (r != 2)
+            throw zsp::Exception(quoted + " has R != 2, which is not (yet) supported", ZSP_HERE, false);
+        if (!SOFAHelper::GetListenerPosition(file).IsOrigin(1e-7))
+            throw zsp::Exception("ListenerPosition is not [0 0 0], which is not (yet) supported", ZSP_HERE, false);
+        zsp::Point3Array const positions = SOFAHelper::GetSourcePositions(file);
+
+        for (std::size_t i = 0; i < m; ++i)
+        {
+            HrtfPoint& point = *points[i];
+            point.index = static_cast<std::uint32_t>(i);
+            point.position = positions[i];
+            point.itd = (delays[i * r] - delays[i * r + 1]) * 1000.0 / samplerate;
+            for (std::size_t channel = 0; channel < 2; ++channel)
+            {
+                double const* row = data.data() + (i * r + channel) * n;
+                for (std::size_t c = 0; c < rowLength; ++c)
+                    point.filters(channel, c) = row[c];
+            }
+        }
+    }
+    catch (std::exception const& e)
+    {
+        throw zsp::Exception(zsp::String(e.what()) + " occurred when loading " + quoted, ZSP_HERE);
+    }
+    catch (...)
+    {
+        throw zsp::Exception("unknown exception occurred when loading " + quoted, ZSP_HERE);
+    }
+}
+
+void HrtfData::loadFromSOFASimpleFreeFieldHRIR(zsp::String const& name)
+{
+    loadFromSOFAConvention<HrirConvention>(name);
+}
+
+void HrtfData::loadFromSOFASimpleFreeFieldSOS(zsp::String const& name)
+{
+    loadFromSOFAConvention<SosConvention>(name);
+}
+
+void HrtfData::loadFromSOFA(zsp::String const& name)
+{
+    zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
+    if (sofa::IsValidSimpleFreeFieldHRIRFile(resolved.GetStdString()))
+        loadFromSOFASimpleFreeFieldHRIR(name);
+    else if (sofa::IsValidSimpleFreeFieldSOSFile(resolved.GetStdString()))
+        loadFromSOFASimpleFreeFieldSOS(name);
+    else
+        throw zsp::Exception(resolved.Quoted('"') + " is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
+                             ZSP_HERE);
+}
+
+} // namespace Vorta

@@ -1,0 +1,24 @@
+// All-pole (linear prediction) models: the autocorrelation method and the Levinson-Durbin
+// recursion. Sign convention: A(z) = 1 + a1·z^-1 + … + ap·z^-p, a0 = 1.
+#pragma once
+
+#include <zorevi/vector.h>
+
+struct fft_list_s;
+
+namespace zorevi::sig_proc
+{
+
+// Coefficients a0 .. ap of the order-p predictor of the n samples of signal (coefs resized to
+// p + 1), from the biased autocorrelation r[j] = (1/n)·Σ x[k]·x[k+j] held in autocorr (work
+// vector). Short orders on long frames sum directly, the others go through a real FFT of the
+// smallest power of two M >= 2·max(p + 1, n - 1). Returns the prediction-error power. Throws
+// zorevi::error when a transform fails.
+double lpc(const Container::ZorEVIVector<double>& signal, int p, Container::ZorEVIVector<double>& coefs,
+           Container::ZorEVIVector<double>& autocorr, fft_list_s* planCache);
+
+// Levinson-Durbin: the order is coefs.size() - 1; autocorr needs at least as many values.
+// Returns the prediction-error power. Throws zorevi::error for a short autocorr or empty coefs.
+double levinson(const Container::ZorEVIVector<double>& autocorr, Container::ZorEVIVector<double>& coefs);
+
+} // namespace zorevi::sig_proc

@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+"""Reference values of the phase-vocoder kernel's spectral-envelope routines.
+
+Computed with numpy and scipy only (never from the kernel's output); run with /usr/bin/python3.
+Writes into phasevocoder/kernel/testdata/:
+  envelope_explog.txt  "exp x value" / "log x value": float32 numpy exp and log;
+  envelope_lpc.txt     a 1024-sample test signal and its order-30 and order-200 predictors from
+                       the biased autocorrelation solved by scipy.linalg.solve_toeplitz;
+  envelope_dct.txt     type-I DCTs (scipy.fft.dct type 1) of random vectors;
+  envelope_loudness.txt equal-loudness weights per FFT bin from the ISO 226:2003 contour formula;
+  envelope_lf.txt      LF pulse shape constants (scipy.optimize.brentq on the pulse's zero mean,
+                       integrated by scipy.integrate.quad) and its spectrum at harmonics 0..30
+                       by numerical quadrature;
+  envelope_lsf.txt     line spectral frequencies of the order-30 predictor by numpy.roots of its sum
+                       and difference polynomials; numpy.roots of test polynomials;
+                       scipy.signal.deconvolve and lfilter (with an initial state) results;
+  envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
+                       iteration smooths what lies above) and the classic A = max(X, V) form.
+"""
+import os
+
+import numpy as np
+from scipy.fft import dct
+from scipy.linalg import solve_toeplitz
+from scipy import integrate, optimize
+from scipy import signal as sps
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUTDIR = os.path.join(HERE, "..", "..", "phasevocoder", "kernel", "testdata")
+
+
+def write_explog():
+    rng = np.random.default_rng(1)
+    xs_exp = np.concatenate([np.linspace(-87.0, 88.5, 401), rng.uniform(-20, 20, 200), [0.0, 1.0, -1.0, 0.5, 1e-6]])
+    xs_log = np.concatenate([np.exp(np.linspace(-80, 80, 401)), rng.uniform(0.5, 2.5, 200),
+                             [1.0, 2.0, 1.23, 1.2300001, 0.1, 3.0e-38, 1e38]])
+    with open(os.path.join(OUTDIR, "envelope_explog.txt"), "w") as f:
+        f.write("# function argument float32-reference (scripts/generate/pvenvelope_fixture.py)\n")
+        for x in xs_exp.astype(np.float32):
+            f.write(f"exp {float(x)!r} {float(np.exp(x))!r}\n")
+        for x in xs_log.astype(np.float32):
+            f.write(f"log {float(x)!r} {float(np.log(x))!r}\n")
+
+
+def test_signal(n, rng):
+    """A 120 Hz pulse train at 16 kHz through two resonators, plus a little white noise."""
+    sr = 16000.0
+    x = np.zeros(n)
+    x[::int(sr / 120)] = 1.0
+    for fc, bw in ((700.0, 90.0), (1200.0, 120.0)):
+        r = np.exp(-np.pi * bw / sr)
+        x = sps.lfilter([1.0], [1.0, -2 * r * np.cos(2 * np.pi * fc / sr), r * r], x)
+    x += 0.01 * rng.standard_normal(n)
+    return x * np.hanning(n)
+
+
+def biased_autocorr(x, p):
+    n = len(x)
+    return np.array([np.dot(x[: n - j], x[j:]) / n for j in range(p + 1)])
+
+
+def write_lpc():
+    rng = np.random.default_rng(2)
+    x = test_signal(1024, rng)
+    with open(os.path.join(OUTDIR, "envelope_lpc.txt"), "w") as f:
+        f.write("# signal values; then per order: order p, error, a0 .. ap (scripts/generate/pvenvelope_fixture.py)\n")
+        f.write("signal " + " ".join(repr(float(v)) for v in x) + "\n")
+        for p in (30, 200):
+            r = biased_autocorr(x, p)
+            a = solve_toeplitz(r[:p], -r[1 : p + 1])
+            err = r[0] + np.dot(a, r[1 : p + 1])
+            f.write(f"order {p} {err!r} 1.0 " + " ".join(repr(float(v)) for v in a) + "\n")
+
+
+def write_dct():
+    rng = np.random.default_rng(3)
+    with open(os.path.join(OUTDIR, "envelope_dct.txt"), "w") as f:
+        f.write("# dct input values ...; output values (scipy.fft.dct type 1, unnormalised)\n")
+        for e in (2, 4, 8, 64, 512):
+            v = rng.uniform(-3, 3, e + 1).astype(np.float32).astype(np.float64)
+            y = dct(v, type=1) / 2.0  # scipy's type 1 is twice the half-weighted end-point sum
+            f.write("in " + " ".join(repr(float(t)) for t in v) + "\n")
+            f.write("out " + " ".join(repr(float(t)) for t in y) + "\n")
+
+
+def cepstral_smooth(spec, order):
+    """Low-order cepstral smoothing of a one-sided log spectrum (rectangular lifter)."""
+    n = len(spec)
+    nfft = 2 * n - 2
+    cep = np.real(np.fft.ifft(np.concatenate([spec, spec[-2:0:-1]])))
+    cep[order + 1 : nfft - order] = 0.0
+    return np.real(np.fft.fft(cep))[:n], cep[: order + 1]
+
+
+def true_envelope_classic(logamp, order, thr, max_iter=200):
+    """The classic true envelope: A = max(X, V), V = smoothing of A, until X - V <= thr."""
+    a = logamp.copy()
+    for it in range(max_iter):
+        v, cep = cepstral_smooth(a, order)
+        if np.max(logamp - v) <= thr:
+            break
+        a = np.maximum(logamp, v)
+    return v, cep, it + 1
+
+
+def true_envelope_residual(logamp, order, thr, max_iter=200):
+    """The same envelope built from increments: each iteration smooths what still lies above."""
+    env = np.zeros(len(logamp))
+    work = logamp.copy()
+    cep_total = np.zeros(order + 1)
+    for it in range(max_iter):
+        inc, cep = cepstral_smooth(work, order)
+        cep_total += cep
+        env = env + inc
+        work = np.maximum(work - inc, 0.0)
+        if work.max() <= thr:
+            break
+    return env, cep_total, it + 1
+
+
+def tenv_spectrum(nfft, f0, sr, rng):
+    """Log amplitudes of a harmonic spectrum with two formants and a noise floor."""
+    n = nfft // 2 + 1
+    f = np.arange(n) * sr / nfft
+    formant = np.exp(-((f - 600) / 150.0) ** 2) + 0.6 * np.exp(-((f - 1800) / 250.0) ** 2) + 0.02
+    comb = np.zeros(n)
+    for h in np.arange(f0, sr / 2, f0):
+        comb += np.exp(-0.5 * ((f - h) / (1.2 * sr / nfft)) ** 2)
+    amp = formant * (comb + 1e-3 * (1 + rng.uniform(0, 1, n)))
+    return np.log(amp).astype(np.float32).astype(np.float64)
+
+
+def write_tenv():
+    rng = np.random.default_rng(4)
+    with open(os.path.join(OUTDIR, "envelope_tenv.txt"), "w") as f:
+        f.write("# case: nfft order accuracy_db iterations classic_iterations; input log amplitudes; envelope and\n"
+                "# cepstrum of the residual iteration; envelope of the classic max(X, V) iteration\n")
+        for nfft, order, acc, f0 in ((256, 12, 2.0, 180.0), (512, 20, 1.0, 150.0), (2048, 30, 2.0, 130.0)):
+            x = tenv_spectrum(nfft, f0, 44100.0 * nfft / 2048.0, rng)
+            thr = np.float32(acc * 0.11512925464970224)
+            env, cep, iters = true_envelope_residual(x, order, float(thr))
+            classic, _, classic_iters = true_envelope_classic(x, order, float(thr))
+            f.write(f"case {nfft} {order} {acc!r} {iters} {classic_iters}\n")
+            f.write("in " + " ".join(repr(float(t)) for t in x) + "\n")
+            f.write("env " + " ".join(repr(float(t)) for t in env) + "\n")
+            f.write("cep " + " ".join(repr(float(t)) for t in cep) + "\n")
+            f.write("classic " + " ".join(repr(float(t)) for t in classic) + "\n")
+
+
+# ISO 226:2003 table 1 (frequency, alpha_f, L_U, T_f), followed by the kernel's 18 kHz point that
+# repeats the 20 Hz parameters.
+ISO226 = np.array([
+    (20, 0.532, -31.6, 78.5), (25, 0.506, -27.2, 68.7), (31.5, 0.480, -23.0, 59.5), (40, 0.455, -19.1, 51.1),
+    (50, 0.432, -15.9, 44.0), (63, 0.409, -13.0, 37.5), (80, 0.387, -10.3, 31.5), (100, 0.367, -8.1, 26.5),
+    (125, 0.349, -6.2, 22.1), (160, 0.330, -4.5, 17.9), (200, 0.315, -3.1, 14.4), (250, 0.301, -2.0, 11.4),
+    (315, 0.288, -1.1, 8.6), (400, 0.276, -0.4, 6.2), (500, 0.267, 0.0, 4.4), (630, 0.259, 0.3, 3.0),
+    (800, 0.253, 0.5, 2.2), (1000, 0.250, 0.0, 2.4), (1250, 0.246, -2.7, 3.5), (1600, 0.244, -4.1, 1.7),
+    (2000, 0.243, -1.0, -1.3), (2500, 0.243, 1.7, -4.2), (3150, 0.243, 2.5, -6.0), (4000, 0.242, 1.2, -5.4),
+    (5000, 0.242, -2.1, -1.5), (6300, 0.245, -7.1, 6.0), (8000, 0.254, -11.2, 12.6), (10000, 0.271, -10.7, 13.9),
+    (12500, 0.301, -3.1, 12.3), (18000, 0.532, -31.6, 78.5)])
+
+
+def iso226_contour(phon):
+    f, af, lu, tf = ISO226.T
+    a = 4.47e-3 * (10 ** (0.025 * phon) - 1.15) + (0.4 * 10 ** ((tf + lu) / 10 - 9)) ** af
+    return f, 10 / af * np.log10(a) - lu + 94
+
+
+def write_loudness():
+    with open(os.path.join(OUTDIR, "envelope_loudness.txt"), "w") as f:
+        f.write("# case: bins binwidth level normalise; then amplitude and power weights\n")
+        for bins, width, level, norm in ((513, 44100 / 1024, 50.0, 1), (300, 50.0, 120.0, 0), (64, 400.0, -10.0, 0)):
+            freqs, lp = iso226_contour(min(max(level, 0.0), 90.0))
+            c = np.interp(np.arange(bins) * np.float32(width), freqs, lp)
+            w = 10 ** ((-c - np.max(-c)) / 20)
+            p = w * w
+            if norm:
+                w, p = w / w.sum(), p / p.sum()
+            f.write(f"case {bins} {float(np.float32(width))!r} {level!r} {norm}\n")
+            f.write("amp " + " ".join(repr(float(t)) for t in w) + "\n")
+            f.write("pow " + " ".join(repr(float(t)) for t in p) + "\n")
+
+
+def lf_pulse(te, am, ta, alpha, epar):
+    """The LF derivative-of-flow pulse over one period (Ee = 1), as a function of t."""
+    wg = np.pi / (am * te)
+    e0 = -1.0 / (np.exp(alpha * te) * np.sin(wg * te))
+    eps = epar / ta if ta > 0 else 0.0
+    g = np.exp(-eps * (1 - te)) if ta > 0 else 0.0
+
+    def e(t):
+        if t <= te:
+            return e0 * np.exp(alpha * t) * np.sin(wg * t)
+        if ta <= 0:
+            return 0.0
+        return -(np.exp(-eps * (t - te)) - g) / (1 - g)
+    return e
+
+
+def lf_parameters(te, am, ta):
+    """epar and alpha by root finding on the defining equations (the mean by quadrature)."""
+    if ta > 0:
+        epar = optimize.brentq(lambda x: np.exp(-x * (1 - te) / ta) + x - 1, 1e-9, 1.1, xtol=1e-15)
+    else:
+        epar = 1.0
+
+    def mean(alpha):
+        e = lf_pulse(te, am, ta, alpha, epar)
+        pts = [te]
+        return integrate.quad(e, 0, 1, points=pts, limit=200, epsabs=1e-13, epsrel=1e-13)[0]
+    alpha = optimize.brentq(mean, -20.0, 20.0, xtol=1e-13)
+    return epar, alpha
+
+
+def write_lf():
+    with open(os.path.join(OUTDIR, "envelope_lf.txt"), "w") as f:
+        f.write("# case: te am ta epar alpha; spectrum re im at w = 2 pi k, k = 0 .. 30 (Ee = 1)\n")
+        for te, am, ta in ((0.65, 0.745, 0.038), (0.6, 0.7, 0.0), (0.5, 0.8, 0.1)):
+            te, am, ta = (float(np.float32(v)) for v in (te, am, ta))
+            epar, alpha = lf_parameters(te, am, ta)
+            e = lf_pulse(te, am, ta, alpha, epar)
+            f.write(f"case {te!r} {am!r} {ta!r} {epar!r} {alpha!r}\n")
+            vals = []
+            for k in range(31):
+                w = 2 * np.pi * k
+                re = integrate.quad(lambda t: e(t) * np.cos(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
+                im = integrate.quad(lambda t: -e(t) * np.sin(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
+                vals += [re, im]
+            f.write("spec " + " ".join(repr(float(v)) for v in vals) + "\n")
+
+
+def write_lsf():
+    rng = np.random.default_rng(6)
+    x = test_signal(1024, np.random.default_rng(2))
+    r = biased_autocorr(x, 30)
+    a = np.concatenate([[1.0], solve_toeplitz(r[:30], -r[1:31])])
+    a1 = np.concatenate([a, [0.0]])
+    a2 = a1[::-1]
+    angles = []
+    for poly in (a1 + a2, a1 - a2):
+        for z in np.roots(poly):
+            w = np.angle(z)
+            if 1e-9 < w < np.pi - 1e-9:
+                angles.append(w)
+    with open(os.path.join(OUTDIR, "envelope_lsf.txt"), "w") as f:
+        f.write("# lsf: a0..ap then the LSF; roots: coefficients | re im pairs sorted by (re, im);\n"
+                "# deconv: b | a | quotient; filter: b | a | zi | x | y\n")
+        f.write("lsfa " + " ".join(repr(float(v)) for v in a) + "\n")
+        f.write("lsf " + " ".join(repr(float(v)) for v in sorted(angles)) + "\n")
+        for c in ([1.0, -6.0, 11.0, -6.0], [2.0, 0.5, -1.0, 3.0, 0.25, -0.7], rng.uniform(-1, 1, 9)):
+            rts = sorted(np.roots(c), key=lambda z: (round(z.real, 9), z.imag))
+            f.write("rootsc " + " ".join(repr(float(v)) for v in c) + "\n")
+            f.write("rootsr " + " ".join(f"{float(z.real)!r} {float(z.imag)!r}" for z in rts) + "\n")
+        for b, d in ((rng.uniform(-1, 1, 7), [1.0, -0.5]), (rng.uniform(-1, 1, 9), [2.0, 0.3, -0.4])):
+            q, _ = sps.deconvolve(b, d)
+            f.write("deconvb " + " ".join(repr(float(v)) for v in b) + "\n")
+            f.write("deconva " + " ".join(repr(float(v)) for v in d) + "\n")
+            f.write("deconvq " + " ".join(repr(float(v)) for v in q) + "\n")
+        b, d = [0.5, -0.2, 0.1], [2.0, -0.6, 0.3]
+        zi = [0.1, -0.05]
+        xin = rng.uniform(-1, 1, 20)
+        # scipy's state is for the normalised filter (a0 = 1), like the kernel's.
+        y, _ = sps.lfilter(b, d, xin, zi=zi)
+        f.write("filterb " + " ".join(repr(float(v)) for v in b) + "\n")
+        f.write("filtera " + " ".join(repr(float(v)) for v in d) + "\n")
+        f.write("filterz " + " ".join(repr(float(v)) for v in zi) + "\n")
+        f.write("filterx " + " ".join(repr(float(v)) for v in xin) + "\n")
+        f.write("filtery " + " ".join(repr(float(v)) for v in y) + "\n")
+
+
+def main():
+    os.makedirs(OUTDIR, exist_ok=True)
+    write_explog()
+    write_lpc()
+    write_dct()
+    write_loudness()
+    write_lf()
+    write_lsf()
+    write_tenv()
+
+
+if __name__ == "__main__":
+    main()
