@@ -20,9 +20,6 @@ namespace {
 // The once-per-process band message of the window set-up.
 std::atomic<bool> bandMessageShown{false};
 
-// One lock for the kernel-wide transient overlap table of every instance.
-std::mutex overlapTableMutex;
-
 int nearestInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
@@ -238,9 +235,9 @@ void Fft::primeQueue() {
 
 void Fft::fillOverlapTable() {
     Globals* g = globals();
-    if (!g->transOverlapIndex.empty()) return;
-    std::lock_guard<std::mutex> lock(overlapTableMutex);
-    if (!g->transOverlapIndex.empty()) return;
+    if (g->transOverlapReady.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(g->transOverlapMutex);
+    if (g->transOverlapReady.load(std::memory_order_relaxed)) return;
     const std::vector<SWindow>& bank = g->windowBank[track()];
     if (bank.empty() || bank.back().size() == 0) ZOREVI_THROW("min/max_elem called for empty vector \n");
     const SWindow& window = bank.back();
@@ -264,6 +261,7 @@ void Fft::fillOverlapTable() {
     }
     g->transOverlapGain = gain;
     g->transOverlapIndex = index;
+    g->transOverlapReady.store(true, std::memory_order_release);
 }
 
 void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
@@ -578,6 +576,8 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     if (input) {
         if (input->fhead.mWindowLength > fftSize)
             MessageDie(LookupMessage("analyse-fft:windowtoobig"), input->fhead.mWindowLength, fftSize);
+        if (input->mFrameClass != eFrameFftFrame)
+            throw tmx_2_99_122::InternalError("Fft::run_analysis::", "input frame without spectra\n", -1);
         const auto& in = static_cast<const FftFrame&>(*input);
         if (!useQueue) {
             const int status = InitProcessing(in, out);

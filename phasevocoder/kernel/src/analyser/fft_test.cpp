@@ -14,6 +14,7 @@
 #include "analyser/raw_fft.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
+#include "modules/later_modules.h"
 #include "testsupport/capture.h"
 #include "tmx/messages.h"
 #include "tmx/exceptions.h"
@@ -723,4 +724,39 @@ TEST(TransientRegions, CompleteMinMaxPosRedividesTransientRuns) {
     EXPECT_EQ(f.mRegionBounds[1], 10);
     EXPECT_EQ(f.mRegionBounds[2], 14);
     EXPECT_EQ(f.mRegionBounds[3], 20);
+}
+
+TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
+    Globals g(0, nullptr);
+    g.analysis1.fftSize = 1024;
+    std::unique_ptr<Module> m(new_fft(&g, &g.analysis1, 0, 0));
+    auto* a = dynamic_cast<Module_Analyseur*>(m.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->mName, "FFT analysis module");
+    EXPECT_STREQ(a->runName, "run_fft");
+    EXPECT_EQ(a->mType, eFFT);
+    ASSERT_NE(dynamic_cast<Fft*>(a->algorithm), nullptr);
+    EXPECT_EQ(analyser_delay_settings(a).preserveTransients, false);
+    struct Case {
+        void (*configure)(Globals&);
+        const char* named;
+    };
+    const Case cases[] = {
+        {[](Globals& x) { x.analysis1.preserveTrans = true; }, "transient detection"},
+        {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod"},
+        {[](Globals& x) { x.params.shape = 1; }, "-shape"},
+        {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
+        {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition"},
+    };
+    for (const Case& c : cases) {
+        Globals h(0, nullptr);
+        h.analysis1.fftSize = 1024;
+        c.configure(h);
+        try {
+            delete new_fft(&h, &h.analysis1, 0, 0);
+            ADD_FAILURE() << c.named << " accepted";
+        } catch (const tmx_2_99_122::InternalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "fft_interface.h"
 #include "globals/globals.h"
 #include "modules/module_codes.h"
+#include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
 namespace {
@@ -153,7 +154,11 @@ std::int32_t Fft_Module::run(bool) {
     out->mCode = eMULTI_REP;
 
     if (in->mIsZero) return runSilent(out, W, req, signal);
-    if (partial) return runPartial(static_cast<const FftFrame*>(in), out, W, req, signal);
+    if (partial) {
+        if (in->mFrameClass != eFrameFftFrame)
+            throw tmx_2_99_122::InternalError("Fft_Module::run::", "partial input frame without spectra\n", -1);
+        return runPartial(static_cast<const FftFrame*>(in), out, W, req, signal);
+    }
 
     if (signal) {
         out->mBD.resize(W);

@@ -263,3 +263,11 @@ TEST(RawFft, EndOfStreamPassesThrough) {
     EXPECT_TRUE(r.out().fhead.mEndOfStream);
     EXPECT_EQ(r.out().mCode, eMULTI_REP);
 }
+
+TEST(RawFft, PartialInputMustCarrySpectra) {
+    RawRig r(512, 512, kPreFftComplex, 48000.0, true);
+    DataFrame plain(514, eMULTI_REP, true, FloatAllocator());
+    plain.fhead.mWindowLength = 512;
+    r.m->mIn = &plain;
+    EXPECT_THROW(r.m->run(true), tmx_2_99_122::InternalError);
+}

@@ -129,6 +129,10 @@ public:
     std::string commandLine;
     zorevi::Container::ZorEVIVectorDC<float> transOverlapIndex;
     zorevi::Container::ZorEVIVectorDC<float> transOverlapGain;
+    // The overlap table above is filled once, by the first analyser that preserves transients,
+    // under this lock; the flag (set last) lets the others skip the lock.
+    std::mutex transOverlapMutex;
+    std::atomic<bool> transOverlapReady{false};
     zorevi::Container::MultiArray<float> envWarpControl;
     bool transferFlag[2] = {false, false};
     std::atomic<bool> windowsReady[2] = {false, false};
