@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "math/ZorvoDspVectorImplementation.h"
 #include "plane/ZorvoGuiPlaneIcons.h"
 
 namespace legacy {
@@ -598,7 +599,7 @@ void PlaneBase::SetGlobalProportion(float proportion) {
 
 void PlaneBase::SetNumAnchors(unsigned count) {
     const std::size_t old = anchors.size();
-    anchors.resize(count);
+    zorvodsp::ResizeOrThrow(anchors, count);
     for (std::size_t i = old; i < anchors.size(); ++i) {
         anchors[i].name = zorvodsp::String(static_cast<unsigned>(i + 1));
         SceneToScreen(anchors[i].position, anchors[i].screenX, anchors[i].screenY);

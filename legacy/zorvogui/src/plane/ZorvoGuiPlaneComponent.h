@@ -35,10 +35,12 @@ struct SourceRecord {
     // The icon rendered at the current source size: sources are drawn on every paint, and a
     // picture is far cheaper to draw than the vector icon with its gradient.
     juce::Image iconImage;
-    // The aperture sector and its 2-pixel outline about (0, 0), for the key (direction, aperture,
-    // radius) they were made for; and the name's glyphs for (font, box side).
+    // The aperture sector with its 2-pixel outline, rendered about the centre of a picture, for
+    // the key (direction, aperture, radius, colour) it was made for; and the name's glyphs for
+    // (font, box side).
     float apertureKey[3] = {0.0f, 0.0f, -1.0f};
-    juce::Path apertureFill, apertureOutline;
+    juce::uint32 apertureArgb = 0;
+    juce::Image apertureImage;
     juce::GlyphArrangement label;
     juce::Font labelFont;
     int labelSide = -1;

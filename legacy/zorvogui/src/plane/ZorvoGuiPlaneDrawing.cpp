@@ -343,21 +343,26 @@ void PlaneComponent::PaintApertures(juce::Graphics& g) {
             continue;
         const float rho = s->orientationMode == 1 ? s->yawOffset
                                                   : s->yaw - std::atan2(s->y, s->x) - 3.1415927f / 2.0f;
-        if (s->apertureKey[0] != rho || s->apertureKey[1] != s->aperture || s->apertureKey[2] != r) {
+        const int half = TruncToInt(r) + 3;  // the picture holds the sector and its outline
+        if (s->apertureKey[0] != rho || s->apertureKey[1] != s->aperture || s->apertureKey[2] != r ||
+            s->apertureArgb != apertureColour.getARGB()) {
+            const float c = static_cast<float>(half);
             juce::Path sector;
-            sector.startNewSubPath(0.0f, 0.0f);
-            sector.addCentredArc(0.0f, 0.0f, r, r, rho, s->aperture, -s->aperture);
+            sector.startNewSubPath(c, c);
+            sector.addCentredArc(c, c, r, r, rho, s->aperture, -s->aperture);
             sector.closeSubPath();
-            s->apertureOutline.clear();
-            juce::PathStrokeType(2.0f).createStrokedPath(s->apertureOutline, sector);
-            s->apertureFill = std::move(sector);
+            s->apertureImage = juce::Image(juce::Image::ARGB, 2 * half, 2 * half, true);
+            juce::Graphics picture(s->apertureImage);
+            picture.setColour(apertureColour);
+            picture.fillPath(sector);
+            picture.strokePath(sector, juce::PathStrokeType(2.0f));
             s->apertureKey[0] = rho;
             s->apertureKey[1] = s->aperture;
             s->apertureKey[2] = r;
+            s->apertureArgb = apertureColour.getARGB();
         }
-        const juce::AffineTransform at = juce::AffineTransform::translation(s->screenX, s->screenY);
-        g.fillPath(s->apertureFill, at);
-        g.fillPath(s->apertureOutline, at);
+        g.setOpacity(1.0f);
+        g.drawImageAt(s->apertureImage, juce::roundToInt(s->screenX) - half, juce::roundToInt(s->screenY) - half);
     }
 }
 

@@ -170,6 +170,36 @@ TEST(ZorvoGuiPlaneDrawing, IconsAndListener) {
     EXPECT_FALSE(plane.GetListenerItem().HitTest(near));
 }
 
+TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
+    // A 4 x 2 picture, red, written as PNG.
+    juce::Image red(juce::Image::ARGB, 4, 2, true);
+    red.clear(red.getBounds(), juce::Colours::red);
+    const juce::File file = juce::File::createTempFile(".png");
+    {
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(stream.openedOk());
+        juce::PNGImageFormat().writeImageToStream(red, stream);
+    }
+    PlaneComponent plane(0, 0, 400);
+    plane.setVisible(true);
+    plane.SetShowBackgroundImage(true);
+    plane.SetBackgroundImageScale(50.0f);  // each picture pixel 0.5 m: 2 x 1 m around the origin
+    plane.SetBackgroundImage(file.getFullPathName());
+    file.deleteFile();
+    ASSERT_TRUE(plane.GetBackgroundImage().isValid());
+    const juce::Image image = PaintOffscreen(plane, "plane-400-background-image");
+    // The picture spans 716 x 358 pixels centred on the origin: rows 21 to 379.
+    EXPECT_GT(CountPixelsIn(image, {0, 30, 400, 340}, juce::Colours::red, 60), 50000);
+    EXPECT_EQ(CountPixelsIn(image, {0, 0, 400, 15}, juce::Colours::red, 60), 0);
+    EXPECT_EQ(CountPixelsIn(image, {0, 385, 400, 15}, juce::Colours::red, 60), 0);
+
+    plane.SetBackgroundImage("relative/name.png");  // only a full path names a file
+    EXPECT_FALSE(plane.GetBackgroundImage().isValid());
+    plane.SetBackgroundImage("/nonexistent/picture.png");
+    EXPECT_FALSE(plane.GetBackgroundImage().isValid());
+    EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
+}
+
 }  // namespace
 }  // namespace zorvogui
 }  // namespace legacy
