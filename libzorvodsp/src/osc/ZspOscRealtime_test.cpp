@@ -4,8 +4,10 @@
 #include "common/ZspExceptions.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscIndexMatching.h"
+#include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
+#include "osc/ZspOscOutputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,45 @@ TEST(OscQueueRealtime, RunningTheQueueNeitherAllocatesNorFreesAndSendersReuseWha
     sendRound(1.0);
     EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, true));
     EXPECT_EQ(recorder.count, 10);
+}
+
+// A packet of the shape a sender repeats (source moves, flags, a long address, a nested bundle,
+// new values each time) decoded into the bundle that held the previous one: once warm, nothing is
+// allocated or freed.
+TEST(OscCodecRealtime, DecodingIntoReusedStorageNeitherAllocatesNorFreesOnceWarm)
+{
+    auto packet = [](int round) {
+        zsp::OscBundle bundle;
+        for (int i = 0; i < 28; ++i)
+            bundle.Add(RealtimeMessage(("/source/" + std::to_string(i + 1) + "/aed " + std::to_string(round) + " 0 2").c_str()));
+        bundle.Add(RealtimeMessage(round % 2 == 0 ? "/dsp/mute true" : "/dsp/mute false"));
+        zsp::OscBundle nested(RealtimeMessage(("/reverb/air/freq " + std::to_string(9000 + round)).c_str()));
+        nested.Add(RealtimeMessage("/preset/name \"hall\""));
+        bundle.AddBundle(nested);
+        zsp::OscOutputStream stream;
+        EXPECT_TRUE(stream.WriteBundle(bundle));
+        return std::vector<char>(stream.GetData(), stream.GetData() + stream.GetDataSize());
+    };
+    zsp::OscBundle reused;
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(reused, bytes.size());
+    }
+    for (int round = 2; round < 5; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        {
+            zsp::testing::AllocationCounter const counter;
+            zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(reused, bytes.size());
+            EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
+            EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+        }
+        ASSERT_EQ(reused.Size(), 30u);
+        EXPECT_EQ(reused[27].GetMessage()->GetArgument(0).GetValueAsDouble(), double(round));
+        EXPECT_EQ(reused[29].GetBundle()->ToString(" ").GetStdString(),
+                  "/reverb/air/freq " + std::to_string(9000 + round) + " /preset/name \"hall\"");
+    }
 }
 
 } // namespace
