@@ -320,7 +320,18 @@ void OscInputStream::readElementInto(OscBundle& bundle, unsigned long index, uns
         }
         if (!isBundle && element.GetMessage() != nullptr)
         {
-            *element.GetMessage() = readMessageWithCheckedSize(size);
+            // Read straight into the message: its argument storage is kept and the arguments are
+            // not moved a second time.
+            OscMessage& message = *element.GetMessage();
+            long long const start = GetPosition();
+            message = OscMessage(ReadAddressPattern());
+            std::string_view const tags = ReadTypeTagString();
+            message.ReserveArguments(tags.size());
+            for (char const tag : tags)
+                message.AddArgument(ReadArgument(tag));
+            if (static_cast<unsigned long>(GetPosition() - start) != size)
+                Fail("OSC input stream format error: wrong element content size encountered while reading message",
+                     ZSP_HERE);
             return;
         }
         element = isBundle ? OscBundle::Element(readBundleWithCheckedSize(size))
