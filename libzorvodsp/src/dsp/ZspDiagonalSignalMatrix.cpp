@@ -4,6 +4,7 @@
 #include "dsp/ZspMatrixMixing.h"
 #include "math/ZspArray.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscMessage.h"
@@ -245,18 +246,16 @@ bool DiagonalSignalMatrix::processChannelMessage(OscMessage const& message)
     if (!linear && !decibels && !name)
         return false;
 
+    // The channel index is read from the address once (a wildcard part is matched per channel).
     bool handled = false;
-    for (unsigned int k = 1; k <= GetNumChannels(); ++k)
-    {
-        if (!OscAddressPattern::matchOscPattern(pattern.GetPattern(1), String(k)))
-            continue;
+    OscIndexMatching::ForEachMatchingIndex(pattern, 1, GetNumChannels(), [&](unsigned long k) {
         if (linear)
-            SetGain(k - 1, value, Immediateness::Ramped);
+            SetGain(static_cast<unsigned int>(k), value, Immediateness::Ramped);
         else if (decibels)
-            SetGain(k - 1, MatrixMixing::DecibelsToGain(value), Immediateness::Ramped);
+            SetGain(static_cast<unsigned int>(k), MatrixMixing::DecibelsToGain(value), Immediateness::Ramped);
         // A channel name is accepted and has no effect here.
         handled = true;
-    }
+    });
     return handled;
 }
 

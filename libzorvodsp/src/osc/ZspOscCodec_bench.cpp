@@ -116,6 +116,33 @@ void BM_OscDecodeMessageReused(benchmark::State& state)
 }
 BENCHMARK(BM_OscDecodeMessageReused);
 
+// A whole packet decoded into the bundle that held the previous one (messages assigned in place):
+// allocation-free once warm.
+void BM_OscDecodeMessageIntoReused(benchmark::State& state)
+{
+    std::vector<char> const packet = Encoded(TypicalMessage());
+    zsp::OscBundle reused;
+    for (auto _ : state)
+    {
+        zsp::OscInputStream(packet.data(), packet.size()).ReadPacketInto(reused, packet.size());
+        benchmark::DoNotOptimize(reused.Size());
+    }
+}
+BENCHMARK(BM_OscDecodeMessageIntoReused);
+
+void BM_OscDecodeBundleIntoReused(benchmark::State& state)
+{
+    std::vector<char> const packet = Encoded(TypicalBundle());
+    zsp::OscBundle reused;
+    for (auto _ : state)
+    {
+        zsp::OscInputStream(packet.data(), packet.size()).ReadPacketInto(reused, packet.size());
+        benchmark::DoNotOptimize(reused.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * (kBundleMessages + 4));
+}
+BENCHMARK(BM_OscDecodeBundleIntoReused);
+
 void BM_OscEncodeBundle(benchmark::State& state)
 {
     zsp::OscBundle const bundle = TypicalBundle();

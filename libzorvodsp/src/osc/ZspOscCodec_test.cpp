@@ -400,3 +400,149 @@ TEST(OscCodec, NumberMessagesEncodeAsTheGeneralForm)
         EXPECT_EQ(Encode(list), expected.bytes) << count;
     }
 }
+
+// ---- decoding into reused storage ----
+
+namespace
+{
+
+// What a whole-packet decoding gives: the bytes of the bundle encoded again and its time tag, or
+// the error text.
+struct PacketOutcome
+{
+    bool failed = false;
+    std::string error;
+    CodecBytes bytes;
+    unsigned long long timeTag = 0;
+};
+
+PacketOutcome FreshOutcome(CodecBytes const& packet)
+{
+    PacketOutcome outcome;
+    try
+    {
+        OscBundle const bundle = OscBundle::CreateFromData(reinterpret_cast<char const*>(packet.data()), packet.size());
+        outcome.bytes = Encode(bundle);
+        outcome.timeTag = bundle.GetTimeTag();
+    }
+    catch (zsp::Exception const& error)
+    {
+        outcome.failed = true;
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+PacketOutcome ReusedOutcome(CodecBytes const& packet, OscBundle& reused)
+{
+    PacketOutcome outcome;
+    try
+    {
+        OscInputStream(packet.data(), packet.size()).ReadPacketInto(reused, packet.size());
+        outcome.bytes = Encode(reused);
+        outcome.timeTag = reused.GetTimeTag();
+    }
+    catch (zsp::Exception const& error)
+    {
+        outcome.failed = true;
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+} // namespace
+
+// One bundle decodes packets of changing shapes in turn (messages where bundles were, longer and
+// shorter lists, a message packet after bundles) and holds each time what a fresh decoding gives.
+TEST(OscCodec, DecodingIntoReusedStorageGivesWhatAFreshDecodingGives)
+{
+    OscBundle nested(CodecMessage("/b true"));
+    nested.AddBundle(OscBundle(CodecMessage("/deep/[1-3] 4")));
+    nested.SetTimeTag(77);
+    OscBundle mixed(CodecMessage("/source/1/xyz 1 2.5 \"text\""));
+    mixed.AddBundle(nested);
+    OscMessage withBlob("/blob");
+    withBlob.AddArgument(OscArgument::FromBlob(zsp::MemoryBlock("blobby", 6)));
+    mixed.Add(withBlob);
+    mixed.SetTimeTag(0x0123456789ABCDEFULL);
+    OscBundle swapped(CodecMessage("/reverb/air/freq 9000"));
+    swapped.Add(CodecMessage("/x 1 2 3 4 5 6 7 8 9 10 11"));
+    swapped.Add(CodecMessage("/y \"a text longer than the few characters held inline\""));
+    swapped.AddBundle(OscBundle(CodecMessage("/z")));
+    OscBundle longer;
+    for (int i = 0; i < 30; ++i)
+        longer.Add(CodecMessage(("/source/" + std::to_string(i + 1) + "/aed 10 0 2").c_str()));
+
+    std::vector<CodecBytes> const packets = {
+        Encode(mixed),   Encode(swapped), Encode(CodecMessage("/dsp/mute 1")), Encode(longer), Encode(mixed),
+        Encode(OscBundle()), Encode(swapped), Encode(CodecMessage("/only")), Encode(longer), Encode(mixed)};
+    OscBundle reused;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+    {
+        PacketOutcome const fresh = FreshOutcome(packets[i]);
+        PacketOutcome const again = ReusedOutcome(packets[i], reused);
+        ASSERT_FALSE(fresh.failed) << fresh.error;
+        EXPECT_FALSE(again.failed) << i << ": " << again.error;
+        EXPECT_EQ(again.bytes, fresh.bytes) << i;
+        EXPECT_EQ(again.timeTag, fresh.timeTag) << i;
+    }
+}
+
+// Mutated packets, truncated ones and the refusals of the whole-packet decoder: the reused
+// storage fails with the same text where a fresh decoding fails, and otherwise holds the same
+// bundle, whatever the previous packet left in it.
+TEST(OscCodec, DecodingIntoReusedStorageFailsAsAFreshDecodingFails)
+{
+    OscBundle source(CodecMessage("/source/1/xyz 1 2.5 \"text\""));
+    OscBundle inner(CodecMessage("/b true"));
+    inner.AddBundle(OscBundle(CodecMessage("/deep/[1-3] 4")));
+    source.AddBundle(inner);
+    source.Add(CodecMessage("/c 1 2"));
+    CodecBytes const valid = Encode(source);
+
+    Packet deep = Packet().Bundle(1);
+    for (int i = 1; i < 65; ++i)
+        deep = Packet().Bundle(1).Element(deep);
+    std::vector<CodecBytes> packets = {deep.bytes, Packet().Bundle(1).U32(3).U32(0).bytes,
+                                       Packet().Str("/a b").Str(",").bytes, CodecBytes()};
+    std::mt19937 random(54321);
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        CodecBytes packet = valid;
+        if (trial % 4 == 0)
+            packet.resize(random() % packet.size());
+        int const flips = 1 + static_cast<int>(random() % 3);
+        for (int f = 0; f < flips && !packet.empty(); ++f)
+            packet[random() % packet.size()] = static_cast<unsigned char>(random());
+        packets.push_back(packet);
+        if (trial % 16 == 0)
+            packets.push_back(valid);
+    }
+
+    zsp::testing::ConsoleLogCapture const log;
+    OscBundle reused;
+    int decoded = 0, failed = 0;
+    for (CodecBytes const& packet : packets)
+    {
+        PacketOutcome const fresh = FreshOutcome(packet);
+        PacketOutcome const again = ReusedOutcome(packet, reused);
+        ASSERT_EQ(again.failed, fresh.failed) << fresh.error << again.error;
+        if (fresh.failed)
+        {
+            EXPECT_EQ(again.error, fresh.error);
+            ++failed;
+            continue;
+        }
+        EXPECT_EQ(again.bytes, fresh.bytes);
+        EXPECT_EQ(again.timeTag, fresh.timeTag);
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 100);
+    EXPECT_GT(failed, 100);
+
+    auto const nullRange = CatchException([] {
+        OscBundle bundle;
+        OscInputStream(nullptr, 0).ReadPacketInto(bundle, 0);
+    });
+    EXPECT_EQ(nullRange.text, "OSC input stream: invalid bundle element content");
+}

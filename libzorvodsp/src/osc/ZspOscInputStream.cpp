@@ -120,7 +120,7 @@ void OscInputStream::readPaddingZeros(unsigned long bytesRead)
     SetPosition(static_cast<long long>(start + count));
 }
 
-String OscInputStream::ReadString()
+std::string_view OscInputStream::readStringView()
 {
     unsigned long const left = remaining();
     if (left < 4)
@@ -133,11 +133,12 @@ String OscInputStream::ReadString()
         Fail("OSC input stream exhausted before finding null terminator of string", ZSP_HERE);
     }
     unsigned long const length = static_cast<unsigned long>(terminator - (m_bytes + start));
-    String text(std::string_view(reinterpret_cast<char const*>(m_bytes + start), length));
     SetPosition(static_cast<long long>(start + length + 1));
     readPaddingZeros(length + 1);
-    return text;
+    return std::string_view(reinterpret_cast<char const*>(m_bytes + start), length);
 }
+
+String OscInputStream::ReadString() { return String(readStringView()); }
 
 MemoryBlock OscInputStream::ReadBlob()
 {
@@ -156,7 +157,14 @@ MemoryBlock OscInputStream::ReadBlob()
 
 // ---- messages ----
 
-OscAddressPattern OscInputStream::ReadAddressPattern() { return OscAddressPattern(ReadString()); }
+OscAddressPattern OscInputStream::ReadAddressPattern()
+{
+    // The text goes through one kept buffer per thread: an address seen before is then copied
+    // from the table of parsed patterns without allocating, however long it is.
+    thread_local String text;
+    text.GetStdString().assign(readStringView());
+    return OscAddressPattern(text);
+}
 
 std::string_view OscInputStream::ReadTypeTagString()
 {
@@ -242,7 +250,7 @@ OscBundle OscInputStream::ReadBundle(unsigned long limit)
     NestedBundle const level(m_bundleDepth);
     if (remaining() < 16)
         Fail("OSC input stream exhausted while reading bundle", ZSP_HERE);
-    if (ReadString() != "#bundle")
+    if (readStringView() != "#bundle")
         Fail("OSC input stream format error: bundle does not start with string '#bundle'", ZSP_HERE);
     OscBundle bundle;
     bundle.SetTimeTag(ReadTimeTag());
@@ -265,7 +273,7 @@ OscBundle OscInputStream::readBundleWithCheckedSize(unsigned long size)
     return bundle;
 }
 
-OscBundle::Element OscInputStream::ReadElement()
+unsigned long OscInputStream::readElementSize()
 {
     if (remaining() < 4)
         Fail("OSC input stream exhausted while reading bundle element size", ZSP_HERE);
@@ -273,21 +281,109 @@ OscBundle::Element OscInputStream::ReadElement()
     if (size >= 0 && size <= 3)
         Fail("OSC input stream format error: invalid bundle element size", ZSP_HERE);
     // A negative size reads as a huge one and fails for lack of bytes.
-    return ReadElementWithKnownSize(static_cast<unsigned long>(size));
+    return static_cast<unsigned long>(size);
 }
 
-OscBundle::Element OscInputStream::ReadElementWithKnownSize(unsigned long size)
+char OscInputStream::elementKind(unsigned long size)
 {
     if (remaining() < size)
         Fail("OSC input stream exhausted while reading bundle element content", ZSP_HERE);
     if (m_bytes == nullptr || IsExhausted())
         Fail("OSC input stream: invalid bundle element content", ZSP_HERE);
     unsigned char const first = m_bytes[GetPosition()];
-    if (first == '#')
-        return OscBundle::Element(readBundleWithCheckedSize(size));
-    if (first == '/')
-        return OscBundle::Element(readMessageWithCheckedSize(size));
+    if (first == '#' || first == '/')
+        return static_cast<char>(first);
     Fail("OSC input stream: invalid bundle element content", ZSP_HERE);
+}
+
+OscBundle::Element OscInputStream::ReadElement() { return ReadElementWithKnownSize(readElementSize()); }
+
+OscBundle::Element OscInputStream::ReadElementWithKnownSize(unsigned long size)
+{
+    if (elementKind(size) == '#')
+        return OscBundle::Element(readBundleWithCheckedSize(size));
+    return OscBundle::Element(readMessageWithCheckedSize(size));
+}
+
+// ---- decoding into reused storage ----
+
+void OscInputStream::readElementInto(OscBundle& bundle, unsigned long index, unsigned long size)
+{
+    bool const isBundle = elementKind(size) == '#';
+    if (index < bundle.Size())
+    {
+        OscBundle::Element& element = bundle[index];
+        if (isBundle && element.GetBundle() != nullptr)
+        {
+            readBundleWithCheckedSizeInto(*element.GetBundle(), size);
+            return;
+        }
+        if (!isBundle && element.GetMessage() != nullptr)
+        {
+            // Read straight into the message: its argument storage is kept and the arguments are
+            // not moved a second time.
+            OscMessage& message = *element.GetMessage();
+            long long const start = GetPosition();
+            message = OscMessage(ReadAddressPattern());
+            std::string_view const tags = ReadTypeTagString();
+            message.ReserveArguments(tags.size());
+            for (char const tag : tags)
+                message.AddArgument(ReadArgument(tag));
+            if (static_cast<unsigned long>(GetPosition() - start) != size)
+                Fail("OSC input stream format error: wrong element content size encountered while reading message",
+                     ZSP_HERE);
+            return;
+        }
+        element = isBundle ? OscBundle::Element(readBundleWithCheckedSize(size))
+                           : OscBundle::Element(readMessageWithCheckedSize(size));
+        return;
+    }
+    bundle.AddElement(isBundle ? OscBundle::Element(readBundleWithCheckedSize(size))
+                               : OscBundle::Element(readMessageWithCheckedSize(size)));
+}
+
+void OscInputStream::readBundleInto(OscBundle& bundle, unsigned long limit)
+{
+    NestedBundle const level(m_bundleDepth);
+    if (remaining() < 16)
+        Fail("OSC input stream exhausted while reading bundle", ZSP_HERE);
+    if (readStringView() != "#bundle")
+        Fail("OSC input stream format error: bundle does not start with string '#bundle'", ZSP_HERE);
+    bundle.SetTimeTag(ReadTimeTag());
+    unsigned long consumed = 16;
+    unsigned long count = 0;
+    while (limit > 16 && consumed < limit && !IsExhausted())
+    {
+        long long const start = GetPosition();
+        readElementInto(bundle, count, readElementSize());
+        ++count;
+        consumed += static_cast<unsigned long>(GetPosition() - start);
+    }
+    // The elements this packet did not fill, the last first.
+    while (bundle.Size() > count)
+        bundle.GetStorage().pop_back();
+}
+
+void OscInputStream::readBundleWithCheckedSizeInto(OscBundle& bundle, unsigned long size)
+{
+    long long const start = GetPosition();
+    readBundleInto(bundle, size >= 4 ? size - 4 : 0);
+    if (static_cast<unsigned long>(GetPosition() - start) != size)
+        Fail("OSC input stream format error: wrong element content size encountered while reading bundle", ZSP_HERE);
+}
+
+void OscInputStream::ReadPacketInto(OscBundle& destination, unsigned long size)
+{
+    if (elementKind(size) == '#')
+    {
+        readBundleWithCheckedSizeInto(destination, size);
+        return;
+    }
+    // A message packet: a bundle of that one message, with the time tag of a new bundle.
+    readElementInto(destination, 0, size);
+    while (destination.Size() > 1)
+        destination.GetStorage().pop_back();
+    destination.SetTimeTag(OscBundle::kImmediately);
 }
 
 // ---- whole packets ----

@@ -58,8 +58,26 @@ public:
     OscMessage readMessageWithCheckedSize(unsigned long size);
     OscBundle readBundleWithCheckedSize(unsigned long size);
 
+    // The whole packet of `size` bytes decoded into `destination`, with the result and the errors
+    // of OscBundle::CreateFromData, but reusing what the destination holds: a message element is
+    // assigned in place and a nested bundle refilled, so a packet of the shape decoded before
+    // (addresses seen before, at most OscArgumentList::kInline arguments, strings short enough
+    // to be held inside their text object, no blobs) allocates and frees nothing. After a
+    // failure the destination holds an unspecified part of the packet.
+    void ReadPacketInto(OscBundle& destination, unsigned long size);
+
 private:
     unsigned long remaining() const noexcept;
+    // A string's bytes in the caller's memory (checked and padded as ReadString reads them).
+    std::string_view readStringView();
+    // A bundle element's size (at least 4), as ReadElement reads it.
+    unsigned long readElementSize();
+    // '#' for a bundle, '/' for a message of `size` bytes at the current position; fails as
+    // ReadElementWithKnownSize does for anything else.
+    char elementKind(unsigned long size);
+    void readBundleInto(OscBundle& bundle, unsigned long limit);
+    void readBundleWithCheckedSizeInto(OscBundle& bundle, unsigned long size);
+    void readElementInto(OscBundle& bundle, unsigned long index, unsigned long size);
 
     unsigned char const* m_bytes;
     unsigned long m_size;

@@ -4,8 +4,11 @@
 #include "common/ZspExceptions.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscIndexMatching.h"
+#include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
+#include "osc/ZspOscOutputStream.h"
+#include "osc/ZspThreadSafeOscBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,117 @@ TEST(OscQueueRealtime, RunningTheQueueNeitherAllocatesNorFreesAndSendersReuseWha
     sendRound(1.0);
     EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, true));
     EXPECT_EQ(recorder.count, 10);
+}
+
+// A packet of the shape a sender repeats (source moves, flags, a long address, a nested bundle,
+// new values each time) decoded into the bundle that held the previous one: once warm, nothing is
+// allocated or freed.
+TEST(OscCodecRealtime, DecodingIntoReusedStorageNeitherAllocatesNorFreesOnceWarm)
+{
+    auto packet = [](int round) {
+        zsp::OscBundle bundle;
+        for (int i = 0; i < 28; ++i)
+            bundle.Add(RealtimeMessage(("/source/" + std::to_string(i + 1) + "/aed " + std::to_string(round) + " 0 2").c_str()));
+        bundle.Add(RealtimeMessage(round % 2 == 0 ? "/dsp/mute true" : "/dsp/mute false"));
+        zsp::OscBundle nested(RealtimeMessage(("/reverb/air/freq " + std::to_string(9000 + round)).c_str()));
+        nested.Add(RealtimeMessage("/preset/name \"hall\""));
+        bundle.AddBundle(nested);
+        zsp::OscOutputStream stream;
+        EXPECT_TRUE(stream.WriteBundle(bundle));
+        return std::vector<char>(stream.GetData(), stream.GetData() + stream.GetDataSize());
+    };
+    zsp::OscBundle reused;
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(reused, bytes.size());
+    }
+    for (int round = 2; round < 5; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        {
+            zsp::testing::AllocationCounter const counter;
+            zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(reused, bytes.size());
+            EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
+            EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+        }
+        ASSERT_EQ(reused.Size(), 30u);
+        EXPECT_EQ(reused[27].GetMessage()->GetArgument(0).GetValueAsDouble(), double(round));
+        EXPECT_EQ(reused[29].GetBundle()->ToString(" ").GetStdString(),
+                  "/reverb/air/freq " + std::to_string(9000 + round) + " /preset/name \"hall\"");
+    }
+}
+
+// A packet's hand-over to the audio thread: the sender decodes it into its kept bundle and
+// queues it; the queue copies it into a bundle that ran before. Once warm, neither side
+// allocates or frees, and every message of the packet runs.
+TEST(OscQueueRealtime, HandingOverADecodedPacketNeitherAllocatesNorFreesOnEitherSide)
+{
+    auto packet = [](int round) {
+        zsp::OscBundle bundle;
+        for (int i = 0; i < 16; ++i)
+            bundle.Add(RealtimeMessage(("/source/" + std::to_string(i + 1) + "/x " + std::to_string(round)).c_str()));
+        zsp::OscBundle nested(RealtimeMessage("/reverb/air/freq 1"));
+        bundle.AddBundle(nested);
+        zsp::OscOutputStream stream;
+        EXPECT_TRUE(stream.WriteBundle(bundle));
+        return std::vector<char>(stream.GetData(), stream.GetData() + stream.GetDataSize());
+    };
+    RealtimeRecorder recorder;
+    zsp::OscBundle decoded; // the sender's
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(decoded, bytes.size());
+        recorder.AddToQueue(decoded);
+        recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+    }
+    for (int round = 4; round < 8; ++round)
+    {
+        std::vector<char> const bytes = packet(round);
+        {
+            zsp::testing::AllocationCounter const sender;
+            zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(decoded, bytes.size());
+            recorder.AddToQueue(decoded);
+            EXPECT_EQ(sender.GetCount(), 0u) << "round " << round;
+            EXPECT_EQ(sender.GetFreeCount(), 0u) << "round " << round;
+        }
+        recorder.sum = 0.0;
+        recorder.count = 0;
+        zsp::testing::AllocationCounter const owner;
+        EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false));
+        EXPECT_EQ(owner.GetCount(), 0u) << "round " << round;
+        EXPECT_EQ(owner.GetFreeCount(), 0u) << "round " << round;
+        EXPECT_EQ(recorder.count, 17);
+        EXPECT_DOUBLE_EQ(recorder.sum, 16.0 * round + 1.0);
+    }
+}
+
+// A bundle copied into a handed-back bundle of another shape (messages where bundles were,
+// longer and shorter) is the same deep copy a fresh element holds.
+TEST(OscQueueRealtime, ABundleCopiedIntoAHandedBackOneEqualsTheBundle)
+{
+    zsp::OscBundle a(RealtimeMessage("/a 1 2 3"));
+    zsp::OscBundle inner(RealtimeMessage("/b/c \"text\""));
+    inner.SetTimeTag(99);
+    a.AddBundle(inner);
+    a.Add(RealtimeMessage("/d true"));
+    zsp::OscBundle b(inner);
+    b.Add(RealtimeMessage("/e 4"));
+    b.AddBundle(zsp::OscBundle(RealtimeMessage("/f")));
+    b.SetTimeTag(7);
+    zsp::OscBundle const empty;
+    zsp::OscBundle target;
+    for (zsp::OscBundle const* source : std::vector<zsp::OscBundle const*>{&a, &b, &a, &empty, &b, &inner, &a})
+    {
+        zsp::ThreadSafeOscBundle::CopyReusing(target, *source);
+        zsp::OscOutputStream copied, original;
+        EXPECT_TRUE(copied.WriteBundle(target));
+        EXPECT_TRUE(original.WriteBundle(*source));
+        EXPECT_EQ(std::string(copied.GetData(), copied.GetDataSize()),
+                  std::string(original.GetData(), original.GetDataSize()));
+        EXPECT_EQ(target.GetTimeTag(), source->GetTimeTag());
+    }
 }
 
 } // namespace

@@ -41,14 +41,49 @@ public:
         m_bundle.AddElement(std::move(element));
     }
 
-    // Appends a deep copy of the bundle as one nested element (not flattened).
+    // Appends a deep copy of the bundle as one nested element (not flattened), into a
+    // handed-back bundle when there is one.
     template <typename Bundle>
         requires std::is_same_v<std::remove_const_t<Bundle>, OscBundle>
     void add(Bundle& bundle)
     {
         ScopedLock const lock(m_lock);
         recycleSpent();
-        m_bundle.AddBundle(bundle);
+        if (m_freeBundles.IsEmpty())
+        {
+            m_bundle.AddBundle(bundle);
+            return;
+        }
+        OscBundle::Element element(std::move(m_freeBundles.Last()));
+        m_freeBundles.GetStorage().pop_back();
+        CopyReusing(*element.GetBundle(), bundle);
+        m_bundle.AddElement(std::move(element));
+    }
+
+    // Makes `to` a deep copy of `from` (time tag included), assigning messages into its messages
+    // and refilling its nested bundles where the shapes agree.
+    static void CopyReusing(OscBundle& to, OscBundle const& from)
+    {
+        to.SetTimeTag(from.GetTimeTag());
+        unsigned long const count = from.Size();
+        for (unsigned long i = 0; i < count; ++i)
+        {
+            OscBundle::Element const& source = from[i];
+            if (i >= to.Size())
+            {
+                to.AddElement(OscBundle::Element(source));
+                continue;
+            }
+            OscBundle::Element& target = to[i];
+            if (source.GetMessage() != nullptr && target.GetMessage() != nullptr)
+                *target.GetMessage() = *source.GetMessage();
+            else if (source.GetBundle() != nullptr && target.GetBundle() != nullptr)
+                CopyReusing(*target.GetBundle(), *source.GetBundle());
+            else
+                target = source;
+        }
+        while (to.Size() > count)
+            to.GetStorage().pop_back();
     }
 
     bool IsEmpty()
@@ -103,8 +138,9 @@ public:
     CriticalSection& GetLock() noexcept { return m_lock; }
 
 private:
-    // Handed-back messages kept for reuse; beyond this many they are destroyed.
+    // Handed-back messages and bundles kept for reuse; beyond this many they are destroyed.
     static constexpr unsigned long kMaximumFreeMessages = 1024;
+    static constexpr unsigned long kMaximumFreeBundles = 64;
 
     void swapInto(OscBundle& destination) noexcept
     {
@@ -119,8 +155,12 @@ private:
         if (m_spent.IsEmpty())
             return;
         for (OscBundle::Element& element : m_spent)
+        {
             if (element.GetMessage() != nullptr && m_free.Size() < kMaximumFreeMessages)
                 m_free.EmplaceBack(std::move(element));
+            else if (element.GetBundle() != nullptr && m_freeBundles.Size() < kMaximumFreeBundles)
+                m_freeBundles.EmplaceBack(std::move(element));
+        }
         m_spent.Clear();
     }
 
@@ -128,6 +168,7 @@ private:
     OscBundle m_bundle;
     OscBundle m_spent; // handed back by the owner, not yet seen by a sender
     OscBundle m_free;  // message elements to assign new messages into
+    OscBundle m_freeBundles; // bundle elements to copy new bundles into
 };
 
 } // namespace zsp

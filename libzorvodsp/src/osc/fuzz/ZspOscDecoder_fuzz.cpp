@@ -3,16 +3,19 @@
 // Any packet must either decode or fail with the library's exception: no crash, no sanitizer
 // report, no other exception, no hang. A decoded bundle must encode again, and its encoding must
 // be a fixed point of decoding and encoding. Matching every decoded pattern against a few
-// addresses exercises the wildcard matcher on hostile patterns too.
+// addresses exercises the wildcard matcher on hostile patterns too. The same packet decoded into
+// storage that held the previous input gives the same bundle or fails with the same text.
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscAddress.h"
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscOutputStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -48,15 +51,32 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }();
     (void)quiet;
 
+    static zsp::OscBundle reused;
+    bool reusedFailed = false;
+    std::string reusedError;
+    try
+    {
+        zsp::OscInputStream(data, size).ReadPacketInto(reused, size);
+    }
+    catch (zsp::Exception const& error)
+    {
+        reusedFailed = true;
+        reusedError = error.what();
+    }
+
     zsp::OscBundle bundle;
     try
     {
         bundle = zsp::OscBundle::CreateFromData(reinterpret_cast<char const*>(data), size);
     }
-    catch (zsp::Exception const&)
+    catch (zsp::Exception const& error)
     {
+        if (!reusedFailed || reusedError != error.what())
+            __builtin_trap();
         return 0;
     }
+    if (reusedFailed)
+        __builtin_trap();
 
     MatchEveryPattern(bundle);
     bundle.ToString(", ");
@@ -64,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     zsp::OscOutputStream first;
     if (!Encode(bundle, first))
         __builtin_trap(); // whatever the decoder accepts, the encoder writes
+    zsp::OscOutputStream fromReused;
+    if (!Encode(reused, fromReused) || fromReused.GetDataSize() != first.GetDataSize() ||
+        std::memcmp(fromReused.GetData(), first.GetData(), first.GetDataSize()) != 0 ||
+        reused.GetTimeTag() != bundle.GetTimeTag())
+        __builtin_trap();
     zsp::OscBundle again;
     try
     {
