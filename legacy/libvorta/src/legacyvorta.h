@@ -16,3 +16,8 @@
 #include "reverb/VortaEarly.h"
 #include "reverb/VortaIIRFilter.h"
 #include "reverb/VortaReverb.h"
+// Butterworth design of the near-field filters and its linear algebra (namespace legacy::zorvodsp).
+#include "design/ZorvoDspButterworth.h"
+#include "design/ZorvoDspLinearSolvers.h"
+#include "design/ZorvoDspSecondOrderSections.h"
+#include "design/ZorvoDspStateSpace.h"
