@@ -7,6 +7,7 @@
 #include "geometry/ZorvoDspGeometry.h"
 #include "harmonics/ZorvoDspHoaConventions.h"
 #include "math/ZorvoDspVectorImplementation.h"
+#include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
@@ -222,6 +223,12 @@ Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
         return numSpeakers >= 3 ? new VDbapPanning(numSources, numSpeakers) : nullptr;
     case kPanKnn:
         return numSpeakers >= 2 ? new KnnPanning(numSources, numSpeakers) : nullptr;
+    case kPanBFormat:
+        return numSpeakers == 3 || numSpeakers == 4 ? new AmbisonicPanning(numSources, numSpeakers) : nullptr;
+    case kPanHoa2D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 2) ? new HOA2DPanning(numSources, numSpeakers) : nullptr;
+    case kPanHoa3D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 3) ? new HOA3DPanning(numSources, numSpeakers) : nullptr;
     default:
         return nullptr;
     }
