@@ -1,10 +1,12 @@
 #pragma once
 // The older spatialisation library (namespace legacy::Vorta): panners and their factory, the
 // reverberation engine and its tail blocks.
+#include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKdTree.h"
 #include "pan/VortaKnnPanning.h"
+#include "pan/VortaNfcFilters.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanningTypes.h"
 #include "pan/VortaSimplePanners.h"
