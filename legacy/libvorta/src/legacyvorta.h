@@ -7,6 +7,7 @@
 #include "pan/VortaKdTree.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaNfcFilters.h"
+#include "pan/VortaNfcHoaPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanningTypes.h"
 #include "pan/VortaSimplePanners.h"

@@ -64,6 +64,7 @@ public:
     int GetOrder() const { return order_; }
     int GetNormalization() const { return normalization_; }
     int GetDimension() const { return dimension_; }
+    int GetComputationMode() const { return evaluator_ ? evaluator_->GetPrecisionMode() : 0; }
     // True when the gains are evaluated in double precision (orders above 20 in 3-D, 25 in 2-D).
     bool UsesDoublePrecision() const;
 

@@ -11,6 +11,7 @@
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
+#include "pan/VortaNfcHoaPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaSimplePanners.h"
 #include "pan/VortaVectorBasedPanning.h"
@@ -229,6 +230,15 @@ Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
         return zorvodsp::IsValidHoaChannelCount(numSpeakers, 2) ? new HOA2DPanning(numSources, numSpeakers) : nullptr;
     case kPanHoa3D:
         return zorvodsp::IsValidHoaChannelCount(numSpeakers, 3) ? new HOA3DPanning(numSources, numSpeakers) : nullptr;
+    // Near-field compensation has Bessel roots up to order 40 only.
+    case kPanNfcHoa2D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 2) && zorvodsp::HoaOrderFromNumChannels(numSpeakers, 2) <= 40
+                   ? new NFCHOAPanning2D(numSources, numSpeakers)
+                   : nullptr;
+    case kPanNfcHoa3D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 3) && zorvodsp::HoaOrderFromNumChannels(numSpeakers, 3) <= 40
+                   ? new NFCHOAPanning3D(numSources, numSpeakers)
+                   : nullptr;
     default:
         return nullptr;
     }
