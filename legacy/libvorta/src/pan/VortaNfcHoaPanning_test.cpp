@@ -135,3 +135,33 @@ TEST(LegacyNfcHoaPanning, UnusualPositionsAndLayoutsStayFinite) {
 }  // namespace
 }  // namespace Vorta
 }  // namespace legacy
+
+namespace legacy {
+namespace Vorta {
+namespace {
+
+TEST(LegacyAmbisonicKinds, EveryLayoutSizeRendersFiniteOrFallsBackToSilence) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const zorvodsp::Point3 positions[] = {zorvodsp::Point3::Cartesian(std::numeric_limits<float>::quiet_NaN(), 0, 1),
+                                          zorvodsp::Point3::Cartesian(-inf, inf, 0), zorvodsp::Point3::Cartesian(0, 0, 0),
+                                          zorvodsp::Point3::Cartesian(1e30f, 2e30f, -1e30f)};
+    for (const char* type : {"bformat", "hoa2d", "hoa3d", "nfchoa2d", "nfchoa3d"}) {
+        for (int speakers : {1, 2, 3, 83, 250}) {
+            SCOPED_TRACE(std::string(type) + " " + std::to_string(speakers));
+            std::unique_ptr<Pan> panner(Pan::Create(2, speakers, type, "direct"));
+            ASSERT_EQ(panner->GetNumSpeakers(), speakers);
+            panner->SetSamplerate(48000.0f);
+            panner->SetBlockSize(64);
+            panner->SetSpeakersRadiusForNFCFilters(inf);
+            for (const zorvodsp::Point3& p : positions) {
+                panner->SetSourcePosition(0, p, false, true);
+                panner->SetSourcePosition(1, p, true, true);
+                NfcHoaSettle(*panner, 1);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Vorta
+}  // namespace legacy
