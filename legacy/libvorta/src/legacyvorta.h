@@ -1,10 +1,13 @@
 #pragma once
 // The older spatialisation library (namespace legacy::Vorta): panners and their factory, the
 // reverberation engine and its tail blocks.
+#include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKdTree.h"
 #include "pan/VortaKnnPanning.h"
+#include "pan/VortaNfcFilters.h"
+#include "pan/VortaNfcHoaPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaPanningTypes.h"
 #include "pan/VortaSimplePanners.h"
@@ -17,3 +20,8 @@
 #include "reverb/VortaIIRFilter.h"
 #include "reverb/VortaReverb.h"
 #include "reverb/VortaChangeRing.h"
+// Butterworth design of the near-field filters and its linear algebra (namespace legacy::zorvodsp).
+#include "design/ZorvoDspButterworth.h"
+#include "design/ZorvoDspLinearSolvers.h"
+#include "design/ZorvoDspSecondOrderSections.h"
+#include "design/ZorvoDspStateSpace.h"

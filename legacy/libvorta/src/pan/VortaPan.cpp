@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/ZorvoDspGeometry.h"
 #include "harmonics/ZorvoDspHoaConventions.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaPanningTypes.h"

@@ -7,9 +7,11 @@
 #include "geometry/ZorvoDspGeometry.h"
 #include "harmonics/ZorvoDspHoaConventions.h"
 #include "math/ZorvoDspVectorImplementation.h"
+#include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
+#include "pan/VortaNfcHoaPanning.h"
 #include "pan/VortaPan.h"
 #include "pan/VortaSimplePanners.h"
 #include "pan/VortaVectorBasedPanning.h"
@@ -222,6 +224,21 @@ Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
         return numSpeakers >= 3 ? new VDbapPanning(numSources, numSpeakers) : nullptr;
     case kPanKnn:
         return numSpeakers >= 2 ? new KnnPanning(numSources, numSpeakers) : nullptr;
+    case kPanBFormat:
+        return numSpeakers == 3 || numSpeakers == 4 ? new AmbisonicPanning(numSources, numSpeakers) : nullptr;
+    case kPanHoa2D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 2) ? new HOA2DPanning(numSources, numSpeakers) : nullptr;
+    case kPanHoa3D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 3) ? new HOA3DPanning(numSources, numSpeakers) : nullptr;
+    // Near-field compensation has Bessel roots up to order 40 only.
+    case kPanNfcHoa2D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 2) && zorvodsp::HoaOrderFromNumChannels(numSpeakers, 2) <= 40
+                   ? new NFCHOAPanning2D(numSources, numSpeakers)
+                   : nullptr;
+    case kPanNfcHoa3D:
+        return zorvodsp::IsValidHoaChannelCount(numSpeakers, 3) && zorvodsp::HoaOrderFromNumChannels(numSpeakers, 3) <= 40
+                   ? new NFCHOAPanning3D(numSources, numSpeakers)
+                   : nullptr;
     default:
         return nullptr;
     }

@@ -79,7 +79,7 @@ TEST(LegacyPanningFactory, CreateRulesFallbacksAndStamps) {
         {1, 1, kPanKnn, 0, IsA<NullPanning>, 22, 0},
         {1, 2, kPanKnn, 0, IsA<KnnPanning>, 20, 0},
         // Kinds this library does not build render silence.
-        {1, 9, kPanHoa2D, 0, IsA<NullPanning>, 22, 0},
+        {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
         {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
     };
     for (const Case& c : cases) {

@@ -136,6 +136,8 @@ void AssociatedLegendreTable(std::vector<double>& out, int order, double x, int 
 
 double NormalizationConversionFactor(int l, int m, int from, int to) {
     if (from == to) return 1.0;
+    // Only codes 0 to 6 are conversions; any other would recurse through SN3D for ever.
+    if (from < Unnormalized || from > RONB || to < Unnormalized || to > RONB) return 1.0;
     if (from == N3D && to == SN3D) return 1.0 / std::sqrt(2.0 * l + 1.0);
     if (from == SN3D && to == N3D) return std::sqrt(2.0 * l + 1.0);
     if (from == FuMa && to == SN3D) return fumaToSn3d(l, m);
@@ -312,6 +314,143 @@ void SphericalHarmonics::SetPrecisionMode(int precision) {
 }
 
 void SphericalHarmonics::SetPrecisionModeByName(const String& name) { SetPrecisionMode(PrecisionFromString(name)); }
+
+// Double-precision forms: the same functions as above without the final rounding to float,
+// for the orders where float harmonics lose their accuracy (ambisonic encoding above order 20).
+
+double SqrtTwoLPlusOne(unsigned l) {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(61);
+        for (unsigned i = 0; i <= 60; ++i) t[i] = std::sqrt(2.0 * i + 1.0);
+        return t;
+    }();
+    return l <= 60 ? table[l] : std::sqrt(2.0 * l + 1.0);
+}
+
+double AssociatedLegendreDouble(int l, int m, double x, const int& mode) {
+    if (l < std::abs(m)) return 0.0;
+    return NormalizedAssociatedLegendre(l, m, x, mode);
+}
+
+void AssociatedLegendreAllDouble(std::vector<double>& out, unsigned order, double x, const int& mode) {
+    const int n = static_cast<int>(order);
+    ResizeOrThrow(out, static_cast<size_t>((n + 1) * (n + 1)));
+    for (int l = 0; l <= n; ++l)
+        for (int am = 0; am <= l; ++am) {
+            const double value = l == 0 ? 1.0 : fullyNormalizedLegendre(l, am, x);
+            out[static_cast<size_t>(l * l + l + am)] = value * SphericalHarmonicNormalization(l, am, mode);
+            if (am > 0) out[static_cast<size_t>(l * l + l - am)] = value * SphericalHarmonicNormalization(l, -am, mode);
+        }
+}
+
+Complex<double> ComplexSphericalHarmonicDouble(int l, int m, double theta, double phi, const int& code) {
+    if (code == FuMa || code == RONB) {
+        const int base = code == FuMa ? static_cast<int>(SN3D) : static_cast<int>(Unnormalized);
+        const Complex<double> v = ComplexSphericalHarmonicDouble(l, m, theta, phi, base);
+        return v * NormalizationConversionFactor(l, m, base, code);
+    }
+    if (l < std::abs(m)) return {};
+    double scale = 1.0;
+    int mode = 1;
+    scaleAndMode(l, m, code, scale, mode);
+    const int am = std::abs(m);
+    const double h = scale * AssociatedLegendreDouble(l, am, std::cos(theta), mode);
+    if (m >= 0) return {h * std::cos(m * phi), h * std::sin(m * phi)};
+    const double g = MinusOnePower(am) * h;
+    return {g * std::cos(am * phi), -g * std::sin(am * phi)};
+}
+
+void ComplexSphericalHarmonicsDouble(std::vector<Complex<double>>& out, std::vector<double>& work, unsigned order,
+                                     double theta, double phi, const int& code) {
+    const int n = static_cast<int>(order);
+    ResizeOrThrow(out, static_cast<size_t>((n + 1) * (n + 1)));
+    if (code == FuMa || code == RONB) {
+        const int base = code == FuMa ? static_cast<int>(SN3D) : static_cast<int>(Unnormalized);
+        ComplexSphericalHarmonicsDouble(out, work, order, theta, phi, base);
+        for (int l = 0; l <= n; ++l)
+            for (int m = -l; m <= l; ++m) {
+                Complex<double>& v = out[static_cast<size_t>(l * l + l + m)];
+                v = v * NormalizationConversionFactor(l, m, base, code);
+            }
+        return;
+    }
+    double scale = 1.0;
+    int mode = 1;
+    scaleAndMode(0, 0, code, scale, mode);
+    AssociatedLegendreAllDouble(work, order, std::cos(theta), mode);
+    for (int l = 0; l <= n; ++l)
+        for (int m = -l; m <= l; ++m) {
+            scaleAndMode(l, m, code, scale, mode);
+            const int am = std::abs(m);
+            // The table holds the value of the signed degree; a negative degree takes |m|'s.
+            const double h = scale * work[static_cast<size_t>(l * l + l + am)];
+            Complex<double>& v = out[static_cast<size_t>(l * l + l + m)];
+            if (m >= 0)
+                v = {h * std::cos(m * phi), h * std::sin(m * phi)};
+            else
+                v = {MinusOnePower(am) * h * std::cos(am * phi), -MinusOnePower(am) * h * std::sin(am * phi)};
+        }
+}
+
+namespace {
+double realPart(int m, const Complex<double>& v) { return m >= 0 ? v.re : v.im * MinusOnePower(std::abs(m) + 1); }
+}  // namespace
+
+double SphericalHarmonicAtDouble(int l, int m, const Point3& point, const int& code) {
+    double theta = 0.0, phi = 0.0;
+    directionAngles(point, theta, phi);
+    return realPart(m, ComplexSphericalHarmonicDouble(l, m, theta, phi, code));
+}
+
+void SphericalHarmonicsDouble(std::vector<double>& out, std::vector<Complex<double>>& work, unsigned order,
+                              double theta, double phi, const int& code) {
+    std::vector<double> legendre;
+    ComplexSphericalHarmonicsDouble(work, legendre, order, theta, phi, code);
+    ResizeOrThrow(out, work.size());
+    const int n = static_cast<int>(order);
+    for (int l = 0; l <= n; ++l)
+        for (int m = -l; m <= l; ++m) {
+            const size_t k = static_cast<size_t>(l * l + l + m);
+            out[k] = realPart(m, work[k]);
+        }
+}
+
+void SphericalHarmonicsAtDouble(std::vector<double>& out, std::vector<Complex<double>>& work, unsigned order,
+                                const Point3& point, const int& code) {
+    double theta = 0.0, phi = 0.0;
+    directionAngles(point, theta, phi);
+    SphericalHarmonicsDouble(out, work, order, theta, phi, code);
+}
+
+void SphericalHarmonics::Evaluate(std::vector<float>& out, const Point3& p) {
+    if (precision_ == FastPrecision && evaluator_) {
+        evaluator_->Compute(out, p);
+    } else if (dimension_ == 3) {
+        SphericalHarmonicsAt(out, work_, order_, p, normalization_);
+    } else if (dimension_ == 2) {
+        ResizeOrThrow(out, static_cast<size_t>(2 * order_ + 1));
+        for (int i = 0; i <= 2 * order_; ++i) {
+            int l = 0, m = 0;
+            HoaChannelToOrderDegree(i, 2, IncreasingDegrees, l, m);
+            out[static_cast<size_t>(i)] = SphericalHarmonicAt(l, m, p, normalization_);
+        }
+    }
+}
+
+void SphericalHarmonics::EvaluateDouble(std::vector<double>& out, const Point3& p) {
+    if (precision_ == FastPrecision && evaluator_) {
+        evaluator_->ComputeDouble(out, p);
+    } else if (dimension_ == 3) {
+        SphericalHarmonicsAtDouble(out, workDouble_, static_cast<unsigned>(order_), p, normalization_);
+    } else if (dimension_ == 2) {
+        ResizeOrThrow(out, static_cast<size_t>(2 * order_ + 1));
+        for (int i = 0; i <= 2 * order_; ++i) {
+            int l = 0, m = 0;
+            HoaChannelToOrderDegree(i, 2, IncreasingDegrees, l, m);
+            out[static_cast<size_t>(i)] = SphericalHarmonicAtDouble(l, m, p, normalization_);
+        }
+    }
+}
 
 }  // namespace zorvodsp
 }  // namespace legacy

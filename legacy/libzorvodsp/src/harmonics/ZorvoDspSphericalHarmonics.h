@@ -41,6 +41,19 @@ void SphericalHarmonicsAt(std::vector<float>& out, std::vector<Complex<float>>& 
                           int normalization);
 void ComplexSphericalHarmonicsAt(std::vector<Complex<float>>& out, int order, const Point3& point, int normalization);
 
+// The same functions in double precision (no rounding to float), index l^2 + l + m.
+double SqrtTwoLPlusOne(unsigned l);
+double AssociatedLegendreDouble(int l, int m, double x, const int& mode);
+void AssociatedLegendreAllDouble(std::vector<double>& out, unsigned order, double x, const int& mode);
+Complex<double> ComplexSphericalHarmonicDouble(int l, int m, double theta, double phi, const int& code);
+void ComplexSphericalHarmonicsDouble(std::vector<Complex<double>>& out, std::vector<double>& work, unsigned order,
+                                     double theta, double phi, const int& code);
+double SphericalHarmonicAtDouble(int l, int m, const Point3& point, const int& code);
+void SphericalHarmonicsDouble(std::vector<double>& out, std::vector<Complex<double>>& work, unsigned order,
+                              double theta, double phi, const int& code);
+void SphericalHarmonicsAtDouble(std::vector<double>& out, std::vector<Complex<double>>& work, unsigned order,
+                                const Point3& point, const int& code);
+
 struct TableIndex {
     int row;     // elevation in whole degrees + 90
     int column;  // azimuth (0 towards +y, 90 towards +x) in whole degrees, 0 to 360
@@ -91,6 +104,11 @@ public:
     // Fast: builds the tables (once; later only refreshed); any other value keeps them unused.
     void SetPrecisionMode(int precision);
     void SetPrecisionModeByName(const String& name);
+    // The real harmonics of the direction of p in the evaluator's normalisation: every (l, m) in
+    // ACN order in 3-D, the 2N + 1 horizontal channels in 2-D, the cached tables in fast mode.
+    // Another dimension leaves out as it was. Not for the audio thread (resizes out).
+    void Evaluate(std::vector<float>& out, const Point3& p);
+    void EvaluateDouble(std::vector<double>& out, const Point3& p);
     // Null until the fast mode has been set.
     const SphericalHarmonicsEvaluator* GetEvaluator() const { return evaluator_.get(); }
 
