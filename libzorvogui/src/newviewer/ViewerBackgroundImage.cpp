@@ -42,13 +42,18 @@ void BackgroundImage::SetImage(zsp::String const& path)
     if (found.GetFullPathName().IsEmpty() || !f.existsAsFile())
         throw zsp::exceptions::NoSuchFile(path, ZSP_HERE);
     // The header's size is checked before the decoder allocates the picture.
+    bool decodable = true;
     std::unique_ptr<juce::FileInputStream> stream = f.createInputStream();
     if (stream != nullptr)
-        if (std::optional<ImageSize> const size = ReadImageSizeFromHeader(*stream); size && !IsImageSizeAcceptable(*size))
-            throw zsp::Exception(zsp::String("image too large: ") + path.Quoted('"'), ZSP_HERE);
+        if (std::optional<ImageSize> const size = ReadImageSizeFromHeader(*stream))
+        {
+            if (!IsImageSizeAcceptable(*size))
+                throw zsp::Exception(zsp::String("image too large: ") + path.Quoted('"'), ZSP_HERE);
+            decodable = size->decodable;
+        }
     stream.reset();
     file = found.GetFullPathName();
-    image = juce::ImageFileFormat::loadFrom(f);
+    image = decodable ? juce::ImageFileFormat::loadFrom(f) : juce::Image();
     repaint();
     if (!image.isValid())
         throw zsp::Exception(zsp::String("cannot decode image file ") + path.Quoted('"'), ZSP_HERE);

@@ -215,6 +215,18 @@ TEST(ViewerBackgroundImage, MissingHugeAndUndecodableFiles)
               zsp::String("cannot decode image file ") + quoted(files.notPicture));
     EXPECT_EQ(p.GetFile(), zsp::String(files.notPicture.getFullPathName().toRawUTF8()));
     EXPECT_FALSE(p.GetImage().isValid());
+    // A GIF frame with an LZW code size of 0 (found by fuzzing: the toolkit's decoder writes out
+    // of bounds on it) is not handed to the decoder.
+    juce::File const badGif(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/gif-code-size-0.gif");
+    ASSERT_TRUE(badGif.existsAsFile());
+    EXPECT_EQ(pictureError(view, pictureFileMessage(badGif)), zsp::String("cannot decode image file ") + quoted(badGif));
+    EXPECT_FALSE(p.GetImage().isValid());
+    // A frame of 54018 × 54227 pixels behind a local colour table cut short (found by fuzzing:
+    // the decoder spent seconds allocating it).
+    juce::File const hugeGif(juce::String(ZORVO_SOURCE_DIR) +
+                             "/libzorvogui/fuzz/picture-seeds/gif-huge-frame-local-table.gif");
+    ASSERT_TRUE(hugeGif.existsAsFile());
+    EXPECT_EQ(pictureError(view, pictureFileMessage(hugeGif)), zsp::String("image too large: ") + quoted(hugeGif));
     // The view keeps working.
     EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
     EXPECT_TRUE(p.GetImage().isValid());

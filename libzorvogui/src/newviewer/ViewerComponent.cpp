@@ -46,7 +46,11 @@ ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* mult
     zgui::RegisterAllCommandsForTarget(this);
 }
 
-ViewerComponent::~ViewerComponent() = default;
+ViewerComponent::~ViewerComponent()
+{
+    // The hull leaves the listener list while the list still exists.
+    speakerHull.setVisible(false);
+}
 
 void ViewerComponent::paint(juce::Graphics&) {}
 

@@ -57,41 +57,59 @@ juce::int64 littleEndian16(unsigned char const* p) { return juce::int64(p[0]) | 
 std::optional<ImageSize> gifSize(juce::InputStream& in, unsigned char const* head)
 {
     ImageSize size{littleEndian16(head + 6), littleEndian16(head + 8)};
+    // Data cut short or damaged before the first frame's code size is not decoded at all.
+    ImageSize refused = size;
+    refused.decodable = false;
     if (!in.setPosition(13))
-        return std::nullopt;
+        return refused;
     if ((head[10] & 0x80) != 0 && !in.setPosition(13 + 3 * (juce::int64(2) << (head[10] & 7))))
-        return std::nullopt;
+        return refused;
     for (int blocks = 0; blocks < 4096 && !in.isExhausted(); ++blocks)
     {
         unsigned char introducer = 0;
         if (in.read(&introducer, 1) != 1)
-            return std::nullopt;
+            return refused;
         if (introducer == 0x2C)
         {
-            unsigned char d[8];
-            if (in.read(d, 8) != 8)
-                return std::nullopt;
+            unsigned char d[9]; // left, top, width, height, flags
+            if (in.read(d, 9) != 9)
+                return refused;
             size.width = std::max(size.width, littleEndian16(d + 4));
             size.height = std::max(size.height, littleEndian16(d + 6));
+            refused.width = size.width;
+            refused.height = size.height;
+            // A local colour table, then the LZW minimum code size of the frame.
+            if ((d[8] & 0x80) != 0)
+            {
+                juce::int64 const table = 3 * (juce::int64(2) << (d[8] & 7));
+                if (in.getTotalLength() >= 0 && in.getPosition() + table >= in.getTotalLength())
+                    return refused;
+                if (!in.setPosition(in.getPosition() + table))
+                    return refused;
+            }
+            unsigned char codeSize = 0;
+            if (in.read(&codeSize, 1) != 1)
+                return refused;
+            size.decodable = codeSize >= 2 && codeSize <= 8;
             return size;
         }
         if (introducer != 0x21)
-            return size; // trailer or damage: the decoder stops here too
+            return refused; // trailer or damage before any frame
         unsigned char label = 0;
         if (in.read(&label, 1) != 1)
-            return std::nullopt;
+            return refused;
         for (;;) // data sub-blocks up to the empty one
         {
             unsigned char length = 0;
             if (in.read(&length, 1) != 1)
-                return std::nullopt;
+                return refused;
             if (length == 0)
                 break;
             if (!in.setPosition(in.getPosition() + length))
-                return std::nullopt;
+                return refused;
         }
     }
-    return size;
+    return refused;
 }
 
 } // namespace

@@ -14,6 +14,9 @@ struct ImageSize
 {
     juce::int64 width = 0;
     juce::int64 height = 0;
+    // False when the header holds a value the toolkit's decoder mishandles (a GIF frame whose
+    // LZW code size is outside 2 … 8 makes it write out of bounds): such data is not decoded.
+    bool decodable = true;
 };
 
 // The size the header declares, or nothing when the data is none of the known formats or its

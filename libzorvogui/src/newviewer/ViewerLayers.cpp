@@ -11,6 +11,5 @@ Areas::Areas(ViewerComponent& v) : viewer(v) { setInterceptsMouseClicks(false, t
 
 Multis::Multis(ViewerComponent& v) : viewer(v) { setInterceptsMouseClicks(false, true); }
 
-SpeakerHull::SpeakerHull(ViewerComponent& v) : viewer(v) { setInterceptsMouseClicks(false, false); }
 
 } // namespace viewer

@@ -1,5 +1,5 @@
 // Layers of a view that sit between the decorations and the elements: the rubber-band
-// selection, the areas, the multi-point elements and the loudspeaker hull. Each covers the whole
+// selection, the areas and the multi-point elements. Each covers the whole
 // view. This first form holds their place in the view's stacking, routing and
 // state: none of them draws, takes a message or reports state yet.
 // JUCE message thread only.
@@ -8,6 +8,7 @@
 #include "common/ZguiComponent.h"
 #include "newviewer/ViewerBackgroundImage.h"
 #include "newviewer/ViewerProportions.h"
+#include "newviewer/ViewerSpeakerHull.h"
 
 namespace viewer
 {
@@ -44,18 +45,6 @@ class Multis : public zgui::ComponentWithOscInterface
 {
 public:
     explicit Multis(ViewerComponent& view);
-    void paint(juce::Graphics&) override {}
-    ViewerComponent& GetViewer() const noexcept { return viewer; }
-
-private:
-    ViewerComponent& viewer;
-};
-
-// The outline around the loudspeakers, hidden at first.
-class SpeakerHull : public zgui::ComponentWithOscInterface
-{
-public:
-    explicit SpeakerHull(ViewerComponent& view);
     void paint(juce::Graphics&) override {}
     ViewerComponent& GetViewer() const noexcept { return viewer; }
 
