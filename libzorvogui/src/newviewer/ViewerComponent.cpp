@@ -1,6 +1,7 @@
 #include "newviewer/ViewerComponent.h"
 
 #include "common/ZguiCommon.h"
+#include "newviewer/ViewerMultiView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,8 @@ ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* mult
     for (juce::Component* layer : std::initializer_list<juce::Component*>{&hoaFields, &subwoofers, &speakers,
                                                                           &listenerElement, &stereoPairs, &sources})
         addAndMakeVisible(layer);
-    // A view alone has the settings panel and its gear button (in a multi view only the first).
-    if (multiViewer == nullptr)
+    // Only a view alone, or the first view of a multi view, has the settings panel and its gear.
+    if (multiViewer == nullptr || &multiViewer->GetFirstView() == this)
     {
         settingsButton.setTooltip("settings");
         addChildComponent(panelSettings);
@@ -46,7 +47,11 @@ ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* mult
     zgui::RegisterAllCommandsForTarget(this);
 }
 
-ViewerComponent::~ViewerComponent() = default;
+ViewerComponent::~ViewerComponent()
+{
+    // The hull leaves the listener list while the list still exists.
+    speakerHull.setVisible(false);
+}
 
 void ViewerComponent::paint(juce::Graphics&) {}
 

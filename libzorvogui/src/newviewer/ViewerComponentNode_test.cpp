@@ -150,8 +150,8 @@ TEST(ViewerComponentNode, StateOfAFreshViewInPartOrder)
     EXPECT_EQ(patterns[2], zsp::String("/stereo/number"));
     EXPECT_EQ(patterns[3], zsp::String("/subwoofer/number"));
     char const* const order[] = {"/listener/", "/listener/headphones/visible", "/microphone/number",
-                                 "/eigenmike/number", "/format", "/background/color", "/display/", "/axis/",
-                                 "/grid/", "/legend/", "/ruler/", "/hoa/number", "/anchor/number", "/phone/number"};
+                                 "/eigenmike/number", "/format", "/background/color", "/backgroundimage/", "/display/", "/axis/",
+                                 "/grid/", "/legend/", "/emphasis/", "/ruler/", "/hoa/number", "/anchor/number", "/phone/number", "/speakerhull/"};
     unsigned long previous = 3;
     for (char const* root : order)
     {
@@ -160,9 +160,9 @@ TEST(ViewerComponentNode, StateOfAFreshViewInPartOrder)
         EXPECT_GT(at, previous) << root;
         previous = at;
     }
-    EXPECT_EQ(patterns.back(), zsp::String("/phone/number"));
+    EXPECT_EQ(patterns.back(), zsp::String("/speakerhull/fill/color"));
     // Nothing of the parts that have no state yet, and no common state.
-    for (char const* absent : {"/multi", "/area", "/speakerhull", "/emphasis", "/settings", "/backgroundimage"})
+    for (char const* absent : {"/multi", "/area", "/settings"})
         EXPECT_EQ(nodeTestFirstUnder(patterns, absent), patterns.size()) << absent;
     // The dump played back into a new view gives the same dump.
     viewer::ViewerComponent copy;

@@ -1,4 +1,5 @@
 #include "newviewer/ViewerElement.h"
+#include "newviewer/ViewerMultiView.h"
 
 #include "common/ZguiCommon.h"
 #include "newviewer/ViewerComponent.h"
@@ -237,6 +238,9 @@ void ElementOnVortaViewer::SetPosition(zsp::Point3 const& p, bool notify, bool f
     updatePositionHistory(p);
     viewer.GetProportions().WorldToScreen(screenPosition, position);
     repaint();
+    // A loudspeaker moved by the user may change the page's automatic layout.
+    if (notify && type == speaker && viewer.GetMultiViewer() != nullptr)
+        viewer.GetMultiViewer()->AdjustLayoutForSpeakers();
 }
 
 void ElementOnVortaViewer::SetOrientation(zsp::Quaternion const& q, bool notify, bool force)

@@ -1,4 +1,5 @@
 #include "newviewer/ViewerElements.h"
+#include "newviewer/ViewerMultiView.h"
 
 #include "newviewer/ViewerComponent.h"
 #include "newviewer/ViewerLegend.h"
@@ -340,8 +341,11 @@ void Speakers::notifyPositionsChanged() { sendPositionsAsList("/speakers"); }
 void Speakers::notifyNumberOfElementsChanged() { sendCount(); }
 bool Speakers::processListMessage(zsp::OscMessage const& m, zsp::MessageFlag const& f)
 {
-    // The multi view's layout check after a list of loudspeaker positions comes with the multi view.
-    return processListUnder("/speakers", true, m, f);
+    bool const handled = processListUnder("/speakers", true, m, f);
+    // A list of loudspeaker positions may change the page's automatic layout.
+    if (handled && viewer.GetMultiViewer() != nullptr)
+        viewer.GetMultiViewer()->AdjustLayoutForSpeakers();
+    return handled;
 }
 
 void Subwoofers::notifyPositionsChanged() { sendPositionsAsList("/subwoofers"); }

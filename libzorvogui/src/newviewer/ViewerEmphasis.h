@@ -17,6 +17,12 @@ public:
     // linearly to 1 at 4R.
     double GetEmphasisFactor(ElementOnVortaViewer const& element) const;
 
+    // "/emphasis/source", "/emphasis/speaker", "/emphasis/microphone" with a boolean; nothing is
+    // repainted (the elements read the switches when they draw).
+    bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
+    zsp::OscBundle GetCurrentStateAsOscBundle() const override;
+    zsp::OscDocumentation GetOscDocumentation(bool withCommonMessages) const override;
+
     bool sources = true;
     bool speakers = false;
     bool microphones = false;

@@ -1,30 +1,19 @@
-// Layers of a view that sit between the decorations and the elements: the background picture,
-// the rubber-band selection, the areas, the multi-point elements and the loudspeaker hull. Each
-// covers the whole view. This first form holds their place in the view's stacking, routing and
+// Layers of a view that sit between the decorations and the elements: the rubber-band
+// selection, the areas and the multi-point elements. Each covers the whole
+// view. This first form holds their place in the view's stacking, routing and
 // state: none of them draws, takes a message or reports state yet.
 // JUCE message thread only.
 #pragma once
 
 #include "common/ZguiComponent.h"
+#include "newviewer/ViewerBackgroundImage.h"
 #include "newviewer/ViewerProportions.h"
+#include "newviewer/ViewerSpeakerHull.h"
 
 namespace viewer
 {
 
 class ViewerComponent;
-
-// The picture under the grid.
-class BackgroundImage : public zgui::ComponentWithOscInterface, private Proportions::Listener
-{
-public:
-    explicit BackgroundImage(ViewerComponent& view);
-    ~BackgroundImage() override;
-    void paint(juce::Graphics&) override {}
-
-private:
-    void WorldScreenProportionChanged() override;
-    ViewerComponent& viewer;
-};
 
 // The rubber band; it hears every mouse event of the view as a mouse listener and takes no
 // clicks of its own.
@@ -56,18 +45,6 @@ class Multis : public zgui::ComponentWithOscInterface
 {
 public:
     explicit Multis(ViewerComponent& view);
-    void paint(juce::Graphics&) override {}
-    ViewerComponent& GetViewer() const noexcept { return viewer; }
-
-private:
-    ViewerComponent& viewer;
-};
-
-// The outline around the loudspeakers, hidden at first.
-class SpeakerHull : public zgui::ComponentWithOscInterface
-{
-public:
-    explicit SpeakerHull(ViewerComponent& view);
     void paint(juce::Graphics&) override {}
     ViewerComponent& GetViewer() const noexcept { return viewer; }
 

@@ -1,0 +1,267 @@
+// The background picture: vocabulary, limits, dump, placement, and files that are missing, too
+// large or not pictures.
+#include "newviewer/ViewerComponent.h"
+#include "newviewer/ViewerImageHeader.h"
+#include "newviewer/ViewerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace viewer::testing;
+
+namespace
+{
+
+zsp::String pictureError(viewer::ViewerComponent& view, zsp::OscMessage const& m)
+{
+    try
+    {
+        view.ProcessMessage(m, zsp::MessageFlag());
+    }
+    catch (std::exception const& e)
+    {
+        return zsp::String(e.what());
+    }
+    return zsp::String();
+}
+
+zsp::OscMessage pictureFileMessage(juce::File const& f)
+{
+    zsp::OscMessage m{zsp::OscAddressPattern("/backgroundimage/file")};
+    m.Add(zsp::String(f.getFullPathName().toRawUTF8()));
+    return m;
+}
+
+// Pictures written by JUCE's own writers, and hand-made headers, in a fresh temporary folder.
+struct PictureFiles
+{
+    PictureFiles()
+    {
+        folder.createDirectory();
+        write(png100, juce::PNGImageFormat(), 100, 100);
+        write(png150, juce::PNGImageFormat(), 150, 20);
+        write(jpeg, juce::JPEGImageFormat(), 64, 48);
+        notPicture.replaceWithText("this is not a picture");
+        // A PNG signature and header declaring 20000 × 20000 pixels, nothing after it.
+        unsigned char const hugePng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                         0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0};
+        hugeHeader.replaceWithData(hugePng, sizeof(hugePng));
+        // A GIF of 1 × 1 on screen whose first frame declares 65535 × 65535 pixels.
+        unsigned char const hugeGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
+                                         0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+        hugeFrameGif.replaceWithData(hugeGif, sizeof(hugeGif));
+        // A small valid GIF: 2 × 2, a global table of two colours.
+        unsigned char const smallGif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0, 0, 0, 255, 255,
+                                          255, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 2, 0x84, 0x51, 0, 0x3B};
+        gif.replaceWithData(smallGif, sizeof(smallGif));
+    }
+    ~PictureFiles() { folder.deleteRecursively(); }
+    static void write(juce::File const& f, juce::ImageFileFormat&& format, int w, int h)
+    {
+        juce::Image image(juce::Image::ARGB, w, h, true);
+        image.clear(image.getBounds(), juce::Colours::darkred);
+        f.deleteFile();
+        juce::FileOutputStream out(f);
+        format.writeImageToStream(image, out);
+    }
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("viewer-picture-" + juce::String(juce::Random::getSystemRandom().nextInt64()));
+    juce::File png100 = folder.getChildFile("plan100.png");
+    juce::File png150 = folder.getChildFile("plan150.png");
+    juce::File jpeg = folder.getChildFile("photo.jpg");
+    juce::File gif = folder.getChildFile("tiny.gif");
+    juce::File notPicture = folder.getChildFile("notes.png");
+    juce::File hugeHeader = folder.getChildFile("huge.png");
+    juce::File hugeFrameGif = folder.getChildFile("huge.gif");
+};
+
+} // namespace
+
+TEST(ViewerBackgroundImage, VocabularyLimitsAndDump)
+{
+    viewer::ViewerComponent view;
+    viewer::BackgroundImage& p = view.GetBackgroundImage();
+    struct Case
+    {
+        zsp::OscMessage message;
+        bool handled;
+    };
+    Case const cases[] = {
+        {Msg("/backgroundimage/scale 250"), true},
+        {Msg("/backgroundimage/opacity 7"), true},
+        {Msg("/backgroundimage/angle 0.5"), true},
+        {Msg("/backgroundimage/offset/x -0.25"), true},
+        {Msg("/backgroundimage/offset/y 0.5"), true},
+        {Msg("/backgroundimage/quality \"high\""), true},
+        {Msg("/backgroundimage/clear 1"), false},
+        {Msg("/backgroundimage 1"), false},
+        {Msg("/backgroundimage/scale"), false},
+        {Msg("/backgroundimage/scale 1 2"), false},
+        {Msg("/backgroundimage/scale \"big\""), false},
+        {MsgD("/backgroundimage/scale", std::numeric_limits<double>::quiet_NaN()), false},
+        {MsgD("/backgroundimage/opacity", std::numeric_limits<double>::infinity()), false},
+        {MsgD("/backgroundimage/angle", -std::numeric_limits<double>::infinity()), false},
+        {MsgD("/backgroundimage/offset/x", 1e300), false},
+        {Msg("/backgroundimage/visible 1.5"), false},
+        {Msg("/backgroundimage/file 3"), false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(view.ProcessMessage(c.message, zsp::MessageFlag()), c.handled) << c.message.ToString();
+    EXPECT_FLOAT_EQ(p.GetImageScale(), 2.5f);
+    EXPECT_FLOAT_EQ(p.GetOpacity(), 7.0f); // not limited here
+    EXPECT_EQ(p.GetQuality(), juce::Graphics::highResamplingQuality);
+    EXPECT_EQ(pictureError(view, Msg("/backgroundimage/quality \"HIGH\"")),
+              zsp::String("unknown resampling quality : \"HIGH\""));
+    EXPECT_EQ(p.GetQuality(), juce::Graphics::highResamplingQuality);
+    view.ProcessMessage(Msg("/backgroundimage/scale 800"), zsp::MessageFlag());
+    EXPECT_FLOAT_EQ(p.GetImageScale(), 5.0f);
+    view.ProcessMessage(Msg("/backgroundimage/scale -3"), zsp::MessageFlag());
+    EXPECT_FLOAT_EQ(p.GetImageScale(), 0.0f);
+    view.ProcessMessage(Msg("/backgroundimage/scale 250"), zsp::MessageFlag());
+
+    zsp::OscBundle const state = p.GetCurrentStateAsOscBundle();
+    char const* const expected[] = {"/backgroundimage/file \"\"",    "/backgroundimage/visible true",
+                                    "/backgroundimage/opacity 7",     "/backgroundimage/scale 250",
+                                    "/backgroundimage/angle 0.5",     "/backgroundimage/offset/x -0.25",
+                                    "/backgroundimage/offset/y 0.5", "/backgroundimage/quality \"high\""};
+    ASSERT_EQ(state.Size(), std::size(expected));
+    for (unsigned long i = 0; i < state.Size(); ++i)
+        EXPECT_EQ(state[i].GetMessage()->ToString(), zsp::String(expected[i]));
+    // The dump played into another view gives the same dump.
+    viewer::ViewerComponent copy;
+    for (auto const& e : state)
+        EXPECT_TRUE(copy.ProcessMessage(*e.GetMessage(), zsp::MessageFlag())) << e.GetMessage()->ToString();
+    EXPECT_EQ(copy.GetBackgroundImage().GetCurrentStateAsOscBundle().ToString(zsp::String("\n")),
+              state.ToString(zsp::String("\n")));
+    zsp::OscDocumentation const doc = p.GetOscDocumentation(true);
+    ASSERT_EQ(doc.GetNumEntries(), 8u);
+    EXPECT_EQ(doc.GetEntry(0).pattern.ToString(), zsp::String("/backgroundimage/file"));
+    EXPECT_EQ(doc.GetEntry(7).description, zsp::String("set the resampling quality of the background image (low, medium, high)"));
+}
+
+TEST(ViewerBackgroundImage, LoadingAndPlacement)
+{
+    PictureFiles files;
+    viewer::ViewerComponent view;
+    viewer::BackgroundImage& p = view.GetBackgroundImage();
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
+    ASSERT_TRUE(p.GetImage().isValid());
+    EXPECT_EQ(p.GetFile(), zsp::String(files.png100.getFullPathName().toRawUTF8()));
+    // Scale 100 %: R = 180, k = 358, centred on (300, 300); at 1 % the picture spans 121 … 479.
+    juce::AffineTransform t = p.GetImageTransform();
+    EXPECT_NEAR(t.mat00, 358.0f, 1e-3f);
+    view.ProcessMessage(Msg("/backgroundimage/scale 1"), zsp::MessageFlag());
+    t = p.GetImageTransform();
+    juce::Point<float> a(0.0f, 0.0f), b(100.0f, 100.0f);
+    t.transformPoint(a.x, a.y);
+    t.transformPoint(b.x, b.y);
+    EXPECT_NEAR(a.x, 121.0f, 1e-3f);
+    EXPECT_NEAR(b.x, 479.0f, 1e-3f);
+    EXPECT_NEAR(a.y, 121.0f, 1e-3f);
+    juce::Image const drawn = SnapshotToPng(view, "background-picture-1-percent");
+    // Dark red under the half-transparent grid inside, the grey background outside.
+    EXPECT_LT(drawn.getPixelAt(200, 200).getGreen(), 40);
+    EXPECT_GT(drawn.getPixelAt(100, 200).getGreen(), 150);
+    // 150 wide at 1 %: sw = 1, the picture spans 121 … 658.
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png150), zsp::MessageFlag()));
+    juce::Point<float> right(150.0f, 0.0f);
+    p.GetImageTransform().transformPoint(right.x, right.y);
+    EXPECT_NEAR(right.x, 658.0f, 1e-3f);
+    // A 600 × 400 view: the centre of a 100 × 100 picture stays at y = 300.
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
+    view.setSize(600, 400);
+    juce::Point<float> centre(50.0f, 50.0f);
+    p.GetImageTransform().transformPoint(centre.x, centre.y);
+    EXPECT_NEAR(centre.y, 300.0f, 1e-3f);
+    // JPEG and GIF decode too.
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.jpeg), zsp::MessageFlag()));
+    EXPECT_EQ(p.GetImage().getWidth(), 64);
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.gif), zsp::MessageFlag()));
+    EXPECT_EQ(p.GetImage().getWidth(), 2);
+    // Blank names and "/clear" empty picture and path.
+    EXPECT_TRUE(view.ProcessMessage(Msg("/backgroundimage/file \"   \""), zsp::MessageFlag()));
+    EXPECT_FALSE(p.GetImage().isValid());
+    EXPECT_TRUE(p.GetFile().IsEmpty());
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
+    EXPECT_TRUE(view.ProcessMessage(Msg("/backgroundimage/clear"), zsp::MessageFlag()));
+    EXPECT_FALSE(p.GetImage().isValid());
+    EXPECT_TRUE(p.GetFile().IsEmpty());
+}
+
+TEST(ViewerBackgroundImage, MissingHugeAndUndecodableFiles)
+{
+    PictureFiles files;
+    viewer::ViewerComponent view;
+    viewer::BackgroundImage& p = view.GetBackgroundImage();
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
+    zsp::String const good = p.GetFile();
+    auto quoted = [](juce::File const& f) { return zsp::String(f.getFullPathName().toRawUTF8()).Quoted('"'); };
+
+    // Missing: NoSuchFile, nothing changed.
+    juce::File const missing = files.folder.getChildFile("absent.png");
+    EXPECT_FALSE(pictureError(view, pictureFileMessage(missing)).IsEmpty());
+    EXPECT_EQ(p.GetFile(), good);
+    EXPECT_TRUE(p.GetImage().isValid());
+    // Too large by its header: refused before decoding, nothing changed.
+    for (juce::File const& f : {files.hugeHeader, files.hugeFrameGif})
+    {
+        EXPECT_EQ(pictureError(view, pictureFileMessage(f)), zsp::String("image too large: ") + quoted(f));
+        EXPECT_EQ(p.GetFile(), good);
+        EXPECT_TRUE(p.GetImage().isValid());
+    }
+    // Not a picture: the path is kept with no picture, and the failure is reported.
+    EXPECT_EQ(pictureError(view, pictureFileMessage(files.notPicture)),
+              zsp::String("cannot decode image file ") + quoted(files.notPicture));
+    EXPECT_EQ(p.GetFile(), zsp::String(files.notPicture.getFullPathName().toRawUTF8()));
+    EXPECT_FALSE(p.GetImage().isValid());
+    // A GIF frame with an LZW code size of 0 (found by fuzzing: the toolkit's decoder writes out
+    // of bounds on it) is not handed to the decoder.
+    juce::File const badGif(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/gif-code-size-0.gif");
+    ASSERT_TRUE(badGif.existsAsFile());
+    EXPECT_EQ(pictureError(view, pictureFileMessage(badGif)), zsp::String("cannot decode image file ") + quoted(badGif));
+    EXPECT_FALSE(p.GetImage().isValid());
+    // A frame of 54018 × 54227 pixels behind a local colour table cut short (found by fuzzing:
+    // the decoder spent seconds allocating it).
+    juce::File const hugeGif(juce::String(ZORVO_SOURCE_DIR) +
+                             "/libzorvogui/fuzz/picture-seeds/gif-huge-frame-local-table.gif");
+    ASSERT_TRUE(hugeGif.existsAsFile());
+    EXPECT_EQ(pictureError(view, pictureFileMessage(hugeGif)), zsp::String("image too large: ") + quoted(hugeGif));
+    // The view keeps working.
+    EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
+    EXPECT_TRUE(p.GetImage().isValid());
+}
+
+TEST(ViewerImageHeader, SizesOfTheKnownFormats)
+{
+    PictureFiles files;
+    struct Case
+    {
+        juce::File file;
+        bool known;
+        juce::int64 width, height;
+        bool acceptable;
+    };
+    Case const cases[] = {
+        {files.png100, true, 100, 100, true},    {files.png150, true, 150, 20, true},
+        {files.jpeg, true, 64, 48, true},        {files.gif, true, 2, 2, true},
+        {files.notPicture, false, 0, 0, true},   {files.hugeHeader, true, 20000, 20000, false},
+        {files.hugeFrameGif, true, 65535, 65535, false},
+    };
+    for (Case const& c : cases)
+    {
+        juce::FileInputStream in(c.file);
+        ASSERT_TRUE(in.openedOk());
+        std::optional<viewer::ImageSize> const size = viewer::ReadImageSizeFromHeader(in);
+        EXPECT_EQ(size.has_value(), c.known) << c.file.getFileName();
+        if (size)
+        {
+            EXPECT_EQ(size->width, c.width) << c.file.getFileName();
+            EXPECT_EQ(size->height, c.height) << c.file.getFileName();
+            EXPECT_EQ(viewer::IsImageSizeAcceptable(*size), c.acceptable) << c.file.getFileName();
+        }
+    }
+    EXPECT_TRUE(viewer::IsImageSizeAcceptable({16384, 4096}));
+    EXPECT_FALSE(viewer::IsImageSizeAcceptable({16385, 1}));
+    EXPECT_FALSE(viewer::IsImageSizeAcceptable({16384, 4097})); // above 2^26 pixels
+}
