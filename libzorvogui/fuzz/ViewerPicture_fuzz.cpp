@@ -1,8 +1,9 @@
 // libFuzzer target of the scene view's picture loading: the header size check, then (when the
-// size is acceptable or unknown) the toolkit's decoders, as the background picture loads a file.
+// size is acceptable or unknown) the decoders, as the background picture loads a file.
 // Started with PICTURE_FUZZ_SEED_DIR set, it first writes PNG and JPEG seeds made by the
 // toolkit's own writers into that folder.
 #include "newviewer/ViewerImageHeader.h"
+#include "newviewer/ViewerPictureDecoder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(unsigned char const* data, size_t size)
     if (std::optional<viewer::ImageSize> const s = viewer::ReadImageSizeFromHeader(header);
         s && (!viewer::IsImageSizeAcceptable(*s) || !s->decodable))
         return 0; // refused before decoding
-    juce::Image const image = juce::ImageFileFormat::loadFrom(data, size);
+    juce::Image const image = viewer::DecodePicture(data, size);
     if (image.isValid())
         (void)image.getPixelAt(image.getWidth() - 1, image.getHeight() - 1);
     return 0;

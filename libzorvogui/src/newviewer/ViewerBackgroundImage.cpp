@@ -4,6 +4,7 @@
 #include "newviewer/ViewerComponent.h"
 #include "newviewer/ViewerImageHeader.h"
 #include "newviewer/ViewerOscArguments.h"
+#include "newviewer/ViewerPictureDecoder.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void BackgroundImage::SetImage(zsp::String const& path)
         }
     stream.reset();
     file = found.GetFullPathName();
-    image = decodable ? juce::ImageFileFormat::loadFrom(f) : juce::Image();
+    image = decodable ? DecodePictureFile(f) : juce::Image();
     repaint();
     if (!image.isValid())
         throw zsp::Exception(zsp::String("cannot decode image file ") + path.Quoted('"'), ZSP_HERE);

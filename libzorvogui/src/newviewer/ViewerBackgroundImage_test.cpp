@@ -2,6 +2,7 @@
 // large or not pictures.
 #include "newviewer/ViewerComponent.h"
 #include "newviewer/ViewerImageHeader.h"
+#include "newviewer/ViewerPictureDecoder.h"
 #include "newviewer/ViewerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -227,9 +228,52 @@ TEST(ViewerBackgroundImage, MissingHugeAndUndecodableFiles)
                              "/libzorvogui/fuzz/picture-seeds/gif-huge-frame-local-table.gif");
     ASSERT_TRUE(hugeGif.existsAsFile());
     EXPECT_EQ(pictureError(view, pictureFileMessage(hugeGif)), zsp::String("image too large: ") + quoted(hugeGif));
+    // A PNG with one byte of its sBIT chunk changed (found by fuzzing: the toolkit's PNG reader
+    // crashed the process on it). The damaged ancillary chunk is dropped and the picture loads.
+    juce::File const badSbit(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/png-bad-sbit.png");
+    ASSERT_TRUE(badSbit.existsAsFile());
+    EXPECT_TRUE(pictureError(view, pictureFileMessage(badSbit)).IsEmpty());
+    EXPECT_TRUE(p.GetImage().isValid());
     // The view keeps working.
     EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
     EXPECT_TRUE(p.GetImage().isValid());
+}
+
+// PNG data is decoded apart from the toolkit: the pixels (colour and alpha) of a picture written
+// by the toolkit's PNG writer come back as written; data cut anywhere, or damaged in its pixel
+// data, gives no picture and no crash.
+TEST(ViewerPictureDecoder, PngPixelsAndDamagedData)
+{
+    juce::Image written(juce::Image::ARGB, 7, 5, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            written.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(30 * x), static_cast<juce::uint8>(50 * y),
+                                                  static_cast<juce::uint8>(200 - 20 * x), static_cast<juce::uint8>(255)));
+    written.setPixelAt(3, 2, juce::Colour(static_cast<juce::uint8>(10), 20, 30, static_cast<juce::uint8>(0)));
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat png;
+    ASSERT_TRUE(png.writeImageToStream(written, out));
+    juce::MemoryBlock const bytes = out.getMemoryBlock();
+    ASSERT_TRUE(viewer::IsPngData(bytes.getData(), bytes.getSize()));
+
+    juce::Image const read = viewer::DecodePicture(bytes.getData(), bytes.getSize());
+    ASSERT_TRUE(read.isValid());
+    ASSERT_EQ(read.getWidth(), 7);
+    ASSERT_EQ(read.getHeight(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(read.getPixelAt(x, y).getARGB(), written.getPixelAt(x, y).getARGB()) << x << " " << y;
+
+    for (std::size_t cut : {std::size_t{8}, std::size_t{20}, std::size_t{40}, bytes.getSize() - 13})
+        EXPECT_FALSE(viewer::DecodePicture(bytes.getData(), cut).isValid()) << cut;
+    // Every byte after the signature changed in turn: decoded or refused, never a crash.
+    for (std::size_t i = 8; i < bytes.getSize(); ++i)
+    {
+        juce::MemoryBlock damaged(bytes);
+        static_cast<unsigned char*>(damaged.getData())[i] ^= 0x5a;
+        (void)viewer::DecodePicture(damaged.getData(), damaged.getSize());
+    }
+    EXPECT_FALSE(viewer::IsPngData("GIF89a", 6));
 }
 
 TEST(ViewerImageHeader, SizesOfTheKnownFormats)
