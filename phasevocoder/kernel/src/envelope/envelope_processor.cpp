@@ -1,6 +1,7 @@
 #include "envelope/envelope_processor.h"
 
 #include "envelope/env_component.h"
+#include "envelope/freq_distort.h"
 #include "globals/globals.h"
 #include "globals/records.h"
 #include "tmx/exceptions.h"
@@ -189,6 +190,111 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
         mEnvScaling.mPrev.init_cep_smoothing(mCepSmoothFreq, sampleRate, N);
         mEnvScaling.mCur.init_cep_smoothing(mCepSmoothFreq, sampleRate, N);
         mEnvScaling.mNext.init_cep_smoothing(mCepSmoothFreq, sampleRate, N);
+    }
+}
+
+void EnvelopeProcessor::warpEnvelope(const FrameHeader& header, double transFactor, double paramTime, float f0,
+                                     const AmpComponent& env, const PhaComponent& envPha, AmpComponent& outEnv,
+                                     PhaComponent& outPha)
+{
+    if (env.mvValues.size() == 0)
+        throw tmx_2_99_122::LogicError(" tmx::EnvelopeProcessor::warpEnvelope:: envelope transformation requested but "
+                                       "no envelope available!!",
+                                       tmx_2_99_122::eLogicError, -1);
+    const double T = transFactor;
+    // Other channels of a spectral-domain transposition are transposed elsewhere.
+    const bool applyT = !(std::fabs(T - 1.0) <= 1.1920928955078125e-07 || (mChannel != 0 && mTransMode != 0));
+    const float n = static_cast<float>(mFftSize);
+    const float half = static_cast<float>(mFftSize / 2);
+    auto& target = mWorkAmp;
+    auto& source = mWorkPha;
+    if (mEnvWarping.hasFile() || mEnvWarping.hasRtPos())
+    {
+        mEnvWarping.fct_interpol(header, paramTime);
+        const FBpf_Distortion& pairs = mEnvWarping.mCur;
+        const int count = pairs.mTargetFreq.size();
+        target.resize(count);
+        source.resize(pairs.mSourceFreq.size());
+        for (int k = 0; k < count; ++k)
+            target[k] = static_cast<float>(pairs.mTargetFreq[k] / mSampleRate * n);
+        for (int k = 0; k < source.size(); ++k)
+            source[k] = static_cast<float>(pairs.mSourceFreq[k] / mSampleRate * n);
+        target.setColumn(pairs.mTargetFreq.isColumn());
+        source.setColumn(pairs.mSourceFreq.isColumn());
+        if (applyT)
+        {
+            if (source.size() > 0)
+                for (int k = 0; k < source.size(); ++k)
+                    source[k] *= static_cast<float>(T);
+            else if (count == 0)
+            {
+                target.resize(2);
+                source.resize(2);
+                target[0] = 0;
+                target[1] = half;
+                source[0] = 0;
+                source[1] = static_cast<float>(T * half);
+            }
+        }
+    }
+    else
+    {
+        if (!applyT)
+        {
+            outEnv = env;
+            outPha = envPha;
+            return;
+        }
+        const float limit = mEnvTransLimit;
+        if (limit > 1.1920929e-07f)
+        {
+            float g;
+            if (f0 >= 0)
+                g = n * static_cast<float>((mEnvTransInHz ? limit : limit * f0) * mInvSampleRate);
+            else if (mEnvTransInHz)
+                g = n * static_cast<float>(limit * mInvSampleRate);
+            else
+            {
+                // A factor of the envelope's first peak.
+                const auto& q = env.mvValues;
+                const int a = q.size();
+                int i = a < 3 ? 0 : a - 2;
+                for (int j = 0; j + 2 < a; ++j)
+                    if (q[j + 1] > q[j] && q[j + 1] >= q[j + 2])
+                    {
+                        i = j;
+                        break;
+                    }
+                const float h = (i >= 0 && i + 1 < a - 1) ? getMaxLoc(q[i], q[i + 1], q[i + 2]) : 0.f;
+                g = (static_cast<float>(i + 1) + h) * limit;
+            }
+            target.resize(3);
+            source.resize(3);
+            target[0] = 0;
+            target[1] = g;
+            target[2] = half;
+            source[0] = 0;
+            source[1] = g;
+            source[2] = static_cast<float>(T * half);
+        }
+        else
+        {
+            target.resize(2);
+            source.resize(2);
+            target[0] = 0;
+            target[1] = half;
+            source[0] = 0;
+            source[1] = static_cast<float>(T * half);
+        }
+    }
+    freqDistort(target, source, env.mvValues, outEnv.mvValues);
+    outEnv.enerNormFact = env.enerNormFact;
+    outEnv.mCont = env.mCont;
+    outEnv.mLog = env.mLog;
+    if (mNeedEnvPhase)
+    {
+        freqDistort(target, source, envPha.mvValues, outPha.mvValues);
+        outPha.mCont = envPha.mCont;
     }
 }
 

@@ -51,6 +51,15 @@ public:
     // change (everything size-dependent is rebuilt from scratch).
     void setSize(int N, double sampleRate);
 
+    // outEnv (and, with envelope phases, outPha) = env (envPha) read along the frequency map of
+    // the frame: its transposition factor transFactor (the envelope after transposition by T is
+    // the envelope at T times the frequency), the "-envtr" limit below which nothing moves, or
+    // the warping pairs valid at paramTime (s). f0 in Hz, negative when unknown. Throws
+    // LogicError without an envelope; freqDistort's and the warping set's errors propagate.
+    void warpEnvelope(const FrameHeader& header, double transFactor, double paramTime, float f0,
+                      const AmpComponent& env, const PhaComponent& envPha, AmpComponent& outEnv,
+                      PhaComponent& outPha);
+
     Globals* mGlobals;
     int mChannel;
     int mFftSize = 0;

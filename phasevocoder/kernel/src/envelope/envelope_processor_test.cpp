@@ -2,6 +2,7 @@
 
 #include "globals/globals.h"
 #include "globals/records.h"
+#include "testsupport/tempfile.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using tmx_internal::EnvelopeProcessor;
 
@@ -230,4 +232,161 @@ TEST(EnvelopeProcessorSize, SizingAgainStartsClean)
 
     EXPECT_THROW(proc.setSize(0, 44100.0), tmx_2_99_122::ParameterError);
     EXPECT_THROW(proc.setSize(1024, std::nan("")), tmx_2_99_122::ParameterError);
+}
+
+namespace
+{
+
+// Linear interpolation of v at position p, ends held (an independent reading of the map).
+double warpReadAt(const std::vector<float>& v, double p)
+{
+    if (p <= 0)
+        return v.front();
+    const double last = static_cast<double>(v.size() - 1);
+    if (p >= last)
+        return v.back();
+    const auto i = static_cast<std::size_t>(p);
+    const double f = p - static_cast<double>(i);
+    return v[i] + f * (v[i + 1] - v[i]);
+}
+
+struct WarpFixture
+{
+    Globals g{0, nullptr};
+    ParametresAnalyseur p;
+    EnvelopeProcessor proc{&g, p, false, 0, 0};
+    FrameHeader header{true};
+    EnvelopeProcessor::AmpComponent env, out;
+    EnvelopeProcessor::PhaComponent pha, outPha;
+
+    void load(const std::vector<float>& v)
+    {
+        env.mvValues.resize(static_cast<int>(v.size()));
+        for (std::size_t k = 0; k < v.size(); ++k)
+            env.mvValues[static_cast<int>(k)] = v[k];
+        env.mCont = 15;
+        env.mLog = 1;
+        env.enerNormFact = 0.75f;
+    }
+    void warp(double T, float f0) { proc.warpEnvelope(header, T, 0.0, f0, env, pha, out, outPha); }
+};
+
+} // namespace
+
+TEST(EnvelopeWarp, TranspositionMapsAndCopies)
+{
+    WarpFixture f;
+    f.proc.setSize(8, 44100.0);
+    const std::vector<float> in = {1, 3, 7, 2, 5};
+    f.load(in);
+    f.pha.mvValues.resize(5);
+    for (int k = 0; k < 5; ++k)
+        f.pha.mvValues[k] = 0.5f * static_cast<float>(k);
+    f.pha.mCont = 15;
+
+    // No transposition: an exact copy (values, mask, representation, normalisation).
+    f.warp(1.0, 100.f);
+    ASSERT_EQ(f.out.mvValues.size(), 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(f.out.mvValues[k], in[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(f.out.mCont, 15);
+    EXPECT_TRUE(f.out.isLog());
+    EXPECT_EQ(f.out.enerNormFact, 0.75f);
+
+    // T = 2 on N = 8: bin k reads the envelope at 2k, ends held.
+    f.proc.mNeedEnvPhase = true;
+    f.warp(2.0, 100.f);
+    const float expected[] = {1, 7, 5, 5, 5};
+    for (int k = 0; k < 5; ++k)
+    {
+        EXPECT_FLOAT_EQ(f.out.mvValues[k], expected[k]) << k;
+        EXPECT_FLOAT_EQ(f.outPha.mvValues[k], std::min(1.0f * static_cast<float>(k), 2.0f)) << k;
+    }
+    EXPECT_EQ(f.outPha.mCont, 15);
+
+    // Another channel of a spectral-domain transposition is left as it is.
+    WarpFixture c;
+    c.proc.mChannel = 1;
+    c.proc.mTransMode = 2;
+    c.proc.setSize(8, 44100.0);
+    c.load(in);
+    c.warp(2.0, 100.f);
+    EXPECT_EQ(c.out.mvValues[1], 3.f);
+
+    WarpFixture none;
+    none.proc.setSize(8, 44100.0);
+    EXPECT_THROW(none.warp(2.0, 100.f), tmx_2_99_122::LogicError);
+}
+
+TEST(EnvelopeWarp, LimitBelowWhichNothingMoves)
+{
+    // 200 Hz at 44.1 kHz, N = 1024, T = 0.5: g = 4.6439909; bins 0..4 stay, bin k above reads
+    // g + (k - g)(256 - g)/(512 - g).
+    WarpFixture f;
+    f.proc.setSize(1024, 44100.0);
+    f.proc.mEnvTransInHz = true;
+    f.proc.mEnvTransLimit = 200.f;
+    std::vector<float> in(513);
+    for (std::size_t k = 0; k < in.size(); ++k)
+        in[k] = static_cast<float>(std::sin(0.037 * static_cast<double>(k)) + 0.002 * static_cast<double>(k));
+    f.load(in);
+    f.warp(0.5, -1.f);
+    const double g = 1024.0 * 200.0 / 44100.0;
+    ASSERT_EQ(f.out.mvValues.size(), 513);
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_EQ(f.out.mvValues[k], in[static_cast<std::size_t>(k)]) << k;
+    for (int k = 5; k <= 512; k += 37)
+        EXPECT_NEAR(f.out.mvValues[k], warpReadAt(in, g + (k - g) * (256.0 - g) / (512.0 - g)), 2e-5) << k;
+
+    // A limit above Nyquist makes the target decrease: refused.
+    f.proc.mEnvTransLimit = 30000.f;
+    EXPECT_THROW(f.warp(0.5, 100.f), tmx_2_99_122::ParameterFileError);
+}
+
+TEST(EnvelopeWarp, FactorLimitOfTheFirstPeakWithoutF0)
+{
+    // First peak of an exact parabola at bin 10.25; with the factor 2 the limit is bin 20.5.
+    WarpFixture f;
+    f.proc.setSize(64, 44100.0);
+    f.proc.mEnvTransLimit = 2.f;
+    std::vector<float> in(33);
+    for (std::size_t k = 0; k < in.size(); ++k)
+    {
+        const double d = static_cast<double>(k) - 10.25;
+        in[k] = static_cast<float>(-0.01 * d * d);
+    }
+    f.load(in);
+    f.warp(0.9, -1.f);
+    for (int k = 0; k <= 20; ++k)
+        EXPECT_EQ(f.out.mvValues[k], in[static_cast<std::size_t>(k)]) << k;
+    const double g = 20.5;
+    for (int k = 21; k <= 32; ++k)
+        EXPECT_NEAR(f.out.mvValues[k], warpReadAt(in, g + (k - g) * (28.8 - g) / (32.0 - g)), 1e-4) << k;
+}
+
+TEST(EnvelopeWarp, WarpingPairsCombinedWithTheTransposition)
+{
+    // Pairs (source Hz, target Hz) 0 -> 0 and 2000 -> 4000 at 8 kHz, N = 8 (bins of 1 kHz):
+    // bin k reads the envelope at k/2; with T = 2 the sources double and the map is the identity.
+    pvtest::TempFile file("2\n0.0 0 0 2000 4000\n");
+    WarpFixture f;
+    ASSERT_EQ(f.proc.mEnvWarping.fct_init(file.c_str(), true), 1);
+    f.proc.setSize(8, 8000.0);
+    const std::vector<float> in = {1, 3, 7, 2, 5};
+    f.load(in);
+    f.warp(1.0, 100.f);
+    const float halfRate[] = {1, 2, 3, 5, 7};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(f.out.mvValues[k], halfRate[k]) << k;
+    f.warp(2.0, 100.f);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(f.out.mvValues[k], in[static_cast<std::size_t>(k)]) << k;
+
+    // Decreasing targets are refused.
+    pvtest::TempFile bad("3\n0.0 0 0 1000 5000 2000 4000\n");
+    WarpFixture b;
+    ASSERT_EQ(b.proc.mEnvWarping.fct_init(bad.c_str(), true), 1);
+    b.proc.setSize(8, 8000.0);
+    b.load(in);
+    EXPECT_THROW(b.warp(1.0, 100.f), tmx_2_99_122::ParameterFileError);
 }
