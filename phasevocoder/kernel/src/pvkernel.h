@@ -10,6 +10,7 @@
 #include "envelope/bark_bands.h"
 #include "envelope/env_component.h"
 #include "envelope/env_params.h"
+#include "envelope/envelope_processor.h"
 #include "envelope/fast_explog.h"
 #include "envelope/freq_distort.h"
 #include "envelope/fzero.h"

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ public:
     EqualLoudness<float> equalLoudness;
     bool equalLoudnessReady = false;   // the weights have been computed (under equalLoudnessMutex)
     std::mutex equalLoudnessMutex;
+    // The envelope processors' shared scaling record, under equalLoudnessMutex: bit 1 the weights
+    // are computed (kept in step with equalLoudnessReady), bit 2 the scaling mode below is set.
+    std::uint32_t envScalingFlags = 0;
+    std::int32_t envScalingMode = 0;  // 0 power, 1 energy, 2 maximum level, 3 dynamic
     std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers1;  // made by the filters
     std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers2;
     std::mutex windowMutex[2];

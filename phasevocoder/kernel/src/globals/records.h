@@ -181,6 +181,7 @@ public:
     std::int32_t envType = 260;       // envelope method code (260: lpc)
     bool envTr = false;               // "-envtr"
     float envTrValue = 0;
+    bool envTrInHz = false;           // the "-envtr" value was written with "Hz"
     bool tenvOrderVarIsF0 = false;
     bool dilationFlagA = false;
     bool dilationFlagB = false;
@@ -238,6 +239,7 @@ public:
     std::string envScale;             // "-envscal": time-varying (mode 3: a parameter file)
     std::int32_t envScaleMode = 0;    // 0 power, 1 energy, 2 maximum level, 3 dynamic
     bool glottalFlag = false;         // "-envrd", "-envgl"
+    bool glottScale = false;          // the glottal source is scaled with the envelope
     std::string glottalParam1, glottalParam2, glottalParam3;           // "-envgl"
     std::string glottalNewParam1, glottalNewParam2, glottalNewParam3;  // "-envglnew"
     std::string rdEstimationParams;   // "-envrd_par": stored for the Rd estimator
