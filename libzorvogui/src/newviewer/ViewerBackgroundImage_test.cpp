@@ -229,11 +229,12 @@ TEST(ViewerBackgroundImage, MissingHugeAndUndecodableFiles)
     ASSERT_TRUE(hugeGif.existsAsFile());
     EXPECT_EQ(pictureError(view, pictureFileMessage(hugeGif)), zsp::String("image too large: ") + quoted(hugeGif));
     // A PNG with one byte of its sBIT chunk changed (found by fuzzing: the toolkit's PNG reader
-    // crashed the process on it). The damaged ancillary chunk is dropped and the picture loads.
+    // crashed the process on it): reported as undecodable, and the view goes on.
     juce::File const badSbit(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/png-bad-sbit.png");
     ASSERT_TRUE(badSbit.existsAsFile());
-    EXPECT_TRUE(pictureError(view, pictureFileMessage(badSbit)).IsEmpty());
-    EXPECT_TRUE(p.GetImage().isValid());
+    EXPECT_EQ(pictureError(view, pictureFileMessage(badSbit)),
+              zsp::String("cannot decode image file ") + quoted(badSbit));
+    EXPECT_FALSE(p.GetImage().isValid());
     // The view keeps working.
     EXPECT_TRUE(view.ProcessMessage(pictureFileMessage(files.png100), zsp::MessageFlag()));
     EXPECT_TRUE(p.GetImage().isValid());
