@@ -1,10 +1,11 @@
-// vorta5.zorvoverb~ as maxhost loads it, for the benchmarks: the external's shared object, created
-// from box text, sources placed by messages, its DSP chain run block by block at 48 kHz in
-// 64-frame blocks with noise on every input.
+// vorta5.zorvoverb~ (or the older zorvoverb~) as maxhost loads it, for the benchmarks: the
+// external's shared object, created from box text, sources placed by messages, its DSP chain run
+// block by block at 48 kHz in 64-frame blocks with noise on every input.
 #pragma once
 
 #include "maxsdk_host.h"
 
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -22,21 +23,33 @@ constexpr long kNoiseBlocks = 128;
 // Past the position ramps and into a full tail before timing starts.
 constexpr long kWarmUpBlocks = long(2.0 * kRate) / kBlock;
 
-inline t_class* ZorvoVerbClass()
+// The class of an external of build/externals, loaded once; the host is configured at the first.
+inline t_class* ExternalClass(std::string const& name)
 {
-    static t_class* const cls = [] {
+    static std::map<std::string, t_class*> loadedClasses;
+    if (loadedClasses.empty())
+    {
         maxsdk::host::Settings settings;
         settings.sampleRate = kRate;
         settings.blockSize = kBlock;
         maxsdk::host::configure(settings);
         maxsdk::host::setLineSink([](std::string_view) {});
-        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal("vorta5.zorvoverb~", ZORVO_BINARY_DIR "/externals");
+    }
+    t_class*& cls = loadedClasses[name];
+    if (cls == nullptr)
+    {
+        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(name.c_str(), ZORVO_BINARY_DIR "/externals");
         if (loaded.cls == nullptr)
+        {
+            loadedClasses.erase(name);
             throw std::runtime_error(loaded.error);
-        return loaded.cls;
-    }();
+        }
+        cls = loaded.cls;
+    }
     return cls;
 }
+
+inline t_class* ZorvoVerbClass() { return ExternalClass("vorta5.zorvoverb~"); }
 
 inline std::vector<t_atom> Parse(std::string const& text)
 {
@@ -64,16 +77,27 @@ inline std::string SourceMove(long source, long sources, double turn)
 class Box
 {
 public:
-    Box(long sources, long speakers, long internals) : numSources(sources)
+    Box(long sources, long speakers, long internals)
+        : Box("vorta5.zorvoverb~",
+              "@sources " + std::to_string(sources) + " @speakers " + std::to_string(speakers) + " @internals " +
+                  std::to_string(internals),
+              placements(sources), speakers)
     {
-        std::string const text = "@sources " + std::to_string(sources) + " @speakers " + std::to_string(speakers) +
-                                 " @internals " + std::to_string(internals);
+    }
+
+    // Any external of the family: its box text, then the messages that place its sources (one
+    // signal input per source, one output per loudspeaker).
+    Box(std::string const& external, std::string const& text, std::vector<std::string> const& placement,
+        long speakers)
+        : numSources(long(placement.size()))
+    {
+        long const sources = numSources;
         std::string error;
-        object = maxsdk::host::newObject(ZorvoVerbClass(), Parse(text), error);
+        object = maxsdk::host::newObject(ExternalClass(external), Parse(text), error);
         if (object == nullptr)
             throw std::runtime_error(error);
-        for (long s = 0; s < sources; ++s)
-            Send(SourceMove(s, sources, 0.0));
+        for (std::string const& message : placement)
+            Send(message);
         maxsdk::host::DspLayout const layout = maxsdk::host::dspLayout(object);
         maxsdk::host::DspRequest request;
         request.inletCordChannels.assign(size_t(layout.signalInlets), 1);
@@ -151,6 +175,14 @@ public:
     long NumSources() const { return numSources; }
 
 private:
+    static std::vector<std::string> placements(long sources)
+    {
+        std::vector<std::string> messages;
+        for (long s = 0; s < sources; ++s)
+            messages.push_back(SourceMove(s, sources, 0.0));
+        return messages;
+    }
+
     long numSources;
     t_object* object = nullptr;
     std::unique_ptr<maxsdk::host::DspChain> chain;

@@ -186,6 +186,33 @@ void NearestScaledRun(float* out, float const* s, unsigned long n, float g) noex
         out[j] = adding ? s[j] * g + out[j] : s[j] * g;
 }
 
+// Where a read at one fixed delay starts in the ring (y0 of its first output), its fraction x
+// towards y1, and the kernel weights for x (those of a plain copy for the other modes).
+struct FixedRead
+{
+    std::uint64_t start;
+    float x;
+    Weights weights;
+};
+
+FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_t mask, double delaySamples,
+                      Mode mode) noexcept
+{
+    double const p = static_cast<double>(size) + static_cast<double>(writeIndex) - delaySamples;
+    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
+    float const x = static_cast<float>(p - whole);
+    FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {0.0f, 1.0f, 0.0f, 0.0f}};
+    switch (mode)
+    {
+    case Mode::Lagrange3: read.weights = Lagrange3Weights(x); break;
+    case Mode::Hermite3: read.weights = Hermite3Weights(x); break;
+    case Mode::Watte3: read.weights = Watte3Weights(x); break;
+    case Mode::Parabolic: read.weights = ParabolicWeights(x); break;
+    default: break;
+    }
+    return read;
+}
+
 } // namespace
 
 void Delay::refreshGuards() noexcept
@@ -199,20 +226,10 @@ void Delay::refreshGuards() noexcept
 void Delay::TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
                    float& allpassState)
 {
-    double const p = static_cast<double>(m_size) + static_cast<double>(m_writeIndex) - delaySamples;
-    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
-    float const x = static_cast<float>(p - whole);
-    std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & m_mask;
-
-    Weights weights{0.0f, 1.0f, 0.0f, 0.0f};
-    switch (mode)
-    {
-    case Mode::Lagrange3: weights = Lagrange3Weights(x); break;
-    case Mode::Hermite3: weights = Hermite3Weights(x); break;
-    case Mode::Watte3: weights = Watte3Weights(x); break;
-    case Mode::Parabolic: weights = ParabolicWeights(x); break;
-    default: break;
-    }
+    FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode);
+    std::uint64_t b = read.start;
+    float const x = read.x;
+    Weights const& weights = read.weights;
     float const eta = x / (2.0f - x);
 
     float const* const ring = data();
@@ -252,19 +269,9 @@ bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, Inter
         return true;
     }
     // The position and weights exactly as TapOut computes them.
-    double const p = static_cast<double>(m_size) + static_cast<double>(m_writeIndex) - delaySamples;
-    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
-    float const x = static_cast<float>(p - whole);
-    std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & m_mask;
-    Weights weights{0.0f, 1.0f, 0.0f, 0.0f};
-    switch (mode)
-    {
-    case Mode::Lagrange3: weights = Lagrange3Weights(x); break;
-    case Mode::Hermite3: weights = Hermite3Weights(x); break;
-    case Mode::Watte3: weights = Watte3Weights(x); break;
-    case Mode::Parabolic: weights = ParabolicWeights(x); break;
-    default: break;
-    }
+    FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode);
+    std::uint64_t b = read.start;
+    Weights const& weights = read.weights;
 
     float const* const ring = data();
     while (n != 0)
