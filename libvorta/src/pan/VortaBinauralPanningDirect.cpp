@@ -108,7 +108,7 @@ zsp::String BinauralPanningDirect::LoadedText(Hrtf const& set)
     return "hrtf loaded from: " + set.metadata.name.Quoted('"');
 }
 
-zsp::String BinauralPanningDirect::WarningText(Hrtf const& set, double samplerate)
+zsp::String BinauralPanningDirect::WarningText(HrtfData const& set, double samplerate)
 {
     if (set.metadata.samplerate == samplerate)
         return {};

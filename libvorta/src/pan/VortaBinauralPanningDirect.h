@@ -68,7 +68,7 @@ public:
     // "hrtf loaded from: " and the set's quoted name.
     static zsp::String LoadedText(Hrtf const& set);
     // The warning for a set made at another rate than `samplerate`; empty when the rates agree.
-    static zsp::String WarningText(Hrtf const& set, double samplerate);
+    static zsp::String WarningText(HrtfData const& set, double samplerate);
     Hrtf const* GetHrtf() const noexcept { return hrtf.get(); }
     // While the panner holds the built-in set, the tables of its present rate (the 48 kHz ones at
     // 48000 Hz): for hosts that build the panner before they set its rate. Nothing is posted.

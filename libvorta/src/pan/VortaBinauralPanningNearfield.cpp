@@ -167,13 +167,7 @@ zsp::String BinauralPanningNearfield::LoadedText(HrtfData const& set, bool compe
 
 zsp::String BinauralPanningNearfield::WarningText(HrtfData const& set, double samplerate)
 {
-    // Also when either rate is not a number.
-    if (set.metadata.samplerate == samplerate)
-        return {};
-    return "sampling rate in " + set.metadata.name.Quoted('"') + " (" +
-           zsp::StringFormatting::MakeHumanReadableSamplerate(set.metadata.samplerate) + ")" +
-           " differs from Max current samplerate " + " (" +
-           zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
+    return BinauralPanningDirect::WarningText(set, samplerate);
 }
 
 bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
