@@ -48,13 +48,13 @@ std::vector<double> speechFrame(int n, unsigned seed) {
 
 std::vector<float> logAmplitudes(const std::vector<double>& frame) {
     const int n = static_cast<int>(frame.size());
-    std::vector<float> x(frame.begin(), frame.end()), spec(n);
-    libfft::realfft(x.data(), spec.data(), n, 1);
+    std::vector<float> x(frame.begin(), frame.end()), spectrum(n);
+    libfft::realfft(x.data(), spectrum.data(), n, 1);
     std::vector<float> out(n / 2 + 1);
-    out[0] = std::log(std::max(std::fabs(spec[0]), 1.1754944e-36f));
-    out[n / 2] = std::log(std::max(std::fabs(spec[1]), 1.1754944e-36f));
+    out[0] = std::log(std::max(std::fabs(spectrum[0]), 1.1754944e-36f));
+    out[n / 2] = std::log(std::max(std::fabs(spectrum[1]), 1.1754944e-36f));
     for (int k = 1; k < n / 2; ++k)
-        out[k] = std::log(std::max(std::hypot(spec[2 * k], spec[2 * k + 1]), 1.1754944e-36f));
+        out[k] = std::log(std::max(std::hypot(spectrum[2 * k], spectrum[2 * k + 1]), 1.1754944e-36f));
     return out;
 }
 

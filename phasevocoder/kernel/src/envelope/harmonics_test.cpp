@@ -92,12 +92,12 @@ TEST(GlottalClosure, ResidualMinimumAndPhaseMethod)
     const int n0 = 530;
     std::vector<float> x(n, 0.0f);
     x[n0] = -1.0f;
-    std::vector<float> spec(n);
-    ASSERT_TRUE(libfft::realfft(x.data(), spec.data(), n, 1));
+    std::vector<float> spectrum(n);
+    ASSERT_TRUE(libfft::realfft(x.data(), spectrum.data(), n, 1));
     HVec amp(n / 2 + 1), pha(n / 2 + 1);
     for (int k = 0; k <= n / 2; ++k)
     {
-        const std::complex<float> v = k == 0 ? spec[0] : k == n / 2 ? spec[1] : std::complex<float>(spec[2 * k], spec[2 * k + 1]);
+        const std::complex<float> v = k == 0 ? spectrum[0] : k == n / 2 ? spectrum[1] : std::complex<float>(spectrum[2 * k], spectrum[2 * k + 1]);
         amp[k] = std::abs(v);
         // Phases referred to the window centre, as the analysis delivers them.
         const float p = std::arg(v) + static_cast<float>(k * M_PI * (n - 1) / n);
