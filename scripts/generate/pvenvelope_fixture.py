@@ -83,11 +83,11 @@ def write_dct():
             f.write("out " + " ".join(repr(float(t)) for t in y) + "\n")
 
 
-def cepstral_smooth(spec, order):
+def cepstral_smooth(log_amplitudes, order):
     """Low-order cepstral smoothing of a one-sided log spectrum (rectangular lifter)."""
-    n = len(spec)
+    n = len(log_amplitudes)
     nfft = 2 * n - 2
-    cep = np.real(np.fft.ifft(np.concatenate([spec, spec[-2:0:-1]])))
+    cep = np.real(np.fft.ifft(np.concatenate([log_amplitudes, log_amplitudes[-2:0:-1]])))
     cep[order + 1 : nfft - order] = 0.0
     return np.real(np.fft.fft(cep))[:n], cep[: order + 1]
 
@@ -226,7 +226,7 @@ def write_lf():
                 re = integrate.quad(lambda t: e(t) * np.cos(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
                 im = integrate.quad(lambda t: -e(t) * np.sin(w * t), 0, 1, points=[te], limit=400, epsabs=1e-12)[0]
                 vals += [re, im]
-            f.write("spec " + " ".join(repr(float(v)) for v in vals) + "\n")
+            f.write("spectrum " + " ".join(repr(float(v)) for v in vals) + "\n")
 
 
 def write_lsf():
