@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZSP_DELAY_READ_AVX 1
+#endif
 
 namespace zsp
 {
@@ -150,11 +154,47 @@ void AllpassRun(float* out, float const* s, unsigned long n, float eta, float& s
     state = last;
 }
 
-// out[j] (+)= (w₋₁·y₋₁ + w₀·y₀ + w₁·y₁ + w₂·y₂)·g, summed left to right as WeightedRun does.
+#if defined(ZSP_DELAY_READ_AVX)
+// Whether the processor has AVX, asked once when the library loads (not on the audio thread).
+bool const kHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+// WeightedScaledRun's steps eight lanes wide; the samples done (a multiple of 8).
+template <bool adding>
+__attribute__((target("avx"))) unsigned long WeightedScaledRunAvx(float* out, float const* s, unsigned long n,
+                                                                  Weights const& w, float g) noexcept
+{
+    __m256 const wm1 = _mm256_set1_ps(w.wm1), w0 = _mm256_set1_ps(w.w0), w1 = _mm256_set1_ps(w.w1),
+                 w2 = _mm256_set1_ps(w.w2);
+    __m256 const gain = _mm256_set1_ps(g);
+    unsigned long j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        float const* const y = s + j;
+        __m256 v = _mm256_add_ps(_mm256_mul_ps(wm1, _mm256_loadu_ps(y - 1)), _mm256_mul_ps(w0, _mm256_loadu_ps(y)));
+        v = _mm256_add_ps(v, _mm256_mul_ps(w1, _mm256_loadu_ps(y + 1)));
+        v = _mm256_add_ps(v, _mm256_mul_ps(w2, _mm256_loadu_ps(y + 2)));
+        v = _mm256_mul_ps(v, gain);
+        if constexpr (adding)
+            v = _mm256_add_ps(v, _mm256_loadu_ps(out + j));
+        _mm256_storeu_ps(out + j, v);
+    }
+    return j;
+}
+#endif
+
+// out[j] (+)= (w₋₁·y₋₁ + w₀·y₀ + w₁·y₁ + w₂·y₂)·g, summed left to right as WeightedRun does; every
+// width (AVX, SSE2, scalar) takes the same steps per sample, so the results do not depend on it.
 template <bool adding>
 void WeightedScaledRun(float* out, float const* s, unsigned long n, Weights const& w, float g) noexcept
 {
     unsigned long j = 0;
+#if defined(ZSP_DELAY_READ_AVX)
+    if (kHasAvx)
+        j = WeightedScaledRunAvx<adding>(out, s, n, w, g);
+#endif
 #if defined(__SSE2__)
     __m128 const wm1 = _mm_set1_ps(w.wm1), w0 = _mm_set1_ps(w.w0), w1 = _mm_set1_ps(w.w1), w2 = _mm_set1_ps(w.w2);
     __m128 const gain = _mm_set1_ps(g);
