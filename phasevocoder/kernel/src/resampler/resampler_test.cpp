@@ -464,3 +464,127 @@ TEST(Resampler, GraphFactoryAndReset) {
     rig.finish();
     EXPECT_EQ(rig.out, first);
 }
+
+TEST(Resampler, ExtremeTranspositionsStayFiniteAndBounded) {
+    // Four octaves up and down, glides and jumps between them: every sample finite, none above
+    // the input's amplitude by more than the kernels' ripple.
+    Globals g(0, nullptr);
+    g.breakPoints.initBPdefaults();
+    BPF& t = g.breakPoints[BP_TRANSPOSITION];
+    t.clear();
+    t.push_back(0.0, -4800.0);
+    t.push_back(1.0, 4800.0);
+    DataFrame src(512, SIGNAL, false, FloatAllocator());
+    src.fhead.mSampleRate = 48000;
+    Module_Resampler r(&g, 0);
+    r.mShareKernels = false;
+    r.init(0, true, 70, 0, 0);
+    r.connect(&src);
+    const std::vector<float> x = resTestSine(512 * 16, 150, 48000);
+    struct Step {
+        double dilation, f0, f1;
+    } steps[] = {{16, 16, 16}, {1.0 / 16, 1.0 / 16, 1.0 / 16}, {4, 1, 16}, {16, 16, 16}, {0.25, 1.0 / 16, 1},
+                 {1, 1, 1}, {1.0 / 16, 1.0 / 16, 1.0 / 16}, {2, 16, 1.0 / 16}};
+    double time = 0;
+    double expected = 0;  // a segment read from factor f0 to f1 gives 2 len / (f0 + f1) samples
+    std::size_t produced = 0;
+    float peak = 0;
+    bool finite = true;
+    auto take = [&] {
+        for (int i = 0; i < r.mOut->fhead.mLength; ++i) {
+            const float y = r.mOut->mBD[i];
+            finite = finite && std::isfinite(y);
+            peak = std::max(peak, std::fabs(y));
+        }
+        produced += static_cast<std::size_t>(r.mOut->fhead.mLength);
+    };
+    auto& h = src.fhead;
+    for (int b = 0; b < 16; ++b) {
+        const Step& s = steps[b % 8];
+        expected += 2 * 512 / (s.f0 + s.f1);
+        h.origTimes.assign(2, time);
+        time += 512 / s.dilation / 48000;
+        h.origTimes[1] = h.mSegEndTime = time;
+        h.mvDilation.assign(1, s.dilation);
+        h.mvTransp.assign(2, s.f0);
+        h.mvTransp[1] = s.f1;
+        h.mLength = 512;
+        std::copy(x.begin() + b * 512, x.begin() + (b + 1) * 512, src.mBD.begin());
+        r.run(true);
+        take();
+    }
+    h.mEndOfStream = true;
+    h.mLength = 0;
+    h.origTimes.clear();
+    while (r.run(true) != kRunEnd) take();
+    EXPECT_TRUE(finite);
+    EXPECT_LT(peak, 0.5f * 1.01f);
+    EXPECT_GT(peak, 0.45f);
+    EXPECT_NEAR(static_cast<double>(produced), expected, 1.0);
+}
+
+TEST(Resampler, SegmentsFollowTheTimeMap) {
+    Globals g(0, nullptr);
+    g.breakPoints.initBPdefaults();
+    DataFrame src(256, SIGNAL, false, FloatAllocator());
+    src.fhead.mSampleRate = 48000;
+    Module_Resampler r(&g, 0);
+    r.mShareKernels = false;
+    r.init(0, true, 70, 0, 0);
+    r.connect(&src);
+    // Three intervals of 48 input samples, the middle one of zero duration: it makes no segment but
+    // uses up one count of the first factor run; the third interval takes the second factor.
+    auto& h = src.fhead;
+    const double t[] = {0.0, 0.001, 0.001, 0.002};
+    h.origTimes.assign(t, t + 4);
+    h.mSegEndTime = 0.002;
+    const double d[] = {1, 1, 3};
+    h.mvDilation.assign(d, d + 3);
+    const double f[] = {1, 1, 1, 1};
+    h.mvTransp.assign(f, f + 4);
+    h.mvOriToVSegFactors.resize(2);
+    h.mvOriToVSegFactors[0] = 1.0;
+    h.mvOriToVSegFactors[1] = 2.0;
+    h.mvNumOriToVSegFactors.resize(2);
+    h.mvNumOriToVSegFactors[0] = 2;
+    h.mvNumOriToVSegFactors[1] = 1;
+    h.mLength = 0;
+    EXPECT_EQ(r.run(true), kRunDelivered);
+    EXPECT_EQ(r.mOut->fhead.mLength, 0);
+    EXPECT_TRUE(r.mOut->fhead.origTimes.empty());  // nothing goes out before its segment is complete
+    ASSERT_EQ(r.mSegments.size(), 2);
+    const SegInfo& a = *r.mSegments.front();
+    const SegInfo& b = *r.mSegments.back();
+    EXPECT_NEAR(a.start, 0.0, 1e-9);
+    EXPECT_NEAR(a.end, 48.0, 1e-9);
+    EXPECT_EQ(a.factor, 1.0);
+    EXPECT_NEAR(b.start, 48.0, 1e-9);
+    EXPECT_NEAR(b.end, 48.0 + 3 * 48 * 2, 1e-9);
+    EXPECT_EQ(b.factor, 2.0);
+    ASSERT_EQ(b.header.origTimes.size(), 2);
+    EXPECT_EQ(b.header.origTimes[0], 0.001);
+    EXPECT_EQ(b.header.origTimes[1], 0.002);
+    EXPECT_EQ(b.header.mvDilation[0], 3.0);
+    EXPECT_EQ(b.header.mvDilation[2], 3.0);
+    EXPECT_EQ(b.header.mLength, -1);
+    EXPECT_EQ(b.header.mEnvTransp, -1.0);
+}
+
+TEST(Resampler, LastSegmentRoundsItsLength) {
+    // At the end of the stream the last segment keeps a final sample that overshoots it by less
+    // than half a sample and drops one that overshoots by half a sample or more.
+    for (const double length : {10.4, 10.6, 10.5}) {
+        ResamplerRig rig(48000, 48000, false, 70, 64);
+        auto& h = rig.src.fhead;
+        h.origTimes.assign(2, 0.0);
+        h.origTimes[1] = h.mSegEndTime = length / 48000;
+        h.mvDilation.assign(1, 1.0);
+        h.mvTransp.assign(2, 1.0);
+        h.mLength = 11;
+        std::fill(rig.src.mBD.begin(), rig.src.mBD.begin() + 11, 0.25f);
+        rig.collect(rig.r->run(true));
+        rig.finish();
+        EXPECT_EQ(rig.out.size(), length > 10.5 ? 11u : 10u) << length;
+        for (float v : rig.out) EXPECT_NEAR(v, 0.25f, 1e-5);  // a constant stays constant
+    }
+}
