@@ -1,6 +1,8 @@
 #pragma once
 // The older spatialisation library (namespace legacy::Vorta): panners and their factory, the
 // reverberation engine and its tail blocks.
+#include "hrtf/VortaHrtf.h"
+#include "hrtf/VortaHrtfData.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaDbapPanning.h"
