@@ -20,6 +20,7 @@
 
 #include "VortaKemarHrtfTables.h"
 #include "math/ZorvoDspExceptions.h"
+#include "pan/VortaBinauralPanners.h"
 #include "sdif/testing/ZspSdifTestWriter.h"
 
 namespace {
@@ -348,6 +349,45 @@ TEST_F(OlderHrtfSetTest, SdifRefusals) {
     HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1));
     w.Frame("HRTF", 1, 0.0, {HrtfM("XIIR", 1, 5, {1, 0, 0, 0, 0})});
     EXPECT_EQ(HrtfRefusal([&] { Hrtf set(WriteSdif("short.hrtf", w)); }), "Invalid XIIR matrix");
+}
+
+// The direct panner takes binaural two-ear sets of biquad cells or FIR filters; any other set is
+// refused and the set in use stays, with its filter sizes.
+TEST_F(OlderHrtfSetTest, DirectPannerLoadsOnlyTwoEarBinauralSets) {
+    legacy::Vorta::BinauralPanningDirect panner(1, 2);
+    struct Case {
+        std::string name, filterType, dataType;
+        int channels;
+    };
+    const Case refused[] = {{"one.hrtf", "BiquadCells", "Binaural", 1},
+                            {"near.hrtf", "BiquadCells", "NearfieldCompensationFilter", 2},
+                            {"fft.hrtf", "FFT", "Binaural", 2}};
+    for (const Case& c : refused) {
+        HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1, c.filterType, c.dataType, c.channels));
+        w.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0})});
+        EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif(c.name, w))) << c.name;
+        EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
+        EXPECT_EQ(panner.GetFilterLength(), 25);
+        EXPECT_EQ(panner.GetFilter(0, 1).GetCascade().GetNumCells(), 6);
+    }
+    HrtfSdifWriter fir = HrtfSdifHeader(HrtfSdifKeys(2, "FIR", "Binaural", 2, 3));
+    fir.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0}), HrtfM("XFIR", 2, 3, {1, 0, 0, 0, 1, 0})});
+    fir.Frame("HRTF", 2, 0.0, {HrtfM("XCAR", 1, 3, {1, 0, 0}), HrtfM("XFIR", 2, 3, {0, 0, 1, 1, 0, 0})});
+    ASSERT_TRUE(panner.LoadHrtfFromFile(WriteSdif("fir.hrtf", fir)));
+    EXPECT_EQ(panner.GetFilteringMode(), 0);
+    EXPECT_EQ(panner.GetFilterLength(), 3);
+    EXPECT_EQ(panner.GetPointIndex(0), 0);
+    // Straight ahead: the left ear's taps (1, 0, 0) pass the signal, the right ear's delay it.
+    panner.Prepare(44100.0f, 64, true);
+    panner.SetSourcePosition(0, legacy::zorvodsp::Point3::Cartesian(0, 2, 0), true, true);
+    std::vector<float> in(64, 0.0f), left(64), right(64);
+    in[0] = 1.0f;
+    const float* inputs[1] = {in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    panner.Process(outputs, inputs, 64);
+    EXPECT_NEAR(left[0], M_SQRT1_2, 1e-6);
+    EXPECT_NEAR(right[1], M_SQRT1_2, 1e-6);
+    EXPECT_NEAR(right[0], 0.0f, 1e-6f);
 }
 
 TEST_F(OlderHrtfSetTest, CompensationSets) {
