@@ -5,6 +5,7 @@
 #include "hrtf/VortaHrtfData.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralPanners.h"
 #include "pan/VortaBinauralPanning.h"
 #include "pan/VortaHrtfFiltering.h"

@@ -9,6 +9,7 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralPanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
@@ -181,10 +182,12 @@ Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
     switch (subtype) {
     case kSubtypeEarly:
         return new BinauralPanningITD(numSources, numSpeakers);
+    case kSubtypeSphericalHeadModel:
+        return new BinauralPanningSphericalHeadModel(numSources, numSpeakers);
+    case kSubtypeSnowmanModel:
+        return new BinauralPanningSnowmanModel(numSources, numSpeakers);
     case kSubtypeNearfield:
     case kSubtypeSphericalHarmonics:
-    case kSubtypeSphericalHeadModel:
-    case kSubtypeSnowmanModel:
     case kSubtypeContinuous:
         return nullptr;
     default:
