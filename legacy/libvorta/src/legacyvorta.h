@@ -6,6 +6,7 @@
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
 #include "pan/VortaBinauralPanning.h"
 #include "pan/VortaHrtfFiltering.h"

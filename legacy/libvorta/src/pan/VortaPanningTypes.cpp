@@ -10,6 +10,7 @@
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
 #include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
@@ -187,6 +188,7 @@ Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
     case kSubtypeSnowmanModel:
         return new BinauralPanningSnowmanModel(numSources, numSpeakers);
     case kSubtypeNearfield:
+        return new BinauralPanningNearfield(numSources, numSpeakers);
     case kSubtypeSphericalHarmonics:
     case kSubtypeContinuous:
         return nullptr;
