@@ -93,6 +93,7 @@ void Lasso::reportMouse(char const* what, juce::MouseEvent const& e)
 {
     zsp::Point3 world;
     viewer.GetProportions().ScreenToWorld(e.getEventRelativeTo(&viewer).position, world);
+    world += zsp::Point3(0.0, 0.0, 0.0); // −0 on the view's axes is reported as 0
     viewer.notifyMouseOrSelectionChanged(
         world.CreateOscMessage(viewer.GetCoordinatesFormat(), zsp::String("/mouse/") + zsp::String(what)));
 }
