@@ -208,15 +208,14 @@ TEST(FftAnalyser, DirectModeCopiesTheSpectrumOfEachCoding) {
 }
 
 TEST(FftAnalyser, QueueProtocolWithStandInStages) {
-    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.preserveTrans = true; });
+    // The sinusoid classification queues the frames; its stages are stand-ins that look nowhere ahead.
+    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.sinClassA = true; });
     ASSERT_TRUE(r.fft->useQueue);
     // The priming frame is recycled at the first run; each run delivers its own frame.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
         EXPECT_DOUBLE_EQ(r.out().fhead.mInTime, 256.0 * i / 48000.0);
         EXPECT_EQ(r.fft->frameQueue.size(), 0);  // no stage looks ahead: every frame is recycled
-        EXPECT_TRUE(r.out().reassTimeReady);
-        EXPECT_EQ(r.out().reassTimeSq.size(), 513);
     }
     EXPECT_EQ(r.g.ffts1[0], r.fft);
     // Frames are recycled, not made: at most the priming frame and the current one exist.
@@ -737,12 +736,19 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
     EXPECT_EQ(a->mType, eFFT);
     ASSERT_NE(dynamic_cast<Fft*>(a->algorithm), nullptr);
     EXPECT_EQ(analyser_delay_settings(a).preserveTransients, false);
+    {
+        // Transient detection and preservation are built.
+        Globals h(0, nullptr);
+        h.analysis1.fftSize = 1024;
+        h.analysis1.preserveTrans = true;
+        std::unique_ptr<Module> p(new_fft(&h, &h.analysis1, 0, 0));
+        EXPECT_TRUE(analyser_delay_settings(p.get()).preserveTransients);
+    }
     struct Case {
         void (*configure)(Globals&);
         const char* named;
     };
     const Case cases[] = {
-        {[](Globals& x) { x.analysis1.preserveTrans = true; }, "transient detection"},
         {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod"},
         {[](Globals& x) { x.params.shape = 1; }, "-shape"},
         {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
