@@ -163,3 +163,188 @@ TEST(TransientDetection, ClickInASteadyToneMarksOneFrameWithinAHop) {
     TransientRig quiet(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
     EXPECT_TRUE(transRun(quiet, {transToneWithClick(48000, 196.0, -1)}, hop).empty());
 }
+
+TEST(TransientHistory, FirstFramePrefillsThePastAndCountsBandSizes) {
+    TransientRig r(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    Fft& a = *r.ffts[0];
+    auto ignore = [](int, AnaFrame&) {};
+    r.step({transToneWithClick(4096, 196.0, -1)}, 256, ignore);
+    ASSERT_GT(a.histNumBands, 0);
+    // Band sizes in units of the sinusoid bandwidth; the padding bands hold 1.
+    ASSERT_EQ(a.tdHist2.size(), a.histNumBands);
+    for (int j = 0; j < a.histNumBands; ++j) {
+        const Range<int>& b = a.tdBandRanges[static_cast<std::size_t>(j)];
+        const float expected = b.last < b.first ? 1.0f : static_cast<float>(b.last - b.first + 1) / a.mtdBWSing;
+        EXPECT_FLOAT_EQ(a.tdHist2[j], expected) << j;
+    }
+    // The past before the first frame: zero columns a quarter window apart, then the frame's own.
+    const auto& times = a.tdWork.colTimes;
+    const double first = (1023 / 2.0) / kTransTestRate;
+    ASSERT_GE(times.size(), 3u);
+    std::vector<double> ordered;
+    for (int e : a.actPastQueue) ordered.push_back(times[static_cast<std::size_t>(e < 0 ? ~e : e)]);
+    EXPECT_DOUBLE_EQ(ordered.back(), first);
+    for (std::size_t i = 0; i + 2 < ordered.size(); ++i)
+        EXPECT_NEAR(ordered[i + 1] - ordered[i], 256.0 / kTransTestRate, 1e-12) << i;
+    const double past = (a.tdHoldOff * a.avTransTime + a.histTime) * r.g.maxWindowLength[0];
+    EXPECT_GT(ordered.front(), first - past);
+    EXPECT_LE(ordered.front() - 256.0 / kTransTestRate, first - past + 1e-12);
+}
+
+namespace {
+
+// A hand-built frame of the hand-over tests at vtime t (s).
+AnaFrame* transHandFrame(double t, bool marker, bool restart, float strength, float amp) {
+    auto* f = new AnaFrame(514, AMPFREQPS, true);
+    f->fhead.mSegEndTime = t;
+    f->fhead.mInTime = t;
+    f->mIsZero = false;
+    f->transOnset = marker;
+    f->transRestart = restart;
+    f->transRefAmp = strength;
+    f->transMaxAmp = amp;
+    f->transStartTime = t - 0.001;
+    f->transEndTime = t;
+    return f;
+}
+
+struct TransHandCase {
+    const char* name;
+    float minOffset;
+    std::vector<AnaFrame*> frames;
+    std::vector<bool> kept;
+};
+
+}  // namespace
+
+TEST(TransientHandOver, DominantTransientSurvivesWithinTheMinimumOffset) {
+    std::vector<TransHandCase> cases;
+    cases.push_back({"a marker beats a restart", 0.01f,
+                     {transHandFrame(0.100, false, true, 0, 0), transHandFrame(0.105, true, false, 0.2f, 1)},
+                     {false, true}});
+    cases.push_back({"of two restarts the later survives", 0.01f,
+                     {transHandFrame(0.100, false, true, 0, 0), transHandFrame(0.105, false, true, 0, 0)},
+                     {false, true}});
+    cases.push_back({"the stronger marker survives", 0.01f,
+                     {transHandFrame(0.100, true, false, 0.5f, 1), transHandFrame(0.105, true, false, 0.2f, 1)},
+                     {true, false}});
+    cases.push_back({"equal markers are both kept", 0.01f,
+                     {transHandFrame(0.100, true, false, 0.5f, 1), transHandFrame(0.105, true, false, 0.5f, 1)},
+                     {true, true}});
+    cases.push_back({"-td_minoff 0 keeps every frame", 0.0f,
+                     {transHandFrame(0.100, true, false, 0.5f, 1), transHandFrame(0.105, true, false, 0.2f, 1),
+                      transHandFrame(0.110, false, true, 0, 0)},
+                     {true, true, true}});
+    cases.push_back({"markers farther apart than the offset", 0.004f,
+                     {transHandFrame(0.100, true, false, 0.5f, 1), transHandFrame(0.105, true, false, 0.2f, 1)},
+                     {true, true}});
+    for (TransHandCase& c : cases) {
+        TransientRig r(1, 512, 512, [](Globals& g) { g.analysis1.detectTrans = true; });
+        Fft& a = *r.ffts[0];
+        a.tdMinOffset = c.minOffset;
+        a.frameQueue.reinit();
+        // The attack that led to each marker: the frame before it.
+        for (AnaFrame* f : c.frames) {
+            AnaFrame* attack = transHandFrame(f->fhead.mSegEndTime - 0.001, false, false, 0, 0);
+            attack->transAttack = true;
+            a.frameQueue.push_back(attack);
+            a.frameQueue.push_back(f);
+        }
+        a.stageIter[Fft::kCurrTrans] = a.stageIter[Fft::kCurrTransEnd] = a.frameQueue.begin();
+        a.stageIter[Fft::kTransDetectCopy] = a.frameQueue.end();
+        a.afpMoveCurrFrameTransDet();
+        EXPECT_EQ(a.stageIter[Fft::kCurrTrans], a.frameQueue.end()) << c.name;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            AnaFrame* f = c.frames[i];
+            const bool transient = f->transOnset || f->transRestart;
+            EXPECT_EQ(transient, c.kept[i]) << c.name << " " << i;
+            EXPECT_EQ(f->fhead.mvEnvCoefs.size(), c.kept[i] ? 4 : 0) << c.name << " " << i;
+        }
+        // A dropped marker takes its attack with it.
+        if (std::string(c.name) == "the stronger marker survives") {
+            auto it = a.frameQueue.begin();
+            EXPECT_TRUE((*it)->transAttack);
+            std::advance(it, 2);
+            EXPECT_FALSE((*it)->transAttack);
+        }
+        // Without a selection delay at most two frames are released per call.
+        EXPECT_EQ(std::distance(a.frameQueue.begin(), a.stageIter[Fft::kCurrTransEnd]), 2) << c.name;
+    }
+}
+
+TEST(TransientHandOver, WeakTransientBelowTheRelativeLevelIsDropped) {
+    TransientRig r(1, 512, 512, [](Globals& g) {
+        g.analysis1.detectTrans = true;
+        g.analysis1.tdMinRen = "0.3";
+    });
+    Fft& a = *r.ffts[0];
+    ASSERT_GT(r.g.extraDelay, 0.0);
+    a.frameQueue.reinit();
+    AnaFrame* weak = transHandFrame(0.1, true, false, 0.2f, 1);
+    AnaFrame* strong = transHandFrame(0.5, true, false, 0.4f, 1);
+    a.frameQueue.push_back(weak);
+    a.frameQueue.push_back(strong);
+    a.stageIter[Fft::kCurrTrans] = a.stageIter[Fft::kCurrTransEnd] = a.frameQueue.begin();
+    a.stageIter[Fft::kTransDetectCopy] = a.frameQueue.end();
+    a.afpMoveCurrFrameTransDet();
+    EXPECT_FALSE(weak->transOnset);
+    EXPECT_TRUE(weak->fhead.mvEnvCoefs.empty());
+    EXPECT_TRUE(strong->transOnset);
+    ASSERT_EQ(strong->fhead.mvEnvCoefs.size(), 4);
+    EXPECT_FLOAT_EQ(strong->fhead.mvEnvCoefs[2], 0.4f);
+}
+
+TEST(ChannelSync, ClickInOneChannelMarksTheSameSlotInBoth) {
+    const long click = 24000 + 77;
+    TransientRig r(2, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    const auto records =
+        transRun(r, {transToneWithClick(48000, 196.0, click), transToneWithClick(48000, 311.0, -1)}, 256);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].channel + records[1].channel, 1);
+    EXPECT_DOUBLE_EQ(records[0].vtime, records[1].vtime);
+    EXPECT_DOUBLE_EQ(records[0].start, records[1].start);
+    EXPECT_DOUBLE_EQ(records[0].end, records[1].end);
+    EXPECT_LE(std::fabs(records[0].end - click / kTransTestRate), 256 / kTransTestRate);
+}
+
+TEST(ChannelSync, IdenticalChannelsFollowTheFirstAndItIsTheShapeMaster) {
+    {
+        // Without a limit nothing is coded and the phases are not locked.
+        TransientRig off(2, 1024, 1024, nullptr);
+        EXPECT_EQ(off.ffts[0]->icpsBins, 0);
+        EXPECT_EQ(off.ffts[0]->dataType, TMX_COMPLEX);
+    }
+    {
+        TransientRig r(2, 1024, 1024, [](Globals& g) { g.params.icpsFrequency = 6000.0; });
+        ASSERT_EQ(r.ffts[0]->dataType, AMPFREQPS);
+        ASSERT_EQ(r.ffts[0]->icpsBins, 129);
+        std::vector<float> tone(12000);
+        for (std::size_t n = 0; n < tone.size(); ++n)
+            tone[n] = static_cast<float>(0.3 * std::sin(2 * kTransTestPi * 440.0 * n / kTransTestRate) +
+                                         0.2 * std::sin(2 * kTransTestPi * 8000.0 * n / kTransTestRate));
+        int coded = 0, masters = 0, frames = 0;
+        auto sink = [&](int c, AnaFrame& f) {
+            ++frames;
+            if (f.fhead.mShapeMaster) {
+                EXPECT_EQ(c, 0);
+                ++masters;
+            }
+            for (int k = 0; k < f.mChanLock.size(); ++k) {
+                const int v = f.mChanLock[k];
+                if (c == 0) {
+                    EXPECT_EQ(v, 0) << k;
+                } else if (v != 0) {
+                    EXPECT_EQ(v, -1) << k;
+                    EXPECT_LT(k, r.ffts[0]->icpsBins);
+                    EXPECT_EQ(f.mPhaseLock[k], 0) << k;
+                    ++coded;
+                }
+            }
+        };
+        while (r.position + r.W <= static_cast<long>(tone.size())) r.step({tone, tone}, 256, sink);
+        r.finish(sink);
+        EXPECT_GT(frames, 40);
+        EXPECT_EQ(masters, frames / 2);
+        EXPECT_GT(coded, 0);
+    }
+}
