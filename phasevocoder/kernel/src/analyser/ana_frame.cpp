@@ -30,7 +30,9 @@ AnaFrame* AnaFrame::clone() const { return new AnaFrame(*this); }
 AnaFrame& AnaFrame::assignTo(const DataFrame& source) {
     if (&source == this) return *this;
     DataFrameAna::assignTo(source);
-    mFrameClass = eFrameAnaFrame;
+    // The class never changes: a thread junction taking from this frame's writer reads it
+    // without the writer's thread, so it is not rewritten.
+    if (mFrameClass != eFrameAnaFrame) mFrameClass = eFrameAnaFrame;
     if (source.mFrameClass != eFrameAnaFrame) {
         clearAnaFrame();
         return *this;

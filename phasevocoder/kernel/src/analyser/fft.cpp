@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "analysis/erf.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
 #include "analyser/raw_fft.h"
@@ -75,6 +76,9 @@ void Fft::init(ParametresAnalyseur* p) {
     trEvalStrength = p->trEvalStrength;
     harmTrBandsNumParts = p->harmTrBandsNumParts;
     harmTrBandsBw = p->harmTrBandsBw;
+    harmCoverCrit = p->harmCoverCrit;
+    harmTrThreshFac = p->harmTrThreshFac;
+    harmTrCoverLimit = p->harmTrCoverLimit;
     tdBandLimitLow = p->tdBand[0];
     tdBandLimitHigh = p->tdBand[1];
     tdDurFactor = p->tdDurFactor;
@@ -748,6 +752,7 @@ void Fft::fct_print(Module_Analyseur*) {
     ComplexParamMess(LookupMessage("analyse-fft:transientmode"),
                      LookupMessage(preserveTrans ? "analyse-fft:preservetrans"
                                                  : detectTrans ? "analyse-fft:detecttrans" : "general:off"));
+    if (detectTrans) printTransientSettings(g->maxWindowLength[t]);
     if (g->channelCount > 1) {
         ComplexParamMess(LookupMessage("analyse-fft:icps_state"), onOff(icpsFreq > 0));
         if (icpsFreq > 0) {
@@ -765,6 +770,65 @@ void Fft::fct_print(Module_Analyseur*) {
     ComplexParamMess(LookupMessage("analyse-fft:keepenv"), onOff(g->transEnvelope));
     if (envRequested || g->transEnvelope) ComplexParamMess(LookupMessage("analyse-fft:lpcorder"), "30");
     ComplexParamMess(LookupMessage("analyse-fft:analdatatype"), getCodeName(dataType));
+}
+
+void Fft::printTransientSettings(int w) {
+    const double bw = binWidth;
+    const double sing = static_cast<double>(mtdBWSing) * bw;
+    auto& rt = globals()->rtParams;
+    // Constant parameters print their value under key, varying ones (and, with range, all) their
+    // range under key2.
+    auto valueRule = [&](ParameterHandler<false>& h, const char* key, const char* key2, bool range = false) {
+        if (!range && h.getCount() <= 1 && h.getSlot() < 0) {
+            ComplexParamMess(LookupMessage(key), static_cast<double>(h(0.0, rt)));
+        } else {
+            float lo, hi;
+            h.valueRange(lo, hi);
+            ComplexParamMess(LookupMessage(key2), static_cast<double>(lo), static_cast<double>(hi));
+        }
+    };
+    ComplexParamMess(LookupMessage("analyse-fft:trpars"));
+    ComplexParamMess(LookupMessage("analyse-fft:trbandent"), static_cast<double>(trBandEnt), sing * trBandEnt);
+    ComplexParamMess(LookupMessage("analyse-fft:bandwsing"), sing);
+    ComplexParamMess(LookupMessage("analyse-fft:histnumbands"), histNumBands);
+    const float root = std::sqrt(trConfidence);
+    ComplexParamMess(LookupMessage("analyse-fft:trconfidence"), static_cast<double>(1.0f - f_erf(root / 1.4142135f)),
+                     std::sqrt(static_cast<double>(trConfidence)));
+    ComplexParamMess(LookupMessage("analyse-fft:trthreshfac"), static_cast<double>(trThreshFac));
+    ComplexParamMess(LookupMessage("analyse-fft:trevalstrength"), trEvalStrength);
+    ComplexParamMess(LookupMessage("analyse-fft:tdbandlimits"), tdBandLimitLow * bw,
+                     tdBandLimitHigh > tdBandLimitLow ? tdBandLimitHigh * bw : module->sampleRate / 2);
+    ComplexParamMess(LookupMessage("analyse-fft:minmaxfactor"), static_cast<double>(minMaxFactor));
+    if (tdMinAmpLevelGiven) valueRule(tdMinAmpLevel, "analyse-fft:tdminamplevel", "analyse-fft:tdminamplevel2");
+    else ComplexParamMess(LookupMessage("analyse-fft:tdminamplevel"), 0.0);
+    if (tdMinRelLevGiven) valueRule(tdMinRelLev, "analyse-fft:tdminrellev", "analyse-fft:tdminrellev2");
+    else ComplexParamMess(LookupMessage("analyse-fft:tdminrellev"), 0.0);
+    ComplexParamMess(LookupMessage("analyse-fft:tdminoffset"), static_cast<double>(tdMinOffset));
+    if (tdMaxKeepTime >= 0 && (tdMinOffset > 0 || tdMinRelLevGiven || tdMinAmpLevelGiven))
+        ComplexParamMess(LookupMessage("analyse-fft:tdmaxkeeptime"), tdMaxKeepTime);
+    ComplexParamMess(LookupMessage("analyse-fft:tdevalexp"), static_cast<double>(tdEvalExp));
+    ComplexParamMess(LookupMessage("analyse-fft:avtranstime"), avTransTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:acttime"), actTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:histtime"), histTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:harmtrbands"), LookupMessage(harmTrBands != 0 ? "general:on" : "general:off"));
+    if (harmTrBandsNumParts != 0) {
+        ComplexParamMess(LookupMessage("analyse-fft:harmcovercrit"), harmCoverCrit != 0 ? "energy coverage" : "bin coverage");
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrbands_numparts"), harmTrBandsNumParts);
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrbands_bw"), sing);
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrthreshfac"), static_cast<double>(harmTrThreshFac));
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrcoverlimit"), static_cast<double>(harmTrCoverLimit));
+    }
+    if (preserveTrans) {
+        if (trAmpFacGiven) valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2");
+        else valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2", true);
+        if (trRelaxGiven) {
+            valueRule(trRelax, "analyse-fft:trrelax", "analyse-fft:trrelax2");
+            if (trRelaxToGiven) valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2");
+            else valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2", true);
+        }
+        if (trClickLen > 0) ComplexParamMess(LookupMessage("analyse-fft:trclicklen"), static_cast<double>(trClickLen));
+    }
+    ComplexParamMess("detection algorithm : %d \n", detectionAlgorithm);
 }
 
 const char* getCodeName(std::int32_t code) {

@@ -111,6 +111,8 @@ public:
     void codeChannelSlot(std::vector<Fft*>& table);
     // Whether the analysis keeps complex spectra and phases in its stationary copies.
     bool keepsSinusoidData() const;
+    // The transient lines of the parameter printout; w: the largest window length (samples).
+    void printTransientSettings(int w);
     // Reads the beat times of "-td_beatpos" (seconds, increasing, '#' starts a comment).
     void readBeatTimes();
 
@@ -189,6 +191,9 @@ public:
     int harmTrBands = 0;
     int harmTrBandsNumParts = 0;
     float harmTrBandsBw = 1.5f;
+    int harmCoverCrit = 1;           // "-td_harmbd" criterion: 0 bin coverage, else energy coverage
+    float harmTrThreshFac = -1.0f;   // "-td_harmbd" threshold factor
+    float harmTrCoverLimit = 0.9f;   // "-td_harmbd" coverage limit
     std::vector<Range<int>> tdBandRanges;             // detection bands
     std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
     std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing

@@ -8,6 +8,7 @@
 // bins get a stationary continuation of the previous frame and the transient a strength.
 // Runs on the analyser's thread; the work vectors are resized only when their lengths change.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -123,6 +124,8 @@ Fft::Position Fft::afpClassifyTransPeaks() {
         }
         F->transBins.assign(bins, 0);
         F->transBinsStrong.assign(bins, 0);
+        // A frame that no decision has reached yet (the first) starts without transient bins.
+        if (F->mTransMask.empty()) F->mTransMask.assign(bins, false);
         if (!F->mIsZero) {
             const double sign = F->fhead.mSmallBackStep ? -1.0 : 1.0;
             const double H = F->fhead.mWindowLength;
@@ -231,9 +234,8 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     F->transRefAmp = 0;
     tdCurrTime = vt;
     if (F->mTransMask.empty()) {
-        static bool warngiven = false;
-        if (!warngiven) {
-            warngiven = true;
+        static std::atomic<bool> warngiven{false};
+        if (!warngiven.exchange(true)) {
             ComplexWarning("warning: time %f vtime %f transdetect uninitialized transient state vectorzero %d\n",
                            F->fhead.mInTime, vt, static_cast<int>(F->mIsZero));
         }
