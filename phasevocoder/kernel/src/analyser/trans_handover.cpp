@@ -33,7 +33,9 @@ bool handBeats(const AnaFrame* d, const AnaFrame* u, int mode) {
     return d->transMaxAmp > u->transMaxAmp;
 }
 
+// The record of a kept transient (coefficient kind 1, read by the data output channel) ...
 void handRecord(AnaFrame* f, double start, double end, float s, float a) {
+    f->fhead.mEnvCoefKind = 1;
     auto& info = f->fhead.mvEnvCoefs;
     const double vt = handVtime(f);
     info.resize(4);
@@ -41,6 +43,12 @@ void handRecord(AnaFrame* f, double start, double end, float s, float a) {
     info[1] = static_cast<float>(end - vt);
     info[2] = s;
     info[3] = a;
+}
+
+// ... and the empty record of any other frame.
+void handNoRecord(AnaFrame* f) {
+    f->fhead.mEnvCoefKind = 1;
+    f->fhead.mvEnvCoefs.clear();
 }
 
 // Clears the attack that led to a dropped marker at u, back to the frame that marks the previous
@@ -118,7 +126,7 @@ Fft::Position Fft::afpMoveCurrFrameTransDet() {
             }
         }
         if (handIsTransient(u)) handRecord(u, u->transStartTime, u->transEndTime, u->transRefAmp, u->transMaxAmp);
-        else u->fhead.mvEnvCoefs.clear();
+        else handNoRecord(u);
         ++handed;
     }
     const double last = handed == frameQueue.begin() ? -kNoTime : handVtime(*std::prev(handed));
@@ -188,7 +196,7 @@ void moveSyncFrameTransDet(std::vector<Fft*>& analyses) {
                 if (!e->fhead.mHasExt) e->fhead.throwError("moveSyncFrameTransDet", "cannot retrieve extended header info\n");
                 if (e->transOnset) handRecord(e, e->transStartTime, e->transEndTime, e->transRefAmp, e->transMaxAmp);
                 else if (e->transRestart) handRecord(e, slotStart, slotEnd, 0.0f, 0.0f);
-                else e->fhead.mvEnvCoefs.clear();
+                else handNoRecord(e);
             }
         }
         for (Fft* a : analyses) {
