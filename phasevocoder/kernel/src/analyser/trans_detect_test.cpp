@@ -348,3 +348,44 @@ TEST(ChannelSync, IdenticalChannelsFollowTheFirstAndItIsTheShapeMaster) {
         EXPECT_GT(coded, 0);
     }
 }
+
+TEST(TransientDetection, ExtremeInputsKeepFramesAndRecordsFinite) {
+    // Silence, full-scale DC, white noise, single-sample impulses, Nyquist and denormal levels, one
+    // after the other, through detection and preservation, with the window equal to the FFT size.
+    const int W = 1024;
+    const long length = 40 * 256 + W;
+    std::vector<float> x(static_cast<std::size_t>(length), 0.0f);
+    std::uint32_t seed = 12345;
+    for (long n = 0; n < length; ++n) {
+        const long part = n / 1700 % 6;
+        seed = seed * 1664525u + 1013904223u;
+        float v = 0;
+        if (part == 1) v = 1.0f;
+        if (part == 2) v = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        if (part == 3) v = n % 300 == 0 ? 1.0f : 0.0f;
+        if (part == 4) v = n % 2 ? -1.0f : 1.0f;
+        if (part == 5) v = static_cast<float>(n % 3 - 1) * 1e-42f;
+        x[static_cast<std::size_t>(n)] = v;
+    }
+    for (bool preserve : {false, true}) {
+        TransientRig r(1, W, W, preserve ? [](Globals& g) { g.analysis1.preserveTrans = true; }
+                                         : [](Globals& g) { g.analysis1.detectTrans = true; });
+        int frames = 0;
+        auto sink = [&](int, AnaFrame& f) {
+            ++frames;
+            for (int k = 0; k < f.mAmp.size(); ++k) {
+                ASSERT_TRUE(std::isfinite(f.mAmp[k])) << k;
+                ASSERT_TRUE(std::isfinite(f.mPha[k])) << k;
+            }
+            for (int k = 0; k < f.mFre.size(); ++k) ASSERT_TRUE(std::isfinite(f.mFre[k])) << k;
+            for (int k = 0; k < f.mPhaseLock.size(); ++k) {
+                ASSERT_GE(k + f.mPhaseLock[k], 0);
+                ASSERT_LT(k + f.mPhaseLock[k], f.mPhaseLock.size());
+            }
+            for (int i = 0; i < f.fhead.mvEnvCoefs.size(); ++i) ASSERT_TRUE(std::isfinite(f.fhead.mvEnvCoefs[i])) << i;
+        };
+        while (r.position + W <= length) r.step({x}, 256, sink);
+        r.finish(sink);
+        EXPECT_EQ(frames, 41) << preserve;
+    }
+}
