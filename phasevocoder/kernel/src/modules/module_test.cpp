@@ -360,5 +360,5 @@ TEST(MaxDelay, WithoutLaterModules) {
     push_module(p, resampler);
     EXPECT_NE(errorOf([&] { n.g.getMaxDelay(0); }).find("resampler_delay"), std::string::npos);
     EXPECT_NE(errorOf([&] { new_lpc(&n.g, &n.g.analysis1, 0, 0); }).find("new_lpc"), std::string::npos);
-    EXPECT_NE(errorOf([&] { new_synthetiseur(&n.g, 0); }).find("new_synthetiseur"), std::string::npos);
+    EXPECT_NE(errorOf([&] { new_f0(&n.g, &n.g.analysis1, 0, 0); }).find("new_f0"), std::string::npos);
 }
