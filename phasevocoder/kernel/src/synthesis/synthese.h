@@ -134,6 +134,15 @@ public:
     // Circular blend of a toward b by the phase-interpolation weight.
     void interpolPhaseVectors(float* a, const float* b, int n);
 
+    // Half-bin interpolation kernel for FFT size N (2o taps) and its weight of the existing bins,
+    // from a Kaiser window of the given attenuation (dB) and transition width (bins).
+    void create_freq_interpolator_kernel(int N, FloatVec& kernel, float& centreGain, float attenuation, float width);
+    // Y = X at twice the bin density (X may be Y): even bins X (times the centre gain up to bin K),
+    // odd bins interpolated from bins up to about K (higher ones taken as zero).
+    void freqInterpol2(const FloatVec& kernel, float centreGain, const CplxVec& X, CplxVec& Y, int K);
+    // The per-window kernels and lag tables of shape invariance (at connection).
+    void create_norm_vector();
+
     // Hooks of the shape-invariance stage.
     void postProcessVUFShape(double hop);
     void updateLastSinPhase();
@@ -211,6 +220,18 @@ public:
     FloatVec mShapePhase2;   // second phase vector of shape invariance
     double mShapeHop2 = 0;   // its hop
     double mMixWeight = 0;   // phase-interpolation weight
+
+    // Per window of the track: interpolation kernel, its centre gain, lag weighting and lag window
+    // (N * S values) and their forms from the interpolated spectrum (2 * N * S values).
+    std::vector<FloatVec> mInterpolKernel;
+    std::vector<float> mInterpolCentreGain;
+    std::vector<FloatVec> mLagWeighting;
+    std::vector<FloatVec> mLagWindow;
+    std::vector<FloatVec> mLagWeighting2N;
+    std::vector<FloatVec> mLagWindow2N;
+    double mLagCut = 0.3;
+    FloatVec mInterpolScratch;
+    CplxVec mInterpolPad;
 
     // Randomisation.
     float mRndMaxPhase = 3.14159265f;
