@@ -15,4 +15,3 @@ namespace {
 
 __attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
 __attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }
-__attribute__((weak)) Module* new_synthetiseur(Globals*, int) { absentModule("new_synthetiseur"); }
