@@ -152,7 +152,22 @@ bool MultiViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::M
 {
     if (ProcessCommonMessage(message, flag))
         return true;
-    if (firstView.ProcessMessage(message, flag))
+    bool taken = false;
+    {
+        bool const outer = firstViewTakingMessage;
+        firstViewTakingMessage = true;
+        try
+        {
+            taken = firstView.ProcessMessage(message, flag);
+        }
+        catch (...)
+        {
+            firstViewTakingMessage = outer;
+            throw;
+        }
+        firstViewTakingMessage = outer;
+    }
+    if (taken)
     {
         secondView.ProcessMessage(message, zsp::MessageFlag(1));
         return true;
@@ -213,9 +228,15 @@ zsp::OscBundle MultiViewerComponent::Bang() const
 
 // ---- replay between the views ----
 
+bool MultiViewerComponent::replayedAnyway(ViewerComponent const& view) const noexcept
+{
+    return firstViewTakingMessage && &view == &firstView;
+}
+
 void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscMessage const& message)
 {
-    other(view).ProcessMessage(message, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessage(message, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->ViewerChanged(view, message);
@@ -223,7 +244,8 @@ void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscMessage 
 
 void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscBundle const& bundle)
 {
-    other(view).ProcessMessageOrBundle(bundle, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessageOrBundle(bundle, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->ViewerChanged(view, bundle);
@@ -231,7 +253,8 @@ void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscBundle c
 
 void MultiViewerComponent::MiscChanged(ViewerComponent& view, zsp::OscMessage const& message)
 {
-    other(view).ProcessMessageOrBundle(message, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessageOrBundle(message, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->MiscChanged(view, message);

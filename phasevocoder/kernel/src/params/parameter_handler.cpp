@@ -159,6 +159,22 @@ void ParameterHandler<ForceZeros>::print(const char* name) const {
     }
 }
 
+template <bool ForceZeros>
+void ParameterHandler<ForceZeros>::valueRange(float& lo, float& hi) const {
+    if (count > 0) {
+        lo = hi = values[0];
+        for (int i = 1; i < count; ++i) {
+            lo = std::min(lo, values[i]);
+            hi = std::max(hi, values[i]);
+        }
+    } else if (slot >= 0) {
+        lo = -std::numeric_limits<float>::infinity();
+        hi = std::numeric_limits<float>::infinity();
+    } else {
+        lo = hi = constant;
+    }
+}
+
 template class ParameterHandler<false>;
 template class ParameterHandler<true>;
 

@@ -39,6 +39,10 @@ public:
     // Reports the parameter: its single value, or the smallest and largest break-point values.
     void print(const char* name) const;
 
+    // The smallest and largest value the parameter can take: those of its list; (-inf, +inf)
+    // for a real-time slot without a list; the constant twice otherwise.
+    void valueRange(float& lo, float& hi) const;
+
     std::string text;
 
     int getSlot() const { return slot; }
