@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -66,6 +68,64 @@ TEST(ResamplerGraph, MemoryInputConvertedTo22050) {
                 PV_CHECK(std::fabs(level) < 0.01);
             else
                 PV_CHECK(level < -65);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+namespace {
+// Frequency (Hz) of the strongest component near guess in y[first, first + n), 48 kHz: Hann
+// window, direct DFT on a grid of 0.05 Hz around the guess, parabolic refinement.
+double resGraphPeakFrequency(const std::vector<float>& y, std::size_t first, std::size_t n, double guess) {
+    auto power = [&](double f) {
+        std::complex<double> s;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+            s += w * y[first + i] * std::polar(1.0, -2 * std::numbers::pi * f * static_cast<double>(i) / 48000);
+        }
+        return std::norm(s);
+    };
+    double best = guess, bestP = -1;
+    for (double f = guess * 0.97; f < guess * 1.03; f += 0.5) {
+        const double p = power(f);
+        if (p > bestP) bestP = p, best = f;
+    }
+    for (double step : {0.1, 0.02, 0.004}) {
+        double local = best, localP = bestP;
+        for (int k = -6; k <= 6; ++k) {
+            const double p = power(best + k * step);
+            if (p > localP) localP = p, local = best + k * step;
+        }
+        best = local;
+        bestP = localP;
+    }
+    return best;
+}
+}  // namespace
+
+TEST(ResamplerGraph, TranspositionByResamplingKeepsDurationAndMovesPitch) {
+    PV_IN_FRESH_PROCESS({
+        for (const double cents : {700.0, -1200.0}) {
+            std::vector<std::string> words = {"tmx", "-Imem", "64", "-M1024", "-N1024", "-R48000", "-Afft", "-Z",
+                                              "-trans", std::to_string(cents), "--"};
+            std::vector<const char*> argv;
+            for (const std::string& w : words) argv.push_back(w.c_str());
+            Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+            PV_CHECK(g != nullptr);
+            // One second of a harmonic tone at 220 Hz.
+            std::vector<float> input(48000);
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                double v = 0;
+                for (int h = 1; h <= 6; ++h)
+                    v += std::sin(2 * std::numbers::pi * 220 * h * static_cast<double>(i) / 48000) / h;
+                input[i] = static_cast<float>(0.2 * v);
+            }
+            const std::vector<float> output = resGraphDrive(g, input);
+            PV_CHECK_EQ(g->parts[0].status, -1);
+            PV_CHECK(std::fabs(static_cast<double>(output.size()) - 48000) < 2048);
+            const double want = 220 * std::exp2(cents / 1200);
+            const double f = resGraphPeakFrequency(output, 12000, 24000, want);
+            PV_CHECK(std::fabs(1200 * std::log2(f / want)) < 1.0);
             tmx_2_99_122::shutdownInstance(g);
         }
     });
