@@ -1,10 +1,10 @@
 // The resampler in a kernel network built from an argument vector ("-H" rate), driven as the
-// library drives it: rate conversion of tones from memory input to memory output.
+// library drives it: rate conversion of tones from memory input to memory output, and
+// transposition by resampling behind the analysis and the synthesis.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
