@@ -7,10 +7,12 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "globals/globals.h"
 #include "testsupport/capture.h"
+#include "testsupport/tempfile.h"
 #include "tmx/tmxmain.h"
 
 namespace {
@@ -112,8 +114,8 @@ TEST(ResamplerGraph, TranspositionByResamplingKeepsDurationAndMovesPitch) {
             for (const std::string& w : words) argv.push_back(w.c_str());
             Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
             PV_CHECK(g != nullptr);
-            // One second of a harmonic tone at 220 Hz.
-            std::vector<float> input(48000);
+            // Half a second of a harmonic tone at 220 Hz.
+            std::vector<float> input(24000);
             for (std::size_t i = 0; i < input.size(); ++i) {
                 double v = 0;
                 for (int h = 1; h <= 6; ++h)
@@ -122,10 +124,41 @@ TEST(ResamplerGraph, TranspositionByResamplingKeepsDurationAndMovesPitch) {
             }
             const std::vector<float> output = resGraphDrive(g, input);
             PV_CHECK_EQ(g->parts[0].status, -1);
-            PV_CHECK(std::fabs(static_cast<double>(output.size()) - 48000) < 2048);
+            PV_CHECK(std::fabs(static_cast<double>(output.size()) - 24000) < 2048);
             const double want = 220 * std::exp2(cents / 1200);
-            const double f = resGraphPeakFrequency(output, 12000, 24000, want);
+            const double f = resGraphPeakFrequency(output, 6000, 12000, want);
             PV_CHECK(std::fabs(1200 * std::log2(f / want)) < 1.0);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+TEST(ResamplerGraph, FourOctavesAndJumpsStayFiniteAndBounded) {
+    // Four octaves up (a stretch by 16 read 16 times faster) and down, and a break-point function
+    // jumping between an octave down and an octave up: every sample finite, the duration kept, and
+    // the peak of a 0.5 sine below 0.75 (the stretched overlap-add lifts it to about 0.66 at +4800).
+    PV_IN_FRESH_PROCESS({
+        pvtest::TempFile jumps("0 -1200\n0.05 -1200\n0.05 1200\n0.1 1200\n0.1 -1200\n");
+        const std::pair<std::string, std::string> cases[] = {{"4800", "4"}, {"-4800", "64"}, {jumps.path(), "32"}};
+        for (const auto& [cents, step] : cases) {
+            std::vector<std::string> words = {"tmx", "-Imem", step, "-M1024", "-N1024", "-R48000", "-Afft", "-Z",
+                                              "-trans", cents, "--"};
+            std::vector<const char*> argv;
+            for (const std::string& w : words) argv.push_back(w.c_str());
+            Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+            PV_CHECK(g != nullptr);
+            std::vector<float> input(9600);
+            for (std::size_t i = 0; i < input.size(); ++i)
+                input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 200 * static_cast<double>(i) / 48000));
+            const std::vector<float> output = resGraphDrive(g, input);
+            PV_CHECK_EQ(g->parts[0].status, -1);
+            float peak = 0;
+            for (float v : output) {
+                PV_CHECK(std::isfinite(v));
+                peak = std::max(peak, std::fabs(v));
+            }
+            PV_CHECK(peak < 0.75f);
+            PV_CHECK(std::fabs(static_cast<double>(output.size()) - 9600) < 2048);
             tmx_2_99_122::shutdownInstance(g);
         }
     });
