@@ -588,3 +588,31 @@ TEST(Resampler, LastSegmentRoundsItsLength) {
         for (float v : rig.out) EXPECT_NEAR(v, 0.25f, 1e-5);  // a constant stays constant
     }
 }
+
+TEST(Resampler, PrintsItsSettings) {
+    PV_IN_FRESH_PROCESS({
+        PV_CHECK(installCapture());
+        setenv("TMXADMIN", (std::string(ZORVO_BINARY_DIR) + "/share/tmx-test").c_str(), 1);
+        std::string base = std::string(ZORVO_BINARY_DIR) + "/bin";
+        LoadMessages(base, "english");
+        ResamplerRig fixed(44100, 22050, false, 70, 64);
+        ResamplerRig varying(48000, 0, true, 50, 64);
+        takeCaptured();
+        fixed.r->print();
+        const std::string a = takeCaptured();
+        PV_CHECK(a.find("resampler:moduletype") != std::string::npos);
+        PV_CHECK(a.find("oldrate 44.1") != std::string::npos);
+        PV_CHECK(a.find("newrate 22.05") != std::string::npos);
+        PV_CHECK(a.find("kaiser") != std::string::npos);
+        PV_CHECK(a.find("windowsize " + std::to_string(2 * fixed.r->mHalfLength + 1)) != std::string::npos);
+        PV_CHECK(a.find("stopatt 70") != std::string::npos);
+        PV_CHECK(a.find("filterover 29") != std::string::npos);
+        PV_CHECK(a.find("transpmode") == std::string::npos);
+        varying.r->print();
+        const std::string b = takeCaptured();
+        PV_CHECK(b.find("transpmode") != std::string::npos);
+        PV_CHECK(b.find("changepitch") != std::string::npos);
+        PV_CHECK(b.find("oldrate") == std::string::npos);
+        PV_CHECK(b.find("stopatt 50") != std::string::npos);
+    });
+}
