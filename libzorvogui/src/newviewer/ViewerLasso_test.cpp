@@ -181,6 +181,7 @@ TEST(ViewerLasso, RubberBandRectangleRuleAndReports)
     EXPECT_TRUE(s.reported("/source/2/select false"));
     EXPECT_FALSE(v.GetHoaFields().GetElement(0).IsSelected()); // nothing hit: the press deselects it
     s.run("/hoa/1/select 1");                                  // but the band itself leaves it
+    zsp::Quaternion const hoaHeading = v.GetHoaFields().GetElement(0).GetOrientation();
 
     // Dragging up-right over source 1 (editable) and source 3 (muted): only source 1.
     juce::Point<float> const far = LassoScene::at(1.2, 1.2);
@@ -195,6 +196,10 @@ TEST(ViewerLasso, RubberBandRectangleRuleAndReports)
     s.send(LassoTestEvent::drag, far + juce::Point<float>(1.0f, 0.0f), lassoTestLeft);
     EXPECT_EQ(v.GetSources().GetElement(0).GetPosition(), before);
     EXPECT_TRUE(v.GetHoaFields().GetElement(0).IsSelected());
+    // Nor does the selected HOA field turn.
+    zsp::Quaternion const heading = v.GetHoaFields().GetElement(0).GetOrientation();
+    EXPECT_TRUE(heading.x == hoaHeading.x && heading.y == hoaHeading.y && heading.z == hoaHeading.z &&
+                heading.w == hoaHeading.w);
 
     // A centre on the right edge of the band stays out; one pixel more takes it in.
     s.run("/speaker/1/xyz 1.5 0.5 0");

@@ -209,9 +209,9 @@ zsp::MaxMspDocumentation MultiViewerComponent::GetMaxMspDocumentation() const
     d.digest = zsp::String("Sources and speakers visualization and manipulation");
     d.description = zsp::String("vorta5.viewer is a 2D graphical representation of the spatial sound scene.<br/>vorta5.viewer "
                                 "allows you to manipulate the sound sources or the speakers positions.");
-    // The family's own externals are not named here yet (their names are to be checked against
-    // the product overview); Max's conversions are.
-    d.seeAlso = zsp::String("poltocar, cartopol");
+    // The family's externals that render, edit or show the scene, then Max's conversions.
+    d.seeAlso = zsp::String("vorta5.zorvoverb~, vorta5.zorvoverb, vorta.viewer, vorta.viewer.embedded, zorvoverb~, "
+                            "zorvoverb~.control, poltocar, cartopol");
     return d;
 }
 
