@@ -616,3 +616,45 @@ TEST(Resampler, PrintsItsSettings) {
         PV_CHECK(b.find("stopatt 50") != std::string::npos);
     });
 }
+
+TEST(Resampler, PrivateOwnerRestartsWithInit) {
+    // As the analysis keeps one: connected once with a 600-cent margin (the bank reaches half an
+    // octave up), then restarted with init before each use; a restarted use repeats the first.
+    Globals g(0, nullptr);
+    g.breakPoints.initBPdefaults();
+    DataFrame src(512, SIGNAL, true, FloatAllocator());
+    src.fhead.mSampleRate = 48000;
+    Module_Resampler r(&g, 0);
+    ASSERT_NE(r.matchesType(Module_Resampler::mResamplerID), nullptr);
+    r.mShareKernels = false;
+    r.init(48000, true, 50, 600, 0);
+    r.connect(&src);
+    EXPECT_NEAR(r.mMinRate, 48000 / std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(r.mMinCut, kResTestPi / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(r.mBeta, 4.55126, 1e-12);
+    const std::vector<float> x = resTestSine(512, 2000, 48000);
+    auto use = [&] {
+        r.init(48000, true, 50, 1.5f, 0);
+        auto& h = src.fhead;
+        h.origTimes.assign(2, 0.0);
+        h.origTimes[1] = h.mSegEndTime = 512 / 48000.0;
+        h.mvDilation.assign(1, 1.0);
+        h.mvTransp.assign(2, 1.25);
+        h.mLength = 512;
+        h.mEndOfStream = false;
+        std::copy(x.begin(), x.end(), src.mBD.begin());
+        std::vector<float> y;
+        int status = r.run(true);
+        for (int calls = 0; status != kRunEnd && calls < 10; ++calls) {
+            y.insert(y.end(), r.mOut->mBD.begin(), r.mOut->mBD.begin() + r.mOut->fhead.mLength);
+            h.mEndOfStream = true;
+            h.mLength = 0;
+            h.origTimes.clear();
+            status = r.run(true);
+        }
+        return y;
+    };
+    const std::vector<float> first = use();
+    EXPECT_NEAR(static_cast<double>(first.size()), 512 / 1.25, 1.0);
+    EXPECT_EQ(use(), first);
+}
