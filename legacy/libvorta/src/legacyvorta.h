@@ -8,6 +8,7 @@
 #include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaBinauralPanning.h"
 #include "pan/VortaHrtfFiltering.h"
 #include "pan/VortaDbapPanning.h"

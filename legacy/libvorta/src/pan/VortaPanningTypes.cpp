@@ -12,6 +12,7 @@
 #include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaNfcHoaPanning.h"
@@ -190,6 +191,7 @@ Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
     case kSubtypeNearfield:
         return new BinauralPanningNearfield(numSources, numSpeakers);
     case kSubtypeSphericalHarmonics:
+        return new BinauralPanningSphericalHarmonics(numSources, numSpeakers);
     case kSubtypeContinuous:
         return nullptr;
     default:
