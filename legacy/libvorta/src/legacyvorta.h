@@ -5,6 +5,7 @@
 #include "hrtf/VortaHrtfData.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"

@@ -20,6 +20,7 @@
 
 #include "VortaKemarHrtfTables.h"
 #include "math/ZorvoDspExceptions.h"
+#include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralPanners.h"
 #include "hrtf/VortaHrtfFixtures_test.h"
 
@@ -327,6 +328,17 @@ TEST_F(OlderHrtfSetTest, DirectPannerLoadsOnlyTwoEarBinauralSets) {
     EXPECT_NEAR(left[0], M_SQRT1_2, 1e-6);
     EXPECT_NEAR(right[1], M_SQRT1_2, 1e-6);
     EXPECT_NEAR(right[0], 0.0f, 1e-6f);
+}
+
+// The continuous panner refuses a one-ear set and keeps its virtual loudspeakers.
+TEST_F(OlderHrtfSetTest, ContinuousPannerKeepsItsRingOnARefusedSet) {
+    legacy::Vorta::BinauralPanningContinuous panner(1, 2);
+    const std::vector<legacy::zorvodsp::Point3> ring = panner.GetVirtualSpeakers();
+    HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "Binaural", 1));
+    w.Frame("HRTF", 1, 0.0, {HrtfM("XIIR", 1, 5, {1, 0, 0, 0, 0})});
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("one.hrtf", w)));
+    EXPECT_EQ(panner.GetVirtualSpeakers(), ring);
+    EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
 }
 
 TEST_F(OlderHrtfSetTest, CompensationSets) {

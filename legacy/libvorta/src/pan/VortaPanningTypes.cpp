@@ -9,6 +9,7 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
@@ -193,7 +194,7 @@ Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
     case kSubtypeSphericalHarmonics:
         return new BinauralPanningSphericalHarmonics(numSources, numSpeakers);
     case kSubtypeContinuous:
-        return nullptr;
+        return new BinauralPanningContinuous(numSources, numSpeakers);
     default:
         return new BinauralPanningDirect(numSources, numSpeakers);
     }
