@@ -147,8 +147,8 @@ void BinauralPanningContinuous::loadDirection(Voice& v, int speaker, const Point
     HrtfFiltering& right = second ? v.rightB : v.rightA;
     float leftDelay = 0.0f, rightDelay = 0.0f;
     itd_.ComputeDelays(relative, *point, leftDelay, rightDelay);
-    if (left.GetMode() == HrtfFiltering::kDelayAndBiquads) left.GetDelay().SetDelayTime(leftDelay, immediate);
-    if (right.GetMode() == HrtfFiltering::kDelayAndBiquads) right.GetDelay().SetDelayTime(rightDelay, immediate);
+    if (left.GetMode() == HrtfFiltering::kDelayAndBiquads) SetBinauralDelay(left.GetDelay(), leftDelay, immediate);
+    if (right.GetMode() == HrtfFiltering::kDelayAndBiquads) SetBinauralDelay(right.GetDelay(), rightDelay, immediate);
     left.SetCoefficients(point->GetLeftCoefficients(), immediate);
     right.SetCoefficients(point->GetRightCoefficients(), immediate);
 }

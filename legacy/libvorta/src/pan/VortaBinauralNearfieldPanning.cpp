@@ -198,8 +198,8 @@ void BinauralPanningNearfield::UpdateSource(int index, const Point3& relative, b
     Voice& v = *voices_[i];
     if (hrtfMode_ == HrtfFiltering::kDelayAndBiquads) {
         itd_.ComputeDelaysFromSet(relative, set_.get(), leftDelays_[i], rightDelays_[i]);
-        v.leftHrtf.GetDelay().SetDelayTime(leftDelays_[i], false);
-        v.rightHrtf.GetDelay().SetDelayTime(rightDelays_[i], false);
+        SetBinauralDelay(v.leftHrtf.GetDelay(), leftDelays_[i], false);
+        SetBinauralDelay(v.rightHrtf.GetDelay(), rightDelays_[i], false);
     }
     if (!leftPoints_[i].coefficients.empty()) v.leftHrtf.SetCoefficients(leftPoints_[i].GetLeftCoefficients(), false);
     if (!rightPoints_[i].coefficients.empty())

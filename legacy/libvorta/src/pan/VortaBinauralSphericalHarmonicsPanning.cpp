@@ -117,6 +117,8 @@ void BinauralPanningSphericalHarmonics::earTaps(const SphericalHarmonicData::Ear
 
 void BinauralPanningSphericalHarmonics::UpdateSource(int index, const Point3& relative, bool immediate, bool) {
     if (fft_ == nullptr || data_ == nullptr || static_cast<size_t>(index) >= voices_.size()) return;
+    // A direction that is not finite has no harmonics: the source keeps its filters.
+    if (!std::isfinite(relative.x) || !std::isfinite(relative.y) || !std::isfinite(relative.z)) return;
     zorvodsp::ComplexSphericalHarmonicsAt(harmonics_, order_, relative, normalised_);
     earTaps(data_->left, tapsLeft_);
     earTaps(data_->right, tapsRight_);
