@@ -310,6 +310,12 @@ TEST_F(OlderHrtfSetTest, DirectPannerLoadsOnlyTwoEarBinauralSets) {
         EXPECT_EQ(panner.GetFilterLength(), 25);
         EXPECT_EQ(panner.GetFilter(0, 1).GetCascade().GetNumCells(), 6);
     }
+    // Nothing to render with: a set of filters of no coefficient, and a set of no point.
+    HrtfSdifWriter empty = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "Binaural", 2, 0));
+    empty.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0})});
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("empty.hrtf", empty)));
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("none.hrtf", HrtfSdifHeader(HrtfSdifKeys(0, "FIR")))));
+    EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
     HrtfSdifWriter fir = HrtfSdifHeader(HrtfSdifKeys(2, "FIR", "Binaural", 2, 3));
     fir.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0}), HrtfM("XFIR", 2, 3, {1, 0, 0, 0, 1, 0})});
     fir.Frame("HRTF", 2, 0.0, {HrtfM("XCAR", 1, 3, {1, 0, 0}), HrtfM("XFIR", 2, 3, {0, 0, 1, 1, 0, 0})});

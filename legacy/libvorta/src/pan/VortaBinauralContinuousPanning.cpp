@@ -96,7 +96,8 @@ bool BinauralPanningContinuous::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
     const HrtfHeader& header = set->GetHeader();
     if (header.dataType != kHrtfBinaural) return false;
-    if (header.channels != 2 || (header.filterType != kHrtfBiquadCells && header.filterType != kHrtfFir)) {
+    if (header.channels != 2 || (header.filterType != kHrtfBiquadCells && header.filterType != kHrtfFir) ||
+        set->GetPoints().empty() || header.coefficients < 1) {
         BuildVirtualSpeakers();
         return false;
     }

@@ -136,7 +136,9 @@ void BinauralPanningDirect::ResetVoices() {
 bool BinauralPanningDirect::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
     const HrtfHeader& header = set->GetHeader();
-    if (header.dataType != kHrtfBinaural || header.channels != 2) return false;
+    // A set without points or filters has nothing to render with.
+    if (header.dataType != kHrtfBinaural || header.channels != 2 || set->GetPoints().empty() || header.coefficients < 1)
+        return false;
     int mode = 0;
     if (header.filterType == kHrtfBiquadCells)
         mode = HrtfFiltering::kDelayAndBiquads;
