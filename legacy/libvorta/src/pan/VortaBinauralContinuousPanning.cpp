@@ -170,6 +170,31 @@ void BinauralPanningContinuous::UpdateSource(int index, const Point3& relative, 
     loadDirection(v, b, relative, immediate, true);
 }
 
+void BinauralPanningContinuous::renderSource(size_t index, float* const* outputs, const float* input, uint32_t n,
+                                             bool add) {
+    Voice& v = *voices_[index];
+    v.leftA.ProcessChannel(leftA_.data(), input, n);
+    v.leftB.ProcessChannel(leftB_.data(), input, n);
+    v.rightA.ProcessChannel(rightA_.data(), input, n);
+    v.rightB.ProcessChannel(rightB_.data(), input, n);
+    const float startA = v.rampA.Advance(n) * kContinuousInvSqrt2, endA = v.rampA.GetValue() * kContinuousInvSqrt2;
+    const float startB = v.rampB.Advance(n) * kContinuousInvSqrt2, endB = v.rampB.GetValue() * kContinuousInvSqrt2;
+    if (add) {
+        zorvodsp::VectorAddWithGainRamp(outputs[0], leftA_.data(), startA, endA, n);
+        zorvodsp::VectorAddWithGainRamp(outputs[1], rightA_.data(), startA, endA, n);
+    } else {
+        zorvodsp::VectorCopyWithGainRamp(outputs[0], leftA_.data(), startA, endA, n);
+        zorvodsp::VectorCopyWithGainRamp(outputs[1], rightA_.data(), startA, endA, n);
+    }
+    zorvodsp::VectorAddWithGainRamp(outputs[0], leftB_.data(), startB, endB, n);
+    zorvodsp::VectorAddWithGainRamp(outputs[1], rightB_.data(), startB, endB, n);
+}
+
+void BinauralPanningContinuous::ProcessAdding(float* const* outputs, const float* const* inputs, uint32_t n) {
+    for (uint32_t i = 0; i < numInputs_ && i < voices_.size(); ++i)
+        if (IsInputActive(i)) renderSource(i, outputs, inputs[i], n, true);
+}
+
 void BinauralPanningContinuous::Process(float* const* outputs, const float* const* inputs, uint32_t n) {
     if (numInputs_ != 1) {
         std::fill(outputs[0], outputs[0] + n, 0.0f);
@@ -181,17 +206,7 @@ void BinauralPanningContinuous::Process(float* const* outputs, const float* cons
         Mute(outputs, n);
         return;
     }
-    Voice& v = *voices_[0];
-    v.leftA.ProcessChannel(leftA_.data(), inputs[0], n);
-    v.leftB.ProcessChannel(leftB_.data(), inputs[0], n);
-    v.rightA.ProcessChannel(rightA_.data(), inputs[0], n);
-    v.rightB.ProcessChannel(rightB_.data(), inputs[0], n);
-    const float startA = v.rampA.Advance(n) * kContinuousInvSqrt2, endA = v.rampA.GetValue() * kContinuousInvSqrt2;
-    const float startB = v.rampB.Advance(n) * kContinuousInvSqrt2, endB = v.rampB.GetValue() * kContinuousInvSqrt2;
-    zorvodsp::VectorCopyWithGainRamp(outputs[0], leftA_.data(), startA, endA, n);
-    zorvodsp::VectorAddWithGainRamp(outputs[0], leftB_.data(), startB, endB, n);
-    zorvodsp::VectorCopyWithGainRamp(outputs[1], rightA_.data(), startA, endA, n);
-    zorvodsp::VectorAddWithGainRamp(outputs[1], rightB_.data(), startB, endB, n);
+    renderSource(0, outputs, inputs[0], n, false);
 }
 
 }  // namespace Vorta

@@ -3,8 +3,8 @@
 // set's directions within 0.1 m of the horizontal plane act as a ring of virtual loudspeakers; a
 // two-dimensional vector-base panner finds the two that enclose the source, the source is
 // rendered through the HRTFs of both, and the two renderings are mixed with the squared pair
-// gains (each at least 0.1), ramped over 2 ms. It renders one source; with more its outputs stay
-// silent. Threads: the owner serialises setters and processing; LoadHrtfFromFile reads a file.
+// gains (each at least 0.1), ramped over 2 ms. Several sources are each rendered so and summed.
+// Threads: the owner serialises setters and processing; LoadHrtfFromFile reads a file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +25,7 @@ public:
     ~BinauralPanningContinuous() override;
 
     void Process(float* const* outputs, const float* const* inputs, uint32_t n) override;
-    // Adds nothing: several sources are not rendered.
-    void ProcessAdding(float* const*, const float* const*, uint32_t) override {}
+    void ProcessAdding(float* const* outputs, const float* const* inputs, uint32_t n) override;
     void SetSamplerate(float samplerate) override;
     void SetBlockSize(int blockSize) override;
     void Reset() override;
@@ -63,6 +62,8 @@ private:
         for (auto& v : voices_)
             for (HrtfFiltering* f : {&v->leftA, &v->leftB, &v->rightA, &v->rightB}) apply(*f);
     }
+    // Renders one source through its pair of directions into the two outputs, replacing or adding.
+    void renderSource(size_t index, float* const* outputs, const float* input, uint32_t n, bool add);
     void loadDirection(Voice& v, int speaker, const zorvodsp::Point3& relative, bool immediate, bool second);
 
     std::unique_ptr<Hrtf> set_;

@@ -1,6 +1,6 @@
 // The continuous binaural panner: the ring of virtual loudspeakers from the built-in set, the
-// squared pair gains with their floor, points that change only between pairs, and its silence
-// with several sources.
+// squared pair gains with their floor, points that change only between pairs, and several sources
+// summed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,29 +36,72 @@ TEST(LegacyBinauralContinuous, PairGainsAndPoints) {
     EXPECT_NE(panner.GetGainTarget(0, 0), panner.GetGainTarget(0, 1));
 }
 
-TEST(LegacyBinauralContinuous, RendersOneSourceOnly) {
-    BinauralPanningContinuous one(1, 2), two(2, 2);
-    std::vector<float> x(64, 0.0f), y(64, 0.0f), l(64), r(64);
-    x[0] = y[0] = 1.0f;
-    const float* inputs[2] = {x.data(), y.data()};
-    float* outputs[2] = {l.data(), r.data()};
+TEST(LegacyBinauralContinuous, SeveralSourcesAreRenderedAndSummed) {
+    // Two sources in one panner give what two one-source panners give, added; an inactive one
+    // adds nothing; a single inactive source is muted.
+    BinauralPanningContinuous first(1, 2), second(1, 2), both(2, 2);
+    const Point3 p = Point3::Cartesian(1, 1, 0), q = Point3::Cartesian(-1, 0.3f, 0);
+    std::vector<float> x(64, 0.0f), y(64, 0.0f);
+    std::vector<float> l1(64), r1(64), l2(64), r2(64), l(64), r(64);
+    x[0] = 1.0f;
+    y[5] = -0.5f;
+    first.Prepare(44100.0f, 64, true);
+    second.Prepare(44100.0f, 64, true);
+    both.Prepare(44100.0f, 64, true);
+    first.SetSourcePosition(0, p, true, false);
+    second.SetSourcePosition(0, q, true, false);
+    both.SetSourcePosition(0, p, true, false);
+    both.SetSourcePosition(1, q, true, false);
+    const float* inX[1] = {x.data()};
+    const float* inY[1] = {y.data()};
+    const float* inXY[2] = {x.data(), y.data()};
+    float* out1[2] = {l1.data(), r1.data()};
+    float* out2[2] = {l2.data(), r2.data()};
+    float* out[2] = {l.data(), r.data()};
     double energy = 0.0;
-    one.Prepare(44100.0f, 64, true);
-    one.SetSourcePosition(0, Point3::Cartesian(1, 1, 0), true, false);
     for (int b = 0; b < 4; ++b) {
-        one.Process(outputs, inputs, 64);
-        for (int k = 0; k < 64; ++k) energy += double(l[k]) * l[k] + double(r[k]) * r[k];
+        first.Process(out1, inX, 64);
+        second.Process(out2, inY, 64);
+        both.Process(out, inXY, 64);
+        for (int k = 0; k < 64; ++k) {
+            EXPECT_NEAR(l[k], l1[k] + l2[k], 1e-6f) << b << " " << k;
+            EXPECT_NEAR(r[k], r1[k] + r2[k], 1e-6f) << b << " " << k;
+            energy += double(l2[k]) * l2[k] + double(r2[k]) * r2[k];
+        }
+        std::fill(x.begin(), x.end(), 0.0f);
+        std::fill(y.begin(), y.end(), 0.0f);
     }
-    EXPECT_GT(energy, 0.01);
-    two.Prepare(44100.0f, 64, true);
-    two.SetSourcePosition(0, Point3::Cartesian(1, 1, 0), true, false);
-    two.Process(outputs, inputs, 64);
-    for (int k = 0; k < 64; ++k) EXPECT_EQ(l[k] + r[k], 0.0f);
-    // A single inactive source is muted.
-    const int16_t flags[3] = {0, 1, 1};
-    one.SetConnections(flags);
-    one.Perform(outputs, inputs, 64, 0, 0, 0);
-    for (int k = 0; k < 64; ++k) EXPECT_EQ(l[k] + r[k], 0.0f);
+    EXPECT_GT(energy, 1e-3);
+
+    BinauralPanningContinuous withInactive(2, 2), alone(1, 2);
+    withInactive.Prepare(44100.0f, 64, true);
+    alone.Prepare(44100.0f, 64, true);
+    withInactive.SetSourcePosition(0, p, true, false);
+    withInactive.SetSourcePosition(1, q, true, false);
+    alone.SetSourcePosition(0, p, true, false);
+    const int16_t secondOff[4] = {1, 0, 1, 1};
+    const int16_t allOn[3] = {1, 1, 1};
+    withInactive.SetConnections(secondOff);
+    alone.SetConnections(allOn);
+    double aloneEnergy = 0.0;
+    for (int b = 0; b < 4; ++b) {
+        std::fill(x.begin(), x.end(), 0.0f);
+        std::fill(y.begin(), y.end(), 0.0f);
+        if (b == 0) x[0] = y[0] = 1.0f;
+        withInactive.Perform(out, inXY, 64, 0, 0, 0);
+        alone.Perform(out1, inX, 64, 0, 0, 0);
+        for (int k = 0; k < 64; ++k) {
+            EXPECT_NEAR(l[k], l1[k], 1e-6f) << b << " " << k;
+            EXPECT_NEAR(r[k], r1[k], 1e-6f) << b << " " << k;
+            aloneEnergy += double(l1[k]) * l1[k] + double(r1[k]) * r1[k];
+        }
+    }
+    EXPECT_GT(aloneEnergy, 1e-3);
+
+    const int16_t off[3] = {0, 1, 1};
+    alone.SetConnections(off);
+    alone.Perform(out1, inX, 64, 0, 0, 0);
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(l1[k] + r1[k], 0.0f);
 }
 
 }  // namespace

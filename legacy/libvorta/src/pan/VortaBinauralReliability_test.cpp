@@ -79,15 +79,13 @@ TEST(LegacyBinauralReliability, HostilePositionsAndSizesKeepOutputsFinite) {
                 ASSERT_GE(run.Blocks(1), 0.0) << v;
             }
             // Back to sane settings, the panner renders again (the spherical-harmonic one has no
-            // data, and the continuous one renders a single source only).
+            // data).
             panner->SetListenerHeadRadius(0.0875f);
             panner->SetListenerTorsoRadius(0.169f);
             for (int i = 0; i < sources; ++i) panner->SetSourcePosition(i, Point3::Cartesian(1, 1, 0), true, true);
             const double energy = run.Blocks(40);
             ASSERT_GE(energy, 0.0);
-            const bool silent = subtype == legacy::Vorta::kSubtypeSphericalHarmonics ||
-                                (subtype == legacy::Vorta::kSubtypeContinuous && sources > 1);
-            if (silent)
+            if (subtype == legacy::Vorta::kSubtypeSphericalHarmonics)
                 EXPECT_EQ(energy, 0.0);
             else
                 EXPECT_GT(energy, 1e-3);
