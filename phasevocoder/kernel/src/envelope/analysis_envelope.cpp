@@ -1,6 +1,7 @@
 #include "envelope/analysis_envelope.h"
 
 #include "envelope/fast_explog.h"
+#include "envelope/harmonics.h"
 #include "envelope/lf_glottal_model.h"
 #include "envelope/lpc.h"
 #include "globals/globals.h"
@@ -9,6 +10,7 @@
 #include "spectral/env_scaling.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
+#include "window/tmx_window.h"
 
 #include <fft_convert.h>
 #include <fft_interface.h>
@@ -321,6 +323,117 @@ void AnalysisEnvelope::removeSource(DataFrameAna* ana)
     for (int k = 0; k <= half; ++k)
         envPha.mvValues[k] = s[2 * k + 1];
     envPha.mCont = 10;
+}
+
+bool AnalysisEnvelope::estimateFrameRd(DataFrameAna* ana)
+{
+    EnvelopeProcessor* p = mEnvProc;
+    FrameHeader& h = ana->fhead;
+    if (!p || ana->mEnv.mvValues.empty())
+        return false;
+    if (ana->mIsZero)
+    {
+        h.mRd = 0;
+        return false;
+    }
+    if (!((p->mDoClassSinusoids || (p->mNeedSinPeakModels && mVufOn)) && p->mRdCtrl.isInitialised()))
+        return false;
+    const float v = p->mRdCtrl(h.mInTime, h.mvRtParams);
+    if (v >= 0)
+    {
+        h.mRd = v;
+        return false;
+    }
+    EstimRdData& rd = p->mRdEstim;
+    const float f0 = static_cast<float>(h.mF0);
+    const float vuf = static_cast<float>(h.mVUF);
+    if (!(f0 > 0 && (!rd.mVufVoiced || vuf > f0)))
+    {
+        rd.mLastRd = -1.0;
+        return false;
+    }
+    const HarmSlice amp(ana->mAmp.data(), ana->mAmp.size(), ana->mAmp.stride(), ana->mAmp.isColumn());
+    const HarmSlice pha(ana->mPha.data(), ana->mPha.size(), ana->mPha.stride(), ana->mPha.isColumn());
+    const float upper = 0.5f * vuf + 0.5f * std::max(f0, static_cast<float>(h.mVufAux));
+    const float estimate = rd.getRdFromSpectrum(amp, pha, ana->mBinClass, h.mInTime, h.mHop / mSampleRate,
+                                                 static_cast<float>(h.mSampleRate), f0, upper);
+    if (rd.mViterbi)
+        return true;
+    h.mRd = estimate;
+    h.mRdAux = 1.0f - std::sqrt(rd.mCost) / 3.1415927f;
+    return false;
+}
+
+void AnalysisEnvelope::modifyFrame(DataFrameAna* ana, PeakProcessor* peaks, bool specNorm, const SWindow* window)
+{
+    ana->mEnvModVals = EnvModVals();
+    auto& env = ana->mEnv;
+    auto& envPha = ana->mEnvPha;
+    if (env.mvValues.empty())
+        return;
+    const bool phases = mEnvProc && mEnvProc->mNeedEnvPhase;
+    if (ana->mIsZero)
+    {
+        calcEnvelope(ana, env.mvValues, envPha.mvValues);
+        env.mCont = 15;
+        env.mLog = 1;
+        envPha.mCont = 15;
+        ana->mExSourcePha.mvValues.clear();
+        ana->mExSourcePha.mCont = 0;
+        ana->mExSourceFilAmp.mvValues.clear();
+        ana->mExSourceFilAmp.mCont = 0;
+        if (mEnvProc)
+        {
+            mEnvProc->createSourceSpecForZeroFrames(ana);
+            if (!mSynthTransform)
+                mEnvProc->transformEnvelope(ana, peaks, mIsTEnvModule, specNorm);
+        }
+        return;
+    }
+    calcEnvelope(ana, env.mvValues, envPha.mvValues);
+    env.mCont = 15;
+    env.mLog = 1;
+    envPha.mCont = phases ? 15 : 0;
+    if (!mEnvProc)
+        return;
+    buildGlottalFormant(ana);
+    removeSource(ana);
+
+    FrameHeader& h = ana->fhead;
+    if (mEnvProc->mGciOn && ana->mAnaAux > 0)
+    {
+        if (!phases)
+            throw tmx_2_99_122::ParameterError("afpModifyEnv::", "cannot estimate GCI whithout envelope phases", -1);
+        if (!window)
+            throw zorevi::error("min/max_elem called for empty expression \n");
+        EstimGCIData& gci = mEnvProc->mGciEstim;
+        const int method = gci.mMethod;
+        float modelDelay = 0;
+        if (h.mRd > 0)
+            modelDelay = mEnvProc->mRdEstim.getF0GCIDelay(static_cast<float>(h.mRd));
+        else
+            gci.mMethod = 2;
+        const HarmSlice amp(ana->mAmp.data(), ana->mAmp.size(), ana->mAmp.stride(), ana->mAmp.isColumn());
+        const HarmSlice pha(ana->mPha.data(), ana->mPha.size(), ana->mPha.stride(), ana->mPha.isColumn());
+        try
+        {
+            h.mGCI = gci.getDelay(amp, pha, ana->mBinClass, env.mvValues, envPha.mvValues, *window,
+                                  static_cast<float>(h.mSampleRate), static_cast<float>(h.mF0),
+                                  static_cast<float>(h.mVUF), modelDelay) +
+                     h.mInTime;
+        }
+        catch (...)
+        {
+            gci.mMethod = method;
+            throw;
+        }
+        gci.mMethod = method;
+    }
+    if (!mSynthTransform)
+    {
+        mEnvProc->prepEnvWeights(ana);
+        mEnvProc->transformEnvelope(ana, peaks, mIsTEnvModule, specNorm);
+    }
 }
 
 void AnalysisEnvelope::applyKeepUV(FrameHeader& header) const

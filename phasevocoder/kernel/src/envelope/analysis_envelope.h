@@ -16,6 +16,7 @@
 
 class Globals;
 class ParametresAnalyseur;
+class SWindow;
 struct fft_list_s;
 
 namespace tmx_internal
@@ -56,6 +57,21 @@ public:
     // Removes a built source from mEnv (mask 10) and, with estimated phases, gives the filter its
     // minimum phase in mEnvPha; the neutral source otherwise.
     void removeSource(DataFrameAna* ana);
+
+    // The Rd of a frame that has an envelope input (step one of the stage): the Rd control's
+    // value, or, when it asks for an estimate (negative), the estimate from the frame's harmonics
+    // with its reliability (1 - sqrt(cost)/π) in fhead.mRdAux; a zero frame has no source (Rd 0).
+    // Returns true when the frame is voiced and its costs were stored for a Viterbi run (the
+    // caller decodes the run); unvoiced frames end the estimator's run (its last Rd forgotten).
+    bool estimateFrameRd(DataFrameAna* ana);
+
+    // The envelope pass of one frame whose mEnv holds the estimator's input (not the end of
+    // the stream; the "-keepUV" decision already taken): the energy measures reset, the envelope,
+    // the glottal formant and its removal, the glottal closure time (fhead.mGCI, s) and, unless the
+    // synthesis transforms, the processor's weights and transformation. peaks: the analysis' peak
+    // processor; specNorm: its spectral normalisation; window: the analysis window nearest to the
+    // frame's (for the glottal closure).
+    void modifyFrame(DataFrameAna* ana, PeakProcessor* peaks, bool specNorm, const SWindow* window);
 
     // The "-keepUV" change of a frame of an unvoiced stretch: the transposition folded into the
     // time dilation (keepTransp) and/or the dilation set to the segments' mean transposition

@@ -397,3 +397,55 @@ TEST(AnalysisEnvelope, WhenTheProcessorIsNeededWithoutTransposition)
     AnaEnvRig tenv(256, 44100.0, true, false, nullptr, true);
     EXPECT_TRUE(tenv.ae.needEnvelopeProcessorWithoutTransposition(tenv.proc.get()));
 }
+
+// One voiced frame through the envelope pass with a given Rd: the envelope loses the glottal
+// formant (the filter keeps its minimum phase), and without transposition the correction is 0.
+TEST(AnalysisEnvelope, EnvelopePassOfAVoicedAndAZeroFrame)
+{
+    const int N = 1024;
+    const double sr = 16000.0;
+    for (bool synthTransforms : {true, false})
+    {
+        AnaEnvRig rig(N, sr, true, true, [](ParametresAnalyseur& p) { p.glottisRd = "1.0"; });
+        ASSERT_TRUE(rig.proc->mDoClassSinusoids);
+        rig.ae.mSynthTransform = synthTransforms;
+        std::vector<double> amp(static_cast<std::size_t>(N / 2 + 1));
+        for (int k = 0; k <= N / 2; ++k)
+        {
+            const double f = k * sr / N;
+            const double harmonic = std::exp(-0.5 * std::pow(std::remainder(f, 150.0) / 20.0, 2));
+            amp[static_cast<std::size_t>(k)] = (harmonic + 1e-3) * std::exp(-f / 3000.0);
+        }
+        rig.input(amp);
+        rig.frame->mEnerNormFact = 0.375f;
+        rig.frame->fhead.mF0 = 150.0;
+        rig.frame->fhead.mVUF = 4000.0;
+        rig.frame->fhead.mvTransp.assign(2, 1.0);
+        rig.frame->fhead.origTimes.assign(2, 0.0);
+        EXPECT_FALSE(rig.ae.estimateFrameRd(rig.frame.get()));
+        EXPECT_EQ(rig.frame->fhead.mRd, 1.0);
+        rig.ae.modifyFrame(rig.frame.get(), nullptr, false, nullptr);
+        const DataFrameAna& f = *rig.frame;
+        EXPECT_GT(f.mAnaAux, 0.0f);
+        EXPECT_EQ(f.mExSourceFilAmp.mCont, 5);
+        EXPECT_EQ(f.mEnv.mCont, 10);
+        EXPECT_EQ(f.mEnvPha.mCont, 10);
+        for (int k = 0; k <= N / 2; k += 17)
+        {
+            ASSERT_TRUE(std::isfinite(f.mEnv.mvValues[k])) << k;
+            if (!synthTransforms)
+            {
+                ASSERT_EQ(f.mEnv.mvValues[k], 0.0f) << k;
+            }
+        }
+    }
+    AnaEnvRig zero(N, sr, true, true);
+    zero.input(std::vector<double>(static_cast<std::size_t>(N / 2 + 1), 0.0));
+    zero.frame->mIsZero = true;
+    zero.frame->mEnerNormFact = 0.375f;
+    zero.ae.modifyFrame(zero.frame.get(), nullptr, false, nullptr);
+    EXPECT_EQ(zero.frame->mAnaAux, 0.0f);
+    EXPECT_EQ(zero.frame->mEnv.mvValues[3], 0.0f);
+    EXPECT_EQ(zero.frame->mEnvPha.mvValues[3], 0.0f);
+    EXPECT_EQ(zero.frame->mEnvModVals.a, -1.0f);
+}
