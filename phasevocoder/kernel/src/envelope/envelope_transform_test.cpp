@@ -222,8 +222,9 @@ TEST(EnvelopeTransform, ZeroFrameCorrectionAndOutput)
 TEST(EnvelopeTransform, FormantsStayInPlaceUnderTransposition)
 {
     const auto records = envfixture::load("envelope_transform.txt");
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_GE(records.size(), 4u);
     ASSERT_EQ(records[0].tag, "case");
+    ASSERT_EQ(records[3].tag, "correction");
     const double sr = records[0].values[0];
     const int N = static_cast<int>(records[0].values[1]);
     const int order = static_cast<int>(records[0].values[2]);
