@@ -72,14 +72,14 @@ void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, Envel
     mEnvF0Scale = params.envF0Scale;
     if (proc && proc->mUseTrueEnv)
     {
-        using TEnv = zorevi::sig_proc::TrueEnvData<float>;
-        mTrueEnv = std::make_unique<TEnv>();
+        using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
+        mTrueEnv = std::make_unique<TEnvData>();
         int flags = params.trueEnvMode;
-        mTrueEnv->mCepWinType = (flags & TEnv::kHammingLifter) ? 3 : (flags & TEnv::kNuttallLifter) ? 16 : 0;
+        mTrueEnv->mCepWinType = (flags & TEnvData::kHammingLifter) ? 3 : (flags & TEnvData::kNuttallLifter) ? 16 : 0;
         mTrueEnv->mOrderScale = mTrueEnv->mCepWinType == 3 ? 1.2 : mTrueEnv->mCepWinType == 16 ? 1.8 : 1.0;
-        flags |= TEnv::kLogInput;
+        flags |= TEnvData::kLogInput;
         if (proc->mNeedEnvPhase)
-            flags |= TEnv::kMinimumPhase;
+            flags |= TEnvData::kMinimumPhase;
         mTrueEnv->mFlags = flags;
         mTrueEnv->mMaxIter = 200;
         if (mEnvModuleType == eTENV && !mTrueEnvCache)

@@ -233,9 +233,9 @@ TEST(EnvelopeTransform, FormantsStayInPlaceUnderTransposition)
     const int n = N / 2 + 1;
     ASSERT_EQ(static_cast<int>(records[1].values.size()), n);
 
-    using TEnv = zorevi::sig_proc::TrueEnvData<float>;
-    TEnv tenv;
-    tenv.mFlags = TEnv::kNoCoarseGrid | TEnv::kLogInput;
+    using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
+    TEnvData tenv;
+    tenv.mFlags = TEnvData::kNoCoarseGrid | TEnvData::kLogInput;
     tenv.mWinLen = N;
     zorevi::Container::ZorEVIVectorDC<float> logAmp(n), env;
     for (int k = 0; k < n; ++k)

@@ -13,7 +13,6 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
 __attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }
 __attribute__((weak)) Module* new_synthetiseur(Globals*, int) { absentModule("new_synthetiseur"); }
 __attribute__((weak)) Module* new_resampler(Globals*, int) { absentModule("new_resampler"); }

@@ -359,6 +359,6 @@ TEST(MaxDelay, WithoutLaterModules) {
     resampler->mType = kModuleResampler;
     push_module(p, resampler);
     EXPECT_NE(errorOf([&] { n.g.getMaxDelay(0); }).find("resampler_delay"), std::string::npos);
-    EXPECT_NE(errorOf([&] { new_tenv(&n.g, &n.g.analysis1, 0, 0); }).find("new_tenv"), std::string::npos);
+    EXPECT_NE(errorOf([&] { new_f0(&n.g, &n.g.analysis1, 0, 0); }).find("new_f0"), std::string::npos);
     EXPECT_NE(errorOf([&] { new_synthetiseur(&n.g, 0); }).find("new_synthetiseur"), std::string::npos);
 }
