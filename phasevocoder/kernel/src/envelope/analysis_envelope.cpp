@@ -325,24 +325,24 @@ void AnalysisEnvelope::removeSource(DataFrameAna* ana)
     envPha.mCont = 10;
 }
 
-bool AnalysisEnvelope::estimateFrameRd(DataFrameAna* ana)
+AnalysisEnvelope::RdResult AnalysisEnvelope::estimateFrameRd(DataFrameAna* ana)
 {
     EnvelopeProcessor* p = mEnvProc;
     FrameHeader& h = ana->fhead;
     if (!p || ana->mEnv.mvValues.empty())
-        return false;
+        return RdResult::None;
     if (ana->mIsZero)
     {
         h.mRd = 0;
-        return false;
+        return RdResult::None;
     }
     if (!((p->mDoClassSinusoids || (p->mNeedSinPeakModels && mVufOn)) && p->mRdCtrl.isInitialised()))
-        return false;
+        return RdResult::None;
     const float v = p->mRdCtrl(h.mInTime, h.mvRtParams);
     if (v >= 0)
     {
         h.mRd = v;
-        return false;
+        return RdResult::Set;
     }
     EstimRdData& rd = p->mRdEstim;
     const float f0 = static_cast<float>(h.mF0);
@@ -350,7 +350,7 @@ bool AnalysisEnvelope::estimateFrameRd(DataFrameAna* ana)
     if (!(f0 > 0 && (!rd.mVufVoiced || vuf > f0)))
     {
         rd.mLastRd = -1.0;
-        return false;
+        return RdResult::Unvoiced;
     }
     const HarmSlice amp(ana->mAmp.data(), ana->mAmp.size(), ana->mAmp.stride(), ana->mAmp.isColumn());
     const HarmSlice pha(ana->mPha.data(), ana->mPha.size(), ana->mPha.stride(), ana->mPha.isColumn());
@@ -358,10 +358,10 @@ bool AnalysisEnvelope::estimateFrameRd(DataFrameAna* ana)
     const float estimate = rd.getRdFromSpectrum(amp, pha, ana->mBinClass, h.mInTime, h.mHop / mSampleRate,
                                                  static_cast<float>(h.mSampleRate), f0, upper);
     if (rd.mViterbi)
-        return true;
+        return RdResult::VoicedRun;
     h.mRd = estimate;
     h.mRdAux = 1.0f - std::sqrt(rd.mCost) / 3.1415927f;
-    return false;
+    return RdResult::Set;
 }
 
 void AnalysisEnvelope::modifyFrame(DataFrameAna* ana, PeakProcessor* peaks, bool specNorm, const SWindow* window)

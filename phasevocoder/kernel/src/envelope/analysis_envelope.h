@@ -58,12 +58,19 @@ public:
     // minimum phase in mEnvPha; the neutral source otherwise.
     void removeSource(DataFrameAna* ana);
 
-    // The Rd of a frame that has an envelope input (step one of the stage): the Rd control's
-    // value, or, when it asks for an estimate (negative), the estimate from the frame's harmonics
-    // with its reliability (1 - sqrt(cost)/π) in fhead.mRdAux; a zero frame has no source (Rd 0).
-    // Returns true when the frame is voiced and its costs were stored for a Viterbi run (the
-    // caller decodes the run); unvoiced frames end the estimator's run (its last Rd forgotten).
-    bool estimateFrameRd(DataFrameAna* ana);
+    // The Rd of a frame that has an envelope input (the stage's Rd pass): the Rd control's value
+    // (Set), or, when it asks for an estimate (negative), the estimate from the frame's harmonics
+    // with its reliability (1 - sqrt(cost)/π) in fhead.mRdAux (Set); with Viterbi smoothing the
+    // estimator only stores the frame's costs (VoicedRun: the caller decodes the run). An unvoiced
+    // frame forgets the estimator's last Rd (Unvoiced); a zero frame has no source (Rd 0, None).
+    enum class RdResult
+    {
+        None,
+        Set,
+        VoicedRun,
+        Unvoiced
+    };
+    RdResult estimateFrameRd(DataFrameAna* ana);
 
     // The envelope pass of one frame whose mEnv holds the estimator's input (not the end of
     // the stream; the "-keepUV" decision already taken): the energy measures reset, the envelope,

@@ -422,7 +422,7 @@ TEST(AnalysisEnvelope, EnvelopePassOfAVoicedAndAZeroFrame)
         rig.frame->fhead.mVUF = 4000.0;
         rig.frame->fhead.mvTransp.assign(2, 1.0);
         rig.frame->fhead.origTimes.assign(2, 0.0);
-        EXPECT_FALSE(rig.ae.estimateFrameRd(rig.frame.get()));
+        EXPECT_EQ(rig.ae.estimateFrameRd(rig.frame.get()), AnalysisEnvelope::RdResult::Set);
         EXPECT_EQ(rig.frame->fhead.mRd, 1.0);
         rig.ae.modifyFrame(rig.frame.get(), nullptr, false, nullptr);
         const DataFrameAna& f = *rig.frame;
