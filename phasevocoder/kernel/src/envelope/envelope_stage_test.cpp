@@ -2,6 +2,8 @@
 // "-keepUV" change of unvoiced stretches.
 #include "envelope/envelope_stage.h"
 
+#include "analyser/fft.h"
+
 #include "globals/globals.h"
 #include "globals/records.h"
 
@@ -166,4 +168,36 @@ TEST(EnvelopeStage, VoicedRunWaitsForItsDecoding)
     EXPECT_EQ(v2->fhead.mRd, 0.0);
     EXPECT_EQ(v1->mAnaAux, 0.0f); // the neutral source
     EXPECT_EQ(rig.proc->mRdEstim.mLastRd, -1.0);
+}
+
+namespace
+{
+struct StageAnaTraits
+{
+    static bool strongAttackCandidate(const AnaFrame& f) { return f.transOnset; }
+    static float transientWeight(const AnaFrame& f, int k) { return k < f.transBins.size() ? f.transBins[k] : 0.0f; }
+    static void keepOriginals(AnaFrame&) {}
+};
+} // namespace
+
+// The stage runs on the analyser's own queue of frames.
+TEST(EnvelopeStage, RunsOnTheAnalysersQueue)
+{
+    StageRig rig(false);
+    Fft::FrameQueue queue;
+    queue.setOwning(false);
+    tmx_internal::EnvelopeStage<Fft::FrameQueue, StageAnaTraits> stage(queue, rig.env);
+    AnaFrame frame(StageRig::N + 2, AMPPHASE, false);
+    frame.mEnv.mvValues.assign(StageRig::N / 2 + 1, 1.0f);
+    frame.mEnerNormFact = 0.375f;
+    frame.fhead.mvTransp.assign(2, 1.0);
+    frame.fhead.origTimes.assign(2, 0.0);
+    queue.push_back(&frame);
+    stage.newFrameQueued(std::prev(queue.end()));
+    stage.run(queue.end(), queue.end(), true, nullptr, false, nullptr, 1.0 / StageRig::kRate);
+    EXPECT_TRUE(stage.mEnvPos == queue.end());
+    EXPECT_EQ(frame.mEnv.mCont, 15);
+    EXPECT_EQ(frame.mEnv.mvValues[3], 0.0f);
+    while (queue.size() > 0)
+        queue.recycleFront();
 }
