@@ -60,8 +60,7 @@ void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, Envel
     mKeepUVTransp = params.keepUvTransposition;
     mKeepUVDur = params.keepUvDilation;
     mLpcOrder.text = params.lpcOrder;
-    static zorevi::Container::ZorEVIVector<double> noRealTimeValues;
-    auto& rt = g ? static_cast<zorevi::Container::ZorEVIVector<double>&>(g->rtParams) : noRealTimeValues;
+    auto& rt = g ? static_cast<zorevi::Container::ZorEVIVector<double>&>(g->rtParams) : mOwnRtValues;
     mLpcOrder.init_from_local(rt, track, 30.0f);
     mEnvAccuracyDb = params.tenvDiff;
     mEnvOrder = std::min(params.envOrder, N - 1);

@@ -118,6 +118,7 @@ public:
     bool mAmpFreqOutput = false;
     bool mKeepUVTransp = false;
     bool mKeepUVDur = false;
+    zorevi::Container::ZorEVIVector<double> mOwnRtValues; // real-time values without a kernel
 };
 
 } // namespace tmx_internal
