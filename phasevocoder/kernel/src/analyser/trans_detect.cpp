@@ -382,6 +382,9 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         for (int j = 0; j < nb; ++j) {
             const double E = w.pastCount[j], P = w.pastTotal[j];
             const double Xj = w.actCount[j], Yj = w.actTotal[j];
+            // Without onsets ahead the lower bound is 0 and the band cannot be active (the past
+            // bound is positive): its bounds stay 0.
+            if (Xj == 0) continue;
             const double upper = (2 * E + z2 + std::sqrt(std::max(0.0, z4 + 4 * z2 * E * (1 - E / P)))) / (2 * (P + z2));
             const double lower = (2 * Xj + z2 - std::sqrt(std::max(0.0, z4 + 4 * z2 * Xj * (1 - Xj / Yj)))) / (2 * (Yj + z2));
             w.pastUpper[j] = static_cast<float>(upper);
