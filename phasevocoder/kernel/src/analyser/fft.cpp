@@ -378,6 +378,7 @@ void Fft::reset() {
     transPending = false;
     eofReached = false;
     tdEofSeen = false;
+    tdCurrTime = -kNoTime;
     actPastQueue.recycleAll();
     tdHist.clear();
     tdHist2.clear();
@@ -704,7 +705,9 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     } else {
         mp = frameQueue.end();
         sp = afpSyncAllChannels(mp);
-        tp = frameQueue.end();
+        // The frame before the detection position stays queued: the next decision reads it.
+        const Position d = stageIter[kTransDetect];
+        tp = d == frameQueue.begin() || frameQueue.empty() ? d : std::prev(d);
         if (input) return ISSYNC;
     }
     const Position vp = afpFinalizeVUF();

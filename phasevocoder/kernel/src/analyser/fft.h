@@ -235,7 +235,7 @@ public:
     } tdWork;
     std::vector<int> tdSubBands, tdLevelCounts, tdActiveBands;
     zorevi::Container::ZorEVIVectorDC<float> tdPower;  // per bin, scratch of the classification
-    double tdCurrTime = 0;   // s: vtime of the frame in decision
+    double tdCurrTime = -kNoTime;  // s: vtime of the frame in decision
     bool tdEofSeen = false;  // an end frame has been classified
     std::vector<int> icpsScratchA, icpsScratchB, icpsScratchC;
 

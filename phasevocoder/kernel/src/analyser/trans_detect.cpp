@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
+#include "analyser/beat_times.h"
 #include "analyser/fft.h"
 #include "globals/globals.h"
 #include "tmx/exceptions.h"
@@ -606,21 +606,16 @@ void Fft::readBeatTimes() {
     if (transParamFile.empty()) return;
     std::ifstream in(transParamFile);
     if (!in) MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        words.imbue(std::locale::classic());
-        double t;
-        while (words >> t) {
-            if (!std::isfinite(t) || (!beatTimes.empty() && t <= beatTimes.back())) {
-                std::string text;
-                CreateMessageString(text, LookupMessage("general:badtimeorder"), transParamFile.c_str());
-                throw tmx_2_99_122::ParameterFileError("<<ParameterHandler>>", text, -1);
-            }
-            beatTimes.push_back(t);
+    switch (parseBeatTimes(in, beatTimes)) {
+        case BeatTimesStatus::kOk: return;
+        case BeatTimesStatus::kNotANumber:
+            beatTimes.clear();
+            MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
+        case BeatTimesStatus::kNotIncreasing: {
+            beatTimes.clear();
+            std::string text;
+            CreateMessageString(text, LookupMessage("general:badtimeorder"), transParamFile.c_str());
+            throw tmx_2_99_122::ParameterFileError("<<ParameterHandler>>", text, -1);
         }
-        if (!words.eof()) MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
     }
 }

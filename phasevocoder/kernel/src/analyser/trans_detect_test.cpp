@@ -12,6 +12,8 @@
 #include "analyser/raw_fft.h"
 #include "globals/globals.h"
 #include "modules/later_modules.h"
+#include "testsupport/tempfile.h"
+#include "tmx/exceptions.h"
 
 namespace {
 
@@ -143,25 +145,73 @@ std::vector<TransientRecord> transRun(TransientRig& r, const std::vector<std::ve
 
 TEST(TransientDetection, ClickInASteadyToneMarksOneFrameWithinAHop) {
     const int hop = 256;
-    const long click = 24000 + 77;
+    const long click = 16000 + 77;
     const double clickTime = click / kTransTestRate;
-    for (bool preserve : {false, true}) {
-        TransientRig r(1, 1024, 1024, preserve ? [](Globals& g) { g.analysis1.preserveTrans = true; }
-                                               : [](Globals& g) { g.analysis1.detectTrans = true; });
-        const auto records = transRun(r, {transToneWithClick(48000, 196.0, click)}, hop);
-        ASSERT_EQ(records.size(), 1u) << "preserve " << preserve;
+    struct Case {
+        const char* name;
+        void (*configure)(Globals&);
+        bool startNear;  // the onset is estimated (no preservation, or a click length)
+        bool endNear;    // the attack end is the click (a click length moves it half a window on)
+    };
+    const Case cases[] = {
+        {"detection", [](Globals& g) { g.analysis1.detectTrans = true; }, true, true},
+        {"preservation", [](Globals& g) { g.analysis1.preserveTrans = true; }, false, true},
+        {"strength exponent 1.5",
+         [](Globals& g) {
+             g.analysis1.detectTrans = true;
+             g.analysis1.tdEvalExp = 1.5f;
+         },
+         true, true},
+        {"centroid hold",
+         [](Globals& g) {
+             g.analysis1.detectTrans = true;
+             g.analysis1.tdKsc = true;
+         },
+         true, true},
+        {"click length",
+         [](Globals& g) {
+             g.analysis1.preserveTrans = true;
+             g.analysis1.trClickLen = 0.002f;
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(1, 1024, 1024, c.configure);
+        const auto records = transRun(r, {transToneWithClick(32000, 196.0, click)}, hop);
+        ASSERT_EQ(records.size(), 1u) << c.name;
         const TransientRecord& t = records.front();
-        EXPECT_LE(std::fabs(t.vtime - clickTime), hop / kTransTestRate) << preserve;
-        EXPECT_LE(std::fabs(t.end - clickTime), hop / kTransTestRate) << preserve;
-        if (!preserve) {
-            EXPECT_LE(std::fabs(t.start - clickTime), hop / kTransTestRate);
+        // The marker frame is the one whose slot holds the attack end.
+        EXPECT_LE(std::fabs(t.vtime - t.end), hop / kTransTestRate) << c.name;
+        if (c.endNear) {
+            EXPECT_LE(std::fabs(t.end - clickTime), hop / kTransTestRate) << c.name;
+        } else {
+            EXPECT_NEAR(t.end - clickTime, 0.5 * 1024 / kTransTestRate, hop / kTransTestRate) << c.name;
         }
-        EXPECT_GT(t.strength, 0.0f);
-        EXPECT_GT(t.amp, 0.0f);
+        if (c.startNear) {
+            EXPECT_LE(std::fabs(t.start - clickTime), hop / kTransTestRate) << c.name;
+        }
+        EXPECT_GT(t.strength, 0.0f) << c.name;
+        EXPECT_GT(t.amp, 0.0f) << c.name;
     }
     // The same tone without the click marks nothing.
     TransientRig quiet(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
-    EXPECT_TRUE(transRun(quiet, {transToneWithClick(48000, 196.0, -1)}, hop).empty());
+    EXPECT_TRUE(transRun(quiet, {transToneWithClick(32000, 196.0, -1)}, hop).empty());
+}
+
+TEST(TransientDetection, BeatFileIsReadOrRefused) {
+    pvtest::TempFile good("# beats\n0.5 1.0\n1.5\n"), bad("0.5\n0.4\n"), word("0.5 1x\n");
+    TransientRig r(1, 512, 512, [](Globals& g) { g.analysis1.detectTrans = true; });
+    Fft& a = *r.ffts[0];
+    a.transParamFile = good.c_str();
+    a.readBeatTimes();
+    EXPECT_EQ(a.beatTimes, (std::vector<double>{0.5, 1.0, 1.5}));
+    a.transParamFile = bad.c_str();
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::ParameterFileError);
+    a.transParamFile = word.c_str();
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::KernelExit);
+    EXPECT_TRUE(a.beatTimes.empty());
+    a.transParamFile = std::string(good.c_str()) + ".missing";
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::KernelExit);
 }
 
 TEST(TransientHistory, FirstFramePrefillsThePastAndCountsBandSizes) {
@@ -295,10 +345,10 @@ TEST(TransientHandOver, WeakTransientBelowTheRelativeLevelIsDropped) {
 }
 
 TEST(ChannelSync, ClickInOneChannelMarksTheSameSlotInBoth) {
-    const long click = 24000 + 77;
+    const long click = 16000 + 77;
     TransientRig r(2, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
     const auto records =
-        transRun(r, {transToneWithClick(48000, 196.0, click), transToneWithClick(48000, 311.0, -1)}, 256);
+        transRun(r, {transToneWithClick(32000, 196.0, click), transToneWithClick(32000, 311.0, -1)}, 256);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].channel + records[1].channel, 1);
     EXPECT_DOUBLE_EQ(records[0].vtime, records[1].vtime);
