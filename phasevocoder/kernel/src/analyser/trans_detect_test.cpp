@@ -417,9 +417,17 @@ TEST(TransientDetection, ExtremeInputsKeepFramesAndRecordsFinite) {
         if (part == 5) v = static_cast<float>(n % 3 - 1) * 1e-42f;
         x[static_cast<std::size_t>(n)] = v;
     }
-    for (bool preserve : {false, true}) {
-        TransientRig r(1, W, W, preserve ? [](Globals& g) { g.analysis1.preserveTrans = true; }
-                                         : [](Globals& g) { g.analysis1.detectTrans = true; });
+    void (*configs[])(Globals&) = {
+        [](Globals& g) { g.analysis1.detectTrans = true; },
+        [](Globals& g) { g.analysis1.preserveTrans = true; },
+        // A selection delay: the last frames still leave at the end.
+        [](Globals& g) {
+            g.analysis1.preserveTrans = true;
+            g.analysis1.tdMinOffset = 0.05f;
+        },
+    };
+    for (int preserve = 0; preserve < 3; ++preserve) {
+        TransientRig r(1, W, W, configs[preserve]);
         int frames = 0;
         auto sink = [&](int, AnaFrame& f) {
             ++frames;
