@@ -48,22 +48,6 @@ double tdMaskedSum2(const MaskA& m1, const MaskB& m2, const AnaFrame* q) {
     return s;
 }
 
-void tdReset(AnaFrame* q) {
-    q->transStartTime = 0;
-    q->transAttack = q->transOnset = q->transHold = q->transRestart = false;
-    q->transCode = 0;
-    q->transEndTime = AnaFrame::kNoTime;
-    q->transRefTime = -AnaFrame::kNoTime;
-    q->mTransMask.resize(q->transBins.size());
-    q->mTransMask.fill(false);
-    q->transRefAmp = q->transMaxAmp = 0;
-}
-
-void tdMaskFromCandidates(AnaFrame* q) {
-    q->mTransMask.resize(q->transBins.size());
-    for (int k = 0; k < q->transBins.size(); ++k) q->mTransMask[k] = q->transBins[k] != 0;
-}
-
 // Strength over one band: the share of the frame's energy (norm p) that its transient bins carry,
 // as such (ratio) or above their stationary continuation (excess).
 template <bool Norm2>
@@ -413,7 +397,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         q->transOnset = q->transRestart = false;
         q->transAttack = true;
         q->transCode = prevSilent ? 1 : 0;
-        tdMaskFromCandidates(q);
+        q->transMaskFromCandidates();
         q->transStartTime = tdVtime(q);
         q->transRefTime = hold;
     };
@@ -447,7 +431,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         if (te < endLimit) {
             F->transHold = F->transAttack = false;
             F->transOnset = true;
-            if (next && !syncMode) tdReset(next);
+            if (next && !syncMode) next->resetTransient();
         } else if (next) {
             next->transAttack = F->transAttack;
             next->transOnset = F->transOnset;
@@ -462,7 +446,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     };
 
     if (cancelled && !preserveTrans) {
-        if (next) tdReset(next);
+        if (next) next->resetTransient();
         F->transAttack = F->transHold = false;
     } else if (F->transAttack) {
         bool over;
@@ -494,10 +478,10 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             ruleN = either < 0.5 * tdMaskedSum(next->mTransMask, next);
         }
         if (ruleN) {
-            tdReset(next);
+            next->resetTransient();
             next->transStartTime = tdVtime(next);
             next->transRefTime = hold;
-            tdMaskFromCandidates(next);
+            next->transMaskFromCandidates();
             next->transAttack = true;
             F->transHold = false;
             F->transAttack = F->transOnset = true;
@@ -506,7 +490,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             F->transOnset = F->transHold = F->transRestart = false;
             if (F->transEndTime >= kNoTime) {
                 F->transCode = prevSilent ? 1 : 0;
-                tdMaskFromCandidates(F);
+                F->transMaskFromCandidates();
                 F->transStartTime = vt;
                 F->transRefTime = hold;
             }
@@ -521,12 +505,12 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     } else if (F->transHold) {
         if (next) {
             if (syncMode) inherit(false);
-            else tdReset(next);
+            else next->resetTransient();
         }
         F->transHold = F->transAttack = false;
         F->transOnset = true;
     } else if (next) {
-        tdReset(next);
+        next->resetTransient();
     }
 
     // 10: stationary continuation of the previous frame in the transient's bins.
