@@ -447,3 +447,75 @@ TEST(TransientDetection, ExtremeInputsKeepFramesAndRecordsFinite) {
         EXPECT_EQ(frames, 41) << preserve;
     }
 }
+
+namespace {
+
+// A hand-built frame of the inter-channel coding tests: 257 bins, the given peaks with their
+// region boundaries, triangular peaks of the given heights.
+AnaFrame* icpsFrame(Module* owner, const std::vector<int>& peaks, const std::vector<int>& bounds,
+                    const std::vector<float>& heights) {
+    auto* f = new AnaFrame(514, AMPFREQPS, true);
+    f->mOwner = owner;
+    f->mIsZero = false;
+    for (int k = 0; k < 257; ++k) f->mAmp[k] = 0.0f;
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        for (int k = bounds[i]; k <= bounds[i + 1] && k < 257; ++k)
+            f->mAmp[k] = std::max(f->mAmp[k], heights[i] / (1.0f + static_cast<float>(std::abs(k - peaks[i]))));
+    f->mPeakBins.assign(peaks.begin(), peaks.end());
+    f->mRegionBounds.assign(bounds.begin(), bounds.end());
+    f->mRegionBounds2.assign(bounds.begin(), bounds.end());
+    f->mPhaseLock.assign(257, 0);
+    return f;
+}
+
+}  // namespace
+
+TEST(ChannelSync, SlotCodingOfHandBuiltPeaks) {
+    struct Case {
+        const char* name;
+        std::vector<int> peaks0, bounds0, peaks1, bounds1;
+        std::vector<float> heights0, heights1;
+        int coded0, coded1;  // bins of each channel coded to follow the other
+        int master;          // channel of the shape master, -1 for none
+    };
+    const Case cases[] = {
+        // Identical peaks: the second channel follows the first inside the overlap, [O + 1, m - 2].
+        {"identical", {10, 30}, {5, 15, 45}, {10, 30}, {5, 15, 45}, {1, 1}, {1, 1}, 0, (13 - 6 + 1) + (43 - 16 + 1), 0},
+        // The louder second channel leads, over [O, m - 1] where it is the louder, and is the
+        // shape master.
+        {"second louder", {10}, {5, 15}, {10}, {5, 15}, {1}, {2}, (14 - 5 + 1), 0, 1},
+        // A peak at or above the limit (65 bins) ends the walk.
+        {"above the limit", {70}, {60, 80}, {70}, {60, 80}, {1}, {1}, 0, 0, 0},
+        // Regions that do not hold each other's peak are not coded.
+        {"apart", {10}, {5, 15}, {20}, {15, 25}, {1}, {1}, 0, 0, 0},
+        // Silent frames: no coding, no shape master.
+        {"silent", {}, {}, {}, {}, {}, {}, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(2, 512, 512, [](Globals& g) { g.params.icpsFrequency = 6000.0; });
+        ASSERT_EQ(r.ffts[0]->icpsBins, 65);
+        const std::vector<int>* peaks[] = {&c.peaks0, &c.peaks1};
+        const std::vector<int>* bounds[] = {&c.bounds0, &c.bounds1};
+        const std::vector<float>* heights[] = {&c.heights0, &c.heights1};
+        std::vector<AnaFrame*> frames;
+        for (int ch = 0; ch < 2; ++ch) {
+            Fft& a = *r.ffts[static_cast<std::size_t>(ch)];
+            a.frameQueue.reinit();
+            frames.push_back(icpsFrame(r.mods[static_cast<std::size_t>(ch)].get(), *peaks[ch], *bounds[ch], *heights[ch]));
+            a.frameQueue.push_back(frames.back());
+            a.stageIter[Fft::kPhaseSyncCopy] = a.frameQueue.begin();
+        }
+        r.ffts[1]->codeChannelSlot(r.ffts);
+        for (int ch = 0; ch < 2; ++ch) {
+            const AnaFrame& f = *frames[static_cast<std::size_t>(ch)];
+            int coded = 0;
+            for (int k = 0; k < f.mChanLock.size(); ++k) {
+                if (f.mChanLock[k] == 0) continue;
+                EXPECT_EQ(f.mChanLock[k], ch == 0 ? 1 : -1) << c.name << " " << k;
+                ++coded;
+            }
+            EXPECT_EQ(coded, ch == 0 ? c.coded0 : c.coded1) << c.name << " channel " << ch;
+            EXPECT_EQ(f.fhead.mShapeMaster, c.master == ch) << c.name << " channel " << ch;
+        }
+    }
+}
