@@ -355,6 +355,16 @@ TEST(ChannelSync, ClickInOneChannelMarksTheSameSlotInBoth) {
     EXPECT_DOUBLE_EQ(records[0].start, records[1].start);
     EXPECT_DOUBLE_EQ(records[0].end, records[1].end);
     EXPECT_LE(std::fabs(records[0].end - click / kTransTestRate), 256 / kTransTestRate);
+
+    // Clicks 60 samples apart: one slot, the earlier start and the later end in both channels.
+    TransientRig both(2, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    const auto pair = transRun(both, {transToneWithClick(32000, 196.0, click), transToneWithClick(32000, 311.0, click + 60)}, 256);
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_DOUBLE_EQ(pair[0].vtime, pair[1].vtime);
+    EXPECT_DOUBLE_EQ(pair[0].start, pair[1].start);
+    EXPECT_DOUBLE_EQ(pair[0].end, pair[1].end);
+    EXPECT_LE(std::fabs(pair[0].end - (click + 60) / kTransTestRate), 256 / kTransTestRate);
+    EXPECT_LE(pair[0].start, (click + 60) / kTransTestRate);
 }
 
 TEST(ChannelSync, IdenticalChannelsFollowTheFirstAndItIsTheShapeMaster) {
