@@ -529,3 +529,45 @@ TEST(ChannelSync, SlotCodingOfHandBuiltPeaks) {
         }
     }
 }
+
+TEST(ChannelSync, ThreeChannelsReplaceWeakerMastersAndBreakChains) {
+    struct Case {
+        const char* name;
+        std::vector<int> peaks[3], bounds[3];
+        float heights[3];
+        int coded[3];  // bins coded per channel
+        int code[3];   // their value
+    };
+    const Case cases[] = {
+        // The loudest channel takes over the first channel from the second.
+        {"louder master replaces", {{20}, {20}, {20}}, {{10, 30}, {10, 30}, {10, 30}}, {1, 2, 3}, {20, 20, 0}, {2, 1, 0}},
+        // A weaker later master is refused: the first channel keeps following the second.
+        {"weaker master refused", {{20}, {20}, {20}}, {{10, 30}, {10, 30}, {10, 30}}, {1, 3, 2}, {20, 0, 20}, {1, 0, -1}},
+        // The first channel follows the second where the second follows the third: its codes go.
+        {"chain removed", {{20}, {28}, {33}}, {{10, 30}, {12, 40}, {25, 45}}, {1, 2, 4}, {0, 14, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(3, 512, 512, [](Globals& g) { g.params.icpsFrequency = 6000.0; });
+        ASSERT_EQ(r.ffts[0]->icpsChannels.size(), 3u);
+        std::vector<AnaFrame*> frames;
+        for (int ch = 0; ch < 3; ++ch) {
+            Fft& a = *r.ffts[static_cast<std::size_t>(ch)];
+            a.frameQueue.reinit();
+            frames.push_back(icpsFrame(r.mods[static_cast<std::size_t>(ch)].get(), c.peaks[ch], c.bounds[ch],
+                                       {c.heights[ch]}));
+            a.frameQueue.push_back(frames.back());
+            a.stageIter[Fft::kPhaseSyncCopy] = a.frameQueue.begin();
+        }
+        r.ffts[2]->codeChannelSlot(r.ffts);
+        for (int ch = 0; ch < 3; ++ch) {
+            const AnaFrame& f = *frames[static_cast<std::size_t>(ch)];
+            int coded = 0;
+            for (int k = 0; k < f.mChanLock.size(); ++k) {
+                if (f.mChanLock[k] == 0) continue;
+                EXPECT_EQ(f.mChanLock[k], c.code[ch]) << c.name << " channel " << ch << " bin " << k;
+                ++coded;
+            }
+            EXPECT_EQ(coded, c.coded[ch]) << c.name << " channel " << ch;
+        }
+    }
+}
