@@ -12,6 +12,7 @@
 #include "analyser/raw_fft.h"
 #include "globals/globals.h"
 #include "modules/later_modules.h"
+#include "testsupport/alloc_counter.h"
 #include "testsupport/tempfile.h"
 #include "tmx/exceptions.h"
 
@@ -570,4 +571,24 @@ TEST(ChannelSync, ThreeChannelsReplaceWeakerMastersAndBreakChains) {
             EXPECT_EQ(coded, c.coded[ch]) << c.name << " channel " << ch;
         }
     }
+}
+
+TEST(TransientDetection, SteadyStateAllocatesNothing) {
+    // Once the history has filled, two synchronised channels with transients (clicks every 0.1 s)
+    // and inter-channel coding analyse without a heap allocation.
+    TransientRig r(2, 1024, 1024, [](Globals& g) {
+        g.analysis1.preserveTrans = true;
+        g.params.icpsFrequency = 4000.0;
+    });
+    std::vector<float> x = transToneWithClick(96000, 196.0, -1);
+    for (std::size_t n = 2000; n < x.size(); n += 4800) x[n] += 0.9f;
+    int records = 0;
+    auto sink = [&](int, AnaFrame& f) { records += f.fhead.mvEnvCoefs.size() == 4 ? 1 : 0; };
+    const std::vector<std::vector<float>> both = {x, x};
+    while (r.position < 48000) r.step(both, 256, sink);
+    const int before = records;
+    pvtest::AllocationScope scope;
+    while (r.position + r.W <= static_cast<long>(x.size())) r.step(both, 256, sink);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_GE(records - before, 2 * 8);
 }
