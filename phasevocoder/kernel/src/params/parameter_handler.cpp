@@ -83,6 +83,19 @@ bool ParameterHandler<ForceZeros>::init_from_local(RtVector& rtVector, int numbe
 }
 
 template <bool ForceZeros>
+void ParameterHandler<ForceZeros>::reset() {
+    bpf_FreeBreakPoint(list);
+    list = nullptr;
+    times = values = nullptr;
+    count = 0;
+    slot = -1;
+    constant = 0.f;
+    initialised = false;
+    cursor = 0;
+    lastTime = -4611686018427387904.0;
+}
+
+template <bool ForceZeros>
 float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVector) {
     if (count == 0) {
         // A slot the vector does not reach (a vector not merged yet) reads as the constant.

@@ -31,6 +31,8 @@ public:
     bool init_nosc_from_local(RtVector& rtVector, int number, float defaultValue);
     // As above; an empty text on an unbound handler makes it the constant default. Always true.
     bool init_from_local(RtVector& rtVector, int number, float defaultValue);
+    // Back to the unbound state: break-point tables freed, no slot, no constant (text kept).
+    void reset();
     // The value at time t (seconds) with the given real-time values.
     float operator()(double t, const RtVector& rtVector);
 
