@@ -102,6 +102,12 @@ void SynthFrame::freqtocarRedirector(Module_Synthese* synth, const DataFrame& in
                                      bool phaseOnly) {
     // The four-lane form gives the same values (halves excepted); one form serves both settings.
     decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    // With shape invariance the voiced region takes the reference phases.
+    if (synth->mShapeInv != 0 && !synth->mShapeRefPhase.empty()) {
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(synth->mShapeLastBin + 1, 0)),
+                                        synth->mShapeRefPhase.size(), phase.size()});
+        std::copy(synth->mShapeRefPhase.begin(), synth->mShapeRefPhase.begin() + static_cast<std::ptrdiff_t>(n), phase.begin());
+    }
     if (sync) {
         syncPhasesInFrame(in, phase, phaseOnly, false);
         return;

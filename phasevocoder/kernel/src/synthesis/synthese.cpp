@@ -32,6 +32,7 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     : Module(g, "module de synthese", kModuleSynthesis, channel, 0) {
     mSex = kRoleHetero;
     mOutCode = SIGNAL;
+    mScratchFrame.mSynthese = this;
     mInitialPos = g->inputStartEnd ? g->inputStartEnd->startSample : 0;
     mUnlockedErrors = g->canal1.unlockedErrors;
     ParametresAnalyseur& a = g->analysis1;
@@ -93,9 +94,6 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     mShapeAmpSumTh = prm.shAmpSumTh;
     mShapeRandom.text = prm.shapeRand ? prm.shapeRand : "";
     mShapeRandom.init_nosc_from_local(rt, channel, 0.0f);
-    if (mShapeInv != 0)
-        throw InternalError("Module_Synthese::Module_Synthese",
-                            "shape-invariant synthesis (-shape) is not part of this build\n", -1);
     mRamp = prm.ramp;
     mRndVufKe = prm.randomVufKe;
     mRndForce = prm.rndForce;
@@ -268,6 +266,7 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
             }
         }
     }
+    if (mShapeInv != 0) create_norm_vector();
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
         mIcpsBins = 0;
     else
@@ -463,6 +462,14 @@ void Module_Synthese::reset() {
     mShapePhase2.clear();
     mPrevPhases.clear();
     mPredicted.clear();
+    mShapeRefPhase.clear();
+    mShapeRefPhase2.clear();
+    mShapeAnaPhase2.clear();
+    mShapePrevSinSpec.clear();
+    mShapePrevAmp.clear();
+    mAnaPhase.clear();
+    mShapeLastBin = 0;
+    mShapeDelayInfo = ShapeDelayInfo();
     mRndCurveOverlap = -1.0f;
     if (mPeakProcessor) resetSynthesisPeakProcessor(mPeakProcessor);
     mRandom = 0x1330E;
@@ -472,9 +479,4 @@ void Module_Synthese::postProcessVUFShape(double) {
     if (mShapeInv != 0 && (mShapeOverlapMethod == 1 || mShapeOverlapMethod == 3 || (mShapeOverlapMethod == 2 && mAnaMode != 0)))
         return;
     updateLastSinPhase();
-}
-
-void Module_Synthese::updateLastSinPhase() {
-    // The kept sinusoidal spectrum of shape invariance takes the synthesised phases; nothing to
-    // keep without it.
 }

@@ -143,6 +143,14 @@ public:
     // The per-window kernels and lag tables of shape invariance (at connection).
     void create_norm_vector();
 
+    // Shape invariance: the delay estimate of the current frame (true when it is reliable; with
+    // estimate false only the amplitudes are refreshed), and the preparation of the frame's
+    // reference phases; returns the delay with which the frame is decoded.
+    bool getShapeInvDelay(int windowIndex, double nominalDelay, bool singleCandidate, long long startSample,
+                          double meanDilation, double ratio, bool estimate);
+    double prepareShapeInvariant(int windowIndex, double nominalDelay, bool transientFrame, long long startSample,
+                                 double meanDilation, double ratio);
+
     // Hooks of the shape-invariance stage.
     void postProcessVUFShape(double hop);
     void updateLastSinPhase();
@@ -230,6 +238,20 @@ public:
     std::vector<FloatVec> mLagWeighting2N;
     std::vector<FloatVec> mLagWindow2N;
     double mLagCut = 0.3;
+    FloatVec mShapeAmp;             // amplitudes of the current frame, bins 0 .. last sinusoidal bin
+    FloatVec mShapePrevAmp;         // of the previous frame
+    CplxVec mShapePrevSinSpec;      // previous sinusoidal spectrum, with the synthesised phases
+    FloatVec mAnaPhase;             // the current frame's analysis phases
+    FloatVec mShapeRefPhase;        // reference phases of the voiced region
+    FloatVec mShapeRefPhase2;       // of the second delay candidate
+    FloatVec mShapeAnaPhase2;
+    int mShapeLastBin = 0;
+    FloatVec mShapeSearch;          // search buffer of the delay estimate
+    std::vector<double> mShapeCost; // phase-coherence cost over the delay grid
+    std::vector<double> mCompW, mCompOmega, mCompTheta;
+    std::vector<int> mSortIndex;
+    CplxVec mShapeCur, mShapePrev;
+    SynthFrame mScratchFrame;       // phase locking of the reference phases
     FloatVec mInterpolScratch;
     CplxVec mInterpolPad;
 
@@ -276,6 +298,11 @@ const char* version_synthese();
 // The gain polynomial p (n coefficients, highest power first) at x[0 .. count), into y, by
 // Horner's rule: products in single precision, sums in double.
 void polyvalCompensation(const double* p, int n, const float* x, float* y, int count);
+
+// Shifts the phases of the flagged bins by -slope * delay * (k + offset(k)).
+void moveTransients(zorevi::Container::VectorSlice<float>& phases, const zorevi::Container::ZorEVIVector<zorevi::BoolEl>& mask,
+                    const zorevi::Container::ZorEVIVector<std::int32_t>& offsets, float slope, float delay);
+const char* version_prepare_shapeinvariant();
 
 // Phase wrapping of the synthesis: x - 2 pi n, n the nearest integer to x / (2 pi), in single
 // precision; the result lies in [-pi, pi].

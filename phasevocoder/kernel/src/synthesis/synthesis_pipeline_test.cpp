@@ -87,3 +87,4 @@ TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
         tmx_2_99_122::shutdownInstance(g);
     });
 }
+
