@@ -196,6 +196,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
     mSourceType = kModuleSynthesis;
     mStartPos = startPos;
     mUse = use;
+    mAwaitingIcps = false;
     mSkip = synth->mEmittedPos - startPos > 0 ? static_cast<std::int32_t>(synth->mEmittedPos - startPos) : 0;
     const int coding = in->mCode & eMULTI_REP;
     const std::size_t bins = static_cast<std::size_t>(synth->mFftSize / 2 + 1);
@@ -205,6 +206,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
         mBD.fill(0.0f);
         synth->mRunningPhases.assign(bins, 0.0f);
         mCode = phaseOnly && coding != TMX_COMPLEX ? AMPPHASE : TMX_COMPLEX;
+        mAwaitingIcps = mCode == AMPPHASE;
         if (coding == AMPFREQPS) mChanLock.clear();
     } else {
         mIsZero = false;
@@ -254,6 +256,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
             }
             if (phaseOnly) {
                 mCode = AMPPHASE;
+                mAwaitingIcps = true;
                 mBD = in->mBD;
                 updateViews();
             } else {

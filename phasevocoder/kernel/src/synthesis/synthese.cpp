@@ -315,6 +315,14 @@ std::int32_t Module_Synthese::run(bool newFrame) {
         }
         if (I->fhead.mEndOfStream) {
             mInputEnded = true;
+            mHoldFrame = false;
+            // The channels still waiting for this one's frame go on without it.
+            if (mIcpsBins > 0 && !mFirstFrame) {
+                bool waiting = false;
+                for (Module_Synthese* m : mGlobals->synthesis.modules)
+                    waiting = waiting || (m && !m->mFrames.empty() && m->mFrames.back()->mAwaitingIcps);
+                if (waiting && icpsStepComplete()) newsyncMCPhaseDecode();
+            }
             if (mFirstFrame) {
                 mOut->fhead.mEndOfStream = true;
                 return kRunEnd;
@@ -322,10 +330,19 @@ std::int32_t Module_Synthese::run(bool newFrame) {
         }
     }
     if (mFirstFrame) return placeFirstFrame(newFrame);
-    if (!mInputEnded && (newFrame || mInsertPending)) {
-        if (insert(I->mIsZero, newFrame) == 4) return kRunResume;
-        if (mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mCode == AMPPHASE) {
-            if (mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+    const bool fresh = newFrame || mHoldFrame;
+    if (!mInputEnded && (fresh || mInsertPending)) {
+        // Channels take their frames in step: a frame waits while the previous one is still
+        // locked to the other channels'.
+        if (fresh && mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mAwaitingIcps) {
+            mHoldFrame = true;
+            return kRunResume;
+        }
+        mHoldFrame = false;
+        if (insert(I->mIsZero, fresh) == 4) return kRunResume;
+        if (mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mAwaitingIcps) {
+            // The channel that completes the step decodes it for all.
+            if (icpsStepComplete()) newsyncMCPhaseDecode();
             return kRunResume;
         }
     }
@@ -430,7 +447,7 @@ int Module_Synthese::placeFirstFrame(bool newFrame) {
     if (mRndForce && newest->mVuf < 0)
         throw InternalError("synthese::connect", "cannot force randomization without vuf\n", -1);
     if (mShapeInv != 0 || mRndForce) storeSinSpectrum(*I);
-    if (mIcpsBins > 0 && mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+    if (mIcpsBins > 0 && mFrames.back()->mAwaitingIcps && icpsStepComplete()) newsyncMCPhaseDecode();
     FrameHeader& o = mOut->fhead;
     o.mInTime = h.mInTime;
     o.mSegEndTime = h.mSegEndTime;

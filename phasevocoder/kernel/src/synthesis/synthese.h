@@ -91,6 +91,7 @@ public:
     double mScale = 1.0;
     bool mUse = true;
     bool mDuplicate = false;
+    bool mAwaitingIcps = false;  // decoded phase only; the inter-channel step completes it
     FloatVec mKeptPhase;
 };
 
@@ -120,6 +121,8 @@ public:
 
     // The inter-channel phase decoding over the newest frames of every synthesis module.
     void newsyncMCPhaseDecode();
+    // Every channel of the locking list has decoded its frame of this step (or has ended).
+    bool icpsStepComplete() const;
     void decodeIntraPSAfterInterPS(SynthFrame& frame);
 
     // The frame's sinusoidal spectrum mapped through its bin shifts and referenced to the window
@@ -271,6 +274,7 @@ public:
     double nextRandom();
 
     bool mInputEnded = false;
+    bool mHoldFrame = false;  // a new frame waits for the inter-channel locking of the previous one
     bool mRamp = false;
     float mRampStep = 0;
     float mRampGain = 0;
