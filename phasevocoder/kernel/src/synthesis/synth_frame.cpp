@@ -82,6 +82,7 @@ void SynthFrame::retarget(int winSize, int sampleCount) {
     mSkip = 0;
     mUse = true;
     mDuplicate = false;
+    mAwaitingIcps = false;
 }
 
 void SynthFrame::decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop) {
