@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -154,4 +155,32 @@ TEST(SynthesisPhaseLocking, KeptPhasesForTheInterChannelStep) {
     EXPECT_NEAR(r.s->mRunningPhases[1], (0.1f - 0.2f) + 2.5f, 1e-6);
     EXPECT_NEAR(r.s->mRunningPhases[3], (0.3f - 0.2f) + 2.5f, 1e-6);
     EXPECT_NEAR(r.s->mRunningPhases[4], (0.4f - 0.2f) + 2.5f, 1e-6);
+}
+
+TEST(SynthesisConversion, FourLaneFormsMatchTheScalarOnes) {
+    // The polynomial sine and cosine against the library's, over several turns and the quadrant
+    // edges; the four-lane conversion against the scalar one.
+    for (double x = -40.0; x <= 40.0; x += 0.0137) {
+        float s = 0, c = 0;
+        synthSinCos(static_cast<float>(x), s, c);
+        EXPECT_NEAR(s, std::sin(static_cast<float>(x)), 2e-7 * (1 + std::fabs(x))) << x;
+        EXPECT_NEAR(c, std::cos(static_cast<float>(x)), 2e-7 * (1 + std::fabs(x))) << x;
+    }
+    float s = 0, c = 0;
+    synthSinCos(std::numeric_limits<float>::infinity(), s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+    LockRig r;
+    SynthFrame& f = *r.f;
+    std::vector<float> phase(9);
+    for (bool centre : {false, true}) {
+        for (int k = 0; k < 9; ++k) {
+            phase[static_cast<std::size_t>(k)] = 0.7f * k - 2.0f;
+            f.mAmp[k] = k == 0 ? -0.5f : (k == 4 ? -1.0f : 0.3f * k);
+        }
+        f.amppha_to_carpac(phase.data(), 9, 13, centre);
+        const std::vector<float> scalar(f.mBD.data(), f.mBD.data() + 16);
+        for (int k = 0; k < 9; ++k) f.mAmp[k] = k == 0 ? -0.5f : (k == 4 ? -1.0f : 0.3f * k);
+        f.vec_amppha_to_carpac(phase.data(), 9, 13, centre);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(f.mBD[i], scalar[static_cast<std::size_t>(i)], 2e-6) << i;
+    }
 }

@@ -101,8 +101,10 @@ void SynthFrame::decodeFreq(const DataFrame& in, const float* freq, int n, Float
 
 void SynthFrame::freqtocarRedirector(Module_Synthese* synth, const DataFrame& in, FloatVec& phase, bool sync,
                                      bool phaseOnly) {
-    // The four-lane form gives the same values (halves excepted); one form serves both settings.
-    decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    if (synth->mGlobals->sse2Support)
+        vec_decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    else
+        decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
     // With shape invariance the voiced region takes the reference phases.
     if (synth->mShapeInv != 0 && !synth->mShapeRefPhase.empty()) {
         const std::size_t n = std::min({static_cast<std::size_t>(std::max(synth->mShapeLastBin + 1, 0)),
@@ -167,10 +169,17 @@ void SynthFrame::mapAndPolToCarPac(const DataFrame& in, FloatVec& phases, FloatV
     post_process_unmapped_phases(in, phases, aux, synth->mSynthPhases);
     if (static_cast<int>(synth->mSynthPhases.size()) < n) synth->mSynthPhases.resize(static_cast<std::size_t>(n), 0.0f);
     const int N = synth->mFftSize;
+    const bool lanes = synth->mGlobals->sse2Support;
     if (mBinMap.empty()) {
-        amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
+        if (lanes)
+            vec_amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
+        else
+            amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
     } else {
-        amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
+        if (lanes)
+            vec_amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
+        else
+            amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
         mapBins(mBinMap, synth->mMapScratch);
         libfft::phdetrendc(mBD.data(), mBD.data() + N, mBD.data(), mWinSize, N, -1);
     }

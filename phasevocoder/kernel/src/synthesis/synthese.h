@@ -53,6 +53,8 @@ public:
     void decode(Module_Synthese* synth, DataFrame* in, long long startPos, bool phaseOnly, bool use, double hop);
     // Advances phase (the previous frame's phases) from the bin frequencies freq (Hz) over hop.
     static void decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop);
+    // Four bins at a time (n - 1 a multiple of 4, else the scalar form); halves wrap away from 0.
+    static void vec_decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop);
     void freqtocarRedirector(Module_Synthese* synth, const DataFrame& in, FloatVec& phase, bool sync, bool phaseOnly);
     // Amplitudes of `in`, randomised unmapped phases, then the packed complex spectrum (with the
     // bin map when the frame carries one).
@@ -60,6 +62,8 @@ public:
     // Amplitude/phase (amplitudes in mAmp, phases given) to the packed spectrum in mBD; with
     // centreTerm the phase slope that puts the window centre at sample (winSize - 1) / 2.
     void amppha_to_carpac(const float* phases, int n, int winSize, bool centreTerm);
+    // The same four bins at a time with the polynomial sine and cosine (synthSinCos).
+    void vec_amppha_to_carpac(const float* phases, int n, int winSize, bool centreTerm);
     // Moves complex pair k to k + map[k]; what leaves 0 .. c - 1 is dropped.
     void mapBins(const zorevi::Container::ZorEVIVector<std::int32_t>& map,
                  std::vector<zorevi::cplx<float>>& scratch);
@@ -307,6 +311,10 @@ void polyvalCompensation(const double* p, int n, const float* x, float* y, int c
 void moveTransients(zorevi::Container::VectorSlice<float>& phases, const zorevi::Container::ZorEVIVector<zorevi::BoolEl>& mask,
                     const zorevi::Container::ZorEVIVector<std::int32_t>& offsets, float slope, float delay);
 const char* version_prepare_shapeinvariant();
+
+// Sine and cosine of x in single precision: reduction by pi/2 in three parts and short
+// polynomials (NaN for a non-finite x).
+void synthSinCos(float x, float& s, float& c);
 
 // Phase wrapping of the synthesis: x - 2 pi n, n the nearest integer to x / (2 pi), in single
 // precision; the result lies in [-pi, pi].

@@ -1,8 +1,9 @@
 // Analysis and resynthesis of one channel at 48 kHz through the kernel as the library drives it
 // (memory input and output): window 1024, hop 256 (oversampling 4), transposition 0, complex
 // frames and the phase-locked frequency frames of a dilation ("-D1"). Anchor in the same run:
-// aubio's phase vocoder (analysis and resynthesis) at the same window and hop. The counter
-// "xRealTime" is seconds of sound per second of processing.
+// aubio's phase vocoder (analysis and resynthesis) at the same window and hop. The kernel runs in
+// one thread ("-nmt"), as aubio does; its start-up is not timed. The counter "xRealTime" is
+// seconds of sound per second of processing (wall clock).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,17 +37,22 @@ const std::vector<float>& synthBenchSignal() {
 }
 
 void runKernel(benchmark::State& state, std::vector<std::string> extra) {
-    std::vector<std::string> words = {"tmx", "-Imem", "-M1024", "-N1024", "-R48000", "-oversamp", "4", "-Afft", "-Z"};
+    std::vector<std::string> words = {"tmx", "-Imem", "-M1024", "-N1024", "-R48000", "-oversamp", "4", "-nmt", "-Afft", "-Z"};
     words.insert(words.end(), extra.begin(), extra.end());
     words.push_back("--");
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     const std::vector<float>& x = synthBenchSignal();
     for (auto _ : state) {
+        // The start-up (argument parsing, catalogue, network) is not timed.
+        state.PauseTiming();
         Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+        state.ResumeTiming();
         std::vector<float> out = pvtest::driveKernel(g, x, 1);
         benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
         tmx_2_99_122::shutdownInstance(g);
+        state.ResumeTiming();
     }
     state.counters["xRealTime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -54,12 +60,12 @@ void runKernel(benchmark::State& state, std::vector<std::string> extra) {
 void BM_KernelAnalysisSynthesisComplex(benchmark::State& state) {
     runKernel(state, {});
 }
-BENCHMARK(BM_KernelAnalysisSynthesisComplex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelAnalysisSynthesisComplex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KernelAnalysisSynthesisLockedFrequencies(benchmark::State& state) {
     runKernel(state, {"-D1"});
 }
-BENCHMARK(BM_KernelAnalysisSynthesisLockedFrequencies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelAnalysisSynthesisLockedFrequencies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if ZORVO_HAVE_AUBIO
 void BM_AubioPhaseVocoder(benchmark::State& state) {
@@ -85,7 +91,7 @@ void BM_AubioPhaseVocoder(benchmark::State& state) {
     }
     state.counters["xRealTime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AubioPhaseVocoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AubioPhaseVocoder)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace
