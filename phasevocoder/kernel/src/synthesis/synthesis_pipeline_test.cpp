@@ -113,19 +113,26 @@ TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
 
 TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
     // Dilations from 0.01 to 100, windows of 64 and 8192 samples, oversampling 3 and 64, the
-    // fade ramp and the time-map placement: the output is finite, as long as the dilation asks
-    // (the time-map placement aside), and no louder than 1.5 times the input's peak (0.75): the
-    // two partials may meet in phase where the input had them apart, nothing more.
+    // fade ramp and the time-map placement ("-U", whose input is not centred on its start: the
+    // output holds one window more), the subdivided time map: the output is finite, as long as the
+    // dilation asks, and no louder than 1.5 times the input's peak (0.75): the two partials may
+    // meet in phase where the input had them apart, nothing more.
     PV_IN_FRESH_PROCESS({
         struct Case {
             std::vector<std::string> words;
             int frames;
-            double dilation;  // 0: length not checked
+            double dilation;
+            int lead;  // input samples before the first frame's centre
         } cases[] = {
-            {{"-M1024", "-D0.01"}, 12000, 0.01}, {{"-M1024", "-D100"}, 2000, 100}, {{"-M64", "-D2"}, 6000, 2},
-            {{"-M8192", "-D0.5"}, 12000, 0.5},   {{"-M1024", "-D2", "-oversamp", "3"}, 6000, 2},
-            {{"-M1024", "-D2", "-oversamp", "64"}, 6000, 2}, {{"-M1024", "-D1.7", "-ramp"}, 6000, 1.7},
-            {{"-M1024", "-D1.7", "-U"}, 6000, 0}, {{"-M1024", "-D1.7", "-synsub", "3"}, 6000, 1.7},
+            {{"-M1024", "-D0.01"}, 12000, 0.01, 0},
+            {{"-M1024", "-D100"}, 2000, 100, 0},
+            {{"-M64", "-D2"}, 6000, 2, 0},
+            {{"-M8192", "-D0.5"}, 12000, 0.5, 0},
+            {{"-M1024", "-D2", "-oversamp", "3"}, 6000, 2, 0},
+            {{"-M1024", "-D2", "-oversamp", "64"}, 6000, 2, 0},
+            {{"-M1024", "-D1.7", "-ramp"}, 6000, 1.7, 0},
+            {{"-M1024", "-D1.7", "-U"}, 6000, 1.7, 1024},
+            {{"-M1024", "-D1.7", "-synsub", "3"}, 6000, 1.7, 0},
         };
         for (const Case& c : cases) {
             std::vector<std::string> w = {"-Imem", "-R48000", "-Afft", "-Z"};
@@ -136,10 +143,11 @@ TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
             PV_CHECK(g != nullptr);
             const std::vector<float> in = pipelineSignal(c.frames, 440.0, 0.5, 3125.3, 0.25);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
-            if (c.dilation > 0) PV_CHECK_EQ(out.size(), static_cast<std::size_t>(std::llround(c.frames * c.dilation)));
+            PV_CHECK_EQ(out.size(), static_cast<std::size_t>(std::llround((c.frames + c.lead) * c.dilation)));
             PV_CHECK(!out.empty());
             for (float x : out) PV_CHECK(std::isfinite(x) && std::fabs(x) < 1.5f * 0.75f);
             tmx_2_99_122::shutdownInstance(g);
         }
     });
 }
+
