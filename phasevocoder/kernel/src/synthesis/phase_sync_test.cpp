@@ -14,12 +14,12 @@
 namespace {
 
 // A synthesis module (FFT 16, window 16) and one of its frames.
-struct LockRig {
+struct SynthLockRig {
     Globals g{0, nullptr};
     DataFrame in;
     std::unique_ptr<Module_Synthese> s;
     std::unique_ptr<SynthFrame> f;
-    LockRig() : in(18, AMPFREQPS, true, FloatAllocator()) {
+    SynthLockRig() : in(18, AMPFREQPS, true, FloatAllocator()) {
         BPF& bp = g.breakPoints[BP_WINDOW1];
         bp.clear();
         bp.push_back(0.0, 16 / 48000.0);
@@ -36,7 +36,7 @@ struct LockRig {
 }  // namespace
 
 TEST(SynthesisConversion, AmplitudePhaseToPackedSpectrum) {
-    LockRig r;
+    SynthLockRig r;
     SynthFrame& f = *r.f;
     const int n = 9;
     std::vector<float> phase(n, 0.0f);
@@ -64,7 +64,7 @@ TEST(SynthesisConversion, AmplitudePhaseToPackedSpectrum) {
 }
 
 TEST(SynthesisConversion, BinMapping) {
-    LockRig r;
+    SynthLockRig r;
     SynthFrame& f = *r.f;
     for (int k = 0; k < 18; ++k) f.mBD[k] = static_cast<float>(k + 1);
     zorevi::Container::ZorEVIVector<std::int32_t> map(8, 0);
@@ -86,7 +86,7 @@ TEST(SynthesisConversion, BinMapping) {
 }
 
 TEST(SynthesisPhaseLocking, WithinAFrame) {
-    LockRig r;
+    SynthLockRig r;
     SynthFrame& f = *r.f;
     DataFrame& in = r.in;
     for (int k = 0; k < 9; ++k) in.mPha[k] = 0.1f * k;
@@ -122,7 +122,7 @@ TEST(SynthesisPhaseLocking, WithinAFrame) {
 }
 
 TEST(SynthesisPhaseLocking, KeptPhasesForTheInterChannelStep) {
-    LockRig r;
+    SynthLockRig r;
     SynthFrame& f = *r.f;
     DataFrame& in = r.in;
     for (int k = 0; k < 9; ++k) in.mPha[k] = 0.1f * k;
@@ -169,7 +169,7 @@ TEST(SynthesisConversion, FourLaneFormsMatchTheScalarOnes) {
     float s = 0, c = 0;
     synthSinCos(std::numeric_limits<float>::infinity(), s, c);
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
-    LockRig r;
+    SynthLockRig r;
     SynthFrame& f = *r.f;
     std::vector<float> phase(9);
     for (bool centre : {false, true}) {

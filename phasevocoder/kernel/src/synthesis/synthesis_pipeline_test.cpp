@@ -151,3 +151,24 @@ TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
     });
 }
 
+
+TEST(SynthesisPipeline, RampFadesInAndOut) {
+    // "-ramp": the gain rises by 2 / window per sample from 0 (full after half a window), and
+    // once the input has ended falls linearly to 0 just before the last segment ends.
+    PV_IN_FRESH_PROCESS({
+        PipelineArgs a({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-ramp", "--"});
+        Globals* g = a.start();
+        PV_CHECK(g != nullptr);
+        const std::vector<float> in(12000, 0.5f);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+        PV_CHECK_EQ(out.size(), in.size());
+        for (int n = 0; n < 512; n += 37) PV_CHECK(std::fabs(out[static_cast<std::size_t>(n)] - 0.5f * n * 2.0f / 1024) < 1e-4f);
+        for (int n = 600; n < 8000; ++n) PV_CHECK(std::fabs(out[static_cast<std::size_t>(n)] - 0.5f) < 1e-5f);
+        PV_CHECK(std::fabs(out.back()) < 0.01f);
+        // Falling over what is left once the end is known (here the last block): no sample above
+        // its predecessor (up to the rounding of the division by the window sums).
+        for (std::size_t n = out.size() - 200; n < out.size(); ++n) PV_CHECK(out[n] <= out[n - 1] + 1e-6f);
+        PV_CHECK(out[out.size() - 50] < 0.3f);
+        tmx_2_99_122::shutdownInstance(g);
+    });
+}
