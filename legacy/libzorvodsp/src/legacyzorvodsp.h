@@ -50,5 +50,6 @@
 #include "text/ZorvoDspCharacters.h"
 #include "utils/ZorvoDspAudioBuffer.h"
 #include "text/ZorvoDspKeywords.h"
+#include "text/ZorvoDspIndexList.h"
 #include "text/ZorvoDspString.h"
 #include "text/ZorvoDspTimeStamp.h"

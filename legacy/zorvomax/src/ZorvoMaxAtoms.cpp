@@ -1,5 +1,7 @@
 #include "ZorvoMaxAtoms.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +203,12 @@ void AtomList::Append(long n, const t_atom* atoms) {
     if (n <= 0 || atoms == nullptr) return;
     makeRoom(n);
     atoms_.insert(atoms_.end(), atoms, atoms + n);
+}
+
+void AtomList::Outlet(void* outlet, t_symbol* selector, long clear) {
+    if (atoms_.empty()) return;
+    outlet_anything(outlet, selector, static_cast<short>(std::min<size_t>(atoms_.size(), 32767)), atoms_.data());
+    if (clear == 1) atoms_.clear();
 }
 
 }  // namespace zorvomax

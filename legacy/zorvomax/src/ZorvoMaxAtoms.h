@@ -48,6 +48,10 @@ public:
     void AppendFloat(double value);
     void AppendSymbol(t_symbol* value);
     void Append(long n, const t_atom* atoms);
+    // Sends the selector with every atom as one message (nothing when empty); clear 1 then
+    // empties the list, keeping its room.
+    void Outlet(void* outlet, t_symbol* selector, long clear);
+    void Clear() { atoms_.clear(); }
     long GetCount() const { return static_cast<long>(atoms_.size()); }
     long GetCapacity() const { return capacity_; }
     t_atom* GetAtoms() { return atoms_.data(); }

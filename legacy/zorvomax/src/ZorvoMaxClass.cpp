@@ -158,5 +158,60 @@ void class_doc_method_arg(t_class* c, const char* name, const char* argumentDesc
     atomarray_appendatoms(record, 2, pair);
 }
 
+// The atom array held by the class description's entry, made on first use; null (after the
+// caller's post) when the class has no description.
+static t_object* zorvomaxDocArray(t_class* c, const char* arrayName) {
+    if (c == nullptr || class_attr_get(c, classDescriptionName()) == nullptr) return nullptr;
+    long ac = 0;
+    t_atom* av = nullptr;
+    t_object* array = nullptr;
+    if (class_attr_attr_getvalueof(c, classDescriptionName(), gensym(arrayName), &ac, &av) == MAX_ERR_NONE &&
+        ac >= 1 && av[0].a_type == A_OBJ && atomarray_isarray(av[0].a_w.w_obj))
+        array = av[0].a_w.w_obj;
+    if (av != nullptr) sysmem_freeptr(av);
+    if (array == nullptr) {
+        array = atomarray_new(0, nullptr);
+        t_atom holder;
+        atom_setobj(&holder, array);
+        class_attr_addattr_atoms(c, "classdescription", arrayName, gensym("object"), 0, 1, &holder);
+    }
+    return array;
+}
+
+void class_doc_arg(t_class* c, const char* name, const char* type, const char* description) {
+    t_object* array = zorvomaxDocArray(c, "arguments");
+    if (array == nullptr) {
+        post("zorvomax::class_doc_arg no %s class attribute", "classdescription");
+        return;
+    }
+    t_atom triple[3];
+    atom_setsym(&triple[0], gensym(name != nullptr ? name : ""));
+    atom_setsym(&triple[1], gensym(type != nullptr ? type : ""));
+    atom_setsym(&triple[2], gensym(description != nullptr ? description : ""));
+    atomarray_appendatoms(array, 3, triple);
+}
+
+void class_doc_array_add_description(t_class* c, const char* arrayName, long index, const char* text) {
+    t_object* array = zorvomaxDocArray(c, arrayName);
+    if (array == nullptr) {
+        post("zorvomax::class_doc_array_add_description no %s class attribute", "classdescription");
+        return;
+    }
+    long size = 0;
+    t_atom* atoms = nullptr;
+    atomarray_getatoms(array, &size, &atoms);
+    for (long i = size; i <= index; ++i) {
+        t_atom entry;
+        atom_setsym(&entry, gensym(i == index && text != nullptr ? text : "not documented"));
+        atomarray_appendatoms(array, 1, &entry);
+    }
+}
+
+void class_doc_inlets(t_class* c, long index, const char* text) { class_doc_array_add_description(c, "inlets", index, text); }
+
+void class_doc_outlets(t_class* c, long index, const char* text) {
+    class_doc_array_add_description(c, "outlets", index, text);
+}
+
 }  // namespace zorvomax
 }  // namespace legacy

@@ -33,5 +33,13 @@ void class_doc_method_arg(t_class* c, const char* name, const char* argumentDesc
 // The "methods" dictionary of the class, or null.
 t_dictionary* class_doc_methods(t_class* c);
 
+// Class arguments (name, type, description triples) and the texts of inlets and outlets, kept as
+// atom arrays in the "arguments", "inlets" and "outlets" entries of "classdescription". An index
+// past the end is reached with "not documented" entries; an existing entry is left as it is.
+void class_doc_arg(t_class* c, const char* name, const char* type, const char* description);
+void class_doc_array_add_description(t_class* c, const char* arrayName, long index, const char* text);
+void class_doc_inlets(t_class* c, long index, const char* text);
+void class_doc_outlets(t_class* c, long index, const char* text);
+
 }  // namespace zorvomax
 }  // namespace legacy

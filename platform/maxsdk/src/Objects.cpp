@@ -441,6 +441,12 @@ t_max_err object_obex_store(void* x, t_symbol* key, t_object* val) {
   return MAX_ERR_NONE;
 }
 
+t_max_err object_notify(void* x, t_symbol* msg, void* data) {
+  (void)data;
+  if (!object_isvalid(x) || msg == nullptr) return MAX_ERR_INVALID_PTR;
+  return MAX_ERR_NONE;
+}
+
 t_max_err object_obex_lookup(void* x, t_symbol* key, t_object** val) {
   if (val != nullptr) *val = nullptr;
   Instance* inst = instanceOf(x, "object_obex_lookup");

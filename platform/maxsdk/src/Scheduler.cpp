@@ -310,6 +310,11 @@ void* defer_low(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv) {
   return nullptr;
 }
 
+void* defer_medium(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv) {
+  enqueue(ob, fn, sym, argc, argv, false, "defer_medium");
+  return nullptr;
+}
+
 void* defer_front(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv) {
   enqueue(ob, fn, sym, argc, argv, true, "defer_front");
   return nullptr;

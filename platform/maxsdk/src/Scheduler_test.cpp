@@ -60,6 +60,17 @@ TEST_F(Scheduler, QueueRunsInOrderOnlyWhenServiced) {
   qelem_free(qc);
 }
 
+TEST_F(Scheduler, DeferMediumQueuesEvenOnTheMainThreadInOrderWithDeferLow) {
+  t_atom one;
+  atom_setlong(&one, 1);
+  defer_medium(nullptr, (method)deferred, gensym("medium"), 1, &one);
+  defer_low(nullptr, (method)deferred, gensym("low"), 0, nullptr);
+  defer_medium(nullptr, (method)deferred, gensym("again"), 0, nullptr);
+  EXPECT_EQ(order, "");
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "[medium 1][low ][again ]");
+}
+
 TEST_F(Scheduler, ClocksFireWhenTheAudioTimeReachesThem) {
   char a[] = "a", b[] = "b";
   void* ca = clock_new(a, (method)note);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralPanners.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaPanningTypes.h"
@@ -78,9 +79,13 @@ TEST(LegacyPanningFactory, CreateRulesFallbacksAndStamps) {
         {1, 3, kPanVDbap, 0, IsA<VDbapPanning>, 16, 0},
         {1, 1, kPanKnn, 0, IsA<NullPanning>, 22, 0},
         {1, 2, kPanKnn, 0, IsA<KnnPanning>, 20, 0},
-        // Kinds this library does not build render silence.
-        {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
-        {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
+        // Binaural panners by subtype, two outputs only; the diffuse one needs two sources.
+        {1, 2, kPanBinaural, 0, IsA<BinauralPanningDirect>, 0, 0},
+        {1, 2, kPanBinaural, 42, IsA<BinauralPanningDirect>, 0, 42},
+        {1, 2, kPanBinaural, kSubtypeEarly, IsA<BinauralPanningITD>, 0, 1},
+        {2, 2, kPanBinaural, kSubtypeDiffuse, IsA<BinauralPanningIACC>, 0, 2},
+        {1, 3, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
+        {1, 1, kPanBinaural, kSubtypeEarly, IsA<NullPanning>, 22, 0},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Pan> p(Pan::Create(c.sources, c.speakers, c.type, c.subtype));

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <ostream>
@@ -20,7 +22,7 @@ namespace zorvodsp {
 
 namespace {
 
-bool isWhite(char c) {
+bool isStringWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -84,7 +86,7 @@ bool isSingleDoubleFormat(const char* format) {
 }
 
 void skipWhite(const std::string& text, std::size_t& at) {
-    while (at < text.size() && isWhite(text[at])) ++at;
+    while (at < text.size() && isStringWhite(text[at])) ++at;
 }
 
 }  // namespace
@@ -241,7 +243,7 @@ String String::ToHexString(unsigned value) {
 String String::ToHexString(int value) { return ToHexString(static_cast<unsigned>(value)); }
 
 bool String::ContainsOnlyWhitespace() const {
-    return !text_.empty() && std::all_of(text_.begin(), text_.end(), isWhite);
+    return !text_.empty() && std::all_of(text_.begin(), text_.end(), isStringWhite);
 }
 
 int String::GetIntValue() const {
@@ -414,12 +416,12 @@ void String::RemoveEnd(int count) {
 
 void String::TrimStart() {
     std::size_t n = 0;
-    while (n < text_.size() && isWhite(text_[n])) ++n;
+    while (n < text_.size() && isStringWhite(text_[n])) ++n;
     text_.erase(0, n);
 }
 
 void String::TrimEnd() {
-    while (!text_.empty() && isWhite(text_.back())) text_.pop_back();
+    while (!text_.empty() && isStringWhite(text_.back())) text_.pop_back();
 }
 
 void String::Trim() {
@@ -512,6 +514,75 @@ String RepeatToString(const char* text, int count) {
     String result;
     for (int i = 0; i < count; ++i) result.Append(text).AppendChar(' ');
     return result;
+}
+
+namespace {
+
+bool StringIsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+bool String::IsNumber() const {
+    if (text_.empty()) return false;
+    if (text_.size() >= 2 && text_[0] == '0' && text_[1] == 'x') {
+        std::size_t i = 2;
+        while (i < text_.size() && StringIsHexDigit(text_[i])) ++i;
+        if (i == text_.size()) return true;
+    }
+    // Every character that would make the text invalid ends the scan at once, so a text scanned
+    // to its end is a number when it holds a digit (after the last exponent).
+    bool sign = false, point = false, exponent = false;
+    int digits = 0;
+    for (const char c : text_) {
+        if (c == '+' || c == '-') {
+            if (sign) return false;
+            sign = true;
+        } else if (c == '.') {
+            if (point) return false;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if ((c == 'e' || c == 'E') && !exponent && digits > 0) {
+            digits = 0;
+            sign = point = false;
+            exponent = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+bool String::IsInt() const {
+    if (!IsNumber()) return false;
+    const double value = std::atof(text_.c_str());
+    if (!(value >= 0.0 && value <= 4294967295.0)) return false;
+    return value == static_cast<double>(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
+}
+
+bool String::Contains(const char* pattern) const {
+    return pattern != nullptr && *pattern != '\0' && text_.find(pattern) != std::string::npos;
+}
+
+int String::CountOccurence(const char* pattern, bool ignoreCase) const {
+    if (pattern == nullptr || *pattern == '\0') return 0;
+    const std::string text = ignoreCase ? ToLower().text_ : text_;
+    const std::string wanted = ignoreCase ? String(pattern).ToLower().text_ : std::string(pattern);
+    int count = 0;
+    for (std::size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) ++count;
+    return count;
+}
+
+void String::RemoveLastOccurence(const char* pattern) {
+    if (pattern == nullptr || *pattern == '\0') return;
+    const std::size_t at = text_.rfind(pattern);
+    if (at != std::string::npos) text_.erase(at, std::strlen(pattern));
+}
+
+void String::RemoveUpToFirstOccurence(const char* pattern) {
+    if (pattern == nullptr || *pattern == '\0') return;
+    const std::size_t at = text_.find(pattern);
+    if (at != std::string::npos) text_.erase(0, at + std::strlen(pattern));
 }
 
 }  // namespace zorvodsp

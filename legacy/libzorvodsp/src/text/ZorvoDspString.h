@@ -111,6 +111,18 @@ public:
     // empty when not found or the pattern is empty.
     String FromFirstOccurrence(const char* pattern, bool includePattern, bool ignoreCase) const;
 
+    // A decimal number with an optional sign, point and exponent ("-1.5", "1e5", "+3.", "1-"), or
+    // "0x" and hexadecimal digits; no blanks.
+    bool IsNumber() const;
+    // A number whose value is a whole number from 0 to 4294967295.
+    bool IsInt() const;
+    bool Contains(const char* pattern) const;
+    // Occurrences of the pattern, overlapping ones included; 0 for an empty pattern.
+    int CountOccurence(const char* pattern, bool ignoreCase) const;
+    void RemoveLastOccurence(const char* pattern);
+    // Keeps what follows the first occurrence of the pattern.
+    void RemoveUpToFirstOccurence(const char* pattern);
+
     String operator+(const String& other) const;
     String operator+(const char* other) const;
     String operator+(char c) const;

@@ -163,8 +163,18 @@ void PlaneMultiView::SetSourceColour(int i, float r, float g, float b, float a) 
     ZORVOGUI_BOTH_PLANES(SetSourceColour(i, r, g, b, a));
 }
 void PlaneMultiView::SetApertureColour(const juce::Colour& c) { ZORVOGUI_BOTH_PLANES(SetApertureColour(c)); }
-void PlaneMultiView::RotateSource(int i, float y, float p, float r, bool n) { ZORVOGUI_BOTH_PLANES(RotateSource(i, y, p, r, n)); }
-void PlaneMultiView::RotateSources(float y, float p, float r, bool n) { ZORVOGUI_BOTH_PLANES(RotateSources(y, p, r, n)); }
+// A rotation is relative: with notification the first plane's reports already move the second
+// plane's sources (the fan-out below), which must then not turn them a second time.
+void PlaneMultiView::RotateSource(int i, float y, float p, float r, bool n) {
+    planeA.RotateSource(i, y, p, r, n);
+    if (!n)
+        planeB.RotateSource(i, y, p, r, false);
+}
+void PlaneMultiView::RotateSources(float y, float p, float r, bool n) {
+    planeA.RotateSources(y, p, r, n);
+    if (!n)
+        planeB.RotateSources(y, p, r, false);
+}
 
 // ---------------------------------------------------------------- notify once
 

@@ -134,6 +134,21 @@ TEST_F(ZorvoGuiPlaneMultiView, ZoomAndAreasComeFromTheTopPlane) {
     EXPECT_EQ(listener.Last("listenerRoll"), "listenerRoll 20");
 }
 
+// A rotation turns the sources of both planes once, whether it is reported or not.
+TEST_F(ZorvoGuiPlaneMultiView, RotationTurnsBothPlanesOnce) {
+    for (const bool notify : {true, false}) {
+        view.SetSourcePosition(0, zorvodsp::Point3::Cartesian(0.0f, 1.0f, 0.0f), false);
+        view.RotateSources(90.0f, 0.0f, 0.0f, notify);
+        for (PlaneComponent* plane : {&view.GetPlaneA(), &view.GetPlaneB()}) {
+            EXPECT_NEAR(plane->GetSource(0).x, -1.0f, 1e-5) << notify;  // a quarter turn, counterclockwise
+            EXPECT_NEAR(plane->GetSource(0).y, 0.0f, 1e-5) << notify;
+        }
+        view.RotateSource(0, 90.0f, 0.0f, 0.0f, notify);
+        EXPECT_NEAR(view.GetPlaneB().GetSource(0).y, -1.0f, 1e-5) << notify;
+        EXPECT_NEAR(view.GetPlaneA().GetSource(0).y, -1.0f, 1e-5) << notify;
+    }
+}
+
 TEST_F(ZorvoGuiPlaneMultiView, SnapshotsLiveInTheTopPlane) {
     view.SetSourcePosition(0, zorvodsp::Point3::Cartesian(2, 2, 0), false);
     view.StoreSnapshot(zorvodsp::String("s"));

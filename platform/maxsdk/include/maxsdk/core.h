@@ -102,6 +102,9 @@ MAXSDK_API method zgetfn(void* x, t_symbol* s);
 
 /* ---- Obex: named object storage per instance ("dumpout" names the dump outlet). */
 MAXSDK_API t_max_err object_obex_store(void* x, t_symbol* key, t_object* val);
+/* Tells the clients attached to x that something changed (msg, e.g. "modified"). This host
+ * attaches no clients: the call checks its receiver and returns. */
+MAXSDK_API t_max_err object_notify(void* x, t_symbol* msg, void* data);
 MAXSDK_API t_max_err object_obex_lookup(void* x, t_symbol* key, t_object** val);
 MAXSDK_API void object_obex_dumpout(void* x, t_symbol* s, long argc, t_atom* argv);
 

@@ -12,6 +12,9 @@ MAXSDK_BEGIN_C
 typedef void (*t_deferfn)(void* ob, t_symbol* s, short argc, t_atom* argv);
 MAXSDK_API void* defer(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv);
 MAXSDK_API void* defer_low(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv);
+/* defer_medium always queues, in order with defer_low: a caller on the main thread also sees
+ * its work run only when the queue is serviced. */
+MAXSDK_API void* defer_medium(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv);
 MAXSDK_API void* defer_front(void* ob, method fn, t_symbol* sym, short argc, t_atom* argv);
 
 /* fn(obj). Setting an element that is already pending does nothing. Safe on the audio thread. */

@@ -1,0 +1,179 @@
+// The snapshot messages: each method hands its atoms to its handler on the main thread, which
+// stores, recalls, mixes, removes, writes or reads the plane's named sets of source positions.
+#include "VortaViewer.h"
+
+#include "VortaCoordinates.h"
+#include "ZorvoMaxAtoms.h"
+#include "ZorvoMaxFiles.h"
+#include "plane/ZorvoGuiPlaneBase.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "math/ZorvoDspExceptions.h"
+
+namespace legacy {
+
+namespace {
+
+// A symbol gives its text, a long its decimal text; anything else gives no name.
+bool vortaSnapshotName(long argc, const t_atom* argv, zorvodsp::String& name) {
+    if (argc < 1 || argv == nullptr) return false;
+    if (atom_gettype(&argv[0]) == A_SYM) {
+        name = zorvodsp::String(atom_getsym(&argv[0])->s_name);
+        return true;
+    }
+    if (atom_gettype(&argv[0]) == A_LONG) {
+        name = zorvodsp::String(static_cast<long>(atom_getlong(&argv[0])));
+        return true;
+    }
+    return false;
+}
+
+// Runs the plane call; the library's exceptions and memory failures are reported, never passed on.
+template <typename Call>
+void vortaSnapshotGuarded(vorta_viewer_t* x, Call call) {
+    try {
+        call();
+    } catch (const zorvodsp::Exception& e) {
+        object_bug(&x->ob, "exception : %s", e.what());
+    } catch (const std::bad_alloc& e) {
+        object_bug(&x->ob, "out of memory : %s", e.what());
+    } catch (...) {
+        object_bug(&x->ob, "unknown exception");
+    }
+}
+
+// The file of writesnapshot and readsnapshot: a dialog without atoms, "none" for nothing, a
+// name resolved against the home folder. False (after the error) for other atoms.
+bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, const char* error,
+                       zorvodsp::String& path) {
+    path = zorvodsp::String();
+    if (argc == 0) {
+        path = save ? zorvomax_saveas_dialog_xml() : zorvomax_open_dialog();
+        return true;
+    }
+    if (argc != 1 || atom_gettype(&argv[0]) != A_SYM) {
+        zorvomax_error_with_atoms(x, argc, argv, error);
+        return false;
+    }
+    const char* const name = atom_getsym(&argv[0])->s_name;
+    if (std::strcmp(name, "none") != 0) path = vorta_resolve_snapshot_path(zorvodsp::String(name));
+    return true;
+}
+
+void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    zorvodsp::String name;
+    if (!vortaSnapshotName(argc, argv, name)) {
+        zorvomax_error_with_atoms(x, argc, argv, "invalid message : store");
+        return;
+    }
+    if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->StoreSnapshot(name); });
+    vorta_viewer_output_snapshot_names(x);
+}
+
+void vortaRecallHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    zorvodsp::String name;
+    if (!vortaSnapshotName(argc, argv, name)) {
+        zorvomax_error_with_atoms(x, argc, argv, "invalid message : recall");
+        return;
+    }
+    if (x->plane != nullptr) x->plane->RecallSnapshot(name);
+}
+
+void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    if (argc == 0) {
+        if (x->plane != nullptr) x->plane->ClearSnapshots();
+        vorta_viewer_output_snapshot_names(x);
+        return;
+    }
+    zorvodsp::String name;
+    if (!vortaSnapshotName(argc, argv, name)) {
+        zorvomax_error_with_atoms(x, argc, argv, "invalid message : clearsnapshot");
+        return;
+    }
+    if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->RemoveSnapshot(name); });
+    vorta_viewer_output_snapshot_names(x);
+}
+
+void vortaXSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    if (argc != 3 || (atom_gettype(&argv[2]) != A_LONG && atom_gettype(&argv[2]) != A_FLOAT)) {
+        zorvomax_error_with_atoms(x, argc, argv, "invalid message : xsnapshot");
+        return;
+    }
+    const zorvodsp::String first = vorta_viewer_atom_text(&argv[0]);
+    const zorvodsp::String second = vorta_viewer_atom_text(&argv[1]);
+    if (x->plane != nullptr) x->plane->InterpolateSnapshots(first, second, vorta_viewer_atom_number(&argv[2]));
+}
+
+void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    zorvodsp::String path;
+    if (!vortaSnapshotPath(x, argc, argv, true, "invalid message : writesnapshot", path) || path.GetLength() == 0)
+        return;
+    if (x->plane == nullptr) return;
+    vortaSnapshotGuarded(x, [&] {
+        if (x->plane->WriteSnapshots(path, vorta_library_version_text(), true))
+            object_post(&x->ob, "file %s properly written", path.c_str());
+        else
+            object_error(&x->ob, "error writing file %s", path.c_str());
+    });
+}
+
+void vortaReadSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
+    zorvodsp::String path;
+    if (!vortaSnapshotPath(x, argc, argv, false, "invalid message : readsnapshot", path) || path.GetLength() == 0)
+        return;
+    if (x->plane == nullptr) return;
+    vortaSnapshotGuarded(x, [&] {
+        if (x->plane->ReadSnapshots(path))
+            object_post(&x->ob, "file %s properly loaded", path.c_str());
+        else
+            object_error(&x->ob, "error loading file %s", path.c_str());
+    });
+    vorta_viewer_output_snapshot_names(x);
+}
+
+void vortaSnapshotDefer(vorta_viewer_t* x, void (*handler)(vorta_viewer_t*, t_symbol*, short, t_atom*), t_symbol* s,
+                        long argc, t_atom* argv) {
+    if (argc > 32767) {
+        zorvomax_error_with_atoms(x, 0, nullptr, "too many atoms");
+        return;
+    }
+    defer_medium(x, reinterpret_cast<method>(handler), s, static_cast<short>(argc), argv);
+}
+
+}  // namespace
+
+void vorta_viewer_store(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaStoreHandler, s, argc, argv);
+}
+void vorta_viewer_recall(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaRecallHandler, s, argc, argv);
+}
+void vorta_viewer_xsnapshot(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaXSnapshotHandler, s, argc, argv);
+}
+void vorta_viewer_clearsnapshot(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaClearSnapshotHandler, s, argc, argv);
+}
+void vorta_viewer_writesnapshot(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaWriteSnapshotHandler, s, argc, argv);
+}
+void vorta_viewer_readsnapshot(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    vortaSnapshotDefer(x, &vortaReadSnapshotHandler, s, argc, argv);
+}
+
+void vorta_viewer_output_snapshot_names(vorta_viewer_t* x) {
+    if (x->snapshotsoutlet == nullptr) return;
+    std::vector<zorvodsp::String> names;
+    if (x->plane != nullptr) x->plane->GetSnapshotNames(names);
+    static t_symbol* const clear = gensym("clear");
+    static t_symbol* const append = gensym("append");
+    outlet_anything(x->snapshotsoutlet, clear, 0, nullptr);
+    for (const zorvodsp::String& name : names)
+        if (name.GetLength() > 0) zorvomax_outlet_anything_va(x->snapshotsoutlet, append, "s", 1, gensym(name.c_str()));
+}
+
+}  // namespace legacy
