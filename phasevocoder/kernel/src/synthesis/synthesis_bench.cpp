@@ -1,6 +1,7 @@
 // Analysis and resynthesis of one channel at 48 kHz through the kernel as the library drives it
-// (memory input and output): window 1024, hop 256 (oversampling 4), transposition 0, complex
-// frames and the phase-locked frequency frames of a dilation ("-D1"). Anchor in the same run:
+// (memory input and output): window 1024, hop 256 (oversampling 4), transposition 0 (complex
+// frames, and the phase-locked frequency frames of a dilation "-D1") and +700 cents by
+// resampling. Anchor in the same run:
 // aubio's phase vocoder (analysis and resynthesis) at the same window and hop. The kernel runs in
 // one thread ("-nmt"), as aubio does; its start-up is not timed. The counter "xRealTime" is
 // seconds of sound per second of processing (wall clock).
@@ -66,6 +67,12 @@ void BM_KernelAnalysisSynthesisLockedFrequencies(benchmark::State& state) {
     runKernel(state, {"-D1"});
 }
 BENCHMARK(BM_KernelAnalysisSynthesisLockedFrequencies)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Transposition by +700 cents: time-stretching synthesis, then the resampler.
+void BM_KernelTranspositionByResampling(benchmark::State& state) {
+    runKernel(state, {"-trans", "700"});
+}
+BENCHMARK(BM_KernelTranspositionByResampling)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if ZORVO_HAVE_AUBIO
 void BM_AubioPhaseVocoder(benchmark::State& state) {
