@@ -156,6 +156,8 @@ script lines (blank lines and lines starting with # are skipped):
   :assist in N | :assist out N   print the assistance text of an inlet or outlet
   :dblclick          double-click the object's box (calls its dblclick method; help, status
                      and editor windows need an X display)
+  :snapshot FILE [NAME]  ask the object to paint its view (or the named part of it) offscreen
+                     into the PNG file FILE (its host-private "snapshot" method)
 
 Messages are delivered on the main thread between audio blocks; perform runs on an audio
 thread. Clocks follow the audio time and, with the main-thread queue, run between blocks.

@@ -24,8 +24,10 @@ bool vortaAttrSymbol(long argc, t_atom* argv) { return zorvomax_check_atoms("s",
 #define VORTA_NUMBER_SETTER(field, planeCall)                                                        \
     t_max_err vorta_viewer_set_##field(vorta_viewer_t* x, t_object*, long argc, t_atom* argv) {      \
         if (vortaAttrNumber(argc, argv)) {                                                           \
-            x->field = vorta_viewer_atom_number(&argv[0]);                                           \
+            const float value = vorta_viewer_atom_number(&argv[0]);                                  \
+            x->field = value;                                                                        \
             if (PlaneBase* plane = x->plane) planeCall;                                              \
+            x->field = value; /* the plane's report of its own (clamped) zoom does not replace it */ \
         }                                                                                            \
         vorta_viewer_notify(x);                                                                      \
         return MAX_ERR_NONE;                                                                         \
