@@ -32,6 +32,7 @@ public:
         const short n = static_cast<short>(1 + formatPoint(p, &atoms[1]));
         outlet_anything(x->sourceoutlet, gensym("source"), n, atoms);
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
 
     void speakersPositionsChanged(const std::vector<zorvodsp::Point3>& positions, zorvogui::PlaneBase*) override {
@@ -44,6 +45,7 @@ public:
         }
         vorta_viewer_outlet_positions(x->speakerspositions, n, x->speakersoutlet, x->formatcode);
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
 
     void sourceApertureChanged(int source, float degrees, zorvogui::PlaneBase*) override {
@@ -61,10 +63,12 @@ public:
         t_atom atoms[4];
         outlet_anything(x->listeneroutlet, gensym("listener"), static_cast<short>(formatPoint(p, atoms)), atoms);
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
     void listenerYawChanged(float degrees, zorvogui::PlaneBase*) override {
         x->listeneryaw = degrees;
         listenerAngle("yaw", degrees);
+        vorta_viewer_request_box_redraw(x);
     }
     void listenerPitchChanged(float degrees) override {
         x->listenerpitch = degrees;
@@ -79,6 +83,7 @@ public:
         zorvomax_outlet_anything_va(x->listeneroutlet, gensym("listener"), "sfff", 4, gensym("rpy"),
                                     static_cast<double>(roll), static_cast<double>(pitch), static_cast<double>(yaw));
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
 
     void sourcesSelectionChanged(const std::vector<int16_t>& selected, zorvogui::PlaneBase*) override {
@@ -118,6 +123,7 @@ public:
         vorta_viewer_sync_display_flags(x);
         zorvomax_outlet_anything_va(x->mouseoutlet, gensym("zoom"), "f", 1, static_cast<double>(x->zoom));
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
 
     void sourceAreasChanged(int source, const std::vector<int16_t>& areas, zorvogui::PlaneBase*) override {
@@ -147,6 +153,7 @@ private:
         zorvomax_outlet_anything_va(x->sourcepropertiesoutlet, gensym("source"), "lsf", 3, static_cast<long>(source + 1),
                                     gensym(word), static_cast<double>(value));
         vorta_viewer_notify(x);
+        vorta_viewer_request_box_redraw(x);
     }
 
     void listenerAngle(const char* word, float degrees) {

@@ -6,6 +6,7 @@
 #include "MaxMspExternalDocumentation.h"
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxClass.h"
+#include "ZorvoMaxJbox.h"
 #include "scene/VortaViewer.h"
 
 #include <juce_events/juce_events.h>
@@ -17,6 +18,7 @@
 namespace legacy {
 
 t_class* vorta_viewer_class = nullptr;
+t_class* vorta_viewer_embedded_class = nullptr;
 
 namespace {
 
@@ -169,6 +171,24 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
     juce::initialiseJuce_GUI();
     t_class* c = class_new(className, newMethod, freeMethod, recordSize, nullptr, A_GIMME, 0);
     zorvomax_class_add_flag_newdictionary(c);
+    if (embedded) {
+        jbox_initclass(c, 0x80000);
+        class_addmethod(c, reinterpret_cast<method>(&vorta_viewer_embedded_jsave), "jsave", A_CANT, 0);
+        zorvomax_jbox_addmethods(c);
+    }
+    // The embedded viewer's setters: its own for the counts and the layout, and a box redraw after
+    // the setters whose change shows.
+    auto declare = [c, embedded](ViewerAttribute a) {
+        if (embedded && a.window) return;
+        if (embedded) {
+            if (std::strcmp(a.name, "numsources") == 0 || std::strcmp(a.name, "numspeakers") == 0 ||
+                std::strcmp(a.name, "layout") == 0)
+                a.setter = reinterpret_cast<method>(&vorta_viewer_embedded_attr_set);
+            else if (vorta_viewer_embedded_redraws_after(a.name))
+                a.setter = reinterpret_cast<method>(&vorta_viewer_embedded_redraw_set);
+        }
+        viewerDeclare(c, a);
+    };
 
     static char version[128];
     std::snprintf(version, sizeof version, "%d.%d.%d (Build %s) (%d bits float)", 4, 7, 6, __DATE__,
@@ -261,8 +281,7 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
         {"backgroundimagequality", "symbol", 1, VIEWER_OFFSET(backgroundimagequality), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "medium", false, "background resampling quality", nullptr, "enum", "low medium high", "viewer", common("backgroundimagequality"), nullptr, false},
         {"autozoom", "long", 1, VIEWER_OFFSET(autozoom), 0, kViewerClip, 0, 1, "0", "1", "0", false, "adjust zoom automatically", nullptr, "onoff", nullptr, "viewer", common("autozoom"), nullptr, false},
     };
-    for (const ViewerAttribute& a : attributes)
-        if (!embedded || !a.window) viewerDeclare(c, a);
+    for (const ViewerAttribute& a : attributes) declare(a);
 
     const ViewerOnOff switches[] = {
         {"showsources", VIEWER_OFFSET(showsources), "1", "display all sources"},
@@ -291,8 +310,8 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
         {"showangulardivisions", VIEWER_OFFSET(showangulardivisions), "1", "display angular divisions"},
     };
     for (const ViewerOnOff& s : switches)
-        viewerDeclare(c, {s.name, "long", 1, s.offset, 0, kViewerClip, 0, 1, "0", "1", s.defaultText, false, s.label,
-                          nullptr, "onoff", nullptr, "viewer", common(s.name), nullptr, false});
+        declare({s.name, "long", 1, s.offset, 0, kViewerClip, 0, 1, "0", "1", s.defaultText, false, s.label, nullptr,
+                 "onoff", nullptr, "viewer", common(s.name), nullptr, false});
 
     const ViewerAttribute more[] = {
         {"gridmode", "symbol", 1, VIEWER_OFFSET(gridmode), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "circular", false, "grid", nullptr, "enum", "none circular square", "viewer", common("gridmode"), nullptr, false},
@@ -316,7 +335,7 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
         {"shoeboxcorners", "float32", 6, VIEWER_OFFSET(shoeboxcorners), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "0. 0. 0. 1. -1. 0.", false, "shoebox top left and bottom right corners", nullptr, nullptr, nullptr, "viewer", common("shoeboxcorners"), nullptr, false},
         {"aperturecolor", "float32", 4, VIEWER_OFFSET(aperturecolor), 0, kViewerNoClip, 0, 0, nullptr, nullptr, apertureColour, false, "aperture color", nullptr, "rgba", nullptr, "viewer", common("aperturecolor"), nullptr, false},
     };
-    for (const ViewerAttribute& a : more) viewerDeclare(c, a);
+    for (const ViewerAttribute& a : more) declare(a);
 
     const ViewerOnOff lastSwitches[] = {
         {"showviewer", VIEWER_OFFSET(showviewer), "1", "show viewer"},
@@ -332,15 +351,15 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
         method setter = common(s.name);
         if (std::strcmp(s.name, "display") == 0) setter = reinterpret_cast<method>(&vorta_viewer_display_set);
         if (std::strcmp(s.name, "defer") == 0) setter = reinterpret_cast<method>(&vorta_viewer_defer_set);
-        viewerDeclare(c, {s.name, "long", 1, s.offset, 0, kViewerClip, 0, 1, "0", "1", s.defaultText, false, s.label,
-                          nullptr, "onoff", nullptr, "viewer", setter, nullptr, false});
+        declare({s.name, "long", 1, s.offset, 0, kViewerClip, 0, 1, "0", "1", s.defaultText, false, s.label, nullptr,
+                 "onoff", nullptr, "viewer", setter, nullptr, false});
     }
     const ViewerAttribute offsets[] = {
         {"xoffset", "float32", 1, VIEWER_OFFSET(xoffset), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "0", false, "x offset", "px", nullptr, nullptr, "viewer", common("xoffset"), nullptr, false},
         {"yoffset", "float32", 1, VIEWER_OFFSET(yoffset), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "0", false, "y offset", "px", nullptr, nullptr, "viewer", common("yoffset"), nullptr, false},
         {"zoffset", "float32", 1, VIEWER_OFFSET(zoffset), 0, kViewerNoClip, 0, 0, nullptr, nullptr, "0", false, "z offset", "px", nullptr, nullptr, "viewer", common("zoffset"), nullptr, false},
     };
-    for (const ViewerAttribute& a : offsets) viewerDeclare(c, a);
+    for (const ViewerAttribute& a : offsets) declare(a);
 
     for (const ViewerDescription& d : kViewerDescriptions)
         if (class_attr_get(c, gensym(d.name)) != nullptr) MAXSDK_ATTR_SYMBOL_VALUE(c, d.name, "description", 0, d.text);

@@ -2,6 +2,7 @@
 
 #include "MaxMspJuceWindowManager.h"
 #include "MaxPlaneComponentListener.h"
+#include "ZorvoMaxJbox.h"
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxAttributes.h"
 #include "math/ZorvoDspExceptions.h"
@@ -83,7 +84,13 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         object_free(x);
         return nullptr;
     }
-    x->box = gensym("#B")->s_thing;
+    if (x->embedded != 0) {
+        jbox_new(&x->jboxheader, 0x14D, argc, argv);
+        x->jboxheader.b_firstin = x;
+        x->box = nullptr;  // the object is its own box
+    } else {
+        x->box = gensym("#B")->s_thing;
+    }
     x->windowmanager = nullptr;
     x->bridge = nullptr;
     x->numsources = x->numspeakers = 0;
@@ -126,10 +133,18 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         x->bridge = new MaxPlaneComponentListener<vorta_viewer_t>(x);
         x->multiview->addListener(x->bridge);
         x->repaintqelem = qelem_new(x, reinterpret_cast<method>(&vorta_viewer_repaint_task));
-        x->multiview->setSize(static_cast<int>(x->width), static_cast<int>(x->height));
-        if (x->embedded == 0) x->windowmanager = new MaxMspJuceWindowManager(&x->ob, x->multiview, true);
+        if (x->embedded == 0) {
+            x->multiview->setSize(static_cast<int>(x->width), static_cast<int>(x->height));
+            x->windowmanager = new MaxMspJuceWindowManager(&x->ob, x->multiview, true);
+        }
     } catch (...) {
         object_error(&x->ob, "Error creating object");
+        vorta_viewer_teardown(x);
+        object_free(x);
+        return nullptr;
+    }
+    if (x->embedded != 0 && !zorvomax_jbox_setup(&x->ob, x->multiview)) {
+        object_error(&x->ob, "error initializing embedded object");
         vorta_viewer_teardown(x);
         object_free(x);
         return nullptr;
@@ -143,6 +158,10 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         return nullptr;
     }
     vorta_viewer_defer_init(x);
+    if (x->embedded != 0) {
+        zorvomax_jbox_set_square(&x->ob, false);
+        zorvomax_process_dictionary_arg(&x->ob, argc, argv);
+    }
     vorta_viewer_push_all(x);
     return x;
 }
@@ -155,6 +174,7 @@ void vorta_viewer_teardown(vorta_viewer_t* x) {
     }
     if (x->repaintqelem != nullptr) qelem_free(x->repaintqelem);
     x->repaintqelem = nullptr;
+    if (x->embedded != 0 && x->embedding.lock != nullptr) zorvomax_jbox_free(&x->ob);
     if (x->bridge != nullptr) {
         if (x->multiview != nullptr) x->multiview->removeListener(x->bridge);
         delete x->bridge;
@@ -183,11 +203,13 @@ void vorta_viewer_sources(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
             return;
         }
         viewerSourcesApply(x, s, indexes, argc - 1, argv + 1);
+        vorta_viewer_request_box_redraw(x);
         return;
     }
     std::vector<int> all;
     for (long i = 1; i <= x->numsources; ++i) all.push_back(static_cast<int>(i));
     viewerSourcesApply(x, s, all, argc, argv);
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
@@ -212,6 +234,7 @@ void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     } else {
         zorvomax_error_with_atoms(x, argc, argv, "invalid message : set");
     }
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_bang(vorta_viewer_t* x) { vorta_viewer_push_all(x); }
@@ -306,7 +329,8 @@ t_max_err vorta_viewer_defer_set(vorta_viewer_t* x, t_object*, long argc, t_atom
 }
 
 void vorta_viewer_repaint_task(vorta_viewer_t* x) {
-    if (x->multiview != nullptr) x->multiview->repaint();
+    // The embedded viewer paints only when its box is rendered again.
+    if (x->embedded == 0 && x->multiview != nullptr) x->multiview->repaint();
 }
 
 void vorta_viewer_snapshot(vorta_viewer_t* x, t_symbol* file, t_symbol*) {
@@ -327,6 +351,71 @@ void vorta_viewer_snapshot(vorta_viewer_t* x, t_symbol* file, t_symbol*) {
         return;
     }
     object_post(&x->ob, "snapshot written to %s", file->s_name);
+}
+
+// ---- The embedded viewer
+
+vorta_viewer_t* vorta_viewer_embedded_new(t_symbol*, long argc, t_atom* argv) {
+    extern t_class* vorta_viewer_embedded_class;
+    auto* x = static_cast<vorta_viewer_t*>(object_alloc(vorta_viewer_embedded_class));
+    if (x == nullptr) {
+        object_error(nullptr, "couldnt allocate memory");
+        return nullptr;
+    }
+    x->embedded = 1;  // the box rules of the shared code follow this flag, never a process-wide switch
+    return vorta_viewer_setup(x, argc, argv);
+}
+
+void vorta_viewer_embedded_free(vorta_viewer_t* x) {
+    if (x != nullptr) vorta_viewer_teardown(x);
+}
+
+void vorta_viewer_embedded_jsave(vorta_viewer_t* x, t_dictionary* d) {
+    if (d == nullptr) return;
+    for (t_symbol* name : GetPublicAttributes(&x->ob)) AppendAttributeToDictionary(&x->ob, d, name);
+}
+
+t_max_err vorta_viewer_embedded_attr_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv) {
+    const char* const name = viewerAttrName(attr);
+    if (argc > 0 && argv != nullptr) {
+        if (std::strcmp(name, "numsources") == 0 || std::strcmp(name, "numspeakers") == 0 ||
+            std::strcmp(name, "layout") == 0)
+            vorta_viewer_window_attr_set(x, attr, argc, argv);
+        else
+            object_error(&x->ob, "unknown attribute %s", name);
+    }
+    vorta_viewer_request_box_redraw(x);
+    vorta_viewer_notify(x);
+    return MAX_ERR_NONE;
+}
+
+bool vorta_viewer_embedded_redraws_after(const char* attribute) {
+    static const char* const names[] = {
+        "zoom", "sourceproportion", "speakersproportion", "listenerproportion", "globalproportion", "viewpoint",
+        "backgroundimage", "backgroundimagescale", "backgroundimagexoffset", "backgroundimageyoffset",
+        "backgroundimageangle", "backgroundimageopacity", "autozoom", "showsources", "showlistener",
+        "showsourceslabel", "showradius", "showspeakers", "showspeakerslabel", "showspeakersradius",
+        "showspeakersprojection", "showareas", "showanchors", "showanchorslabel", "showheadphones",
+        "showspeakerstriangulation", "showaperture", "showbackgroundimage", "showshoebox", "showspeakershull",
+        "showangulardivisions", "gridmode", "numangulardivisions", "numareas", "numanchors", "gridlines",
+        "gridspacing", "name", "sourcecolor", "backgroundcolor", "shoeboxcorners", "aperturecolor", "showviewer",
+        "showlegend", "showspeakerslevels", "showsourceslevels", "display", "defer", "xoffset", "yoffset", "zoffset"};
+    for (const char* name : names)
+        if (std::strcmp(name, attribute) == 0) return true;
+    return false;
+}
+
+t_max_err vorta_viewer_embedded_redraw_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv) {
+    const char* const name = viewerAttrName(attr);
+    if (std::strcmp(name, "display") == 0) {
+        vorta_viewer_display_set(x, attr, argc, argv);
+    } else if (std::strcmp(name, "defer") == 0) {
+        vorta_viewer_defer_set(x, attr, argc, argv);
+    } else if (vorta_viewer_setter setter = vorta_viewer_common_setter(name)) {
+        setter(x, attr, argc, argv);
+    }
+    vorta_viewer_request_box_redraw(x);
+    return MAX_ERR_NONE;
 }
 
 }  // namespace legacy

@@ -32,6 +32,15 @@ t_max_err vorta_viewer_window_attr_set(vorta_viewer_t* x, t_object* attr, long a
 t_max_err vorta_viewer_display_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv);
 t_max_err vorta_viewer_defer_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv);
 void vorta_viewer_repaint_task(vorta_viewer_t* x);
+// The embedded viewer (a patcher box showing the view).
+vorta_viewer_t* vorta_viewer_embedded_new(t_symbol* s, long argc, t_atom* argv);
+void vorta_viewer_embedded_free(vorta_viewer_t* x);
+void vorta_viewer_embedded_jsave(vorta_viewer_t* x, t_dictionary* d);
+t_max_err vorta_viewer_embedded_attr_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv);
+// The common setter of the attribute, then a box redraw.
+t_max_err vorta_viewer_embedded_redraw_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv);
+bool vorta_viewer_embedded_redraws_after(const char* attribute);
+
 // Host-private (A_CANT): the view painted offscreen into a PNG file.
 void vorta_viewer_snapshot(vorta_viewer_t* x, t_symbol* file, t_symbol* name);
 

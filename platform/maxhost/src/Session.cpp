@@ -293,6 +293,10 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     }
     return true;
   }
+  if (command == ":view" || command == ":closeview" || command == ":rect" || command == ":paint" ||
+      command == ":mouse") {
+    return views_.execute(object_, command, rest, error);
+  }
   if (command == ":snapshot") {
     std::string name;
     std::string file = firstWord(rest, name);
@@ -358,6 +362,7 @@ bool Session::finish(std::string& error, bool failed) {
     if (ok && !failed) reportUnrendered();
     maxsdk::host::serviceMainThread();
     renderer_->stop(object_);
+    views_.clear();
     maxsdk::host::freeObject(object_);
     object_ = nullptr;
   }

@@ -282,7 +282,10 @@ t_max_err vorta_viewer_set_sourceslevels(vorta_viewer_t* x, t_object*, long argc
             atom_setfloat(&x->sourceslevels[i], db);
             if (x->plane != nullptr) x->plane->SetSourceLevel(static_cast<int>(i), db);
         }
-    if (x->showsourceslevels == 1 && x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    if (x->showsourceslevels == 1) {
+        if (x->embedded != 0) vorta_viewer_request_box_redraw(x);
+        else if (x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    }
     vorta_viewer_notify(x);
     return MAX_ERR_NONE;
 }
@@ -295,7 +298,10 @@ t_max_err vorta_viewer_set_speakerslevels(vorta_viewer_t* x, t_object*, long arg
             atom_setfloat(&x->speakerslevels[i], db);
             if (x->plane != nullptr) x->plane->SetSpeakerLevel(static_cast<int>(i), db);
         }
-    if (x->showspeakerslevels == 1 && x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    if (x->showspeakerslevels == 1) {
+        if (x->embedded != 0) vorta_viewer_request_box_redraw(x);
+        else if (x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    }
     vorta_viewer_notify(x);
     return MAX_ERR_NONE;
 }
