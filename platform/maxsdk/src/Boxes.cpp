@@ -76,17 +76,17 @@ PatcherView* viewOfGraphics(const t_jgraphics* g) {
   return nullptr;
 }
 
+// Premultiplied "over": dst × (255 − alpha) / 255 + src, two channels at a time.
 std::uint32_t blendOver(std::uint32_t dst, std::uint32_t src) {
   const std::uint32_t alpha = src >> 24;
   if (alpha == 255) return src;
   if (alpha == 0) return dst;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t s = (src >> shift) & 0xff, d = (dst >> shift) & 0xff;
-    const std::uint32_t v = std::min<std::uint32_t>(255, s + (d * (255 - alpha) + 127) / 255);
-    out |= v << shift;
-  }
-  return out;
+  const std::uint32_t inverse = 255 - alpha;
+  std::uint32_t rb = (dst & 0x00ff00ffu) * inverse + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  std::uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * inverse + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+  return src + rb + ag;
 }
 
 }  // namespace
@@ -274,17 +274,22 @@ t_jsurface* jgraphics_image_surface_create_for_data(unsigned char* data, t_jgrap
 void jgraphics_image_surface_draw(t_jgraphics* g, t_jsurface* s, t_rect src, t_rect dest) {
   PatcherView* v = viewOfGraphics(g);
   if (v == nullptr || s == nullptr) return;
-  const int w = int(std::min(src.width, dest.width)), h = int(std::min(src.height, dest.height));
+  // The rectangle that lies inside both the surface and the canvas, then row by row.
+  int sx0 = int(src.x), sy0 = int(src.y);
+  int dx0 = int(v->originX + dest.x), dy0 = int(v->originY + dest.y);
+  int w = int(std::min(src.width, dest.width)), h = int(std::min(src.height, dest.height));
+  const int shiftX = std::max({0, -sx0, -dx0}), shiftY = std::max({0, -sy0, -dy0});
+  sx0 += shiftX, dx0 += shiftX, w -= shiftX;
+  sy0 += shiftY, dy0 += shiftY, h -= shiftY;
+  w = std::min({w, s->width - sx0, v->width - dx0});
+  h = std::min({h, s->height - sy0, v->height - dy0});
   for (int row = 0; row < h; ++row) {
-    const int sy = int(src.y) + row, dy = int(v->originY + dest.y) + row;
-    if (sy < 0 || sy >= s->height || dy < 0 || dy >= v->height) continue;
+    const unsigned char* in = s->data + size_t(sy0 + row) * size_t(s->stride) + size_t(sx0) * 4;
+    std::uint32_t* out = v->pixels.data() + size_t(dy0 + row) * size_t(v->width) + size_t(dx0);
     for (int col = 0; col < w; ++col) {
-      const int sx = int(src.x) + col, dx = int(v->originX + dest.x) + col;
-      if (sx < 0 || sx >= s->width || dx < 0 || dx >= v->width) continue;
-      std::uint32_t pixel = 0;
-      std::memcpy(&pixel, s->data + size_t(sy) * size_t(s->stride) + size_t(sx) * 4, 4);
-      std::uint32_t& target = v->pixels[size_t(dy) * size_t(v->width) + size_t(dx)];
-      target = blendOver(target, pixel);
+      std::uint32_t pixel;
+      std::memcpy(&pixel, in + size_t(col) * 4, 4);
+      out[col] = (pixel >> 24) == 255 ? pixel : blendOver(out[col], pixel);
     }
   }
 }
