@@ -14,6 +14,14 @@ namespace {
 
 zorvomax_jbox& jboxOf(t_object* x) { return reinterpret_cast<zorvomax_jbox_object*>(x)->jbox; }
 
+constexpr int kZorvomaxJboxMaximumSide = 4096;
+
+// The component's side for a box side: two pixels less (the frame), at most the maximum.
+int zorvomaxJboxSide(double boxSide) {
+    if (!std::isfinite(boxSide)) return 0;
+    return static_cast<int>(std::min(std::max(boxSide - 2.0, -1.0), double(kZorvomaxJboxMaximumSide)));
+}
+
 enum class JboxMouse { down, drag, enter, leave, move, up, wheel, doubleclick };
 
 void jboxMouse(t_object* x, t_pt pt, long modifiers, JboxMouse kind, double dx = 0, double dy = 0) {
@@ -194,8 +202,11 @@ void zorvomax_jbox_fit(t_object* x, t_object* view) {
     zorvomax_jbox& jb = jboxOf(x);
     t_rect r{};
     if (jbox_get_rect_for_view(x, view, &r) != MAX_ERR_NONE) return;
-    const int bx = static_cast<int>(r.x + 1), by = static_cast<int>(r.y + 1);
-    int w = static_cast<int>(r.width - 2), h = static_cast<int>(r.height - 2);
+    const int bx = std::isfinite(r.x) ? static_cast<int>(std::min(std::max(r.x + 1, -1e6), 1e6)) : 0;
+    const int by = std::isfinite(r.y) ? static_cast<int>(std::min(std::max(r.y + 1, -1e6), 1e6)) : 0;
+    // A rectangle set by message may be anything: the picture stays within kZorvomaxJboxMaximumSide
+    // pixels a side, and a non-finite or negative size gives none.
+    int w = zorvomaxJboxSide(r.width), h = zorvomaxJboxSide(r.height);
     if (jb.square != 0) w = h = std::min(w, h);
     juce::Component* const component = jb.component;
     if (component == nullptr) return;
@@ -221,7 +232,7 @@ void zorvomax_jbox_paint(t_object* x, t_object* view) {
     t_rect r{};
     jbox_get_rect_for_view(x, view, &r);
     // A box too small to hold the component shows nothing (not an earlier picture either).
-    if (static_cast<int>(r.width - 2) <= 0 || static_cast<int>(r.height - 2) <= 0) return;
+    if (zorvomaxJboxSide(r.width) <= 0 || zorvomaxJboxSide(r.height) <= 0) return;
     if (critical_tryenter(jb.lock) != 0) return;
     if (jb.surface != nullptr)
         jgraphics_image_surface_draw(g, jb.surface, t_rect{0, 0, r.width, r.height}, t_rect{1, 1, r.width, r.height});

@@ -4,6 +4,7 @@
 #include "maxsdk_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -184,9 +185,12 @@ bool paintBox(t_object* box, t_object* view) {
 bool patcherViewPixels(t_object* view, t_rect area, std::vector<std::uint32_t>& pixels, int& width, int& height) {
   PatcherView* v = asView(view);
   if (v == nullptr) return false;
-  const int x0 = std::clamp(int(area.x), 0, v->width), y0 = std::clamp(int(area.y), 0, v->height);
-  const int x1 = std::clamp(int(area.x + area.width), x0, v->width);
-  const int y1 = std::clamp(int(area.y + area.height), y0, v->height);
+  auto within = [](double value, int low, int high) {
+    return std::isfinite(value) ? int(std::clamp(value, double(low), double(high))) : low;
+  };
+  const int x0 = within(area.x, 0, v->width), y0 = within(area.y, 0, v->height);
+  const int x1 = within(area.x + area.width, x0, v->width);
+  const int y1 = within(area.y + area.height, y0, v->height);
   width = x1 - x0;
   height = y1 - y0;
   pixels.clear();
@@ -250,7 +254,11 @@ t_max_err jbox_notify(t_jbox*, t_symbol*, t_symbol*, void*, void*) { return MAX_
 
 t_max_err jbox_get_rect_for_view(t_object* box, t_object* patcherview, t_rect* rect) {
   if (box == nullptr || rect == nullptr || asView(patcherview) == nullptr) return MAX_ERR_INVALID_PTR;
-  *rect = reinterpret_cast<t_jbox*>(box)->b_patching_rect;
+  // The rectangle is an attribute anyone can set: non-finite values read as 0, the rest within
+  // a million pixels.
+  const t_rect& stored = reinterpret_cast<t_jbox*>(box)->b_patching_rect;
+  auto sane = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+  *rect = t_rect{sane(stored.x), sane(stored.y), sane(stored.width), sane(stored.height)};
   return MAX_ERR_NONE;
 }
 

@@ -85,5 +85,26 @@ TEST_F(ViewerEmbedded, BoxPaintedInTheThreeLayouts) {
     EXPECT_EQ(image.getPixelAt(1, 1).getARGB(), 0xffffffffu);  // nothing drawn below 3 pixels
 }
 
+TEST_F(ViewerEmbedded, BadValuesAndBoxCommandsKeepTheBoxWorking) {
+    for (const char* defer : {"0", "1"}) {
+        const std::string file = path(std::string("bad-") + defer + ".png");
+        Result r = HostFolderTest::script(
+            "vorta.viewer.embedded",
+            {":view unlocked", ":pump", std::string("defer ") + defer, "zoom nan", "numsources -3", "numsources 2",
+             "yaw 1e999 foo", "listener rpy 1e999 2 3", "source 1 aed nan 0 1", "sources [1-99999999999] yaw 1",
+             "layout bogus", ":rect 0 0 1e6 1e6", ":paint " + path("huge.png"), "patching_rect 1e999 0 -1e999 1e999", ":pump",
+             ":rect 0 0 300 200", ":mouse wheel 100 100 0 0 1e30",
+             ":mouse down 5000 5000 255", ":mouse up -5 -5", ":mouse leave 1 1", ":pump", "getlayout",
+             ":paint " + file},
+            {"@numsources", "2"}, {"--threaded"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "outlet 6: layout bogus")) << r.out;  // shown as the single layout
+        const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(file));
+        ASSERT_TRUE(image.isValid());
+        EXPECT_EQ(image.getWidth(), 300);
+        EXPECT_NE(image.getPixelAt(150, 100).getARGB(), 0xffffffffu);
+    }
+}
+
 }  // namespace
 }  // namespace viewertest
