@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,20 @@ protected:
         render(allocations, frees);
     }
 
+    // The packet as a "FullPacket" message (its length and address), as an OSC sender's outlet
+    // sends it; what the delivering thread allocated and freed.
+    void sendPacket(std::vector<char> const& packet, std::size_t& allocations, std::size_t& frees)
+    {
+        t_atom atoms[2];
+        atom_setlong(&atoms[0], static_cast<t_atom_long>(packet.size()));
+        atom_setlong(&atoms[1], static_cast<t_atom_long>(reinterpret_cast<std::uintptr_t>(packet.data())));
+        t_symbol* const selector = gensym("FullPacket");
+        zsp::testing::AllocationCounter const counter;
+        maxsdk::host::sendMessage(object, 0, selector, 2, atoms);
+        allocations = counter.GetCount();
+        frees = counter.GetFreeCount();
+    }
+
     t_object* object = nullptr;
     std::unique_ptr<maxsdk::host::DspChain> chain;
     std::vector<std::vector<double>> inputs, outputs;
@@ -151,6 +167,87 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
     return kinds;
 }
 
+// A minimal OSC 1.0 encoder for the packets below: float or one int32 argument.
+class PacketWriter
+{
+public:
+    void Text(std::string const& text)
+    {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.insert(bytes.end(), 4 - text.size() % 4, '\0');
+    }
+    void Int32(std::uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+    }
+    void Message(std::string const& address, std::vector<float> const& values)
+    {
+        std::size_t const sizeAt = bytes.size();
+        Int32(0); // the element's size, written below
+        Text(address);
+        Text("," + std::string(values.size(), 'f'));
+        for (float const value : values)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            Int32(bits);
+        }
+        std::uint32_t const size = static_cast<std::uint32_t>(bytes.size() - sizeAt - 4);
+        for (int k = 0; k < 4; ++k)
+            bytes[sizeAt + std::size_t(k)] = static_cast<char>((size >> (24 - 8 * k)) & 0xff);
+    }
+    void MessageWithInt(std::string const& address, std::int32_t value)
+    {
+        std::size_t const sizeAt = bytes.size();
+        Int32(0);
+        Text(address);
+        Text(",i");
+        Int32(static_cast<std::uint32_t>(value));
+        std::uint32_t const size = static_cast<std::uint32_t>(bytes.size() - sizeAt - 4);
+        for (int k = 0; k < 4; ++k)
+            bytes[sizeAt + std::size_t(k)] = static_cast<char>((size >> (24 - 8 * k)) & 0xff);
+    }
+    void BundleHeader()
+    {
+        Text("#bundle");
+        Int32(0);
+        Int32(1); // immediately
+    }
+
+    std::vector<char> bytes;
+};
+
+// An automation frame as one bundle: every source moved (each coordinate form in turn), a
+// wildcard move, a reverberation parameter and a mute.
+std::vector<char> AutomationPacket(int round)
+{
+    PacketWriter packet;
+    packet.BundleHeader();
+    float const a = static_cast<float>(-170 + 7 * round);
+    float const d = 1.5f + 0.25f * static_cast<float>(round % 4);
+    for (int s = 1; s <= 4; ++s)
+    {
+        std::string const prefix = "/source/" + std::to_string(s);
+        switch ((s + round) % 3)
+        {
+        case 0:
+            packet.Message(prefix + "/aed", {a, 10.0f, d});
+            break;
+        case 1:
+            packet.Message(prefix + "/xyz", {0.5f, d, 0.2f});
+            break;
+        default:
+            packet.Message(prefix + "/xy", {d, -0.5f});
+            break;
+        }
+    }
+    packet.Message("/source/*/elev", {static_cast<float>(round % 5)});
+    packet.Message("/reverb/tr0", {1.5f + 0.1f * static_cast<float>(round % 4)});
+    packet.MessageWithInt("/dsp/mute", 0);
+    return packet.bytes;
+}
+
 TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnThePerformThread)
 {
     // Warm-up: the first sight of each address text stores it for good, and the queue grows to
@@ -195,6 +292,34 @@ TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnTheP
         EXPECT_EQ(allocations + frees, 0u);
     }
     // Every message was taken: nothing was reported.
+    for (std::string const& line : lines)
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
+// Automation sent as binary bundles ("FullPacket"): once warm, neither the delivering thread
+// (decoding into the object's kept bundle, copying into the queue's handed-back storage) nor the
+// perform thread allocates or frees, and every message is taken.
+TEST_F(ZorvoVerbInProcess, FullPacketAutomationAllocatesNothingOnEitherThread)
+{
+    std::size_t allocations = 0, frees = 0;
+    // Warm-up: the address texts stored, the kept bundles and the queue's pools grown.
+    for (int round = 0; round < 6; ++round)
+    {
+        std::vector<char> const packet = AutomationPacket(round);
+        sendPacket(packet, allocations, frees);
+        render();
+    }
+    lines.clear();
+    for (int round = 6; round < 14; ++round)
+    {
+        std::vector<char> const packet = AutomationPacket(round);
+        sendPacket(packet, allocations, frees);
+        EXPECT_EQ(allocations, 0u) << "round " << round << ", delivering thread";
+        EXPECT_EQ(frees, 0u) << "round " << round << ", delivering thread";
+        render(allocations, frees);
+        EXPECT_EQ(allocations, 0u) << "round " << round << ", perform thread";
+        EXPECT_EQ(frees, 0u) << "round " << round << ", perform thread";
+    }
     for (std::string const& line : lines)
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
 }

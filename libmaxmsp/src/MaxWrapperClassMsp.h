@@ -69,6 +69,8 @@ struct MspObject : MaxBaseClass
     MaxMspFilePathSearcher* filePathSearcher;
     // Owned; preset work moved to the main thread while messages are queued.
     MainThreadWork* mainThreadWork;
+    // Owned; the kept bundle of "FullPacket" messages.
+    FullPacketReceiver* fullPacketReceiver;
     // Whether this object counts in numInstances.
     bool countedInstance;
 
@@ -348,6 +350,7 @@ void MspObject<T>::Initialize()
     processor->SetMessageQueueingPolicy(new MspMessageQueueingPolicy());
     PrepareQueueing();
     mainThreadWork = new MainThreadWork();
+    fullPacketReceiver = new FullPacketReceiver();
 }
 
 template <typename T>
@@ -410,6 +413,8 @@ void MspObject<T>::Free()
         filePathSearcher = nullptr;
         delete mainThreadWork;
         mainThreadWork = nullptr;
+        delete fullPacketReceiver;
+        fullPacketReceiver = nullptr;
         if (countedInstance)
         {
             StopMessageManager(numInstances);
@@ -475,14 +480,21 @@ void MspObject<T>::ProcessOscFullPacketInQueueMSP(t_symbol*, long argc, t_atom* 
         return;
     try
     {
-        zsp::OscBundle bundle = FullPacketToBundle(argv, argc);
-        bool const queue = MustQueueMessages();
-        if (queue && ContainsPresetFileMessage(bundle))
-        {
-            DeferToMainThread(std::move(bundle));
-            return;
-        }
-        processor->ProcessOsc(bundle, zsp::MessageFlag::kNotify, queue);
+        auto run = [this](zsp::OscBundle const& bundle) {
+            bool const queue = MustQueueMessages();
+            if (queue && ContainsPresetFileMessage(bundle))
+            {
+                DeferToMainThread(zsp::OscBundle(bundle));
+                return;
+            }
+            // Queued: the processor copies the packet into storage that ran before, so a packet
+            // of a shape seen before allocates nothing from here to the audio thread.
+            processor->ProcessOsc(bundle, zsp::MessageFlag::kNotify, queue);
+        };
+        if (fullPacketReceiver != nullptr)
+            fullPacketReceiver->Receive(argv, argc, run);
+        else
+            run(FullPacketToBundle(argv, argc));
     }
     catch (...)
     {

@@ -8,6 +8,7 @@
 #include "osc/ZspOscOutputStream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace maxmsp
@@ -124,32 +125,22 @@ void AddAtoms(t_object*, zsp::OscMessage& message, AtomArrayRef const& atoms)
     }
 }
 
-zsp::OscBundle FullPacketToBundle(AtomArrayRef const& atoms)
+namespace
 {
-    if (!atoms.CheckAtomsFormat("ll", true))
-        throw InvalidFullPacket(atoms);
-    long long const length = atom_getlong(atoms[0].Get());
-    auto const address = static_cast<std::uintptr_t>(atom_getlong(atoms[1].Get()));
-    // The length is all a receiver can check: never read more than a plausible packet, nor at
-    // the null address.
-    if (length < 0 || length > kMaximumFullPacketSize || (length > 0 && address == 0))
-        throw InvalidFullPacket(atoms);
 
+// The packet of `length` bytes at `address`, whose length and address were checked, decoded
+// into the destination.
+void DecodeFullPacket(long long length, std::uintptr_t address, zsp::OscBundle& destination)
+{
     try
     {
         std::lock_guard<std::recursive_mutex> const lock(getGlobalCriticalSection());
         auto const size = static_cast<unsigned long>(length);
-        zsp::OscInputStream stream(reinterpret_cast<void const*>(address), size);
-        zsp::OscBundle::Element element = stream.ReadElementWithKnownSize(size);
-        if (zsp::OscBundle* bundle = element.GetBundle())
-            return std::move(*bundle);
-        zsp::OscBundle bundle;
-        bundle.Add(std::move(*element.GetMessage()));
-        return bundle;
+        zsp::OscInputStream(reinterpret_cast<void const*>(address), size).ReadPacketInto(destination, size);
     }
     catch (zsp::Exception const& error)
     {
-        if (zsp::String(error.what()).Contains(zsp::String("OSC input stream: invalid bundle element content")))
+        if (std::strstr(error.what(), "OSC input stream: invalid bundle element content") != nullptr)
             throw zsp::Exception("Corrupted FullPacket message. Make sure you don't use [speedlim] or [zl] or [defer] or "
                                  "[deferlow], etc.",
                                  ZSP_HERE);
@@ -159,6 +150,45 @@ zsp::OscBundle FullPacketToBundle(AtomArrayRef const& atoms)
     {
         throw zsp::Exception("Corrupted FullPacket message", ZSP_HERE);
     }
+}
+
+// The length is all a receiver can check: never read more than a plausible packet, nor at the
+// null address.
+bool IsPlausiblePacket(long long length, std::uintptr_t address) noexcept
+{
+    return length >= 0 && length <= kMaximumFullPacketSize && (length == 0 || address != 0);
+}
+
+} // namespace
+
+void FullPacketToBundle(AtomArrayRef const& atoms, zsp::OscBundle& destination)
+{
+    if (!atoms.CheckAtomsFormat("ll", true))
+        throw InvalidFullPacket(atoms);
+    long long const length = atom_getlong(atoms[0].Get());
+    auto const address = static_cast<std::uintptr_t>(atom_getlong(atoms[1].Get()));
+    if (!IsPlausiblePacket(length, address))
+        throw InvalidFullPacket(atoms);
+    DecodeFullPacket(length, address, destination);
+}
+
+void FullPacketToBundle(t_atom* argv, long argc, zsp::OscBundle& destination)
+{
+    // Checked on the atoms themselves: the atom list of an error text is made only on failure.
+    if (argc != 2 || argv == nullptr || argv[0].a_type != A_LONG || argv[1].a_type != A_LONG)
+        throw InvalidFullPacket(AtomArrayRef(argc, argv));
+    long long const length = atom_getlong(&argv[0]);
+    auto const address = static_cast<std::uintptr_t>(atom_getlong(&argv[1]));
+    if (!IsPlausiblePacket(length, address))
+        throw InvalidFullPacket(AtomArrayRef(argc, argv));
+    DecodeFullPacket(length, address, destination);
+}
+
+zsp::OscBundle FullPacketToBundle(AtomArrayRef const& atoms)
+{
+    zsp::OscBundle bundle;
+    FullPacketToBundle(atoms, bundle);
+    return bundle;
 }
 
 zsp::OscBundle FullPacketToBundle(t_atom* argv, long argc) { return FullPacketToBundle(AtomArrayRef(argc, argv)); }

@@ -16,6 +16,7 @@
 
 #include <maxsdk.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace maxmsp
@@ -42,6 +43,45 @@ void AddAtoms(t_object* x, zsp::OscMessage& message, AtomArrayRef const& atoms);
 // codec's errors otherwise ("Corrupted FullPacket message. ..." when the bytes are no OSC at all).
 zsp::OscBundle FullPacketToBundle(AtomArrayRef const& atoms);
 zsp::OscBundle FullPacketToBundle(t_atom* argv, long argc);
+// The same packet decoded into `destination`, reusing what it holds (see
+// zsp::OscInputStream::ReadPacketInto): a packet of the shape decoded before allocates nothing.
+// The same errors; after one the destination holds an unspecified part of the packet.
+void FullPacketToBundle(AtomArrayRef const& atoms, zsp::OscBundle& destination);
+void FullPacketToBundle(t_atom* argv, long argc, zsp::OscBundle& destination);
+
+// One object's kept bundle for its "FullPacket" messages, so that receiving a packet of a shape
+// seen before allocates nothing. One delivery at a time uses it: a packet that arrives meanwhile
+// (from another thread, or sent back to the object by a handler of the packet being run) is
+// decoded into a bundle of its own.
+class FullPacketReceiver
+{
+public:
+    // Decodes the packet (errors as FullPacketToBundle) and calls use(bundle) while the bundle
+    // is valid.
+    template <typename Use>
+    void Receive(t_atom* argv, long argc, Use&& use)
+    {
+        bool expected = false;
+        if (!m_inUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
+        {
+            zsp::OscBundle own;
+            FullPacketToBundle(argv, argc, own);
+            use(own);
+            return;
+        }
+        struct Release
+        {
+            std::atomic<bool>& inUse;
+            ~Release() { inUse.store(false, std::memory_order_release); }
+        } const release{m_inUse};
+        FullPacketToBundle(argv, argc, m_kept);
+        use(m_kept);
+    }
+
+private:
+    zsp::OscBundle m_kept;
+    std::atomic<bool> m_inUse{false};
+};
 
 // One atom per argument: 'T' and 'F' longs 1 and 0, 'f' float, 'h' and 'i' long, 's' symbol
 // (backslashes turned into slashes). Any other argument gives no atom and posts the error

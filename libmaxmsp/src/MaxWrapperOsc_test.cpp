@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -191,6 +192,15 @@ TEST_F(OscConversion, FullPacketsAreDecodedWhileTheyLive)
     zsp::OscBundle const one = maxmsp::FullPacketToBundle(message, 2);
     ASSERT_EQ(one.Size(), 1u);
     EXPECT_EQ(one[0].GetMessage()->ToString(), "/gain 0.5");
+
+    // Decoded into a kept bundle (an object's receiver) whatever it held before: the same.
+    zsp::OscBundle kept;
+    for (t_atom* packet : {atoms, message, atoms, message})
+    {
+        maxmsp::FullPacketToBundle(packet, 2, kept);
+        EXPECT_EQ(kept.ToString(", "), maxmsp::FullPacketToBundle(packet, 2).ToString(", "));
+        EXPECT_EQ(kept.GetTimeTag(), maxmsp::FullPacketToBundle(packet, 2).GetTimeTag());
+    }
 }
 
 TEST_F(OscConversion, FullPacketLengthsAreCheckedBeforeAnyRead)
@@ -219,6 +229,13 @@ TEST_F(OscConversion, FullPacketLengthsAreCheckedBeforeAnyRead)
     t_atom corrupted[] = {Long(8), Long(address)};
     EXPECT_EQ(thrownText([&] { maxmsp::FullPacketToBundle(corrupted, 2); }),
               "Corrupted FullPacket message. Make sure you don't use [speedlim] or [zl] or [defer] or [deferlow], etc.");
+
+    // Decoding into a kept bundle refuses the same atoms with the same texts.
+    zsp::OscBundle kept;
+    for (auto [atoms, count] : std::vector<std::pair<t_atom*, long>>{
+             {one, 1}, {withFloat, 2}, {negative, 2}, {large, 2}, {null, 2}, {empty, 2}, {corrupted, 2}})
+        EXPECT_EQ(thrownText([&] { maxmsp::FullPacketToBundle(atoms, count, kept); }),
+                  thrownText([&] { maxmsp::FullPacketToBundle(atoms, count); }));
 }
 
 TEST_F(OscConversion, BundlesLeaveAsOneMessageAsMessagesOrAsFullPacket)

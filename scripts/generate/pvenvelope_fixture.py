@@ -15,7 +15,11 @@ Writes into phasevocoder/kernel/testdata/:
                        and difference polynomials; numpy.roots of test polynomials;
                        scipy.signal.deconvolve and lfilter (with an initial state) results;
   envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
-                       iteration smooths what lies above) and the classic A = max(X, V) form.
+                       iteration smooths what lies above) and the classic A = max(X, V) form;
+  envelope_transform.txt a pulse train through two formant resonators, its windowed log amplitude
+                       spectrum, its classic true envelope and the log correction that keeps the
+                       formants in place under a transposition by 1.5 (np.interp of the envelope
+                       at 1.5 times each bin frequency, held at the last bin, minus the envelope).
 """
 import os
 
@@ -268,6 +272,28 @@ def write_lsf():
         f.write("filtery " + " ".join(repr(float(v)) for v in y) + "\n")
 
 
+def write_transform():
+    sr, nfft, f0, order, acc, factor = 16000.0, 1024, 150.0, 30, 2.0, 1.5
+    x = np.zeros(nfft)
+    x[::int(round(sr / f0))] = 1.0
+    for fc, bw in ((600.0, 80.0), (1700.0, 150.0), (2600.0, 200.0)):
+        r = np.exp(-np.pi * bw / sr)
+        x = sps.lfilter([1.0 - r], [1.0, -2 * r * np.cos(2 * np.pi * fc / sr), r * r], x)
+    x = x * np.hanning(nfft)
+    logamp = np.log(np.maximum(np.abs(np.fft.rfft(x)), 1e-30)).astype(np.float32).astype(np.float64)
+    thr = np.float32(acc * 0.11512925464970224)
+    env, _, iters = true_envelope_classic(logamp, order, float(thr))
+    bins = np.arange(len(env), dtype=np.float64)
+    correction = np.interp(factor * bins, bins, env) - env
+    with open(os.path.join(OUTDIR, "envelope_transform.txt"), "w") as f:
+        f.write("# case: sample rate, FFT size, order, accuracy (dB), transposition factor, iterations; the\n"
+                "# frame's log amplitudes; its classic true envelope; the log correction for the factor\n")
+        f.write(f"case {sr!r} {nfft} {order} {acc!r} {factor!r} {iters}\n")
+        f.write("in " + " ".join(repr(float(t)) for t in logamp) + "\n")
+        f.write("env " + " ".join(repr(float(t)) for t in env) + "\n")
+        f.write("correction " + " ".join(repr(float(t)) for t in correction) + "\n")
+
+
 def main():
     os.makedirs(OUTDIR, exist_ok=True)
     write_explog()
@@ -277,6 +303,7 @@ def main():
     write_lf()
     write_lsf()
     write_tenv()
+    write_transform()
 
 
 if __name__ == "__main__":

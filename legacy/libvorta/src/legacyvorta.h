@@ -1,8 +1,17 @@
 #pragma once
 // The older spatialisation library (namespace legacy::Vorta): panners and their factory, the
 // reverberation engine and its tail blocks.
+#include "hrtf/VortaHrtf.h"
+#include "hrtf/VortaHrtfData.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
+#include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
+#include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
+#include "pan/VortaBinauralPanning.h"
+#include "pan/VortaHrtfFiltering.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKdTree.h"
 #include "pan/VortaKnnPanning.h"

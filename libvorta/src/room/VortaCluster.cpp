@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "delays/ZspDelayPatterns.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "room/VortaDelayChannelsOsc.h"
 #include "utils/ZspBibliography.h"
 
@@ -50,15 +51,6 @@ Cluster::Cluster(unsigned int numChannels)
         m_delays.SetDelay(i, Milliseconds(20.0 + spread), zsp::Immediateness::Immediate);
     }
     m_delays.SwitchToNearestDelayValueWhenPossible(false);
-
-    m_channelDelayAddresses.Reserve(numChannels);
-    m_channelDelaySamplesAddresses.Reserve(numChannels);
-    for (unsigned int k = 1; k <= numChannels; ++k)
-    {
-        zsp::String const prefix = "/channel/" + zsp::String(k);
-        m_channelDelayAddresses.PushBack(zsp::OscAddress(prefix + "/delay"));
-        m_channelDelaySamplesAddresses.PushBack(zsp::OscAddress(prefix + "/delay/samples"));
-    }
 }
 
 Cluster::~Cluster() = default;
@@ -101,21 +93,19 @@ bool Cluster::processChannelMessage(zsp::OscMessage const& message, zsp::Immedia
     if (!message.CheckArgumentsFormat("n", true))
         return false;
     double const value = ClusterArgument(message);
-    // A wildcard index reaches every channel it matches.
+    // The channel is read from the address once; a wildcard index reaches every channel it
+    // matches.
     bool handled = false;
-    for (unsigned int i = 0; i < m_channelDelayAddresses.Size(); ++i)
-    {
-        if (message.PatternMatches(m_channelDelayAddresses[i]))
-        {
-            m_delays.SetDelay(i, Milliseconds(value), immediateness);
+    zsp::OscIndexMatching::ForEachMatchingNumberedAddress(
+        message.GetPattern(), "channel", {"delay"}, GetNumChannels(), [&](unsigned long i) {
+            m_delays.SetDelay(static_cast<unsigned int>(i), Milliseconds(value), immediateness);
             handled = true;
-        }
-        if (message.PatternMatches(m_channelDelaySamplesAddresses[i]))
-        {
-            m_delays.SetDelayInSamples(i, value, immediateness);
+        });
+    zsp::OscIndexMatching::ForEachMatchingNumberedAddress(
+        message.GetPattern(), "channel", {"delay", "samples"}, GetNumChannels(), [&](unsigned long i) {
+            m_delays.SetDelayInSamples(static_cast<unsigned int>(i), value, immediateness);
             handled = true;
-        }
-    }
+        });
     return handled;
 }
 

@@ -60,9 +60,6 @@ private:
     zsp::MultiDelayEconomy m_delays;
     Shuffle m_shuffle;
     zsp::AudioBuffer<float> m_work;
-    // "/channel/k/delay" and "/channel/k/delay/samples" for k = 1 to N, built once.
-    zsp::Vector<zsp::OscAddress> m_channelDelayAddresses;
-    zsp::Vector<zsp::OscAddress> m_channelDelaySamplesAddresses;
 };
 
 } // namespace Vorta

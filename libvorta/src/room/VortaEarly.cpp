@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "delays/ZspDelayPatterns.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "room/VortaDelayChannelsOsc.h"
 #include "room/VortaDelgen.h"
 #include "utils/ZspBibliography.h"
@@ -55,14 +56,7 @@ Early::Early(unsigned int numOutputs, unsigned int numInputs)
         addSubProcessor(*m_right);
     }
     SetNumDelays(numOutputs);
-    m_channelDelayAddresses.Reserve(numOutputs);
-    m_channelDelaySamplesAddresses.Reserve(numOutputs);
-    for (unsigned int k = 1; k <= numOutputs; ++k)
-    {
-        zsp::String const prefix = "/channel/" + zsp::String(k);
-        m_channelDelayAddresses.PushBack(zsp::OscAddress(prefix + "/delay"));
-        m_channelDelaySamplesAddresses.PushBack(zsp::OscAddress(prefix + "/delay/samples"));
-    }
+    m_numChannelDelays = numOutputs;
     Configure(samplerate, maxBlockSize, true);
 
     Delgen generator(numOutputs, Delgen::DefaultMinimum, Delgen::DefaultMaximum, 0.5);
@@ -307,21 +301,19 @@ bool Early::processChannelMessage(zsp::OscMessage const& message, zsp::Immediate
     if (!message.CheckArgumentsFormat("n", true))
         return false;
     double const value = NumberArgument(message);
-    // A wildcard index reaches every channel it matches.
+    // The channel is read from the address once; a wildcard index reaches every channel it
+    // matches.
     bool handled = false;
-    for (unsigned int i = 0; i < m_channelDelayAddresses.Size(); ++i)
-    {
-        if (message.PatternMatches(m_channelDelayAddresses[i]))
-        {
-            setDelay(i, Milliseconds(value), immediateness);
+    zsp::OscIndexMatching::ForEachMatchingNumberedAddress(
+        message.GetPattern(), "channel", {"delay"}, m_numChannelDelays, [&](unsigned long i) {
+            setDelay(static_cast<unsigned int>(i), Milliseconds(value), immediateness);
             handled = true;
-        }
-        if (message.PatternMatches(m_channelDelaySamplesAddresses[i]))
-        {
-            setDelayInSamples(i, value, immediateness);
+        });
+    zsp::OscIndexMatching::ForEachMatchingNumberedAddress(
+        message.GetPattern(), "channel", {"delay", "samples"}, m_numChannelDelays, [&](unsigned long i) {
+            setDelayInSamples(static_cast<unsigned int>(i), value, immediateness);
             handled = true;
-        }
-    }
+        });
     return handled;
 }
 

@@ -94,9 +94,8 @@ private:
     std::unique_ptr<zsp::MultiTapOutEconomy> m_right; // only with two inputs
     zsp::AudioBuffer<float> m_leftBuffer;
     zsp::AudioBuffer<float> m_rightBuffer;
-    // "/channel/k/delay" and "/channel/k/delay/samples" for k = 1 to N, built once.
-    zsp::Vector<zsp::OscAddress> m_channelDelayAddresses;
-    zsp::Vector<zsp::OscAddress> m_channelDelaySamplesAddresses;
+    // The channels that "/channel/k/delay" and "/channel/k/delay/samples" reach (k = 1 to N).
+    unsigned int m_numChannelDelays = 0;
 };
 
 } // namespace Vorta

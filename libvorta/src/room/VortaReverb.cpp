@@ -7,6 +7,7 @@
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscMessage.h"
 
 #include <algorithm>
@@ -485,27 +486,22 @@ bool Reverb::processChannelMessage(zsp::OscMessage const& message, zsp::Immediat
     unsigned long const numParts = pattern.GetNumPatterns();
     if ((numParts != 3 && numParts != 4) || !message.CheckArgumentsFormat("n", true))
         return false;
-    auto matches = [&pattern](unsigned long part, char const* word) {
-        return zsp::OscAddressPattern::matchOscPattern(pattern.GetPattern(part), zsp::String(word));
-    };
-    if (!matches(0, "channel") || !matches(2, "delay"))
-        return false;
     bool const inSamples = numParts == 4;
-    if (inSamples && !matches(3, "samples"))
-        return false;
-
     double const value = message.GetArgument(0).GetValueAsDouble();
+    // The line is read from the address once; a wildcard index reaches every line it matches.
     bool handled = false;
-    for (std::uint32_t k = 1; k <= GetNumChannels(); ++k)
-    {
-        if (!zsp::OscAddressPattern::matchOscPattern(pattern.GetPattern(1), zsp::String(k)))
-            continue;
+    auto const set = [&](unsigned long k) {
         if (inSamples)
-            SetLineDelayInSamples(k - 1, value, immediateness);
+            SetLineDelayInSamples(static_cast<std::uint32_t>(k), value, immediateness);
         else
-            SetLineDelay(k - 1, Milliseconds(value), immediateness);
+            SetLineDelay(static_cast<std::uint32_t>(k), Milliseconds(value), immediateness);
         handled = true;
-    }
+    };
+    if (inSamples)
+        zsp::OscIndexMatching::ForEachMatchingNumberedAddress(pattern, "channel", {"delay", "samples"},
+                                                              GetNumChannels(), set);
+    else
+        zsp::OscIndexMatching::ForEachMatchingNumberedAddress(pattern, "channel", {"delay"}, GetNumChannels(), set);
     if (handled)
         update(immediateness);
     return handled;

@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "delays/ZspDelayPatterns.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 
 #include <cstring>
 
@@ -24,15 +25,12 @@ MultiTapOut::MultiTapOut(unsigned int numTaps, Milliseconds maxDelay)
 {
     m_taps.Reserve(numTaps);
     m_tapDelayAddresses.Reserve(numTaps);
-    m_tapDelaySamplesAddresses.Reserve(numTaps);
     for (unsigned int k = 1; k <= numTaps; ++k)
     {
         TapOut* const tap = new TapOut(m_line);
         m_taps.PushBack(tap);
         tap->SetInterpolationMode(m_line.GetInterpolationMode());
-        String const prefix = "/channel/" + String(k);
-        m_tapDelayAddresses.PushBack(OscAddress(prefix + "/delay"));
-        m_tapDelaySamplesAddresses.PushBack(OscAddress(prefix + "/delay/samples"));
+        m_tapDelayAddresses.PushBack(OscAddress("/channel/" + String(k) + "/delay"));
     }
 }
 
@@ -154,22 +152,20 @@ bool MultiTapOut::processTapMessage(OscMessage const& message)
     if (!message.GetPattern().StartsWith(CommonPatterns::channel()) || !message.CheckArgumentsFormat("n", true))
         return false;
     double const value = NumberArgument(message);
+    // The tap is read from the address once; a wildcard index reaches every tap it matches.
     bool handled = false;
-    for (unsigned long i = 0; i < m_taps.Size(); ++i)
-    {
-        TapOut& tap = *m_taps[i];
-        if (message.PatternMatches(m_tapDelayAddresses[i]))
-        {
-            tap.SetDelay(Milliseconds(value), Immediateness::Ramped);
-            handled = true;
-        }
-        else if (message.PatternMatches(m_tapDelaySamplesAddresses[i]))
-        {
+    OscIndexMatching::ForEachMatchingNumberedAddress(message.GetPattern(), "channel", {"delay"}, m_taps.Size(),
+                                                     [&](unsigned long i) {
+                                                         m_taps[i]->SetDelay(Milliseconds(value), Immediateness::Ramped);
+                                                         handled = true;
+                                                     });
+    OscIndexMatching::ForEachMatchingNumberedAddress(
+        message.GetPattern(), "channel", {"delay", "samples"}, m_taps.Size(), [&](unsigned long i) {
+            TapOut& tap = *m_taps[i];
             if (value >= 0.0)
                 tap.SetDelay(Milliseconds(value * 1000.0 / tap.GetSamplerate()), Immediateness::Ramped);
             handled = true;
-        }
-    }
+        });
     return handled;
 }
 

@@ -79,9 +79,8 @@ private:
     // Not a sub-processor: the hooks above forward rate, block size and clearing to it.
     Delay m_line;
     OwnedVector<TapOut> m_taps;
-    // "/channel/k/delay" and "/channel/k/delay/samples", built once for k = 1..N.
+    // "/channel/k/delay" for k = 1..N, built once for the state.
     Vector<OscAddress> m_tapDelayAddresses;
-    Vector<OscAddress> m_tapDelaySamplesAddresses;
 };
 
 } // namespace zsp

@@ -111,7 +111,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, 
     preparedChanges.ReleaseInstalled();
     if (queued)
     {
-        AddToQueue(prepareForQueue(bundle, flag));
+        queuePrepared(bundle, flag);
         return true;
     }
     runQueuedMessagesFirst();
@@ -155,27 +155,70 @@ std::optional<OscMessage> AudioProcessorWithOscInAudioInterrupt::prepareForQueue
     return install;
 }
 
-OscBundle AudioProcessorWithOscInAudioInterrupt::prepareForQueue(OscBundle const& bundle, MessageFlag const& flag)
+void AudioProcessorWithOscInAudioInterrupt::prepareForQueue(OscBundle& to, OscBundle const& bundle,
+                                                            MessageFlag const& flag)
 {
-    OscBundle prepared;
-    prepared.SetTimeTag(bundle.GetTimeTag());
+    to.SetTimeTag(bundle.GetTimeTag());
+    unsigned long count = 0;
     for (OscBundle::Element const& element : bundle)
     {
         if (OscMessage const* message = element.GetMessage())
         {
-            if (std::optional<OscMessage> queued = prepareForQueue(*message, flag))
-                prepared.Add(std::move(*queued));
+            std::optional<OscMessage> queued = prepareForQueue(*message, flag);
+            if (!queued)
+                continue;
+            if (count >= to.Size())
+                to.Add(std::move(*queued));
+            else if (OscMessage* target = to[count].GetMessage())
+                *target = std::move(*queued);
+            else
+                to[count] = OscBundle::Element(std::move(*queued));
         }
         else if (OscBundle const* nested = element.GetBundle())
-            prepared.AddBundle(prepareForQueue(*nested, flag));
+        {
+            if (count < to.Size() && to[count].GetBundle() != nullptr)
+                prepareForQueue(*to[count].GetBundle(), *nested, flag);
+            else
+            {
+                OscBundle prepared;
+                prepareForQueue(prepared, *nested, flag);
+                if (count >= to.Size())
+                    to.AddBundle(std::move(prepared));
+                else
+                    to[count] = OscBundle::Element(std::move(prepared));
+            }
+        }
+        else
+            continue;
+        ++count;
     }
-    return prepared;
+    while (to.Size() > count)
+        to.GetStorage().pop_back();
+}
+
+void AudioProcessorWithOscInAudioInterrupt::queuePrepared(OscBundle const& bundle, MessageFlag const& flag)
+{
+    bool expected = false;
+    if (!preparedBundleInUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
+    {
+        OscBundle own;
+        prepareForQueue(own, bundle, flag);
+        AddToQueue(own);
+        return;
+    }
+    struct Release
+    {
+        std::atomic<bool>& inUse;
+        ~Release() { inUse.store(false, std::memory_order_release); }
+    } const release{preparedBundleInUse};
+    prepareForQueue(preparedBundle, bundle, flag);
+    AddToQueue(preparedBundle);
 }
 
 void AudioProcessorWithOscInAudioInterrupt::queueBundleForAudioThread(OscBundle const& bundle)
 {
     preparedChanges.ReleaseInstalled();
-    AddToQueue(prepareForQueue(bundle, MessageFlag::kNotify));
+    queuePrepared(bundle, MessageFlag::kNotify);
 }
 
 bool AudioProcessorWithOscInAudioInterrupt::installPreparedChange(OscMessage const& message) noexcept

@@ -20,6 +20,7 @@
 #include "dsp/ZspPreparedChange.h"
 #include "osc/ZspOscInterface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,12 +88,19 @@ private:
     // The message to queue for `message` (itself, or the installing message of its change);
     // nothing when preparing failed (reported).
     std::optional<OscMessage> prepareForQueue(OscMessage const& message, MessageFlag const& flag);
-    // A copy of the bundle with every message prepared; failed messages are left out.
-    OscBundle prepareForQueue(OscBundle const& bundle, MessageFlag const& flag);
+    // `to` becomes a copy of the bundle with every message prepared (failed messages are left
+    // out), assigned into the messages and nested bundles it holds where the shapes agree.
+    void prepareForQueue(OscBundle& to, OscBundle const& bundle, MessageFlag const& flag);
+    // Prepares the bundle into the kept bundle (or, while another thread uses that, into one of
+    // its own) and queues it: a bundle of a shape queued before allocates nothing here.
+    void queuePrepared(OscBundle const& bundle, MessageFlag const& flag);
     // "/dsp/prepared" with the id and the token: installs the change.
     bool installPreparedChange(OscMessage const& message) noexcept;
 
     PreparedChangeQueue preparedChanges;
+    // The last bundle prepared for the queue, kept for the next one; one sender at a time.
+    OscBundle preparedBundle;
+    std::atomic<bool> preparedBundleInUse{false};
     // Only installing messages made here carry it.
     std::int64_t const preparedChangeToken;
 };

@@ -485,20 +485,82 @@ TEST(AudioProcessorWithOscInAudioInterrupt, TheAudioThreadPathDoesNotAllocate)
         for (int k = 0; k < 4; ++k)
             p.ProcessOsc(gain, MessageFlag::kNotify, true);
         host.Run(p, 0.5);
-    }
-
-    std::size_t allocations = 0;
-    for (int round = 0; round < 20; ++round)
-    {
-        p.ProcessOsc(gain, MessageFlag::kNotify, true); // the sender's side allocates; not counted
+        p.ProcessOsc(gain, MessageFlag::kNotify, true);
         p.ProcessOsc(mute, MessageFlag::kNotify, true);
         p.ProcessOsc(nested, MessageFlag::kNotify, true);
         p.ProcessOsc(bypass, MessageFlag::kNotify, true);
+        host.Run(p, 0.5);
+    }
+
+    std::size_t allocations = 0, senderAllocations = 0, senderFrees = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        {
+            // The sender's side: messages and the bundle (prepared into the processor's kept
+            // bundle) are copied into what ran before.
+            zsp::testing::AllocationCounter const sender;
+            p.ProcessOsc(gain, MessageFlag::kNotify, true);
+            p.ProcessOsc(mute, MessageFlag::kNotify, true);
+            p.ProcessOsc(nested, MessageFlag::kNotify, true);
+            p.ProcessOsc(bypass, MessageFlag::kNotify, true);
+            // The first round's pattern grows the senders' pool of handed-back elements once.
+            if (round > 0)
+            {
+                senderAllocations += sender.GetCount();
+                senderFrees += sender.GetFreeCount();
+            }
+        }
         zsp::testing::AllocationCounter const counter;
         host.Run(p, 0.5); // try-lock, drain, handlers, process
         host.Run(p, 0.5); // empty queue
         allocations += counter.GetCount();
     }
     EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(senderAllocations, 0u);
+    EXPECT_EQ(senderFrees, 0u);
     EXPECT_EQ(host.Out(7, 63), 0.25);
+}
+
+// The bundle prepared for the queue reuses the previous one's storage: bundles of changing
+// shapes (nested or flat, longer or shorter, a nested bundle where a message was) still queue
+// exactly what was sent, in order.
+TEST(AudioProcessorWithOscInAudioInterrupt, BundlesOfChangingShapesQueueWhatWasSent)
+{
+    GainProcessor p;
+    p.Configure(48000, 64, true);
+    InterruptHost host(2, 64);
+    int next = 0;
+    auto value = [&next] {
+        OscMessage message{zsp::OscAddressPattern("/value")};
+        message.Add(next++);
+        return message;
+    };
+    std::vector<int> sent;
+    for (int round = 0; round < 6; ++round)
+    {
+        OscBundle bundle;
+        for (int k = 0; k <= round % 3; ++k)
+            bundle.Add(value());
+        if (round % 2 == 0)
+        {
+            OscBundle nested(value());
+            nested.AddBundle(OscBundle(value()));
+            bundle.AddBundle(nested);
+        }
+        else
+        {
+            bundle.AddBundle(OscBundle());
+            bundle.Add(value());
+        }
+        for (int i = static_cast<int>(sent.size()); i < next; ++i)
+            sent.push_back(i);
+        p.ProcessOsc(bundle, MessageFlag::kNotify, true);
+        if (round % 2 == 1)
+            host.Run(p, 0.5);
+    }
+    host.Run(p, 0.5);
+    std::vector<int> ran;
+    for (GainProcessor::Value const& v : p.values)
+        ran.push_back(v.value);
+    EXPECT_EQ(ran, sent);
 }

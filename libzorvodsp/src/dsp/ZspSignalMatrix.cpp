@@ -4,6 +4,7 @@
 #include "dsp/ZspMatrixMixing.h"
 #include "math/ZspArray.h"
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscMessage.h"
@@ -354,25 +355,27 @@ bool SignalMatrix::processCellMessage(OscMessage const& message, Immediateness c
     if (!rowFirst && !columnFirst)
         return false;
 
+    // Row and column are read from the address once (a wildcard part is matched per index), so
+    // a cell message costs the same for any matrix size. With both orders possible (wildcard
+    // words), a cell that the row-first reading selects is not set a second time.
     bool handled = false;
-    for (unsigned int i = 0; i < GetNumInputs(); ++i)
-    {
-        String const rowIndex(i + 1);
-        bool const rowMatchesFirst = rowFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(1), rowIndex);
-        bool const rowMatchesSecond = columnFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(3), rowIndex);
-        if (!rowMatchesFirst && !rowMatchesSecond)
-            continue;
-        for (unsigned int j = 0; j < GetNumOutputs(); ++j)
-        {
-            String const columnIndex(j + 1);
-            if ((rowMatchesFirst && OscAddressPattern::matchOscPattern(pattern.GetPattern(3), columnIndex)) ||
-                (rowMatchesSecond && OscAddressPattern::matchOscPattern(pattern.GetPattern(1), columnIndex)))
-            {
-                SetGain(i, j, gain, immediateness);
+    if (rowFirst)
+        OscIndexMatching::ForEachMatchingIndex(pattern, 1, GetNumInputs(), [&](unsigned long i) {
+            OscIndexMatching::ForEachMatchingIndex(pattern, 3, GetNumOutputs(), [&](unsigned long j) {
+                SetGain(static_cast<unsigned int>(i), static_cast<unsigned int>(j), gain, immediateness);
                 handled = true;
-            }
-        }
-    }
+            });
+        });
+    if (columnFirst)
+        OscIndexMatching::ForEachMatchingIndex(pattern, 3, GetNumInputs(), [&](unsigned long i) {
+            OscIndexMatching::ForEachMatchingIndex(pattern, 1, GetNumOutputs(), [&](unsigned long j) {
+                if (rowFirst && OscIndexMatching::SelectsIndex(pattern, 1, GetNumInputs(), i) &&
+                    OscIndexMatching::SelectsIndex(pattern, 3, GetNumOutputs(), j))
+                    return;
+                SetGain(static_cast<unsigned int>(i), static_cast<unsigned int>(j), gain, immediateness);
+                handled = true;
+            });
+        });
     return handled;
 }
 

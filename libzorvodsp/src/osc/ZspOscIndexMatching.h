@@ -8,6 +8,7 @@
 #include "common/ZspString.h"
 #include "osc/ZspOscAddress.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace zsp::OscIndexMatching
@@ -50,6 +51,37 @@ void ForEachMatchingIndex(OscAddressPattern const& pattern, unsigned long positi
         if (OscAddressPattern::matchOscPattern(part, text))
             visit(i - 1);
     }
+}
+
+// Whether the pattern's part at `position` selects the 0-based item (as ForEachMatchingIndex).
+inline bool SelectsIndex(OscAddressPattern const& pattern, unsigned long position, unsigned long count,
+                         unsigned long item) noexcept
+{
+    if (pattern.GetNumPatterns() <= position || item >= count)
+        return false;
+    String const& part = pattern.GetPattern(position);
+    if (!pattern.HasWildcards() || !OscAddressPattern::HasWildcardCharacters(part.ToStringView()))
+        return CanonicalIndex(part.ToStringView(), count) == item + 1;
+    return OscAddressPattern::matchOscPattern(part, String(item + 1));
+}
+
+// Calls visit(i) with the 0-based item i, in increasing order, for every item 1..count whose
+// address "/<first>/<i>/<rest...>" the whole pattern matches, part by part (as PatternMatches
+// against the address of each item would), reading the index part once: a literal index costs
+// the same for any count. The words are short (held inside their text objects).
+template <typename Visit>
+void ForEachMatchingNumberedAddress(OscAddressPattern const& pattern, std::string_view first,
+                                    std::initializer_list<std::string_view> rest, unsigned long count, Visit&& visit)
+{
+    if (pattern.GetNumPatterns() != 2 + rest.size())
+        return;
+    if (!OscAddressPattern::matchOscPattern(pattern.GetPattern(0), String(first)))
+        return;
+    unsigned long position = 2;
+    for (std::string_view const word : rest)
+        if (!OscAddressPattern::matchOscPattern(pattern.GetPattern(position++), String(word)))
+            return;
+    ForEachMatchingIndex(pattern, 1, count, visit);
 }
 
 } // namespace zsp::OscIndexMatching

@@ -80,6 +80,40 @@ TEST(OscIndexMatching, SelectsWhatTheAddressTextsSelect)
     EXPECT_TRUE(ByIndex(RealtimeMessage("/source 1"), 4).empty());
 }
 
+// "/channel/N/delay" and "/row/I/col/J" read their indices once: the items selected are those
+// whose full address the pattern matches.
+TEST(OscIndexMatching, NumberedAddressesSelectWhatTheirAddressesSelect)
+{
+    char const* const patterns[] = {
+        "/channel/3/delay",  "/channel/12/delay",  "/channel/13/delay", "/channel/03/delay",
+        "/channel/*/delay",  "/channel/[2-4]/delay", "/channel/{1,12}/delay/samples", "/channel/3/delay/samples",
+        "/chan*/3/delay",    "/*/2/*",              "/channel/3/del?y",  "/channel/3",
+        "/channel/3/delay/x", "/channel/?/delay/samples", "/channels/3/delay", "/channel/1?/delay",
+    };
+    for (char const* text : patterns)
+    {
+        OscAddressPattern const pattern{String(text)};
+        std::vector<unsigned long> plain, samples, plainByAddress, samplesByAddress;
+        zsp::OscIndexMatching::ForEachMatchingNumberedAddress(pattern, "channel", {"delay"}, 12,
+                                                              [&](unsigned long i) { plain.push_back(i + 1); });
+        zsp::OscIndexMatching::ForEachMatchingNumberedAddress(pattern, "channel", {"delay", "samples"}, 12,
+                                                              [&](unsigned long i) { samples.push_back(i + 1); });
+        for (unsigned long k = 1; k <= 12; ++k)
+        {
+            if (pattern.Matches(zsp::OscAddress("/channel/" + String(k) + "/delay")))
+                plainByAddress.push_back(k);
+            if (pattern.Matches(zsp::OscAddress("/channel/" + String(k) + "/delay/samples")))
+                samplesByAddress.push_back(k);
+            EXPECT_EQ(zsp::OscIndexMatching::SelectsIndex(pattern, 1, 12, k - 1),
+                      zsp::OscAddressPattern::matchOscPattern(pattern.GetPattern(1), String(k)) &&
+                          pattern.GetNumPatterns() > 1)
+                << text << " " << k;
+        }
+        EXPECT_EQ(plain, plainByAddress) << text;
+        EXPECT_EQ(samples, samplesByAddress) << text;
+    }
+}
+
 TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
 {
     OscMessage const message = RealtimeMessage("/source/12/azimelev 10 20");

@@ -11,11 +11,15 @@
 #include "newviewer/ViewerElements.h"
 #include "newviewer/ViewerEmphasis.h"
 #include "newviewer/ViewerGrid.h"
-#include "newviewer/ViewerLayers.h"
+#include "newviewer/ViewerArea.h"
+#include "newviewer/ViewerBackgroundImage.h"
+#include "newviewer/ViewerLasso.h"
 #include "newviewer/ViewerLegend.h"
 #include "newviewer/ViewerListenerElement.h"
+#include "newviewer/ViewerMulti.h"
 #include "newviewer/ViewerProportions.h"
 #include "newviewer/ViewerSettings.h"
+#include "newviewer/ViewerSpeakerHull.h"
 #include "widgets/ZguiWidgetsKeyMappingEditor.h"
 
 #include <exception>
@@ -129,8 +133,8 @@ public:
     // The format of the positions the view reports ("aed" at first).
     zsp::Coordinates::Format GetCoordinatesFormat() const noexcept { return coordinatesFormat; }
     void SetCoordinatesFormat(zsp::Coordinates::Format format) noexcept { coordinatesFormat = format; }
-    // No rubber-band selection exists yet: drags always reach the elements.
-    bool IsLassoInProgress() const noexcept { return false; }
+    // While a rubber band is drawn, element drags and the HOA field's turning stay idle.
+    bool IsLassoInProgress() const noexcept { return lasso.IsLassoing(); }
 
     // Not owned; adding one already present does nothing.
     void AddViewerListener(ViewerComponentListener* listener);

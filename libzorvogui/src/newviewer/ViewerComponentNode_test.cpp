@@ -151,7 +151,8 @@ TEST(ViewerComponentNode, StateOfAFreshViewInPartOrder)
     EXPECT_EQ(patterns[3], zsp::String("/subwoofer/number"));
     char const* const order[] = {"/listener/", "/listener/headphones/visible", "/microphone/number",
                                  "/eigenmike/number", "/format", "/background/color", "/backgroundimage/", "/display/", "/axis/",
-                                 "/grid/", "/legend/", "/emphasis/", "/ruler/", "/hoa/number", "/anchor/number", "/phone/number", "/speakerhull/"};
+                                 "/grid/", "/legend/", "/emphasis/", "/ruler/", "/hoa/number", "/anchor/number", "/phone/number",
+                                 "/area/number", "/speakerhull/", "/settings/visible"};
     unsigned long previous = 3;
     for (char const* root : order)
     {
@@ -160,10 +161,10 @@ TEST(ViewerComponentNode, StateOfAFreshViewInPartOrder)
         EXPECT_GT(at, previous) << root;
         previous = at;
     }
-    EXPECT_EQ(patterns.back(), zsp::String("/speakerhull/fill/color"));
-    // Nothing of the parts that have no state yet, and no common state.
-    for (char const* absent : {"/multi", "/area", "/settings"})
-        EXPECT_EQ(nodeTestFirstUnder(patterns, absent), patterns.size()) << absent;
+    // The multis between the listener and the microphones; the panel last.
+    EXPECT_LT(nodeTestFirstUnder(patterns, "/listener/headphones/visible"), nodeTestFirstUnder(patterns, "/multi/number"));
+    EXPECT_LT(nodeTestFirstUnder(patterns, "/multi/number"), nodeTestFirstUnder(patterns, "/microphone/number"));
+    EXPECT_EQ(patterns.back(), zsp::String("/settings/editable"));
     // The dump played back into a new view gives the same dump.
     viewer::ViewerComponent copy;
     zsp::OscBundle const state = view.GetCurrentStateAsOscBundle();

@@ -365,8 +365,8 @@ TEST(ViewerDecorations, Documentation)
     for (zsp::OscDocumentation const& d : collections)
         collectionEntries += d.GetNumEntries();
     EXPECT_EQ(all.GetNumEntries(),
-              collectionEntries + 5u + 1u + 8u + 9u + 5u + 3u + 2u + 3u + 4u + common.GetNumEntries());
-    // 8: the picture, 3: the emphasis, 4: the hull
+              collectionEntries + 5u + 1u + 8u + 9u + 5u + 3u + 2u + 3u + 8u + 4u + common.GetNumEntries());
+    // 8: the picture, 3: the emphasis, 8: the areas, 4: the hull
 }
 
 TEST(ViewerGrid, DrawingFollowsTheMapping)

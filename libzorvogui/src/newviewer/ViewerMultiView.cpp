@@ -152,7 +152,22 @@ bool MultiViewerComponent::ProcessMessage(zsp::OscMessage const& message, zsp::M
 {
     if (ProcessCommonMessage(message, flag))
         return true;
-    if (firstView.ProcessMessage(message, flag))
+    bool taken = false;
+    {
+        bool const outer = firstViewTakingMessage;
+        firstViewTakingMessage = true;
+        try
+        {
+            taken = firstView.ProcessMessage(message, flag);
+        }
+        catch (...)
+        {
+            firstViewTakingMessage = outer;
+            throw;
+        }
+        firstViewTakingMessage = outer;
+    }
+    if (taken)
     {
         secondView.ProcessMessage(message, zsp::MessageFlag(1));
         return true;
@@ -194,9 +209,9 @@ zsp::MaxMspDocumentation MultiViewerComponent::GetMaxMspDocumentation() const
     d.digest = zsp::String("Sources and speakers visualization and manipulation");
     d.description = zsp::String("vorta5.viewer is a 2D graphical representation of the spatial sound scene.<br/>vorta5.viewer "
                                 "allows you to manipulate the sound sources or the speakers positions.");
-    // The family's own externals are not named here yet (their names are to be checked against
-    // the product overview); Max's conversions are.
-    d.seeAlso = zsp::String("poltocar, cartopol");
+    // The family's externals that render, edit or show the scene, then Max's conversions.
+    d.seeAlso = zsp::String("vorta5.zorvoverb~, vorta5.zorvoverb, vorta.viewer, vorta.viewer.embedded, zorvoverb~, "
+                            "zorvoverb~.control, poltocar, cartopol");
     return d;
 }
 
@@ -213,9 +228,15 @@ zsp::OscBundle MultiViewerComponent::Bang() const
 
 // ---- replay between the views ----
 
+bool MultiViewerComponent::replayedAnyway(ViewerComponent const& view) const noexcept
+{
+    return firstViewTakingMessage && &view == &firstView;
+}
+
 void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscMessage const& message)
 {
-    other(view).ProcessMessage(message, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessage(message, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->ViewerChanged(view, message);
@@ -223,7 +244,8 @@ void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscMessage 
 
 void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscBundle const& bundle)
 {
-    other(view).ProcessMessageOrBundle(bundle, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessageOrBundle(bundle, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->ViewerChanged(view, bundle);
@@ -231,7 +253,8 @@ void MultiViewerComponent::ViewerChanged(ViewerComponent& view, zsp::OscBundle c
 
 void MultiViewerComponent::MiscChanged(ViewerComponent& view, zsp::OscMessage const& message)
 {
-    other(view).ProcessMessageOrBundle(message, zsp::MessageFlag(1));
+    if (!replayedAnyway(view))
+        other(view).ProcessMessageOrBundle(message, zsp::MessageFlag(1));
     std::vector<ViewerComponentListener*> const current = listeners;
     for (ViewerComponentListener* l : current)
         l->MiscChanged(view, message);

@@ -76,12 +76,18 @@ private:
     void ViewerChanged(ViewerComponent& view, zsp::OscBundle const& bundle) override;
     void MouseOrSelectionChanged(ViewerComponent& view, zsp::OscMessage const& message) override;
     void MiscChanged(ViewerComponent& view, zsp::OscMessage const& message) override;
+    // A report of the first view made while it takes a message given to the page.
+    bool replayedAnyway(ViewerComponent const& view) const noexcept;
     ViewerComponent& other(ViewerComponent& view) noexcept { return &view == &firstView ? secondView : firstView; }
 
     Layout layout;
     ViewerComponent firstView;
     ViewerComponent secondView;
     std::vector<ViewerComponentListener*> listeners; // not owned
+    // While a message handed to the page runs in the first view: the message itself is then
+    // replayed on the second view, so the first view's reports of it are not (a relative change
+    // such as a multi-point element's yaw would otherwise be applied twice).
+    bool firstViewTakingMessage = false;
 };
 
 } // namespace viewer

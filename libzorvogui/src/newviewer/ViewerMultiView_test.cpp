@@ -184,4 +184,7 @@ TEST(ViewerMultiView, AutomaticLayoutStateDocumentationAndBang)
     EXPECT_EQ(last.pattern.ToString(), zsp::String("/layout"));
     EXPECT_EQ(last.description, zsp::String("set the window layout. Possible values: single, leftright, topbottom, automatic"));
     EXPECT_EQ(page.GetMaxMspDocumentation().digest, zsp::String("Sources and speakers visualization and manipulation"));
+    zsp::String const seeAlso = page.GetMaxMspDocumentation().seeAlso;
+    EXPECT_TRUE(seeAlso.StartsWith(zsp::String("vorta5.zorvoverb~, vorta5.zorvoverb, vorta.viewer")));
+    EXPECT_TRUE(seeAlso.EndsWith(zsp::String("poltocar, cartopol")));
 }

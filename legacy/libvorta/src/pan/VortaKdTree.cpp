@@ -53,7 +53,9 @@ void KdTree<3>::build() {
     // The root is split whenever it holds two points or more; other nodes from three points on.
     if (n < 2) work.clear();
     while (!work.empty()) {
-        const auto [f, axis] = work.back();
+        // Plain copies: clang's C++20 does not let a lambda capture a structured binding.
+        const auto [f, workAxis] = work.back();
+        const int axis = workAxis;
         work.pop_back();
         const int first = nodes_[static_cast<size_t>(f)].first, last = nodes_[static_cast<size_t>(f)].last;
         const int m = last - first + 1;

@@ -17,7 +17,7 @@
 namespace legacy {
 namespace Vorta {
 
-struct HrtfInfo;
+struct HrtfHeader;
 
 class Pan : public zorvodsp::SignalProcessing {
 public:
@@ -51,7 +51,8 @@ public:
     virtual void SetHoaComputationMode(const std::string&) {}
     virtual void SetHoaComputationMode(const int&) {}
     virtual bool LoadHrtfFromFile(const std::string&) { return false; }
-    virtual const HrtfInfo* GetHrtfInfo() const { return nullptr; }
+    // The header of the HRTF set in use (binaural panners that load sets), else null.
+    virtual const HrtfHeader* GetHrtfInfo() const { return nullptr; }
     virtual void SetListenerHeadRadius(float) {}
     virtual void SetListenerTorsoRadius(float) {}
     virtual void SetListenerNeckHeight(float) {}

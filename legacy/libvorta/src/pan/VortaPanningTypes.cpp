@@ -9,6 +9,11 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
+#include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
+#include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaNfcHoaPanning.h"
@@ -175,14 +180,36 @@ bool SupportsPanningConfiguration(const int& type, unsigned n) {
 }
 
 namespace {
+// The binaural panner of a subtype (two outputs); the subtypes not built here give null.
+Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
+    switch (subtype) {
+    case kSubtypeEarly:
+        return new BinauralPanningITD(numSources, numSpeakers);
+    case kSubtypeSphericalHeadModel:
+        return new BinauralPanningSphericalHeadModel(numSources, numSpeakers);
+    case kSubtypeSnowmanModel:
+        return new BinauralPanningSnowmanModel(numSources, numSpeakers);
+    case kSubtypeNearfield:
+        return new BinauralPanningNearfield(numSources, numSpeakers);
+    case kSubtypeSphericalHarmonics:
+        return new BinauralPanningSphericalHarmonics(numSources, numSpeakers);
+    case kSubtypeContinuous:
+        return new BinauralPanningContinuous(numSources, numSpeakers);
+    default:
+        return new BinauralPanningDirect(numSources, numSpeakers);
+    }
+}
+
 // The panner of a type for the counts, or null when the class cannot serve them or is not part
 // of this library (the ambisonic and binaural panners).
 Pan* BuildPanner(int numSources, int numSpeakers, int type, int subtype) {
     if (subtype == kSubtypeDiffuse) {
-        if (type == kPanBinaural) return nullptr;
+        if (type == kPanBinaural) return numSpeakers == 2 && numSources >= 2 ? new BinauralPanningIACC(numSources, numSpeakers) : nullptr;
         return new ReverbPanning(numSources, numSpeakers);
     }
     switch (type) {
+    case kPanBinaural:
+        return numSpeakers == 2 ? BuildBinauralPanner(numSources, numSpeakers, subtype) : nullptr;
     case kPanXY:
         return numSpeakers == 2 ? new StereoXYPanning(numSources) : nullptr;
     case kPanMS:

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
+#include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
+#include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaPanningTypes.h"
@@ -78,9 +83,18 @@ TEST(LegacyPanningFactory, CreateRulesFallbacksAndStamps) {
         {1, 3, kPanVDbap, 0, IsA<VDbapPanning>, 16, 0},
         {1, 1, kPanKnn, 0, IsA<NullPanning>, 22, 0},
         {1, 2, kPanKnn, 0, IsA<KnnPanning>, 20, 0},
-        // Kinds this library does not build render silence.
-        {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
-        {1, 2, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
+        // Binaural panners by subtype, two outputs only; the diffuse one needs two sources.
+        {1, 2, kPanBinaural, 0, IsA<BinauralPanningDirect>, 0, 0},
+        {1, 2, kPanBinaural, 42, IsA<BinauralPanningDirect>, 0, 42},
+        {1, 2, kPanBinaural, kSubtypeEarly, IsA<BinauralPanningITD>, 0, 1},
+        {2, 2, kPanBinaural, kSubtypeDiffuse, IsA<BinauralPanningIACC>, 0, 2},
+        {1, 2, kPanBinaural, kSubtypeNearfield, IsA<BinauralPanningNearfield>, 0, 3},
+        {1, 2, kPanBinaural, kSubtypeSphericalHarmonics, IsA<BinauralPanningSphericalHarmonics>, 0, 4},
+        {1, 2, kPanBinaural, kSubtypeSphericalHeadModel, IsA<BinauralPanningSphericalHeadModel>, 0, 5},
+        {1, 2, kPanBinaural, kSubtypeSnowmanModel, IsA<BinauralPanningSnowmanModel>, 0, 6},
+        {1, 2, kPanBinaural, kSubtypeContinuous, IsA<BinauralPanningContinuous>, 0, 7},
+        {1, 3, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
+        {1, 1, kPanBinaural, kSubtypeEarly, IsA<NullPanning>, 22, 0},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Pan> p(Pan::Create(c.sources, c.speakers, c.type, c.subtype));

@@ -39,7 +39,7 @@ void appendChar(String& out, std::uint32_t code) {
     out.Append(bytes.c_str(), bytes.c_str() + bytes.size());
 }
 
-bool isWhite(std::uint16_t c) { return (c >= 9 && c <= 13) || c == ' '; }
+bool isXmlWhite(std::uint16_t c) { return (c >= 9 && c <= 13) || c == ' '; }
 
 // Decodes one UTF-8 character at text[i], never past the end; returns its code and advances i.
 std::uint32_t decodeUtf8(const std::string& text, std::size_t& i) {
@@ -315,7 +315,7 @@ void XmlDocument::setError(const String& message) {
 
 void XmlDocument::skipWhitespace() {
     for (;;) {
-        while (isWhite(at())) ++position_;
+        while (isXmlWhite(at())) ++position_;
         if (at() == 0) {
             outOfData_ = true;
             return;

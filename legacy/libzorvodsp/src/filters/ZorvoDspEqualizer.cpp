@@ -9,8 +9,8 @@ namespace zorvodsp {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kEpsilon = 2.220446e-16f;
+constexpr float kEqualizerPi = 3.1415927f;
+constexpr float kEqualizerEpsilon = 2.220446e-16f;
 
 float clampOrLow(float v, float low, float high) {
     if (std::isnan(v)) return low;
@@ -69,13 +69,13 @@ float ResponseTerms::Magnitude(float frequency, float piOverSamplerate) const {
     const float phi = 4.0f * s * s;
     float numerator = phi * (phi * b0b2 - bCross) + bSumSquared;
     float denominator = phi * (phi * a0a2 - aCross) + aSumSquared;
-    if (!(numerator >= kEpsilon)) numerator = kEpsilon;
-    if (!(denominator >= kEpsilon)) denominator = kEpsilon;
+    if (!(numerator >= kEqualizerEpsilon)) numerator = kEqualizerEpsilon;
+    if (!(denominator >= kEqualizerEpsilon)) denominator = kEqualizerEpsilon;
     return 10.0f * std::log10(numerator) - 10.0f * std::log10(denominator);
 }
 
 EqualizerCell::EqualizerCell(int type)
-    : piOverSamplerate_(kPi / samplerate_), twoPiOverSamplerate_(2.0f * kPi / samplerate_) {
+    : piOverSamplerate_(kEqualizerPi / samplerate_), twoPiOverSamplerate_(2.0f * kEqualizerPi / samplerate_) {
     settings_.type = type;
     FilterTypeNames();
     ComputeCoefficients();
@@ -84,8 +84,8 @@ EqualizerCell::EqualizerCell(int type)
 void EqualizerCell::SetSamplerate(float samplerate) {
     if (!(samplerate > 0.0f) || !std::isfinite(samplerate) || samplerate == samplerate_) return;
     samplerate_ = samplerate;
-    piOverSamplerate_ = kPi / samplerate_;
-    twoPiOverSamplerate_ = 2.0f * kPi / samplerate_;
+    piOverSamplerate_ = kEqualizerPi / samplerate_;
+    twoPiOverSamplerate_ = 2.0f * kEqualizerPi / samplerate_;
     ComputeCoefficients();
 }
 
@@ -100,10 +100,10 @@ void EqualizerCell::designDoubleShelving() {
     const float u = low < 0.0f ? 0.0f : low;
     const float v = high > 0.5f ? 0.5f : high;
     const float rl = std::pow(10.0f, (shelf_.lowGain - shelf_.midGain) / 20.0f);
-    const float kl = std::tan(kPi * u) / std::sqrt(rl);
+    const float kl = std::tan(kEqualizerPi * u) / std::sqrt(rl);
     const float pl = rl * kl;
     const float rh = std::pow(10.0f, (shelf_.midGain - shelf_.highGain) / 20.0f);
-    const float kh = std::tan(kPi * v) / std::sqrt(rh);
+    const float kh = std::tan(kEqualizerPi * v) / std::sqrt(rh);
     const float ph = rh * kh;
     auto n = [](float x) { return (x - 1.0f) / (x + 1.0f); };
     b_[0] = std::pow(10.0f, shelf_.highGain / 20.0f) * (ph + 1.0f) / (kh + 1.0f) * (pl + 1.0f) / (kl + 1.0f);
@@ -150,7 +150,7 @@ void EqualizerCell::ComputeCoefficients() {
 }
 
 HLShelfModel::HLShelfModel()
-    : piOverSamplerate_(kPi / samplerate_), twoPiOverSamplerate_(2.0f * kPi / samplerate_), cell_(0) {
+    : piOverSamplerate_(kEqualizerPi / samplerate_), twoPiOverSamplerate_(2.0f * kEqualizerPi / samplerate_), cell_(0) {
     terms_.Compute(b_, a_);
 }
 

@@ -9,7 +9,7 @@ namespace legacy {
 namespace zorvodsp {
 
 namespace {
-constexpr float kAntiDenormal = 1e-20f;
+constexpr float kFilterAntiDenormal = 1e-20f;
 }
 
 Filter::~Filter() = default;
@@ -89,8 +89,8 @@ void cascadeBlock(float* out, const float* in, uint32_t n, float gain, const flo
         s[k] = state[k];
     }
     for (uint32_t i = 0; i < n; ++i) {
-        const float v = (gain == 1.0f ? in[i] : gain * in[i]) + kAntiDenormal;
-        out[i] = cascadeSample(v, c, s, kCells) - kAntiDenormal;
+        const float v = (gain == 1.0f ? in[i] : gain * in[i]) + kFilterAntiDenormal;
+        out[i] = cascadeSample(v, c, s, kCells) - kFilterAntiDenormal;
     }
     for (int k = 0; k < 4 * kCells; ++k) state[k] = s[k];
 }
@@ -110,8 +110,8 @@ void BiquadCascade::ProcessMono(float* out, const float* in, uint32_t n) {
     default: break;
     }
     for (uint32_t i = 0; i < n; ++i) {
-        const float v = (gain_ == 1.0f ? in[i] : gain_ * in[i]) + kAntiDenormal;
-        out[i] = cascadeSample(v, c, s, numCells_) - kAntiDenormal;
+        const float v = (gain_ == 1.0f ? in[i] : gain_ * in[i]) + kFilterAntiDenormal;
+        out[i] = cascadeSample(v, c, s, numCells_) - kFilterAntiDenormal;
     }
 }
 

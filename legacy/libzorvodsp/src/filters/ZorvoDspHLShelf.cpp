@@ -9,8 +9,8 @@ namespace legacy {
 namespace zorvodsp {
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kAntiDenormal = 1e-20f;
+constexpr float kShelfPi = 3.1415927f;
+constexpr float kShelfAntiDenormal = 1e-20f;
 // Crossovers are designed at most this fraction of the rate: at exactly half the rate the
 // single-precision tangent turns negative and puts a pole on the unit circle.
 constexpr float kHighestDesignRatio = 0.499f;
@@ -58,9 +58,9 @@ void HLShelf::design() {
     const float g3 = Db(p[3]);
     const float f1 = std::min(p[4], kHighestDesignRatio * fs);
     const float f2 = std::min(p[5], kHighestDesignRatio * fs);
-    const float x1 = std::tan(kPi * f1 / fs) / std::sqrt(g1);
+    const float x1 = std::tan(kShelfPi * f1 / fs) / std::sqrt(g1);
     const float y1 = x1 * g1;
-    const float x2 = std::tan(kPi * f2 / fs) / std::sqrt(g2);
+    const float x2 = std::tan(kShelfPi * f2 / fs) / std::sqrt(g2);
     const float y2 = x2 * g2;
     const float A1 = (x1 - 1.0f) / (x1 + 1.0f);
     const float B1 = (y1 - 1.0f) / (y1 + 1.0f);
@@ -89,7 +89,7 @@ void HLShelf::ProcessMono(float* out, const float* in, uint32_t n) {
     float x1 = state_[0], x2 = state_[1], y1 = state_[2], y2 = state_[3];
     for (uint32_t i = 0; i < n; ++i) {
         const float x = in[i];
-        float y = b0_ * x + kAntiDenormal;
+        float y = b0_ * x + kShelfAntiDenormal;
         y += b1_ * x1;
         y += b2_ * x2;
         y += (-a1_) * y1;
@@ -119,8 +119,8 @@ void HLShelf::ProcessPair(HLShelf& a, float* outA, HLShelf& b, float* outB, cons
     float bx1 = b.state_[0], bx2 = b.state_[1], by1 = b.state_[2], by2 = b.state_[3];
     for (uint32_t i = 0; i < n; ++i) {
         const float x = in[i];
-        float ya = a.b0_ * x + kAntiDenormal;
-        float yb = b.b0_ * x + kAntiDenormal;
+        float ya = a.b0_ * x + kShelfAntiDenormal;
+        float yb = b.b0_ * x + kShelfAntiDenormal;
         ya += a.b1_ * ax1;
         yb += b.b1_ * bx1;
         ya += a.b2_ * ax2;

@@ -7,7 +7,7 @@ namespace legacy {
 namespace zorvodsp {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kGeometryPi = std::numbers::pi_v<float>;
 constexpr float kInverseSoundSpeed = 0.0029137528f;  // s/m at 343.2 m/s
 }  // namespace
 
@@ -47,20 +47,20 @@ SphericalPoint::SphericalPoint(const Point3& p) {
 }
 
 void SphericalPoint::Normalise() {
-    elevation = WrapAngle(elevation + kPi, 2.0f * kPi) - kPi;
-    if (elevation > kPi / 2.0f) {
-        elevation = kPi - elevation;
-        azimuth += kPi;
-    } else if (elevation < -kPi / 2.0f) {
-        elevation = -kPi - elevation;
-        azimuth += kPi;
+    elevation = WrapAngle(elevation + kGeometryPi, 2.0f * kGeometryPi) - kGeometryPi;
+    if (elevation > kGeometryPi / 2.0f) {
+        elevation = kGeometryPi - elevation;
+        azimuth += kGeometryPi;
+    } else if (elevation < -kGeometryPi / 2.0f) {
+        elevation = -kGeometryPi - elevation;
+        azimuth += kGeometryPi;
     }
     if (distance < 0.0f) {
         distance = -distance;
         elevation = -elevation;
-        azimuth += kPi;
+        azimuth += kGeometryPi;
     }
-    azimuth = WrapAngle(azimuth + kPi, 2.0f * kPi) - kPi;
+    azimuth = WrapAngle(azimuth + kGeometryPi, 2.0f * kGeometryPi) - kGeometryPi;
 }
 
 void SphericalPoint::Set(int mode, float a, float d, float b) {
@@ -133,7 +133,7 @@ void setElevationDegrees(Point3& p, float e) {
         e = -180.0f - e;
         turn = true;
     }
-    if (turn) SetAzimuthRadians(p, std::atan2(p.y, p.x) + kPi);
+    if (turn) SetAzimuthRadians(p, std::atan2(p.y, p.x) + kGeometryPi);
     SetElevationRadians(p, e * kDegreesToRadians);
 }
 }  // namespace

@@ -12,14 +12,14 @@ namespace zorvodsp {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kHarmonicsPi = std::numbers::pi;
 
 // theta (colatitude) and phi of a point; the origin lies on the horizon.
 void directionAngles(const Point3& p, double& theta, double& phi) {
     const double x = p.x, y = p.y, z = p.z;
     const double norm = std::sqrt(x * x + y * y + z * z);
     const double elevation = norm > 0.0 ? std::asin(std::max(-1.0, std::min(1.0, z / norm))) : 0.0;
-    theta = kPi / 2.0 - elevation;
+    theta = kHarmonicsPi / 2.0 - elevation;
     phi = std::atan2(y, x);
 }
 
@@ -55,7 +55,7 @@ void scaleAndMode(int l, int m, int normalization, double& scale, int& mode) {
     scale = 1.0;
     switch (normalization) {
     case Unnormalized:
-        scale = std::sqrt((2.0 * l + 1.0) / (4.0 * kPi) / FactorialRatio(l, am));
+        scale = std::sqrt((2.0 * l + 1.0) / (4.0 * kHarmonicsPi) / FactorialRatio(l, am));
         mode = 0;
         break;
     case SN2D: scale = twoD(true); break;
@@ -145,7 +145,7 @@ double NormalizationConversionFactor(int l, int m, int from, int to) {
     if (from == Unnormalized && to == RONB) return m != 0 ? std::sqrt(2.0) : 1.0;
     if (from == RONB && to == Unnormalized) return m != 0 ? 1.0 / std::sqrt(2.0) : 1.0;
     const double unnormalizedToSn3d =
-        m != 0 ? MinusOnePower(m) * std::sqrt(8.0 * kPi / (2.0 * l + 1.0)) : std::sqrt(4.0 * kPi / (2.0 * l + 1.0));
+        m != 0 ? MinusOnePower(m) * std::sqrt(8.0 * kHarmonicsPi / (2.0 * l + 1.0)) : std::sqrt(4.0 * kHarmonicsPi / (2.0 * l + 1.0));
     if (from == Unnormalized && to == SN3D) return unnormalizedToSn3d;
     if (from == SN3D && to == Unnormalized) return 1.0 / unnormalizedToSn3d;
     if (from == SN2D && to == N2D) return m != 0 ? std::sqrt(2.0) : 1.0;
@@ -228,8 +228,8 @@ void ComplexSphericalHarmonicsAt(std::vector<Complex<float>>& out, int order, co
 TableIndex DirectionToTableIndex(const Point3& point) {
     double theta = 0.0, phi = 0.0;
     directionAngles(point, theta, phi);
-    const double elevation = (kPi / 2.0 - theta) * 180.0 / kPi;
-    double azimuth = std::fmod(90.0 - phi * 180.0 / kPi, 360.0);
+    const double elevation = (kHarmonicsPi / 2.0 - theta) * 180.0 / kHarmonicsPi;
+    double azimuth = std::fmod(90.0 - phi * 180.0 / kHarmonicsPi, 360.0);
     if (azimuth < 0.0) azimuth += 360.0;
     return {static_cast<int>(std::lround(elevation)) + 90, static_cast<int>(std::lround(azimuth))};
 }

@@ -12,8 +12,8 @@ namespace zorvodsp {
 
 namespace {
 
-constexpr float kEpsilon = 1.1920928955078125e-7f;  // 2^-23
-constexpr float kHessenbergTolerance = 10.0f * kEpsilon;
+constexpr float kEigenEpsilon = 1.1920928955078125e-7f;  // 2^-23
+constexpr float kHessenbergTolerance = 10.0f * kEigenEpsilon;
 constexpr int kMaxIterations = 30;
 
 float withSignOf(float magnitude, float sign) { return sign >= 0.0f ? std::fabs(magnitude) : -std::fabs(magnitude); }
@@ -147,7 +147,7 @@ bool EigenDecomposition::iterateValues() {
             for (l = nn; l > 0; --l) {
                 float s = std::fabs(a(l - 1, l - 1)) + std::fabs(a(l, l));
                 if (s == 0.0f) s = norm;
-                if (std::fabs(a(l, l - 1)) <= kEpsilon * s) {
+                if (std::fabs(a(l, l - 1)) <= kEigenEpsilon * s) {
                     a(l, l - 1) = 0.0f;
                     break;
                 }
@@ -277,7 +277,7 @@ bool EigenDecomposition::iterateWithVectors() {
             for (l = nn; l > 0; --l) {
                 float s = std::fabs(a(l - 1, l - 1)) + std::fabs(a(l, l));
                 if (s == 0.0f) s = norm;
-                if (std::fabs(a(l, l - 1)) <= kEpsilon * s) {
+                if (std::fabs(a(l, l - 1)) <= kEigenEpsilon * s) {
                     a(l, l - 1) = 0.0f;
                     break;
                 }
@@ -358,7 +358,7 @@ bool EigenDecomposition::iterateWithVectors() {
                 if (m == l) break;
                 const float u = std::fabs(a(m, m - 1)) * (std::fabs(q) + std::fabs(r));
                 const float v = std::fabs(p) * (std::fabs(a(m - 1, m - 1)) + std::fabs(zz) + std::fabs(a(m + 1, m + 1)));
-                if (u <= kEpsilon * v) break;
+                if (u <= kEigenEpsilon * v) break;
             }
             for (int i = m; i < nn - 1; ++i) {
                 a(i + 2, i) = 0.0f;
@@ -451,7 +451,7 @@ void EigenDecomposition::backSubstitute(float norm) {
                 m = i;
                 if (im(i) == 0.0f) {
                     t = w;
-                    if (t == 0.0f) t = kEpsilon * norm;
+                    if (t == 0.0f) t = kEigenEpsilon * norm;
                     a(i, nn) = -r / t;
                 } else {
                     x = a(i, i + 1);
@@ -465,7 +465,7 @@ void EigenDecomposition::backSubstitute(float norm) {
                         a(i + 1, nn) = (-s - y * t) / zz;
                 }
                 t = std::fabs(a(i, nn));
-                if (kEpsilon * t * t > 1.0f)
+                if (kEigenEpsilon * t * t > 1.0f)
                     for (int j = i; j <= nn; ++j) a(j, nn) /= t;
             }
         } else if (q < 0.0f) {
@@ -505,7 +505,7 @@ void EigenDecomposition::backSubstitute(float norm) {
                     float vr = (re(i) - p) * (re(i) - p) + im(i) * im(i) - q * q;
                     const float vi = 2.0f * q * (re(i) - p);
                     if (vr == 0.0f && vi == 0.0f)
-                        vr = kEpsilon * norm * (std::fabs(w) + std::fabs(q) + std::fabs(x) + std::fabs(y) + std::fabs(zz));
+                        vr = kEigenEpsilon * norm * (std::fabs(w) + std::fabs(q) + std::fabs(x) + std::fabs(y) + std::fabs(zz));
                     const Complex<float> c =
                         Complex<float>(x * r - zz * ra + q * sa, x * s - zz * sa - q * ra) / Complex<float>(vr, vi);
                     a(i, na) = c.re;
@@ -521,7 +521,7 @@ void EigenDecomposition::backSubstitute(float norm) {
                     }
                 }
                 t = std::max(std::fabs(a(i, na)), std::fabs(a(i, nn)));
-                if (kEpsilon * t * t > 1.0f)
+                if (kEigenEpsilon * t * t > 1.0f)
                     for (int j = i; j <= nn; ++j) {
                         a(j, na) /= t;
                         a(j, nn) /= t;

@@ -22,7 +22,7 @@ namespace zorvodsp {
 
 namespace {
 
-bool isWhite(char c) {
+bool isStringWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -86,7 +86,7 @@ bool isSingleDoubleFormat(const char* format) {
 }
 
 void skipWhite(const std::string& text, std::size_t& at) {
-    while (at < text.size() && isWhite(text[at])) ++at;
+    while (at < text.size() && isStringWhite(text[at])) ++at;
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ String String::ToHexString(unsigned value) {
 String String::ToHexString(int value) { return ToHexString(static_cast<unsigned>(value)); }
 
 bool String::ContainsOnlyWhitespace() const {
-    return !text_.empty() && std::all_of(text_.begin(), text_.end(), isWhite);
+    return !text_.empty() && std::all_of(text_.begin(), text_.end(), isStringWhite);
 }
 
 int String::GetIntValue() const {
@@ -416,12 +416,12 @@ void String::RemoveEnd(int count) {
 
 void String::TrimStart() {
     std::size_t n = 0;
-    while (n < text_.size() && isWhite(text_[n])) ++n;
+    while (n < text_.size() && isStringWhite(text_[n])) ++n;
     text_.erase(0, n);
 }
 
 void String::TrimEnd() {
-    while (!text_.empty() && isWhite(text_.back())) text_.pop_back();
+    while (!text_.empty() && isStringWhite(text_.back())) text_.pop_back();
 }
 
 void String::Trim() {

@@ -1,5 +1,7 @@
 #include "analyser/ana_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "tmx/exceptions.h"
@@ -28,7 +30,9 @@ AnaFrame* AnaFrame::clone() const { return new AnaFrame(*this); }
 AnaFrame& AnaFrame::assignTo(const DataFrame& source) {
     if (&source == this) return *this;
     DataFrameAna::assignTo(source);
-    mFrameClass = eFrameAnaFrame;
+    // The class never changes: a thread junction taking from this frame's writer reads it
+    // without the writer's thread, so it is not rewritten.
+    if (mFrameClass != eFrameAnaFrame) mFrameClass = eFrameAnaFrame;
     if (source.mFrameClass != eFrameAnaFrame) {
         clearAnaFrame();
         return *this;
@@ -140,4 +144,48 @@ void AnaFrame::check_phase_coding(const char* label, const Vec<std::int8_t>& cod
         }
         masked = false;
     }
+}
+
+void AnaFrame::extendTransient(const Vec<zorevi::BoolEl>& mask, bool merge, bool) {
+    if (merge) {
+        if (&mask == &mTransMask) {
+            for (int k = 0; k < mask.size() && k < transBins.size(); ++k)
+                if (transBins[k]) mTransMask[k] = true;
+        }
+        mTransMask.resize(mask.size());
+        for (int k = 0; k < mask.size(); ++k)
+            mTransMask[k] = static_cast<bool>(mask[k]) || (k < transBins.size() && transBins[k] != 0);
+    } else if (&mask != &mTransMask) {
+        mTransMask = mask;
+    }
+    const auto& minima = mRegionBounds2;
+    const int n = mTransMask.size();
+    for (int i = 0; i < mPeakBins.size() && i + 1 < minima.size(); ++i) {
+        const int peak = mPeakBins[i];
+        if (peak < 0 || peak >= n || !mTransMask[peak]) continue;
+        const int from = std::max(0, std::min(minima[i], peak));
+        const int to = std::min(n - 1, std::max(peak, minima[i + 1] - 1));
+        for (int k = from; k <= to; ++k) mTransMask[k] = true;
+    }
+}
+
+void AnaFrame::extendState(const AnaFrame& other, const Range<int>& band, bool merge, bool) {
+    transAttack = other.transAttack;
+    transOnset = other.transOnset;
+    transHold = other.transHold;
+    transRestart = other.transRestart;
+    transCode = other.transCode;
+    transStartTime = other.transStartTime;
+    transEndTime = other.transEndTime;
+    transRefTime = other.transRefTime;
+    transMaxAmp = other.transMaxAmp;
+    transRefAmp = other.transRefAmp;
+    if (&other != this) extendTransient(other.mTransMask, merge);
+    if (band.last < band.first)
+        throw tmx_2_99_122::InternalError("extendState", "transDetBand not allowed to be empty\n", -1);
+    const float g = fhead.mAmpScale;
+    float m = 0;
+    for (int k = band.first; k <= band.last && k < mTransMask.size() && k < mAmp.size(); ++k)
+        if (mTransMask[k]) m = std::max(m, std::fabs(mAmp[k]));
+    transMaxAmp = std::max(transMaxAmp, g * m);
 }

@@ -37,6 +37,14 @@ public:
     // Sizes reassTime (and reassTimeSq with withSq) to half the main buffer, once.
     void initReassT(bool withSq);
 
+    // The transient mask (mTransMask) from mask, or with merge mask or the candidates (transBins);
+    // then every peak whose maximum bin is transient becomes transient as a whole.
+    void extendTransient(const Vec<zorevi::BoolEl>& mask, bool merge, bool = false);
+    // Takes the transient state of other (flags, times, strength, largest amplitude) and its mask
+    // widened as above; the largest amplitude then also covers this frame's own transient bins
+    // within band (InternalError when band is empty).
+    void extendState(const AnaFrame& other, const Range<int>& band, bool merge, bool = false);
+
     // Debugging checks: the transient mask covers whole regions (InternalError otherwise) ...
     void checkTransEncoding(const char* label) const;
     void checkTransEncoding(const char* label, const Range<int>& band) const;
@@ -44,9 +52,15 @@ public:
     // (fatal otherwise).
     static void check_phase_coding(const char* label, const Vec<std::int8_t>& codes, const Vec<zorevi::BoolEl>& mask);
 
-    double transStartTime = 0;          // s
-    double transEndTime = kNoTime;      // s; +2^62: no end found yet
-    double transRefTime = -kNoTime;     // s; -2^62: unset
+    // Transient state, carried from frame to frame by the transient detection: transAttack (an
+    // attack is in progress), transOnset (the attack of a transient ends here: the frame that
+    // represents it), transHold (the attack is over and its end lies in this or a later frame),
+    // transRestart (the frame restarts the attack of another channel), transCode (1: the frame
+    // before the attack was silent); transBins are the transient candidates, transBinsStrong the
+    // onset bins and mTransMask the bins of the current transient.
+    double transStartTime = 0;          // s, start of the transient
+    double transEndTime = kNoTime;      // s, end of its attack; +2^62: no end found yet
+    double transRefTime = -kNoTime;     // s, earliest end of the attack; -2^62: unset
     Vec<float> savedAmp;
     Vec<zorevi::cplx<float>> savedCplx;
     Vec<float> savedFreq;
@@ -60,7 +74,7 @@ public:
     Vec<zorevi::BoolEl> harmTransBins;
     Vec<std::uint8_t> transBinsStrong;
     Vec<std::uint8_t> transBins;
-    float transRefAmp = 0;
+    float transRefAmp = 0;              // strength of the transient
     float transMaxAmp = 0;
     bool reassTimeReady = false;
     bool reassFreqReady = false;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "analysis/erf.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
 #include "analyser/raw_fft.h"
@@ -75,8 +76,36 @@ void Fft::init(ParametresAnalyseur* p) {
     trEvalStrength = p->trEvalStrength;
     harmTrBandsNumParts = p->harmTrBandsNumParts;
     harmTrBandsBw = p->harmTrBandsBw;
+    harmCoverCrit = p->harmCoverCrit;
+    harmTrThreshFac = p->harmTrThreshFac;
+    harmTrCoverLimit = p->harmTrCoverLimit;
     tdBandLimitLow = p->tdBand[0];
     tdBandLimitHigh = p->tdBand[1];
+    tdDurFactor = p->tdDurFactor;
+    tdEvalExp = p->tdEvalExp;
+    trClickLen = p->trClickLen;
+    tdKsc = p->tdKsc;
+    {
+        auto& rt = g->rtParams;
+        const int t = track();
+        tdMinRelLev.text = p->tdMinRen;
+        tdMinRelLevGiven = tdMinRelLev.init_nosc_from_local(rt, t, 0.0f);
+        tdMinAmpLevel.text = p->tdMinA;
+        tdMinAmpLevelGiven = tdMinAmpLevel.init_nosc_from_local(rt, t, 0.0f);
+        trAmpFac.text = p->tdAmpFac;
+        trAmpFacGiven = !p->tdAmpFac.empty();
+        trAmpFac.init_from_local(rt, t, 1.0f);
+        trRelax.text = p->tdRelax;
+        trRelaxGiven = trRelax.init_nosc_from_local(rt, t, 0.0f);
+        trRelaxTo.text = p->tdRelaxTo;
+        trRelaxToGiven = !p->tdRelaxTo.empty();
+        trRelaxTo.init_from_local(rt, t, 0.0f);
+    }
+    transParamFile = p->transParamFile;
+    tdFileParam1 = p->tdBeatPosValues[0];
+    tdFileParam2 = p->tdBeatPosValues[1];
+    tdFileParam3 = p->tdBeatPosValues[2];
+    if (detectTrans) readBeatTimes();
 
     // Coding: phase locking whenever a stage needs bin frequencies and locked phases.
     const int channels = g->channelCount;
@@ -116,7 +145,6 @@ void Fft::refuseAbsentStages() const {
     else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
     else if (transpositionMode != 0) what = "the spectral-domain transposition";
     else if (rndForce || sinClassA || sinClassB) what = "the sinusoid classification";
-    else if (detectTrans) what = "the transient detection (-P, -td_...)";
     else if (envRequested) what = "the spectral envelope";
     if (what)
         throw tmx_2_99_122::InternalError(std::string("new_fft: ") + what + " is not part of this build\n", -1);
@@ -310,7 +338,10 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
             frameQueue.setOwning(false);
         }
         if (detectTrans || preserveTrans) {
-            if (tdMinOffset > 0) {
+            auto levelUsed = [&](ParameterHandler<false>& h, bool given) {
+                return given && (h.getSlot() >= 0 || h.getCount() > 1 || h(0.0, g->rtParams) > 0);
+            };
+            if (tdMinOffset > 0 || levelUsed(tdMinAmpLevel, tdMinAmpLevelGiven) || levelUsed(tdMinRelLev, tdMinRelLevGiven)) {
                 g->extraDelay = std::max(g->extraDelay, g->maxWindowLength[t] * samplePeriod + tdMinOffset);
                 if (tdMaxKeepTime >= 0) g->extraDelay = std::min(g->extraDelay, tdMaxKeepTime);
             }
@@ -346,6 +377,12 @@ void Fft::reset() {
     lastTransTime = -kNoTime;
     transPending = false;
     eofReached = false;
+    tdEofSeen = false;
+    actPastQueue.recycleAll();
+    tdHist.clear();
+    tdHist2.clear();
+    tdWork.colTimes.clear();
+    beatIndex = 0;
     initWindowDependencies();
 }
 
@@ -360,23 +397,6 @@ void Fft::fixFrameIteratorsFromEnd() {
 Fft::Position Fft::afpClassifySinusoids() {
     stageIter[kSinClass] = endPos();
     return endPos();
-}
-Fft::Position Fft::afpClassifyTransPeaks() {
-    stageIter[kTransPeaks] = endPos();
-    return endPos();
-}
-Fft::Position Fft::afpTransdetect(bool) {
-    stageIter[kTransDetect] = stageIter[kTransPeaks];
-    return endPos();
-}
-Fft::Position Fft::afpMoveCurrFrameTransDet() {
-    stageIter[kCurrTrans] = stageIter[kCurrTransEnd] = stageIter[kTransDetectCopy];
-    return endPos();
-}
-Fft::Position Fft::afpSyncAllChannels(Position&) {
-    stageIter[kCurrTrans] = stageIter[kCurrTransEnd] = stageIter[kTransDetectCopy] = stageIter[kTransDetect] =
-        stageIter[kTransPeaks];
-    return afpPhaseSync();
 }
 Fft::Position Fft::afpFinalizeVUF() {
     stageIter[kVuf] = stageIter[kPhaseSyncCopy];
@@ -399,6 +419,7 @@ Fft::Position Fft::afpPhaseSync() {
         return pos;
     }
     const double nt = static_cast<double>(fftSize) * samplePeriod;
+    const int minWindow = std::max(globals()->minWindowLength[track()], 1);
     for (; pos != limit && pos != frameQueue.end(); ++pos) {
         AnaFrame* f = *pos;
         if (f->mIsZero || f->fhead.mEndOfStream) continue;
@@ -410,12 +431,34 @@ Fft::Position Fft::afpPhaseSync() {
         for (int k = 0; k < nf; ++k)
             deviation[k] = std::fabs(static_cast<float>(f->mFre[k] * nt) - static_cast<float>(k));
         if (nf > 0 && globals()->sse2Support) deviation[nf - 1] = 0.0f;
-        // The transient amplitude factor and relaxation belong to the peak processor, which this
-        // build does not contain: no relaxation.
-        if (preserveTrans && !f->mTransMask.empty() && (f->transOnset || f->transAttack || f->transRestart))
-            phase_sync_with_transients(f, f->transOnset, 1.0f, -1.0f, 0.0f, 0.0f, deviation);
+        const double t = f->fhead.mInTime;
+        const float ampFac = trAmpFac(t, f->fhead.mvRtParams);
+        float relax = -1.0f, relaxTo = 0.0f;
+        if (trRelaxGiven) {
+            relax = trRelax(t, f->fhead.mvRtParams);
+            relaxTo = trRelaxTo(t, f->fhead.mvRtParams);
+        }
+        const int W = std::max(f->fhead.mWindowLength, 1);
+        const float share = static_cast<float>(minWindow) * mtdBWSing / static_cast<float>(W) * psFactor;
+        const float d = static_cast<float>(share * (2 * 3.14159265358979323846 / fftSize));
+        const bool attackLike = f->transAttack || f->transHold;
+        const bool marker = f->transOnset;
+        if (preserveTrans && (attackLike || marker) && !f->mTransMask.empty())
+            phase_sync_with_transients(f, marker, ampFac, relax, relaxTo, d, deviation);
         else
-            phase_sync_no_transients(f, 0.0f, deviation);
+            phase_sync_no_transients(f, d, deviation);
+        if (preserveTrans) {
+            if (!marker || (relax > 0 && static_cast<double>(ampFac) <= 0.1 * static_cast<double>(relaxTo))) {
+                if (f->transRestart) {
+                    f->mTransBins.assign(f->mTransMask.size(), false);
+                    f->mTransBins.setColumn(f->mTransMask.isColumn());
+                } else {
+                    f->mTransBins.clear();
+                }
+            } else {
+                f->mTransBins = f->mTransMask;
+            }
+        }
     }
     return pos;
 }
@@ -709,6 +752,7 @@ void Fft::fct_print(Module_Analyseur*) {
     ComplexParamMess(LookupMessage("analyse-fft:transientmode"),
                      LookupMessage(preserveTrans ? "analyse-fft:preservetrans"
                                                  : detectTrans ? "analyse-fft:detecttrans" : "general:off"));
+    if (detectTrans) printTransientSettings(g->maxWindowLength[t]);
     if (g->channelCount > 1) {
         ComplexParamMess(LookupMessage("analyse-fft:icps_state"), onOff(icpsFreq > 0));
         if (icpsFreq > 0) {
@@ -726,6 +770,65 @@ void Fft::fct_print(Module_Analyseur*) {
     ComplexParamMess(LookupMessage("analyse-fft:keepenv"), onOff(g->transEnvelope));
     if (envRequested || g->transEnvelope) ComplexParamMess(LookupMessage("analyse-fft:lpcorder"), "30");
     ComplexParamMess(LookupMessage("analyse-fft:analdatatype"), getCodeName(dataType));
+}
+
+void Fft::printTransientSettings(int w) {
+    const double bw = binWidth;
+    const double sing = static_cast<double>(mtdBWSing) * bw;
+    auto& rt = globals()->rtParams;
+    // Constant parameters print their value under key, varying ones (and, with range, all) their
+    // range under key2.
+    auto valueRule = [&](ParameterHandler<false>& h, const char* key, const char* key2, bool range = false) {
+        if (!range && h.getCount() <= 1 && h.getSlot() < 0) {
+            ComplexParamMess(LookupMessage(key), static_cast<double>(h(0.0, rt)));
+        } else {
+            float lo, hi;
+            h.valueRange(lo, hi);
+            ComplexParamMess(LookupMessage(key2), static_cast<double>(lo), static_cast<double>(hi));
+        }
+    };
+    ComplexParamMess(LookupMessage("analyse-fft:trpars"));
+    ComplexParamMess(LookupMessage("analyse-fft:trbandent"), static_cast<double>(trBandEnt), sing * trBandEnt);
+    ComplexParamMess(LookupMessage("analyse-fft:bandwsing"), sing);
+    ComplexParamMess(LookupMessage("analyse-fft:histnumbands"), histNumBands);
+    const float root = std::sqrt(trConfidence);
+    ComplexParamMess(LookupMessage("analyse-fft:trconfidence"), static_cast<double>(1.0f - f_erf(root / 1.4142135f)),
+                     std::sqrt(static_cast<double>(trConfidence)));
+    ComplexParamMess(LookupMessage("analyse-fft:trthreshfac"), static_cast<double>(trThreshFac));
+    ComplexParamMess(LookupMessage("analyse-fft:trevalstrength"), trEvalStrength);
+    ComplexParamMess(LookupMessage("analyse-fft:tdbandlimits"), tdBandLimitLow * bw,
+                     tdBandLimitHigh > tdBandLimitLow ? tdBandLimitHigh * bw : module->sampleRate / 2);
+    ComplexParamMess(LookupMessage("analyse-fft:minmaxfactor"), static_cast<double>(minMaxFactor));
+    if (tdMinAmpLevelGiven) valueRule(tdMinAmpLevel, "analyse-fft:tdminamplevel", "analyse-fft:tdminamplevel2");
+    else ComplexParamMess(LookupMessage("analyse-fft:tdminamplevel"), 0.0);
+    if (tdMinRelLevGiven) valueRule(tdMinRelLev, "analyse-fft:tdminrellev", "analyse-fft:tdminrellev2");
+    else ComplexParamMess(LookupMessage("analyse-fft:tdminrellev"), 0.0);
+    ComplexParamMess(LookupMessage("analyse-fft:tdminoffset"), static_cast<double>(tdMinOffset));
+    if (tdMaxKeepTime >= 0 && (tdMinOffset > 0 || tdMinRelLevGiven || tdMinAmpLevelGiven))
+        ComplexParamMess(LookupMessage("analyse-fft:tdmaxkeeptime"), tdMaxKeepTime);
+    ComplexParamMess(LookupMessage("analyse-fft:tdevalexp"), static_cast<double>(tdEvalExp));
+    ComplexParamMess(LookupMessage("analyse-fft:avtranstime"), avTransTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:acttime"), actTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:histtime"), histTime * w);
+    ComplexParamMess(LookupMessage("analyse-fft:harmtrbands"), LookupMessage(harmTrBands != 0 ? "general:on" : "general:off"));
+    if (harmTrBandsNumParts != 0) {
+        ComplexParamMess(LookupMessage("analyse-fft:harmcovercrit"), harmCoverCrit != 0 ? "energy coverage" : "bin coverage");
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrbands_numparts"), harmTrBandsNumParts);
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrbands_bw"), sing);
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrthreshfac"), static_cast<double>(harmTrThreshFac));
+        ComplexParamMess(LookupMessage("analyse-fft:harmtrcoverlimit"), static_cast<double>(harmTrCoverLimit));
+    }
+    if (preserveTrans) {
+        if (trAmpFacGiven) valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2");
+        else valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2", true);
+        if (trRelaxGiven) {
+            valueRule(trRelax, "analyse-fft:trrelax", "analyse-fft:trrelax2");
+            if (trRelaxToGiven) valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2");
+            else valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2", true);
+        }
+        if (trClickLen > 0) ComplexParamMess(LookupMessage("analyse-fft:trclicklen"), static_cast<double>(trClickLen));
+    }
+    ComplexParamMess("detection algorithm : %d \n", detectionAlgorithm);
 }
 
 const char* getCodeName(std::int32_t code) {

@@ -14,6 +14,7 @@
 #include "analyser/ana_frame.h"
 #include "analyser/analysis_module.h"
 #include "frames/fft_frame.h"
+#include "params/parameter_handler.h"
 #include "tmx/queue.h"
 
 class Globals;
@@ -86,6 +87,34 @@ public:
                                     const zorevi::Container::ZorEVIVectorDC<int>& minima,
                                     const zorevi::Container::ZorEVIVectorDC<int>& maxima, int a, int b, double& onset,
                                     double& offset, double& spread);
+
+    // Transient history: one column per classified frame with the frame's onset bins per
+    // detection band (in units of mtdBWSing), kept in time order in actPastQueue (a complemented
+    // index marks the zero column of an incomplete frame) and recycled once too old.
+    void evaluateTDBands(AnaFrame* frame, bool totals, int column);
+    void updateHistCol(AnaFrame* frame, bool totals, int column, double time);
+    void updateActAndPast(AnaFrame* frame);
+
+    // Transient decision of one frame (or of every ready frame); hand-over of the decided frames.
+    Position transdetectFrame(bool syncMode, bool& stop);
+    // Release of frames after a hand-over: at most two, never past the hand-over position.
+    void releaseHandedOver(double lastVtime, bool eofPassed);
+    // Whether the frame's level passes "-td_minren" and "-td_mina" (read when a selection delay
+    // is in force).
+    bool qualifies(AnaFrame* f, float minRel, float minAmp) const;
+    void levelThresholds(AnaFrame* f, float& minRel, float& minAmp);
+    // Inter-channel phase coding of the bins [first, last] of the slave's peak region [s1, s2].
+    bool syncPhaseStereoPeaks(int first, int last, int masterChannel, int masterPeak, int slaveChannel,
+                              int slavePeak, int s1, int s2);
+    bool replaceICPSMasterPeak(int first, int last, int masterChannel, int masterPeak, int slaveChannel, int s1,
+                               int lim);
+    void codeChannelSlot(std::vector<Fft*>& table);
+    // Whether the analysis keeps complex spectra and phases in its stationary copies.
+    bool keepsSinusoidData() const;
+    // The transient lines of the parameter printout; w: the largest window length (samples).
+    void printTransientSettings(int w);
+    // Reads the beat times of "-td_beatpos" (seconds, increasing, '#' starts a comment).
+    void readBeatTimes();
 
     // Ends the run when an option needs a stage this build does not contain.
     void refuseAbsentStages() const;
@@ -162,6 +191,9 @@ public:
     int harmTrBands = 0;
     int harmTrBandsNumParts = 0;
     float harmTrBandsBw = 1.5f;
+    int harmCoverCrit = 1;           // "-td_harmbd" criterion: 0 bin coverage, else energy coverage
+    float harmTrThreshFac = -1.0f;   // "-td_harmbd" threshold factor
+    float harmTrCoverLimit = 0.9f;   // "-td_harmbd" coverage limit
     std::vector<Range<int>> tdBandRanges;             // detection bands
     std::vector<Range<int>> tdEvalBands;              // bands of the strength measure
     std::vector<std::vector<Range<int>>> tdBandSets;  // harmonic bands, one list per spacing
@@ -172,6 +204,40 @@ public:
     bool synTrans = false;
     double lastTransTime = -kNoTime;
     int transHistoryPos = 0;
+
+    // Transient detection state and settings.
+    float tdDurFactor = 1.0f;   // "-td_durfac"
+    float tdEvalExp = 2.0f;     // "-td_evexp"
+    float trClickLen = -1.0f;   // "-td_declick" (s); off when not positive
+    bool tdKsc = false;         // "-td_ksc": the attack lasts at least to the look-ahead's centroid
+    ParameterHandler<false> tdMinRelLev;    // "-td_minren"
+    ParameterHandler<false> tdMinAmpLevel;  // "-td_mina"
+    ParameterHandler<false> trAmpFac;       // "-td_ampfac"
+    ParameterHandler<false> trRelax;        // "-td_relax"
+    ParameterHandler<false> trRelaxTo;      // "-td_relaxto"
+    bool tdMinRelLevGiven = false;
+    bool tdMinAmpLevelGiven = false;
+    bool trAmpFacGiven = false;
+    bool trRelaxGiven = false;
+    bool trRelaxToGiven = false;
+    std::string transParamFile;        // "-td_beatpos": times of the beats (s)
+    float tdFileParam1 = 1.0f;         // beat subdivision
+    float tdFileParam2 = 0.1f;         // depth of the confidence dip at a beat
+    float tdFileParam3 = 0.015f;       // width of the dip (s)
+    std::vector<double> beatTimes;
+    std::size_t beatIndex = 0;
+    tmx_2_99_122::TMXQueue<int> actPastQueue{false};
+    zorevi::Container::ZorEVIVectorDC<float> tdHist;   // histNumBands values per column, column after column
+    zorevi::Container::ZorEVIVectorDC<float> tdHist2;  // band sizes (histNumBands values)
+    struct TdWork {
+        std::vector<double> colTimes;  // s: the vtime of each column of tdHist
+        zorevi::Container::ZorEVIVectorDC<float> actCount, actTotal, pastCount, pastTotal, actLower, pastUpper;
+    } tdWork;
+    std::vector<int> tdSubBands, tdLevelCounts, tdActiveBands;
+    zorevi::Container::ZorEVIVectorDC<float> tdPower;  // per bin, scratch of the classification
+    double tdCurrTime = 0;   // s: vtime of the frame in decision
+    bool tdEofSeen = false;  // an end frame has been classified
+    std::vector<int> icpsScratchA, icpsScratchB, icpsScratchC;
 
 private:
     void expireTransientSlots(double now);
@@ -189,6 +255,10 @@ private:
 void updateRegion(const zorevi::Container::VectorSlice<float>& A, zorevi::Container::ZorEVIVectorDC<int>& peaks,
                   zorevi::Container::ZorEVIVectorDC<int>& starts, zorevi::Container::ZorEVIVectorDC<int>& ends, int a,
                   int b, int end, zorevi::Container::ZorEVIVectorDC<std::uint8_t>& flags);
+
+// Hands over the decided frame slots of the analyses of all channels together (channel 0 first):
+// a transient is kept or dropped in every channel at once.
+void moveSyncFrameTransDet(std::vector<Fft*>& analyses);
 
 // The catalogue text naming a coding (bits 0x1F00 of code).
 const char* getCodeName(std::int32_t code);

@@ -1,6 +1,8 @@
 // Analysers of several channels, connected by the network builder one after the other, then run
-// each in its own thread part: they share the track's windows, request word and overlap table
-// and register in their own slots of the track's analyser table. Run under ThreadSanitizer.
+// each in its own thread: they share the track's windows, request word and overlap table and
+// register in their own slots of the track's analyser table. Each channel decides its transients
+// alone ("-td_nosync"): synchronised channels run in one thread part (see the network test).
+// Run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +20,7 @@ TEST(AnalyserConcurrency, ChannelsRunInTheirOwnThreads) {
     g.breakPoints[BP_WINDOW1].push_back(0, 1024 / 48000.0);
     g.analysis1.fftSize = 1024;
     g.analysis1.preserveTrans = true;
+    g.analysis1.tdNoSync = true;
     g.channelCount = kChannels;
     g.ffts1.assign(kChannels, nullptr);
     std::vector<std::unique_ptr<DataFrame>> inputs;
@@ -43,11 +46,12 @@ TEST(AnalyserConcurrency, ChannelsRunInTheirOwnThreads) {
                 for (int n = 0; n < 1024; ++n) inputs[i]->mBD[n] = static_cast<float>((n * (c + 1) + k) % 7) - 3.0f;
                 inputs[i]->mIsZero = false;
                 inputs[i]->fhead.mHop = inputs[i]->fhead.mDisplacement = 256;
+                inputs[i]->fhead.mInTime = k * 256 / 48000.0;
+                inputs[i]->fhead.mSegEndTime = (k * 256 + 511.5) / 48000.0;
+                inputs[i]->fhead.mLength = 1024;
                 raws[i]->run(true);
-                // Several channels with transients: each new frame first takes the cross-channel
-                // synchronisation step, the run without input then delivers.
-                EXPECT_EQ(modules[i]->run(true), kRunResume);
-                EXPECT_EQ(modules[i]->run(false), kRunDelivered);
+                // The detection looks one frame ahead: the first frame is delivered with the second.
+                EXPECT_EQ(modules[i]->run(true), k == 0 ? kRunNothing : kRunDelivered);
             }
         });
     for (auto& t : threads) t.join();

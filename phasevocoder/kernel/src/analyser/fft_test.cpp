@@ -208,15 +208,14 @@ TEST(FftAnalyser, DirectModeCopiesTheSpectrumOfEachCoding) {
 }
 
 TEST(FftAnalyser, QueueProtocolWithStandInStages) {
-    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.preserveTrans = true; });
+    // The sinusoid classification queues the frames; its stages are stand-ins that look nowhere ahead.
+    AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.sinClassA = true; });
     ASSERT_TRUE(r.fft->useQueue);
     // The priming frame is recycled at the first run; each run delivers its own frame.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
         EXPECT_DOUBLE_EQ(r.out().fhead.mInTime, 256.0 * i / 48000.0);
         EXPECT_EQ(r.fft->frameQueue.size(), 0);  // no stage looks ahead: every frame is recycled
-        EXPECT_TRUE(r.out().reassTimeReady);
-        EXPECT_EQ(r.out().reassTimeSq.size(), 513);
     }
     EXPECT_EQ(r.g.ffts1[0], r.fft);
     // Frames are recycled, not made: at most the priming frame and the current one exist.
@@ -576,6 +575,55 @@ TEST(FftAnalyser, PrintoutUnderTheTestCatalogue) {
     });
 }
 
+TEST(FftAnalyser, TransientPrintoutUnderTheTestCatalogue) {
+    PV_IN_FRESH_PROCESS({
+        PV_CHECK(pvtest::installCapture());
+        setenv("TMXADMIN", (std::string(ZORVO_BINARY_DIR) + "/share/tmx-test").c_str(), 1);
+        std::string base = std::string(ZORVO_BINARY_DIR) + "/bin";
+        LoadMessages(base, "english");
+        AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) {
+            g.analysis1.preserveTrans = true;
+            g.analysis1.tdMinA = "@3@";
+            g.analysis1.tdMinOffset = 0.05f;
+            g.analysis1.tdMaxKeep = 0.2;
+            g.analysis1.tdRelax = "0.5";
+            g.analysis1.trClickLen = 0.002f;
+        });
+        pvtest::takeCaptured();
+        r.m->print();
+        const std::string text = pvtest::takeCaptured();
+        const char* lines[] = {
+            ":transientmode analyse-fft:preservetrans",
+            ":trpars",
+            ":trbandent 10.000000 ",
+            ":histnumbands ",
+            ":trconfidence 0.01",
+            ":trthreshfac 1.400000",
+            ":trevalstrength 1",
+            ":tdbandlimits 0.000000 24000.000000",
+            ":tdminamplevel2 -inf inf",
+            ":tdminrellev 0.000000",
+            ":tdminoffset 0.050000",
+            ":tdmaxkeeptime 0.200000",
+            ":tdevalexp 2.000000",
+            ":harmtrbands general:off",
+            ":trampfac2 1.000000 1.000000",
+            ":trrelax 0.500000",
+            ":trrelaxto2 0.000000 0.000000",
+            ":trclicklen 0.002000",
+            "detection algorithm",
+            ": 5",
+            ":analdatatype analyse-fft:linampfreqps",
+        };
+        std::size_t at = 0;
+        for (const char* line : lines) {
+            const std::size_t found = text.find(line, at);
+            if (found == std::string::npos) pvtest::failCheck(__FILE__, __LINE__, std::string(line) + " in\n" + text);
+            at = found;
+        }
+    });
+}
+
 namespace {
 
 // The raw spectrum (as the FFT gives it) of a frame holding `signal`, as N/2 + 1 bins.
@@ -737,12 +785,19 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
     EXPECT_EQ(a->mType, eFFT);
     ASSERT_NE(dynamic_cast<Fft*>(a->algorithm), nullptr);
     EXPECT_EQ(analyser_delay_settings(a).preserveTransients, false);
+    {
+        // Transient detection and preservation are built.
+        Globals h(0, nullptr);
+        h.analysis1.fftSize = 1024;
+        h.analysis1.preserveTrans = true;
+        std::unique_ptr<Module> p(new_fft(&h, &h.analysis1, 0, 0));
+        EXPECT_TRUE(analyser_delay_settings(p.get()).preserveTransients);
+    }
     struct Case {
         void (*configure)(Globals&);
         const char* named;
     };
     const Case cases[] = {
-        {[](Globals& x) { x.analysis1.preserveTrans = true; }, "transient detection"},
         {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod"},
         {[](Globals& x) { x.params.shape = 1; }, "-shape"},
         {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},

@@ -134,6 +134,9 @@ public:
     // The largest op(f1(t), f2(t)) over [startTime, endTime].
     template <class OP>
     double readBPmaxval(BPTypeE type1, BPTypeE type2, const OP& op) const;
+    // The smallest op(f1(t), f2(t)) over [startTime, endTime].
+    template <class OP>
+    double readBPminval(BPTypeE type1, BPTypeE type2, const OP& op) const;
     // The smallest value met over the span the function's own value covers from t (value/divisor
     // seconds forward or backward).
     double readBPMinSegLen(BPTypeE type, double t, double divisor, bool forward) const;

@@ -74,8 +74,26 @@ double BreakPointDesc::readBPmaxval(BPTypeE type1, BPTypeE type2, const OP& op) 
     double best = op(f1.valueAt(s, true), f2.valueAt(s, true));
     auto both = [](const BPF& f, double t) { return std::max(f.valueAt(t, true), f.valueAt(t, false)); };
     for (const BPF::Point_t& p : f1.points())
-        if (p.time >= s && p.time < e) best = std::max(best, op(p.value, both(f2, p.time)));
+        if (p.time >= s && p.time < e) best = std::max<double>(best, op(p.value, both(f2, p.time)));
     for (const BPF::Point_t& p : f2.points())
-        if (p.time >= s && p.time < e) best = std::max(best, op(both(f1, p.time), p.value));
-    return std::max(best, op(f1.valueAt(e, true), f2.valueAt(e, true)));
+        if (p.time >= s && p.time < e) best = std::max<double>(best, op(both(f1, p.time), p.value));
+    return std::max<double>(best, op(f1.valueAt(e, true), f2.valueAt(e, true)));
+}
+
+template <class OP>
+double BreakPointDesc::readBPminval(BPTypeE type1, BPTypeE type2, const OP& op) const {
+    const BPF& f1 = types[type1];
+    const BPF& f2 = types[type2];
+    const char* origin = "readBPminval(BPTypeE type1, BPTypeE type2, const OP& op)::";
+    if (f1.empty()) throw tmx_2_99_122::InternalError(origin, "called for empty BPF type1", -1);
+    if (f2.empty()) throw tmx_2_99_122::InternalError(origin, "called for empty BPF type2", -1);
+    const double s = startTime;
+    const double e = endTime;
+    double best = op(f1.valueAt(s, true), f2.valueAt(s, true));
+    auto both = [](const BPF& f, double t) { return std::min(f.valueAt(t, true), f.valueAt(t, false)); };
+    for (const BPF::Point_t& p : f1.points())
+        if (p.time >= s && p.time < e) best = std::min<double>(best, op(p.value, both(f2, p.time)));
+    for (const BPF::Point_t& p : f2.points())
+        if (p.time >= s && p.time < e) best = std::min<double>(best, op(both(f1, p.time), p.value));
+    return std::min<double>(best, op(f1.valueAt(e, true), f2.valueAt(e, true)));
 }

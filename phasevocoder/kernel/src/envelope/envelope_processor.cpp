@@ -157,6 +157,8 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
     if (mUseBarkBands)
         mBarkBands.init(static_cast<int>(std::min(0.5, 8000.0 / sampleRate) * N), mBinFreq);
 
+    // The shared weights are computed by the first processor sized; each processor works on its
+    // own copy of them (taken under the mutex), with the kernel's shared scaling mode.
     if (mGlobals)
     {
         std::lock_guard<std::mutex> lock(mGlobals->equalLoudnessMutex);
@@ -166,7 +168,16 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
             mGlobals->envScalingFlags |= kWeightsSet;
             mGlobals->equalLoudnessReady = true;
         }
+        mScalingBase.mWeights.amplitudeWeights = mGlobals->equalLoudness.amplitudeWeights;
+        mScalingBase.mWeights.powerWeights = mGlobals->equalLoudness.powerWeights;
+        mScalingBase.mMode = static_cast<MeanEnv_Mode_E>(mGlobals->envScalingMode);
     }
+    else
+    {
+        mScalingBase.mWeights.setWeights(half, mBinFreq, 50.f, true);
+        mScalingBase.mMode = static_cast<MeanEnv_Mode_E>(mScalingMode);
+    }
+    mScalingBase.mSize = mScalingBase.mWeights.amplitudeWeights.size();
 
     mRdEstim.setSize(N);
     mGciEstim.reserve(N);

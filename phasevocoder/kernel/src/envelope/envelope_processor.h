@@ -13,14 +13,17 @@
 #include "envelope/lf_glottal_model.h"
 #include "params/parameter_handler.h"
 #include "envelope/rd_estimator.h"
+#include "spectral/env_scaling.h"
 
 #include <zorevi/vector.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Globals;
 class ParametresAnalyseur;
+class PeakProcessor;
 
 namespace tmx_internal
 {
@@ -59,6 +62,45 @@ public:
     void warpEnvelope(const FrameHeader& header, double transFactor, double paramTime, float f0,
                       const AmpComponent& env, const PhaComponent& envPha, AmpComponent& outEnv,
                       PhaComponent& outPha);
+
+    // Per frame. What the frame carries: the parameter time fhead.mInTime (s) with the real-time
+    // values fhead.mvRtParams; the envelope transposition factor fhead.mEnvTransp (1: none), the
+    // segment factors fhead.mvTransp at the times fhead.origTimes (s); F0, voiced/unvoiced limit
+    // and harmonic limit fhead.mF0, fhead.mVUF, fhead.mVufAux (Hz, negative: unknown); the window
+    // normalisation fhead.mAmpScale and the energy normalisation mEnerNormFact; the glottal source
+    // level mAnaAux (-1: never built, 0: neutral source); the energy measures of the correction in
+    // mEnvModVals (a: energy below the voiced/unvoiced limit, b: loudness-weighted energy, c[0]:
+    // Bark loudness; -1 when not measured).
+
+    // Measures the frame's energy below its voiced/unvoiced limit and its loudness before the
+    // transposition (restored by applyEnv). Throws the frame's error without the extended header.
+    void prepEnvWeights(DataFrameAna* ana);
+
+    // Removes the glottal source, warps the filter envelope by the transposition and the user's
+    // map, replaces or rescales the source, scales the envelope, and leaves in mEnv (mEnvPha) the
+    // log-amplitude (phase) correction from the frame's envelope to the transformed one; with
+    // envelopeIsOutput (the true-envelope analysis) the transformed envelope itself goes into the
+    // frame's amplitudes (log) and phases. specNorm: the analysis' spectral normalisation. peaks
+    // replaces voiced peaks from the complete envelope ("-vu_rep"); it may be null otherwise.
+    // Errors are the kernel's exceptions; the frame may be left partly transformed.
+    void transformEnvelope(DataFrameAna* ana, PeakProcessor* peaks, bool envelopeIsOutput, bool specNorm);
+
+    // Applies the correction left by transformEnvelope to the frame's amplitudes and phases, after
+    // clearing the lowest bins of a frame transposed upward ("-tr_filt"); then restores the
+    // energy below the voiced/unvoiced limit and the loudness measured by prepEnvWeights. other:
+    // the other channel's frame of a pair, whose corrected frequencies are reused at the same
+    // time; may be null.
+    void applyEnv(DataFrameAna* ana, const DataFrameAna* other);
+
+    // The neutral glottal source of a frame without one: level 0, source amplitude 0 (log, gain 1)
+    // and, when phases are processed or voiced peaks replaced, source phase 0, on mEnv's bins.
+    void createSourceSpecForZeroFrames(DataFrameAna* ana);
+
+    // Forgets the phase correction carried from frame to frame (the owner's reset).
+    void resetWork();
+
+    // Reports the configuration through the message catalogue.
+    void print();
 
     Globals* mGlobals;
     int mChannel;
@@ -112,6 +154,22 @@ public:
     zorevi::Container::ZorEVIVectorDC<float> mWorkPhaFilter;
     zorevi::Container::ZorEVIVectorDC<zorevi::cplx<float>> mWorkCplx;
     std::string mMessageBuffer;
+    // The kernel's shared scaling record as this processor sees it: the shared mode and a copy of
+    // the shared equal-loudness weights taken when sized.
+    EnvScalingBase mScalingBase;
+    std::vector<double> mDilatePositions; // scratch of the mean dilation (samples)
+    std::vector<double> mDilateFactors;
+
+private:
+    double meanDilation(const FrameHeader& header);
+    void smoothSourceAcrossHarmonics(AmpComponent& source, double f0);
 };
+
+// Voiced-peak replacement of a frame from its complete envelope (linear amplitudes and phases),
+// provided by the peak processor's stage; until that stage is linked it fails with an
+// InternalError naming it.
+void replaceVoicedPeaks(PeakProcessor* peaks, DataFrameAna* ana, bool randomVufKeep,
+                        const zorevi::Container::ZorEVIVectorDC<float>& amplitudes,
+                        const zorevi::Container::ZorEVIVectorDC<float>& phases);
 
 } // namespace tmx_internal

@@ -15,6 +15,7 @@
 #include "brkpoint/bpf.h"
 #include "globals/equal_loudness.h"
 #include "globals/records.h"
+#include "synthesis/synthesis_shared.h"
 #include "tmx/handle.h"
 #include "window/tmx_window.h"
 #include "zorevi.h"
@@ -180,4 +181,5 @@ public:
     std::int32_t effectFileGiven = 0; // "-g"
     std::int32_t dataChannel = 0;     // "-C n": the channel of the data output (0-based)
     bool dataChannelGiven = false;
+    SynthesisShared synthesis;        // the synthesis modules' kernel-wide state
 };

@@ -85,6 +85,9 @@ public:
     bool autoIncrement = true;        // the step follows dilation and transposition; "-I" fixes it
     bool syncParamChanges = false;    // "-sync_pc"
     bool centreOnStart = true;        // "-U" / "-u" clears
+    // Overlap faults of the synthesis are internal errors (else parameter errors), and frames placed
+    // too densely are dropped; cleared when the input step is given as a time.
+    bool unlockedErrors = true;
     std::int32_t processedChannel = 0;
     std::int32_t track;
     std::string kind;                 // composed by the parameter check: valueType "-" source

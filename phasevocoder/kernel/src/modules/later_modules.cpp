@@ -13,9 +13,5 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) Module* new_lpc(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_lpc"); }
 __attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
 __attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }
-__attribute__((weak)) Module* new_synthetiseur(Globals*, int) { absentModule("new_synthetiseur"); }
-__attribute__((weak)) Module* new_resampler(Globals*, int) { absentModule("new_resampler"); }
-__attribute__((weak)) double resampler_delay(Module*) { absentModule("resampler_delay"); }

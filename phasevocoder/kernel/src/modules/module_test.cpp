@@ -14,6 +14,7 @@
 #include "modules/patch.h"
 #include "modules/testing_modules.h"
 #include "modules/thread_connect.h"
+#include "resampler/resampler.h"
 #include "testsupport/capture.h"
 #include "tmx/interrupt.h"
 #include "tmx/messages.h"
@@ -354,11 +355,15 @@ TEST(MaxDelay, WithoutLaterModules) {
     EXPECT_EQ(n.g.getMaxDelay(1200), 512 + 1 + 128);
     n.g.params.synthSubdivision = 4;
     EXPECT_EQ(n.g.getMaxDelay(0), 512 + 1 + 32);
-    // A resampler's delay belongs to a later part: until then it fails, naming what is missing.
-    auto* resampler = new Scripted(&n.g, 0, {0});
-    resampler->mType = kModuleResampler;
+    // A resampler with a half-length of 44 looks 46 samples ahead: r = 47, rounded up to the next
+    // whole synthesis step of 32 beyond (47 + 1) / 32.
+    auto* resampler = new Module_Resampler(&n.g, 0);
+    resampler->mHalfLength = 44;
+    resampler->mPhases = 29;
+    p->connectOnPush = false;
     push_module(p, resampler);
-    EXPECT_NE(errorOf([&] { n.g.getMaxDelay(0); }).find("resampler_delay"), std::string::npos);
-    EXPECT_NE(errorOf([&] { new_lpc(&n.g, &n.g.analysis1, 0, 0); }).find("new_lpc"), std::string::npos);
-    EXPECT_NE(errorOf([&] { new_synthetiseur(&n.g, 0); }).find("new_synthetiseur"), std::string::npos);
+    EXPECT_EQ(resampler_delay(resampler), 46.0);
+    EXPECT_EQ(n.g.getMaxDelay(0), 512 + 1 + 32 + 64);
+    EXPECT_NE(errorOf([&] { new_tenv(&n.g, &n.g.analysis1, 0, 0); }).find("new_tenv"), std::string::npos);
+    EXPECT_NE(errorOf([&] { new_f0(&n.g, &n.g.analysis1, 0, 0); }).find("new_f0"), std::string::npos);
 }

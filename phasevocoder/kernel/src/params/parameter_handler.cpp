@@ -83,6 +83,19 @@ bool ParameterHandler<ForceZeros>::init_from_local(RtVector& rtVector, int numbe
 }
 
 template <bool ForceZeros>
+void ParameterHandler<ForceZeros>::reset() {
+    bpf_FreeBreakPoint(list);
+    list = nullptr;
+    times = values = nullptr;
+    count = 0;
+    slot = -1;
+    constant = 0.f;
+    initialised = false;
+    cursor = 0;
+    lastTime = -4611686018427387904.0;
+}
+
+template <bool ForceZeros>
 float ParameterHandler<ForceZeros>::operator()(double t, const RtVector& rtVector) {
     if (count == 0) {
         // A slot the vector does not reach (a vector not merged yet) reads as the constant.
@@ -143,6 +156,22 @@ void ParameterHandler<ForceZeros>::print(const char* name) const {
         ComplexParamMess((format + ": @%d@").c_str(), slot);
     } else {
         ComplexParamMess((format + ": %g").c_str(), static_cast<double>(constant));
+    }
+}
+
+template <bool ForceZeros>
+void ParameterHandler<ForceZeros>::valueRange(float& lo, float& hi) const {
+    if (count > 0) {
+        lo = hi = values[0];
+        for (int i = 1; i < count; ++i) {
+            lo = std::min(lo, values[i]);
+            hi = std::max(hi, values[i]);
+        }
+    } else if (slot >= 0) {
+        lo = -std::numeric_limits<float>::infinity();
+        hi = std::numeric_limits<float>::infinity();
+    } else {
+        lo = hi = constant;
     }
 }
 

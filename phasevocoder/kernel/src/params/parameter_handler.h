@@ -31,11 +31,17 @@ public:
     bool init_nosc_from_local(RtVector& rtVector, int number, float defaultValue);
     // As above; an empty text on an unbound handler makes it the constant default. Always true.
     bool init_from_local(RtVector& rtVector, int number, float defaultValue);
+    // Back to the unbound state: break-point tables freed, no slot, no constant (text kept).
+    void reset();
     // The value at time t (seconds) with the given real-time values.
     float operator()(double t, const RtVector& rtVector);
 
     // Reports the parameter: its single value, or the smallest and largest break-point values.
     void print(const char* name) const;
+
+    // The smallest and largest value the parameter can take: those of its list; (-inf, +inf)
+    // for a real-time slot without a list; the constant twice otherwise.
+    void valueRange(float& lo, float& hi) const;
 
     std::string text;
 

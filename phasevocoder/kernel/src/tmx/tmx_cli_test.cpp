@@ -47,7 +47,7 @@ TEST(TmxCommand, HelpVersionAndErrors) {
         {"-N", 255, "option -N is missing its value"},
         {"-M nan --", 214, ""},
         {"-Imem -M1024 -R48000 -numC -3 --", 255, "the channel count (-numC) must not be negative"},
-        {"-Imem -M1024 -R48000 -Afft -Z --", 255, "new_synthetiseur: this module is not part of this build"},
+        {"-Imem -M1024 -R48000 -Afft -Z --", 0, "processing..."},
         {"-Imem -M1024 -R48000 -Fclip f.txt --", 255, "clipping filter is not available"},
         {"-Imem -M1024 -R48000 out.aiff", 214, ""},
         {"-Imem -M1024 -R48000 --", 0, "processing..."},

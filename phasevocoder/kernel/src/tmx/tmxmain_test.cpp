@@ -12,6 +12,7 @@
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "testsupport/tempfile.h"
 
 using tmx_2_99_122::TMXmain;
@@ -75,34 +76,6 @@ std::vector<float> readWav(const char* path, int& channels) {
     return samples;
 }
 
-// The library's driving loop; returns the interleaved output.
-std::vector<float> drive(Globals* g, const std::vector<float>& input, int channels) {
-    const std::size_t frames = input.size() / static_cast<std::size_t>(channels);
-    std::size_t next = 0;
-    std::vector<float> output;
-    std::vector<float> block(static_cast<std::size_t>(channels) * 256);
-    for (int guard = 0; guard < 100000; ++guard) {
-        std::vector<float>& ring = g->inputRing[0];
-        while (g->framesRequested[0] > 0 && next < frames) {
-            for (int c = 0; c < channels; ++c) {
-                ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next * channels + c];
-                if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
-            }
-            ++next;
-            --g->framesRequested[0];
-            ++g->inputFrames;
-        }
-        if (g->framesRequested[0] > 0) g->inputEnded = true;
-        do {
-            g->parts[0].run(1);
-        } while (g->parts[0].status == 1);
-        for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
-            output.insert(output.end(), block.begin(), block.begin() + n * channels);
-        if (g->parts[0].status == -1) break;
-    }
-    return output;
-}
-
 }  // namespace
 
 // Start-up loads the shipped catalogue, which is process-wide: each test runs in a process of its own.
@@ -124,7 +97,7 @@ TEST(KernelStartUp, MemoryPassThroughIsTheInputDelayed) {
                 int inChannels = 0;
                 const std::vector<float> input = readWav(in.c_str(), inChannels);
                 PV_CHECK_EQ(inChannels, channels);
-                PV_CHECK(writeWav(out.c_str(), drive(g, input, channels), channels));
+                PV_CHECK(writeWav(out.c_str(), pvtest::driveKernel(g, input, channels), channels));
                 int outChannels = 0;
                 const std::vector<float> output = readWav(out.c_str(), outChannels);
                 PV_CHECK_EQ(outChannels, channels);
@@ -149,7 +122,6 @@ TEST(KernelStartUp, ErrorsAndStops) {
             const char* text;      // a piece of the text
         } cases[] = {
             {{"-Imem", "-M1024", "-R48000", "-numC", "-3", "--"}, "19 -1 ", "-numC"},
-            {{"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"}, "33 -1 ", "new_synthetiseur"},
             {{"-Imem", "-M1024", "-R48000", "-Fclip", "filter.txt", "--"}, "33 -1 ", "clipping"},
             {{"-Imem", "-M1024", "-R48000", "out.aiff"}, "17 -42 ", ""},
             {{"-Imem", "-M1024", "--"}, "19 -1 ", "sample rate"},

@@ -1,0 +1,89 @@
+#pragma once
+// PeakProcessor: settings and frame-to-frame state of every operation on the sinusoidal peaks of
+// a spectrum (parameter extraction, peak shifting and scaling, transient remix and phase
+// reconstruction, replacement of harmonic peaks under envelope transformation). The operations
+// are members defined with their own code; this file holds the object itself: its members,
+// construction from an analysis parameter record, sizing and reset.
+//
+// Owners: each STFT analyser and each synthesis module creates one at construction, sizes it
+// when it connects (setSize), resets it with itself and deletes it with itself. The peak
+// estimators (PeakSLInfo2) are not owned here: Globals holds them and the operations take them
+// as arguments. A processor is touched only by the thread part of its owner.
+
+#include <cstdint>
+#include <vector>
+
+#include "params/parameter_handler.h"
+#include "zorevi.h"
+
+class Globals;
+class ParametresAnalyseur;
+
+// An index range of a harmonic's lobe: bins first..last, and a flag the operations set.
+struct PeakBinRange {
+    int first = 0;
+    int last = -1;
+    bool flag = false;
+};
+
+class PeakProcessor {
+public:
+    template <class T>
+    using Vec = zorevi::Container::ZorEVIVectorDC<T>;
+    using Complex = zorevi::cplx<float>;
+
+    // params: the analysis record of the owner's track; channel: the channel with which the
+    // handlers read break-point files; track: the owner's analysis track (not needed here).
+    PeakProcessor(Globals* globals, const ParametresAnalyseur& params, int channel, int track);
+    PeakProcessor(const PeakProcessor&) = delete;
+    PeakProcessor& operator=(const PeakProcessor&) = delete;
+    ~PeakProcessor() = default;
+
+    // Called once the FFT size and sample rate are known, and again whenever they change.
+    void setSize(int fftSize, double sampleRate);
+    // Start of a new stream: clears the transient state.
+    void reset();
+
+    Globals* mGlobals;
+    int mFftSize = 0;
+    double mSampleRate = 0;    // Hz
+    double mSamplePeriod = 0;  // s
+    float mBinWidth = 0;       // Hz
+    bool mForceRelax = false;     // "-td_forcerelax"
+    bool mUseTransients = false;  // peak processing with transients ("-P"): per-bin transient state
+    ParameterHandler<false> mRestartAmpFac;  // "-td_ampfac", default 1
+    float mCurRestartAmpFac = 1.0f;
+    ParameterHandler<false> mRelaxTime;      // "-td_relax"; inactive when not given or negative
+    float mCurRelaxTime = -1.0f;             // negative: no relaxation
+    ParameterHandler<false> mRelaxTo;        // "-td_relaxto", default 1; only with relaxation
+    float mCurRelaxTo = 1.0f;
+    Vec<float> mTransientRefAmp;   // N/2+1 with transients
+    Vec<float> mTransientWeight;   // N/2+1 with transients and relaxation
+    Vec<float> mTransientEnv;      // N/2+1 with transients and relaxation
+    Vec<Complex> mPeakCplx;        // one synthesised peak spectrum; capacity N
+    Vec<Complex> mShiftWorkA;      // peak shifting scratch; capacity N
+    Vec<Complex> mShiftWorkB;      // peak shifting and scaling scratch; capacity N
+    Vec<float> mPartialPhases;     // capacity N + 2
+    Vec<float> mPartialAmps;       // capacity N
+    Vec<float> mPartialFreqs;      // Hz; capacity N
+    Vec<int> mCandidateBins;
+    Vec<Complex> mShiftedCplx;     // output of the peak shifting; capacity N/2+1, emptied by reset
+    Vec<Complex> mShiftedSinCplx;  // sinusoid part of the shifted spectrum; capacity N
+    bool mFirstFrame = true;       // until the owner's peak stage has processed a frame
+    std::vector<PeakBinRange> mHarmRange;
+    std::vector<PeakBinRange> mHarmTargetRange;
+    Vec<float> mHarmMag;
+    Vec<int> mHarmMaxBin;          // -1: none
+    Vec<int> mHarmPeakBin;         // -1: none
+    Vec<int> mHarmSource;          // -1: keep
+    Vec<float> mPrevPhases;
+    Vec<float> mHarmPhase;         // length N
+    Vec<std::uint8_t> mHarmClass;  // length N, cleared by every setSize
+    Vec<float> mReplaceSet;        // partial numbers always replaced ("-vu_repset")
+    float mReplaceThresh = 10.0f;  // replacement threshold factor ("-vu_rep")
+    Vec<float> mWorkPhases;        // capacity N
+    Vec<float> mAlignedPhases;     // capacity N
+    Vec<float> mPulseScores;       // capacity N
+};
+
+const char* version_peak_processor();

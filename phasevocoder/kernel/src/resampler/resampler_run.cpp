@@ -1,0 +1,270 @@
+// The resampler's processing: cutting the input into segments along the blocks' time maps and
+// interpolating each segment's output samples with the polyphase kernels.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "globals/globals.h"
+#include "resampler/resampler.h"
+#include "tmx/messages.h"
+
+namespace {
+// Dot product of n taps in single precision; the fast form keeps four partial sums.
+inline float resamplerDot(const float* x, const float* k, int n, bool fast) {
+    if (!fast) {
+        float s = 0;
+        for (int i = 0; i < n; ++i) s += x[i] * k[i];
+        return s;
+    }
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += x[i] * k[i];
+        s1 += x[i + 1] * k[i + 1];
+        s2 += x[i + 2] * k[i + 2];
+        s3 += x[i + 3] * k[i + 3];
+    }
+    float s = (s0 + s1) + (s2 + s3);
+    for (; i < n; ++i) s += x[i] * k[i];
+    return s;
+}
+
+// A header trimmed to one break-point interval: its two times, their resampling factors, every
+// dilation entry D; sample count -1 and scale -1 mark it as a segment's header.
+void resamplerTrimHeader(FrameHeaderBase& out, const FrameHeaderBase& in, double D, int j0, int j1) {
+    out = in;
+    out.mLength = -1;
+    out.mEnvTransp = -1.0;
+    out.mvDilation.fill(D);
+    out.origTimes.resize(2);
+    out.origTimes[0] = in.origTimes[j0];
+    out.origTimes[1] = in.origTimes[j1];
+    if (in.mvTransp.size() > std::max(j0, j1)) {
+        out.mvTransp.resize(2);
+        out.mvTransp[0] = in.mvTransp[j0];
+        out.mvTransp[1] = in.mvTransp[j1];
+    } else {
+        out.mvTransp.clear();
+    }
+}
+
+// Dilation of interval j (the last one given when the list is shorter; 1 without any).
+double resamplerDilation(const FrameHeaderBase& h, int j) {
+    const auto& d = h.mvDilation;
+    if (d.empty()) return 1.0;
+    return d[std::min(j, d.size() - 1)];
+}
+}  // namespace
+
+void Module_Resampler::growCache(int need, const char* key) {
+    ComplexWarning("\n*** WARNING: %s\n", LookupMessage(key));
+    mCache.resize(std::max(need, 2 * mCache.size()));
+}
+
+std::int32_t Module_Resampler::run(bool) {
+    DataFrame* in = mIn;
+    DataFrame* out = mOut;
+    const FrameHeader& ih = in->fhead;
+    FrameHeader& oh = out->fhead;
+    static_cast<FrameHeaderBase&>(oh) = static_cast<const FrameHeaderBase&>(ih);
+    out->mCode = in->mCode;
+    out->mSourceType = in->mSourceType;
+    mInRate = ih.mSampleRate;
+    const int h = mHalfLength;
+    const int L = mPhases;
+    const bool eos = ih.mEndOfStream;
+
+    if (!eos) {
+        const int n = std::max(0, std::min(ih.mLength, in->mBD.size()));
+        const float* x = in->mBD.data();
+        if (mFirstBlock) {
+            if (ih.origTimes.size() > 0 && mInOffset == kUnknownOffset) {
+                mInOffset = static_cast<std::int64_t>(std::trunc(mInRate * ih.mSegEndTime - ih.mHop));
+                mEmitted = mInOffset;
+                mLastInPos = mSegEnd = static_cast<double>(mInOffset);
+            }
+            if (n > 0) {
+                mFirstBlock = false;
+                if (mCache.size() < h + 1 + n) growCache(h + 1 + n, "resampler:cacheoverflow");
+                mCacheFill = h + 1;
+                std::fill(mCache.begin(), mCache.begin() + h + 1, x[0]);
+            }
+        }
+
+        const int nb = ih.origTimes.size();
+        if (nb >= 1) {
+            const auto& t = ih.origTimes;
+            const double span = t[nb - 1] - t[0];
+            const double J = ih.mSegEndTime * mInRate;
+            const double delta = std::max(J - mLastInPos, 0.0);
+            mLastInPos = std::max(mLastInPos, J);
+            auto pushSegment = [&](double length, double factor, double D, int j0, int j1) {
+                SegInfo** spare = mSegments.lockFirstSpare();
+                if (spare && !*spare) *spare = new SegInfo;
+                SegInfo* s = spare ? *spare : new SegInfo;
+                s->start = mSegEnd;
+                s->end = mSegEnd + length;
+                s->factor = factor;
+                resamplerTrimHeader(s->header, ih, D, j0, j1);
+                mSegEnd += length;
+                mSegments.push_back(s);
+            };
+            if (std::fabs(span) > 1.1920929e-07) {
+                const auto& counts = ih.mvNumOriToVSegFactors;
+                const auto& factors = ih.mvOriToVSegFactors;
+                int total = 0;
+                for (int c : counts) total += c;
+                const bool usable = !counts.empty() && total == nb - 1 && factors.size() >= counts.size();
+                int left[TMX_ORI_TO_VSEC_CAPACITY] = {};
+                for (int i = 0; i < counts.size(); ++i) left[i] = counts[i];
+                int i = 0;
+                for (int j = 0; j + 1 < nb; ++j) {
+                    if (usable) {
+                        while (left[i] == 0 && i + 1 < counts.size()) ++i;
+                        --left[i];
+                    }
+                    if (t[j] == t[j + 1]) continue;
+                    const double D = resamplerDilation(ih, j);
+                    const double len = usable ? (t[j + 1] - t[j]) * mInRate * factors[i]
+                                              : (t[j + 1] - t[j]) * delta / span;
+                    pushSegment(D * len, usable ? factors[i] : 1.0, D, j, j + 1);
+                }
+            } else if (delta > 0) {
+                const double D = ih.mvDilation.empty() ? 1.0 : ih.mvDilation[ih.mvDilation.size() - 1];
+                pushSegment(delta * D, 1.0, D, 0, nb - 1);
+            }
+        }
+
+        if (n > 0) {
+            if (mCacheFill + n > mCache.size()) growCache(mCacheFill + n, "resampler: cacheoverflow");
+            std::memcpy(mCache.data() + mCacheFill, x, sizeof(float) * static_cast<std::size_t>(n));
+            mCacheFill += n;
+        }
+    }
+
+    oh.mLength = 0;
+    oh.origTimes.clear();
+    oh.mvTransp.clear();
+    oh.mvDilation.clear();
+    oh.mEndOfStream = false;
+
+    if (mSegments.empty()) {
+        oh.mEndOfStream = ih.mEndOfStream;
+        return oh.mEndOfStream ? kRunEnd : kRunNothing;
+    }
+
+    SegInfo* s = mSegments.front();
+    oh.mInTime = s->header.mInTime;
+    set_resampling_parameters_abc();
+    if (mLinCoef > 0) mOutRate = mInRate / mLinCoef;
+
+    if (eos && !mEndFilled) {
+        mEndFilled = true;
+        const double b = mLinCoef;
+        const int P = static_cast<int>(h + (b > 1 ? 10 * b : 10));
+        const float last = mCacheFill > 0 ? mCache[mCacheFill - 1] : 0.0f;
+        if (mCacheFill + P > mCache.size()) {
+            ComplexWarning("\n*** WARNING: %s\n", LookupMessage("resampler: cacheoverflowatend"));
+            std::fill(mCache.begin() + mCacheFill, mCache.end(), last);
+            const int old = mCache.size();
+            mCache.resize(mCacheFill + P);
+            std::fill(mCache.begin() + old, mCache.end(), last);
+        } else {
+            std::fill(mCache.begin() + mCacheFill, mCache.begin() + mCacheFill + P, last);
+        }
+        mCacheFill += P;
+    }
+
+    const float* H = mKernels[get_antialiasing_filter(mFilterRate)];
+    oh.origTimes.push_back(s->header.origTimes.empty() ? 0.0 : s->header.origTimes[0]);
+    if (!s->header.mvTransp.empty()) oh.mvTransp.push_back(s->header.mvTransp[0]);
+
+    const int taps = 2 * h + 3;
+    const int margin = 5 / L + 2 * h + 3;
+    const bool fast = mGlobals->sse2Support;
+    const float* cache = mCache.data();
+    double p = mFracPos;
+    int v = 0;
+    int q = mPending;
+    double a = mQuadCoef;
+    double b = mLinCoef;
+    double step = b + a * (2 * mSegIndex + 1);
+    int complete = 0;
+    bool waitForRoom = false;
+    while (!mSegments.empty() && !waitForRoom && v + margin < mCacheFill) {
+        const double f = p - v;
+        float y;
+        if (f < DBL_EPSILON) {
+            y = resamplerDot(cache + v, H, taps, fast);
+        } else {
+            const double phi = f < 1 ? L * (1 - f) : 0.0;
+            const int r = static_cast<int>(std::floor(phi));
+            const double alpha = phi - r;
+            const float* rowA = H + r * taps;
+            const float* rowB = r + 1 == L ? H + 1 : H + (r + 1) * taps;
+            const float yA = resamplerDot(cache + v + 1, rowA, taps, fast);
+            const float yB = resamplerDot(cache + v + 1, rowB, taps, fast);
+            y = static_cast<float>((1 - alpha) * yA + alpha * yB);
+        }
+        if (q >= mOutBuf.size()) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));
+        mOutBuf[q++] = y;
+        mSegIndex += 1;
+        p += step;
+        step += 2 * a;
+        while (!mSegments.empty() && mSegIndex >= mSegOutLength) {
+            const FrameHeaderBase& sh = s->header;
+            oh.origTimes.push_back(sh.origTimes.empty() ? 0.0 : sh.origTimes[sh.origTimes.size() - 1]);
+            oh.mvDilation.push_back(sh.mvDilation.empty() ? 1.0 : sh.mvDilation[0]);
+            if (!sh.mvTransp.empty()) oh.mvTransp.push_back(sh.mvTransp[sh.mvTransp.size() - 1]);
+            oh.mInTime = sh.mInTime;
+            oh.mSegEndTime = sh.mSegEndTime;
+            const double n0 = mSegIndex;
+            const double N = mSegOutLength;
+            const double e = n0 - N;
+            mSegIndex = e;
+            mSegments.recycleFront();
+            if (!mSegments.empty()) {
+                s = mSegments.front();
+                set_resampling_parameters_abc();
+                a = mQuadCoef;
+                b = mLinCoef;
+                p = s->start - static_cast<double>(mInOffset) + b * e + a * e * e;
+                step = b + a * (2 * e + 1);
+                const auto& F = s->header.mvTransp;
+                const double rate = F.empty() ? 2 * b : F[0] + F[F.size() - 1];
+                if (rate > 0 && q + std::ceil(2 * (s->end - s->start) / rate) > mOutBuf.size()) waitForRoom = true;
+            } else {
+                p += b * (N - n0) + a * (N - n0) * (N + n0);
+                if (e >= 0.5) q -= 1;
+            }
+            complete = q;
+            H = mKernels[get_antialiasing_filter(mFilterRate)];
+        }
+        v = static_cast<int>(std::trunc(p));
+        if (v < 0) v = 0;
+    }
+
+    if (complete > 0) {
+        if (out->mLimit < complete) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));
+        out->resize(complete, false);
+        std::memcpy(out->mBD.data(), mOutBuf.data(), sizeof(float) * static_cast<std::size_t>(complete));
+        std::memmove(mOutBuf.data(), mOutBuf.data() + complete, sizeof(float) * static_cast<std::size_t>(q - complete));
+        oh.mLength = complete;
+        mEmitted += complete;
+    } else {
+        oh.origTimes.clear();
+        oh.mvTransp.clear();
+        oh.mvDilation.clear();
+    }
+    mPending = q - complete;
+    // The cache keeps everything from the next output position on (never more is dropped than
+    // it holds).
+    v = std::min(v, mCacheFill);
+    mInOffset += v;
+    mFracPos = std::max(p - v, 0.0);
+    std::memmove(mCache.data(), mCache.data() + v, sizeof(float) * static_cast<std::size_t>(mCacheFill - v));
+    mCacheFill -= v;
+    return kRunDelivered;
+}

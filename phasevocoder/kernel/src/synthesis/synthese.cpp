@@ -1,0 +1,480 @@
+// The synthesis module: construction from the kernel's settings, connection, the run loop with
+// the first frame's placement, reset and the parameter print-out.
+
+#include "synthesis/synthese.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "envelope/envelope_processor.h"
+#include "frames/data_frame_ana.h"
+#include "globals/globals.h"
+#include "modules/canal.h"
+#include "synthesis/synthesis_peaks.h"
+#include "tmx/exceptions.h"
+#include "tmx/messages.h"
+
+using tmx_2_99_122::InternalError;
+using tmx_2_99_122::ParameterError;
+
+namespace {
+double synthParity(int windowLength) {
+    return (windowLength % 2 == 0) ? 0.5 : 0.0;
+}
+}  // namespace
+
+Module_Synthese::Module_Synthese(Globals* g, int channel)
+    : Module(g, "module de synthese", kModuleSynthesis, channel, 0) {
+    mSex = kRoleHetero;
+    mOutCode = SIGNAL;
+    mInitialPos = g->inputStartEnd ? g->inputStartEnd->startSample : 0;
+    mUnlockedErrors = g->canal1.unlockedErrors;
+    ParametresAnalyseur& a = g->analysis1;
+    mAnaMode = a.transpositionMode;
+    mSinProcessing = a.synTrans;
+    mMaxSlope = a.vuPeakSlMaxSlope;
+    mSlopeCount = a.vuPeakSlNumSlopes;
+    mSlopeOversampling = a.vuPeakSlLenFactor;
+    mBreakPoints = &g->breakPoints;
+    Handler::RtVector rt;
+    rt.resize(g->rtParams.size());
+    for (int i = 0; i < g->rtParams.size(); ++i) rt[i] = g->rtParams[i];
+    if (mSinProcessing) {
+        mEnvelopeProcessor =
+            std::make_unique<tmx_internal::EnvelopeProcessor>(g, a, g->params.shape != 0, 0, channel);
+        mPeakProcessor = newSynthesisPeakProcessor(g, &a, channel, 0);
+        // "-vu_remix" sinusoid[,noise[,V|Fn]]
+        const std::string& s = a.vuRemix;
+        const std::size_t p = s.find(',');
+        mSinMix.text = s.substr(0, p);
+        if (mSinMix.init_nosc_from_local(rt, channel, 1.0f)) {
+            std::size_t q = std::string::npos;
+            if (p != std::string::npos) {
+                q = s.find(',', p + 1);
+                mNoiseMix.text = s.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1);
+            }
+            mNoiseMix.init_nosc_from_local(rt, channel, 1.0f);
+            if (q != std::string::npos && q + 1 < s.size()) {
+                if (s[q + 1] == 'V') mMixBelowVuf = true;
+                if (s[q + 1] == 'F') mMixBelowNF0 = static_cast<float>(std::strtod(s.c_str() + q + 2, nullptr));
+            }
+        }
+        mUseResidual = a.vuRes;
+    }
+    mFrameCentre = 0;
+    const Parametres& prm = g->params;
+    mRndParams[0] = prm.randomStartValue;
+    mRndParams[1] = prm.randomMaxFreq;
+    mRndParams[2] = prm.rndSin;
+    mRndParams[3] = prm.rndVoi;
+    mOneFramePerInput = g->canal1.centreOnStart ? 1 : 0;
+    mIcpsFreq = prm.icpsFrequency;
+    mIcpsChannels.assign(prm.icpsChannels.begin(), prm.icpsChannels.end());
+    const int channels = g->channelCount;
+    if (mIcpsChannels.empty() && mIcpsFreq > 0 && channels >= 2)
+        for (int c = 0; c < channels; ++c) mIcpsChannels.push_back(c);
+    if (!mIcpsChannels.empty()) {
+        const int largest = *std::max_element(mIcpsChannels.begin(), mIcpsChannels.end());
+        if (largest >= channels) {
+            std::string text;
+            CreateMessageString(text, LookupMessage("leccmd:parameterrangei"), 1, channels, "-icps channel list",
+                                largest + 1);
+            throw ParameterError("leccmd::\n", text, -1);
+        }
+    }
+    mShapeInv = prm.shape;
+    mShapeOverlapMethod = prm.shOvMod;
+    mShapeInterpCorrTh = prm.shIntTh;
+    mShapeAmpSumTh = prm.shAmpSumTh;
+    mShapeRandom.text = prm.shapeRand ? prm.shapeRand : "";
+    mShapeRandom.init_nosc_from_local(rt, channel, 0.0f);
+    if (mShapeInv != 0)
+        throw InternalError("Module_Synthese::Module_Synthese",
+                            "shape-invariant synthesis (-shape) is not part of this build\n", -1);
+    mRamp = prm.ramp;
+    mRndVufKe = prm.randomVufKe;
+    mRndForce = prm.rndForce;
+    mForceOrigPhases = prm.forceOrigPhases;
+    mSynSub = prm.synthSubdivision;
+    // Registered last: a module whose construction failed is never in the kernel's list.
+    g->synthesis.modules.push_back(this);
+}
+
+Module_Synthese::~Module_Synthese() {
+    deleteSynthesisPeakProcessor(mPeakProcessor);
+    mPeakProcessor = nullptr;
+}
+
+Module* new_synthetiseur(Globals* g, int channel) {
+    try {
+        auto* m = new Module_Synthese(g, channel);
+        m->mSex = kRoleHetero;
+        return m;
+    } catch (const std::bad_alloc&) {
+        throw tmx_2_99_122::OutOfMemory("new_synthetiseur");
+    }
+}
+
+const char* version_synthese() {
+    return "$Id: synthese.cpp 1.0 2026/12/17 zorvo $";
+}
+
+SynthesisShared& Module_Synthese::shared() const {
+    return mGlobals->synthesis;
+}
+
+const std::vector<SWindow>& Module_Synthese::windows() const {
+    return mGlobals->windowBank[mTrack == 0 ? 0 : 1];
+}
+
+int Module_Synthese::getWindowIndex(int length) const {
+    const std::vector<int>& lengths = *mGlobals->windowLengths[mTrack == 0 ? 0 : 1];
+    const int c = static_cast<int>(lengths.size());
+    if (c == 0) ZOREVI_THROW("min/max_elem called for empty expression \n");
+    if (c == 1) return 0;
+    int best = 0;
+    int bestDistance = std::abs(lengths[0] - length);
+    for (int i = 1; i < c; ++i) {
+        const int d = std::abs(lengths[static_cast<std::size_t>(i)] - length);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void Module_Synthese::print() {
+    Globals* g = mGlobals;
+    const int t = mTrack == 0 ? 0 : 1;
+    ComplexMessage("\n%s\n", LookupMessage("synthese:moduletype"));
+    const std::vector<SWindow>& bank = windows();
+    if (!bank.empty()) ComplexParamMess(LookupMessage("window:windowtype"), bank.back().mName ? bank.back().mName : "");
+    if (g->maxWindowLength[t] == g->minWindowLength[t])
+        ComplexParamMess(LookupMessage("synthese:windowsize"), g->maxWindowLength[t]);
+    else
+        ComplexParamMess(LookupMessage("synthese:windowsize2"), g->minWindowLength[t], g->maxWindowLength[t]);
+    ComplexParamMess(LookupMessage("synthese:fftsize"), mFftSize);
+    ComplexParamMess(LookupMessage("synthese:dillimits"), mBreakPoints->readBPminval(BP_DILATION),
+                     mBreakPoints->readBPmaxval(BP_DILATION));
+    ComplexParamMess(LookupMessage("synthese:diltranlimits"),
+                     std::pow(2.0, mBreakPoints->readBPminval(BP_TRANSPOSITION) / 1200.0),
+                     std::pow(2.0, mBreakPoints->readBPmaxval(BP_TRANSPOSITION) / 1200.0));
+    if (mShapeInv != 0 || mRndForce) {
+        ComplexParamMess(LookupMessage("synthese:shapeinv"), mShapeInv);
+        if (mShapeInv != 0) {
+            ComplexParamMess(LookupMessage("synthese:shape_overlap_met"), mShapeOverlapMethod);
+            ComplexParamMess(LookupMessage("synthese:shape_amp_sum_th"), static_cast<double>(mShapeAmpSumTh));
+            ComplexParamMess(LookupMessage("synthese:shape_interp_corr_th"), static_cast<double>(mShapeInterpCorrTh));
+        }
+        ComplexParamMess(LookupMessage("synthese:vuf_c"), static_cast<double>(mRndParams[0]));
+        ComplexParamMess(LookupMessage("synthese:vuf_end"), static_cast<double>(mRndParams[1]));
+    }
+    if (g->channelCount >= 2) {
+        ComplexParamMess(LookupMessage("analyse-fft:icps_freq"), mIcpsFreq);
+        if (mIcpsFreq > 0) {
+            std::string list;
+            char item[32];
+            for (std::size_t i = 0; i < mIcpsChannels.size(); ++i) {
+                std::snprintf(item, sizeof item, i == 0 ? " %d" : ", %d", mIcpsChannels[i]);
+                list += item;
+            }
+            ComplexParamMess(LookupMessage("analyse-fft:icps_chan"), list.c_str());
+        }
+    }
+    for (std::size_t i = 0; i < mDupDelay.size(); ++i)
+        ComplexParamMess(LookupMessage("synthese:dup"), mDupDelay[i], static_cast<double>(mDupGain[i]), mDupThird[i]);
+    if (mSinProcessing && mSinMix.isInitialised()) {
+        auto range = [](const Handler& h, const char* single, const char* pair) {
+            if (h.getCount() > 1 || h.getSlot() >= 0) {
+                const double inf = std::numeric_limits<double>::infinity();
+                const double lo = h.getSlot() >= 0 ? -inf : h.getConstant();
+                const double hi = h.getSlot() >= 0 ? inf : h.getConstant();
+                ComplexParamMess(LookupMessage(pair), lo, hi);
+            } else {
+                ComplexParamMess(LookupMessage(single), static_cast<double>(h.getConstant()));
+            }
+        };
+        range(mSinMix, "analyse-fft:vu_sinmix", "analyse-fft:vu_sinmix2");
+        if (mNoiseMix.isInitialised()) range(mNoiseMix, "analyse-fft:vu_noimix", "analyse-fft:vu_noimix2");
+        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_vuf"), LookupMessage(mMixBelowVuf ? "general:on" : "general:off"));
+        char n[32] = "";
+        if (mMixBelowNF0 != 0) std::snprintf(n, sizeof n, "(n=%.2f)", static_cast<double>(mMixBelowNF0));
+        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_nf0"),
+                         LookupMessage(mMixBelowNF0 != 0 ? "general:on" : "general:off"), n);
+        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_use_residual"), LookupMessage(mUseResidual ? "general:on" : "general:off"));
+        if (mUseResidual) {
+            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_num_slopes"), mSlopeCount);
+            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_max_slope"), mMaxSlope);
+        }
+    }
+}
+
+DataFrame* Module_Synthese::connect(DataFrame* input) {
+    Globals* g = mGlobals;
+    const int t = mTrack == 0 ? 0 : 1;
+    mSampleRate = input->fhead.mSampleRate;
+    g->initWindows(t, mSampleRate);
+    const std::vector<SWindow>& bank = windows();
+    mSquaredWindows.resize(bank.size());
+    for (std::size_t i = 0; i < bank.size(); ++i) {
+        const SWindow& w = bank[i];
+        mSquaredWindows[i].resize(static_cast<std::size_t>(w.size()));
+        for (int k = 0; k < w.size(); ++k) mSquaredWindows[i][static_cast<std::size_t>(k)] = w.mWindow[k] * w.mWindow[k];
+    }
+    if ((input->mCode & eMULTI_REP) == SIGNAL)
+        throw ParameterError("<<Module_Synthese::connect()>>\n", LookupMessage("synthese:connectformaterror"), -1);
+    const int N = input->mLimit - 2;
+    mFftSize = N;
+    mBinWidth = mSampleRate / N;
+    mAccumulator.assign(static_cast<std::size_t>(N), 0.0f);
+    mWindowSum.assign(static_cast<std::size_t>(N), 0.0f);
+    delete mOut;
+    mOut = nullptr;
+    mOut = new_connexion(N + 2, SIGNAL, false, FloatAllocator());
+    mOut->mOwner = this;
+    mOut->mSourceType = kModuleSynthesis;
+    mMaxSegments = std::max(mMaxSegments, 2 * g->canal1.subSegments + 5);
+    mOut->fhead.origTimes.reserve(mMaxSegments + 1);
+    mOut->fhead.mvTransp.reserve(mMaxSegments + 1);
+    mOut->fhead.mvDilation.reserve(mMaxSegments);
+    Module::connect(input);
+
+    const std::size_t bins = static_cast<std::size_t>(N / 2 + 1);
+    mAmpPhaScratch.reserve(static_cast<std::size_t>(N + 2));
+    mRunningPhases.reserve(bins);
+    mSynthPhases.reserve(bins);
+    mPrevPhases.reserve(bins);
+    mPredicted.reserve(bins);
+    mUnmappedMask.reserve(bins);
+    mMapScratch.reserve(bins);
+    mPhaseDiffScratch.reserve(bins);
+
+    if (mSinProcessing) {
+        if (mEnvelopeProcessor) mEnvelopeProcessor->setSize(N, mSampleRate);
+        if (mPeakProcessor) setSynthesisPeakProcessorSize(mPeakProcessor, N, mSampleRate);
+        std::vector<PeakSLInfo2<float>*>& estimators = g->peakInfos[t];
+        if (((mSinMix.isInitialised() && mUseResidual) || mAnaMode != 0) && !estimators.empty() && !estimators[0]) {
+            for (std::size_t i = 0; i < estimators.size() && i < bank.size(); ++i) {
+                const int length = bank[i].size();
+                const int D = std::max(1, mSlopeOversampling / std::max(1, N / std::max(1, length)));
+                estimators[i] = newPeakSlopeEstimator(bank[i].mWindow.data(), length, D, static_cast<int>(bank[i].mType),
+                                                      mSlopeCount, mMaxSlope);
+            }
+        }
+    }
+    if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
+        mIcpsBins = 0;
+    else
+        mIcpsBins = static_cast<int>(std::min<long long>(N / 2, std::llrint(N * (mIcpsFreq / mSampleRate)))) + 1;
+    mOut->mBD.fill(0.0f);
+    return input;
+}
+
+SynthFrame* Module_Synthese::takeFrame(int winSize, int sampleCount) {
+    SynthFrame** spare = mFrames.lockFirstSpare();
+    SynthFrame* f = spare ? *spare : nullptr;
+    if (f) {
+        f->retarget(winSize, sampleCount);
+    } else {
+        f = new SynthFrame(this, winSize, sampleCount, mFftSize, mSampleRate);
+        if (spare) *spare = f;
+    }
+    mFrames.push_back(f);
+    return f;
+}
+
+SegInfo* Module_Synthese::takeSegment() {
+    SegInfo** spare = mSegments.lockFirstSpare();
+    SegInfo* s = spare ? *spare : nullptr;
+    if (!s) {
+        s = new SegInfo();
+        if (spare) *spare = s;
+    }
+    mSegments.push_back(s);
+    return s;
+}
+
+void Module_Synthese::overlapError(const char* lockedKey, const char* unlockedKey, const char* location) {
+    if (mUnlockedErrors) throw InternalError(location, LookupMessage(unlockedKey), -1);
+    throw ParameterError(location, LookupMessage(lockedKey), -1);
+}
+
+std::int32_t Module_Synthese::run(bool newFrame) {
+    mCurrentInput = mIn;
+    DataFrame* I = mIn;
+    if (newFrame) {
+        if (mShapeInv != 0) {
+            mInsertPending = false;
+            mInsertPendingCount = 0;
+            mShapeDelayInfo.clearFlags();
+        }
+        if (I->fhead.mEndOfStream) {
+            mInputEnded = true;
+            if (mFirstFrame) {
+                mOut->fhead.mEndOfStream = true;
+                return kRunEnd;
+            }
+        }
+    }
+    if (mFirstFrame) return placeFirstFrame(newFrame);
+    if (!mInputEnded && (newFrame || mInsertPending)) {
+        if (insert(I->mIsZero, newFrame) == 4) return kRunResume;
+        if (mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mCode == AMPPHASE) {
+            if (mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+            return kRunResume;
+        }
+    }
+    return emit();
+}
+
+int Module_Synthese::placeFirstFrame(bool newFrame) {
+    DataFrame* I = mIn;
+    const FrameHeader& h = I->fhead;
+    if (!h.mHasExt) h.throwError("Module_Synthese::run", "cannot retrieve extended header info\n");
+    const int L = h.mWindowLength;
+    const int a = newFrame ? getWindowIndex(L) : 0;
+    if (mSinProcessing) {
+        if (!I->hasAnaPart()) {
+            std::string text;
+            CreateMessageString(text,
+                                "Module_Synthese::run:: error synthesizer processing requested but input frame tag %d "
+                                "cannot be cast to DataFrameAna \n",
+                                I->mFrameClass);
+            throw InternalError(mName, text, -1);
+        }
+        synthesisProcessPeaks(*this, static_cast<DataFrameAna&>(*I));
+    }
+    mEmittedPos = mInitialPos;
+    const int coding = I->mCode & eMULTI_REP;
+    const bool freqCoding = coding == AMPFREQ || coding == AMPFREQPS;
+    if (freqCoding) mRunningPhases.assign(static_cast<std::size_t>(mFftSize / 2 + 1), 0.0f);
+    if (mRamp) {
+        const double F = h.mvTransp.size() > 0 ? h.mvTransp[0] : 1.0;
+        mRampStep = static_cast<float>(2.0 * F / L);
+        mRampGain = 0;
+    }
+    mInputTime = h.mSegEndTime;
+    const double e = synthParity(L);
+    const bool phaseOnly = freqCoding && mIcpsBins > 0;
+    const double half = (L - 1) / 2.0;
+    if (mOneFramePerInput != 0) {
+        SynthFrame* f = takeFrame(L, h.mLength);
+        mFrameCentre = static_cast<double>(mInitialPos);
+        mFrameCentreRounded = static_cast<double>(std::llrint(static_cast<double>(mInitialPos))) + e;
+        f->decode(this, I, std::llrint(static_cast<double>(mInitialPos) + e - half), phaseOnly, true, h.mHop);
+    } else {
+        const int m = h.origTimes.size();
+        mTimeScratch.assign(h.origTimes.begin(), h.origTimes.end());
+        mFactorScratch.assign(h.mvDilation.begin(), h.mvDilation.end());
+        const double D = getMeanPC(mTimeScratch, mFactorScratch);
+        const double h0 = L / mGlobals->osControl.oversampling;
+        double hop = h0, u = h0 / D;
+        if (D < 1) {
+            hop = D * h0;
+            u = h0;
+        }
+        const double E = mSampleRate * (m > 0 ? h.origTimes[m - 1] : 0.0);
+        mFactorScratch.assign(h.mvTransp.begin(), h.mvTransp.end());
+        const double meanOri = getMeanDilate(mTimeScratch, mFactorScratch);
+        for (double& x : mTimeScratch) x *= mSampleRate;
+        const double meanScaled = getMeanDilate(mTimeScratch, mFactorScratch);
+        double p = static_cast<double>(mInitialPos);
+        double q = static_cast<double>(mInitialPos);
+        auto segmentHeader = [&](SegInfo* s, double t0, double t1, double factor) {
+            s->header = h;
+            s->header.origTimes.resize(2);
+            s->header.origTimes[0] = t0;
+            s->header.origTimes[1] = t1;
+            s->header.mvTransp.resize(2);
+            s->header.mvTransp[0] = s->header.mvTransp[1] = factor;
+            s->header.mvDilation.resize(1);
+            s->header.mvDilation[0] = D;
+        };
+        while (E > 1.1 * u + q) {
+            SegInfo* s = takeSegment();
+            s->start = p;
+            s->end = p + hop;
+            s->factor = 1.0;
+            segmentHeader(s, q / mSampleRate, (q + u) / mSampleRate, 1.0 / meanOri);
+            s->header.mInTime = (static_cast<double>(std::llrint(q + u)) + e) / mSampleRate;
+            SynthFrame* f = takeFrame(L, h.mLength);
+            static_cast<FrameHeaderBase&>(f->fhead) = static_cast<const FrameHeaderBase&>(h);
+            f->mStartPos = std::llrint(p - half);
+            f->mSkip = mEmittedPos - f->mStartPos > 0 ? static_cast<std::int32_t>(mEmittedPos - f->mStartPos) : 0;
+            f->mIsZero = true;
+            f->mBD.fill(0.0f);
+            f->mCode = SIGNAL;
+            p += hop;
+            q += u;
+            f->fhead.mInTime = f->fhead.mSegEndTime = q / mSampleRate;
+        }
+        SynthFrame* f = takeFrame(L, h.mLength);
+        const double x = D * (E - q) + p;
+        mFrameCentre = x;
+        mFrameCentreRounded = static_cast<double>(std::llrint(x)) + synthParity(f->mWinSize);
+        SegInfo* s = takeSegment();
+        s->start = p;
+        s->end = x;
+        s->factor = 1.0;
+        segmentHeader(s, q / mSampleRate, m > 0 ? h.origTimes[m - 1] : 0.0, 1.0 / meanScaled);
+        f->decode(this, I, std::llrint(x - half), phaseOnly, true, h.mHop);
+    }
+    SynthFrame* newest = mFrames.back();
+    if (newest->mVuf >= 0 && mChannel == 0 && !windows().empty())
+        initVUFCompensation(windows()[static_cast<std::size_t>(a)].mName, mFftSize);
+    if (mRndForce && newest->mVuf < 0)
+        throw InternalError("synthese::connect", "cannot force randomization without vuf\n", -1);
+    if (mShapeInv != 0 || mRndForce) storeSinSpectrum(*I);
+    if (mIcpsBins > 0 && mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+    FrameHeader& o = mOut->fhead;
+    o.mInTime = h.mInTime;
+    o.mSegEndTime = h.mSegEndTime;
+    o.origTimes.clear();
+    o.mvTransp.clear();
+    o.mvDilation.clear();
+    o.mLength = 0;
+    o.mEndOfStream = false;
+    mOut->resize(0, false);
+    o.mSampleRate = mSampleRate;
+    mFirstFrame = false;
+    return kRunDelivered;
+}
+
+void Module_Synthese::reset() {
+    mSegments.recycleAll();
+    mFrames.recycleAll();
+    mInitialPos = 0;
+    mFirstFrame = true;
+    mInputEnded = false;
+    mInputTime = 0;
+    mFrameCentreRounded = -kTwoTo62;
+    mLastTransientPos = -kTwoTo62;
+    mLastSinBin = 0;
+    mSinSpectrum.clear();
+    mSinAmplitudes.clear();
+    mRunningPhases.clear();
+    mAuxPhases.clear();
+    mShapePhase2.clear();
+    mPrevPhases.clear();
+    mPredicted.clear();
+    mRndCurveOverlap = -1.0f;
+    if (mPeakProcessor) resetSynthesisPeakProcessor(mPeakProcessor);
+    mRandom = 0x1330E;
+}
+
+void Module_Synthese::postProcessVUFShape(double) {
+    if (mShapeInv != 0 && (mShapeOverlapMethod == 1 || mShapeOverlapMethod == 3 || (mShapeOverlapMethod == 2 && mAnaMode != 0)))
+        return;
+    updateLastSinPhase();
+}
+
+void Module_Synthese::updateLastSinPhase() {
+    // The kept sinusoidal spectrum of shape invariance takes the synthesised phases; nothing to
+    // keep without it.
+}

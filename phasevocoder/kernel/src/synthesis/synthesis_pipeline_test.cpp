@@ -1,0 +1,89 @@
+// Analysis and synthesis through the kernel as the library runs it (memory input and output).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "globals/globals.h"
+#include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
+#include "tmx/exceptions.h"
+#include "tmx/tmxmain.h"
+
+namespace {
+
+struct PipelineArgs {
+    std::vector<std::string> words;
+    std::vector<const char*> argv;
+    explicit PipelineArgs(std::vector<std::string> w) : words(std::move(w)) {
+        words.insert(words.begin(), "tmx");
+        for (const std::string& s : words) argv.push_back(s.c_str());
+    }
+    Globals* start() { return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false); }
+};
+
+std::vector<float> pipelineSignal(int frames, double f1, double a1, double f2, double a2) {
+    std::vector<float> v(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<float>(a1 * std::sin(2 * M_PI * f1 * i / 48000.0) +
+                                                            a2 * std::sin(2 * M_PI * f2 * i / 48000.0 + 1.0));
+    return v;
+}
+
+// Frequency (Hz) of a sine from its upward zero crossings (interpolated) in [from, to).
+double pipelineFrequency(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    double first = -1, last = -1;
+    int count = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0) first = t;
+            last = t;
+            ++count;
+        }
+    return count > 1 ? (count - 1) * 48000.0 / (last - first) : 0.0;
+}
+
+}  // namespace
+
+// Start-up loads the shipped catalogue, which is process-wide: each test runs in a process of its own.
+TEST(SynthesisPipeline, TranspositionZeroGivesTheInputBack) {
+    // The memory input centres the first frame on the first sample and the synthesis places it
+    // there, so the output is the input without offset. The complex frames go through one FFT and
+    // one inverse FFT in single precision (and the weighted overlap-add divides the windows out
+    // exactly); the phase-locked frequency frames of "-D1" advance their phases from single-precision
+    // frequencies. 1e-5 of the peak (0.75) bounds both over the whole output.
+    PV_IN_FRESH_PROCESS({
+        const std::vector<std::vector<std::string>> settings = {{"-M1024", "-N1024"}, {"-M1025", "-N2048"}, {"-M1024", "-D1"}};
+        for (const std::vector<std::string>& extra : settings) {
+            PipelineArgs a({"-Imem", extra[0], extra[1], "-R48000", "-Afft", "-Z", "--"});
+            Globals* g = a.start();
+            PV_CHECK(g != nullptr);
+            const std::vector<float> in = pipelineSignal(20000, 440.0, 0.5, 3125.3, 0.25);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK_EQ(out.size(), in.size());
+            for (std::size_t i = 0; i < in.size(); ++i) PV_CHECK(std::fabs(out[i] - in[i]) < 0.75e-5);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
+    PV_IN_FRESH_PROCESS({
+        PipelineArgs a({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-D2", "--"});
+        Globals* g = a.start();
+        PV_CHECK(g != nullptr);
+        const std::vector<float> in = pipelineSignal(20000, 440.0, 0.5, 0.0, 0.0);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+        PV_CHECK_EQ(out.size(), 2 * in.size());
+        // Within a bin (46.9 Hz) of the input's frequency, away from the ends.
+        const double f = pipelineFrequency(out, 4000, out.size() - 4000);
+        PV_CHECK(std::fabs(f - 440.0) < 48000.0 / 1024);
+        float peak = 0;
+        for (std::size_t i = 4000; i + 4000 < out.size(); ++i) peak = std::max(peak, std::fabs(out[i]));
+        PV_CHECK(peak > 0.4f && peak < 0.6f);
+        tmx_2_99_122::shutdownInstance(g);
+    });
+}

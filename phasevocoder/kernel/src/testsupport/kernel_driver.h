@@ -1,0 +1,39 @@
+#pragma once
+// The library's driving loop over a started kernel with memory input and output: fill the ring,
+// run part 0 while it has output pending, read. Returns the interleaved output.
+
+#include <cstddef>
+#include <vector>
+
+#include "globals/globals.h"
+
+namespace pvtest {
+
+inline std::vector<float> driveKernel(Globals* g, const std::vector<float>& input, int channels) {
+    const std::size_t frames = input.size() / static_cast<std::size_t>(channels);
+    std::size_t next = 0;
+    std::vector<float> output;
+    std::vector<float> block(static_cast<std::size_t>(channels) * 256);
+    for (int guard = 0; guard < 100000; ++guard) {
+        std::vector<float>& ring = g->inputRing[0];
+        while (g->framesRequested[0] > 0 && next < frames) {
+            for (int c = 0; c < channels; ++c) {
+                ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next * channels + static_cast<std::size_t>(c)];
+                if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
+            }
+            ++next;
+            --g->framesRequested[0];
+            ++g->inputFrames;
+        }
+        if (g->framesRequested[0] > 0) g->inputEnded = true;
+        do {
+            g->parts[0].run(1);
+        } while (g->parts[0].status == 1);
+        for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
+            output.insert(output.end(), block.begin(), block.begin() + n * channels);
+        if (g->parts[0].status == -1) break;
+    }
+    return output;
+}
+
+}  // namespace pvtest
