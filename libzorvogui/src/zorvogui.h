@@ -20,3 +20,4 @@
 #include "widgets/ZguiWidgetsOscSnapshot.h"
 #include "widgets/ZguiWidgetsFrequencyCurve.h"
 #include "widgets/ZguiWidgetsFrequencyResponse.h"
+#include "widgets/ZguiWidgetsHLShelf.h"
