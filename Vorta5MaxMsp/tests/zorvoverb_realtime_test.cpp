@@ -171,6 +171,8 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
                      "/sources/xyz 1 2 0 -1 2 0 1 -2 0 0 " + d + " 1",
                      "/reverb/air/enable " + std::to_string(round % 2), "/reverb/air/cutoff 8000",
                      "/reverb/roomsize 3", "/reverb/room/size 3", "/source/1/radius 1",
+                     "/source/2/mute " + std::to_string(round % 2), "/source/*/mute 0",
+                     "/source/1/spread " + small, "/listener/xyz 0 0 0",
                      "/early/delays" + list8, "/cluster/delays" + list8, "/reverb/delays" + list8});
     return kinds;
 }
