@@ -92,9 +92,11 @@ TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
 TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
     // Two channels locked below 2 kHz ("-icps"): every channel decodes its frame phase only, the
     // channel that completes the step locks and converts all; at dilation 1 each channel comes
-    // back as its input (bound as above).
+    // back as its input (bound as above). In one thread ("-nmt"): with the synthesis in a thread
+    // part of its own, this driving loop may read a block of channel 0 before channel 1 has
+    // written it (the threaded case is SynthesisThreads.LockedChannelsBehindJunctions).
     PV_IN_FRESH_PROCESS({
-        PipelineArgs a({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
+        PipelineArgs a({"-Imem", "-M1024", "-R48000", "-numC", "2", "-nmt", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
         Globals* g = a.start();
         PV_CHECK(g != nullptr);
         const std::vector<float> left = pipelineSignal(12000, 440.0, 0.5, 3125.3, 0.25);
