@@ -592,3 +592,24 @@ TEST(TransientDetection, SteadyStateAllocatesNothing) {
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GE(records - before, 2 * 8);
 }
+
+TEST(TransientDetection, UnsupportedClassificationModeEndsTheRun) {
+    // Modes 0 and 5 classify; any other ends the run at the first frame with peaks.
+    TransientRig r(1, 512, 512, [](Globals& g) {
+        g.analysis1.detectTrans = true;
+        g.analysis1.tdInt = 3;
+    });
+    auto ignore = [](int, AnaFrame&) {};
+    const std::vector<float> silence(4096, 0.0f);
+    r.step({silence}, 128, ignore);  // a silent frame has no peaks
+    EXPECT_THROW(r.step({transToneWithClick(4096, 440.0, -1)}, 128, ignore), tmx_2_99_122::KernelExit);
+    TransientRig zero(1, 512, 512, [](Globals& g) {
+        g.analysis1.detectTrans = true;
+        g.analysis1.tdInt = 0;
+    });
+    int frames = 0;
+    auto count = [&](int, AnaFrame&) { ++frames; };
+    const auto x = transToneWithClick(8192, 440.0, 4000);
+    while (zero.position + zero.W <= 8192) zero.step({x}, 128, count);
+    EXPECT_GT(frames, 40);
+}
