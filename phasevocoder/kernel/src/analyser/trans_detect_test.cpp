@@ -31,6 +31,7 @@ struct TransientRig {
     std::vector<Fft*> ffts;
     int W;
     long position = 0;
+    int validLength = -1;  // samples of input in the next windows; -1: the whole window
 
     TransientRig(int channels, int window, int N, void (*configure)(Globals&)) : W(window) {
         BPF& w = g.breakPoints[BP_WINDOW1];
@@ -66,7 +67,7 @@ struct TransientRig {
         s.mIsZero = zero;
         s.fhead.mInTime = position / kTransTestRate;
         s.fhead.mSegEndTime = (position + (W - 1) / 2.0) / kTransTestRate;
-        s.fhead.mLength = W;
+        s.fhead.mLength = validLength >= 0 ? validLength : W;
     }
     // One hop of every channel; the frames each channel delivers go to sink.
     template <class Sink>
@@ -612,4 +613,27 @@ TEST(TransientDetection, UnsupportedClassificationModeEndsTheRun) {
     const auto x = transToneWithClick(8192, 440.0, 4000);
     while (zero.position + zero.W <= 8192) zero.step({x}, 128, count);
     EXPECT_GT(frames, 40);
+}
+
+TEST(TransientHistory, IncompleteFrameMarksItsColumnAndEndsTheHistory) {
+    TransientRig r(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    Fft& a = *r.ffts[0];
+    auto ignore = [](int, AnaFrame&) {};
+    const auto x = transToneWithClick(16384, 196.0, -1);
+    for (int i = 0; i < 8; ++i) r.step({x}, 256, ignore);
+    ASSERT_GE(a.actPastQueue.back(), 0);
+    const std::size_t columns = a.tdWork.colTimes.size();
+    // A window with half its samples: a marked (complemented) column of zeros.
+    r.validLength = 512;
+    r.step({x}, 256, ignore);
+    const int marked = a.actPastQueue.back();
+    ASSERT_LT(marked, 0);
+    for (int j = 0; j < a.histNumBands; ++j) EXPECT_EQ(a.tdHist[~marked * a.histNumBands + j], 0.0f);
+    // From then on no frame adds a column.
+    r.validLength = -1;
+    const auto entries = std::distance(a.actPastQueue.begin(), a.actPastQueue.end());
+    for (int i = 0; i < 4; ++i) r.step({x}, 256, ignore);
+    EXPECT_EQ(std::distance(a.actPastQueue.begin(), a.actPastQueue.end()), entries);
+    EXPECT_EQ(a.actPastQueue.back(), marked);
+    EXPECT_LE(a.tdWork.colTimes.size(), columns + 1);
 }
