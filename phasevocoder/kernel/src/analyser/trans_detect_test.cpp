@@ -637,3 +637,28 @@ TEST(TransientHistory, IncompleteFrameMarksItsColumnAndEndsTheHistory) {
     EXPECT_EQ(a.actPastQueue.back(), marked);
     EXPECT_LE(a.tdWork.colTimes.size(), columns + 1);
 }
+
+TEST(ChannelSync, SilentChannelBesideAnActiveOne) {
+    // One channel silent throughout, the other with clicks: the coding and the alignment run over
+    // frames without peaks; every frame leaves, the active channel's transients are reported in
+    // both channels.
+    TransientRig r(2, 1024, 1024, [](Globals& g) {
+        g.analysis1.preserveTrans = true;
+        g.params.icpsFrequency = 8000.0;
+    });
+    std::vector<float> x = transToneWithClick(24000, 196.0, 6000);
+    x[15000] += 0.9f;
+    const std::vector<float> silence(x.size(), 0.0f);
+    int frames[2] = {0, 0};
+    int records[2] = {0, 0};
+    auto sink = [&](int c, AnaFrame& f) {
+        ++frames[c];
+        records[c] += f.fhead.mvEnvCoefs.size() == 4 ? 1 : 0;
+    };
+    while (r.position + r.W <= static_cast<long>(x.size())) r.step({x, silence}, 256, sink);
+    r.finish(sink);
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_GT(frames[0], 80);
+    EXPECT_EQ(records[0], 2);
+    EXPECT_EQ(records[1], 2);
+}
