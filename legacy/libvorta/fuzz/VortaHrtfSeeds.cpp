@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     HrtfSdifWriter near = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "NearfieldCompensationFilter"));
     HrtfBiquadFrame(near, 1, 0, 0, 3);
     near.WriteTo(sdif + "compensation.near");
+    HrtfSdifWriter empty = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "Binaural", 2, 0));
+    empty.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0})});
+    empty.WriteTo(sdif + "no-coefficient.hrtf");
+    HrtfSdifHeader(HrtfSdifKeys(0, "FIR")).WriteTo(sdif + "no-point.hrtf");
     std::ofstream(coll + "set-voice-48000.coll", std::ios::binary) << HrtfCollText(710);
     std::ofstream(coll + "short.coll", std::ios::binary) << HrtfCollText(12);
     return 0;

@@ -4,11 +4,11 @@
 // are refused. NearfieldCompensationFilters reads ".near" SDIF files. SphericalHarmonicManager is
 // the spherical-harmonic set record, which reads no file. Loads run on the main thread; a failed
 // load throws zorvodsp::Exception and leaves the set as it was.
-#include <complex>
 #include <string>
 #include <vector>
 
 #include "hrtf/VortaHrtfData.h"
+#include "math/ZorvoDspComplex.h"
 
 namespace legacy {
 namespace Vorta {
@@ -53,7 +53,7 @@ public:
     struct EarTable {
         int numComponents = 0;
         int numBins = 0;
-        std::vector<std::complex<float>> values;
+        std::vector<zorvodsp::Complex<float>> values;
     };
 
     int dataType = kHrtfBinaural;

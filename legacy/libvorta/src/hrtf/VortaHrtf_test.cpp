@@ -20,6 +20,7 @@
 
 #include "VortaKemarHrtfTables.h"
 #include "math/ZorvoDspExceptions.h"
+#include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralPanners.h"
 #include "hrtf/VortaHrtfFixtures_test.h"
 
@@ -309,6 +310,12 @@ TEST_F(OlderHrtfSetTest, DirectPannerLoadsOnlyTwoEarBinauralSets) {
         EXPECT_EQ(panner.GetFilterLength(), 25);
         EXPECT_EQ(panner.GetFilter(0, 1).GetCascade().GetNumCells(), 6);
     }
+    // Nothing to render with: a set of filters of no coefficient, and a set of no point.
+    HrtfSdifWriter empty = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "Binaural", 2, 0));
+    empty.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0})});
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("empty.hrtf", empty)));
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("none.hrtf", HrtfSdifHeader(HrtfSdifKeys(0, "FIR")))));
+    EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
     HrtfSdifWriter fir = HrtfSdifHeader(HrtfSdifKeys(2, "FIR", "Binaural", 2, 3));
     fir.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0}), HrtfM("XFIR", 2, 3, {1, 0, 0, 0, 1, 0})});
     fir.Frame("HRTF", 2, 0.0, {HrtfM("XCAR", 1, 3, {1, 0, 0}), HrtfM("XFIR", 2, 3, {0, 0, 1, 1, 0, 0})});
@@ -327,6 +334,17 @@ TEST_F(OlderHrtfSetTest, DirectPannerLoadsOnlyTwoEarBinauralSets) {
     EXPECT_NEAR(left[0], M_SQRT1_2, 1e-6);
     EXPECT_NEAR(right[1], M_SQRT1_2, 1e-6);
     EXPECT_NEAR(right[0], 0.0f, 1e-6f);
+}
+
+// The continuous panner refuses a one-ear set and keeps its virtual loudspeakers.
+TEST_F(OlderHrtfSetTest, ContinuousPannerKeepsItsRingOnARefusedSet) {
+    legacy::Vorta::BinauralPanningContinuous panner(1, 2);
+    const std::vector<legacy::zorvodsp::Point3> ring = panner.GetVirtualSpeakers();
+    HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1, "BiquadCells", "Binaural", 1));
+    w.Frame("HRTF", 1, 0.0, {HrtfM("XIIR", 1, 5, {1, 0, 0, 0, 0})});
+    EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("one.hrtf", w)));
+    EXPECT_EQ(panner.GetVirtualSpeakers(), ring);
+    EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
 }
 
 TEST_F(OlderHrtfSetTest, CompensationSets) {

@@ -2,6 +2,8 @@
 // blocks: the older HOA panner, its near-field-compensated form (extra cost of the filters),
 // and libspatialaudio's encoder as the anchor (one encoder per source, summed into one B-format
 // buffer). Items processed = sources x frames, so the rates compare per source and sample.
+// Beside them, the direct binaural panner on the same sources (two ears, the built-in set's
+// six-cell cascades and 1 ms-centred delays per ear).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <spatialaudio/BFormat.h>
 
 #include "pan/VortaAmbisonicPanning.h"
+#include "pan/VortaBinauralPanners.h"
 #include "pan/VortaNfcHoaPanning.h"
 
 namespace {
@@ -101,9 +104,15 @@ void BM_SpatialAudioEncoderOrder3(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBenchSources * kBenchFrames);
 }
 
+void BM_LegacyBinauralDirect(benchmark::State& state) {
+    legacy::Vorta::BinauralPanningDirect panner(kBenchSources, 2);
+    RunPanner(state, panner);
+}
+
 BENCHMARK(BM_SpatialAudioEncoderOrder3);
 BENCHMARK(BM_LegacyHoa3DOrder3);
 BENCHMARK(BM_LegacyNfcHoa3DOrder3);
 BENCHMARK(BM_LegacyNfcHoa3DOrder3HighPass);
+BENCHMARK(BM_LegacyBinauralDirect);
 
 }  // namespace

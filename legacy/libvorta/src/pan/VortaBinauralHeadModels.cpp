@@ -216,8 +216,8 @@ void BinauralPanningSphericalHeadModel::UpdateSource(int index, const Point3& r,
     Voice& v = *voices_[static_cast<size_t>(index)];
     float left = 0.0f, right = 0.0f;
     itd_.ComputeDelaysFromSet(r, nullptr, left, right);
-    v.left.delay.SetDelayTime(left, immediate);
-    v.right.delay.SetDelayTime(right, immediate);
+    SetBinauralDelay(v.left.delay, left, immediate);
+    SetBinauralDelay(v.right.delay, right, immediate);
     const double w = static_cast<double>(corner_) * samplePeriod_;
     HeadSetShadow(v.left.filter, HeadFinite(AngleBetween(leftEar_, r)), w, immediate, v.left.coefficients.data());
     HeadSetShadow(v.right.filter, HeadFinite(AngleBetween(rightEar_, r)), w, immediate, v.right.coefficients.data());
@@ -387,7 +387,7 @@ void BinauralPanningSnowmanModel::Ear::Update(const Point3& r, const Point3& ear
         SnowmanShadowPath(r, ear, rt, tc, rh, thetaT, thetaD, phi);
         HeadSetShadow(torsoFilter, thetaD, wt, immediate);
         HeadSetShadow(headFilter, thetaT, wh, immediate);
-        directDelay.SetDelayTime(HeadDiffractionDelay(phi, rt), immediate);
+        SetBinauralDelay(directDelay, HeadDiffractionDelay(phi, rt), immediate);
         return;
     }
     float thetaD = 0.0f, thetaR = 0.0f, extra = 0.0f;
@@ -395,9 +395,9 @@ void BinauralPanningSnowmanModel::Ear::Update(const Point3& r, const Point3& ear
     HeadSetShadow(headFilter, thetaD, wh, immediate);
     const float flat[4] = {1.0f, 0.0f, 1.0f, 0.0f};
     torsoFilter.SetCoefficients(flat, immediate);
-    directDelay.SetDelayTime(HeadDiffractionDelay(thetaD, rh), immediate);
+    SetBinauralDelay(directDelay, HeadDiffractionDelay(thetaD, rh), immediate);
     HeadSetShadow(reflectionFilter, thetaR, wt, immediate);
-    reflectionDelay.SetDelayTime(HeadDiffractionDelay(thetaR, rt) + extra, immediate);
+    SetBinauralDelay(reflectionDelay, HeadDiffractionDelay(thetaR, rt) + extra, immediate);
 }
 
 void BinauralPanningSnowmanModel::Ear::Process(float* out, const float* in, uint32_t n) {

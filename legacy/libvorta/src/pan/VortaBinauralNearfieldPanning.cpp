@@ -102,7 +102,9 @@ void BinauralPanningNearfield::SetRampTime(float milliseconds) {
 bool BinauralPanningNearfield::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
     const HrtfHeader& header = set->GetHeader();
-    if (header.dataType != kHrtfBinaural || header.channels != 2) return false;
+    // A set without points or filters has nothing to render with.
+    if (header.dataType != kHrtfBinaural || header.channels != 2 || set->GetPoints().empty() || header.coefficients < 1)
+        return false;
     int mode = 0;
     if (header.filterType == kHrtfBiquadCells)
         mode = HrtfFiltering::kDelayAndBiquads;
@@ -198,8 +200,8 @@ void BinauralPanningNearfield::UpdateSource(int index, const Point3& relative, b
     Voice& v = *voices_[i];
     if (hrtfMode_ == HrtfFiltering::kDelayAndBiquads) {
         itd_.ComputeDelaysFromSet(relative, set_.get(), leftDelays_[i], rightDelays_[i]);
-        v.leftHrtf.GetDelay().SetDelayTime(leftDelays_[i], false);
-        v.rightHrtf.GetDelay().SetDelayTime(rightDelays_[i], false);
+        SetBinauralDelay(v.leftHrtf.GetDelay(), leftDelays_[i], false);
+        SetBinauralDelay(v.rightHrtf.GetDelay(), rightDelays_[i], false);
     }
     if (!leftPoints_[i].coefficients.empty()) v.leftHrtf.SetCoefficients(leftPoints_[i].GetLeftCoefficients(), false);
     if (!rightPoints_[i].coefficients.empty())

@@ -136,7 +136,9 @@ void BinauralPanningDirect::ResetVoices() {
 bool BinauralPanningDirect::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
     const HrtfHeader& header = set->GetHeader();
-    if (header.dataType != kHrtfBinaural || header.channels != 2) return false;
+    // A set without points or filters has nothing to render with.
+    if (header.dataType != kHrtfBinaural || header.channels != 2 || set->GetPoints().empty() || header.coefficients < 1)
+        return false;
     int mode = 0;
     if (header.filterType == kHrtfBiquadCells)
         mode = HrtfFiltering::kDelayAndBiquads;
@@ -195,8 +197,8 @@ void BinauralPanningDirect::UpdateSource(int index, const Point3& relative, bool
     v.pointIndex = point->index;
     float left = 0.0f, right = 0.0f;
     itd_.ComputeDelays(relative, *point, left, right);
-    if (v.left.GetMode() == HrtfFiltering::kDelayAndBiquads) v.left.GetDelay().SetDelayTime(left, immediate);
-    if (v.right.GetMode() == HrtfFiltering::kDelayAndBiquads) v.right.GetDelay().SetDelayTime(right, immediate);
+    if (v.left.GetMode() == HrtfFiltering::kDelayAndBiquads) SetBinauralDelay(v.left.GetDelay(), left, immediate);
+    if (v.right.GetMode() == HrtfFiltering::kDelayAndBiquads) SetBinauralDelay(v.right.GetDelay(), right, immediate);
     v.left.SetCoefficients(point->GetLeftCoefficients(), immediate);
     v.right.SetCoefficients(point->GetRightCoefficients(), immediate);
 }
@@ -291,8 +293,8 @@ void BinauralPanningITD::UpdateSource(int index, const Point3& r, bool immediate
     // A position that is not finite has no side: no difference between the ears.
     if (!std::isfinite(h)) h = 0.0;
     Voice& v = *voices_[static_cast<size_t>(index)];
-    v.leftDelay.SetDelayTime(static_cast<float>(1.0 - h), immediate);
-    v.rightDelay.SetDelayTime(static_cast<float>(1.0 + h), immediate);
+    SetBinauralDelay(v.leftDelay, static_cast<float>(1.0 - h), immediate);
+    SetBinauralDelay(v.rightDelay, static_cast<float>(1.0 + h), immediate);
     v.leftGain.SetValue(static_cast<float>(M_SQRT1_2 + h), immediate);
     v.rightGain.SetValue(static_cast<float>(M_SQRT1_2 - h), immediate);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "delays/ZorvoDspDelay.h"
 #include "geometry/ZorvoDspPoint3.h"
 #include "pan/VortaPan.h"
 
@@ -18,6 +19,14 @@ class HrtfData;
 
 // Speed of sound 343.2 m/s as milliseconds per metre.
 inline constexpr double kBinauralMsPerMetre = 2.9137528;
+
+// Sets a panner's delay within the line it was built with (5 ms for the HRTF filters, 200 ms for
+// the head models): a longer delay from a set's data or an extreme radius would otherwise grow
+// the line on the calling thread, up to millions of samples per ear.
+inline void SetBinauralDelay(zorvodsp::Delay& line, float milliseconds, bool immediate) {
+    const float bounded = milliseconds > line.GetMaxDelay() ? line.GetMaxDelay() : milliseconds;
+    line.SetDelayTime(bounded, immediate);
+}
 
 // Models: 0 basic (straight paths to the ears), 1 Woodworth on the azimuth, 2 the delay stored
 // with the HRTF point, 3 Woodworth on the lateral angle, 4 Woodworth times cos(elevation),

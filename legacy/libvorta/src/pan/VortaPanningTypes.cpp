@@ -9,9 +9,11 @@
 #include "math/ZorvoDspVectorImplementation.h"
 #include "pan/VortaAmbisonicPanning.h"
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralHeadModels.h"
 #include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaNfcHoaPanning.h"
@@ -190,8 +192,9 @@ Pan* BuildBinauralPanner(int numSources, int numSpeakers, int subtype) {
     case kSubtypeNearfield:
         return new BinauralPanningNearfield(numSources, numSpeakers);
     case kSubtypeSphericalHarmonics:
+        return new BinauralPanningSphericalHarmonics(numSources, numSpeakers);
     case kSubtypeContinuous:
-        return nullptr;
+        return new BinauralPanningContinuous(numSources, numSpeakers);
     default:
         return new BinauralPanningDirect(numSources, numSpeakers);
     }

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "pan/VortaAmplitudePanners.h"
+#include "pan/VortaBinauralContinuousPanning.h"
+#include "pan/VortaBinauralHeadModels.h"
+#include "pan/VortaBinauralNearfieldPanning.h"
 #include "pan/VortaBinauralPanners.h"
+#include "pan/VortaBinauralSphericalHarmonicsPanning.h"
 #include "pan/VortaDbapPanning.h"
 #include "pan/VortaKnnPanning.h"
 #include "pan/VortaPanningTypes.h"
@@ -84,6 +88,11 @@ TEST(LegacyPanningFactory, CreateRulesFallbacksAndStamps) {
         {1, 2, kPanBinaural, 42, IsA<BinauralPanningDirect>, 0, 42},
         {1, 2, kPanBinaural, kSubtypeEarly, IsA<BinauralPanningITD>, 0, 1},
         {2, 2, kPanBinaural, kSubtypeDiffuse, IsA<BinauralPanningIACC>, 0, 2},
+        {1, 2, kPanBinaural, kSubtypeNearfield, IsA<BinauralPanningNearfield>, 0, 3},
+        {1, 2, kPanBinaural, kSubtypeSphericalHarmonics, IsA<BinauralPanningSphericalHarmonics>, 0, 4},
+        {1, 2, kPanBinaural, kSubtypeSphericalHeadModel, IsA<BinauralPanningSphericalHeadModel>, 0, 5},
+        {1, 2, kPanBinaural, kSubtypeSnowmanModel, IsA<BinauralPanningSnowmanModel>, 0, 6},
+        {1, 2, kPanBinaural, kSubtypeContinuous, IsA<BinauralPanningContinuous>, 0, 7},
         {1, 3, kPanBinaural, 0, IsA<NullPanning>, 22, 0},
         {1, 1, kPanBinaural, kSubtypeEarly, IsA<NullPanning>, 22, 0},
     };

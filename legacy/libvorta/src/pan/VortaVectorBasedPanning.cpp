@@ -97,6 +97,12 @@ int VectorBased2DPanning::FindPair(float x, float y) const {
     return n - 1;
 }
 
+void VectorBased2DPanning::GetPairSpeakers(int k, int& first, int& second) const {
+    const int n = GetNumSpeakers();
+    first = speakers_[static_cast<size_t>(k)].index;
+    second = speakers_[static_cast<size_t>((k + 1) % n)].index;
+}
+
 void VectorBased2DPanning::addPairGains(const Point3& position, float* gains) {
     const int n = GetNumSpeakers();
     const int k = FindPair(position.x, position.y);

@@ -30,6 +30,9 @@ public:
     void Convert(const zorvodsp::Point3& position, float* gains, int sourceIndex) override;
     virtual void NormalizeGains(float* gains) = 0;
     int FindPair(float x, float y) const;
+    // The speaker indices (as given) of pair k: the speaker at the pair's lower azimuth, then the
+    // next one in azimuth order (the last pair wraps to the first speaker).
+    void GetPairSpeakers(int k, int& first, int& second) const;
 
 protected:
     // Gains of a source in a pair whose two vectors are collinear with the origin: none here.
