@@ -138,3 +138,28 @@ TEST(FftEnvelope, KeptEnvelopeWithoutTranspositionGivesTheInputBack) {
         }
     });
 }
+
+// Silent frames take the silent envelope and the neutral source: a voice with a silent stretch
+// in its middle, transposed with the envelope kept, stays finite, and the stretch's middle (more
+// than a window plus the resampler's reach away from the voice) stays silent.
+TEST(FftEnvelope, SilentStretchStaysSilentAndFinite) {
+    PV_IN_FRESH_PROCESS({
+        std::vector<float> in = envTestVoice(24000);
+        for (std::size_t i = 8000; i < 16000; ++i) in[i] = 0.0f;
+        for (const char* estimator : {"30", "+120"}) {
+            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "700", "--"});
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK(out.size() > 16000);
+            float loud = 0;
+            for (float v : out) {
+                PV_CHECK(std::isfinite(v));
+                loud = std::max(loud, std::fabs(v));
+            }
+            PV_CHECK(loud > 0.05f && loud < 2.0f);
+            // The transposition keeps the duration: the stretch is at 8000 .. 16000 in the output too.
+            for (std::size_t i = 9500; i < 14500; ++i) PV_CHECK(std::fabs(out[i]) < 1e-6f);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
