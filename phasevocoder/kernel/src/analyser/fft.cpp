@@ -586,7 +586,6 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     return ISACTIV;
 }
 
-
 void Fft::adjustMinPos(AnaFrame* frame) {
     const auto& b = frame->mRegionBounds;
     const auto& pk = frame->mPeakBins;
