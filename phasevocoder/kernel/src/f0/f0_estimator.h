@@ -323,6 +323,10 @@ void f0usage(FILE* out);
 // Why the front end cannot size the estimator with these parameters (null when it can): every
 // size and limit must be finite and positive, and the histogram must stay below 2^26 cells.
 const char* f0_front_end_check(const F0Config& c);
+// The front end's spectrum loop: spectra debut to fin from fichier_fft (spectrum i at time
+// (i - 1) × intervalle_fft / freq_ech), one result line each. Returns 0, or -1 for a spectrum
+// holding a non-finite value (reported on the diagnostics stream); estimator failures throw.
+int f0_spectrum_loop(F0Config& c);
 const char* version_f0subroutine();
 const char* version_f0heuris();
 const char* version_f0histo();

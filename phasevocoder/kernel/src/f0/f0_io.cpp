@@ -470,6 +470,36 @@ const char* f0_front_end_check(const F0Config& c) {
     return nullptr;
 }
 
+int f0_spectrum_loop(F0Config& c) {
+    struct_fft* spectrum = nullptr;
+    c.allocation_memoire_fft(&spectrum);
+    if (!spectrum) return -1;
+    ResultRow R[kF0ScoreRows], P[kF0ScoreRows];
+    F0Config::init_resultats(R);
+    F0Config::init_resultats(P);
+    int status = 0;
+    try {
+        const F0Params& p = c.param;
+        if (p.debut > 1) c.sauter_n_spectres(p.debut - 1);
+        for (long long i = p.debut; i <= p.fin && c.lire_un_spectre(spectrum); ++i) {
+            for (int k = 0; k < p.nb_pts_fft; ++k)
+                if (!std::isfinite(spectrum[k].ampl)) {
+                    std::fprintf(c.diagnostics, "erreur: valeur non finie dans le spectre %lld\n", i);
+                    std::free(spectrum);
+                    return -1;
+                }
+            const double time = static_cast<double>(i - 1) * p.intervalle_fft / p.freq_ech;
+            c.f0_sur_un_spectre(time, spectrum, R, P);
+            c.ecrire_resultats(static_cast<float>(time), R, P);
+        }
+    } catch (...) {
+        std::free(spectrum);
+        throw;
+    }
+    std::free(spectrum);
+    return status;
+}
+
 const char* version_f0io() { return "f0io 2.99.122"; }
 
 }  // namespace ZorvoF0
