@@ -42,16 +42,20 @@ struct F0AnaRecord {
     float v[4];
 };
 
-// Runs an "-Af0" network over a mono signal; returns its f0 records.
-std::vector<F0AnaRecord> f0AnaRun(const std::vector<float>& x, int rate, const std::string& options) {
+// Runs an "-Af0" network over a mono signal; returns its f0 records (started false when the
+// network could not be built).
+std::vector<F0AnaRecord> f0AnaRun(const std::vector<float>& x, int rate, const std::string& options,
+                                  bool* started = nullptr) {
     std::vector<std::string> words = {"tmx", "-Af0", options, "-Imem", "-nmt", "-numC", "1", "-M1024", "-N1024",
                                       "-R" + std::to_string(rate), "--"};
     if (options.empty()) words.erase(words.begin() + 2);
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-    PV_CHECK(g != nullptr);
+    if (started) *started = g != nullptr;
     std::vector<F0AnaRecord> records;
+    if (!g && started) return records;
+    PV_CHECK(g != nullptr);
     std::size_t next = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         std::vector<float>& ring = g->inputRing[0];
@@ -211,5 +215,28 @@ TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
         const auto smooth = f0AnaRun(tone, rate, "smooth5");
         PV_CHECK_EQ(smooth.size() + 2, plain.size());
         for (std::size_t i = 0; i < smooth.size(); ++i) PV_CHECK(smooth[i].time == plain[i].time);
+        // Two candidates per frame: two records per frame.
+        const auto two = f0AnaRun(tone, rate, "n2");
+        PV_CHECK_EQ(two.size(), 2 * plain.size());
+        // A confidence threshold above the noise's confidence clears its f0, keeping the rest.
+        const auto filtered = f0AnaRun(noise, rate, "C,Cfil0.5");
+        PV_CHECK_EQ(filtered.size(), rn.size());
+        for (const auto& rec : filtered)
+            if (rec.v[3] < 0.5f) PV_CHECK(rec.v[0] == 0.0f);
+        // At 8 kHz the band of 5000 Hz is clipped to 4000 Hz; a highest f0 of 5000 Hz fails.
+        const std::vector<float> low = f0AnaTone(220, 8000, 8000);
+        bool started = false;
+        const auto clipped = f0AnaRun(low, 8000, "F5000", &started);
+        PV_CHECK(started);
+        std::vector<float> f0low;
+        for (const auto& rec : clipped) f0low.push_back(rec.v[0]);
+        PV_CHECK(std::fabs(f0AnaMedian(f0low) - 220.0f) < 2.2f);
+        std::string failure;
+        try {
+            f0AnaRun(low, 8000, "fM5000", &started);
+        } catch (const tmx_2_99_122::TMXError& e) {
+            failure = e.what();
+        }
+        PV_CHECK(failure.find("5000.00 Hz must lie below half the sample rate") != std::string::npos);
     });
 }
