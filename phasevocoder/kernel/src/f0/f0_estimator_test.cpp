@@ -213,6 +213,10 @@ TEST(F0EstimatorSpectrum, ZeroSpectrumGivesTheDefaultF0) {
             EXPECT_EQ(R[r][1].f0, 0.0f);
         }
         for (const struct_fft& b : s) EXPECT_EQ(b.ampl, 0.0f);
+        // Negative values (a corrupt spectrum file) give no peak either.
+        for (int k = 5; k < 40; ++k) s[static_cast<std::size_t>(k)].ampl = -6.7e-20f * static_cast<float>(1 + k % 3);
+        e.f0_sur_un_spectre(0, s.data(), R, P);
+        EXPECT_EQ(R[0][0].f0, 123.0f);
     }
 }
 

@@ -26,7 +26,13 @@ void F0Config::f0_sur_un_spectre(double time, struct_fft* spectrum, ResultRow* R
     if (flag.scores_p == 1) init_resultats(P);
     if (pics.empty()) throw std::logic_error("f0_sur_un_spectre: the estimator's arrays are not sized\n");
     const float gain = normaliser_le_spectre(spectrum);
-    const int n = flag.use_peak_salience ? findPics2(spectrum, pics.data()) : trouver_les_pics(spectrum, pics.data());
+    // A spectrum without a positive magnitude from k_min on has no peak (magnitudes are never
+    // negative; a file may hold such values all the same).
+    int n = 0;
+    if (extremum.y > 0)
+        n = flag.use_peak_salience ? findPics2(spectrum, pics.data()) : trouver_les_pics(spectrum, pics.data());
+    else
+        pics[0] = struct_pics{0.0f, 0.0f, 1.0f, 0.0f};
     float energie = 0;
     if (flag.use_histo) {
         energie = somme_ampl_pics(n, pics.data());
@@ -145,7 +151,9 @@ F0Extremum F0Config::lagrange(float fy0, float fy1, float fy2, float fy3) {
         const double x2 = (-c2 - r) / (3.0 * c3);
         x = value(x1) > value(x2) ? x1 : x2;
     }
-    if (x < 0 || x > 3) std::fprintf(diagnostics, "error:lagrange->abscisse en dehors des limites \n");
+    if (!(x >= 0 && x <= 3)) std::fprintf(diagnostics, "error:lagrange->abscisse en dehors des limites \n");
+    // A straight window has no extremum: its middle stands for it.
+    if (!std::isfinite(x)) x = 1.5;
     extremum.x = static_cast<float>(x);
     extremum.y = static_cast<float>(value(x));
     return extremum;
