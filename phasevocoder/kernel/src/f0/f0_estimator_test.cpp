@@ -217,6 +217,11 @@ TEST(F0EstimatorSpectrum, ZeroSpectrumGivesTheDefaultF0) {
         for (int k = 5; k < 40; ++k) s[static_cast<std::size_t>(k)].ampl = -6.7e-20f * static_cast<float>(1 + k % 3);
         e.f0_sur_un_spectre(0, s.data(), R, P);
         EXPECT_EQ(R[0][0].f0, 123.0f);
+        // A maximum so small that the normalisation gain overflows: bins stay finite.
+        for (int k = 0; k < 513; ++k) s[static_cast<std::size_t>(k)].ampl = k == 30 ? 1.4e-41f : (k == 60 ? 7e-42f : 0.0f);
+        e.f0_sur_un_spectre(0, s.data(), R, P);
+        for (const struct_fft& b : s) EXPECT_TRUE(std::isfinite(b.ampl) && b.ampl >= 1.0f);
+        for (int r = 0; r < 3; ++r) EXPECT_TRUE(std::isfinite(R[r][0].f0));
     }
 }
 

@@ -94,7 +94,16 @@ float F0Config::normaliser_le_spectre(struct_fft* spectrum) {
     const F0Extremum m = maximum_du_spectre(spectrum);
     if (!(m.y > 0)) return 1.0f;
     const float gain = param.seuil_normalisation_inv / m.y;
-    seuillage_du_spectre(spectrum, gain);
+    if (std::isfinite(gain)) {
+        seuillage_du_spectre(spectrum, gain);
+        return gain;
+    }
+    // A maximum so small that the gain overflows the float range: scaled in double, so that the
+    // bins stay finite (the gain returned is then infinite and the amplitudes it divides read 0).
+    const double g = static_cast<double>(param.seuil_normalisation_inv) / m.y;
+    const float level = param.seuil_normalisation_inv;
+    for (int k = 0; k < param.nb_pts_fft; ++k)
+        spectrum[k].ampl = std::max(static_cast<float>(std::min(spectrum[k].ampl * g, double(level))), 1.0f);
     return gain;
 }
 
