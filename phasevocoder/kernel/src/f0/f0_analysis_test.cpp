@@ -180,6 +180,25 @@ TEST(F0Analysis, OptionString) {
     tmx_internal::l_quiet = 0;
 }
 
+TEST(F0Analysis, Printout) {
+    ASSERT_TRUE(pvtest::installCapture());
+    tmx_internal::l_quiet = 1;
+    F0AnaModule hist("C,Cwf3");
+    F0AnaModule scan("dip,ps1");
+    F0AnaModule match("E0.3,m0.4");
+    tmx_internal::l_quiet = 0;
+    pvtest::takeCaptured();
+    for (F0AnaModule* d : {&hist, &scan, &match}) d->m->print();
+    tmx_internal::l_quiet = 1;
+    const std::string out = pvtest::takeCaptured();
+    for (const char* key : {"moduletype", "f0min", "usehisto", "confidence", "windowfactor", "dip", "erb_freq_ctrl",
+                            "specma", "envwei", "cgnorm"}) {
+        const std::string text = LookupMessage((std::string("analyse-f0:") + key).c_str());
+        const std::string head = text.substr(0, text.find(':'));
+        EXPECT_NE(out.find(head.substr(0, std::min<std::size_t>(head.size(), 12))), std::string::npos) << key;
+    }
+}
+
 TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
     PV_IN_FRESH_PROCESS({
         tmx_internal::l_quiet = 1;
