@@ -229,6 +229,13 @@ TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
         const auto rs = f0AnaRun(std::vector<float>(8000, 0.0f), rate, "C");
         PV_CHECK(!rs.empty());
         for (const auto& rec : rs) PV_CHECK(rec.v[0] == 0.0f && rec.v[3] == 0.0f);
+        // Clicks: finite records, one per frame, none silenced by a failure.
+        std::vector<float> clicks(16000, 0.0f);
+        for (std::size_t i = 1000; i < clicks.size(); i += 3001) clicks[i] = 0.9f;
+        const auto rc = f0AnaRun(clicks, rate, "C,smooth3");
+        PV_CHECK(!rc.empty());
+        for (const auto& rec : rc)
+            for (float v : rec.v) PV_CHECK(std::isfinite(v));
         // Presmoothing over 5 frames: the same records, two fewer at the end, times of their frames.
         const auto plain = f0AnaRun(tone, rate, "");
         const auto smooth = f0AnaRun(tone, rate, "smooth5");

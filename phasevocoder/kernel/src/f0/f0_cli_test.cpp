@@ -4,7 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,6 +81,21 @@ TEST(F0Command, ResultLinesUsageAndStatuses) {
     EXPECT_DOUBLE_EQ(tl, 0.016);
     EXPECT_NEAR(fl, 220.0, 2.2);
     EXPECT_EQ(l.out.find('\n'), l.out.size() - 1);
+    // The debug flag writes the spectrum, histogram and score files in the working folder and the
+    // result table on the error stream.
+    const std::filesystem::path folder = std::filesystem::path(spectra.c_str()).parent_path() /
+                                         ("f0-debug-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const F0CliResult dbg = f0CliRun("-h >/dev/null 2>&1; cd " + folder.string() + " && " + ZORVO_BINARY_DIR +
+                                         "/bin/f0 -fe16000 -t513 -fM1000 -e1 -d -oi" + spectra.c_str(),
+                                     true);
+    EXPECT_EQ(dbg.status, 0);
+    EXPECT_NE(dbg.out.find("num score 0"), std::string::npos);
+    EXPECT_NE(dbg.out.find("nb points histo = "), std::string::npos);
+    for (const char* file : {"FFT.g", "HISTO.g", "SCOREi.g", "SCOREp.g"})
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+    EXPECT_GT(std::filesystem::file_size(folder / "HISTO.g"), 0u);
+    std::filesystem::remove_all(folder);
     // Usage: status 0; a bad letter, an unopenable file or an over-long name: status 255 (-1).
     const F0CliResult usage = f0CliRun("", true);
     EXPECT_EQ(usage.status, 0);
