@@ -38,9 +38,10 @@ int f0AnaOdd(int v) { return v | 1; }
 
 void analyseurf0::SmoothQueue::push(const struct_resultats_op& r, double time) {
     entries.push_back(Entry{r, time});
-    if (centre < 0) {
+    if (centre < 0 || centre >= static_cast<int>(entries.size()) - 1) {
+        // An empty queue, or one whose centre stood past its end: the new entry is the centre.
         centre = static_cast<int>(entries.size()) - 1;
-        before = 0;
+        before = centre;
         after = 0;
     } else {
         ++after;
@@ -460,7 +461,8 @@ int analyseurf0::run_analysis(DataFrame* in, DataFrame* out) {
             q.push(Op{v[0], v[1], v[2], v[3]}, out->fhead.mInTime);
         }
         if (st != ISEOF && q.after < h) return ISSKIP;
-        if (q.centre < 0) return st;
+        // Every entry has had its record: the end of input passes.
+        if (q.centre < 0 || q.centre >= static_cast<int>(q.entries.size())) return st;
         while (q.before > h) q.dropFront();
         mPostWork.clear();
         const int last = std::min(static_cast<int>(q.entries.size()), q.centre + h + 1);
@@ -487,16 +489,12 @@ int analyseurf0::run_analysis(DataFrame* in, DataFrame* out) {
         out->fhead.mvEnvCoefs.clear();
         emit(result);
         out->fhead.mInTime = c.time;
-        if (q.centre + 1 < static_cast<int>(q.entries.size())) {
-            ++q.centre;
-            ++q.before;
-            --q.after;
-        }
-        if (st == ISEOF) {
-            if (q.after != 0) st = ISACTIV;
-        } else if (st != ISLOOP) {
-            st = ISACTIV;
-        }
+        // The centre moves on, past the last entry too, so that the queue drains completely at
+        // the end of input: the last record goes out, the call after it ends the stream.
+        ++q.centre;
+        ++q.before;
+        if (q.after > 0) --q.after;
+        if (st != ISLOOP) st = ISACTIV;
     } else if ((st == ISZERO || st == ISACTIV || st == ISLOOP) && out->fhead.mvEnvCoefs.size() == 4) {
         if (mConfThresh > out->fhead.mvEnvCoefs[3]) out->fhead.mvEnvCoefs[0] = 0;
     }

@@ -190,7 +190,13 @@ TEST(F0Analysis, Printout) {
     pvtest::takeCaptured();
     for (F0AnaModule* d : {&hist, &scan, &match}) d->m->print();
     tmx_internal::l_quiet = 1;
-    const std::string out = pvtest::takeCaptured();
+    std::string out = pvtest::takeCaptured();
+    // A token that matches no option is named in a warning and the others still apply.
+    tmx_internal::l_quiet = 0;
+    F0AnaModule unknown("fm70,xyz");
+    tmx_internal::l_quiet = 1;
+    pvtest::takeCaptured();
+    EXPECT_EQ(unknown.a->mF0->getF0Min(), 70);
     for (const char* key : {"moduletype", "f0min", "usehisto", "confidence", "windowfactor", "dip", "erb_freq_ctrl",
                             "specma", "envwei", "cgnorm"}) {
         const std::string text = LookupMessage((std::string("analyse-f0:") + key).c_str());
@@ -241,6 +247,15 @@ TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
         const auto smooth = f0AnaRun(tone, rate, "smooth5");
         PV_CHECK_EQ(smooth.size() + 2, plain.size());
         for (std::size_t i = 0; i < smooth.size(); ++i) PV_CHECK(smooth[i].time == plain[i].time);
+        // Post-smoothing after the rating drains at the end: one record per frame, as without it,
+        // each f0 a median of its neighbours' (all near the tone's).
+        const auto rated = f0AnaRun(tone, rate, "C");
+        const auto post = f0AnaRun(tone, rate, "C,Csmooth3");
+        PV_CHECK_EQ(post.size(), rated.size());
+        for (std::size_t i = 0; i < post.size(); ++i) PV_CHECK(post[i].time == rated[i].time);
+        std::vector<float> postF0;
+        for (const auto& rec : post) postF0.push_back(rec.v[0]);
+        PV_CHECK(std::fabs(f0AnaMedian(postF0) - 220.0f) < 2.2f);
         // Two candidates per frame: two records per frame.
         const auto two = f0AnaRun(tone, rate, "n2");
         PV_CHECK_EQ(two.size(), 2 * plain.size());
