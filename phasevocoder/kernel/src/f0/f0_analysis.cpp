@@ -331,6 +331,11 @@ void analyseurf0::fct_connect(Module_Analyseur* m, DataFrame* input) {
         opt.fLow = -1;
         mF0->setFreqParams(opt.fHigh, opt.f0Min, opt.f0Max, -1);
     }
+    // The histogram has fHigh × subdivision / f0Min bands of N / 4 cells: refuse what cannot be
+    // held (a tiny lowest f0 or a subdivision of 0 or less).
+    const double bands = opt.fHigh * mSubDiv / opt.f0Min + 0.5;
+    if (!(mSubDiv > 0) || !(bands < double(1 << 20)) || bands * (fftSize / 4 + 1) > double(1 << 26))
+        MessageDie(LookupMessage("analyse-f0:histotoobig"), opt.f0Min, mSubDiv);
     mF0->setSRateParam(sr);
     mF0->setFFTSizeParam(fftSize, fftSize / 2 + 1);
     mF0->completeInitialisations();

@@ -279,5 +279,15 @@ TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
             failure = e.what();
         }
         PV_CHECK(failure.find("5000.00 Hz must lie below half the sample rate") != std::string::npos);
+        // A histogram too large to hold (a tiny lowest f0, or no subdivision) is refused.
+        for (const char* options : {"fm0.000001", "sub0"}) {
+            failure.clear();
+            try {
+                f0AnaRun(low, 8000, options, &started);
+            } catch (const tmx_2_99_122::TMXError& e) {
+                failure = e.what();
+            }
+            PV_CHECK(failure.find("histogram") != std::string::npos);
+        }
     });
 }

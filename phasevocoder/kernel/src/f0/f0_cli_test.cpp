@@ -105,5 +105,7 @@ TEST(F0Command, ResultLinesUsageAndStatuses) {
     EXPECT_EQ(bad.out, "erreur: mauvais argument -q\n");
     EXPECT_EQ(f0CliRun("-t513 -oi/nonexistent/spectra.raw", false).status, 255);
     EXPECT_EQ(f0CliRun("-t513 -oi" + std::string(700, 'x'), false).status, 255);
-    EXPECT_EQ(f0CliRun("-t513 -fm0 -oi" + std::string(spectra.c_str()), false).status, 255);
+    // Parameters that cannot size the estimator.
+    for (const char* args : {"-t513 -fm0", "-t513 -fe1e-32", "-t513 -F1e30", "-t2", "-t513 -l2", "-t513 -j0"})
+        EXPECT_EQ(f0CliRun(std::string(args) + " -oi" + spectra.c_str(), false).status, 255) << args;
 }

@@ -464,6 +464,10 @@ const char* f0_front_end_check(const F0Config& c) {
     if (!(p.subdivision > 0 && std::isfinite(p.subdivision))) return "erreur: subdivision invalide\n";
     if (!(p.delta_f0 > 0 && p.delta_f0 < 1)) return "erreur: delta f0 invalide\n";
     const double fmax = p.freq_maximum == 0 ? 0.5 * p.freq_ech : p.freq_maximum;
+    // The bins of the analysed band must be countable.
+    const double binWidth = p.freq_ech / static_cast<double>((2 * p.nb_pts_fft) & ~3);
+    if (!(fmax / binWidth < double(1 << 30) && p.f0_minimum * 0.25 / binWidth < double(1 << 30)))
+        return "erreur: bande analysee trop large pour la frequence d'echantillonnage\n";
     const double bands = fmax * p.subdivision / p.f0_minimum + 0.5;
     if (!(bands < double(1 << 20)) || bands * (p.nb_pts_fft / 2 + 1) > double(1 << 26))
         return "erreur: histogramme trop grand\n";
