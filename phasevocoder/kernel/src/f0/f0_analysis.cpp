@@ -285,13 +285,17 @@ void analyseurf0::init(ParametresAnalyseur* p) {
             if (mConfRater && !mF0->getUseHistoFlag()) ComplexWarning(LookupMessage("analyse-f0:confdisabled"), mNumF0);
         }
         // 9. Smoothing storage.
+        // (Reserved up to 2^16 entries: a longer smoothing grows its queue as frames come.)
+        auto reserved = [](int n) { return std::min<std::size_t>(std::size_t(1) << 16, static_cast<std::size_t>(n)); };
         if (mSmoothLen >= 2) {
-            mPreQueue.entries.reserve(static_cast<std::size_t>(2 * mSmoothLen));
-            mPreWork.reserve(static_cast<std::size_t>(mSmoothLen + 1));
+            mPreQueue.entries.reserve(2 * reserved(mSmoothLen));
+            mPreWork.reserve(reserved(mSmoothLen) + 1);
+            mWeights.reserve(reserved(mSmoothLen) + 1);
         }
         if (mConfSmoothLen >= 2) {
-            mPostQueue.entries.reserve(static_cast<std::size_t>(2 * mConfSmoothLen));
-            mPostWork.reserve(static_cast<std::size_t>(mConfSmoothLen + 1));
+            mPostQueue.entries.reserve(2 * reserved(mConfSmoothLen));
+            mPostWork.reserve(reserved(mConfSmoothLen) + 1);
+            mWeights.reserve(reserved(mConfSmoothLen) + 1);
         }
     } catch (...) {
         delete kept;

@@ -165,6 +165,10 @@ TEST(F0Analysis, OptionString) {
     EXPECT_EQ(F0AnaModule("n0").a->mNumF0, 1);
     EXPECT_EQ(F0AnaModule("n-2").a->mNumF0, 1);
     EXPECT_EQ(F0AnaModule("n2,smooth5").a->mSmoothLen, 1);
+    // Extreme lengths: a smoothing longer than any input stays valid, a negative one is off.
+    EXPECT_EQ(F0AnaModule("smooth2000000000").a->mSmoothLen, 2000000001);
+    EXPECT_EQ(F0AnaModule("smooth-6").a->mSmoothLen, -5);
+    EXPECT_EQ(F0AnaModule("Csmooth99999999").a->mConfSmoothLen, 99999999);
     // The rater's checks and window bank (ln 20 / ln 1.2 = 16.4).
     EXPECT_EQ(F0AnaModule("C").a->mConfRater->mWindows.size(), 16u);
     EXPECT_THROW(F0AnaModule("Cws1"), tmx_2_99_122::KernelExit);
