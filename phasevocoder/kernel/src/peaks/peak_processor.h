@@ -18,6 +18,9 @@
 
 class Globals;
 class ParametresAnalyseur;
+class DataFrameAna;
+template <class T>
+class PeakSLInfo2;
 
 // An index range of a harmonic's lobe: bins first..last, and a flag the operations set.
 struct PeakBinRange {
@@ -43,6 +46,22 @@ public:
     void setSize(int fftSize, double sampleRate);
     // Start of a new stream: clears the transient state.
     void reset();
+
+    // Sinusoidal parameters of every peak of an analysis frame (peaks/sinusoid_params.cpp): per
+    // peak frequency (cycles per sample), linear amplitude, phase and slope into mvPeakPar1..4,
+    // and the split of the complex spectrum (mvOriCplx) into the synthesised peaks (mvOriCplx_Sin)
+    // and the residual (mvCplxAux). Peaks classed as noise, peaks at a phase restart and peaks
+    // whose maximum bin is set in mask (empty: none) are not estimated. estimator: the one of the
+    // frame's track and window.
+    void extractSinusoidalParameters(DataFrameAna& frame, const PeakSLInfo2<float>& estimator,
+                                     const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& mask);
+    // Keeps the frequency (cycles per sample) of peak i inside its region: an estimate more than
+    // half a bin outside moves to the nearest phase-locking bin of the region, else to the
+    // parabolic maximum of the magnitudes (and the peak is then not synthesised); the slope
+    // becomes 0 and the phase is read from the phase spectrum at the new frequency. Returns
+    // whether the peak is to be synthesised (estimated and kept).
+    bool fixSinParFreq(const DataFrameAna& frame, bool estimated, int i, double& freq, double& phase,
+                       double& slope) const;
 
     Globals* mGlobals;
     int mFftSize = 0;
