@@ -18,3 +18,6 @@
 #include "common/ZguiMaxMspOscHelpAndStatus.h"
 #include "common/ZguiMaxMspWindowManager.h"
 #include "widgets/ZguiWidgetsOscSnapshot.h"
+#include "widgets/ZguiWidgetsFrequencyCurve.h"
+#include "widgets/ZguiWidgetsFrequencyResponse.h"
+#include "widgets/ZguiWidgetsHLShelf.h"

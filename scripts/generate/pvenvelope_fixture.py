@@ -19,7 +19,11 @@ Writes into phasevocoder/kernel/testdata/:
   envelope_transform.txt a pulse train through two formant resonators, its windowed log amplitude
                        spectrum, its classic true envelope and the log correction that keeps the
                        formants in place under a transposition by 1.5 (np.interp of the envelope
-                       at 1.5 times each bin frequency, held at the last bin, minus the envelope).
+                       at 1.5 times each bin frequency, held at the last bin, minus the envelope);
+                       and the all-pole model of order 20 of that envelope's power spectrum
+                       exp(2·env) (and of exp(-2·env)): autocorrelation by numpy's irfft of the
+                       spectrum over its largest value, scipy.linalg.solve_toeplitz, the model gain
+                       sqrt(m·E) and the LSF by numpy.roots of the sum and difference polynomials.
 """
 import os
 
@@ -292,6 +296,28 @@ def write_transform():
         f.write("in " + " ".join(repr(float(t)) for t in logamp) + "\n")
         f.write("env " + " ".join(repr(float(t)) for t in env) + "\n")
         f.write("correction " + " ".join(repr(float(t)) for t in correction) + "\n")
+        for tag, sign in (("lsf", 2.0), ("lsfinv", -2.0)):
+            gain, lsf = envelope_lsf(env.astype(np.float32).astype(np.float64), sign, 20)
+            f.write(f"{tag} {gain!r} " + " ".join(repr(float(t)) for t in lsf) + "\n")
+
+
+def envelope_lsf(env, sign, p):
+    """LSF and gain of the order-p all-pole model of the power spectrum exp(sign·env)."""
+    power = np.exp(sign * env)
+    h = len(power) - 1
+    m = max(np.hypot(power[0], power[h]), np.max(power[1:h]))
+    r = np.fft.irfft(power / m, n=2 * h)
+    a = np.concatenate([[1.0], solve_toeplitz(r[:p], -r[1 : p + 1])])
+    err = r[0] + np.dot(a[1:], r[1 : p + 1])
+    a1 = np.concatenate([a, [0.0]])
+    a2 = a1[::-1]
+    angles = []
+    for poly in (a1 + a2, a1 - a2):
+        for z in np.roots(poly):
+            w = np.angle(z)
+            if 1e-9 < w < np.pi - 1e-9:
+                angles.append(w)
+    return float(np.sqrt(m * abs(err))), sorted(angles)
 
 
 def main():

@@ -1,4 +1,5 @@
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbAddresses.h"
 
 #include "math/ZspArray.h"
 #include "utils/VortaSpeakers.h"
@@ -70,6 +71,8 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     addSubProcessor(roomFilter);
     addSubProcessor(earlyFilter);
     addSubProcessor(clusterFilter);
+    // Looked up here, so that the audio thread only reads them.
+    (void)ZorvoVerbAddress();
 }
 
 ZorvoVerb::~ZorvoVerb() { deletePanners(); }

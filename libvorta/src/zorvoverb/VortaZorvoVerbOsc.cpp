@@ -1,11 +1,13 @@
 // The engine's OSC vocabulary, its documentation and its state.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbAddresses.h"
 
 #include "hrtf/VortaHrtfMetadata.h"
 #include "pan/VortaBinauralPanningNearfield.h"
 
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesFormat.h"
+#include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscIndexMatching.h"
@@ -39,14 +41,87 @@ double LevelToGain(double decibels) { return std::pow(10.0, decibels / 20.0); }
 struct Section
 {
     char const* name;
-    char const* prefix;
+    zsp::OscAddress const& prefix;
     unsigned long minimumComponents;
-    // The section's filter addresses, written out so that no text is built per message.
-    char const* mute;
-    char const* bypass;
-    char const* params;
+    // The section's filter addresses, looked up once.
+    zsp::OscAddress const& mute;
+    zsp::OscAddress const& bypass;
+    zsp::OscAddress const& params;
 };
 } // namespace
+
+ZorvoVerbAddresses const& ZorvoVerbAddress()
+{
+    static auto const lookUp = [](char const* text) -> zsp::OscAddress const& {
+        return zsp::OscAddressMap::GetGlobalSymbols()[text];
+    };
+    static ZorvoVerbAddresses const addresses{
+        lookUp("/aperture"),
+        lookUp("/cluster"),
+        lookUp("/cluster/delays"),
+        lookUp("/cluster/distr"),
+        lookUp("/cluster/filter/bypass"),
+        lookUp("/cluster/filter/mute"),
+        lookUp("/cluster/filter/params"),
+        lookUp("/cluster/max"),
+        lookUp("/cluster/min"),
+        lookUp("/direct"),
+        lookUp("/direct/filter/bypass"),
+        lookUp("/direct/filter/mute"),
+        lookUp("/direct/filter/params"),
+        lookUp("/early"),
+        lookUp("/early/delays"),
+        lookUp("/early/distr"),
+        lookUp("/early/filter/bypass"),
+        lookUp("/early/filter/mute"),
+        lookUp("/early/filter/params"),
+        lookUp("/early/max"),
+        lookUp("/early/min"),
+        lookUp("/early/shape"),
+        lookUp("/early/width"),
+        lookUp("/hrtf"),
+        lookUp("/internals"),
+        lookUp("/listener"),
+        lookUp("/listener/head"),
+        lookUp("/listener/neck"),
+        lookUp("/listener/torso"),
+        lookUp("/load"),
+        lookUp("/nearfield/file"),
+        lookUp("/numinternals"),
+        lookUp("/orientation"),
+        lookUp("/panning/type"),
+        lookUp("/radius"),
+        lookUp("/reverb"),
+        lookUp("/reverb/air"),
+        lookUp("/reverb/air/cutoff"),
+        lookUp("/reverb/air/enable"),
+        lookUp("/reverb/air/freq"),
+        lookUp("/reverb/delays"),
+        lookUp("/reverb/density"),
+        lookUp("/reverb/fh"),
+        lookUp("/reverb/fl"),
+        lookUp("/reverb/gain"),
+        lookUp("/reverb/infinite"),
+        lookUp("/reverb/min"),
+        lookUp("/reverb/room/size"),
+        lookUp("/reverb/roomoffset"),
+        lookUp("/reverb/roomsize"),
+        lookUp("/reverb/tr0"),
+        lookUp("/reverb/trh"),
+        lookUp("/reverb/trl"),
+        lookUp("/reverb/trm"),
+        lookUp("/room"),
+        lookUp("/room/filter/bypass"),
+        lookUp("/room/filter/mute"),
+        lookUp("/room/filter/params"),
+        lookUp("/source"),
+        lookUp("/source/number"),
+        lookUp("/sources"),
+        lookUp("/speaker"),
+        lookUp("/speaker/number"),
+        lookUp("/speakers")};
+    return addresses;
+}
 
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
@@ -68,12 +143,12 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     handled |= speakerNumber;
     if (!speakerNumber)
         handled |= processSpeakerMessage(message);
-    if (message.PatternStartsWith("/listener"))
+    if (message.GetPattern().StartsWith(ZorvoVerbAddress().listener))
     {
         // The head's, neck's and torso's dimensions belong to the binaural panners; the rest of
         // the listener is the engine's.
-        if (message.PatternStartsWith("/listener/head") || message.PatternStartsWith("/listener/neck") ||
-            message.PatternStartsWith("/listener/torso"))
+        if (message.GetPattern().StartsWith(ZorvoVerbAddress().listenerHead) || message.GetPattern().StartsWith(ZorvoVerbAddress().listenerNeck) ||
+            message.GetPattern().StartsWith(ZorvoVerbAddress().listenerTorso))
             offerToPanners(message, flag);
         handled = true;
     }
@@ -88,9 +163,9 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
 // (one value per internal channel). So a state sent back is handled whole.
 bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
 {
-    bool const earlyList = message.PatternMatches("/early/delays");
-    bool const clusterList = message.PatternMatches("/cluster/delays");
-    bool const lateList = message.PatternMatches("/reverb/delays");
+    bool const earlyList = message.PatternMatches(ZorvoVerbAddress().earlyDelays);
+    bool const clusterList = message.PatternMatches(ZorvoVerbAddress().clusterDelays);
+    bool const lateList = message.PatternMatches(ZorvoVerbAddress().reverbDelays);
     if (!(earlyList || clusterList || lateList) || !message.AllArgumentsAreNumbers())
         return false;
     zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), numInternals, "delays");
@@ -122,20 +197,21 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
         zsp::MultiFadedHLShelf* filter;
         zsp::Ramp* gain; // null: the level stays inside the filter
     };
+    ZorvoVerbAddresses const& a = ZorvoVerbAddress();
     Target const targets[] = {
-        {{"direct", "/direct", 3, "/direct/filter/mute", "/direct/filter/bypass", "/direct/filter/params"},
-         &directParameters, &directFilter, &directGain},
-        {{"room", "/room", 3, "/room/filter/mute", "/room/filter/bypass", "/room/filter/params"},
-         &roomParameters, &roomFilter, nullptr},
-        {{"early", "/early", 2, "/early/filter/mute", "/early/filter/bypass", "/early/filter/params"},
-         &earlyParameters, &earlyFilter, &earlyGain},
-        {{"cluster", "/cluster", 2, "/cluster/filter/mute", "/cluster/filter/bypass", "/cluster/filter/params"},
+        {{"direct", a.direct, 3, a.directFilterMute, a.directFilterBypass, a.directFilterParams}, &directParameters,
+         &directFilter, &directGain},
+        {{"room", a.room, 3, a.roomFilterMute, a.roomFilterBypass, a.roomFilterParams}, &roomParameters, &roomFilter,
+         nullptr},
+        {{"early", a.early, 2, a.earlyFilterMute, a.earlyFilterBypass, a.earlyFilterParams}, &earlyParameters,
+         &earlyFilter, &earlyGain},
+        {{"cluster", a.cluster, 2, a.clusterFilterMute, a.clusterFilterBypass, a.clusterFilterParams},
          &clusterParameters, &clusterFilter, &clusterGain},
     };
     bool handled = false;
     for (Target const& target : targets)
     {
-        if (!message.PatternStartsWith(target.section.prefix) ||
+        if (!message.GetPattern().StartsWith(target.section.prefix) ||
             message.GetPattern().GetNumPatterns() < target.section.minimumComponents)
             continue;
         if (message.PatternMatches(target.section.mute) && IsOneBoolean(message))
@@ -173,14 +249,14 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
     if (!IsOneNumber(message))
         return false;
     double const value = FirstNumber(message);
-    if (message.PatternStartsWith("/early") && message.GetPattern().GetNumPatterns() >= 2)
+    if (message.GetPattern().StartsWith(ZorvoVerbAddress().early) && message.GetPattern().GetNumPatterns() >= 2)
     {
         double* field = nullptr;
-        if (message.PatternMatches("/early/min"))
+        if (message.PatternMatches(ZorvoVerbAddress().earlyMin))
             field = &earlyStart;
-        else if (message.PatternMatches("/early/max"))
+        else if (message.PatternMatches(ZorvoVerbAddress().earlyMax))
             field = &earlyEnd;
-        else if (message.PatternMatches("/early/distr"))
+        else if (message.PatternMatches(ZorvoVerbAddress().earlyDistr))
             field = &earlyDistribution;
         if (field != nullptr)
         {
@@ -191,26 +267,26 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
         }
         // Stored so that a state sent back is accepted whole: the width places the early pair
         // from the next source move on, the shape recomputes the early gains now.
-        if (message.PatternMatches("/early/width"))
+        if (message.PatternMatches(ZorvoVerbAddress().earlyWidth))
         {
             earlyWidth = std::clamp(value, 0.0, 360.0);
             return true;
         }
-        if (message.PatternMatches("/early/shape"))
+        if (message.PatternMatches(ZorvoVerbAddress().earlyShape))
         {
             earlyShape = std::clamp(value, 0.0, 1.0);
             updateRecommendedEarlyGains();
             return true;
         }
     }
-    if (message.PatternStartsWith("/cluster") && message.GetPattern().GetNumPatterns() >= 2)
+    if (message.GetPattern().StartsWith(ZorvoVerbAddress().cluster) && message.GetPattern().GetNumPatterns() >= 2)
     {
         double* field = nullptr;
-        if (message.PatternMatches("/cluster/min"))
+        if (message.PatternMatches(ZorvoVerbAddress().clusterMin))
             field = &clusterStart;
-        else if (message.PatternMatches("/cluster/max"))
+        else if (message.PatternMatches(ZorvoVerbAddress().clusterMax))
             field = &clusterEnd;
-        else if (message.PatternMatches("/cluster/distr"))
+        else if (message.PatternMatches(ZorvoVerbAddress().clusterDistr))
             field = &clusterDistribution;
         if (field != nullptr)
         {
@@ -225,19 +301,19 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
 {
-    if (!message.PatternStartsWith("/reverb") || message.GetPattern().GetNumPatterns() < 2)
+    if (!message.GetPattern().StartsWith(ZorvoVerbAddress().reverb) || message.GetPattern().GetNumPatterns() < 2)
         return false;
     zsp::Immediateness const smoothed = zsp::Immediateness::Ramped;
     if (IsOneBoolean(message))
     {
         bool const value = FirstBoolean(message);
-        if (message.PatternMatches("/reverb/air") || message.PatternMatches("/reverb/air/enable"))
+        if (message.PatternMatches(ZorvoVerbAddress().reverbAir) || message.PatternMatches(ZorvoVerbAddress().reverbAirEnable))
         {
             airAbsorption = value;
             late.EnableAirAbsorption(value);
             return true;
         }
-        if (message.PatternMatches("/reverb/infinite"))
+        if (message.PatternMatches(ZorvoVerbAddress().reverbInfinite))
         {
             late.SetInfinite(value);
             late.update(smoothed);
@@ -247,67 +323,67 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
     if (!IsOneNumber(message))
         return false;
     double const value = FirstNumber(message);
-    if (message.PatternMatches("/reverb/gain"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbGain))
     {
         // Bounded as the other section levels, so that no level overflows the output.
         lateGainDb = std::clamp(value, kMinimumLevel, kMaximumLevel);
         lateGain.Start(LevelToGain(lateGainDb), DefaultRampTime);
         return true;
     }
-    if (message.PatternMatches("/reverb/tr0"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbTr0))
     {
         reverberationTime = value;
         late.SetDecayTime(Reverb::Seconds(value), smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/trl"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbTrl))
     {
         relativeDecayLow = value;
         late.SetRelativeDecayLow(value, smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/trm"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbTrm))
     {
         relativeDecayMedium = value;
         late.SetRelativeDecayMedium(value, smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/trh"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbTrh))
     {
         relativeDecayHigh = value;
         late.SetRelativeDecayHigh(value, smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/fl"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbFl))
     {
         lowCrossover = value;
         late.SetCrossoverFrequencyLow(value, smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/fh"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbFh))
     {
         highCrossover = value;
         late.SetCrossoverFrequencyHigh(value, smoothed);
         return true;
     }
-    if (message.PatternMatches("/reverb/air/cutoff") || message.PatternMatches("/reverb/air/freq"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbAirCutoff) || message.PatternMatches(ZorvoVerbAddress().reverbAirFreq))
     {
         late.SetAirRolloffFrequency(std::max(value, 10.0));
         return true;
     }
-    if (message.PatternMatches("/reverb/min"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbMin))
     {
         lateStart = value;
         updateReverbDelays();
         return true;
     }
-    if (message.PatternMatches("/reverb/density"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbDensity))
     {
         modalDensity = value;
         updateReverbDelays();
         return true;
     }
-    if (message.PatternMatches("/reverb/roomoffset"))
+    if (message.PatternMatches(ZorvoVerbAddress().reverbRoomoffset))
     {
         // Bounded so that no delay set is shifted beyond what a line can hold.
         roomOffset = std::clamp(value, -kMaximumRoomOffset, kMaximumRoomOffset);
@@ -316,12 +392,12 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
         updateReverbDelays();
         return true;
     }
-    return message.PatternMatches("/reverb/room/size") || message.PatternMatches("/reverb/roomsize");
+    return message.PatternMatches(ZorvoVerbAddress().reverbRoomSize) || message.PatternMatches(ZorvoVerbAddress().reverbRoomsize);
 }
 
 bool ZorvoVerb::processInternalsMessage(zsp::OscMessage const& message)
 {
-    if (!(message.PatternMatches("/internals") || message.PatternMatches("/numinternals")) || !IsWholeNumber(message))
+    if (!(message.PatternMatches(ZorvoVerbAddress().internals) || message.PatternMatches(ZorvoVerbAddress().numinternals)) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(numInternals))
         throw zsp::Exception("cannot change the number of internal channels", ZSP_HERE);
@@ -331,7 +407,7 @@ bool ZorvoVerb::processInternalsMessage(zsp::OscMessage const& message)
 bool ZorvoVerb::processAllSourcesMessage(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (!message.PatternStartsWith("/sources") || pattern.GetNumPatterns() != 2)
+    if (!message.GetPattern().StartsWith(ZorvoVerbAddress().sources) || pattern.GetNumPatterns() != 2)
         return false;
     zsp::String const& last = pattern.GetLastPattern();
     if (!zsp::Coordinates::IsValidFormatName(last) && last != "number")
@@ -347,7 +423,7 @@ bool ZorvoVerb::processAllSourcesMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processSourceNumberMessage(zsp::OscMessage const& message)
 {
-    if (!message.PatternMatches("/source/number") || !IsWholeNumber(message))
+    if (!message.PatternMatches(ZorvoVerbAddress().sourceNumber) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(GetNumSources()))
         throw zsp::Exception("cannot change the number of sources", ZSP_HERE);
@@ -356,7 +432,7 @@ bool ZorvoVerb::processSourceNumberMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
 {
-    if (!message.PatternStartsWith("/source") || message.GetPattern().GetNumPatterns() < 3)
+    if (!message.GetPattern().StartsWith(ZorvoVerbAddress().source) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     bool handled = false;
     zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
@@ -371,11 +447,11 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
                 handled = true;
             }
         }
-        else if (rest.PatternMatches("/radius") && IsOneNumber(rest))
+        else if (rest.PatternMatches(ZorvoVerbAddress().radius) && IsOneNumber(rest))
             handled = true;
-        else if (rest.PatternMatches("/aperture") && IsOneNumber(rest))
+        else if (rest.PatternMatches(ZorvoVerbAddress().aperture) && IsOneNumber(rest))
             throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
-        else if (rest.PatternMatches("/orientation") && rest.CheckArgumentsFormat("nnnn", true))
+        else if (rest.PatternMatches(ZorvoVerbAddress().orientation) && rest.CheckArgumentsFormat("nnnn", true))
             throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
     });
     if (!handled)
@@ -385,7 +461,7 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processSpeakerNumberMessage(zsp::OscMessage const& message)
 {
-    if (!message.PatternMatches("/speaker/number") || !IsWholeNumber(message))
+    if (!message.PatternMatches(ZorvoVerbAddress().speakerNumber) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(GetNumSpeakers()))
         throw zsp::Exception("cannot change the number of speakers", ZSP_HERE);
@@ -394,7 +470,7 @@ bool ZorvoVerb::processSpeakerNumberMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
 {
-    if (!message.PatternStartsWith("/speaker") && !message.PatternStartsWith("/speakers"))
+    if (!message.GetPattern().StartsWith(ZorvoVerbAddress().speaker) && !message.GetPattern().StartsWith(ZorvoVerbAddress().speakers))
         return false;
     zsp::Point3Array positions = speakerPositions;
     if (!positions.ProcessSpeakerMessage(message))

@@ -1,6 +1,7 @@
 // The engine's panning type: three panners of one type, built off the audio thread while audio
 // runs and swapped in between blocks.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbAddresses.h"
 
 #include "common/ZspExceptions.h"
 #include "files/ZspFile.h"
@@ -19,11 +20,11 @@ namespace Vorta
 namespace
 {
 
-bool isPanningTypeAddress(zsp::OscMessage const& message) { return message.PatternMatches("/panning/type"); }
+bool isPanningTypeAddress(zsp::OscMessage const& message) { return message.PatternMatches(ZorvoVerbAddress().panningType); }
 
 bool isHrtfAddress(zsp::OscMessage const& message)
 {
-    return message.PatternMatches("/hrtf") || message.PatternMatches("/load");
+    return message.PatternMatches(ZorvoVerbAddress().hrtf) || message.PatternMatches(ZorvoVerbAddress().load);
 }
 
 Pan::Type typeOf(zsp::String const& name)
@@ -331,14 +332,14 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
                             requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural);
     if (isHrtfAddress(message) && hrtfPanner)
         return prepareHrtf(message.GetArgument(0).GetValueAsString());
-    if (message.PatternMatches("/nearfield/file") && requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural))
+    if (message.PatternMatches(ZorvoVerbAddress().nearfieldFile) && requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural))
     {
         // An empty name (a state sent back) loads nothing: the message runs at its turn.
         if (message.GetArgument(0).GetValueAsString().IsEmpty())
             return nullptr;
         return prepareHrtf(message.GetArgument(0).GetValueAsString(), true);
     }
-    if (message.PatternMatches("/load"))
+    if (message.PatternMatches(ZorvoVerbAddress().load))
     {
         if (requested != static_cast<std::int32_t>(Pan::Type::Wfs))
             return nullptr;

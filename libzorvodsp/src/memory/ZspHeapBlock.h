@@ -30,7 +30,12 @@ class HeapBlock
 {
 public:
     HeapBlock() noexcept = default;
-    ~HeapBlock() { std::free(m_data); }
+    // Empty blocks (most of them: every OSC argument holds one) skip the call.
+    ~HeapBlock()
+    {
+        if (m_data != nullptr)
+            std::free(m_data);
+    }
     HeapBlock(HeapBlock const&) = delete;
     HeapBlock& operator=(HeapBlock const&) = delete;
     HeapBlock(HeapBlock&& other) noexcept : m_data(std::exchange(other.m_data, nullptr)) {}

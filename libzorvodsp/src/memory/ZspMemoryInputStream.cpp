@@ -21,10 +21,4 @@ long long MemoryInputStream::Read(void* destination, long long maxBytes)
     return static_cast<long long>(count);
 }
 
-bool MemoryInputStream::SetPosition(long long position)
-{
-    m_position = position < 0 ? 0 : std::min(static_cast<unsigned long>(position), m_length);
-    return true;
-}
-
 } // namespace zsp

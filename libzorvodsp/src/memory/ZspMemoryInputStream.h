@@ -4,6 +4,8 @@
 
 #include "memory/ZspInputStream.h"
 
+#include <algorithm>
+
 namespace zsp
 {
 
@@ -17,8 +19,12 @@ public:
     bool IsExhausted() const override { return m_position >= m_length; }
     long long Read(void* destination, long long maxBytes) override;
     long long GetPosition() const override { return static_cast<long long>(m_position); }
-    // Clamped to the data; always true.
-    bool SetPosition(long long position) override;
+    // Clamped to the data; always true. Inline: decoders move the position after every field.
+    bool SetPosition(long long position) override
+    {
+        m_position = position < 0 ? 0 : std::min(static_cast<unsigned long>(position), m_length);
+        return true;
+    }
 
 private:
     unsigned char const* m_data;

@@ -290,6 +290,15 @@ OscAddressPattern::OscAddressPattern(String const& text)
 
 OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}
 
+OscAddressPattern OscAddressPattern::FromText(std::string_view text)
+{
+    // A text parsed before is copied without making a String of it.
+    if (!(text.size() == 1 && text[0] == '/'))
+        if (OscAddressPattern const* parsed = ParsedPatterns::Get().Find(text, HashedString::Hash(text)))
+            return *parsed;
+    return OscAddressPattern(String(text));
+}
+
 OscAddressPattern::OscAddressPattern(OscAddress const& address)
     : m_parts(address.m_parts), m_text(Pooled(address.m_text.GetText().ToStringView()))
 {

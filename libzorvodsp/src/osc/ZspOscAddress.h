@@ -56,6 +56,8 @@ public:
     OscAddressPattern(char const* text);
     // The address's parts and text; no wildcard.
     OscAddressPattern(OscAddress const& address);
+    // The same as the constructor from a String, for a text in someone else's memory.
+    static OscAddressPattern FromText(std::string_view text);
 
     OscAddressPattern(OscAddressPattern const&) = default;
     OscAddressPattern(OscAddressPattern&&) noexcept = default;

@@ -68,6 +68,15 @@ public:
         new (data() + m_size) OscArgument(std::move(argument));
         ++m_size;
     }
+    // Appends the argument that make() returns, built in its place (no temporary to move).
+    template <typename Make>
+    void EmplaceBack(Make&& make)
+    {
+        if (m_size == capacity())
+            Reserve(2 * capacity());
+        new (data() + m_size) OscArgument(make());
+        ++m_size;
+    }
     // Destroys the arguments and keeps the storage.
     void Clear() noexcept
     {
@@ -120,7 +129,8 @@ private:
     void release() noexcept
     {
         Clear();
-        ::operator delete(m_heap);
+        if (m_heap != nullptr)
+            ::operator delete(m_heap);
         m_heap = nullptr;
         m_capacity = 0;
     }

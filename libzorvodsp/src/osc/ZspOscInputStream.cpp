@@ -2,6 +2,8 @@
 
 #include "common/ZspExceptions.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace zsp
@@ -68,39 +70,59 @@ unsigned long OscInputStream::remaining() const noexcept
 
 // ---- numbers ----
 
+// The stream owns no copy: numbers are read straight from the caller's bytes (the checks
+// before each read leave enough of them).
+std::uint32_t OscInputStream::readWord() noexcept
+{
+    unsigned long const position = static_cast<unsigned long>(GetPosition());
+    std::uint32_t word;
+    std::memcpy(&word, m_bytes + position, 4);
+    SetPosition(static_cast<long long>(position + 4));
+    return __builtin_bswap32(word);
+}
+
+std::uint64_t OscInputStream::readDoubleWord() noexcept
+{
+    unsigned long const position = static_cast<unsigned long>(GetPosition());
+    std::uint64_t word;
+    std::memcpy(&word, m_bytes + position, 8);
+    SetPosition(static_cast<long long>(position + 8));
+    return __builtin_bswap64(word);
+}
+
 int OscInputStream::ReadInt32()
 {
     if (remaining() < 4)
         Fail("OSC input stream exhausted while reading int32", ZSP_HERE);
-    return ReadIntBigEndian();
+    return static_cast<int>(readWord());
 }
 
 long long OscInputStream::ReadInt64()
 {
     if (remaining() < 8)
         Fail("OSC input stream exhausted while reading int64", ZSP_HERE);
-    return ReadInt64BigEndian();
+    return static_cast<long long>(readDoubleWord());
 }
 
 float OscInputStream::ReadFloat32()
 {
     if (remaining() < 4)
         Fail("OSC input stream exhausted while reading float", ZSP_HERE);
-    return ReadFloatBigEndian();
+    return std::bit_cast<float>(readWord());
 }
 
 double OscInputStream::ReadFloat64()
 {
     if (remaining() < 8)
         Fail("OSC input stream exhausted while reading double", ZSP_HERE);
-    return ReadDoubleBigEndian();
+    return std::bit_cast<double>(readDoubleWord());
 }
 
 unsigned long long OscInputStream::ReadTimeTag()
 {
     if (remaining() < 8)
         Fail("OSC input stream exhausted while reading time tag", ZSP_HERE);
-    return static_cast<unsigned long long>(ReadInt64BigEndian());
+    return static_cast<unsigned long long>(readDoubleWord());
 }
 
 // ---- strings and blobs ----
@@ -159,11 +181,9 @@ MemoryBlock OscInputStream::ReadBlob()
 
 OscAddressPattern OscInputStream::ReadAddressPattern()
 {
-    // The text goes through one kept buffer per thread: an address seen before is then copied
-    // from the table of parsed patterns without allocating, however long it is.
-    thread_local String text;
-    text.GetStdString().assign(readStringView());
-    return OscAddressPattern(text);
+    // An address seen before is copied from the table of parsed patterns without allocating,
+    // however long it is.
+    return OscAddressPattern::FromText(readStringView());
 }
 
 std::string_view OscInputStream::ReadTypeTagString()
@@ -224,14 +244,58 @@ OscArgument OscInputStream::ReadArgument(char const& tag)
     }
 }
 
+void OscInputStream::readArgumentsInto(OscMessage& message, std::string_view tags)
+{
+    message.ReserveArguments(message.GetNumArguments() + tags.size());
+    for (char const tag : tags)
+    {
+        // Numbers and booleans are built in the message's own storage.
+        switch (tag)
+        {
+        case 'F':
+            message.Add(false);
+            break;
+        case 'T':
+            message.Add(true);
+            break;
+        case 'd':
+            message.Add(static_cast<float>(ReadFloat64()));
+            break;
+        case 'f':
+            message.Add(ReadFloat32());
+            break;
+        case 'h':
+            message.Add(ReadInt64());
+            break;
+        case 'i':
+            message.Add(ReadInt32());
+            break;
+        default:
+            message.AddArgument(ReadArgument(tag));
+            break;
+        }
+    }
+}
+
 OscMessage OscInputStream::ReadMessage()
 {
     OscMessage message(ReadAddressPattern());
-    std::string_view const tags = ReadTypeTagString();
-    message.ReserveArguments(tags.size());
-    for (char const tag : tags)
-        message.AddArgument(ReadArgument(tag));
+    readArgumentsInto(message, ReadTypeTagString());
     return message;
+}
+
+void OscInputStream::readMessageInto(OscMessage& message, unsigned long size)
+{
+    long long const start = GetPosition();
+    // The address a kept message already holds (automation repeats its addresses in the same
+    // places) is neither looked up nor copied.
+    std::string_view const address = readStringView();
+    if (message.GetPattern().ToString().ToStringView() != address)
+        message.SetPattern(OscAddressPattern::FromText(address));
+    message.ClearArguments();
+    readArgumentsInto(message, ReadTypeTagString());
+    if (static_cast<unsigned long>(GetPosition() - start) != size)
+        Fail("OSC input stream format error: wrong element content size encountered while reading message", ZSP_HERE);
 }
 
 OscMessage OscInputStream::readMessageWithCheckedSize(unsigned long size)
@@ -277,7 +341,7 @@ unsigned long OscInputStream::readElementSize()
 {
     if (remaining() < 4)
         Fail("OSC input stream exhausted while reading bundle element size", ZSP_HERE);
-    long const size = ReadIntBigEndian();
+    long const size = static_cast<std::int32_t>(readWord());
     if (size >= 0 && size <= 3)
         Fail("OSC input stream format error: invalid bundle element size", ZSP_HERE);
     // A negative size reads as a huge one and fails for lack of bytes.
@@ -320,26 +384,46 @@ void OscInputStream::readElementInto(OscBundle& bundle, unsigned long index, uns
         }
         if (!isBundle && element.GetMessage() != nullptr)
         {
-            // Read straight into the message: its argument storage is kept and the arguments are
-            // not moved a second time.
-            OscMessage& message = *element.GetMessage();
-            long long const start = GetPosition();
-            message = OscMessage(ReadAddressPattern());
-            std::string_view const tags = ReadTypeTagString();
-            message.ReserveArguments(tags.size());
-            for (char const tag : tags)
-                message.AddArgument(ReadArgument(tag));
-            if (static_cast<unsigned long>(GetPosition() - start) != size)
-                Fail("OSC input stream format error: wrong element content size encountered while reading message",
-                     ZSP_HERE);
+            // Read straight into the message: its argument storage is kept.
+            readMessageInto(*element.GetMessage(), size);
             return;
         }
-        element = isBundle ? OscBundle::Element(readBundleWithCheckedSize(size))
-                           : OscBundle::Element(readMessageWithCheckedSize(size));
-        return;
     }
-    bundle.AddElement(isBundle ? OscBundle::Element(readBundleWithCheckedSize(size))
-                               : OscBundle::Element(readMessageWithCheckedSize(size)));
+    // A new element, filled where it will stay.
+    long long const start = GetPosition();
+    OscBundle::Element fresh = isBundle ? OscBundle::Element(OscBundle()) : OscBundle::Element(OscMessage(ReadAddressPattern()));
+    if (isBundle)
+        readBundleWithCheckedSizeInto(*fresh.GetBundle(), size);
+    else
+    {
+        readArgumentsInto(*fresh.GetMessage(), ReadTypeTagString());
+        if (static_cast<unsigned long>(GetPosition() - start) != size)
+            Fail("OSC input stream format error: wrong element content size encountered while reading message",
+                 ZSP_HERE);
+    }
+    if (index < bundle.Size())
+        bundle[index] = std::move(fresh);
+    else
+        bundle.AddElement(std::move(fresh));
+}
+
+unsigned long OscInputStream::countElements(unsigned long limit) const noexcept
+{
+    unsigned long position = static_cast<unsigned long>(GetPosition());
+    unsigned long consumed = 16;
+    unsigned long count = 0;
+    while (limit > 16 && consumed < limit && position + 4 <= m_size)
+    {
+        std::uint32_t size;
+        std::memcpy(&size, m_bytes + position, 4);
+        size = __builtin_bswap32(size);
+        if (size < 4 || size > m_size - position - 4)
+            break;
+        position += 4 + size;
+        consumed += 4 + size;
+        ++count;
+    }
+    return count;
 }
 
 void OscInputStream::readBundleInto(OscBundle& bundle, unsigned long limit)
@@ -350,6 +434,8 @@ void OscInputStream::readBundleInto(OscBundle& bundle, unsigned long limit)
     if (readStringView() != "#bundle")
         Fail("OSC input stream format error: bundle does not start with string '#bundle'", ZSP_HERE);
     bundle.SetTimeTag(ReadTimeTag());
+    // Room for every element at once (a hint: the elements are checked as they are read).
+    bundle.GetStorage().reserve(countElements(limit));
     unsigned long consumed = 16;
     unsigned long count = 0;
     while (limit > 16 && consumed < limit && !IsExhausted())
@@ -390,12 +476,8 @@ void OscInputStream::ReadPacketInto(OscBundle& destination, unsigned long size)
 
 OscBundle OscBundle::CreateFromData(char const* data, unsigned long size)
 {
-    OscInputStream stream(data, size);
-    Element element = stream.ReadElementWithKnownSize(size);
-    if (OscBundle* bundle = element.GetBundle())
-        return std::move(*bundle);
     OscBundle bundle;
-    bundle.Add(std::move(*element.GetMessage()));
+    OscInputStream(data, size).ReadPacketInto(bundle, size);
     return bundle;
 }
 

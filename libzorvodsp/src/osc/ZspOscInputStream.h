@@ -14,6 +14,7 @@
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscMessage.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace zsp
@@ -68,6 +69,16 @@ public:
 
 private:
     unsigned long remaining() const noexcept;
+    // The next 4 (8) bytes as a big-endian word; the caller checked that they are there.
+    std::uint32_t readWord() noexcept;
+    std::uint64_t readDoubleWord() noexcept;
+    // The arguments of the tags, appended to the message.
+    void readArgumentsInto(OscMessage& message, std::string_view tags);
+    // A message of `size` bytes into a kept message: its pattern kept when the address is the
+    // same text, its argument storage kept.
+    void readMessageInto(OscMessage& message, unsigned long size);
+    // How many elements a bundle's content up to `limit` seems to hold (a reservation hint).
+    unsigned long countElements(unsigned long limit) const noexcept;
     // A string's bytes in the caller's memory (checked and padded as ReadString reads them).
     std::string_view readStringView();
     // A bundle element's size (at least 4), as ReadElement reads it.

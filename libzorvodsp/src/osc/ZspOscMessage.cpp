@@ -109,13 +109,35 @@ void OscMessage::append(OscArgument&& argument) { m_arguments.PushBack(std::move
 void OscMessage::AddArgument(OscArgument&& argument) { append(std::move(argument)); }
 void OscMessage::AddArgument(OscArgument const& argument) { append(OscArgument(argument)); }
 
-void OscMessage::Add(int value) { append(OscArgument::FromInt32(value)); }
-void OscMessage::Add(unsigned int value) { append(OscArgument::FromInt32(static_cast<int>(value))); }
-void OscMessage::Add(long value) { append(OscArgument::FromInt64(value)); }
-void OscMessage::Add(long long value) { append(OscArgument::FromInt64(value)); }
-void OscMessage::Add(float value) { append(OscArgument::FromFloat32(value)); }
-void OscMessage::Add(double value) { append(OscArgument::FromFloat32(static_cast<float>(value))); }
-void OscMessage::Add(bool value) { append(OscArgument::FromBool(value)); }
+// Numbers and booleans are built in the list's storage.
+void OscMessage::Add(int value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromInt32(value); });
+}
+void OscMessage::Add(unsigned int value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromInt32(static_cast<int>(value)); });
+}
+void OscMessage::Add(long value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromInt64(value); });
+}
+void OscMessage::Add(long long value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromInt64(value); });
+}
+void OscMessage::Add(float value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromFloat32(value); });
+}
+void OscMessage::Add(double value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromFloat32(static_cast<float>(value)); });
+}
+void OscMessage::Add(bool value)
+{
+    m_arguments.EmplaceBack([value] { return OscArgument::FromBool(value); });
+}
 void OscMessage::Add(String const& text) { append(OscArgument::FromString(text)); }
 void OscMessage::Add(char const* text) { append(OscArgument::FromString(String(text))); }
 

@@ -35,6 +35,10 @@ public:
     ~OscMessage() = default;
 
     OscAddressPattern const& GetPattern() const noexcept { return m_pattern; }
+    // For a reader that refills a kept message: a new pattern, and no arguments (their storage
+    // kept).
+    void SetPattern(OscAddressPattern&& pattern) noexcept { m_pattern = std::move(pattern); }
+    void ClearArguments() noexcept { m_arguments.Clear(); }
 
     // ---- arguments (each appended at the end) ----
     void Add(int value);

@@ -29,6 +29,7 @@ Vector<T> OscMessage::GetArgumentsAsFloatArray() const
 }
 
 template Vector<float> OscMessage::GetArgumentsAsFloatArray<float>() const;
+template Vector<double> OscMessage::GetArgumentsAsFloatArray<double>() const;
 
 ColorRGBA OscMessage::GetArgumentsAsRGBA() const
 {

@@ -156,6 +156,18 @@ script lines (blank lines and lines starting with # are skipped):
   :assist in N | :assist out N   print the assistance text of an inlet or outlet
   :dblclick          double-click the object's box (calls its dblclick method; help, status
                      and editor windows need an X display)
+  :view locked|unlocked [W H]  give the object's box a patcher view (numbered from 0; the last
+                     one receives :mouse), 1600 x 1600 pixels unless given
+  :closeview N       close view N (the box is told, as when a patcher window closes)
+  :rect X Y W H      set the box's rectangle ("patching_rect")
+  :paint FILE [N]    paint the box in view N (default 0) through its "paint" method and write
+                     the box's rectangle of the view as a PNG file
+  :mouse KIND X Y [MODIFIERS [DX DY]]  a mouse event at box point X Y: KIND down, drag, up,
+                     move, enter, leave, wheel (with the increments DX DY) or doubleclick;
+                     MODIFIERS adds 1 command, 2 shift, 4 control, 8 alt, 16 left button,
+                     32 right button, 64 middle button, 128 pop-up menu
+  :snapshot FILE [NAME]  ask the object to paint its view (or the named part of it) offscreen
+                     into the PNG file FILE (its host-private "snapshot" method)
 
 Messages are delivered on the main thread between audio blocks; perform runs on an audio
 thread. Clocks follow the audio time and, with the main-thread queue, run between blocks.

@@ -293,6 +293,24 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     }
     return true;
   }
+  if (command == ":view" || command == ":closeview" || command == ":rect" || command == ":paint" ||
+      command == ":mouse") {
+    return views_.execute(object_, command, rest, error);
+  }
+  if (command == ":snapshot") {
+    std::string name;
+    std::string file = firstWord(rest, name);
+    if (file.empty()) {
+      error = ":snapshot takes a file and an optional name";
+      return false;
+    }
+    if (object_getmethod(object_, gensym("snapshot")) == nullptr) {
+      error = "the object has no snapshot method";
+      return false;
+    }
+    object_method(object_, gensym("snapshot"), gensym(file.c_str()), gensym(name.c_str()));
+    return true;
+  }
   if (command == ":assist") {
     std::string number;
     std::string which = firstWord(rest, number);
@@ -344,6 +362,7 @@ bool Session::finish(std::string& error, bool failed) {
     if (ok && !failed) reportUnrendered();
     maxsdk::host::serviceMainThread();
     renderer_->stop(object_);
+    views_.clear();
     maxsdk::host::freeObject(object_);
     object_ = nullptr;
   }

@@ -3,6 +3,7 @@
 
 #include "AudioFiles.h"
 #include "Options.h"
+#include "BoxViews.h"
 #include "Renderer.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
   std::unique_ptr<AudioWriter> writer_;
   std::unique_ptr<Renderer> renderer_;
   t_object* object_ = nullptr;
+  BoxViews views_;
   bool ranBlocks_ = false;
   bool finished_ = false;
 };

@@ -13,5 +13,6 @@
 #include "maxsdk/commonsyms.h"
 #include "maxsdk/atomarray.h"
 #include "maxsdk/binbuf.h"
+#include "maxsdk/jbox.h"
 
 #endif

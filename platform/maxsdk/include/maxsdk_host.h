@@ -113,4 +113,17 @@ MAXSDK_API long serviceMainThread();
 // ---- File dialogs: answers consumed in order by the next dialogs (nullopt = cancel).
 MAXSDK_API void pushDialogAnswer(std::optional<std::string> path);
 
+// ---- Patcher views: a canvas (premultiplied 0xAARRGGBB, white) in which boxes are painted.
+MAXSDK_API t_object* newPatcherView(bool locked, int width, int height);
+// Tells the view's clients ("free") and frees it.
+MAXSDK_API void freePatcherView(t_object* view);
+MAXSDK_API bool setPatcherViewLocked(t_object* view, bool locked);
+// Clears the canvas and calls the box's "paint" method; false when the box has none.
+MAXSDK_API bool paintBox(t_object* box, t_object* view);
+// The canvas pixels inside the area, row by row.
+MAXSDK_API bool patcherViewPixels(t_object* view, t_rect area, std::vector<std::uint32_t>& pixels, int& width,
+                                  int& height);
+// How often the box asked to be painted again (jbox_redraw).
+MAXSDK_API long boxRedraws(t_object* box);
+
 } // namespace maxsdk::host

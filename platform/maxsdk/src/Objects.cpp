@@ -333,6 +333,7 @@ t_max_err object_free(void* x) {
   }
   dspForget(object);
   freeSchedulerItemsOf(object);
+  forgetAttachments(object);
   for (maxsdk_outlet* o : inst->outlets) {
     o->magic = 0;
     bury(o);
@@ -442,9 +443,8 @@ t_max_err object_obex_store(void* x, t_symbol* key, t_object* val) {
 }
 
 t_max_err object_notify(void* x, t_symbol* msg, void* data) {
-  (void)data;
   if (!object_isvalid(x) || msg == nullptr) return MAX_ERR_INVALID_PTR;
-  return MAX_ERR_NONE;
+  return maxsdk::notifyClients(x, msg, data);
 }
 
 t_max_err object_obex_lookup(void* x, t_symbol* key, t_object** val) {

@@ -163,6 +163,10 @@ bool isMainThread();
 bool isAudioThread();
 void markMainThread();
 void freeSchedulerItemsOf(t_object* owner);
+// Attachments (Boxes.cpp): a freed object leaves them; clients hear of attribute changes.
+void forgetAttachments(t_object* x);
+void notifyAttributeModified(void* x, t_object* attr);
+t_max_err notifyClients(void* x, t_symbol* msg, void* data);
 
 // ---- Symbols.
 t_symbol* emptySymbol();

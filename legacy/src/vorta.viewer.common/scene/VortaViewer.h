@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "ZorvoMaxJbox.h"
 #include "geometry/ZorvoDspPoint3.h"
 #include "text/ZorvoDspString.h"
 
@@ -27,7 +28,11 @@ inline constexpr long kVortaViewerMaxSources = 250;
 inline constexpr long kVortaViewerMaxSpeakers = 128;
 
 struct vorta_viewer_t {
-    t_object ob;
+    union {
+        t_object ob;
+        t_jbox jboxheader;  // the embedded viewer is a box: its record starts with the box header
+    };
+    zorvomax_jbox embedding;  // the embedded viewer's picture of the plane in its box
     t_object* box;  // receiver of the change notices (bound to "#B" at creation)
     t_symbol* classdescription;
     t_symbol* classdigest;
@@ -107,8 +112,10 @@ void vorta_viewer_reset_sources_colors(vorta_viewer_t* x);
 void vorta_viewer_default_source_names(vorta_viewer_t* x);
 void vorta_viewer_reset_levels(vorta_viewer_t* x);
 zorvodsp::Point3 vorta_viewer_get_source_position(const vorta_viewer_t* x, long index);
-// The box's change notice.
+// The change notice: to the box that held the object, or for the embedded viewer to itself.
 void vorta_viewer_notify(vorta_viewer_t* x);
+// The embedded viewer renders its box again (coalesced); nothing for the window viewer.
+void vorta_viewer_request_box_redraw(vorta_viewer_t* x);
 // Sets the count fields that follow numsources and numspeakers.
 void vorta_viewer_update_counts(vorta_viewer_t* x);
 

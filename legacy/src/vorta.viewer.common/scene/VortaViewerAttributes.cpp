@@ -24,8 +24,10 @@ bool vortaAttrSymbol(long argc, t_atom* argv) { return zorvomax_check_atoms("s",
 #define VORTA_NUMBER_SETTER(field, planeCall)                                                        \
     t_max_err vorta_viewer_set_##field(vorta_viewer_t* x, t_object*, long argc, t_atom* argv) {      \
         if (vortaAttrNumber(argc, argv)) {                                                           \
-            x->field = vorta_viewer_atom_number(&argv[0]);                                           \
+            const float value = vorta_viewer_atom_number(&argv[0]);                                  \
+            x->field = value;                                                                        \
             if (PlaneBase* plane = x->plane) planeCall;                                              \
+            x->field = value; /* the plane's report of its own (clamped) zoom does not replace it */ \
         }                                                                                            \
         vorta_viewer_notify(x);                                                                      \
         return MAX_ERR_NONE;                                                                         \
@@ -280,7 +282,10 @@ t_max_err vorta_viewer_set_sourceslevels(vorta_viewer_t* x, t_object*, long argc
             atom_setfloat(&x->sourceslevels[i], db);
             if (x->plane != nullptr) x->plane->SetSourceLevel(static_cast<int>(i), db);
         }
-    if (x->showsourceslevels == 1 && x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    if (x->showsourceslevels == 1) {
+        if (x->embedded != 0) vorta_viewer_request_box_redraw(x);
+        else if (x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    }
     vorta_viewer_notify(x);
     return MAX_ERR_NONE;
 }
@@ -293,7 +298,10 @@ t_max_err vorta_viewer_set_speakerslevels(vorta_viewer_t* x, t_object*, long arg
             atom_setfloat(&x->speakerslevels[i], db);
             if (x->plane != nullptr) x->plane->SetSpeakerLevel(static_cast<int>(i), db);
         }
-    if (x->showspeakerslevels == 1 && x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    if (x->showspeakerslevels == 1) {
+        if (x->embedded != 0) vorta_viewer_request_box_redraw(x);
+        else if (x->repaintqelem != nullptr) qelem_set(x->repaintqelem);
+    }
     vorta_viewer_notify(x);
     return MAX_ERR_NONE;
 }

@@ -291,6 +291,7 @@ void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* ar
     x->listenerposition[2] = point.z;
     vorta_viewer_set_listener_position(x, point, vortaMessageNotifies(s));
     vorta_viewer_notify(x);
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_rotate(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
@@ -299,22 +300,27 @@ void vorta_viewer_rotate(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) 
         return;
     }
     defer_medium(x, reinterpret_cast<method>(&vortaRotateHandler), nullptr, vortaMessageShortCount(argc), argv);
+    vorta_viewer_request_box_redraw(x);  // queued after the rotation
 }
 
 void vorta_viewer_areas(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     defer_medium(x, reinterpret_cast<method>(&vortaAreasHandler), s, vortaMessageShortCount(argc), argv);
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_anchor(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     defer_medium(x, reinterpret_cast<method>(&vortaAnchorHandler), s, vortaMessageShortCount(argc), argv);
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_adjustzoom(vorta_viewer_t* x) {
     defer_medium(x, reinterpret_cast<method>(&vortaAdjustZoomHandler), nullptr, 0, nullptr);
+    vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_source_message(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     if (!vorta_viewer_source(x, s, argc, argv)) zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+    vorta_viewer_request_box_redraw(x);
 }
 
 bool vorta_viewer_speakers_forward(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
@@ -322,7 +328,9 @@ bool vorta_viewer_speakers_forward(vorta_viewer_t* x, t_symbol* s, long argc, t_
 }
 
 bool vorta_viewer_speaker_forward(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
-    return vorta_viewer_speaker(x, s, argc, argv);
+    const bool result = vorta_viewer_speaker(x, s, argc, argv);
+    vorta_viewer_request_box_redraw(x);
+    return result;
 }
 
 void vorta_viewer_defer_message(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {

@@ -4,6 +4,7 @@
 #include "math/ZorvoDspExceptions.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace legacy {
@@ -111,9 +112,17 @@ zorvodsp::Point3 vorta_viewer_get_source_position(const vorta_viewer_t* x, long 
     return zorvodsp::Point3::Cartesian(p[0], p[1], p[2]);
 }
 
+static_assert(offsetof(vorta_viewer_t, embedding) == offsetof(zorvomax_jbox_object, jbox),
+              "the embedding fields follow the box header");
+
 void vorta_viewer_notify(vorta_viewer_t* x) {
     static t_symbol* const modified = gensym("modified");
-    if (x->box != nullptr) object_notify(x->box, modified, nullptr);
+    t_object* const receiver = x->embedded != 0 ? &x->ob : x->box;
+    if (receiver != nullptr) object_notify(receiver, modified, nullptr);
+}
+
+void vorta_viewer_request_box_redraw(vorta_viewer_t* x) {
+    if (x->embedded != 0) zorvomax_jbox_request_redraw(&x->ob);
 }
 
 void vorta_viewer_update_counts(vorta_viewer_t* x) {

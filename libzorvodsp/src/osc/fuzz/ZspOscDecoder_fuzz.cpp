@@ -4,7 +4,8 @@
 // report, no other exception, no hang. A decoded bundle must encode again, and its encoding must
 // be a fixed point of decoding and encoding. Matching every decoded pattern against a few
 // addresses exercises the wildcard matcher on hostile patterns too. The same packet decoded into
-// storage that held the previous input gives the same bundle or fails with the same text.
+// storage that held the previous input (as whole packets are decoded) gives the bundle of the
+// element decoder, or fails with the same text.
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscAddress.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -64,10 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         reusedError = error.what();
     }
 
+    // The reference: the element decoder, which builds every element anew.
     zsp::OscBundle bundle;
     try
     {
-        bundle = zsp::OscBundle::CreateFromData(reinterpret_cast<char const*>(data), size);
+        zsp::OscBundle::Element element = zsp::OscInputStream(data, size).ReadElementWithKnownSize(size);
+        if (zsp::OscBundle* decoded = element.GetBundle())
+            bundle = std::move(*decoded);
+        else
+            bundle.Add(std::move(*element.GetMessage()));
     }
     catch (zsp::Exception const& error)
     {

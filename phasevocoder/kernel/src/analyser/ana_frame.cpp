@@ -189,3 +189,19 @@ void AnaFrame::extendState(const AnaFrame& other, const Range<int>& band, bool m
         if (mTransMask[k]) m = std::max(m, std::fabs(mAmp[k]));
     transMaxAmp = std::max(transMaxAmp, g * m);
 }
+
+void AnaFrame::resetTransient() {
+    transStartTime = 0;
+    transAttack = transOnset = transHold = transRestart = false;
+    transCode = 0;
+    transEndTime = kNoTime;
+    transRefTime = -kNoTime;
+    mTransMask.resize(transBins.size());
+    mTransMask.fill(false);
+    transRefAmp = transMaxAmp = 0;
+}
+
+void AnaFrame::transMaskFromCandidates() {
+    mTransMask.resize(transBins.size());
+    for (int k = 0; k < transBins.size(); ++k) mTransMask[k] = transBins[k] != 0;
+}

@@ -37,6 +37,11 @@ public:
     // Sizes reassTime (and reassTimeSq with withSq) to half the main buffer, once.
     void initReassT(bool withSq);
 
+    // No transient: flags cleared, no start, end or hold time, the transient mask all false (sized
+    // like the candidates), no strength or amplitude.
+    void resetTransient();
+    // The transient mask becomes the candidates.
+    void transMaskFromCandidates();
     // The transient mask (mTransMask) from mask, or with merge mask or the candidates (transBins);
     // then every peak whose maximum bin is transient becomes transient as a whole.
     void extendTransient(const Vec<zorevi::BoolEl>& mask, bool merge, bool = false);

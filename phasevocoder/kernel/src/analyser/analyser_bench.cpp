@@ -1,6 +1,6 @@
 // Cost per frame of the analysis road of one channel at 48 kHz: the raw FFT module and the STFT
-// analyser with phase locking (coding 0x800, frames through the staged queue), windows of 1024 and
-// 2048 samples with a hop of a quarter window. Anchor in the same run: aubio's onset detector
+// analyser with transient detection and preservation and phase locking (coding 0x800, frames
+// through the staged queue), windows of 1024 and 2048 samples with a hop of a quarter window. Anchor in the same run: aubio's onset detector
 // ("complex", with its own phase vocoder) at the same window and hop. The counter "xRealTime" is
 // seconds of sound analysed per second of processing.
 #include <benchmark/benchmark.h>
@@ -64,15 +64,19 @@ void BM_AnalysisRoad(benchmark::State& state) {
     const std::vector<float> x = benchSignal();
     BenchRoad road(W);
     std::size_t pos = 0;
+    double t = 0;  // samples: the time keeps growing when the signal starts again
     for (auto _ : state) {
         if (pos + static_cast<std::size_t>(W) > x.size()) pos = 0;
         std::copy(x.begin() + static_cast<long>(pos), x.begin() + static_cast<long>(pos) + W, road.src.mBD.data());
         road.src.mIsZero = false;
         road.src.fhead.mHop = road.src.fhead.mDisplacement = hop;
-        road.src.fhead.mInTime = pos / kBenchRate;
+        road.src.fhead.mInTime = t / kBenchRate;
+        road.src.fhead.mSegEndTime = (t + (W - 1) / 2.0) / kBenchRate;
+        road.src.fhead.mLength = W;
         road.raw->run(true);
         benchmark::DoNotOptimize(road.m->run(true));
         pos += static_cast<std::size_t>(hop);
+        t += hop;
     }
     state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()) * hop / kBenchRate,
                                                      benchmark::Counter::kIsRate);

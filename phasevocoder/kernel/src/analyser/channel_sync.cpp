@@ -16,17 +16,6 @@
 
 namespace {
 
-void syncReset(AnaFrame* q) {
-    q->transStartTime = 0;
-    q->transAttack = q->transOnset = q->transHold = q->transRestart = false;
-    q->transCode = 0;
-    q->transEndTime = AnaFrame::kNoTime;
-    q->transRefTime = -AnaFrame::kNoTime;
-    q->mTransMask.resize(q->transBins.size());
-    q->mTransMask.fill(false);
-    q->transRefAmp = q->transMaxAmp = 0;
-}
-
 // The frame waits for the end of a transient whose end is still open.
 void syncPend(AnaFrame* q) {
     q->transEndTime = AnaFrame::kNoTime;
@@ -110,17 +99,16 @@ Fft::Position Fft::afpSyncAllChannels(Position& releasedPos) {
                     if (F->transAttack)
                         MessageDie("syncAllFrames:: the impossible happend current frames should be cleared, report this "
                                    "as a bug with your sndfile and the parameter settings \n");
-                    syncReset(N);
+                    N->resetTransient();
                 } else if (!N->transAttack) {
-                    syncReset(N);
+                    N->resetTransient();
                     syncPend(N);
                 } else {
                     const double h = N->transRefTime;
-                    syncReset(N);
+                    N->resetTransient();
                     N->transStartTime = N->fhead.mSegEndTime;
                     N->transRefTime = h;
-                    N->mTransMask.resize(N->transBins.size());
-                    for (int k = 0; k < N->transBins.size(); ++k) N->mTransMask[k] = N->transBins[k] != 0;
+                    N->transMaskFromCandidates();
                     N->transAttack = true;
                 }
                 F->transOnset = true;
@@ -163,12 +151,12 @@ Fft::Position Fft::afpSyncAllChannels(Position& releasedPos) {
                     F->transOnset = true;
                     F->transHold = false;
                     if (N) {
-                        syncReset(N);
+                        N->resetTransient();
                         syncPend(N);
                     }
                 } else if (N) {
                     if (!F->transAttack) {
-                        syncReset(N);
+                        N->resetTransient();
                         syncPend(N);
                     } else {
                         N->transHold = false;

@@ -92,15 +92,10 @@ void Fft::init(ParametresAnalyseur* p) {
         tdMinRelLevGiven = tdMinRelLev.init_nosc_from_local(rt, t, 0.0f);
         tdMinAmpLevel.text = p->tdMinA;
         tdMinAmpLevelGiven = tdMinAmpLevel.init_nosc_from_local(rt, t, 0.0f);
-        trAmpFac.text = p->tdAmpFac;
         trAmpFacGiven = !p->tdAmpFac.empty();
-        trAmpFac.init_from_local(rt, t, 1.0f);
-        trRelax.text = p->tdRelax;
-        trRelaxGiven = trRelax.init_nosc_from_local(rt, t, 0.0f);
-        trRelaxTo.text = p->tdRelaxTo;
         trRelaxToGiven = !p->tdRelaxTo.empty();
-        trRelaxTo.init_from_local(rt, t, 0.0f);
     }
+    peakProcessor = std::make_unique<PeakProcessor>(g, *p, channel, track());
     transParamFile = p->transParamFile;
     tdFileParam1 = p->tdBeatPosValues[0];
     tdFileParam2 = p->tdBeatPosValues[1];
@@ -326,6 +321,8 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         tdBandLimitLow = std::clamp(static_cast<float>(nearestInt(tdBandLimitLow * N / sampleRate)), 0.0f, half);
         tdBandLimitHigh = high;
         initWindowDependencies();
+        if (!synTrans || classifiesSinusoids() || (vuSinMixActive && vuMixUseResidual))
+            peakProcessor->setSize(N, sampleRate);
 
         icpsBins = icpsFreq > 0 && g->channelCount >= 2 && !g->canal1.oneChannel
                        ? std::min(nearestInt(N * icpsFreq / sampleRate), N / 2) + 1
@@ -370,6 +367,7 @@ void Fft::reset() {
     stageIter[kModEnvInternal] = frameQueue.end();
     if (useQueue) primeQueue();
     zeroAmpMask.fill(false);
+    if (peakProcessor) peakProcessor->reset();
     psyncTransLabel.clear();
     psyncTimes.fill(-kNoTime);
     psyncTimesCount = 16;
@@ -378,6 +376,7 @@ void Fft::reset() {
     transPending = false;
     eofReached = false;
     tdEofSeen = false;
+    tdCurrTime = -kNoTime;
     actPastQueue.recycleAll();
     tdHist.clear();
     tdHist2.clear();
@@ -432,11 +431,12 @@ Fft::Position Fft::afpPhaseSync() {
             deviation[k] = std::fabs(static_cast<float>(f->mFre[k] * nt) - static_cast<float>(k));
         if (nf > 0 && globals()->sse2Support) deviation[nf - 1] = 0.0f;
         const double t = f->fhead.mInTime;
-        const float ampFac = trAmpFac(t, f->fhead.mvRtParams);
+        PeakProcessor& pp = *peakProcessor;
+        const float ampFac = pp.mRestartAmpFac(t, f->fhead.mvRtParams);
         float relax = -1.0f, relaxTo = 0.0f;
-        if (trRelaxGiven) {
-            relax = trRelax(t, f->fhead.mvRtParams);
-            relaxTo = trRelaxTo(t, f->fhead.mvRtParams);
+        if (pp.mRelaxTime.isInitialised()) {
+            relax = pp.mRelaxTime(t, f->fhead.mvRtParams);
+            relaxTo = pp.mRelaxTo(t, f->fhead.mvRtParams);
         }
         const int W = std::max(f->fhead.mWindowLength, 1);
         const float share = static_cast<float>(minWindow) * mtdBWSing / static_cast<float>(W) * psFactor;
@@ -704,7 +704,9 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     } else {
         mp = frameQueue.end();
         sp = afpSyncAllChannels(mp);
-        tp = frameQueue.end();
+        // The frame before the detection position stays queued: the next decision reads it.
+        const Position d = stageIter[kTransDetect];
+        tp = d == frameQueue.begin() || frameQueue.empty() ? d : std::prev(d);
         if (input) return ISSYNC;
     }
     const Position vp = afpFinalizeVUF();
@@ -819,12 +821,11 @@ void Fft::printTransientSettings(int w) {
         ComplexParamMess(LookupMessage("analyse-fft:harmtrcoverlimit"), static_cast<double>(harmTrCoverLimit));
     }
     if (preserveTrans) {
-        if (trAmpFacGiven) valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2");
-        else valueRule(trAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2", true);
-        if (trRelaxGiven) {
-            valueRule(trRelax, "analyse-fft:trrelax", "analyse-fft:trrelax2");
-            if (trRelaxToGiven) valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2");
-            else valueRule(trRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2", true);
+        PeakProcessor& pp = *peakProcessor;
+        valueRule(pp.mRestartAmpFac, "analyse-fft:trampfac", "analyse-fft:trampfac2", !trAmpFacGiven);
+        if (pp.mRelaxTime.isInitialised()) {
+            valueRule(pp.mRelaxTime, "analyse-fft:trrelax", "analyse-fft:trrelax2");
+            valueRule(pp.mRelaxTo, "analyse-fft:trrelaxto", "analyse-fft:trrelaxto2", !trRelaxToGiven);
         }
         if (trClickLen > 0) ComplexParamMess(LookupMessage("analyse-fft:trclicklen"), static_cast<double>(trClickLen));
     }

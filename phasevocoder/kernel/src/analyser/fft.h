@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "analyser/analysis_module.h"
 #include "frames/fft_frame.h"
 #include "params/parameter_handler.h"
+#include "peaks/peak_processor.h"
 #include "tmx/queue.h"
 
 class Globals;
@@ -212,14 +214,13 @@ public:
     bool tdKsc = false;         // "-td_ksc": the attack lasts at least to the look-ahead's centroid
     ParameterHandler<false> tdMinRelLev;    // "-td_minren"
     ParameterHandler<false> tdMinAmpLevel;  // "-td_mina"
-    ParameterHandler<false> trAmpFac;       // "-td_ampfac"
-    ParameterHandler<false> trRelax;        // "-td_relax"
-    ParameterHandler<false> trRelaxTo;      // "-td_relaxto"
     bool tdMinRelLevGiven = false;
     bool tdMinAmpLevelGiven = false;
-    bool trAmpFacGiven = false;
-    bool trRelaxGiven = false;
-    bool trRelaxToGiven = false;
+    bool trAmpFacGiven = false;    // "-td_ampfac" given (the handler is the peak processor's)
+    bool trRelaxToGiven = false;   // "-td_relaxto" given
+    // The sinusoidal peak processor of the analysis; phase locking reads its transient amplitude
+    // factor and relaxation.
+    std::unique_ptr<PeakProcessor> peakProcessor;
     std::string transParamFile;        // "-td_beatpos": times of the beats (s)
     float tdFileParam1 = 1.0f;         // beat subdivision
     float tdFileParam2 = 0.1f;         // depth of the confidence dip at a beat
@@ -235,7 +236,7 @@ public:
     } tdWork;
     std::vector<int> tdSubBands, tdLevelCounts, tdActiveBands;
     zorevi::Container::ZorEVIVectorDC<float> tdPower;  // per bin, scratch of the classification
-    double tdCurrTime = 0;   // s: vtime of the frame in decision
+    double tdCurrTime = -kNoTime;  // s: vtime of the frame in decision
     bool tdEofSeen = false;  // an end frame has been classified
     std::vector<int> icpsScratchA, icpsScratchB, icpsScratchC;
 

@@ -609,7 +609,7 @@ TEST(FftAnalyser, TransientPrintoutUnderTheTestCatalogue) {
             ":harmtrbands general:off",
             ":trampfac2 1.000000 1.000000",
             ":trrelax 0.500000",
-            ":trrelaxto2 0.000000 0.000000",
+            ":trrelaxto2 1.000000 1.000000",
             ":trclicklen 0.002000",
             "detection algorithm",
             ": 5",

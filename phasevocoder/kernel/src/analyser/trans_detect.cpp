@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
+#include "analyser/beat_times.h"
 #include "analyser/fft.h"
 #include "globals/globals.h"
 #include "tmx/exceptions.h"
@@ -46,22 +46,6 @@ double tdMaskedSum2(const MaskA& m1, const MaskB& m2, const AnaFrame* q) {
     for (int k = 0; k < n; ++k)
         if (m1[k] && m2[k]) s += a[k];
     return s;
-}
-
-void tdReset(AnaFrame* q) {
-    q->transStartTime = 0;
-    q->transAttack = q->transOnset = q->transHold = q->transRestart = false;
-    q->transCode = 0;
-    q->transEndTime = AnaFrame::kNoTime;
-    q->transRefTime = -AnaFrame::kNoTime;
-    q->mTransMask.resize(q->transBins.size());
-    q->mTransMask.fill(false);
-    q->transRefAmp = q->transMaxAmp = 0;
-}
-
-void tdMaskFromCandidates(AnaFrame* q) {
-    q->mTransMask.resize(q->transBins.size());
-    for (int k = 0; k < q->transBins.size(); ++k) q->mTransMask[k] = q->transBins[k] != 0;
 }
 
 // Strength over one band: the share of the frame's energy (norm p) that its transient bins carry,
@@ -382,6 +366,9 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         for (int j = 0; j < nb; ++j) {
             const double E = w.pastCount[j], P = w.pastTotal[j];
             const double Xj = w.actCount[j], Yj = w.actTotal[j];
+            // Without onsets ahead the lower bound is 0 and the band cannot be active (the past
+            // bound is positive): its bounds stay 0.
+            if (Xj == 0) continue;
             const double upper = (2 * E + z2 + std::sqrt(std::max(0.0, z4 + 4 * z2 * E * (1 - E / P)))) / (2 * (P + z2));
             const double lower = (2 * Xj + z2 - std::sqrt(std::max(0.0, z4 + 4 * z2 * Xj * (1 - Xj / Yj)))) / (2 * (Yj + z2));
             w.pastUpper[j] = static_cast<float>(upper);
@@ -410,7 +397,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         q->transOnset = q->transRestart = false;
         q->transAttack = true;
         q->transCode = prevSilent ? 1 : 0;
-        tdMaskFromCandidates(q);
+        q->transMaskFromCandidates();
         q->transStartTime = tdVtime(q);
         q->transRefTime = hold;
     };
@@ -444,7 +431,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
         if (te < endLimit) {
             F->transHold = F->transAttack = false;
             F->transOnset = true;
-            if (next && !syncMode) tdReset(next);
+            if (next && !syncMode) next->resetTransient();
         } else if (next) {
             next->transAttack = F->transAttack;
             next->transOnset = F->transOnset;
@@ -459,7 +446,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     };
 
     if (cancelled && !preserveTrans) {
-        if (next) tdReset(next);
+        if (next) next->resetTransient();
         F->transAttack = F->transHold = false;
     } else if (F->transAttack) {
         bool over;
@@ -491,10 +478,10 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             ruleN = either < 0.5 * tdMaskedSum(next->mTransMask, next);
         }
         if (ruleN) {
-            tdReset(next);
+            next->resetTransient();
             next->transStartTime = tdVtime(next);
             next->transRefTime = hold;
-            tdMaskFromCandidates(next);
+            next->transMaskFromCandidates();
             next->transAttack = true;
             F->transHold = false;
             F->transAttack = F->transOnset = true;
@@ -503,7 +490,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             F->transOnset = F->transHold = F->transRestart = false;
             if (F->transEndTime >= kNoTime) {
                 F->transCode = prevSilent ? 1 : 0;
-                tdMaskFromCandidates(F);
+                F->transMaskFromCandidates();
                 F->transStartTime = vt;
                 F->transRefTime = hold;
             }
@@ -518,12 +505,12 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     } else if (F->transHold) {
         if (next) {
             if (syncMode) inherit(false);
-            else tdReset(next);
+            else next->resetTransient();
         }
         F->transHold = F->transAttack = false;
         F->transOnset = true;
     } else if (next) {
-        tdReset(next);
+        next->resetTransient();
     }
 
     // 10: stationary continuation of the previous frame in the transient's bins.
@@ -603,21 +590,16 @@ void Fft::readBeatTimes() {
     if (transParamFile.empty()) return;
     std::ifstream in(transParamFile);
     if (!in) MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        words.imbue(std::locale::classic());
-        double t;
-        while (words >> t) {
-            if (!std::isfinite(t) || (!beatTimes.empty() && t <= beatTimes.back())) {
-                std::string text;
-                CreateMessageString(text, LookupMessage("general:badtimeorder"), transParamFile.c_str());
-                throw tmx_2_99_122::ParameterFileError("<<ParameterHandler>>", text, -1);
-            }
-            beatTimes.push_back(t);
+    switch (parseBeatTimes(in, beatTimes)) {
+        case BeatTimesStatus::kOk: return;
+        case BeatTimesStatus::kNotANumber:
+            beatTimes.clear();
+            MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
+        case BeatTimesStatus::kNotIncreasing: {
+            beatTimes.clear();
+            std::string text;
+            CreateMessageString(text, LookupMessage("general:badtimeorder"), transParamFile.c_str());
+            throw tmx_2_99_122::ParameterFileError("<<ParameterHandler>>", text, -1);
         }
-        if (!words.eof()) MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
     }
 }

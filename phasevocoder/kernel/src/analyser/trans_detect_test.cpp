@@ -12,6 +12,9 @@
 #include "analyser/raw_fft.h"
 #include "globals/globals.h"
 #include "modules/later_modules.h"
+#include "testsupport/alloc_counter.h"
+#include "testsupport/tempfile.h"
+#include "tmx/exceptions.h"
 
 namespace {
 
@@ -143,25 +146,73 @@ std::vector<TransientRecord> transRun(TransientRig& r, const std::vector<std::ve
 
 TEST(TransientDetection, ClickInASteadyToneMarksOneFrameWithinAHop) {
     const int hop = 256;
-    const long click = 24000 + 77;
+    const long click = 16000 + 77;
     const double clickTime = click / kTransTestRate;
-    for (bool preserve : {false, true}) {
-        TransientRig r(1, 1024, 1024, preserve ? [](Globals& g) { g.analysis1.preserveTrans = true; }
-                                               : [](Globals& g) { g.analysis1.detectTrans = true; });
-        const auto records = transRun(r, {transToneWithClick(48000, 196.0, click)}, hop);
-        ASSERT_EQ(records.size(), 1u) << "preserve " << preserve;
+    struct Case {
+        const char* name;
+        void (*configure)(Globals&);
+        bool startNear;  // the onset is estimated (no preservation, or a click length)
+        bool endNear;    // the attack end is the click (a click length moves it half a window on)
+    };
+    const Case cases[] = {
+        {"detection", [](Globals& g) { g.analysis1.detectTrans = true; }, true, true},
+        {"preservation", [](Globals& g) { g.analysis1.preserveTrans = true; }, false, true},
+        {"strength exponent 1.5",
+         [](Globals& g) {
+             g.analysis1.detectTrans = true;
+             g.analysis1.tdEvalExp = 1.5f;
+         },
+         true, true},
+        {"centroid hold",
+         [](Globals& g) {
+             g.analysis1.detectTrans = true;
+             g.analysis1.tdKsc = true;
+         },
+         true, true},
+        {"click length",
+         [](Globals& g) {
+             g.analysis1.preserveTrans = true;
+             g.analysis1.trClickLen = 0.002f;
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(1, 1024, 1024, c.configure);
+        const auto records = transRun(r, {transToneWithClick(32000, 196.0, click)}, hop);
+        ASSERT_EQ(records.size(), 1u) << c.name;
         const TransientRecord& t = records.front();
-        EXPECT_LE(std::fabs(t.vtime - clickTime), hop / kTransTestRate) << preserve;
-        EXPECT_LE(std::fabs(t.end - clickTime), hop / kTransTestRate) << preserve;
-        if (!preserve) {
-            EXPECT_LE(std::fabs(t.start - clickTime), hop / kTransTestRate);
+        // The marker frame is the one whose slot holds the attack end.
+        EXPECT_LE(std::fabs(t.vtime - t.end), hop / kTransTestRate) << c.name;
+        if (c.endNear) {
+            EXPECT_LE(std::fabs(t.end - clickTime), hop / kTransTestRate) << c.name;
+        } else {
+            EXPECT_NEAR(t.end - clickTime, 0.5 * 1024 / kTransTestRate, hop / kTransTestRate) << c.name;
         }
-        EXPECT_GT(t.strength, 0.0f);
-        EXPECT_GT(t.amp, 0.0f);
+        if (c.startNear) {
+            EXPECT_LE(std::fabs(t.start - clickTime), hop / kTransTestRate) << c.name;
+        }
+        EXPECT_GT(t.strength, 0.0f) << c.name;
+        EXPECT_GT(t.amp, 0.0f) << c.name;
     }
     // The same tone without the click marks nothing.
     TransientRig quiet(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
-    EXPECT_TRUE(transRun(quiet, {transToneWithClick(48000, 196.0, -1)}, hop).empty());
+    EXPECT_TRUE(transRun(quiet, {transToneWithClick(32000, 196.0, -1)}, hop).empty());
+}
+
+TEST(TransientDetection, BeatFileIsReadOrRefused) {
+    pvtest::TempFile good("# beats\n0.5 1.0\n1.5\n"), bad("0.5\n0.4\n"), word("0.5 1x\n");
+    TransientRig r(1, 512, 512, [](Globals& g) { g.analysis1.detectTrans = true; });
+    Fft& a = *r.ffts[0];
+    a.transParamFile = good.c_str();
+    a.readBeatTimes();
+    EXPECT_EQ(a.beatTimes, (std::vector<double>{0.5, 1.0, 1.5}));
+    a.transParamFile = bad.c_str();
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::ParameterFileError);
+    a.transParamFile = word.c_str();
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::KernelExit);
+    EXPECT_TRUE(a.beatTimes.empty());
+    a.transParamFile = std::string(good.c_str()) + ".missing";
+    EXPECT_THROW(a.readBeatTimes(), tmx_2_99_122::KernelExit);
 }
 
 TEST(TransientHistory, FirstFramePrefillsThePastAndCountsBandSizes) {
@@ -295,16 +346,26 @@ TEST(TransientHandOver, WeakTransientBelowTheRelativeLevelIsDropped) {
 }
 
 TEST(ChannelSync, ClickInOneChannelMarksTheSameSlotInBoth) {
-    const long click = 24000 + 77;
+    const long click = 16000 + 77;
     TransientRig r(2, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
     const auto records =
-        transRun(r, {transToneWithClick(48000, 196.0, click), transToneWithClick(48000, 311.0, -1)}, 256);
+        transRun(r, {transToneWithClick(32000, 196.0, click), transToneWithClick(32000, 311.0, -1)}, 256);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].channel + records[1].channel, 1);
     EXPECT_DOUBLE_EQ(records[0].vtime, records[1].vtime);
     EXPECT_DOUBLE_EQ(records[0].start, records[1].start);
     EXPECT_DOUBLE_EQ(records[0].end, records[1].end);
     EXPECT_LE(std::fabs(records[0].end - click / kTransTestRate), 256 / kTransTestRate);
+
+    // Clicks 60 samples apart: one slot, the earlier start and the later end in both channels.
+    TransientRig both(2, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    const auto pair = transRun(both, {transToneWithClick(32000, 196.0, click), transToneWithClick(32000, 311.0, click + 60)}, 256);
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_DOUBLE_EQ(pair[0].vtime, pair[1].vtime);
+    EXPECT_DOUBLE_EQ(pair[0].start, pair[1].start);
+    EXPECT_DOUBLE_EQ(pair[0].end, pair[1].end);
+    EXPECT_LE(std::fabs(pair[0].end - (click + 60) / kTransTestRate), 256 / kTransTestRate);
+    EXPECT_LE(pair[0].start, (click + 60) / kTransTestRate);
 }
 
 TEST(ChannelSync, IdenticalChannelsFollowTheFirstAndItIsTheShapeMaster) {
@@ -367,9 +428,17 @@ TEST(TransientDetection, ExtremeInputsKeepFramesAndRecordsFinite) {
         if (part == 5) v = static_cast<float>(n % 3 - 1) * 1e-42f;
         x[static_cast<std::size_t>(n)] = v;
     }
-    for (bool preserve : {false, true}) {
-        TransientRig r(1, W, W, preserve ? [](Globals& g) { g.analysis1.preserveTrans = true; }
-                                         : [](Globals& g) { g.analysis1.detectTrans = true; });
+    void (*configs[])(Globals&) = {
+        [](Globals& g) { g.analysis1.detectTrans = true; },
+        [](Globals& g) { g.analysis1.preserveTrans = true; },
+        // A selection delay: the last frames still leave at the end.
+        [](Globals& g) {
+            g.analysis1.preserveTrans = true;
+            g.analysis1.tdMinOffset = 0.05f;
+        },
+    };
+    for (int preserve = 0; preserve < 3; ++preserve) {
+        TransientRig r(1, W, W, configs[preserve]);
         int frames = 0;
         auto sink = [&](int, AnaFrame& f) {
             ++frames;
@@ -388,4 +457,138 @@ TEST(TransientDetection, ExtremeInputsKeepFramesAndRecordsFinite) {
         r.finish(sink);
         EXPECT_EQ(frames, 41) << preserve;
     }
+}
+
+namespace {
+
+// A hand-built frame of the inter-channel coding tests: 257 bins, the given peaks with their
+// region boundaries, triangular peaks of the given heights.
+AnaFrame* icpsFrame(Module* owner, const std::vector<int>& peaks, const std::vector<int>& bounds,
+                    const std::vector<float>& heights) {
+    auto* f = new AnaFrame(514, AMPFREQPS, true);
+    f->mOwner = owner;
+    f->mIsZero = false;
+    for (int k = 0; k < 257; ++k) f->mAmp[k] = 0.0f;
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        for (int k = bounds[i]; k <= bounds[i + 1] && k < 257; ++k)
+            f->mAmp[k] = std::max(f->mAmp[k], heights[i] / (1.0f + static_cast<float>(std::abs(k - peaks[i]))));
+    f->mPeakBins.assign(peaks.begin(), peaks.end());
+    f->mRegionBounds.assign(bounds.begin(), bounds.end());
+    f->mRegionBounds2.assign(bounds.begin(), bounds.end());
+    f->mPhaseLock.assign(257, 0);
+    return f;
+}
+
+}  // namespace
+
+TEST(ChannelSync, SlotCodingOfHandBuiltPeaks) {
+    struct Case {
+        const char* name;
+        std::vector<int> peaks0, bounds0, peaks1, bounds1;
+        std::vector<float> heights0, heights1;
+        int coded0, coded1;  // bins of each channel coded to follow the other
+        int master;          // channel of the shape master, -1 for none
+    };
+    const Case cases[] = {
+        // Identical peaks: the second channel follows the first inside the overlap, [O + 1, m - 2].
+        {"identical", {10, 30}, {5, 15, 45}, {10, 30}, {5, 15, 45}, {1, 1}, {1, 1}, 0, (13 - 6 + 1) + (43 - 16 + 1), 0},
+        // The louder second channel leads, over [O, m - 1] where it is the louder, and is the
+        // shape master.
+        {"second louder", {10}, {5, 15}, {10}, {5, 15}, {1}, {2}, (14 - 5 + 1), 0, 1},
+        // A peak at or above the limit (65 bins) ends the walk.
+        {"above the limit", {70}, {60, 80}, {70}, {60, 80}, {1}, {1}, 0, 0, 0},
+        // Regions that do not hold each other's peak are not coded.
+        {"apart", {10}, {5, 15}, {20}, {15, 25}, {1}, {1}, 0, 0, 0},
+        // Silent frames: no coding, no shape master.
+        {"silent", {}, {}, {}, {}, {}, {}, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(2, 512, 512, [](Globals& g) { g.params.icpsFrequency = 6000.0; });
+        ASSERT_EQ(r.ffts[0]->icpsBins, 65);
+        const std::vector<int>* peaks[] = {&c.peaks0, &c.peaks1};
+        const std::vector<int>* bounds[] = {&c.bounds0, &c.bounds1};
+        const std::vector<float>* heights[] = {&c.heights0, &c.heights1};
+        std::vector<AnaFrame*> frames;
+        for (int ch = 0; ch < 2; ++ch) {
+            Fft& a = *r.ffts[static_cast<std::size_t>(ch)];
+            a.frameQueue.reinit();
+            frames.push_back(icpsFrame(r.mods[static_cast<std::size_t>(ch)].get(), *peaks[ch], *bounds[ch], *heights[ch]));
+            a.frameQueue.push_back(frames.back());
+            a.stageIter[Fft::kPhaseSyncCopy] = a.frameQueue.begin();
+        }
+        r.ffts[1]->codeChannelSlot(r.ffts);
+        for (int ch = 0; ch < 2; ++ch) {
+            const AnaFrame& f = *frames[static_cast<std::size_t>(ch)];
+            int coded = 0;
+            for (int k = 0; k < f.mChanLock.size(); ++k) {
+                if (f.mChanLock[k] == 0) continue;
+                EXPECT_EQ(f.mChanLock[k], ch == 0 ? 1 : -1) << c.name << " " << k;
+                ++coded;
+            }
+            EXPECT_EQ(coded, ch == 0 ? c.coded0 : c.coded1) << c.name << " channel " << ch;
+            EXPECT_EQ(f.fhead.mShapeMaster, c.master == ch) << c.name << " channel " << ch;
+        }
+    }
+}
+
+TEST(ChannelSync, ThreeChannelsReplaceWeakerMastersAndBreakChains) {
+    struct Case {
+        const char* name;
+        std::vector<int> peaks[3], bounds[3];
+        float heights[3];
+        int coded[3];  // bins coded per channel
+        int code[3];   // their value
+    };
+    const Case cases[] = {
+        // The loudest channel takes over the first channel from the second.
+        {"louder master replaces", {{20}, {20}, {20}}, {{10, 30}, {10, 30}, {10, 30}}, {1, 2, 3}, {20, 20, 0}, {2, 1, 0}},
+        // A weaker later master is refused: the first channel keeps following the second.
+        {"weaker master refused", {{20}, {20}, {20}}, {{10, 30}, {10, 30}, {10, 30}}, {1, 3, 2}, {20, 0, 20}, {1, 0, -1}},
+        // The first channel follows the second where the second follows the third: its codes go.
+        {"chain removed", {{20}, {28}, {33}}, {{10, 30}, {12, 40}, {25, 45}}, {1, 2, 4}, {0, 14, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        TransientRig r(3, 512, 512, [](Globals& g) { g.params.icpsFrequency = 6000.0; });
+        ASSERT_EQ(r.ffts[0]->icpsChannels.size(), 3u);
+        std::vector<AnaFrame*> frames;
+        for (int ch = 0; ch < 3; ++ch) {
+            Fft& a = *r.ffts[static_cast<std::size_t>(ch)];
+            a.frameQueue.reinit();
+            frames.push_back(icpsFrame(r.mods[static_cast<std::size_t>(ch)].get(), c.peaks[ch], c.bounds[ch],
+                                       {c.heights[ch]}));
+            a.frameQueue.push_back(frames.back());
+            a.stageIter[Fft::kPhaseSyncCopy] = a.frameQueue.begin();
+        }
+        r.ffts[2]->codeChannelSlot(r.ffts);
+        for (int ch = 0; ch < 3; ++ch) {
+            const AnaFrame& f = *frames[static_cast<std::size_t>(ch)];
+            int coded = 0;
+            for (int k = 0; k < f.mChanLock.size(); ++k) {
+                if (f.mChanLock[k] == 0) continue;
+                EXPECT_EQ(f.mChanLock[k], c.code[ch]) << c.name << " channel " << ch << " bin " << k;
+                ++coded;
+            }
+            EXPECT_EQ(coded, c.coded[ch]) << c.name << " channel " << ch;
+        }
+    }
+}
+
+TEST(TransientDetection, SteadyStateAllocatesNothing) {
+    // Once the history has filled, two synchronised channels with transients (clicks every 0.1 s)
+    // and inter-channel coding analyse without a heap allocation.
+    TransientRig r(2, 1024, 1024, [](Globals& g) {
+        g.analysis1.preserveTrans = true;
+        g.params.icpsFrequency = 4000.0;
+    });
+    std::vector<float> x = transToneWithClick(96000, 196.0, -1);
+    for (std::size_t n = 2000; n < x.size(); n += 4800) x[n] += 0.9f;
+    int records = 0;
+    auto sink = [&](int, AnaFrame& f) { records += f.fhead.mvEnvCoefs.size() == 4 ? 1 : 0; };
+    const std::vector<std::vector<float>> both = {x, x};
+    while (r.position < 48000) r.step(both, 256, sink);
+    const int before = records;
+    pvtest::AllocationScope scope;
+    while (r.position + r.W <= static_cast<long>(x.size())) r.step(both, 256, sink);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_GE(records - before, 2 * 8);
 }

@@ -129,7 +129,13 @@ Fft::Position Fft::afpMoveCurrFrameTransDet() {
         else handNoRecord(u);
         ++handed;
     }
-    const double last = handed == frameQueue.begin() ? -kNoTime : handVtime(*std::prev(handed));
+    double last = -kNoTime;
+    if (handed != frameQueue.begin()) {
+        const AnaFrame* newest = *std::prev(handed);
+        last = handVtime(newest);
+        // Once the end has been handed over, every frame goes (the selection delay has no end).
+        eofPassed = eofPassed || newest->fhead.mEndOfStream;
+    }
     releaseHandedOver(last, eofPassed);
     return released;
 }
@@ -204,5 +210,10 @@ void moveSyncFrameTransDet(std::vector<Fft*>& analyses) {
             if (pos != a->frameQueue.end()) ++pos;
         }
     }
-    for (Fft* a : analyses) a->releaseHandedOver(lastVtime, eofPassed);
+    if (lastVtime == -Fft::kNoTime && handed0 != lead->frameQueue.begin()) lastVtime = handVtime(*std::prev(handed0));
+    for (Fft* a : analyses) {
+        const P h = a->stageIter[Fft::kCurrTrans];
+        const bool ended = h != a->frameQueue.begin() && (*std::prev(h))->fhead.mEndOfStream;
+        a->releaseHandedOver(lastVtime, eofPassed || ended);
+    }
 }

@@ -11,38 +11,20 @@
 #include "globals/globals.h"
 #include "modules/ocanal_data.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 
 namespace {
 
-// The library's driving loop over one channel; collects the transient records the kernel queues.
-std::vector<tmx_2_99_122::ExtTransientInfoStorage> transKernelDrive(Globals* g, const std::vector<float>& input) {
-    std::vector<tmx_2_99_122::ExtTransientInfoStorage> records;
-    std::size_t next = 0;
-    for (int guard = 0; guard < 100000; ++guard) {
-        std::vector<float>& ring = g->inputRing[0];
-        while (g->framesRequested[0] > 0 && next < input.size()) {
-            ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next++];
-            if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
-            --g->framesRequested[0];
-            ++g->inputFrames;
-        }
-        if (g->framesRequested[0] > 0) g->inputEnded = true;
-        do {
-            g->parts[0].run(1);
-        } while (g->parts[0].status == 1);
-        {
-            std::lock_guard<std::mutex> lock(g->outputQueueMutex);
-            while (!g->outputQueue.empty()) {
-                tmx_2_99_122::IODataTag* r = g->outputQueue.front();
-                if (r && r->tag == 6) records.push_back(static_cast<tmx_2_99_122::TransientInfoTagged*>(r)->info);
-                g->outputQueue.recycleFront();
-            }
-        }
-        if (g->parts[0].status == -1) break;
+// Takes the transient records the kernel queued.
+void transKernelTake(Globals* g, std::vector<tmx_2_99_122::ExtTransientInfoStorage>& records) {
+    std::lock_guard<std::mutex> lock(g->outputQueueMutex);
+    while (!g->outputQueue.empty()) {
+        tmx_2_99_122::IODataTag* r = g->outputQueue.front();
+        if (r && r->tag == 6) records.push_back(static_cast<tmx_2_99_122::TransientInfoTagged*>(r)->info);
+        g->outputQueue.recycleFront();
     }
-    return records;
 }
 
 }  // namespace
@@ -63,7 +45,8 @@ TEST(TransientKernel, ClickInASteadyToneGivesOneRecordWithinAHop) {
         for (const std::string& w : words) argv.push_back(w.c_str());
         Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
         PV_CHECK(g != nullptr);
-        const auto records = transKernelDrive(g, x);
+        std::vector<tmx_2_99_122::ExtTransientInfoStorage> records;
+        pvtest::driveKernel(g, x, 1, [&](Globals* k) { transKernelTake(k, records); });
         PV_CHECK_EQ(g->parts[0].status, -1);
         PV_CHECK_EQ(records.size(), 1u);
         const double hop = 1024 / 8 / 48000.0;

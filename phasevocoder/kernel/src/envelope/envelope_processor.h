@@ -160,9 +160,14 @@ public:
     std::vector<double> mDilatePositions; // scratch of the mean dilation (samples)
     std::vector<double> mDilateFactors;
 
+    // The glottal source (linear amplitudes) made piecewise linear in log amplitude between its
+    // values at the harmonics of f0 (Hz), held below the first and above the last harmonic below
+    // Nyquist; unchanged when no harmonic of f0 lies below Nyquist (f0 above half the sample
+    // rate).
+    void smoothSourceAcrossHarmonics(AmpComponent& source, double f0);
+
 private:
     double meanDilation(const FrameHeader& header);
-    void smoothSourceAcrossHarmonics(AmpComponent& source, double f0);
 };
 
 // Voiced-peak replacement of a frame from its complete envelope (linear amplitudes and phases),

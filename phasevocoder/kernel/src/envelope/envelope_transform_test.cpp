@@ -222,8 +222,9 @@ TEST(EnvelopeTransform, ZeroFrameCorrectionAndOutput)
 TEST(EnvelopeTransform, FormantsStayInPlaceUnderTransposition)
 {
     const auto records = envfixture::load("envelope_transform.txt");
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_GE(records.size(), 4u);
     ASSERT_EQ(records[0].tag, "case");
+    ASSERT_EQ(records[3].tag, "correction");
     const double sr = records[0].values[0];
     const int N = static_cast<int>(records[0].values[1]);
     const int order = static_cast<int>(records[0].values[2]);
@@ -232,9 +233,9 @@ TEST(EnvelopeTransform, FormantsStayInPlaceUnderTransposition)
     const int n = N / 2 + 1;
     ASSERT_EQ(static_cast<int>(records[1].values.size()), n);
 
-    using TEnv = zorevi::sig_proc::TrueEnvData<float>;
-    TEnv tenv;
-    tenv.mFlags = TEnv::kNoCoarseGrid | TEnv::kLogInput;
+    using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
+    TEnvData tenv;
+    tenv.mFlags = TEnvData::kNoCoarseGrid | TEnvData::kLogInput;
     tenv.mWinLen = N;
     zorevi::Container::ZorEVIVectorDC<float> logAmp(n), env;
     for (int k = 0; k < n; ++k)
@@ -405,4 +406,29 @@ TEST(EnvelopeApply, SecondChannelReusesTheFrequencies)
     proc.applyEnv(b.get(), a.get());
     EXPECT_EQ(b->mFre[3], a->mFre[3]);
     EXPECT_NEAR(b->mPha[3], 0.2f, 1e-6f);
+}
+
+// A static envelope scaling of 2 doubles the envelope's contrast around its mean level: the
+// correction of each bin is its envelope less a constant; the phases of the envelope double too.
+TEST(EnvelopeTransform, StaticScalingDoublesTheContrast)
+{
+    Globals g(0, nullptr);
+    ParametresAnalyseur p = xfParams(true);
+    p.envScale = "2";
+    EnvelopeProcessor proc(&g, p, false, 0, 0);
+    proc.setSize(kXfN, kXfRate);
+    auto f = xfFrame(kXfN, 1.0f, 0.0f, 0.0f, true);
+    for (int k = 0; k <= kXfN / 2; ++k)
+    {
+        f->mEnv.mvValues[k] = -0.004f * static_cast<float>(k) + 0.5f * std::sin(0.02f * static_cast<float>(k));
+        f->mEnvPha.mvValues[k] = 0.001f * static_cast<float>(k);
+    }
+    const auto env = f->mEnv.mvValues;
+    proc.transformEnvelope(f.get(), nullptr, false, false);
+    const float offset = f->mEnv.mvValues[0] - env[0];
+    for (int k = 0; k <= kXfN / 2; k += 7)
+    {
+        ASSERT_NEAR(f->mEnv.mvValues[k] - env[k], offset, 1e-4f) << k;
+        ASSERT_NEAR(f->mEnvPha.mvValues[k], 0.001f * static_cast<float>(k), 1e-6f) << k;
+    }
 }

@@ -316,8 +316,10 @@ void Lpc::scaleEnvelope(DataFrame* output, float energyFactor)
         mScaleWork[k] = vectorised ? std::max(amp[k], eps) : amp[k];
     tmx_internal::logVec(mScaleWork.data(), mScaleWork.data(), n, vectorised);
     tmx_internal::scaleAmpEnvelope(&ep.mScalingBase, mScaleWork, s, l, energyFactor, w, true, specNorm, model);
-    for (int k = 0; k < n; ++k)
-        pha[k] *= s;
+    // The dynamic model's marker -1 is not a phase factor.
+    if (!model)
+        for (int k = 0; k < n; ++k)
+            pha[k] *= s;
     tmx_internal::expVec(mScaleWork.data(), mScaleWork.data(), n, vectorised);
     for (int k = 0; k < n; ++k)
         amp[k] = mScaleWork[k];

@@ -225,4 +225,19 @@ TEST(LpcModule, DirectScalingCases)
     rig.run(ref.signal);
     for (int k = 0; k <= N / 2; k += 13)
         EXPECT_EQ(rig.out().mAmp[k], 1.0f) << k;
+
+    // Scale 0 with the level unset goes through the general case: the envelope flattens to its
+    // mean level, and the phases, scaled by 0, vanish.
+    LpcRig flat(N, "lpc", "30", true);
+    flat.g.analysis1.envScale = "0";
+    flat.lpc->init(&flat.g.analysis1);
+    flat.lpc->fct_connect(flat.m.get(), flat.src.get());
+    flat.run(ref.signal);
+    const float level = flat.out().mAmp[0];
+    EXPECT_NE(level, 1.0f);
+    for (int k = 0; k <= N / 2; k += 13)
+    {
+        EXPECT_NEAR(flat.out().mAmp[k], level, 1e-4f * level) << k;
+        EXPECT_EQ(flat.out().mPha[k], 0.0f) << k;
+    }
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-using TEnv = zorevi::sig_proc::TrueEnvData<float>;
+using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
 using TEnvVec = zorevi::Container::ZorEVIVector<float>;
 
 TEnvVec tenvToFloats(const std::vector<double>& v)
@@ -56,10 +56,10 @@ std::vector<TEnvCase> loadTEnvCases()
     return cases;
 }
 
-void tenvConfigure(TEnv& t, int flags, int winLen)
+void tenvConfigure(TEnvData& t, int flags, int winLen)
 {
-    t.mFlags = flags | TEnv::kLogInput;
-    t.mCepWinType = (flags & TEnv::kHammingLifter) ? 3 : (flags & TEnv::kNuttallLifter) ? 16 : 0;
+    t.mFlags = flags | TEnvData::kLogInput;
+    t.mCepWinType = (flags & TEnvData::kHammingLifter) ? 3 : (flags & TEnvData::kNuttallLifter) ? 16 : 0;
     t.mOrderScale = t.mCepWinType == 3 ? 1.2 : t.mCepWinType == 16 ? 1.8 : 1.0;
     t.mWinLen = winLen;
 }
@@ -76,7 +76,7 @@ float tenvMaxDiff(const TEnvVec& a, const TEnvVec& b)
 
 TEST(TrueEnvelopeDct, MatchesScipyTypeOneAndInvertsItself)
 {
-    TEnv t;
+    TEnvData t;
     t.init(1, 1024); // tables for N = 1024 serve every e dividing 512
     const auto records = envfixture::load("envelope_dct.txt");
     ASSERT_EQ(records.size(), 10u);
@@ -109,8 +109,8 @@ TEST(TrueEnvelope, FullResolutionMatchesIterativeCepstrum)
     ASSERT_EQ(cases.size(), 3u);
     for (const TEnvCase& c : cases)
     {
-        TEnv t;
-        tenvConfigure(t, TEnv::kNoCoarseGrid, c.nfft);
+        TEnvData t;
+        tenvConfigure(t, TEnvData::kNoCoarseGrid, c.nfft);
         TEnvVec env;
         EXPECT_EQ(t.getTrueEnvL(c.in, env, c.accuracy, c.order, nullptr), c.order);
         ASSERT_EQ(env.size(), c.in.size());
@@ -134,7 +134,7 @@ TEST(TrueEnvelope, CoarseGridStaysNearTheFullResolutionEnvelope)
     const double dB = 0.11512925464970224;
     for (const TEnvCase& c : loadTEnvCases())
     {
-        TEnv t;
+        TEnvData t;
         tenvConfigure(t, 0, c.nfft);
         TEnvVec env;
         t.getTrueEnvL(c.in, env, c.accuracy, c.order, nullptr);
@@ -164,22 +164,22 @@ TEST(TrueEnvelope, Sizing)
     };
     const SizingCase cases[] = {
         {0, 30, 2048, 2048, 30, 1024, 256},
-        {TEnv::kHammingLifter, 30, 2048, 2048, 36, 1024, 256},
-        {TEnv::kLogMel, 30, 2048, 2048, 6, 1024, 256},
-        {TEnv::kCoarseIsCepGrid, 30, 2048, 2048, 30, 1024, 1024},
+        {TEnvData::kHammingLifter, 30, 2048, 2048, 36, 1024, 256},
+        {TEnvData::kLogMel, 30, 2048, 2048, 6, 1024, 256},
+        {TEnvData::kCoarseIsCepGrid, 30, 2048, 2048, 30, 1024, 1024},
         {0, 30, 64, 64, 30, 64, 64},
         {0, 0, 2048, 2048, 0, 1024, 2},
     };
     for (const auto& c : cases)
     {
-        TEnv t;
+        TEnvData t;
         tenvConfigure(t, c.flags, c.winLen);
         t.mMelBreak = static_cast<float>(1000.0 / 44100.0);
         t.init(c.order, c.n);
         EXPECT_EQ(t.mOrder, c.p) << "flags " << c.flags;
         EXPECT_EQ(t.mCepFftSize, c.d) << "flags " << c.flags;
         EXPECT_EQ(t.mCoarseSize, c.k) << "flags " << c.flags;
-        if (c.flags & TEnv::kHammingLifter)
+        if (c.flags & TEnvData::kHammingLifter)
         {
             ASSERT_EQ(t.mCepWin.size(), 37);
             EXPECT_FLOAT_EQ(t.mCepWin[0], 1.0f);
@@ -187,7 +187,7 @@ TEST(TrueEnvelope, Sizing)
         }
     }
     // A second init with the same arguments changes nothing.
-    TEnv t;
+    TEnvData t;
     tenvConfigure(t, 0, 2048);
     t.init(30, 2048);
     const void* before = t.mTwidN.data();
@@ -204,7 +204,7 @@ TEST(TrueEnvelope, Sizing)
 
 TEST(TrueEnvelope, LogMelScale)
 {
-    TEnv t;
+    TEnvData t;
     t.mMelBreak = 1000.0 / 44100.0;
     t.createFreqVectors(1025, true);
     EXPECT_NEAR(t.mWarpRatio, 0.18564, 1e-5);
@@ -229,8 +229,8 @@ TEST(TrueEnvelope, LogMelScale)
 
 TEST(TrueEnvelope, ConstantSpectrumAndSizeChecks)
 {
-    TEnv t;
-    tenvConfigure(t, TEnv::kNoCoarseGrid, 512);
+    TEnvData t;
+    tenvConfigure(t, TEnvData::kNoCoarseGrid, 512);
     TEnvVec env;
     TEnvVec flat(257, -2.5f);
     t.getTrueEnvL(flat, env, 1.0, 20, nullptr);
@@ -262,8 +262,8 @@ TEST(TrueEnvelope, ConstantSpectrumAndSizeChecks)
 
 TEST(TrueEnvelope, NegativeAccuracyRunsEveryIteration)
 {
-    TEnv t;
-    tenvConfigure(t, TEnv::kNoCoarseGrid, 256);
+    TEnvData t;
+    tenvConfigure(t, TEnvData::kNoCoarseGrid, 256);
     t.mMaxIter = 7;
     TEnvVec x(129), env;
     for (int i = 0; i < 129; ++i)
@@ -277,11 +277,11 @@ TEST(TrueEnvelope, NegativeAccuracyRunsEveryIteration)
 
 TEST(TrueEnvelope, MinimumPhaseKeepsTheEnvelopeAndAddsPhases)
 {
-    for (int flags : {int(TEnv::kNoCoarseGrid), 0})
+    for (int flags : {int(TEnvData::kNoCoarseGrid), 0})
     {
-        TEnv plain, withPhase;
+        TEnvData plain, withPhase;
         tenvConfigure(plain, flags, 512);
-        tenvConfigure(withPhase, flags | TEnv::kMinimumPhase, 512);
+        tenvConfigure(withPhase, flags | TEnvData::kMinimumPhase, 512);
         const TEnvCase c = loadTEnvCases()[1];
         TEnvVec e1, e2;
         plain.getTrueEnvL(c.in, e1, c.accuracy, c.order, nullptr);
@@ -319,13 +319,13 @@ TEST(TrueEnvelope, ExtremeFramesGiveFiniteEnvelopes)
     for (int i = 0; i < n; i += 3)
         holes[i] = -std::numeric_limits<float>::infinity();
     frames.push_back(holes);
-    const int configs[] = {0, TEnv::kNoCoarseGrid, TEnv::kPresmooth | TEnv::kHammingLifter,
-                           TEnv::kPresmooth | TEnv::kNoCoarseGrid, TEnv::kLogMel | TEnv::kNuttallLifter,
-                           TEnv::kMeanAboveVuf | TEnv::kPeakHeights | TEnv::kMinimumPhase};
+    const int configs[] = {0, TEnvData::kNoCoarseGrid, TEnvData::kPresmooth | TEnvData::kHammingLifter,
+                           TEnvData::kPresmooth | TEnvData::kNoCoarseGrid, TEnvData::kLogMel | TEnvData::kNuttallLifter,
+                           TEnvData::kMeanAboveVuf | TEnvData::kPeakHeights | TEnvData::kMinimumPhase};
     for (int flags : configs)
         for (const TEnvVec& x : frames)
         {
-            TEnv t;
+            TEnvData t;
             tenvConfigure(t, flags, 2048);
             t.mVufNorm = flags == configs[5] ? -0.5 : 0.5; // a negative limit counts as 0
             TEnvVec env;

@@ -13,5 +13,4 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) Module* new_tenv(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_tenv"); }
 __attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }

@@ -195,6 +195,10 @@ void errout(const Container::VectorRange<cplx<float>>&, const char* message, con
 {
     fail("VectorRange:: ", message, suffix);
 }
+void errout(const Container::VectorRange<cplx<double>>&, const char* message, const char* suffix)
+{
+    fail("VectorRange:: ", message, suffix);
+}
 
 namespace
 {

@@ -41,6 +41,7 @@ namespace zorevi
 [[noreturn]] void errout(const Container::ZorEVIVectorDC<float>&, const char* message, const char* suffix);
 [[noreturn]] void errout(const Container::VectorRange<float>&, const char* message, const char* suffix);
 [[noreturn]] void errout(const Container::VectorRange<cplx<float>>&, const char* message, const char* suffix);
+[[noreturn]] void errout(const Container::VectorRange<cplx<double>>&, const char* message, const char* suffix);
 
 // dst = e: the (re, im) values of e's elements in turn, then zeros, length values in all; dst
 // takes e's orientation. An expression shaped as a matrix is refused through errout, dst unchanged.

@@ -147,6 +147,8 @@ TEST(VectorErrors, TextsOfTheVectorKinds)
     {
         EXPECT_STREQ(e.what(), "VectorRange:: bad!");
     }
+    zorevi::Container::VectorRange<zorevi::cplx<double>> rd;
+    EXPECT_THROW(zorevi::errout(rd, "bad", "!"), zorevi::error);
 }
 
 // The two typed assignments: interleaved complex values into a real vector (zeros to the

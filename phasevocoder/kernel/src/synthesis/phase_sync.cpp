@@ -98,21 +98,35 @@ void Module_Synthese::decodeIntraPSAfterInterPS(SynthFrame& frame) {
     }
 }
 
+bool Module_Synthese::icpsStepComplete() const {
+    const std::vector<Module_Synthese*>& all = mGlobals->synthesis.modules;
+    for (int x : mIcpsChannels) {
+        const Module_Synthese* m = x >= 0 && static_cast<std::size_t>(x) < all.size() ? all[static_cast<std::size_t>(x)] : nullptr;
+        if (!m || m->mInputEnded) continue;
+        if (m->mFrames.empty() || !m->mFrames.back()->mAwaitingIcps) return false;
+    }
+    return true;
+}
+
 void Module_Synthese::newsyncMCPhaseDecode() {
     std::vector<Module_Synthese*>& all = shared().modules;
     const std::vector<int>& list = mIcpsChannels;
     const int n = static_cast<int>(list.size());
-    auto module = [&](int x) { return all[static_cast<std::size_t>(x)]; };
+    auto module = [&](int x) { return x >= 0 && static_cast<std::size_t>(x) < all.size() ? all[static_cast<std::size_t>(x)] : nullptr; };
+    // A channel whose newest frame is already complete has no frame in this step (its stream
+    // ended earlier): it is left out.
+    auto pending = [&](int x) {
+        Module_Synthese* m = module(x);
+        return m && !m->mFrames.empty() && m->mFrames.back()->mAwaitingIcps;
+    };
     for (int i = 0; i < n; ++i) {
+        if (!pending(list[static_cast<std::size_t>(i)])) continue;
         Module_Synthese* A = module(list[static_cast<std::size_t>(i)]);
-        if (A->mFrames.empty()) continue;
         SynthFrame& fA = *A->mFrames.back();
         for (int j = i + 1; j < n; ++j) {
+            if (!pending(list[static_cast<std::size_t>(j)])) continue;
             Module_Synthese* B = module(list[static_cast<std::size_t>(j)]);
-            if (B->mFrames.empty()) continue;
             SynthFrame& fB = *B->mFrames.back();
-            if (fA.mCode != AMPPHASE || fB.mCode != AMPPHASE)
-                MessageDie("syncMCPhaseDecode:: this is a bug, wrong coding for inter channel phase syncing\n");
             const int MA = fA.mChanLock.size();
             const int MB = fB.mChanLock.size();
             if (MA == 0 || MB == 0) continue;
@@ -137,7 +151,8 @@ void Module_Synthese::newsyncMCPhaseDecode() {
     for (Module_Synthese* S : all) {
         if (!S || S->mFrames.empty()) continue;
         SynthFrame& f = *S->mFrames.back();
-        if (f.mCode != AMPPHASE) continue;
+        if (!f.mAwaitingIcps) continue;
+        f.mAwaitingIcps = false;
         f.mapAndPolToCarPac(f, S->mRunningPhases, S->mAuxPhases);
         if (!mFirstFrame) S->postProcessVUFShape(f.mHop);
         if (f.mUse) f.toTimeSignal(S);

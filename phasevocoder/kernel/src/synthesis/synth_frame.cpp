@@ -82,6 +82,7 @@ void SynthFrame::retarget(int winSize, int sampleCount) {
     mSkip = 0;
     mUse = true;
     mDuplicate = false;
+    mAwaitingIcps = false;
 }
 
 void SynthFrame::decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop) {
@@ -100,8 +101,16 @@ void SynthFrame::decodeFreq(const DataFrame& in, const float* freq, int n, Float
 
 void SynthFrame::freqtocarRedirector(Module_Synthese* synth, const DataFrame& in, FloatVec& phase, bool sync,
                                      bool phaseOnly) {
-    // The four-lane form gives the same values (halves excepted); one form serves both settings.
-    decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    if (synth->mGlobals->sse2Support)
+        vec_decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    else
+        decodeFreq(in, in.mFre.data(), in.mFre.size(), phase, mHop);
+    // With shape invariance the voiced region takes the reference phases.
+    if (synth->mShapeInv != 0 && !synth->mShapeRefPhase.empty()) {
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(synth->mShapeLastBin + 1, 0)),
+                                        synth->mShapeRefPhase.size(), phase.size()});
+        std::copy(synth->mShapeRefPhase.begin(), synth->mShapeRefPhase.begin() + static_cast<std::ptrdiff_t>(n), phase.begin());
+    }
     if (sync) {
         syncPhasesInFrame(in, phase, phaseOnly, false);
         return;
@@ -160,10 +169,17 @@ void SynthFrame::mapAndPolToCarPac(const DataFrame& in, FloatVec& phases, FloatV
     post_process_unmapped_phases(in, phases, aux, synth->mSynthPhases);
     if (static_cast<int>(synth->mSynthPhases.size()) < n) synth->mSynthPhases.resize(static_cast<std::size_t>(n), 0.0f);
     const int N = synth->mFftSize;
+    const bool lanes = synth->mGlobals->sse2Support;
     if (mBinMap.empty()) {
-        amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
+        if (lanes)
+            vec_amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
+        else
+            amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, true);
     } else {
-        amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
+        if (lanes)
+            vec_amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
+        else
+            amppha_to_carpac(synth->mSynthPhases.data(), n, mWinSize, false);
         mapBins(mBinMap, synth->mMapScratch);
         libfft::phdetrendc(mBD.data(), mBD.data() + N, mBD.data(), mWinSize, N, -1);
     }
@@ -190,6 +206,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
     mSourceType = kModuleSynthesis;
     mStartPos = startPos;
     mUse = use;
+    mAwaitingIcps = false;
     mSkip = synth->mEmittedPos - startPos > 0 ? static_cast<std::int32_t>(synth->mEmittedPos - startPos) : 0;
     const int coding = in->mCode & eMULTI_REP;
     const std::size_t bins = static_cast<std::size_t>(synth->mFftSize / 2 + 1);
@@ -199,6 +216,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
         mBD.fill(0.0f);
         synth->mRunningPhases.assign(bins, 0.0f);
         mCode = phaseOnly && coding != TMX_COMPLEX ? AMPPHASE : TMX_COMPLEX;
+        mAwaitingIcps = mCode == AMPPHASE;
         if (coding == AMPFREQPS) mChanLock.clear();
     } else {
         mIsZero = false;
@@ -248,6 +266,7 @@ void SynthFrame::decode(Module_Synthese* synth, DataFrame* in, long long startPo
             }
             if (phaseOnly) {
                 mCode = AMPPHASE;
+                mAwaitingIcps = true;
                 mBD = in->mBD;
                 updateViews();
             } else {

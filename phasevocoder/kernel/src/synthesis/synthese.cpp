@@ -32,6 +32,7 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     : Module(g, "module de synthese", kModuleSynthesis, channel, 0) {
     mSex = kRoleHetero;
     mOutCode = SIGNAL;
+    mScratchFrame.mSynthese = this;
     mInitialPos = g->inputStartEnd ? g->inputStartEnd->startSample : 0;
     mUnlockedErrors = g->canal1.unlockedErrors;
     ParametresAnalyseur& a = g->analysis1;
@@ -93,9 +94,6 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     mShapeAmpSumTh = prm.shAmpSumTh;
     mShapeRandom.text = prm.shapeRand ? prm.shapeRand : "";
     mShapeRandom.init_nosc_from_local(rt, channel, 0.0f);
-    if (mShapeInv != 0)
-        throw InternalError("Module_Synthese::Module_Synthese",
-                            "shape-invariant synthesis (-shape) is not part of this build\n", -1);
     mRamp = prm.ramp;
     mRndVufKe = prm.randomVufKe;
     mRndForce = prm.rndForce;
@@ -268,6 +266,7 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
             }
         }
     }
+    if (mShapeInv != 0) create_norm_vector();
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
         mIcpsBins = 0;
     else
@@ -316,6 +315,14 @@ std::int32_t Module_Synthese::run(bool newFrame) {
         }
         if (I->fhead.mEndOfStream) {
             mInputEnded = true;
+            mHoldFrame = false;
+            // The channels still waiting for this one's frame go on without it.
+            if (mIcpsBins > 0 && !mFirstFrame) {
+                bool waiting = false;
+                for (Module_Synthese* m : mGlobals->synthesis.modules)
+                    waiting = waiting || (m && !m->mFrames.empty() && m->mFrames.back()->mAwaitingIcps);
+                if (waiting && icpsStepComplete()) newsyncMCPhaseDecode();
+            }
             if (mFirstFrame) {
                 mOut->fhead.mEndOfStream = true;
                 return kRunEnd;
@@ -323,10 +330,19 @@ std::int32_t Module_Synthese::run(bool newFrame) {
         }
     }
     if (mFirstFrame) return placeFirstFrame(newFrame);
-    if (!mInputEnded && (newFrame || mInsertPending)) {
-        if (insert(I->mIsZero, newFrame) == 4) return kRunResume;
-        if (mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mCode == AMPPHASE) {
-            if (mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+    const bool fresh = newFrame || mHoldFrame;
+    if (!mInputEnded && (fresh || mInsertPending)) {
+        // Channels take their frames in step: a frame waits while the previous one is still
+        // locked to the other channels'.
+        if (fresh && mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mAwaitingIcps) {
+            mHoldFrame = true;
+            return kRunResume;
+        }
+        mHoldFrame = false;
+        if (insert(I->mIsZero, fresh) == 4) return kRunResume;
+        if (mIcpsBins > 0 && !mFrames.empty() && mFrames.back()->mAwaitingIcps) {
+            // The channel that completes the step decodes it for all.
+            if (icpsStepComplete()) newsyncMCPhaseDecode();
             return kRunResume;
         }
     }
@@ -431,7 +447,7 @@ int Module_Synthese::placeFirstFrame(bool newFrame) {
     if (mRndForce && newest->mVuf < 0)
         throw InternalError("synthese::connect", "cannot force randomization without vuf\n", -1);
     if (mShapeInv != 0 || mRndForce) storeSinSpectrum(*I);
-    if (mIcpsBins > 0 && mChannel + 1 == mGlobals->channelCount) newsyncMCPhaseDecode();
+    if (mIcpsBins > 0 && mFrames.back()->mAwaitingIcps && icpsStepComplete()) newsyncMCPhaseDecode();
     FrameHeader& o = mOut->fhead;
     o.mInTime = h.mInTime;
     o.mSegEndTime = h.mSegEndTime;
@@ -463,6 +479,14 @@ void Module_Synthese::reset() {
     mShapePhase2.clear();
     mPrevPhases.clear();
     mPredicted.clear();
+    mShapeRefPhase.clear();
+    mShapeRefPhase2.clear();
+    mShapeAnaPhase2.clear();
+    mShapePrevSinSpec.clear();
+    mShapePrevAmp.clear();
+    mAnaPhase.clear();
+    mShapeLastBin = 0;
+    mShapeDelayInfo = ShapeDelayInfo();
     mRndCurveOverlap = -1.0f;
     if (mPeakProcessor) resetSynthesisPeakProcessor(mPeakProcessor);
     mRandom = 0x1330E;
@@ -472,9 +496,4 @@ void Module_Synthese::postProcessVUFShape(double) {
     if (mShapeInv != 0 && (mShapeOverlapMethod == 1 || mShapeOverlapMethod == 3 || (mShapeOverlapMethod == 2 && mAnaMode != 0)))
         return;
     updateLastSinPhase();
-}
-
-void Module_Synthese::updateLastSinPhase() {
-    // The kept sinusoidal spectrum of shape invariance takes the synthesised phases; nothing to
-    // keep without it.
 }

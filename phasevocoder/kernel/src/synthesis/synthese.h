@@ -53,6 +53,8 @@ public:
     void decode(Module_Synthese* synth, DataFrame* in, long long startPos, bool phaseOnly, bool use, double hop);
     // Advances phase (the previous frame's phases) from the bin frequencies freq (Hz) over hop.
     static void decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop);
+    // Four bins at a time (n - 1 a multiple of 4, else the scalar form); halves wrap away from 0.
+    static void vec_decodeFreq(const DataFrame& in, const float* freq, int n, FloatVec& phase, double hop);
     void freqtocarRedirector(Module_Synthese* synth, const DataFrame& in, FloatVec& phase, bool sync, bool phaseOnly);
     // Amplitudes of `in`, randomised unmapped phases, then the packed complex spectrum (with the
     // bin map when the frame carries one).
@@ -60,6 +62,8 @@ public:
     // Amplitude/phase (amplitudes in mAmp, phases given) to the packed spectrum in mBD; with
     // centreTerm the phase slope that puts the window centre at sample (winSize - 1) / 2.
     void amppha_to_carpac(const float* phases, int n, int winSize, bool centreTerm);
+    // The same four bins at a time with the polynomial sine and cosine (synthSinCos).
+    void vec_amppha_to_carpac(const float* phases, int n, int winSize, bool centreTerm);
     // Moves complex pair k to k + map[k]; what leaves 0 .. c - 1 is dropped.
     void mapBins(const zorevi::Container::ZorEVIVector<std::int32_t>& map,
                  std::vector<zorevi::cplx<float>>& scratch);
@@ -91,6 +95,7 @@ public:
     double mScale = 1.0;
     bool mUse = true;
     bool mDuplicate = false;
+    bool mAwaitingIcps = false;  // decoded phase only; the inter-channel step completes it
     FloatVec mKeptPhase;
 };
 
@@ -120,6 +125,8 @@ public:
 
     // The inter-channel phase decoding over the newest frames of every synthesis module.
     void newsyncMCPhaseDecode();
+    // Every channel of the locking list has decoded its frame of this step (or has ended).
+    bool icpsStepComplete() const;
     void decodeIntraPSAfterInterPS(SynthFrame& frame);
 
     // The frame's sinusoidal spectrum mapped through its bin shifts and referenced to the window
@@ -142,6 +149,14 @@ public:
     void freqInterpol2(const FloatVec& kernel, float centreGain, const CplxVec& X, CplxVec& Y, int K);
     // The per-window kernels and lag tables of shape invariance (at connection).
     void create_norm_vector();
+
+    // Shape invariance: the delay estimate of the current frame (true when it is reliable; with
+    // estimate false only the amplitudes are refreshed), and the preparation of the frame's
+    // reference phases; returns the delay with which the frame is decoded.
+    bool getShapeInvDelay(int windowIndex, double nominalDelay, bool singleCandidate, long long startSample,
+                          double meanDilation, double ratio, bool estimate);
+    double prepareShapeInvariant(int windowIndex, double nominalDelay, bool transientFrame, long long startSample,
+                                 double meanDilation, double ratio);
 
     // Hooks of the shape-invariance stage.
     void postProcessVUFShape(double hop);
@@ -230,6 +245,20 @@ public:
     std::vector<FloatVec> mLagWeighting2N;
     std::vector<FloatVec> mLagWindow2N;
     double mLagCut = 0.3;
+    FloatVec mShapeAmp;             // amplitudes of the current frame, bins 0 .. last sinusoidal bin
+    FloatVec mShapePrevAmp;         // of the previous frame
+    CplxVec mShapePrevSinSpec;      // previous sinusoidal spectrum, with the synthesised phases
+    FloatVec mAnaPhase;             // the current frame's analysis phases
+    FloatVec mShapeRefPhase;        // reference phases of the voiced region
+    FloatVec mShapeRefPhase2;       // of the second delay candidate
+    FloatVec mShapeAnaPhase2;
+    int mShapeLastBin = 0;
+    FloatVec mShapeSearch;          // search buffer of the delay estimate
+    std::vector<double> mShapeCost; // phase-coherence cost over the delay grid
+    std::vector<double> mCompW, mCompOmega, mCompTheta;
+    std::vector<int> mSortIndex;
+    CplxVec mShapeCur, mShapePrev;
+    SynthFrame mScratchFrame;       // phase locking of the reference phases
     FloatVec mInterpolScratch;
     CplxVec mInterpolPad;
 
@@ -249,6 +278,7 @@ public:
     double nextRandom();
 
     bool mInputEnded = false;
+    bool mHoldFrame = false;  // a new frame waits for the inter-channel locking of the previous one
     bool mRamp = false;
     float mRampStep = 0;
     float mRampGain = 0;
@@ -276,6 +306,15 @@ const char* version_synthese();
 // The gain polynomial p (n coefficients, highest power first) at x[0 .. count), into y, by
 // Horner's rule: products in single precision, sums in double.
 void polyvalCompensation(const double* p, int n, const float* x, float* y, int count);
+
+// Shifts the phases of the flagged bins by -slope * delay * (k + offset(k)).
+void moveTransients(zorevi::Container::VectorSlice<float>& phases, const zorevi::Container::ZorEVIVector<zorevi::BoolEl>& mask,
+                    const zorevi::Container::ZorEVIVector<std::int32_t>& offsets, float slope, float delay);
+const char* version_prepare_shapeinvariant();
+
+// Sine and cosine of x in single precision: reduction by pi/2 in three parts and short
+// polynomials (NaN for a non-finite x).
+void synthSinCos(float x, float& s, float& c);
 
 // Phase wrapping of the synthesis: x - 2 pi n, n the nearest integer to x / (2 pi), in single
 // precision; the result lies in [-pi, pi].

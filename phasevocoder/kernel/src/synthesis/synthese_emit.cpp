@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "globals/globals.h"
@@ -170,9 +171,11 @@ int Module_Synthese::emit() {
             ++out.mvNumOriToVSegFactors[runs - 1];
         } else if (runs >= TMX_ORI_TO_VSEC_CAPACITY) {
             std::string text = "out->fhead.mvNumOriToVSegFactors capacity exceeded\n";
-            text += "TMX_ORI_TO_VSEC_CAPACITY " + std::to_string(TMX_ORI_TO_VSEC_CAPACITY) + "\n";
-            text += "numOriToVSegDiffs " + std::to_string(runs) + "\n";
             char item[64];
+            std::snprintf(item, sizeof item, "TMX_ORI_TO_VSEC_CAPACITY %d\n", TMX_ORI_TO_VSEC_CAPACITY);
+            text += item;
+            std::snprintf(item, sizeof item, "numOriToVSegDiffs %d\n", runs);
+            text += item;
             text += "out->fhead.origTimes";
             for (int k = 0; k < out.origTimes.size(); ++k) {
                 std::snprintf(item, sizeof item, " %.20g", out.origTimes[k]);
@@ -184,7 +187,10 @@ int Module_Synthese::emit() {
                 text += item;
             }
             text += "\nout->fhead.mvNumOriToVSegFactors";
-            for (int k = 0; k < runs; ++k) text += " " + std::to_string(out.mvNumOriToVSegFactors[k]);
+            for (int k = 0; k < runs; ++k) {
+                std::snprintf(item, sizeof item, " %d", out.mvNumOriToVSegFactors[k]);
+                text += item;
+            }
             text += "\n";
             throw tmx_2_99_122::InternalError("synthese::run::", text, -1);
         } else {

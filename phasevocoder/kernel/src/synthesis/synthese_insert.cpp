@@ -3,6 +3,7 @@
 // frames, the overlap check, and the decoding into a queued synthesis frame.
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,28 @@ using tmx_2_99_122::ParameterError;
 namespace {
 double insertParity(int windowLength) {
     return (windowLength % 2 == 0) ? 0.5 : 0.0;
+}
+
+// Mean of the resampling factor over a segment, weighted by position (the companion of
+// getMeanDilate, which averages the inverse).
+double insertMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
+    const std::size_t n = std::min(positions.size(), factors.size());
+    if (n < 2) return n == 1 ? factors[0] : 0.0;
+    bool allEqual = true;
+    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
+    if (allEqual) return factors[0];
+    static std::atomic<bool> warned{false};
+    double sum = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        double w = (factors[i - 1] + factors[i]) / 2.0;
+        if (!(w >= 2.2250738585072014e-308)) {
+            w = factors[i];
+            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
+        }
+        sum += (positions[i] - positions[i - 1]) * w;
+    }
+    const double span = positions[n - 1] - positions[0];
+    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
 }
 }  // namespace
 
@@ -60,15 +83,16 @@ int Module_Synthese::insert(bool, bool firstCall) {
 
     // 4. Resampling term and output factor.
     double G = 0, M = S;
-    if (mAnaMode != 2) {
-        for (double& x : mTimeScratch) x *= sr;
-        mFactorScratch.assign(F, F + nF);
-        const double md = getMeanDilate(mTimeScratch, mFactorScratch);
-        if (!(mAnaMode == 1 && static_cast<float>(md) < 1.0000001f)) {
-            G = md;
-            M = S * G;
-        }
+    for (double& x : mTimeScratch) x *= sr;
+    mFactorScratch.assign(F, F + nF);
+    const double md = getMeanDilate(mTimeScratch, mFactorScratch);
+    const bool unitMode1 = mAnaMode == 1 && static_cast<float>(md) < 1.0000001f;
+    if (mAnaMode != 2 && !unitMode1) {
+        G = md;
+        M = S * G;
     }
+    // The mean resampling factor, at most 1, that widens the shape-delay search.
+    const double T = mAnaMode == 2 || unitMode1 ? std::min(insertMeanTransp(mTimeScratch, mFactorScratch), 1.0) : 1.0;
 
     // 5. Positions.
     const double outHop = h.mHop * S;
@@ -79,7 +103,20 @@ int Module_Synthese::insert(bool, bool firstCall) {
     double A = (h.mSegEndTime - mInputTime) * sr * S;
     const int coding = R->mCode & eMULTI_REP;
     const bool transient = coding == AMPFREQPS && R->mTransBins.size() > 0;
-    (void)firstCall;
+
+    // 6. Shape invariance across channels: every channel's delay estimate (the shape master's is
+    // published) before any channel goes on.
+    if (mShapeInv != 0 && (R->mCode == AMPFREQ || R->mCode == AMPFREQPS) && mIcpsBins > 0) {
+        if (firstCall) {
+            const long long s0 = std::llrint((W - 1) * (-0.5) + hW + static_cast<double>(std::llrint(outHop + P)));
+            getShapeInvDelay(getWindowIndex(W), d, transient, s0, S, T, h.mShapeMaster);
+            if (h.mShapeMaster) shared().sharedShapeDelayInfo = mShapeDelayInfo;
+            mInsertPendingCount = 0;
+            mInsertPending = true;
+            return 4;
+        }
+        mInsertPending = false;
+    }
 
     // 7. Time segments.
     if (A != 0) {
@@ -218,8 +255,10 @@ int Module_Synthese::insert(bool, bool firstCall) {
         mRndHop = Hf;
     }
     // 15-16.
+    double decodeHop = d;
+    if (R->mCode == AMPFREQPS && mShapeInv != 0) decodeHop = prepareShapeInvariant(f->mWinIndex, d, transient, s, S, T);
     const bool phaseOnly = (coding == AMPFREQ || coding == AMPFREQPS) && mIcpsBins > 0;
-    f->decode(this, R, s, phaseOnly, use, d);
+    f->decode(this, R, s, phaseOnly, use, decodeHop);
     if (!use) updateLastSinPhase();
     return 0;
 }

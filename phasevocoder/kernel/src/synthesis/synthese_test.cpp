@@ -89,12 +89,12 @@ double synthTestSignal(double n) {
 std::vector<std::complex<double>> synthTestSpectrum(double c, int W, int N) {
     std::vector<std::complex<double>> X(static_cast<std::size_t>(N / 2 + 1));
     const double mid = (W - 1) / 2.0;
+    std::vector<double> xw(static_cast<std::size_t>(W));
+    for (int m = 0; m < W; ++m)
+        xw[static_cast<std::size_t>(m)] = (0.5 - 0.5 * std::cos(2 * M_PI * m / (W - 1))) * synthTestSignal(c + m - mid);
     for (int k = 0; k <= N / 2; ++k) {
         std::complex<double> sum;
-        for (int m = 0; m < W; ++m) {
-            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * m / (W - 1));
-            sum += w * synthTestSignal(c + m - mid) * std::polar(1.0, -2 * M_PI * k * (m - mid) / N);
-        }
+        for (int m = 0; m < W; ++m) sum += xw[static_cast<std::size_t>(m)] * std::polar(1.0, -2 * M_PI * k * (m - mid) / N);
         X[static_cast<std::size_t>(k)] = sum;
     }
     return X;
@@ -127,11 +127,13 @@ TEST(SynthesisModule, ConstructionSettings) {
         EXPECT_NE(std::string(e.what()).find("leccmd:parameterrangei"), std::string::npos);
     }
     EXPECT_TRUE(g.synthesis.modules.empty());
-    // Settings this build does not contain are refused when the module is made.
-    Globals shape(0, nullptr);
-    shape.channelCount = 1;
-    shape.params.shape = 2;
-    EXPECT_THROW(delete new_synthetiseur(&shape, 0), tmx_2_99_122::InternalError);
+    // Settings this build does not contain are refused when the module is made: peak processing
+    // in the synthesis.
+    Globals peaks(0, nullptr);
+    peaks.channelCount = 1;
+    peaks.analysis1.synTrans = true;
+    EXPECT_THROW(delete new_synthetiseur(&peaks, 0), tmx_2_99_122::InternalError);
+    EXPECT_TRUE(peaks.synthesis.modules.empty());
 }
 
 TEST(SynthesisModule, WindowIndexAndTimeSignalInput) {

@@ -87,3 +87,88 @@ TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
         tmx_2_99_122::shutdownInstance(g);
     });
 }
+
+
+TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
+    // Two channels locked below 2 kHz ("-icps"): every channel decodes its frame phase only, the
+    // channel that completes the step locks and converts all; at dilation 1 each channel comes
+    // back as its input (bound as above).
+    PV_IN_FRESH_PROCESS({
+        PipelineArgs a({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
+        Globals* g = a.start();
+        PV_CHECK(g != nullptr);
+        const std::vector<float> left = pipelineSignal(12000, 440.0, 0.5, 3125.3, 0.25);
+        const std::vector<float> right = pipelineSignal(12000, 660.0, 0.4, 1234.5, 0.3);
+        std::vector<float> in;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            in.push_back(left[i]);
+            in.push_back(right[i]);
+        }
+        const std::vector<float> out = pvtest::driveKernel(g, in, 2);
+        PV_CHECK_EQ(out.size(), in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) PV_CHECK(std::fabs(out[i] - in[i]) < 0.75e-5);
+        tmx_2_99_122::shutdownInstance(g);
+    });
+}
+
+TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
+    // Dilations from 0.01 to 100, windows of 64 and 8192 samples, oversampling 3 and 64, the
+    // fade ramp and the time-map placement ("-U", whose input is not centred on its start: the
+    // output holds one window more), the subdivided time map: the output is finite, as long as the
+    // dilation asks, and no louder than 1.5 times the input's peak (0.75): the two partials may
+    // meet in phase where the input had them apart, nothing more.
+    PV_IN_FRESH_PROCESS({
+        struct Case {
+            std::vector<std::string> words;
+            int frames;
+            double dilation;
+            int lead;  // input samples before the first frame's centre
+        } cases[] = {
+            {{"-M1024", "-D0.01"}, 12000, 0.01, 0},
+            {{"-M1024", "-D100"}, 2000, 100, 0},
+            {{"-M64", "-D2"}, 6000, 2, 0},
+            {{"-M8192", "-D0.5"}, 12000, 0.5, 0},
+            {{"-M1024", "-D2", "-oversamp", "3"}, 6000, 2, 0},
+            {{"-M1024", "-D2", "-oversamp", "64"}, 6000, 2, 0},
+            {{"-M1024", "-D1.7", "-ramp"}, 6000, 1.7, 0},
+            {{"-M1024", "-D1.7", "-U"}, 6000, 1.7, 1024},
+            {{"-M1024", "-D1.7", "-synsub", "3"}, 6000, 1.7, 0},
+        };
+        for (const Case& c : cases) {
+            std::vector<std::string> w = {"-Imem", "-R48000", "-Afft", "-Z"};
+            w.insert(w.end(), c.words.begin(), c.words.end());
+            w.push_back("--");
+            PipelineArgs a(w);
+            Globals* g = a.start();
+            PV_CHECK(g != nullptr);
+            const std::vector<float> in = pipelineSignal(c.frames, 440.0, 0.5, 3125.3, 0.25);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK_EQ(out.size(), static_cast<std::size_t>(std::llround((c.frames + c.lead) * c.dilation)));
+            PV_CHECK(!out.empty());
+            for (float x : out) PV_CHECK(std::isfinite(x) && std::fabs(x) < 1.5f * 0.75f);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+
+TEST(SynthesisPipeline, RampFadesInAndOut) {
+    // "-ramp": the gain rises by 2 / window per sample from 0 (full after half a window), and
+    // once the input has ended falls linearly to 0 just before the last segment ends.
+    PV_IN_FRESH_PROCESS({
+        PipelineArgs a({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-ramp", "--"});
+        Globals* g = a.start();
+        PV_CHECK(g != nullptr);
+        const std::vector<float> in(12000, 0.5f);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+        PV_CHECK_EQ(out.size(), in.size());
+        for (int n = 0; n < 512; n += 37) PV_CHECK(std::fabs(out[static_cast<std::size_t>(n)] - 0.5f * n * 2.0f / 1024) < 1e-4f);
+        for (int n = 600; n < 8000; ++n) PV_CHECK(std::fabs(out[static_cast<std::size_t>(n)] - 0.5f) < 1e-5f);
+        PV_CHECK(std::fabs(out.back()) < 0.01f);
+        // Falling over what is left once the end is known (here the last block): no sample above
+        // its predecessor (up to the rounding of the division by the window sums).
+        for (std::size_t n = out.size() - 200; n < out.size(); ++n) PV_CHECK(out[n] <= out[n - 1] + 1e-6f);
+        PV_CHECK(out[out.size() - 50] < 0.3f);
+        tmx_2_99_122::shutdownInstance(g);
+    });
+}

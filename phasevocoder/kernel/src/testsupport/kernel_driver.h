@@ -9,7 +9,9 @@
 
 namespace pvtest {
 
-inline std::vector<float> driveKernel(Globals* g, const std::vector<float>& input, int channels) {
+// afterPass(g) runs after every pass of part 0 (to take the tagged records the kernel queued).
+template <class AfterPass>
+std::vector<float> driveKernel(Globals* g, const std::vector<float>& input, int channels, AfterPass afterPass) {
     const std::size_t frames = input.size() / static_cast<std::size_t>(channels);
     std::size_t next = 0;
     std::vector<float> output;
@@ -29,11 +31,18 @@ inline std::vector<float> driveKernel(Globals* g, const std::vector<float>& inpu
         do {
             g->parts[0].run(1);
         } while (g->parts[0].status == 1);
-        for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
-            output.insert(output.end(), block.begin(), block.begin() + n * channels);
+        // A network with data output only has no sound output buffer.
+        if (g->outputBuffer.getBufferFrames() > 0)
+            for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
+                output.insert(output.end(), block.begin(), block.begin() + n * channels);
+        afterPass(g);
         if (g->parts[0].status == -1) break;
     }
     return output;
+}
+
+inline std::vector<float> driveKernel(Globals* g, const std::vector<float>& input, int channels) {
+    return driveKernel(g, input, channels, [](Globals*) {});
 }
 
 }  // namespace pvtest

@@ -1,0 +1,128 @@
+// vorta.viewer's messages through maxhost: index lists of "sources", the silent "set" forms,
+// count changes with the defaults of new sources, the display/defer rule, and snapshots stored,
+// recalled, mixed, written, read back and listed out of the snapshot outlet.
+#include "VortaViewerHost.h"
+
+#include <fstream>
+
+namespace viewertest {
+namespace {
+
+class ViewerMessages : public ViewerHostTest {
+protected:
+    // Everything printed after the marker message's answer.
+    static std::string after(const std::string& out, const std::string& marker) {
+        const size_t at = out.find(marker);
+        return at == std::string::npos ? std::string() : out.substr(at + marker.size());
+    }
+};
+
+TEST_F(ViewerMessages, SourcesIndexListsAndSilentSet) {
+    Result r = viewer({":pump", "getdefer", "sources [2-4] aperture 30", "sources [1/3] yaw 90", "sources [3] yaw 90",
+                       "sources [4-2] yaw 90", "sources 5", "sources color 1. 0. 0. 1.", "getaperture", "getyaw",
+                       "getsourcecolor", "getdisplay", "set source 1 xyz 1. 0. 0.", "set listener rpy 1 2 3",
+                       "set sources [1/2] yaw 45", "set foo", "getsourcespositions", "getyaw"},
+                      {"@numsources", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = after(r.out, "outlet 6: defer 0\n");
+    const std::vector<std::string> expectedEdits{
+        "outlet 2: source 2 aperture 30.", "outlet 2: source 3 aperture 30.", "outlet 2: source 4 aperture 30.",
+        "outlet 2: source 1 yaw 90.", "outlet 2: source 3 yaw 90."};
+    EXPECT_EQ(linesStarting(out, "outlet 2: "), expectedEdits);
+    EXPECT_EQ(linesStarting(out, "error "),
+              (std::vector<std::string>{"error vorta.viewer: invalid message : sources [3] yaw 90 ",
+                                        "error vorta.viewer: invalid message : sources [4-2] yaw 90 ",
+                                        "error vorta.viewer: invalid message : sources 5 ",
+                                        "error vorta.viewer: invalid message : set foo "}));
+    EXPECT_TRUE(contains(out, "outlet 6: aperture 80. 30. 30. 30.\noutlet 6: yaw 90. 0. 90. 0.\n"
+                              "outlet 6: sourcecolor 1. 0. 0. 1. 1. 0. 0. 1. 1. 0. 0. 1. 1. 0. 0. 1.\n"))
+        << out;
+    // The "set" forms change the scene and send nothing out of the edit outlets.
+    const std::string silent = after(out, "outlet 6: display 1\n");
+    EXPECT_TRUE(linesStarting(silent, "outlet 0: ").empty()) << silent;
+    EXPECT_TRUE(linesStarting(silent, "outlet 2: ").empty()) << silent;
+    EXPECT_TRUE(linesStarting(silent, "outlet 4: ").empty()) << silent;
+    EXPECT_TRUE(contains(silent, "outlet 6: sourcespositions 1. 0. 0. ")) << silent;
+    EXPECT_TRUE(contains(silent, "outlet 6: yaw 45. 45. 90. 0.")) << silent;
+}
+
+TEST_F(ViewerMessages, IndexRangesStopAtTheCapacity) {
+    Result r = viewer({":pump", "sources [1-2000000000] aperture 30", "sources [1-99999999999] aperture 30",
+                       "sources [1/4294967297] yaw 3", "getaperture"},
+                      {"@numsources", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Indexes 3 to 250 are reported, nothing beyond; numbers past a 32-bit int are refused.
+    EXPECT_EQ(linesStarting(r.out, "error vorta.viewer: invalid source index ").size(), 248u);
+    EXPECT_TRUE(contains(r.out, "invalid source index 250\n")) << r.out.substr(r.out.size() - 2000);
+    EXPECT_FALSE(contains(r.out, "invalid source index 251\n"));
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1-99999999999] aperture 30 \n"));
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1/4294967297] yaw 3 \n"));
+    EXPECT_TRUE(contains(r.out, "outlet 6: aperture 30. 30.\n"));
+}
+
+TEST_F(ViewerMessages, NewSourcesTakeTheDefaults) {
+    Result r = viewer({":pump", "source 1 aperture 20", "source 3 name lead", "numsources 5", ":pump", "getname",
+                       "getaperture", "getradius", "getyaw", "getorientationmode", "getsourcecolor", "numsources 2",
+                       "getaperture", "getname"},
+                      {"@numsources", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "outlet 6: "),
+              (std::vector<std::string>{
+                  "outlet 6: name \"1\" \"2\" lead \"4\" \"5\"", "outlet 6: aperture 20. 80. 80. 80. 80.",
+                  "outlet 6: radius 1. 1. 1. 1. 1.", "outlet 6: yaw 0. 0. 0. 0. 0.",
+                  "outlet 6: orientationmode yawconstraint yawconstraint yawconstraint yawconstraint yawconstraint",
+                  "outlet 6: sourcecolor 0.4901960790157318 1. 0. 1. 0.4901960790157318 1. 0. 1. 0.4901960790157318 "
+                  "1. 0. 1. 0.4901960790157318 1. 0. 1. 0.4901960790157318 1. 0. 1.",
+                  "outlet 6: aperture 20. 80.", "outlet 6: name \"1\" \"2\""}));
+}
+
+TEST_F(ViewerMessages, DisplayAndDeferDecideWhenThePlaneChanges) {
+    // With display and defer both 1 the plane changes (and reports) only when the main thread
+    // runs its queue; otherwise at once.
+    Result r = viewer({":pump", "defer 1", "source 1 yaw 10", "getyaw", ":pump", "getyaw", "defer 0",
+                       "source 1 yaw 20", "getyaw"},
+                      {"@numsources", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "outlet 6: yaw 0.\noutlet 2: source 1 yaw 10.\noutlet 6: yaw 10.\n"
+                                "outlet 2: source 1 yaw 20.\noutlet 6: yaw 20.\n"))
+        << r.out;
+}
+
+TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
+    const std::string file = path("scenes.xml");
+    Result r = viewer({":pump", "format xyz", "source 1 xyz 0. 1. 0.", "store 1", ":pump", "source 1 xyz 2. 1. 0.",
+                       "store far", "store 2.5", ":pump", "recall 1", ":pump", "xsnapshot 1 far 0.5", ":pump",
+                       "getsourcespositions", "writesnapshot " + file, "clearsnapshot", ":pump",
+                       "readsnapshot " + file, "readsnapshot " + path("missing.xml"), ":pump"},
+                      {"@numsources", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\noutlet 3: append far\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : store 2.5 \n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 0: source 1 xyz 0. 1. 0.\n")) << r.out;  // the recall, reported
+    EXPECT_TRUE(contains(r.out, "outlet 6: sourcespositions 1. 1. 0.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + file + " properly written\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + file +
+                                    " properly loaded\noutlet 3: clear\noutlet 3: append \"1\"\noutlet 3: append far\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "bug vorta.viewer: exception : ")) << r.out;  // the missing file
+}
+
+TEST_F(ViewerMessages, HostileSnapshotFilesKeepTheStoredSnapshots) {
+    const std::string bad = path("bad.xml");
+    const std::string deep = path("deep.xml");
+    std::ofstream(bad) << "<?xml version=\"1.0\"?><snapshots><snapshot name=\"x\"><source index=\"99999999999\" x=\"nan\"";
+    {
+        std::ofstream out(deep);
+        for (int i = 0; i < 20000; ++i) out << "<a>";
+    }
+    Result r = viewer({":pump", "store keep", "readsnapshot " + bad, "readsnapshot " + deep, "readsnapshot 3",
+                       "clearsnapshot missing extra", ":pump", "store again", ":pump"},
+                      {"@numsources", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append keep\noutlet 3: append again\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "invalid message : readsnapshot 3")) << r.out;
+}
+
+}  // namespace
+}  // namespace viewertest

@@ -1,0 +1,186 @@
+// Amplitude/phase to packed complex conversion, bin mapping and phase locking of synthesis
+// frames, on small frames built here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "globals/globals.h"
+#include "synthesis/synthese.h"
+
+namespace {
+
+// A synthesis module (FFT 16, window 16) and one of its frames.
+struct SynthLockRig {
+    Globals g{0, nullptr};
+    DataFrame in;
+    std::unique_ptr<Module_Synthese> s;
+    std::unique_ptr<SynthFrame> f;
+    SynthLockRig() : in(18, AMPFREQPS, true, FloatAllocator()) {
+        BPF& bp = g.breakPoints[BP_WINDOW1];
+        bp.clear();
+        bp.push_back(0.0, 16 / 48000.0);
+        g.analysis1.fftSize = 16;
+        g.channelCount = 1;
+        in.fhead.mSampleRate = 48000.0;
+        in.fhead.mWindowLength = 16;
+        s.reset(static_cast<Module_Synthese*>(new_synthetiseur(&g, 0)));
+        s->connect(&in);
+        f = std::make_unique<SynthFrame>(s.get(), 16, 16, 16, 48000.0);
+    }
+};
+
+}  // namespace
+
+TEST(SynthesisConversion, AmplitudePhaseToPackedSpectrum) {
+    SynthLockRig r;
+    SynthFrame& f = *r.f;
+    const int n = 9;
+    std::vector<float> phase(n, 0.0f);
+    for (int k = 0; k < n; ++k) f.mAmp[k] = 1.0f + k;
+    phase[2] = 0.5f;
+    f.mAmp[3] = -2.0f;   // no negative amplitude inside the spectrum
+    f.mAmp[0] = -1.5f;   // the DC keeps its sign
+    phase[8] = 3.0f;     // a Nyquist phase near pi: negative Nyquist value
+    f.amppha_to_carpac(phase.data(), n, 16, false);
+    EXPECT_FLOAT_EQ(f.mBD[0], -1.5f);
+    EXPECT_FLOAT_EQ(f.mBD[4], 3.0f * std::cos(0.5f));
+    EXPECT_FLOAT_EQ(f.mBD[5], 3.0f * std::sin(0.5f));
+    EXPECT_EQ(f.mBD[6], 0.0f);
+    EXPECT_EQ(f.mBD[7], 0.0f);
+    EXPECT_FLOAT_EQ(f.mBD[1], -9.0f);
+    // With the window-centre term bin k turns by -k (W - 1) pi / (2n - 2).
+    for (int k = 0; k < n; ++k) f.mAmp[k] = 1.0f;
+    std::fill(phase.begin(), phase.end(), 0.0f);
+    f.amppha_to_carpac(phase.data(), n, 16, true);
+    for (int k = 1; k < n - 1; ++k) {
+        const double e = -k * 15 * M_PI / 16;
+        EXPECT_NEAR(f.mBD[2 * k], std::cos(e), 1e-5) << k;
+        EXPECT_NEAR(f.mBD[2 * k + 1], std::sin(e), 1e-5) << k;
+    }
+}
+
+TEST(SynthesisConversion, BinMapping) {
+    SynthLockRig r;
+    SynthFrame& f = *r.f;
+    for (int k = 0; k < 18; ++k) f.mBD[k] = static_cast<float>(k + 1);
+    zorevi::Container::ZorEVIVector<std::int32_t> map(8, 0);
+    // All zeros: unchanged but the Nyquist slot.
+    f.mapBins(map, r.s->mMapScratch);
+    EXPECT_EQ(f.mBD[0], 1.0f);
+    EXPECT_EQ(f.mBD[1], 0.0f);
+    for (int k = 2; k < 16; ++k) EXPECT_EQ(f.mBD[k], static_cast<float>(k + 1));
+    // Two bins onto one add as complex numbers; bins sent outside the spectrum are dropped.
+    map[3] = 1;   // 3 -> 4, on top of 4
+    map[5] = -9;  // outside
+    map[7] = 1;   // past the top
+    f.mapBins(map, r.s->mMapScratch);
+    EXPECT_EQ(f.mBD[8], 7.0f + 9.0f);
+    EXPECT_EQ(f.mBD[9], 8.0f + 10.0f);
+    EXPECT_EQ(f.mBD[6], 0.0f);
+    EXPECT_EQ(f.mBD[10], 0.0f);
+    EXPECT_EQ(f.mBD[14], 0.0f);
+}
+
+TEST(SynthesisPhaseLocking, WithinAFrame) {
+    SynthLockRig r;
+    SynthFrame& f = *r.f;
+    DataFrame& in = r.in;
+    for (int k = 0; k < 9; ++k) in.mPha[k] = 0.1f * k;
+    in.mPhaseLock.resize(9);
+    in.mPhaseLock.fill(0);
+    in.mPhaseLock[3] = 1;   // follows bin 4
+    in.mPhaseLock[5] = -1;  // follows bin 4
+    std::vector<float> phases(9, 1.0f);
+    phases[4] = 2.0f;
+    f.syncPhasesInFrame(in, phases, true, true);
+    EXPECT_NEAR(phases[3], (0.3f - 0.4f) + 2.0f, 1e-6);
+    EXPECT_NEAR(phases[5], (0.5f - 0.4f) + 2.0f, 1e-6);
+    EXPECT_EQ(phases[6], 1.0f);
+    // Reading backwards by less than a third of the window: the differences change sign.
+    in.fhead.mSmallBackStep = true;
+    std::fill(phases.begin(), phases.end(), 1.0f);
+    phases[4] = 2.0f;
+    f.syncPhasesInFrame(in, phases, true, true);
+    EXPECT_NEAR(phases[3], -(0.3f - 0.4f) + 2.0f, 1e-6);
+    in.fhead.mSmallBackStep = false;
+    // Transient bins take their analysed phase whatever their codes.
+    in.mTransBins.resize(9);
+    in.mTransBins[3] = true;
+    std::fill(phases.begin(), phases.end(), 1.0f);
+    f.syncPhasesInFrame(in, phases, true, true);
+    EXPECT_FLOAT_EQ(phases[3], 0.3f);
+    // A reference outside the spectrum leaves the bin alone.
+    in.mTransBins.clear();
+    in.mPhaseLock[8] = 5;
+    std::fill(phases.begin(), phases.end(), 1.0f);
+    f.syncPhasesInFrame(in, phases, true, true);
+    EXPECT_EQ(phases[8], 1.0f);
+}
+
+TEST(SynthesisPhaseLocking, KeptPhasesForTheInterChannelStep) {
+    SynthLockRig r;
+    SynthFrame& f = *r.f;
+    DataFrame& in = r.in;
+    for (int k = 0; k < 9; ++k) in.mPha[k] = 0.1f * k;
+    in.mPhaseLock.resize(9);
+    in.mPhaseLock.fill(0);
+    in.mChanLock.resize(4);
+    in.mChanLock.fill(0);
+    in.mChanLock[2] = 1;    // bin 2 follows the next channel
+    in.mPhaseLock[1] = 1;   // bin 1 follows bin 2, which waits for the other channel
+    in.mPhaseLock[3] = -1;  // bin 3 follows bin 2 as well
+    in.mPhaseLock[4] = -2;  // beyond the inter codes, still following bin 2
+    in.mPhaseLock[6] = 1;   // an ordinary locked bin
+    std::vector<float> phases(9, 1.0f);
+    f.syncPhasesInFrame(in, phases, true, false);
+    // Kept: the analysed phase, or the difference to a reference that waits.
+    ASSERT_EQ(f.mKeptPhase.size(), 5u);
+    EXPECT_FLOAT_EQ(f.mKeptPhase[0], 0.0f);
+    EXPECT_NEAR(f.mKeptPhase[1], 0.1f - 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(f.mKeptPhase[2], 0.2f);
+    EXPECT_NEAR(f.mKeptPhase[3], 0.3f - 0.2f, 1e-6);
+    EXPECT_NEAR(f.mKeptPhase[4], 0.4f - 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(phases[4], 0.4f);
+    EXPECT_NEAR(phases[6], (0.6f - 0.7f) + 1.0f, 1e-6);
+    EXPECT_EQ(f.mChanLock.size(), 4);
+    EXPECT_EQ(f.mPhaseLock.size(), 5);
+    // After the other channel set bin 2, the bins that follow it are decoded.
+    r.s->mRunningPhases = phases;
+    r.s->mRunningPhases[2] = 2.5f;
+    r.s->decodeIntraPSAfterInterPS(f);
+    EXPECT_NEAR(r.s->mRunningPhases[1], (0.1f - 0.2f) + 2.5f, 1e-6);
+    EXPECT_NEAR(r.s->mRunningPhases[3], (0.3f - 0.2f) + 2.5f, 1e-6);
+    EXPECT_NEAR(r.s->mRunningPhases[4], (0.4f - 0.2f) + 2.5f, 1e-6);
+}
+
+TEST(SynthesisConversion, FourLaneFormsMatchTheScalarOnes) {
+    // The polynomial sine and cosine against the library's, over several turns and the quadrant
+    // edges; the four-lane conversion against the scalar one.
+    for (double x = -40.0; x <= 40.0; x += 0.0137) {
+        float s = 0, c = 0;
+        synthSinCos(static_cast<float>(x), s, c);
+        EXPECT_NEAR(s, std::sin(static_cast<float>(x)), 2e-7 * (1 + std::fabs(x))) << x;
+        EXPECT_NEAR(c, std::cos(static_cast<float>(x)), 2e-7 * (1 + std::fabs(x))) << x;
+    }
+    float s = 0, c = 0;
+    synthSinCos(std::numeric_limits<float>::infinity(), s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+    SynthLockRig r;
+    SynthFrame& f = *r.f;
+    std::vector<float> phase(9);
+    for (bool centre : {false, true}) {
+        for (int k = 0; k < 9; ++k) {
+            phase[static_cast<std::size_t>(k)] = 0.7f * k - 2.0f;
+            f.mAmp[k] = k == 0 ? -0.5f : (k == 4 ? -1.0f : 0.3f * k);
+        }
+        f.amppha_to_carpac(phase.data(), 9, 13, centre);
+        const std::vector<float> scalar(f.mBD.data(), f.mBD.data() + 16);
+        for (int k = 0; k < 9; ++k) f.mAmp[k] = k == 0 ? -0.5f : (k == 4 ? -1.0f : 0.3f * k);
+        f.vec_amppha_to_carpac(phase.data(), 9, 13, centre);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(f.mBD[i], scalar[static_cast<std::size_t>(i)], 2e-6) << i;
+    }
+}
