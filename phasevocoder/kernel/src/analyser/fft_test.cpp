@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "analyser/raw_fft.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
 #include "modules/later_modules.h"
+#include "peaks/sin_classify.h"
 #include "testsupport/capture.h"
 #include "tmx/messages.h"
 #include "tmx/exceptions.h"
@@ -814,4 +816,41 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(FftAnalyser, SinusoidClassificationOfEveryFrame) {
+    // Two kernels measure the same thresholds; a steady sine's peak is a sinusoid, noise peaks
+    // mostly noise; the sinusoid spectrum keeps the sinusoid's bins.
+    // (Peak processing in the synthesis keeps the complex spectra and phase-locked frequencies.)
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig a(1024, 1024, 48000.0, classify);
+    AnalyserRig b(1024, 1024, 48000.0, classify);
+    ASSERT_TRUE(a.fft->sinThresholds.measured());
+    EXPECT_GT(a.g.sinThresholds.bthresh, 0.0f);
+    EXPECT_EQ(a.g.sinThresholds.bthresh, b.g.sinThresholds.bthresh);
+    EXPECT_EQ(a.g.sinThresholds.noisthresh, b.g.sinThresholds.noisthresh);
+
+    ASSERT_EQ(a.step(1875.0, 256), kRunDelivered);  // bin 40
+    const AnaFrame& f = a.out();
+    ASSERT_EQ(f.mBinClass.size(), 513);
+    EXPECT_EQ(f.mBinClass[40], SNPeakClasses::cSinusoid);
+    EXPECT_EQ(f.mBinClass[39], SNPeakClasses::cSinusoid);
+    ASSERT_EQ(f.fhead.mvSinCplx.size(), 513);
+    EXPECT_GT(std::abs(f.fhead.mvSinCplx[40]), 0.0f);
+    EXPECT_EQ(std::abs(f.fhead.mvSinCplx[200]), 0.0f);
+    EXPECT_EQ(f.fhead.mSinCplxRef, -1);
+    EXPECT_GE(f.fhead.mLastClassBin, 40);
+
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> uni(-0.5f, 0.5f);
+    std::vector<float> noise(1024);
+    for (float& v : noise) v = uni(gen);
+    ASSERT_EQ(b.stepWith(noise, 256), kRunDelivered);
+    const AnaFrame& n = b.out();
+    int sinusoids = 0;
+    for (int i = 0; i < n.mPeakBins.size(); ++i) sinusoids += n.mBinClass[n.mPeakBins[i]] != SNPeakClasses::cNoise;
+    EXPECT_LT(sinusoids, n.mPeakBins.size() / 5) << n.mPeakBins.size();
 }
