@@ -394,10 +394,6 @@ void Fft::fixFrameIteratorsFromEnd() {
 }
 
 // Stages of later parts of the kernel: each only moves its position up to the one it follows.
-Fft::Position Fft::afpFinalizeVUF() {
-    stageIter[kVuf] = stageIter[kPhaseSyncCopy];
-    return endPos();
-}
 Fft::Position Fft::afpModifyEnv() {
     stageIter[kModEnv] = stageIter[kModEnvEnd] = stageIter[kVuf];
     return endPos();

@@ -255,6 +255,7 @@ public:
     float vuF1 = 4000.0f;       // Hz
     float vuF2 = 12000.0f;      // Hz
     float vuFac = 1.0f;         // cut-off factor
+    std::vector<float> vufValues;  // scratch of the smoothing median
     // Binds the threshold level and the cut-off's parameters (from Fft::init).
     void initSinClassification(ParametresAnalyseur* p);
     // Measures the thresholds when this analysis classifies and is the reference channel's.

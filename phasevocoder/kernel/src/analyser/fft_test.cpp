@@ -854,3 +854,46 @@ TEST(FftAnalyser, SinusoidClassificationOfEveryFrame) {
     for (int i = 0; i < n.mPeakBins.size(); ++i) sinusoids += n.mBinClass[n.mPeakBins[i]] != SNPeakClasses::cNoise;
     EXPECT_LT(sinusoids, n.mPeakBins.size() / 5) << n.mPeakBins.size();
 }
+
+TEST(FftAnalyser, VoicedUnvoicedCutOffOfAHarmonicToneWithNoiseAbove4kHz) {
+    // Harmonics of 400 Hz up to 4 kHz plus white noise high-passed at 4.2 kHz (windowed-sinc FIR,
+    // 255 taps); frames ask for an estimated cut-off smoothed over half a window on each side.
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig r(1024, 2048, 48000.0, classify);
+    constexpr int kTaps = 255, kHop = 256, kFrames = 10;
+    const int total = 1024 + kHop * kFrames + kTaps;
+    std::mt19937 gen(5);
+    std::normal_distribution<double> normal(0.0, 0.2);
+    std::vector<double> white(static_cast<std::size_t>(total));
+    for (double& v : white) v = normal(gen);
+    std::vector<double> h(kTaps);
+    const double fc = 4200.0 / 48000.0;
+    for (int n = 0; n < kTaps; ++n) {
+        const double m = n - (kTaps - 1) / 2.0;
+        const double lp = m == 0 ? 2 * fc : std::sin(2 * kFftTestPi * fc * m) / (kFftTestPi * m);
+        h[static_cast<std::size_t>(n)] = (m == 0 ? 1.0 : 0.0) - lp * (0.5 - 0.5 * std::cos(2 * kFftTestPi * n / (kTaps - 1)));
+    }
+    std::vector<float> x(static_cast<std::size_t>(total - kTaps));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double s = 0;
+        for (int n = 0; n < kTaps; ++n) s += h[static_cast<std::size_t>(n)] * white[i + static_cast<std::size_t>(n)];
+        for (int k = 1; k <= 10; ++k) s += 0.1 * std::cos(2 * kFftTestPi * 400.0 * k * static_cast<double>(i) / 48000.0 + k);
+        x[i] = static_cast<float>(s);
+    }
+    std::vector<double> cutOffs;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<float> frame(x.begin() + i * kHop, x.begin() + i * kHop + 1024);
+        const std::int32_t status = r.stepWith(frame, kHop);
+        if (status == kRunDelivered || status == kRunMore) cutOffs.push_back(r.out().fhead.mVUF);
+    }
+    std::int32_t status = r.end();
+    for (int guard = 0; (status == kRunDelivered || status == kRunMore) && guard < 20; ++guard) {
+        if (!r.out().fhead.mEndOfStream) cutOffs.push_back(r.out().fhead.mVUF);
+        status = r.m->run(false);
+    }
+    ASSERT_GE(cutOffs.size(), 5u);
+    for (const double v : cutOffs) EXPECT_NEAR(v, 4000.0, 500.0);  // measured 4100 to 4360 Hz
+}
