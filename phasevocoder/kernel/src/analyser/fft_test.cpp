@@ -210,18 +210,20 @@ TEST(FftAnalyser, DirectModeCopiesTheSpectrumOfEachCoding) {
 }
 
 TEST(FftAnalyser, QueueProtocolWithStandInStages) {
-    // The sinusoid classification queues the frames; its stages are stand-ins that look nowhere ahead.
+    // The sinusoid classification queues the frames; with a given voiced/unvoiced cut-off no
+    // stage looks ahead, and the cut-off stage keeps only the frame before the newest.
     AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.sinClassA = true; });
+    r.src.fhead.mVUF = 0;
     ASSERT_TRUE(r.fft->useQueue);
     // The priming frame is recycled at the first run; each run delivers its own frame.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
         EXPECT_DOUBLE_EQ(r.out().fhead.mInTime, 256.0 * i / 48000.0);
-        EXPECT_EQ(r.fft->frameQueue.size(), 0);  // no stage looks ahead: every frame is recycled
+        EXPECT_LE(r.fft->frameQueue.size(), 2);
     }
     EXPECT_EQ(r.g.ffts1[0], r.fft);
-    // Frames are recycled, not made: at most the priming frame and the current one exist.
-    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 2);
+    // Frames are recycled, not made: at most the priming frame and the two queued ones exist.
+    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 3);
     EXPECT_EQ(r.end(), kRunEnd);
     EXPECT_EQ(r.m->run(false), kRunEnd);
     // A reset leaves exactly one primed frame and accepts a new signal.
@@ -828,6 +830,10 @@ TEST(FftAnalyser, SinusoidClassificationOfEveryFrame) {
     };
     AnalyserRig a(1024, 1024, 48000.0, classify);
     AnalyserRig b(1024, 1024, 48000.0, classify);
+    // Given cut-offs (each frame is delivered at once) with the voiced/unvoiced processing on: the
+    // sinusoid spectrum is kept below the cut-off.
+    a.src.fhead.mVUF = b.src.fhead.mVUF = 5000.0;
+    a.fft->vufOn = b.fft->vufOn = true;
     ASSERT_TRUE(a.fft->sinThresholds.measured());
     EXPECT_GT(a.g.sinThresholds.bthresh, 0.0f);
     EXPECT_EQ(a.g.sinThresholds.bthresh, b.g.sinThresholds.bthresh);
