@@ -62,6 +62,18 @@ public:
     // whether the peak is to be synthesised (estimated and kept).
     bool fixSinParFreq(const DataFrameAna& frame, bool estimated, int i, double& freq, double& phase,
                        double& slope) const;
+    // The voiced/unvoiced remix of a frame whose peaks stay in place (peaks/peak_scaling.cpp):
+    // below limitFrequency (Hz) every bin is weighted by the blend of noiseGain and sinusoidGain
+    // its sinusoid degree asks for, with the transient restart factor and relaxation. With the
+    // sinusoid gain given and useResidual, each sinusoidal peak is separated from its residual
+    // (estimator: the frame's; the complex spectrum's phases must refer to the window centre) and
+    // only the peak takes the sinusoid gain; otherwise amplitudes are scaled. phaseScratch gets
+    // the frame's phases; phaseOffsetHistory (may be null) the phase change per bin of this call.
+    // A silent frame is left as it is.
+    void scalePeaks(DataFrameAna& frame, const PeakSLInfo2<float>* estimator, bool sinusoidGainGiven,
+                    float sinusoidGain, float noiseGain, bool useResidual, double limitFrequency,
+                    zorevi::Container::ZorEVIVector<float>& phaseScratch,
+                    zorevi::Container::ZorEVIVector<float>* phaseOffsetHistory);
 
     Globals* mGlobals;
     int mFftSize = 0;
@@ -103,6 +115,7 @@ public:
     Vec<float> mWorkPhases;        // capacity N
     Vec<float> mAlignedPhases;     // capacity N
     Vec<float> mPulseScores;       // capacity N
+    Vec<float> mAmpPhaCopy;        // peak scaling: the frame's amplitude/phase pairs, N + 2
 };
 
 const char* version_peak_processor();
