@@ -70,6 +70,16 @@ public:
     // only the peak takes the sinusoid gain; otherwise amplitudes are scaled. phaseScratch gets
     // the frame's phases; phaseOffsetHistory (may be null) the phase change per bin of this call.
     // A silent frame is left as it is.
+    // Before shifting or scaling a frame (peaks/transient_remix.cpp): with peak processing on,
+    // the restart factor of the frame and, with relaxation, the per-bin transient weights (1 at
+    // the peaks of a restart, decaying with the relaxation time over the following frames).
+    void prepareTransientRemix(const DataFrameAna& frame);
+    // After shifting: the frame's amplitude/phase pairs from its complex spectrum (mvOriCplx,
+    // packed), the shifted sinusoids as its sinusoid spectrum, and its bin frequencies corrected
+    // by the change of phase offset the modification introduced (phaseScratch: the previous
+    // phases, updated; offsets: the phase-offset history, per bin).
+    void reconstructAPF(DataFrameAna& frame, zorevi::Container::ZorEVIVector<float>& phaseScratch,
+                        zorevi::Container::ZorEVIVector<float>& offsets, bool usePhaseHistory, bool fastPolar);
     void scalePeaks(DataFrameAna& frame, const PeakSLInfo2<float>* estimator, bool sinusoidGainGiven,
                     float sinusoidGain, float noiseGain, bool useResidual, double limitFrequency,
                     zorevi::Container::ZorEVIVector<float>& phaseScratch,
@@ -119,3 +129,8 @@ public:
 };
 
 const char* version_peak_processor();
+
+// The amplitude factor of peaks at a transient restart: the user factor at the frame's time times
+// the compensation for the frame's effective window overlap (Globals' overlap table, filled when a
+// synthesis module connects; InternalError when it is empty).
+float getAmpRestartFac(Globals& globals, ParameterHandler<false>& ampFactor, const DataFrameAna& frame);
