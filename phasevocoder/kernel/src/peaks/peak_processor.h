@@ -70,6 +70,16 @@ public:
     // only the peak takes the sinusoid gain; otherwise amplitudes are scaled. phaseScratch gets
     // the frame's phases; phaseOffsetHistory (may be null) the phase change per bin of this call.
     // A silent frame is left as it is.
+    // Spectral-domain transposition of a frame (peaks/peak_shifting.cpp): every peak region gets
+    // its transposed frequency; the whole-bin part of the shift goes to the frame's bin-offset map
+    // (header mvBinShift: the synthesis moves bin k to k + offset), the fractional part is applied
+    // here by re-synthesising the sinusoid (or interpolating the bins of a restart peak) into
+    // mShiftedCplx (zeroed by the caller), weighted by the sinusoid and noise gains; the shifted
+    // sinusoids, unweighted, go to mShiftedSinCplx. meanTransposition: the frame's mean factor;
+    // endTransposition: the factor at its end (sinusoidal peaks take it).
+    void shiftPeaksAS(DataFrameAna& frame, const PeakSLInfo2<float>& estimator, float meanTransposition,
+                      float endTransposition, float noiseGain, float sinusoidGain, bool useResidual,
+                      const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& mask);
     // Before shifting or scaling a frame (peaks/transient_remix.cpp): with peak processing on,
     // the restart factor of the frame and, with relaxation, the per-bin transient weights (1 at
     // the peaks of a restart, decaying with the relaxation time over the following frames).
