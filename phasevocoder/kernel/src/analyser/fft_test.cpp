@@ -903,3 +903,46 @@ TEST(FftAnalyser, VoicedUnvoicedCutOffOfAHarmonicToneWithNoiseAbove4kHz) {
     ASSERT_GE(cutOffs.size(), 5u);
     for (const double v : cutOffs) EXPECT_NEAR(v, 4000.0, 500.0);  // measured 4100 to 4360 Hz
 }
+
+TEST(FftAnalyser, ExtremeInputsThroughClassificationAndCutOff) {
+    // Silence, full-scale DC, noise, an impulse, Nyquist and denormal levels, classified and given
+    // an estimated cut-off: classes are degrees, cut-offs and centroids finite and within the band.
+    const int W = 1024;
+    std::vector<std::vector<float>> signals;
+    signals.emplace_back(W, 0.0f);
+    signals.emplace_back(W, 1.0f);
+    std::vector<float> noise(W), impulse(W, 0.0f), nyquist(W), tiny(W);
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<float> uni(-1.0f, 1.0f);
+    for (int n = 0; n < W; ++n) {
+        noise[static_cast<std::size_t>(n)] = uni(gen);
+        nyquist[static_cast<std::size_t>(n)] = n % 2 ? -1.0f : 1.0f;
+        tiny[static_cast<std::size_t>(n)] = static_cast<float>(n % 3 - 1) * 1e-42f;
+    }
+    impulse[W / 2] = 1.0f;
+    for (auto* v : {&noise, &impulse, &nyquist, &tiny}) signals.push_back(*v);
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig r(W, 2048, 48000.0, classify);
+    r.fft->vufOn = true;
+    auto check = [&](const AnaFrame& o) {
+        for (int k = 0; k < o.mBinClass.size(); ++k) ASSERT_LE(o.mBinClass[k] & 63, 63) << k;
+        ASSERT_TRUE(std::isfinite(o.fhead.mVUF));
+        ASSERT_GE(o.fhead.mVUF, 0.0);
+        ASSERT_LE(o.fhead.mVUF, 24000.0);
+        ASSERT_TRUE(std::isfinite(o.fhead.mVufAux));
+        for (const auto& c : o.fhead.mvSinCplx) ASSERT_TRUE(std::isfinite(std::abs(c)));
+    };
+    for (const auto& x : signals)
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const std::int32_t status = r.stepWith(x, 256);
+            if (status == kRunDelivered || status == kRunMore) check(r.out());
+        }
+    std::int32_t status = r.end();
+    for (int guard = 0; (status == kRunDelivered || status == kRunMore) && guard < 40; ++guard) {
+        if (!r.out().fhead.mEndOfStream) check(r.out());
+        status = r.m->run(false);
+    }
+}
