@@ -36,14 +36,6 @@ MAXSDK_API void emitLine(std::string_view line);
 using OutletHook = std::function<bool(long outletIndex, t_object* owner, t_symbol* selector, long ac,
                                       const t_atom* av)>;
 MAXSDK_API void setOutletHook(OutletHook hook);
-
-// Sees every object_notify call (sender, message, data) before the clients are told.
-using NotifyHook = std::function<void(t_object* sender, t_symbol* msg, void* data)>;
-MAXSDK_API void setNotifyHook(NotifyHook hook);
-// The type code given to object_parameter_init (-1: none) and the atoms of the last
-// object_parameter_setinfo of an item (empty: never set).
-MAXSDK_API long parameterType(t_object* x);
-MAXSDK_API std::vector<t_atom> parameterInfo(t_object* x, long item);
 // "outlet K: " + selector and atoms: the prefix of outlet lines.
 MAXSDK_API std::string outletPrefix(long outletIndex);
 

@@ -517,7 +517,6 @@ t_max_err object_attr_setvalueof(void* x, t_symbol* s, long ac, const t_atom* av
     } catch (...) {
       postLine(PostKind::Bug, x, format("exception in the setter of \"%s\"", s->s_name));
     }
-    if (result == MAX_ERR_NONE) object_notify(x, gensym("attr_modified"), &a->ob);
     return result;
   }
   if (!fitsRecord(a, x)) {
@@ -538,7 +537,6 @@ t_max_err object_attr_setvalueof(void* x, t_symbol* s, long ac, const t_atom* av
     postLine(PostKind::Warn, x,
              format("attribute \"%s\" holds %ld values; the rest is ignored", s->s_name, a->size));
   }
-  object_notify(x, gensym("attr_modified"), &a->ob);
   return MAX_ERR_NONE;
 }
 

@@ -171,17 +171,9 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
   void* x = nullptr;
   // An object that reports while it is created does so before its later outlets exist.
   holdLines();
-  // The creation dictionary is bound to "#D" while the constructor runs.
-  t_symbol* const creationKey = gensym("#D");
   struct Release {
-    t_symbol* key;
-    t_object* previous;
-    ~Release() {
-      key->s_thing = previous;
-      releaseLines();
-    }
-  } release{creationKey, creationKey->s_thing};
-  creationKey->s_thing = reinterpret_cast<t_object*>(dict);
+    ~Release() { releaseLines(); }
+  } release;
   try {
     if (impl->newTypes.size() == 1 && impl->newTypes[0] == A_GIMME) {
       using Fn = void* (*)(t_symbol*, long, t_atom*);

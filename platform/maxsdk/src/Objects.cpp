@@ -1,7 +1,6 @@
 // Classes, the registry of live objects, allocation and freeing, obex storage, raw method calls.
 #include "Runtime.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -156,31 +155,7 @@ void* callRaw(method fn, void* self, void* const* a, int count) {
   return reinterpret_cast<Fn>(fn)(self, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
-host::NotifyHook& notifyHook() {
-  static host::NotifyHook hook;
-  return hook;
-}
-
 } // namespace maxsdk
-
-namespace maxsdk::host {
-
-void setNotifyHook(NotifyHook hook) { notifyHook() = std::move(hook); }
-
-long parameterType(t_object* x) {
-  Instance* inst = instanceOf(x, "parameterType");
-  return inst ? inst->parameterType : -1;
-}
-
-std::vector<t_atom> parameterInfo(t_object* x, long item) {
-  Instance* inst = instanceOf(x, "parameterInfo");
-  if (inst == nullptr) return {};
-  for (auto const& entry : inst->parameterInfo)
-    if (entry.first == item) return entry.second;
-  return {};
-}
-
-} // namespace maxsdk::host
 
 using namespace maxsdk;
 
@@ -467,64 +442,8 @@ t_max_err object_obex_store(void* x, t_symbol* key, t_object* val) {
 }
 
 t_max_err object_notify(void* x, t_symbol* msg, void* data) {
+  (void)data;
   if (!object_isvalid(x) || msg == nullptr) return MAX_ERR_INVALID_PTR;
-  if (host::NotifyHook const& hook = notifyHook()) hook(static_cast<t_object*>(x), msg, data);
-  // A copy: a client may detach while it is told.
-  std::vector<t_object*> const clients = rawInstance(x)->clients;
-  t_symbol* const senderName = gensym(classNameOf(x));
-  for (t_object* client : clients) {
-    if (!isLive(client)) continue;
-    method fn = object_getmethod(client, gensym("notify"));
-    if (fn == nullptr) continue;
-    using Notify = t_max_err (*)(void*, t_symbol*, t_symbol*, void*, void*);
-    try {
-      reinterpret_cast<Notify>(fn)(client, senderName, msg, x, data);
-    } catch (...) {
-      postLine(PostKind::Bug, client, "exception in \"notify\"");
-    }
-  }
-  return MAX_ERR_NONE;
-}
-
-t_max_err object_attach_byptr_register(void* client, void* server, t_symbol*) {
-  Instance* c = instanceOf(client, "object_attach_byptr_register");
-  Instance* s = instanceOf(server, "object_attach_byptr_register");
-  if (c == nullptr || s == nullptr) return MAX_ERR_INVALID_PTR;
-  auto* const who = static_cast<t_object*>(client);
-  if (std::find(s->clients.begin(), s->clients.end(), who) == s->clients.end()) s->clients.push_back(who);
-  return MAX_ERR_NONE;
-}
-
-t_max_err object_detach_byptr(void* client, void* server) {
-  Instance* s = instanceOf(server, "object_detach_byptr");
-  if (s == nullptr) return MAX_ERR_INVALID_PTR;
-  auto const it = std::find(s->clients.begin(), s->clients.end(), static_cast<t_object*>(client));
-  if (it == s->clients.end()) return MAX_ERR_GENERIC;
-  s->clients.erase(it);
-  return MAX_ERR_NONE;
-}
-
-t_max_err object_parameter_init(t_object* x, long type) {
-  Instance* inst = instanceOf(x, "object_parameter_init");
-  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
-  inst->parameterType = type;
-  return MAX_ERR_NONE;
-}
-
-t_max_err object_parameter_setinfo(t_object* x, long item, long argc, t_atom* argv) {
-  Instance* inst = instanceOf(x, "object_parameter_setinfo");
-  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
-  if (argc < 0 || (argc > 0 && argv == nullptr)) {
-    runtimeError(x, "object_parameter_setinfo", "bad atom list");
-    return MAX_ERR_GENERIC;
-  }
-  std::vector<t_atom> atoms(argv, argv + argc);
-  for (auto& entry : inst->parameterInfo)
-    if (entry.first == item) {
-      entry.second = std::move(atoms);
-      return MAX_ERR_NONE;
-    }
-  inst->parameterInfo.emplace_back(item, std::move(atoms));
   return MAX_ERR_NONE;
 }
 

@@ -83,17 +83,11 @@ struct Instance {
   long signalInlets = -1;               // set by z_dsp_setup
   bool freeing = false;
   bool dspRunning = false;
-  std::vector<t_object*> clients;       // attached to this object's notifications
-  long parameterType = -1;              // object_parameter_init
-  std::vector<std::pair<long, std::vector<t_atom>>> parameterInfo;
 };
 
 // Freed outlets, inlets, clocks and queue elements stay allocated, marked dead, so that a stale
 // pointer an external still holds is reported instead of followed. They are small and few.
 void bury(const void* handle);
-
-// The host's hook on object_notify (maxsdk::host::setNotifyHook); main thread.
-host::NotifyHook& notifyHook();
 
 // ---- Object registry: every live object of the runtime.
 void registerObject(t_object* x, ClassImpl* cls);

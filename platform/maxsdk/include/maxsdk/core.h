@@ -102,19 +102,9 @@ MAXSDK_API method zgetfn(void* x, t_symbol* s);
 
 /* ---- Obex: named object storage per instance ("dumpout" names the dump outlet). */
 MAXSDK_API t_max_err object_obex_store(void* x, t_symbol* key, t_object* val);
-/* Tells the clients attached to x that something changed (msg, e.g. "modified"): each live
- * client's "notify" method (A_CANT: client, the sender's class name, msg, the sender, data) is
- * called in the order of attachment, and the host's notification hook sees the call. A set
- * attribute notifies "attr_modified" with the attribute object as data ("getname" answers its
- * name). */
+/* Tells the clients attached to x that something changed (msg, e.g. "modified"). This host
+ * attaches no clients: the call checks its receiver and returns. */
 MAXSDK_API t_max_err object_notify(void* x, t_symbol* msg, void* data);
-/* Attaches the client to the server's notifications (once); the name space is not used. */
-MAXSDK_API t_max_err object_attach_byptr_register(void* client, void* server, t_symbol* nameSpace);
-MAXSDK_API t_max_err object_detach_byptr(void* client, void* server);
-/* The host's parameter system: the type code and the information items are recorded (read them
- * with maxsdk::host::parameterType and parameterInfo). */
-MAXSDK_API t_max_err object_parameter_init(t_object* x, long type);
-MAXSDK_API t_max_err object_parameter_setinfo(t_object* x, long item, long argc, t_atom* argv);
 MAXSDK_API t_max_err object_obex_lookup(void* x, t_symbol* key, t_object** val);
 MAXSDK_API void object_obex_dumpout(void* x, t_symbol* s, long argc, t_atom* argv);
 
