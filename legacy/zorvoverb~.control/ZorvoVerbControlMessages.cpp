@@ -32,8 +32,11 @@ float controlGain(float db) { return std::min(std::max(db, -30.0f), 30.0f); }
 float controlOverall(float db) { return std::min(std::max(db, -60.0f), 10.0f); }
 float controlFrequency(float hz) { return std::min(std::max(hz, 20.0f), 20000.0f); }
 
-// A non-finite value is clamped to the range's lower bound.
-float controlFinite(float v, float low) { return std::isfinite(v) ? v : low; }
+// A value that is not a number takes the range's lower bound (infinities meet the clamps).
+float controlFinite(float v, float low) { return std::isnan(v) ? low : v; }
+
+// A window coordinate that is not finite reads as 0.
+float controlPixel(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void controlNotify(zorvoverb_control_t* x) { vorta_viewer_notify(&x->viewer); }
 
@@ -171,8 +174,8 @@ t_max_err zorvoverb_control_attr_set(zorvoverb_control_t* x, t_object* attr, lon
         x->windowtitle = atom_getsym(&argv[0]);
         if (x->windowmanager != nullptr) x->windowmanager->SetWindowTitle(x->windowtitle->s_name);
     } else if (is("windowtopleft")) {
-        x->windowtopleft[0] = controlFinite(zorvomax_atom_getnumber(&argv[0], 0.0f), 0.0f);
-        x->windowtopleft[1] = argc > 1 ? controlFinite(zorvomax_atom_getnumber(&argv[1], 0.0f), 0.0f) : 0.0f;
+        x->windowtopleft[0] = controlPixel(zorvomax_atom_getnumber(&argv[0], 0.0f));
+        x->windowtopleft[1] = argc > 1 ? controlPixel(zorvomax_atom_getnumber(&argv[1], 0.0f)) : 0.0f;
         if (x->windowmanager != nullptr)
             x->windowmanager->changeWindowTopLeftPoint(x->windowtopleft[0], x->windowtopleft[1]);
     } else if (is("windowmoveable")) {

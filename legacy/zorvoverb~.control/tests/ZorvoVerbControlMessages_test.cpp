@@ -77,5 +77,27 @@ TEST_F(ControlMessages, FilterAttributesGoThroughTheGrammarOnTheMainThread) {
         << three.out;
 }
 
+TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
+    // "nan" and "inf" read as symbols, so those lists are refused; huge values meet the clamps.
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--threaded"}}) {
+        Result r = control({"direct G0 nan", "room params 1e30 -1e30 1e30 -1e30 -1e30 1e30", "early gains x 1 2 3",
+                            "cluster start foo", "reverb tr0 nan", "reverb air foo", "tr0 inf", "gain -1e30",
+                            "numsources nan", "windowtopleft nan 5", "windowtitle 3", "roomsize nan", ":pump",
+                            "getdirect", "getroom", "getwindowtopleft", "getwindowtitle", "getnumsources"},
+                           {}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(linesStarting(r.out, "outlet 1: "),
+                  (std::vector<std::string>{"outlet 1: direct 0. 0. 0. 0. 250. 4000.",
+                                            "outlet 1: room 10. -30. 30. -30. 20. 20000.",
+                                            "outlet 1: windowtopleft 0. 5.", "outlet 1: windowtitle ZorvoVerb",
+                                            "outlet 1: numsources 6"}))
+            << r.out;
+        for (const char* error : {"invalid message : direct G0 nan \n", "invalid message : reverb tr0 nan \n",
+                                  "invalid message : roomsize nan \n", "invalid message : early gains x 1 2 3 \n", "invalid message : cluster start foo \n",
+                                  "invalid message : reverb air foo \n"})
+            EXPECT_TRUE(contains(r.out, error)) << error << "\n" << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace controltest
