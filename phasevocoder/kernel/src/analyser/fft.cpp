@@ -47,6 +47,7 @@ void Fft::init(ParametresAnalyseur* p) {
     const int n = fftSizeFor(p->fftSize);
     if (n != p->fftSize) ComplexWarning(LookupMessage("analyse-fft:notpower"), p->fftSize, n);
     vuDemod = p->vuDemod;
+    initSinClassification(p);
     fftSize = n;
     tenvOrder = std::min(fftSize - 1, 30);
     tenvF0Max = p->tenvF0Max;
@@ -140,7 +141,6 @@ void Fft::refuseAbsentStages() const {
     else if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
     else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
     else if (transpositionMode != 0) what = "the spectral-domain transposition";
-    else if (rndForce || sinClassA || sinClassB) what = "the sinusoid classification";
     if (what)
         throw tmx_2_99_122::InternalError(std::string("new_fft: ") + what + " is not part of this build\n", -1);
 }
@@ -197,6 +197,7 @@ void Fft::initWindowDependencies() {
         }
     const float f = 2 * M <= N ? 2.0f : 1.0f;
     mtdBWSing = static_cast<float>(k + 2) * f * static_cast<float>(M) / static_cast<float>(S);
+    measureSinThresholds(window, static_cast<float>(S) * mtdBWSing / static_cast<float>(M));
 
     if (!detectTrans && !vufOn) return;
     if (!bandMessageShown.exchange(true))
@@ -395,14 +396,6 @@ void Fft::fixFrameIteratorsFromEnd() {
 }
 
 // Stages of later parts of the kernel: each only moves its position up to the one it follows.
-Fft::Position Fft::afpClassifySinusoids() {
-    stageIter[kSinClass] = endPos();
-    return endPos();
-}
-Fft::Position Fft::afpFinalizeVUF() {
-    stageIter[kVuf] = stageIter[kPhaseSyncCopy];
-    return endPos();
-}
 Fft::Position Fft::afpModifyEnv() {
     if (mEnvStage) return runEnvelopeStage();
     stageIter[kModEnv] = stageIter[kModEnvEnd] = stageIter[kVuf];

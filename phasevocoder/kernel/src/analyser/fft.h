@@ -20,6 +20,7 @@
 #include "envelope/envelope_stage.h"
 #include "frames/fft_frame.h"
 #include "params/parameter_handler.h"
+#include "peaks/sin_thresholds.h"
 #include "peaks/peak_processor.h"
 #include "tmx/queue.h"
 
@@ -263,6 +264,27 @@ public:
     double tdCurrTime = -kNoTime;  // s: vtime of the frame in decision
     bool tdEofSeen = false;  // an end frame has been classified
     std::vector<int> icpsScratchA, icpsScratchB, icpsScratchC;
+
+    // Sinusoid classification and the raw voiced/unvoiced cut-off (analyser/sin_class_stage.cpp).
+    SinusoidThresholds sinThresholds;  // measured once, by the reference channel's analysis
+    zorevi::Container::ZorEVIVectorDC<float> vufSinAmp;  // per bin, scratch
+    ParameterHandler<false> vufForcedPartials;  // "-vu_f0lim": partials voiced whenever sinusoidal
+    ParameterHandler<false> vufLowSinLimit;     // "-vu_f0lim" second field: partial limit of the lowest sinusoid
+    bool vufForcedOn = false;
+    bool vufLowSinLimitOn = false;
+    bool vufEstimated = false;  // a frame asked for an estimated cut-off
+    float vuNBand = 6.0f;       // band width in main lobes
+    float vuRth = 0.3f;         // voiced share asked below vuF1
+    float vuF1 = 4000.0f;       // Hz
+    float vuF2 = 12000.0f;      // Hz
+    float vuFac = 1.0f;         // cut-off factor
+    std::vector<float> vufValues;  // scratch of the smoothing median
+    // Binds the threshold level and the cut-off's parameters (from Fft::init).
+    void initSinClassification(ParametresAnalyseur* p);
+    // Measures the thresholds when this analysis classifies and is the reference channel's.
+    void measureSinThresholds(const SWindow& window, float lobeBins);
+    // Whether the voiced/unvoiced step estimates (else it passes given cut-offs on).
+    bool estimatesVuf() const { return vufOn || rndForce || sinClassA || sinClassB; }
 
 private:
     void expireTransientSlots(double now);

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "analyser/raw_fft.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
 #include "modules/later_modules.h"
+#include "peaks/sin_classify.h"
 #include "testsupport/capture.h"
 #include "tmx/messages.h"
 #include "tmx/exceptions.h"
@@ -208,18 +210,20 @@ TEST(FftAnalyser, DirectModeCopiesTheSpectrumOfEachCoding) {
 }
 
 TEST(FftAnalyser, QueueProtocolWithStandInStages) {
-    // The sinusoid classification queues the frames; its stages are stand-ins that look nowhere ahead.
+    // The sinusoid classification queues the frames; with a given voiced/unvoiced cut-off no
+    // stage looks ahead, and the cut-off stage keeps only the frame before the newest.
     AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.sinClassA = true; });
+    r.src.fhead.mVUF = 0;
     ASSERT_TRUE(r.fft->useQueue);
     // The priming frame is recycled at the first run; each run delivers its own frame.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
         EXPECT_DOUBLE_EQ(r.out().fhead.mInTime, 256.0 * i / 48000.0);
-        EXPECT_EQ(r.fft->frameQueue.size(), 0);  // no stage looks ahead: every frame is recycled
+        EXPECT_LE(r.fft->frameQueue.size(), 2);
     }
     EXPECT_EQ(r.g.ffts1[0], r.fft);
-    // Frames are recycled, not made: at most the priming frame and the current one exist.
-    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 2);
+    // Frames are recycled, not made: at most the priming frame and the two queued ones exist.
+    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 3);
     EXPECT_EQ(r.end(), kRunEnd);
     EXPECT_EQ(r.m->run(false), kRunEnd);
     // A reset leaves exactly one primed frame and accepts a new signal.
@@ -813,5 +817,132 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         } catch (const tmx_2_99_122::InternalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(FftAnalyser, SinusoidClassificationOfEveryFrame) {
+    // Two kernels measure the same thresholds; a steady sine's peak is a sinusoid, noise peaks
+    // mostly noise; the sinusoid spectrum keeps the sinusoid's bins.
+    // (Peak processing in the synthesis keeps the complex spectra and phase-locked frequencies.)
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig a(1024, 1024, 48000.0, classify);
+    AnalyserRig b(1024, 1024, 48000.0, classify);
+    // Given cut-offs (each frame is delivered at once) with the voiced/unvoiced processing on: the
+    // sinusoid spectrum is kept below the cut-off.
+    a.src.fhead.mVUF = b.src.fhead.mVUF = 5000.0;
+    a.fft->vufOn = b.fft->vufOn = true;
+    ASSERT_TRUE(a.fft->sinThresholds.measured());
+    EXPECT_GT(a.g.sinThresholds.bthresh, 0.0f);
+    EXPECT_EQ(a.g.sinThresholds.bthresh, b.g.sinThresholds.bthresh);
+    EXPECT_EQ(a.g.sinThresholds.noisthresh, b.g.sinThresholds.noisthresh);
+
+    ASSERT_EQ(a.step(1875.0, 256), kRunDelivered);  // bin 40
+    const AnaFrame& f = a.out();
+    ASSERT_EQ(f.mBinClass.size(), 513);
+    EXPECT_EQ(f.mBinClass[40], SNPeakClasses::cSinusoid);
+    EXPECT_EQ(f.mBinClass[39], SNPeakClasses::cSinusoid);
+    ASSERT_EQ(f.fhead.mvSinCplx.size(), 513);
+    EXPECT_GT(std::abs(f.fhead.mvSinCplx[40]), 0.0f);
+    EXPECT_EQ(std::abs(f.fhead.mvSinCplx[200]), 0.0f);
+    EXPECT_EQ(f.fhead.mSinCplxRef, -1);
+    EXPECT_GE(f.fhead.mLastClassBin, 40);
+
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> uni(-0.5f, 0.5f);
+    std::vector<float> noise(1024);
+    for (float& v : noise) v = uni(gen);
+    ASSERT_EQ(b.stepWith(noise, 256), kRunDelivered);
+    const AnaFrame& n = b.out();
+    int sinusoids = 0;
+    for (int i = 0; i < n.mPeakBins.size(); ++i) sinusoids += n.mBinClass[n.mPeakBins[i]] != SNPeakClasses::cNoise;
+    EXPECT_LT(sinusoids, n.mPeakBins.size() / 5) << n.mPeakBins.size();
+}
+
+TEST(FftAnalyser, VoicedUnvoicedCutOffOfAHarmonicToneWithNoiseAbove4kHz) {
+    // Harmonics of 400 Hz up to 4 kHz plus white noise high-passed at 4.2 kHz (windowed-sinc FIR,
+    // 255 taps); frames ask for an estimated cut-off smoothed over half a window on each side.
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig r(1024, 2048, 48000.0, classify);
+    constexpr int kTaps = 255, kHop = 256, kFrames = 10;
+    const int total = 1024 + kHop * kFrames + kTaps;
+    std::mt19937 gen(5);
+    std::normal_distribution<double> normal(0.0, 0.2);
+    std::vector<double> white(static_cast<std::size_t>(total));
+    for (double& v : white) v = normal(gen);
+    std::vector<double> h(kTaps);
+    const double fc = 4200.0 / 48000.0;
+    for (int n = 0; n < kTaps; ++n) {
+        const double m = n - (kTaps - 1) / 2.0;
+        const double lp = m == 0 ? 2 * fc : std::sin(2 * kFftTestPi * fc * m) / (kFftTestPi * m);
+        h[static_cast<std::size_t>(n)] = (m == 0 ? 1.0 : 0.0) - lp * (0.5 - 0.5 * std::cos(2 * kFftTestPi * n / (kTaps - 1)));
+    }
+    std::vector<float> x(static_cast<std::size_t>(total - kTaps));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double s = 0;
+        for (int n = 0; n < kTaps; ++n) s += h[static_cast<std::size_t>(n)] * white[i + static_cast<std::size_t>(n)];
+        for (int k = 1; k <= 10; ++k) s += 0.1 * std::cos(2 * kFftTestPi * 400.0 * k * static_cast<double>(i) / 48000.0 + k);
+        x[i] = static_cast<float>(s);
+    }
+    std::vector<double> cutOffs;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<float> frame(x.begin() + i * kHop, x.begin() + i * kHop + 1024);
+        const std::int32_t status = r.stepWith(frame, kHop);
+        if (status == kRunDelivered || status == kRunMore) cutOffs.push_back(r.out().fhead.mVUF);
+    }
+    std::int32_t status = r.end();
+    for (int guard = 0; (status == kRunDelivered || status == kRunMore) && guard < 20; ++guard) {
+        if (!r.out().fhead.mEndOfStream) cutOffs.push_back(r.out().fhead.mVUF);
+        status = r.m->run(false);
+    }
+    ASSERT_GE(cutOffs.size(), 5u);
+    for (const double v : cutOffs) EXPECT_NEAR(v, 4000.0, 500.0);  // measured 4100 to 4360 Hz
+}
+
+TEST(FftAnalyser, ExtremeInputsThroughClassificationAndCutOff) {
+    // Silence, full-scale DC, noise, an impulse, Nyquist and denormal levels, classified and given
+    // an estimated cut-off: classes are degrees, cut-offs and centroids finite and within the band.
+    const int W = 1024;
+    std::vector<std::vector<float>> signals;
+    signals.emplace_back(W, 0.0f);
+    signals.emplace_back(W, 1.0f);
+    std::vector<float> noise(W), impulse(W, 0.0f), nyquist(W), tiny(W);
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<float> uni(-1.0f, 1.0f);
+    for (int n = 0; n < W; ++n) {
+        noise[static_cast<std::size_t>(n)] = uni(gen);
+        nyquist[static_cast<std::size_t>(n)] = n % 2 ? -1.0f : 1.0f;
+        tiny[static_cast<std::size_t>(n)] = static_cast<float>(n % 3 - 1) * 1e-42f;
+    }
+    impulse[W / 2] = 1.0f;
+    for (auto* v : {&noise, &impulse, &nyquist, &tiny}) signals.push_back(*v);
+    auto classify = [](Globals& g) {
+        g.analysis1.sinClassA = true;
+        g.analysis1.synTrans = true;
+    };
+    AnalyserRig r(W, 2048, 48000.0, classify);
+    r.fft->vufOn = true;
+    auto check = [&](const AnaFrame& o) {
+        for (int k = 0; k < o.mBinClass.size(); ++k) ASSERT_LE(o.mBinClass[k] & 63, 63) << k;
+        ASSERT_TRUE(std::isfinite(o.fhead.mVUF));
+        ASSERT_GE(o.fhead.mVUF, 0.0);
+        ASSERT_LE(o.fhead.mVUF, 24000.0);
+        ASSERT_TRUE(std::isfinite(o.fhead.mVufAux));
+        for (const auto& c : o.fhead.mvSinCplx) ASSERT_TRUE(std::isfinite(std::abs(c)));
+    };
+    for (const auto& x : signals)
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const std::int32_t status = r.stepWith(x, 256);
+            if (status == kRunDelivered || status == kRunMore) check(r.out());
+        }
+    std::int32_t status = r.end();
+    for (int guard = 0; (status == kRunDelivered || status == kRunMore) && guard < 40; ++guard) {
+        if (!r.out().fhead.mEndOfStream) check(r.out());
+        status = r.m->run(false);
     }
 }

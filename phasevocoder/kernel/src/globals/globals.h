@@ -15,6 +15,7 @@
 #include "brkpoint/bpf.h"
 #include "globals/equal_loudness.h"
 #include "globals/records.h"
+#include "peaks/sin_thresholds.h"
 #include "synthesis/synthesis_shared.h"
 #include "tmx/handle.h"
 #include "window/tmx_window.h"
@@ -182,4 +183,5 @@ public:
     std::int32_t dataChannel = 0;     // "-C n": the channel of the data output (0-based)
     bool dataChannelGiven = false;
     SynthesisShared synthesis;        // the synthesis modules' kernel-wide state
+    SinusoidThresholdRecord sinThresholds;  // sinusoid/noise thresholds, refreshed by the analyses
 };

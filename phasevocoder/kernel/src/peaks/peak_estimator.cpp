@@ -14,17 +14,14 @@
 #include "fft_convert.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
+#include "peaks/peak_phase.h"
 
 const char* version_peak_estimator() { return "peak_estimator 1.0"; }
 
 void deletePeakSLInfo2(PeakSLInfo2<float>* info) { delete info; }
 
 namespace {
-// Phase wrapping in single precision: x - 2 pi n, n the integer nearest to x / (2 pi).
-double peakEstWrap(double x) {
-    const float t = static_cast<float>(x);
-    return t - std::rint(t * 0.15915494f) * 6.2831855f;
-}
+double peakEstWrap(double x) { return peakWrapPhase(static_cast<float>(x)); }
 
 // Bias-correction coefficients c0 .. c8 of the windows with a fitted correction.
 constexpr double kPeakEstBiasHanning[9] = {0.995354, 0.169257, 1.393056, 0.442406, -0.71798,

@@ -67,6 +67,7 @@ public:
     int windowSize() const { return mWinSize; }
     int windowType() const { return mWinType; }
     int oversampling() const { return mOversampling; }
+    int centreBin() const { return mCentreBin; }
     int tableCount() const { return static_cast<int>(mSlopeTable.size()); }
     double slopeStep() const { return mSlopeStep; }
     double maxSlope() const { return mMaxSlope; }

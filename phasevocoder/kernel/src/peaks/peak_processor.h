@@ -18,6 +18,9 @@
 
 class Globals;
 class ParametresAnalyseur;
+class DataFrameAna;
+template <class T>
+class PeakSLInfo2;
 
 // An index range of a harmonic's lobe: bins first..last, and a flag the operations set.
 struct PeakBinRange {
@@ -43,6 +46,54 @@ public:
     void setSize(int fftSize, double sampleRate);
     // Start of a new stream: clears the transient state.
     void reset();
+
+    // Sinusoidal parameters of every peak of an analysis frame (peaks/sinusoid_params.cpp): per
+    // peak frequency (cycles per sample), linear amplitude, phase and slope into mvPeakPar1..4,
+    // and the split of the complex spectrum (mvOriCplx) into the synthesised peaks (mvOriCplx_Sin)
+    // and the residual (mvCplxAux). Peaks classed as noise, peaks at a phase restart and peaks
+    // whose maximum bin is set in mask (empty: none) are not estimated. estimator: the one of the
+    // frame's track and window.
+    void extractSinusoidalParameters(DataFrameAna& frame, const PeakSLInfo2<float>& estimator,
+                                     const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& mask);
+    // Keeps the frequency (cycles per sample) of peak i inside its region: an estimate more than
+    // half a bin outside moves to the nearest phase-locking bin of the region, else to the
+    // parabolic maximum of the magnitudes (and the peak is then not synthesised); the slope
+    // becomes 0 and the phase is read from the phase spectrum at the new frequency. Returns
+    // whether the peak is to be synthesised (estimated and kept).
+    bool fixSinParFreq(const DataFrameAna& frame, bool estimated, int i, double& freq, double& phase,
+                       double& slope) const;
+    // The voiced/unvoiced remix of a frame whose peaks stay in place (peaks/peak_scaling.cpp):
+    // below limitFrequency (Hz) every bin is weighted by the blend of noiseGain and sinusoidGain
+    // its sinusoid degree asks for, with the transient restart factor and relaxation. With the
+    // sinusoid gain given and useResidual, each sinusoidal peak is separated from its residual
+    // (estimator: the frame's; the complex spectrum's phases must refer to the window centre) and
+    // only the peak takes the sinusoid gain; otherwise amplitudes are scaled. phaseScratch gets
+    // the frame's phases; phaseOffsetHistory (may be null) the phase change per bin of this call.
+    // A silent frame is left as it is.
+    // Spectral-domain transposition of a frame (peaks/peak_shifting.cpp): every peak region gets
+    // its transposed frequency; the whole-bin part of the shift goes to the frame's bin-offset map
+    // (header mvBinShift: the synthesis moves bin k to k + offset), the fractional part is applied
+    // here by re-synthesising the sinusoid (or interpolating the bins of a restart peak) into
+    // mShiftedCplx (zeroed by the caller), weighted by the sinusoid and noise gains; the shifted
+    // sinusoids, unweighted, go to mShiftedSinCplx. meanTransposition: the frame's mean factor;
+    // endTransposition: the factor at its end (sinusoidal peaks take it).
+    void shiftPeaksAS(DataFrameAna& frame, const PeakSLInfo2<float>& estimator, float meanTransposition,
+                      float endTransposition, float noiseGain, float sinusoidGain, bool useResidual,
+                      const zorevi::Container::ZorEVIVectorDC<zorevi::BoolEl>& mask);
+    // Before shifting or scaling a frame (peaks/transient_remix.cpp): with peak processing on,
+    // the restart factor of the frame and, with relaxation, the per-bin transient weights (1 at
+    // the peaks of a restart, decaying with the relaxation time over the following frames).
+    void prepareTransientRemix(const DataFrameAna& frame);
+    // After shifting: the frame's amplitude/phase pairs from its complex spectrum (mvOriCplx,
+    // packed), the shifted sinusoids as its sinusoid spectrum, and its bin frequencies corrected
+    // by the change of phase offset the modification introduced (phaseScratch: the previous
+    // phases, updated; offsets: the phase-offset history, per bin).
+    void reconstructAPF(DataFrameAna& frame, zorevi::Container::ZorEVIVector<float>& phaseScratch,
+                        zorevi::Container::ZorEVIVector<float>& offsets, bool usePhaseHistory, bool fastPolar);
+    void scalePeaks(DataFrameAna& frame, const PeakSLInfo2<float>* estimator, bool sinusoidGainGiven,
+                    float sinusoidGain, float noiseGain, bool useResidual, double limitFrequency,
+                    zorevi::Container::ZorEVIVector<float>& phaseScratch,
+                    zorevi::Container::ZorEVIVector<float>* phaseOffsetHistory);
 
     Globals* mGlobals;
     int mFftSize = 0;
@@ -84,6 +135,12 @@ public:
     Vec<float> mWorkPhases;        // capacity N
     Vec<float> mAlignedPhases;     // capacity N
     Vec<float> mPulseScores;       // capacity N
+    Vec<float> mAmpPhaCopy;        // peak scaling: the frame's amplitude/phase pairs, N + 2
 };
 
 const char* version_peak_processor();
+
+// The amplitude factor of peaks at a transient restart: the user factor at the frame's time times
+// the compensation for the frame's effective window overlap (Globals' overlap table, filled when a
+// synthesis module connects; InternalError when it is empty).
+float getAmpRestartFac(Globals& globals, ParameterHandler<false>& ampFactor, const DataFrameAna& frame);
