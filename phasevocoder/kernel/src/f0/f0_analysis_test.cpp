@@ -207,6 +207,8 @@ TEST(F0Analysis, Printout) {
         const std::string head = text.substr(0, text.find(':'));
         EXPECT_NE(out.find(head.substr(0, std::min<std::size_t>(head.size(), 12))), std::string::npos) << key;
     }
+    // The quiet flag is process-wide: later tests capture the printout again.
+    tmx_internal::l_quiet = 0;
 }
 
 TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {
