@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "frames/connexion.h"
+#include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "peaks/peak_processor.h"
 #include "tmx/exceptions.h"
