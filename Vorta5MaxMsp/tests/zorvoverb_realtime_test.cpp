@@ -164,6 +164,16 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
                          prefix + "mute 0", prefix + "bypass " + std::to_string(round % 2), prefix + "bypass 0"});
     }
     kinds.push_back({"/dsp/mute 1", "/dsp/mute 0", "/dsp/bypass 1", "/dsp/bypass 0"});
+    // Every source at once, the other spellings of the reverberation parameters, and the delay
+    // lists of the state (8 internal channels).
+    std::string const list8 = " 11 12 13 14 15 16 17 " + std::to_string(18 + round % 3);
+    kinds.push_back({"/sources/aed " + a + " 0 2 10 0 2 20 0 2 30 0 " + d,
+                     "/sources/xyz 1 2 0 -1 2 0 1 -2 0 0 " + d + " 1",
+                     "/reverb/air/enable " + std::to_string(round % 2), "/reverb/air/cutoff 8000",
+                     "/reverb/roomsize 3", "/reverb/room/size 3", "/source/1/radius 1",
+                     "/source/2/mute " + std::to_string(round % 2), "/source/*/mute 0",
+                     "/source/1/spread " + small, "/listener/xyz 0 0 0",
+                     "/early/delays" + list8, "/cluster/delays" + list8, "/reverb/delays" + list8});
     return kinds;
 }
 

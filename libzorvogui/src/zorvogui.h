@@ -21,3 +21,4 @@
 #include "widgets/ZguiWidgetsFrequencyCurve.h"
 #include "widgets/ZguiWidgetsFrequencyResponse.h"
 #include "widgets/ZguiWidgetsHLShelf.h"
+#include "zorvoverb/VerbComponent.h"

@@ -75,6 +75,23 @@ vorta_viewer_t* vorta_viewer_new(t_symbol*, long argc, t_atom* argv) {
     return vorta_viewer_setup(x, argc, argv);
 }
 
+void vorta_viewer_init_scene_fields(vorta_viewer_t* x) {
+    x->format = gensym("aed");
+    x->formatcode = kVortaAed;
+    x->formatsize = 3;
+    x->backgroundimage = gensym("none");
+    for (long i = 0; i < kVortaViewerMaxSources; ++i) {
+        x->name[i] = gensym(zorvodsp::String(static_cast<int>(i + 1)).c_str());
+        x->orientationmode[i] = gensym("yawconstraint");
+        atom_setfloat(&x->yaw[i], 0.0f);
+        atom_setfloat(&x->aperture[i], 80.0f);
+        atom_setfloat(&x->radius[i], 1.0f);
+        atom_setfloat(&x->sourceslevels[i], -60.0f);
+    }
+    for (long i = 0; i < 4 * kVortaViewerMaxSources; ++i) atom_setfloat(&x->sourcecolor[i], 0.0f);
+    for (long i = 0; i < kVortaViewerMaxSpeakers; ++i) atom_setfloat(&x->speakerslevels[i], -60.0f);
+}
+
 vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
     try {
         vorta_viewer_alloc_buffers(x);
@@ -99,21 +116,8 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
     x->layout = gensym("single");
     x->windowmoveable = x->windowresizeable = 1;
     x->windowtopleft[0] = 50, x->windowtopleft[1] = 800;
-    x->format = gensym("aed");
-    x->formatcode = kVortaAed;
-    x->formatsize = 3;
+    vorta_viewer_init_scene_fields(x);
     x->display = 1;
-    x->backgroundimage = gensym("none");
-    for (long i = 0; i < kVortaViewerMaxSources; ++i) {
-        x->name[i] = gensym(zorvodsp::String(static_cast<int>(i + 1)).c_str());
-        x->orientationmode[i] = gensym("yawconstraint");
-        atom_setfloat(&x->yaw[i], 0.0f);
-        atom_setfloat(&x->aperture[i], 80.0f);
-        atom_setfloat(&x->radius[i], 1.0f);
-        atom_setfloat(&x->sourceslevels[i], -60.0f);
-    }
-    for (long i = 0; i < 4 * kVortaViewerMaxSources; ++i) atom_setfloat(&x->sourcecolor[i], 0.0f);
-    for (long i = 0; i < kVortaViewerMaxSpeakers; ++i) atom_setfloat(&x->speakerslevels[i], -60.0f);
     if (!zorvomax_dictionary_set_attributes(&x->ob, argc, argv, 2, gensym("numsources"), gensym("numspeakers"))) {
         vorta_viewer_teardown(x);
         object_free(x);

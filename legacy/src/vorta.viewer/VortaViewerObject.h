@@ -16,6 +16,9 @@ t_class* vorta_viewer_register_class(const char* name, bool embedded, method new
 
 // Creation steps shared by both viewers; null after an error message. The embedded viewer's
 // constructor has already set embedded in the record.
+// The scene fields' first values (format, names, orientation modes, per-source arrays); the
+// buffers must exist.
+void vorta_viewer_init_scene_fields(vorta_viewer_t* x);
 vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv);
 void vorta_viewer_teardown(vorta_viewer_t* x);
 

@@ -266,8 +266,11 @@ private:
     zsp::Point3Array sourcePositions;
     zsp::Point3Array speakerPositions;
     zsp::Vector<double> earlyGains;
-    // The delays being recomputed (early, cluster or late), kept so that no list is allocated.
+    // The delays being recomputed (early, cluster or late) or read from a list message, and the
+    // numbers and positions of a "/sources/..." message: kept so that no list is allocated.
     zsp::Vector<double> delayScratch;
+    zsp::Vector<double> sourceValuesScratch;
+    zsp::Point3Array sourcesScratch;
 };
 
 } // namespace Vorta

@@ -169,7 +169,8 @@ bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
     if (!(earlyList || clusterList || lateList) || !message.AllArgumentsAreNumbers())
         return false;
     zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), numInternals, "delays");
-    zsp::Vector<double> delays(numInternals);
+    zsp::Vector<double>& delays = delayScratch; // kept: no list is allocated
+    delays.Resize(numInternals);
     for (unsigned int i = 0; i < numInternals; ++i)
         delays[i] = std::clamp(message.GetArgument(i).GetValueAsDouble(), 0.0, kMaximumRoomOffset);
     if (earlyList)
@@ -412,7 +413,8 @@ bool ZorvoVerb::processAllSourcesMessage(zsp::OscMessage const& message)
     zsp::String const& last = pattern.GetLastPattern();
     if (!zsp::Coordinates::IsValidFormatName(last) && last != "number")
         return false;
-    zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
+    zsp::Point3Array& positions = sourcesScratch; // kept with its numbers: no list is allocated
+    zsp::Point3Array::FromOscMessage(message, positions, sourceValuesScratch);
     zsp::ThrowIfNumberOfPositionDoesNotMatch(positions, GetNumSources());
     if (!std::all_of(positions.begin(), positions.end(), IsFinite))
         return false;

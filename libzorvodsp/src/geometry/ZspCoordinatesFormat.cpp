@@ -65,6 +65,11 @@ bool FindFormat(String const& key, Format& format)
 
 Format GetFormat(String const& key)
 {
+    // The error's text and location are made only for a name that is not there: list messages
+    // name their format on the audio thread.
+    Format format = Format::Xyz;
+    if (FindFormat(key, format))
+        return format;
     return getCoordinatesFormatMap().GetValueOrThrow(key, "invalid coordinate format : ", ZSP_HERE);
 }
 

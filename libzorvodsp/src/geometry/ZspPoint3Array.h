@@ -99,6 +99,9 @@ public:
     // points). Throws "invalid number of coordinates in list" without whole positions (and for
     // "none", which has no values per point).
     static Point3Array FromOscMessage(OscMessage const& m);
+    // The same into `points`, with `values` holding the message's numbers: both keep their
+    // storage, so a list of a size seen before allocates nothing (the audio thread reads them).
+    static void FromOscMessage(OscMessage const& m, Point3Array& points, Vector<double>& values);
 };
 
 } // namespace zsp

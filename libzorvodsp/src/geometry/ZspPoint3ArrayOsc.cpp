@@ -119,19 +119,35 @@ OscBundle Point3Array::CreateOscBundle(Coordinates::Format const& f) const
 
 Point3Array Point3Array::FromOscMessage(OscMessage const& m)
 {
+    Point3Array points;
+    Vector<double> values;
+    FromOscMessage(m, points, values);
+    return points;
+}
+
+void Point3Array::FromOscMessage(OscMessage const& m, Point3Array& points, Vector<double>& values)
+{
     OscAddressPattern const& pattern = m.GetPattern();
     String const& key = pattern.GetLastPattern();
     if (Coordinates::IsValidFormatName(key))
     {
         Coordinates::Format const format = Coordinates::GetFormat(key);
         unsigned int const n = Coordinates::GetNumValuesPerPoint(format);
-        Vector<double> const values = PointOsc::GetArgumentsAsNumbers(m);
-        Point3Array points;
+        values.Clear();
+        if (m.AllArgumentsAreNumbers())
+        {
+            values.Resize(m.GetNumArguments());
+            for (unsigned long i = 0; i < values.Size(); ++i)
+                values[i] = m.GetArgument(i).GetValueAsDouble();
+        }
         // "none" (no values per point) is refused with the other counts that make no positions.
         if (n == 0 || values.IsEmpty() || values.Size() % n != 0)
             throw Exception("invalid number of coordinates in list", ZSP_POINT3ARRAY_HERE);
+        // The points start as new ones: a format of fewer values than three keeps nothing of
+        // what the array held.
+        points.Clear();
         CoordinatesConverter::Float2Coordinates(points, format, values.Data(), static_cast<unsigned int>(values.Size()));
-        return points;
+        return;
     }
     if (isNumberAfterPlural(pattern))
         throwNumberHint(pattern.GetPattern(0), m, ZSP_POINT3ARRAY_HERE);

@@ -2,6 +2,7 @@
 
 #include "common/ZspConsoleLogCapture.h"
 #include "common/ZspExceptions.h"
+#include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscAddress.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscMessage.h"
@@ -174,6 +175,19 @@ TEST(ZspPoint3ArrayOsc, FromOscMessage)
 {
     ExpectNear(Point3Array::FromOscMessage(Message("/speakers/aed 0 0 1 90 0 2")), MakeOscArray({{0, 1, 0}, {2, 0, 0}}));
     ExpectNear(Point3Array::FromOscMessage(Message("/layout/xy 1 2 3 4 5 6")), MakeOscArray({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}));
+    // Into kept storage that held other points (z set): the same new points, with nothing
+    // allocated once the storage has the size.
+    Point3Array kept = MakeOscArray({{7, 8, 9}, {7, 8, 9}, {7, 8, 9}});
+    zsp::Vector<double> values(6);
+    Point3Array::FromOscMessage(Message("/layout/xy 1 2 3 4 5 6"), kept, values);
+    ExpectNear(kept, MakeOscArray({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}));
+    OscMessage const twoPoints = Message("/layout/aed 0 0 1 90 0 2");
+    {
+        zsp::testing::AllocationCounter const counter;
+        Point3Array::FromOscMessage(twoPoints, kept, values);
+        EXPECT_EQ(counter.GetCount() + counter.GetFreeCount(), 0u);
+    }
+    ExpectNear(kept, MakeOscArray({{0, 1, 0}, {2, 0, 0}}));
 
     zsp::testing::ConsoleLogCapture log;
     struct Case

@@ -521,3 +521,80 @@ TEST(ZguiFrequencyResponseDisplay, CommandsAndVerticalZoom)
     EXPECT_FALSE(display.GetCurve(0).fill);
     EXPECT_TRUE(display.GetCurve(1).fill);
 }
+
+namespace
+{
+
+// A 16-bit PCM WAV file of `frames` frames; channel c of frame i holds (c + 1) × 1000 × (i + 1),
+// limited to the 16-bit range.
+juce::File ResponseWav(char const* name, unsigned int channels, unsigned long frames, unsigned int rate)
+{
+    juce::File const file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+    juce::MemoryOutputStream out;
+    auto const u32 = [&out](unsigned long v) { out.writeInt(static_cast<int>(v)); };
+    auto const u16 = [&out](unsigned int v) { out.writeShort(static_cast<short>(v)); };
+    unsigned long const dataBytes = frames * channels * 2;
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (unsigned long i = 0; i < frames; ++i)
+        for (unsigned int c = 0; c < channels; ++c)
+            u16(static_cast<unsigned int>(std::min<unsigned long>((c + 1) * 1000 * (i + 1), 32767)));
+    file.replaceWithData(out.getData(), out.getDataSize());
+    return file;
+}
+
+} // namespace
+
+TEST(ZguiFrequencyCurve, LoadReadsTheFirstChannelOfAnAudioFile)
+{
+    OneFrequencyCurve curve;
+    juce::File const wav = ResponseWav("zgui-curve-ir.wav", 2, 4, 48000);
+    std::string const load = "/load \"" + wav.getFullPathName().toStdString() + "\"";
+    EXPECT_TRUE(ResponseSend(curve, load.c_str()));
+    EXPECT_FALSE(curve.response.IsCascadeActive());
+    EXPECT_DOUBLE_EQ(curve.response.GetSamplerate(), 48000.0);
+    zsp::Vector<double> const& taps = curve.response.GetFir().GetTaps();
+    ASSERT_EQ(taps.Size(), 4u);
+    EXPECT_NEAR(taps[0], 1000.0 / 32768.0, 1e-9); // the first channel, not the second
+    EXPECT_NEAR(taps[3], 4000.0 / 32768.0, 1e-9);
+
+    // A file no reader takes leaves the filter; one too long throws and leaves it too.
+    juce::File const text = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("zgui-curve-text.wav");
+    text.replaceWithText("not audio at all");
+    ResponseSend(curve, "/cascades 0.5 0 0 0 0");
+    std::string const loadText = "/load \"" + text.getFullPathName().toStdString() + "\"";
+    try
+    {
+        ResponseSend(curve, loadText.c_str());
+    }
+    catch (zsp::Exception const&)
+    {
+    }
+    EXPECT_TRUE(curve.response.IsCascadeActive());
+    juce::File const longFile = ResponseWav("zgui-curve-long.wav", 1, 1048577, 44100);
+    std::string const loadLong = "/load \"" + longFile.getFullPathName().toStdString() + "\"";
+    try
+    {
+        ResponseSend(curve, loadLong.c_str());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("is too long"), std::string::npos);
+    }
+    EXPECT_TRUE(curve.response.IsCascadeActive());
+    EXPECT_NEAR(curve.response.GetAmplitudeResponse(1000.0), 20.0 * std::log10(0.5), 1e-9);
+    wav.deleteFile();
+    text.deleteFile();
+    longFile.deleteFile();
+}

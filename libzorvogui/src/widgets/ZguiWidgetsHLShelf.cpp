@@ -4,7 +4,7 @@
 #include "common/ZguiOscArguments.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 
 namespace widgets
 {

@@ -2,7 +2,7 @@
 // The phase-vocoder kernel's foundation: messages and the catalogue, exceptions, callbacks and the
 // floating-point guard, the recycling queue, the sample I/O buffer, break-point functions,
 // parameter files, real-time parameters, module codes, absent modules, windows and the records;
-// the spectral-envelope routines;
+// the spectral-envelope routines; the F0 estimator;
 // the module graph (modules, chains, junctions, thread parts, channels, mixers) and the start-up.
 
 #include "brkpoint/bpf.h"
@@ -20,6 +20,7 @@
 #include "envelope/lsf.h"
 #include "envelope/rd_estimator.h"
 #include "envelope/true_envelope.h"
+#include "f0/f0_estimator.h"
 #include "globals/equal_loudness.h"
 #include "globals/globals.h"
 #include "globals/records.h"

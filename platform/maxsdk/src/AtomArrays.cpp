@@ -1,6 +1,8 @@
 // Atom arrays, dictionary entries holding objects, ordered keys, float reading of atom lists.
 #include "Runtime.h"
 
+#include <algorithm>
+
 namespace maxsdk {
 
 namespace {
@@ -103,6 +105,43 @@ t_max_err dictionary_getatomarray(const t_dictionary* d, t_symbol* key, t_object
   if (value == nullptr || dictionary_getatom(d, key, &a) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
   if (a.a_type != A_OBJ || !atomarray_isarray(a.a_w.w_obj)) return MAX_ERR_GENERIC;
   *value = a.a_w.w_obj;
+  return MAX_ERR_NONE;
+}
+
+t_max_err dictionary_getdictionary(const t_dictionary* d, t_symbol* key, t_object** value) {
+  t_atom a;
+  if (value == nullptr || dictionary_getatom(d, key, &a) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
+  if (a.a_type != A_OBJ || !isDictionary(a.a_w.w_obj)) return MAX_ERR_GENERIC;
+  *value = a.a_w.w_obj;
+  return MAX_ERR_NONE;
+}
+
+long dictionary_entryisatomarray(const t_dictionary* d, t_symbol* key) {
+  t_object* array = nullptr;
+  return dictionary_hasentry(d, key) && dictionary_getatomarray(d, key, &array) == MAX_ERR_NONE ? 1 : 0;
+}
+
+t_max_err dictionary_copyatoms(const t_dictionary* d, t_symbol* key, long* argc, t_atom** argv) {
+  if (argc == nullptr || argv == nullptr) {
+    runtimeError(nullptr, "dictionary_copyatoms", "null result pointers");
+    return MAX_ERR_INVALID_PTR;
+  }
+  *argc = 0;
+  *argv = nullptr;
+  long count = 0;
+  t_atom* atoms = nullptr;
+  t_object* array = nullptr;
+  if (dictionary_getatomarray(d, key, &array) == MAX_ERR_NONE) {
+    if (atomarray_getatoms(array, &count, &atoms) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
+  } else if (dictionary_getatoms(d, key, &count, &atoms) != MAX_ERR_NONE) {
+    return MAX_ERR_GENERIC;
+  }
+  if (count == 0) return MAX_ERR_NONE;
+  auto* copy = static_cast<t_atom*>(sysmem_newptr(long(sizeof(t_atom)) * count));
+  if (copy == nullptr) return MAX_ERR_OUT_OF_MEM;
+  std::copy(atoms, atoms + count, copy);
+  *argc = count;
+  *argv = copy;
   return MAX_ERR_NONE;
 }
 

@@ -96,3 +96,44 @@ TEST(AttributeObjects, ListTheirAttributeAttributes) {
 }
 
 } // namespace
+
+TEST(AtomArrays, NestedDictionariesAndCopiedEntries) {
+  maxsdk::host::configure({});
+  maxsdk::test::Lines lines;
+  t_dictionary* outer = dictionary_new();
+  t_dictionary* inner = dictionary_new();
+  std::vector<t_atom> three = atoms("1 2.5 x");
+  t_atomarray* array = atomarray_new(long(three.size()), three.data());
+  dictionary_appendatomarray(inner, gensym("/params"), array);
+  dictionary_appendlong(inner, gensym("/one"), 7);
+  dictionary_appenddictionary(outer, gensym("data"), inner);
+
+  t_object* back = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(outer, gensym("data"), &back), MAX_ERR_NONE);
+  EXPECT_EQ(back, inner);
+  EXPECT_EQ(dictionary_getdictionary(inner, gensym("/one"), &back), MAX_ERR_GENERIC);
+  EXPECT_EQ(dictionary_getdictionary(inner, gensym("/missing"), &back), MAX_ERR_GENERIC);
+  EXPECT_EQ(dictionary_entryisatomarray(inner, gensym("/params")), 1);
+  EXPECT_EQ(dictionary_entryisatomarray(inner, gensym("/one")), 0);
+  EXPECT_EQ(dictionary_entryisatomarray(inner, gensym("/missing")), 0);
+
+  long ac = 0;
+  t_atom* av = nullptr;
+  ASSERT_EQ(dictionary_copyatoms(inner, gensym("/params"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(maxsdk::host::formatAtoms(ac, av), "1 2.5 x");
+  sysmem_freeptr(av);
+  ASSERT_EQ(dictionary_copyatoms(inner, gensym("/one"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(maxsdk::host::formatAtoms(ac, av), "7");
+  sysmem_freeptr(av);
+  t_atomarray* empty = atomarray_new(0, nullptr);
+  dictionary_appendatomarray(inner, gensym("/none"), empty);
+  ASSERT_EQ(dictionary_copyatoms(inner, gensym("/none"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(ac, 0);
+  EXPECT_EQ(av, nullptr);
+  EXPECT_NE(dictionary_copyatoms(inner, gensym("/missing"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_NE(dictionary_copyatoms(inner, gensym("/one"), nullptr, &av), MAX_ERR_NONE);
+  object_free(empty);
+  object_free(array);
+  object_free(inner);
+  object_free(outer);
+}

@@ -94,14 +94,13 @@ void BinauralPanningContinuous::SetRampTime(float milliseconds) {
 
 bool BinauralPanningContinuous::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
-    const HrtfHeader& header = set->GetHeader();
-    if (header.dataType != kHrtfBinaural) return false;
-    if (header.channels != 2 || (header.filterType != kHrtfBiquadCells && header.filterType != kHrtfFir) ||
-        set->GetPoints().empty() || header.coefficients < 1) {
+    if (set->GetHeader().dataType != kHrtfBinaural) return false;
+    const int mode = BinauralFilteringModeOf(*set);
+    if (mode < 0) {
         BuildVirtualSpeakers();
         return false;
     }
-    SetFilteringMode(header.filterType == kHrtfBiquadCells ? HrtfFiltering::kDelayAndBiquads : HrtfFiltering::kFir);
+    SetFilteringMode(mode);
     set_ = std::move(set);
     filterLength_ = set_->GetHeader().coefficients;
     forEachFilter([this](HrtfFiltering& f) { f.SetFilterLength(filterLength_); });

@@ -101,17 +101,8 @@ void BinauralPanningNearfield::SetRampTime(float milliseconds) {
 
 bool BinauralPanningNearfield::LoadHrtfFromFile(const std::string& name) {
     auto set = std::make_unique<Hrtf>(name);
-    const HrtfHeader& header = set->GetHeader();
-    // A set without points or filters has nothing to render with.
-    if (header.dataType != kHrtfBinaural || header.channels != 2 || set->GetPoints().empty() || header.coefficients < 1)
-        return false;
-    int mode = 0;
-    if (header.filterType == kHrtfBiquadCells)
-        mode = HrtfFiltering::kDelayAndBiquads;
-    else if (header.filterType == kHrtfFir)
-        mode = HrtfFiltering::kFir;
-    else
-        return false;
+    const int mode = BinauralFilteringModeOf(*set);
+    if (mode < 0) return false;
     SetFilteringMode(mode, false);
     set_ = std::move(set);
     hrtfLength_ = set_->GetHeader().coefficients;

@@ -5,9 +5,19 @@
 
 #include "geometry/ZorvoDspGeometry.h"
 #include "hrtf/VortaHrtfData.h"
+#include "pan/VortaHrtfFiltering.h"
 
 namespace legacy {
 namespace Vorta {
+
+int BinauralFilteringModeOf(const HrtfData& set) {
+    const HrtfHeader& header = set.GetHeader();
+    if (header.dataType != kHrtfBinaural || header.channels != 2 || set.GetPoints().empty() || header.coefficients < 1)
+        return -1;
+    if (header.filterType == kHrtfBiquadCells) return HrtfFiltering::kDelayAndBiquads;
+    if (header.filterType == kHrtfFir) return HrtfFiltering::kFir;
+    return -1;
+}
 
 using zorvodsp::Point3;
 

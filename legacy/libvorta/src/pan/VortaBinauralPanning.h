@@ -17,6 +17,10 @@ namespace Vorta {
 struct HrtfPoint;
 class HrtfData;
 
+// The filtering mode (HrtfFiltering) that renders a two-ear binaural set with points and filters
+// (delay and biquad cells, or FIR); -1 for a set that has nothing such a panner can render with.
+int BinauralFilteringModeOf(const HrtfData& set);
+
 // Speed of sound 343.2 m/s as milliseconds per metre.
 inline constexpr double kBinauralMsPerMetre = 2.9137528;
 

@@ -2,6 +2,8 @@
 // orders, enumerations), its outlets and their assistance, and "reset".
 #include "VortaViewerHost.h"
 
+#include <fstream>
+
 namespace viewertest {
 namespace {
 
@@ -93,6 +95,28 @@ TEST_F(ViewerAttributes, BadValuesAreRefusedOrClippedAndTheObjectKeepsWorking) {
         EXPECT_TRUE(contains(r.out, "snapshot written to")) << r.out;
         EXPECT_TRUE(std::filesystem::exists(path("bad.png")));
     }
+}
+
+// Damaged picture files (a bad chunk, a corrupt image stream, a cut header) leave the view without
+// a picture and the host running; a missing one is reported.
+TEST_F(ViewerAttributes, DamagedBackgroundPicturesFailCleanly) {
+    const std::vector<unsigned char> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const std::vector<unsigned char> header{0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0};
+    const std::vector<unsigned char> wrongCrc{1, 2, 3, 4};
+    const std::vector<unsigned char> garbage{0, 0, 0, 3, 'I', 'D', 'A', 'T', 'x', 'y', 'z', 0, 0, 0, 0};
+    auto write = [this](const char* name, std::vector<std::vector<unsigned char>> parts) {
+        std::ofstream out(path(name), std::ios::binary);
+        for (const auto& part : parts) out.write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
+    };
+    write("cut.png", {signature, std::vector<unsigned char>(header.begin(), header.begin() + 12)});
+    write("crc.png", {signature, header, wrongCrc, garbage});
+    Result r = viewer({":pump", "backgroundimage " + path("cut.png"), "backgroundimage " + path("crc.png"),
+                       "backgroundimage " + path("missing.png"), ":pump", ":snapshot " + path("after.png")},
+                      {"@numsources", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "error "),
+              std::vector<std::string>{"error vorta.viewer: Couldnt locate file :  " + path("missing.png")});
+    EXPECT_TRUE(contains(r.out, "snapshot written to")) << r.out;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "plane/ZorvoGuiPlaneBase.h"
 
+#include "newviewer/ViewerImageHeader.h"
+#include "newviewer/ViewerPictureDecoder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -262,10 +265,25 @@ void PlaneBase::SetZoom(float newZoom, bool repaintNow) {
 void PlaneBase::SetZoomLock(bool lock) { setFlag(kZoomLock, lock); }
 void PlaneBase::SetRightClickLock(bool lock) { setFlag(kRightClickLock, lock); }
 
+// The picture of a file, or a null image. The header's size is checked before anything is
+// allocated, and PNG data is read by the toolkit's checked decoder: JUCE's own PNG reader brings
+// the host down on a damaged chunk.
+static juce::Image LoadPlanePicture(const juce::File& file) {
+    bool decodable = true;
+    if (std::unique_ptr<juce::FileInputStream> stream = file.createInputStream()) {
+        if (const std::optional<viewer::ImageSize> size = viewer::ReadImageSizeFromHeader(*stream)) {
+            if (!viewer::IsImageSizeAcceptable(*size)) return juce::Image();
+            decodable = size->decodable;
+        }
+    } else {
+        return juce::Image();
+    }
+    return decodable ? viewer::DecodePictureFile(file) : juce::Image();
+}
+
 void PlaneBase::SetBackgroundImage(const juce::String& path) {
     // Only a full path names a file here; anything else leaves the null image.
-    const juce::Image image = juce::File::isAbsolutePath(path) ? juce::ImageFileFormat::loadFrom(juce::File(path))
-                                                               : juce::Image();
+    const juce::Image image = juce::File::isAbsolutePath(path) ? LoadPlanePicture(juce::File(path)) : juce::Image();
     backgroundImage = image;
     imageWidth = image.isValid() ? image.getWidth() : 0;
     imageHeight = image.isValid() ? image.getHeight() : 0;

@@ -67,6 +67,8 @@ AnaFrame& AnaFrame::assignTo(const DataFrame& source) {
     savedAmp = s.savedAmp;
     savedCplx = s.savedCplx;
     savedClass = s.savedClass;
+    mOriPha = s.mOriPha;
+    mOriFreq = s.mOriFreq;
     transStartTime = s.transStartTime;
     transRefTime = s.transRefTime;
     transEndTime = s.transEndTime;
@@ -88,6 +90,8 @@ void AnaFrame::clearAnaFrame() {
     savedFreq.clear();
     savedPhase.clear();
     savedClass.clear();
+    mOriPha.clear();
+    mOriFreq.clear();
 }
 
 void AnaFrame::clearData() {

@@ -71,6 +71,10 @@ public:
     Vec<float> savedFreq;
     Vec<float> savedPhase;
     Vec<std::uint8_t> savedClass;
+    // The phases (radians) and bin frequencies (Hz) before the envelope correction, kept by the
+    // envelope stage when later stages rebuild peaks from them.
+    Vec<float> mOriPha;
+    Vec<float> mOriFreq;
     float vufFreq = 0;                  // Hz; -1 when not estimated
     float vufAux = 0;
     Vec<float> reassTime;

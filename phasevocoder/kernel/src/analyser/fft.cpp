@@ -128,6 +128,7 @@ void Fft::init(ParametresAnalyseur* p) {
         }
     }
     channelFrames.reserve(static_cast<std::size_t>(std::max(channels, 0)));
+    initEnvelope(p);
 }
 
 bool Fft::classifiesSinusoids() const {
@@ -140,7 +141,6 @@ void Fft::refuseAbsentStages() const {
     else if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
     else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
     else if (transpositionMode != 0) what = "the spectral-domain transposition";
-    else if (envRequested) what = "the spectral envelope";
     if (what)
         throw tmx_2_99_122::InternalError(std::string("new_fft: ") + what + " is not part of this build\n", -1);
 }
@@ -329,7 +329,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
                        ? std::min(nearestInt(N * icpsFreq / sampleRate), N / 2) + 1
                        : 0;
         const int coding = dataType & eMULTI_REP;
-        useQueue = detectTrans || classifiesSinusoids() || ((coding == AMPFREQ || coding == AMPFREQPS) && icpsBins != 0);
+        useQueue = mEnvStage || detectTrans || classifiesSinusoids() || ((coding == AMPFREQ || coding == AMPFREQPS) && icpsBins != 0);
         if (useQueue) {
             primeQueue();
         } else {
@@ -356,6 +356,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
             req |= 0x020;
             if (detectionAlgorithm == 5) req |= 0x040;
         }
+        connectEnvelope();
     } catch (const std::bad_alloc& e) {
         MessageDie(LookupMessage("general:bad_alloc"), "fft::fct_connect", e.what());
     } catch (const std::exception& e) {
@@ -366,6 +367,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
 void Fft::reset() {
     while (frameQueue.size() > 0) frameQueue.recycleFront();
     stageIter[kModEnvInternal] = frameQueue.end();
+    resetEnvelope();
     if (useQueue) primeQueue();
     zeroAmpMask.fill(false);
     if (peakProcessor) peakProcessor->reset();
@@ -395,10 +397,12 @@ void Fft::fixFrameIteratorsFromEnd() {
 
 // Stages of later parts of the kernel: each only moves its position up to the one it follows.
 Fft::Position Fft::afpModifyEnv() {
+    if (mEnvStage) return runEnvelopeStage();
     stageIter[kModEnv] = stageIter[kModEnvEnd] = stageIter[kVuf];
     return endPos();
 }
 Fft::Position Fft::afpProcessPeaks() {
+    if (mEnvStage) applyEnvelopeCorrection(stageIter[kPeaks], stageIter[kModEnvEnd]);
     stageIter[kPeaks] = stageIter[kModEnvEnd];
     return endPos();
 }
@@ -575,11 +579,6 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     return ISACTIV;
 }
 
-void Fft::prepareEnvelopeWarp(const DataFrame&, AnaFrame* frame) {
-    // The envelope stages are not part of this build: no envelope is prepared.
-    frame->mEnv.mvValues.clear();
-    frame->mEnv.mCont = 0;
-}
 
 void Fft::adjustMinPos(AnaFrame* frame) {
     const auto& b = frame->mRegionBounds;
@@ -665,6 +664,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
             if (ownedHere) delete frame;
         } else {
             frameQueue.push_back(frame);
+            if (mEnvStage) mEnvStage->newFrameQueued(std::prev(frameQueue.end()));
         }
         if (module->firstFrame) {
             const Position last = std::prev(frameQueue.end());

@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "analyser/ana_frame.h"
+#include "analyser/ana_frame_traits.h"
 #include "analyser/analysis_module.h"
+#include "envelope/analysis_envelope.h"
+#include "envelope/envelope_processor.h"
+#include "envelope/envelope_stage.h"
 #include "frames/fft_frame.h"
 #include "params/parameter_handler.h"
 #include "peaks/sin_thresholds.h"
@@ -125,6 +129,25 @@ public:
 
     Globals* globals() const;
     int track() const;
+
+    // Envelope preservation (fft_envelope.cpp). The stage exists when the analysis keeps an
+    // envelope processor: a transposition is configured or the processor is needed without one.
+    // The true-envelope analysis (mIsTEnvModule) runs its own envelope work instead.
+    using EnvelopeStage = tmx_internal::EnvelopeStage<FrameQueue, AnaFrameTraits>;
+    void initEnvelope(ParametresAnalyseur* params);
+    void connectEnvelope();
+    void resetEnvelope();
+    // Runs the stage; returns the oldest queue position it still needs.
+    Position runEnvelopeStage();
+    // Applies the correction of every frame in [from, to) (before the frames leave).
+    void applyEnvelopeCorrection(Position from, Position to);
+    // The analysis window whose length is nearest to length samples (the first of equals).
+    const SWindow* nearestWindow(int length) const;
+    std::unique_ptr<tmx_internal::EnvelopeProcessor> mEnvProc;
+    tmx_internal::AnalysisEnvelope mEnvelope;
+    std::unique_ptr<EnvelopeStage> mEnvStage;
+    bool mIsTEnvModule = false;
+    bool mEnvPrepared = false;
 
     double sampleRate = 0;    // Hz
     double samplePeriod = 0;  // s

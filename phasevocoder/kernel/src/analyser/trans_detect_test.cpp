@@ -31,6 +31,7 @@ struct TransientRig {
     std::vector<Fft*> ffts;
     int W;
     long position = 0;
+    int validLength = -1;  // samples of input in the next windows; -1: the whole window
 
     TransientRig(int channels, int window, int N, void (*configure)(Globals&)) : W(window) {
         BPF& w = g.breakPoints[BP_WINDOW1];
@@ -66,7 +67,7 @@ struct TransientRig {
         s.mIsZero = zero;
         s.fhead.mInTime = position / kTransTestRate;
         s.fhead.mSegEndTime = (position + (W - 1) / 2.0) / kTransTestRate;
-        s.fhead.mLength = W;
+        s.fhead.mLength = validLength >= 0 ? validLength : W;
     }
     // One hop of every channel; the frames each channel delivers go to sink.
     template <class Sink>
@@ -591,4 +592,73 @@ TEST(TransientDetection, SteadyStateAllocatesNothing) {
     while (r.position + r.W <= static_cast<long>(x.size())) r.step(both, 256, sink);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GE(records - before, 2 * 8);
+}
+
+TEST(TransientDetection, UnsupportedClassificationModeEndsTheRun) {
+    // Modes 0 and 5 classify; any other ends the run at the first frame with peaks.
+    TransientRig r(1, 512, 512, [](Globals& g) {
+        g.analysis1.detectTrans = true;
+        g.analysis1.tdInt = 3;
+    });
+    auto ignore = [](int, AnaFrame&) {};
+    const std::vector<float> silence(4096, 0.0f);
+    r.step({silence}, 128, ignore);  // a silent frame has no peaks
+    EXPECT_THROW(r.step({transToneWithClick(4096, 440.0, -1)}, 128, ignore), tmx_2_99_122::KernelExit);
+    TransientRig zero(1, 512, 512, [](Globals& g) {
+        g.analysis1.detectTrans = true;
+        g.analysis1.tdInt = 0;
+    });
+    int frames = 0;
+    auto count = [&](int, AnaFrame&) { ++frames; };
+    const auto x = transToneWithClick(8192, 440.0, 4000);
+    while (zero.position + zero.W <= 8192) zero.step({x}, 128, count);
+    EXPECT_GT(frames, 40);
+}
+
+TEST(TransientHistory, IncompleteFrameMarksItsColumnAndEndsTheHistory) {
+    TransientRig r(1, 1024, 1024, [](Globals& g) { g.analysis1.detectTrans = true; });
+    Fft& a = *r.ffts[0];
+    auto ignore = [](int, AnaFrame&) {};
+    const auto x = transToneWithClick(16384, 196.0, -1);
+    for (int i = 0; i < 8; ++i) r.step({x}, 256, ignore);
+    ASSERT_GE(a.actPastQueue.back(), 0);
+    const std::size_t columns = a.tdWork.colTimes.size();
+    // A window with half its samples: a marked (complemented) column of zeros.
+    r.validLength = 512;
+    r.step({x}, 256, ignore);
+    const int marked = a.actPastQueue.back();
+    ASSERT_LT(marked, 0);
+    for (int j = 0; j < a.histNumBands; ++j) EXPECT_EQ(a.tdHist[~marked * a.histNumBands + j], 0.0f);
+    // From then on no frame adds a column.
+    r.validLength = -1;
+    const auto entries = std::distance(a.actPastQueue.begin(), a.actPastQueue.end());
+    for (int i = 0; i < 4; ++i) r.step({x}, 256, ignore);
+    EXPECT_EQ(std::distance(a.actPastQueue.begin(), a.actPastQueue.end()), entries);
+    EXPECT_EQ(a.actPastQueue.back(), marked);
+    EXPECT_LE(a.tdWork.colTimes.size(), columns + 1);
+}
+
+TEST(ChannelSync, SilentChannelBesideAnActiveOne) {
+    // One channel silent throughout, the other with clicks: the coding and the alignment run over
+    // frames without peaks; every frame leaves, the active channel's transients are reported in
+    // both channels.
+    TransientRig r(2, 1024, 1024, [](Globals& g) {
+        g.analysis1.preserveTrans = true;
+        g.params.icpsFrequency = 8000.0;
+    });
+    std::vector<float> x = transToneWithClick(24000, 196.0, 6000);
+    x[15000] += 0.9f;
+    const std::vector<float> silence(x.size(), 0.0f);
+    int frames[2] = {0, 0};
+    int records[2] = {0, 0};
+    auto sink = [&](int c, AnaFrame& f) {
+        ++frames[c];
+        records[c] += f.fhead.mvEnvCoefs.size() == 4 ? 1 : 0;
+    };
+    while (r.position + r.W <= static_cast<long>(x.size())) r.step({x, silence}, 256, sink);
+    r.finish(sink);
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_GT(frames[0], 80);
+    EXPECT_EQ(records[0], 2);
+    EXPECT_EQ(records[1], 2);
 }

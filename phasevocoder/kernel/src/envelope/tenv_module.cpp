@@ -8,7 +8,7 @@
 
 #include <new>
 
-TEnv::TEnv(Module_Analyseur* module, int ch) : Fft(module, ch) {}
+TEnv::TEnv(Module_Analyseur* module, int ch) : Fft(module, ch) { mIsTEnvModule = true; }
 
 TEnv::~TEnv() = default;
 

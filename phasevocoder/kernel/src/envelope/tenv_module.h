@@ -24,7 +24,6 @@ public:
     int run_analysis(DataFrame* input, DataFrame* output) override;
     void fct_print(Module_Analyseur* module) override;
 
-    std::unique_ptr<tmx_internal::EnvelopeProcessor> mEnvProc;
-    tmx_internal::AnalysisEnvelope mEnvelope;
+    // The envelope processor and the envelope work are the analyser's (mEnvProc, mEnvelope).
     tmx_internal::TEnvOutput mOutput;
 };

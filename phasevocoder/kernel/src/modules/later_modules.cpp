@@ -13,4 +13,3 @@ namespace {
 }
 }  // namespace
 
-__attribute__((weak)) Module* new_f0(Globals*, ParametresAnalyseur*, int, int) { absentModule("new_f0"); }

@@ -364,5 +364,4 @@ TEST(MaxDelay, WithoutLaterModules) {
     push_module(p, resampler);
     EXPECT_EQ(resampler_delay(resampler), 46.0);
     EXPECT_EQ(n.g.getMaxDelay(0), 512 + 1 + 32 + 64);
-    EXPECT_NE(errorOf([&] { new_f0(&n.g, &n.g.analysis1, 0, 0); }).find("new_f0"), std::string::npos);
 }

@@ -92,11 +92,14 @@ TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
 TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
     // Two channels locked below 2 kHz ("-icps"): every channel decodes its frame phase only, the
     // channel that completes the step locks and converts all; at dilation 1 each channel comes
-    // back as its input (bound as above).
+    // back as its input (bound as above). The threaded case is
+    // SynthesisThreads.LockedChannelsBehindJunctions.
     PV_IN_FRESH_PROCESS({
         PipelineArgs a({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
         Globals* g = a.start();
         PV_CHECK(g != nullptr);
+        // Memory input and output: one thread part, every channel's synthesis in it.
+        PV_CHECK_EQ(g->parts.size(), 1u);
         const std::vector<float> left = pipelineSignal(12000, 440.0, 0.5, 3125.3, 0.25);
         const std::vector<float> right = pipelineSignal(12000, 660.0, 0.4, 1234.5, 0.3);
         std::vector<float> in;

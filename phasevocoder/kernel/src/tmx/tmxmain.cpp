@@ -155,8 +155,11 @@ void buildFilters(Globals* g, std::vector<ParametresFiltre>& filters, bool backw
     }
 }
 
+// No junctions between memory input and memory output. The memory output is known from the
+// output name: its module, which sets memoryOutput, is made only at the end of channel 0's chain.
 bool junctionsAllowed(const Globals* g) {
-    return !(g->memoryInput[0] || g->memoryInput[1]) || !g->memoryOutput;
+    const bool memoryOut = g->memoryOutput || (g->params.outputName && std::strcmp(g->params.outputName, "-") == 0);
+    return !(g->memoryInput[0] || g->memoryInput[1]) || !memoryOut;
 }
 
 void pushJunction(Globals* g, Module_Patch* p, int channel) {

@@ -23,6 +23,13 @@ MAXSDK_API t_max_err dictionary_appendatomarray(t_dictionary* d, t_symbol* key, 
 MAXSDK_API t_max_err dictionary_appenddictionary(t_dictionary* d, t_symbol* key, t_object* value);
 /* The array of the entry, or MAX_ERR_GENERIC when the entry holds no atom array. */
 MAXSDK_API t_max_err dictionary_getatomarray(const t_dictionary* d, t_symbol* key, t_object** value);
+/* The dictionary held by the entry, or MAX_ERR_GENERIC when the entry holds none. */
+MAXSDK_API t_max_err dictionary_getdictionary(const t_dictionary* d, t_symbol* key, t_object** value);
+/* 1 when the entry holds an atom array, else 0 (also for a missing entry). */
+MAXSDK_API long dictionary_entryisatomarray(const t_dictionary* d, t_symbol* key);
+/* A copy of the entry's atoms (an atom array's atoms, or the entry's own atoms) in memory the
+ * caller frees with sysmem_freeptr; *argc 0 and *argv null for an empty entry. */
+MAXSDK_API t_max_err dictionary_copyatoms(const t_dictionary* d, t_symbol* key, long* argc, t_atom** argv);
 /* Keys in the order their entries were first made; free with dictionary_freekeys. */
 MAXSDK_API t_max_err dictionary_getkeys_ordered(const t_dictionary* d, long* numkeys, t_symbol*** keys);
 /* True when the object is a live atom array. */

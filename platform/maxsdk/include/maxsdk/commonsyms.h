@@ -17,6 +17,7 @@ MAXSDK_BEGIN_C
   X(s_box, "box")                           \
   X(s_category, "category")                 \
   X(s_clear, "clear")                       \
+  X(s_data, "data")                         \
   X(s_default, "default")                   \
   X(s_dictionary, "dictionary")             \
   X(s_done, "done")                         \
@@ -75,6 +76,7 @@ MAXSDK_API t_common_symbols_table* common_symbols_gettable(void);
 #define _sym_modified (_common_symbols->s_modified)
 #define _sym_signal (_common_symbols->s_signal)
 #define _sym_none (_common_symbols->s_none)
+#define _sym_data (_common_symbols->s_data)
 
 MAXSDK_END_C
 

@@ -1,0 +1,71 @@
+#pragma once
+// zorvoverb~.control: the reverberation settings of zorvoverb~ kept as attributes, and the scene
+// of sources and loudspeakers, sent out of the parameter outlet as the messages that zorvoverb~
+// understands. The record begins with the viewer record so that the scene code works on it.
+
+#include <maxsdk.h>
+
+#include "filters/ZorvoDspEqualizer.h"
+#include "scene/VortaViewer.h"
+
+namespace legacy {
+
+struct zorvoverb_control_t {
+    vorta_viewer_t viewer;
+    MaxMspJuceWindowManager* windowmanager;  // owned; shows the editor
+    void* outlet;                            // the parameter outlet (outlet 0)
+    long numinternals;                       // feedback-delay channels; fixed once created
+    void* editor;  // owned view: for now the scene view (a zorvogui::PlaneComponent)
+    void* listener;                          // owned editor listener
+    zorvodsp::HLShelfParameters workingfilters[4];  // direct, room, early, cluster
+    float gain, tr0, trl, trm, trh, fl, fh;
+    float early_start, early_end, early_distr, early_shape, early_width;
+    float cluster_start, cluster_end, cluster_distr, reverb_start, modaldensity;
+    long roomairabsorption, infinite;
+    float roomairrolloff;
+    float direct[6], room[6], early[6], cluster[6];
+    char created;  // 1 from the end of the window manager's creation on
+    long showfps, useopengl;
+    long windowmoveable;
+    float windowtopleft[2];  // x, y (pixels)
+    t_symbol* windowtitle;
+};
+
+extern t_class* zorvoverb_control_class;
+
+// Registers the class "zorvoverb~.control" (messages, documentation and attributes).
+t_class* zorvoverb_control_register_class();
+
+zorvoverb_control_t* zorvoverb_control_new(t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_free(zorvoverb_control_t* x);
+void zorvoverb_control_assist(zorvoverb_control_t* x, void* box, long kind, long index, char* text);
+void zorvoverb_control_open(zorvoverb_control_t* x);
+void zorvoverb_control_wclose(zorvoverb_control_t* x);
+
+// Attribute setters (any thread unless the attribute defers).
+t_max_err zorvoverb_control_attr_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
+t_max_err zorvoverb_control_render_attr_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
+t_max_err zorvoverb_control_display_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
+t_max_err zorvoverb_control_defer_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
+
+// Messages (any thread).
+void zorvoverb_control_source(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_speakers(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_speaker(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_filter(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);  // direct, room
+void zorvoverb_control_early(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_cluster(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_reverb(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_roomsize(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv);
+void zorvoverb_control_bang(zorvoverb_control_t* x);
+void zorvoverb_control_reset(zorvoverb_control_t* x);
+
+// Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
+void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
+
+// Reads one shelving setting from a filter message's atoms into the setting: "hlshelf"/"params"
+// and six numbers, six numbers, "gains" and four, "freqs" and two, or one named value ("g0".."gh"
+// take a power ratio). Every value written is clamped; false (nothing written) when no form fits.
+bool vorta_parse_hlshelf_message(zorvodsp::HLShelfParameters& p, long argc, const t_atom* argv);
+
+}  // namespace legacy

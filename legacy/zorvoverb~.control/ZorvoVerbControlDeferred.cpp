@@ -1,0 +1,147 @@
+// Reverberation and filter changes on Max's main thread: each parameter's handler checks its atoms
+// once more and gives the value to the editor, which announces what it accepted.
+#include "ZorvoVerbControl.h"
+
+#include "ZorvoMaxAtoms.h"
+
+#include <cstring>
+
+namespace legacy {
+
+namespace {
+
+enum class DeferredKind { Value, Toggle, Filter, Plain };
+
+struct DeferredParameter {
+    const char* name;
+    DeferredKind kind;
+    const char* error;  // the text of a rejected value
+    method handler;
+};
+
+// The editor's setters take the values; until the editor exists they have nowhere to go.
+void deferredApplyValue(zorvoverb_control_t*, const char*, float) {}
+void deferredApplyToggle(zorvoverb_control_t*, const char*, bool) {}
+
+const DeferredParameter* deferredFind(const char* name);
+
+// Main thread. The handler knows its parameter by the symbol it is deferred with; defer_medium
+// gives no symbol, so each parameter has a trampoline below.
+void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* argv) {
+    const DeferredParameter* p = deferredFind(name);
+    if (p == nullptr) return;
+    switch (p->kind) {
+    case DeferredKind::Value:
+        if (argc != 1) {
+            zorvomax_error_with_atoms(x, argc, argv, p->error);
+            return;
+        }
+        deferredApplyValue(x, name, zorvomax_atom_getnumber(&argv[0], 0.0f));
+        break;
+    case DeferredKind::Toggle:
+        if (!zorvomax_check_atoms("l", argv, argc, 0)) {
+            zorvomax_error_with_atoms(x, argc, argv, p->error);
+            return;
+        }
+        deferredApplyToggle(x, name, atom_getlong(&argv[0]) != 0);
+        break;
+    case DeferredKind::Filter: {
+        const long index = std::strcmp(name, "direct") == 0 ? 0 : std::strcmp(name, "room") == 0 ? 1
+                           : std::strcmp(name, "early") == 0                                       ? 2
+                                                                                                   : 3;
+        zorvodsp::HLShelfParameters& working = x->workingfilters[index];
+        vorta_parse_hlshelf_message(working, argc, argv);
+        float* stored = index == 0 ? x->direct : index == 1 ? x->room : index == 2 ? x->early : x->cluster;
+        const float values[6] = {working.gain, working.lowGain, working.midGain, working.highGain,
+                                 working.lowFrequency, working.highFrequency};
+        std::memcpy(stored, values, sizeof values);
+        if (index <= 1) vorta_viewer_notify(&x->viewer);
+        break;
+    }
+    case DeferredKind::Plain:
+        break;
+    }
+}
+
+#define DEFERRED_TRAMPOLINE(fn, key) \
+    void fn(zorvoverb_control_t* x, t_symbol*, short argc, t_atom* argv) { deferredRun(x, key, argc, argv); }
+DEFERRED_TRAMPOLINE(deferredGain, "gain")
+DEFERRED_TRAMPOLINE(deferredTr0, "tr0")
+DEFERRED_TRAMPOLINE(deferredTrl, "trl")
+DEFERRED_TRAMPOLINE(deferredTrm, "trm")
+DEFERRED_TRAMPOLINE(deferredTrh, "trh")
+DEFERRED_TRAMPOLINE(deferredFl, "fl")
+DEFERRED_TRAMPOLINE(deferredFh, "fh")
+DEFERRED_TRAMPOLINE(deferredEarlyStart, "early_start")
+DEFERRED_TRAMPOLINE(deferredEarlyEnd, "early_end")
+DEFERRED_TRAMPOLINE(deferredEarlyDistr, "early_distr")
+DEFERRED_TRAMPOLINE(deferredEarlyShape, "early_shape")
+DEFERRED_TRAMPOLINE(deferredEarlyWidth, "early_width")
+DEFERRED_TRAMPOLINE(deferredClusterStart, "cluster_start")
+DEFERRED_TRAMPOLINE(deferredClusterEnd, "cluster_end")
+DEFERRED_TRAMPOLINE(deferredClusterDistr, "cluster_distr")
+DEFERRED_TRAMPOLINE(deferredReverbStart, "reverb_start")
+DEFERRED_TRAMPOLINE(deferredModalDensity, "modaldensity")
+DEFERRED_TRAMPOLINE(deferredAirFrequency, "roomairrolloff")
+DEFERRED_TRAMPOLINE(deferredRoomSize, "roomsize")
+DEFERRED_TRAMPOLINE(deferredAir, "roomairabsorption")
+DEFERRED_TRAMPOLINE(deferredInfinite, "infinite")
+DEFERRED_TRAMPOLINE(deferredDirect, "direct")
+DEFERRED_TRAMPOLINE(deferredRoom, "room")
+DEFERRED_TRAMPOLINE(deferredEarly, "early")
+DEFERRED_TRAMPOLINE(deferredCluster, "cluster")
+DEFERRED_TRAMPOLINE(deferredReset, "reset")
+DEFERRED_TRAMPOLINE(deferredBang, "bang")
+#undef DEFERRED_TRAMPOLINE
+
+#define DEFERRED_ROW(key, kind, error, fn) {key, DeferredKind::kind, error, reinterpret_cast<method>(&fn)}
+const DeferredParameter kDeferredParameters[] = {
+    DEFERRED_ROW("gain", Value, "invalid message : gain", deferredGain),
+    DEFERRED_ROW("tr0", Value, "invalid message : tr0", deferredTr0),
+    DEFERRED_ROW("trl", Value, "invalid message : trl", deferredTrl),
+    DEFERRED_ROW("trm", Value, "invalid message : trm", deferredTrm),
+    DEFERRED_ROW("trh", Value, "invalid message : trh", deferredTrh),
+    DEFERRED_ROW("fl", Value, "invalid message : fl", deferredFl),
+    DEFERRED_ROW("fh", Value, "invalid message : fh", deferredFh),
+    DEFERRED_ROW("early_start", Value, "invalid message : earlystart", deferredEarlyStart),
+    DEFERRED_ROW("early_end", Value, "invalid message : earlyend", deferredEarlyEnd),
+    DEFERRED_ROW("early_distr", Value, "invalid message : earlydistr", deferredEarlyDistr),
+    DEFERRED_ROW("early_shape", Value, "invalid message : earlyshape", deferredEarlyShape),
+    DEFERRED_ROW("early_width", Value, "invalid message : earlywidth", deferredEarlyWidth),
+    DEFERRED_ROW("cluster_start", Value, "invalid message : clusterstart", deferredClusterStart),
+    DEFERRED_ROW("cluster_end", Value, "invalid message : clusterend", deferredClusterEnd),
+    DEFERRED_ROW("cluster_distr", Value, "invalid message : clusterdistr", deferredClusterDistr),
+    DEFERRED_ROW("reverb_start", Value, "invalid message : reverbstart", deferredReverbStart),
+    DEFERRED_ROW("modaldensity", Value, "invalid message : modaldensity", deferredModalDensity),
+    DEFERRED_ROW("roomairrolloff", Value, "invalid message : roomairabsorptionfrequency", deferredAirFrequency),
+    DEFERRED_ROW("roomsize", Value, "invalid message : room size", deferredRoomSize),
+    DEFERRED_ROW("roomairabsorption", Toggle, "invalid message : roomairabsorption", deferredAir),
+    DEFERRED_ROW("infinite", Toggle, "invalid message : infinite", deferredInfinite),
+    DEFERRED_ROW("direct", Filter, nullptr, deferredDirect),
+    DEFERRED_ROW("room", Filter, nullptr, deferredRoom),
+    DEFERRED_ROW("early", Filter, nullptr, deferredEarly),
+    DEFERRED_ROW("cluster", Filter, nullptr, deferredCluster),
+    DEFERRED_ROW("reset", Plain, nullptr, deferredReset),
+    DEFERRED_ROW("bang", Plain, nullptr, deferredBang),
+};
+#undef DEFERRED_ROW
+
+const DeferredParameter* deferredFind(const char* name) {
+    for (const DeferredParameter& p : kDeferredParameters)
+        if (std::strcmp(p.name, name) == 0) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv) {
+    const DeferredParameter* p = name != nullptr ? deferredFind(name->s_name) : nullptr;
+    if (p == nullptr) {
+        object_bug(&x->viewer.ob, "unknown zorvoverb_control_defer_msg %s", name != nullptr ? name->s_name : "");
+        return;
+    }
+    if (p->kind == DeferredKind::Plain) argc = 0;
+    defer_medium(x, p->handler, nullptr, static_cast<short>(argc), const_cast<t_atom*>(argc > 0 ? argv : nullptr));
+}
+
+}  // namespace legacy

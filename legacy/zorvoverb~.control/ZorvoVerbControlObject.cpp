@@ -1,0 +1,120 @@
+// The control object's life: creation from the box's dictionary, the scene view, the outlets,
+// assistance and the window routines.
+#include "ZorvoVerbControl.h"
+
+#include "MaxMspJuceWindowManager.h"
+#include "VortaViewerObject.h"
+#include "ZorvoMaxAtoms.h"
+#include "ZorvoMaxAttributes.h"
+#include "math/ZorvoDspExceptions.h"
+#include "plane/ZorvoGuiPlaneComponent.h"
+
+#include <cstdio>
+
+namespace legacy {
+
+namespace {
+
+// Side of the scene view, pixels.
+constexpr int kControlPlaneSize = 400;
+
+void controlTeardown(zorvoverb_control_t* x) {
+    vorta_viewer_t* v = &x->viewer;
+    if (x->windowmanager != nullptr) {
+        x->windowmanager->Release();
+        delete x->windowmanager;
+        x->windowmanager = nullptr;
+    }
+    if (v->repaintqelem != nullptr) qelem_free(v->repaintqelem);
+    v->repaintqelem = nullptr;
+    delete static_cast<zorvogui::PlaneComponent*>(x->editor);
+    x->editor = nullptr;
+    v->plane = nullptr;
+    vorta_viewer_free_buffers(v);
+}
+
+void controlRepaintTask(zorvoverb_control_t* x) {
+    if (x->editor != nullptr) static_cast<zorvogui::PlaneComponent*>(x->editor)->repaint();
+}
+
+}  // namespace
+
+zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
+    auto* x = static_cast<zorvoverb_control_t*>(object_alloc(zorvoverb_control_class));
+    if (x == nullptr) {
+        object_error(nullptr, "couldnt allocate memory");
+        return nullptr;
+    }
+    vorta_viewer_t* v = &x->viewer;
+    try {
+        vorta_viewer_alloc_buffers(v);
+    } catch (const zorvodsp::Exception& e) {
+        object_error(&v->ob, "exception : %s", e.what());
+        vorta_viewer_free_buffers(v);
+        object_free(x);
+        return nullptr;
+    }
+    v->box = gensym("#B")->s_thing;
+    x->windowmanager = nullptr;
+    x->editor = nullptr;
+    x->listener = nullptr;
+    v->plane = nullptr;
+    x->created = 0;
+    for (zorvodsp::HLShelfParameters& f : x->workingfilters) f = zorvodsp::HLShelfParameters();
+    v->display = 1;
+    v->defer = 1;
+    vorta_viewer_init_scene_fields(v);
+    x->windowtitle = gensym("ZorvoVerb");
+    x->windowmoveable = 1;
+    x->windowtopleft[0] = 50.0f, x->windowtopleft[1] = 800.0f;
+    if (!zorvomax_dictionary_set_attributes(&v->ob, argc, argv, 3, gensym("numsources"), gensym("numspeakers"),
+                                            gensym("numinternals"))) {
+        controlTeardown(x);
+        object_free(x);
+        return nullptr;
+    }
+    try {
+        auto* plane = new zorvogui::PlaneComponent(static_cast<int>(v->numsources), static_cast<int>(v->numspeakers),
+                                                   kControlPlaneSize);
+        x->editor = plane;
+        v->plane = plane;
+        v->repaintqelem = qelem_new(x, reinterpret_cast<method>(&controlRepaintTask));
+    } catch (...) {
+        object_error(&v->ob, "couldnt create object");
+        controlTeardown(x);
+        object_free(x);
+        return nullptr;
+    }
+    x->created = 1;
+    if (!zorvomax_process_dictionary_arg(&v->ob, argc, argv)) {
+        controlTeardown(x);
+        object_free(x);
+        return nullptr;
+    }
+    zorvomax_attr_setlong(&v->ob, gensym("showaperture"), 0);
+    zorvomax_dumpout_new(x);
+    x->outlet = outlet_new(x, nullptr);
+    vorta_viewer_defer_init(v);
+    return x;
+}
+
+void zorvoverb_control_free(zorvoverb_control_t* x) {
+    if (x != nullptr) controlTeardown(x);
+}
+
+void zorvoverb_control_assist(zorvoverb_control_t*, void*, long kind, long index, char* text) {
+    if (kind == ASSIST_INLET)
+        std::sprintf(text, "inlet");
+    else if (kind == ASSIST_OUTLET)
+        std::sprintf(text, index == 0 ? "outlet" : "dumpout");
+}
+
+void zorvoverb_control_open(zorvoverb_control_t* x) {
+    if (x->windowmanager != nullptr) x->windowmanager->SetVisible_deferred(x->viewer.display != 0);
+}
+
+void zorvoverb_control_wclose(zorvoverb_control_t* x) {
+    if (x->windowmanager != nullptr) x->windowmanager->Close_deferred();
+}
+
+}  // namespace legacy

@@ -1,0 +1,103 @@
+// zorvoverb~.control's messages through maxhost: the filter grammar (values read back from the
+// filter attributes once the main thread has run), the keyword forms and the refused lists.
+#include "ZorvoVerbControlHost.h"
+
+namespace controltest {
+namespace {
+
+class ControlMessages : public ControlHostTest {};
+
+TEST_F(ControlMessages, FilterGrammarWritesTheNamedValuesClamped) {
+    struct Case {
+        const char* message;
+        const char* attribute;
+        const char* expected;  // the attribute's answer on the dump outlet
+    } const cases[] = {
+        {"direct g0 0.5", "direct", "outlet 1: direct -3.0103001594543457 0. 0. 0. 250. 4000."},
+        {"direct g0 0", "direct", "outlet 1: direct -60. 0. 0. 0. 250. 4000."},
+        {"direct gains 1 2 3 4", "direct", "outlet 1: direct 1. 2. 3. 4. 250. 4000."},
+        {"direct fl 5", "direct", "outlet 1: direct 0. 0. 0. 0. 20. 4000."},
+        {"direct G0 20", "direct", "outlet 1: direct 10. 0. 0. 0. 250. 4000."},
+        {"room freqs 100 30000", "room", "outlet 1: room 0. 0. 0. 0. 100. 20000."},
+        {"early 0 0 0 0 250 4000", "early", "outlet 1: early 0. 0. 0. 0. 250. 4000."},
+        {"early hlshelf -3 0 0 0 250 4000", "early", "outlet 1: early -3. 0. 0. 0. 250. 4000."},
+        {"cluster params -3 40 -40 1 300 5000", "cluster", "outlet 1: cluster -3. 30. -30. 1. 300. 5000."},
+    };
+    for (const Case& c : cases) {
+        Result r = control({c.message, ":pump", std::string("get") + c.attribute});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(linesStarting(r.out, "outlet 1: "), std::vector<std::string>{c.expected}) << c.message << "\n" << r.out;
+        EXPECT_FALSE(contains(r.out, "invalid message")) << c.message << "\n" << r.out;
+    }
+}
+
+TEST_F(ControlMessages, RefusedListsPostTheirTextAndChangeNothing) {
+    struct Case {
+        const char* message;
+        const char* error;
+    } const cases[] = {
+        {"direct gains 1 2 3 4 5 6", "invalid message : direct gains 1 2 3 4 5 6 \n"},
+        {"direct bogus 1", "invalid message : direct bogus 1 \n"},
+        {"direct 1 2", "invalid message : direct 1 2 \n"},
+        {"room", "invalid message : room \n"},
+        {"early start", "invalid message : early start \n"},
+        {"cluster foo 2", "invalid message : cluster foo 2 \n"},
+        {"reverb tr0", "invalid message : reverb tr0 \n"},
+        {"reverb nothing 2", "invalid message : reverb nothing 2 \n"},
+        {"roomsize 100", "invalid message : roomsize 100 \n"},
+        {"roomsize", "invalid message : roomsize \n"},
+        {"reverb air 1.", "invalid message : roomairabsorption 1. \n"},
+    };
+    for (const Case& c : cases) {
+        Result r = control({c.message, ":pump", "getdirect", "getroom"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, c.error)) << c.message << "\n" << r.out;
+        EXPECT_EQ(linesStarting(r.out, "outlet 1: "),
+                  (std::vector<std::string>{"outlet 1: direct 0. 0. 0. 0. 250. 4000.",
+                                            "outlet 1: room 0. 0. 0. 0. 250. 4000."}))
+            << c.message << "\n" << r.out;
+    }
+    // Accepted forms post nothing.
+    Result ok = control({"roomsize 100.", "reverb tr0 2.5", "early start 30", "reverb air 1", "tr0 nan", ":pump"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_FALSE(contains(ok.out, "invalid message")) << ok.out;
+}
+
+TEST_F(ControlMessages, FilterAttributesGoThroughTheGrammarOnTheMainThread) {
+    // Six values set the filter; three leave the working filter as it was.
+    Result six = control({":pump", "getroom"}, {"@room", "-1", "-2", "-3", "-4", "100", "5000"});
+    ASSERT_EQ(six.status, 0) << six.err;
+    EXPECT_EQ(linesStarting(six.out, "outlet 1: "),
+              std::vector<std::string>{"outlet 1: room -1. -2. -3. -4. 100. 5000."})
+        << six.out;
+    Result three = control({":pump", "getdirect"}, {"@direct", "1", "2", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(linesStarting(three.out, "outlet 1: "),
+              std::vector<std::string>{"outlet 1: direct 0. 0. 0. 0. 250. 4000."})
+        << three.out;
+}
+
+TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
+    // "nan" and "inf" read as symbols, so those lists are refused; huge values meet the clamps.
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--threaded"}}) {
+        Result r = control({"direct G0 nan", "room params 1e30 -1e30 1e30 -1e30 -1e30 1e30", "early gains x 1 2 3",
+                            "cluster start foo", "reverb tr0 nan", "reverb air foo", "tr0 inf", "gain -1e30",
+                            "numsources nan", "windowtopleft nan 5", "windowtitle 3", "roomsize nan", ":pump",
+                            "getdirect", "getroom", "getwindowtopleft", "getwindowtitle", "getnumsources"},
+                           {}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(linesStarting(r.out, "outlet 1: "),
+                  (std::vector<std::string>{"outlet 1: direct 0. 0. 0. 0. 250. 4000.",
+                                            "outlet 1: room 10. -30. 30. -30. 20. 20000.",
+                                            "outlet 1: windowtopleft 0. 5.", "outlet 1: windowtitle ZorvoVerb",
+                                            "outlet 1: numsources 6"}))
+            << r.out;
+        for (const char* error : {"invalid message : direct G0 nan \n", "invalid message : reverb tr0 nan \n",
+                                  "invalid message : roomsize nan \n", "invalid message : early gains x 1 2 3 \n", "invalid message : cluster start foo \n",
+                                  "invalid message : reverb air foo \n"})
+            EXPECT_TRUE(contains(r.out, error)) << error << "\n" << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace controltest

@@ -1,0 +1,106 @@
+// Envelope preservation in the STFT analyser: the envelope processor, the per-frame envelope work
+// and the envelope stage over the frame queue, their set-up, and the correction applied to each
+// frame before it leaves the analysis. Runs on the analysis' thread.
+
+#include <cstdlib>
+#include <iterator>
+
+#include "analyser/fft.h"
+#include "analyser/raw_fft.h"
+#include "globals/globals.h"
+#include "modules/module_codes.h"
+#include "window/tmx_window.h"
+
+void Fft::initEnvelope(ParametresAnalyseur* p) {
+    // The true-envelope analysis builds its own processor and runs its envelope work itself.
+    if (mIsTEnvModule) return;
+    Globals* g = globals();
+    auto proc = std::make_unique<tmx_internal::EnvelopeProcessor>(g, *p, vufOn, track(), channel);
+    mEnvelope.init(*p, g, proc.get(), track(), fftSize, dataType, false);
+    mEnvelope.mVufOn = vufOn;
+    if (!(g->params.transpositionSet || mEnvelope.needEnvelopeProcessorWithoutTransposition(proc.get()))) {
+        // The processor would only serve a transposition, and there is none.
+        mEnvelope.mEnvProc = nullptr;
+        mEnvelope.mTrueEnv.reset();
+        return;
+    }
+    mEnvProc = std::move(proc);
+    mEnvStage = std::make_unique<EnvelopeStage>(frameQueue, mEnvelope);
+}
+
+void Fft::connectEnvelope() {
+    if (!mEnvStage) return;
+    mEnvProc->setSize(fftSize, sampleRate);
+    mEnvelope.connect(sampleRate);
+    if (mEnvelope.mEnvModuleType == eLPC) {
+        // Linear prediction reads the windowed frame: the FFT preprocessing delivers it always.
+        std::uint32_t& req = globals()->preFftRequest[track()];
+        req = (req | kPreFftSignal) & ~static_cast<std::uint32_t>(kPreFftSignalCond);
+    }
+}
+
+void Fft::resetEnvelope() {
+    mEnvPrepared = false;
+    if (!mEnvStage) return;
+    mEnvStage->mRdPos = mEnvStage->mEnvPos = mEnvStage->mPending = frameQueue.end();
+    mEnvProc->resetWork();
+}
+
+void Fft::prepareEnvelopeWarp(const DataFrame& input, AnaFrame* frame) {
+    auto& env = frame->mEnv;
+    if (!mEnvStage) {
+        env.mvValues.clear();
+        env.mCont = 0;
+        return;
+    }
+    if (mEnvelope.mEnvModuleType == eLPC) {
+        // The windowed time frame (zeros for a silent frame).
+        const int n = input.mIsZero ? std::max(input.fhead.mWindowLength, 1) : input.mBD.size();
+        env.mvValues.resize(n);
+        for (int i = 0; i < n; ++i) env.mvValues[i] = input.mIsZero ? 0.0f : input.mBD[i];
+    } else {
+        // The linear amplitude spectrum (zeros for a silent frame).
+        const int bins = fftSize / 2 + 1;
+        env.mvValues.resize(bins);
+        for (int k = 0; k < bins; ++k)
+            env.mvValues[k] = frame->mIsZero || k >= frame->mAmp.size() ? 0.0f : frame->mAmp[k];
+    }
+    env.mLog = 0;
+    env.mCont = 15;
+    env.enerNormFact = frame->mEnerNormFact;
+    frame->mEnvPha.mCont = 0;
+    mEnvPrepared = true;
+}
+
+const SWindow* Fft::nearestWindow(int length) const {
+    const std::vector<SWindow>& bank = globals()->windowBank[track()];
+    if (bank.empty()) return nullptr;
+    const SWindow* best = &bank.front();
+    for (const SWindow& w : bank)
+        if (std::abs(w.size() - length) < std::abs(best->size() - length)) best = &w;
+    return best;
+}
+
+Fft::Position Fft::runEnvelopeStage() {
+    EnvelopeStage& stage = *mEnvStage;
+    const int length = stage.mEnvPos != frameQueue.end() ? (*stage.mEnvPos)->fhead.mWindowLength : 0;
+    const Position release = stage.run(stageIter[kPhaseSync], stageIter[kVuf], mEnvPrepared, peakProcessor.get(),
+                                       module->specNorm(), nearestWindow(length), samplePeriod);
+    // Frames before the envelope position are finished for the peak stage.
+    stageIter[kModEnv] = stageIter[kModEnvEnd] = stage.mEnvPos;
+    // Besides what the stage releases, the envelope position and a voiced run waiting for its
+    // decoding stay queued.
+    for (Position it = frameQueue.begin(); it != frameQueue.end(); ++it)
+        if (it == release || it == stage.mEnvPos || it == stage.mPending) return it;
+    return frameQueue.end();
+}
+
+void Fft::applyEnvelopeCorrection(Position from, Position to) {
+    // With the transformation left to the synthesis, the synthesis applies it.
+    if (mEnvelope.mSynthTransform) return;
+    for (Position it = from; it != to && it != frameQueue.end(); ++it) {
+        AnaFrame* f = *it;
+        if (f->fhead.mEndOfStream) continue;
+        mEnvProc->applyEnv(f, nullptr);
+    }
+}
