@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "frames/connexion.h"
 #include "frames/data_frame_ana.h"
