@@ -195,11 +195,8 @@ TEST(F0Analysis, Printout) {
     for (F0AnaModule* d : {&hist, &scan, &match}) d->m->print();
     tmx_internal::l_quiet = 1;
     std::string out = pvtest::takeCaptured();
-    // A token that matches no option is named in a warning and the others still apply.
-    tmx_internal::l_quiet = 0;
+    // A token that matches no option is skipped (with a warning) and the others still apply.
     F0AnaModule unknown("fm70,xyz");
-    tmx_internal::l_quiet = 1;
-    pvtest::takeCaptured();
     EXPECT_EQ(unknown.a->mF0->getF0Min(), 70);
     for (const char* key : {"moduletype", "f0min", "usehisto", "confidence", "windowfactor", "dip", "erb_freq_ctrl",
                             "specma", "envwei", "cgnorm"}) {
@@ -207,7 +204,7 @@ TEST(F0Analysis, Printout) {
         const std::string head = text.substr(0, text.find(':'));
         EXPECT_NE(out.find(head.substr(0, std::min<std::size_t>(head.size(), 12))), std::string::npos) << key;
     }
-    // The quiet flag is process-wide: later tests capture the printout again.
+    pvtest::takeCaptured();
     tmx_internal::l_quiet = 0;
 }
 

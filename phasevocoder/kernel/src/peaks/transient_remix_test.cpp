@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "frames/connexion.h"
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "peaks/peak_processor.h"

@@ -1,5 +1,0 @@
-// Stand-ins for the factories and values of modules that later parts of the kernel define; their
-// definitions replace these (weak) ones when linked. Every such module is now defined: no
-// stand-in is left.
-
-#include "modules/later_modules.h"
