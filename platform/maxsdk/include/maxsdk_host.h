@@ -71,6 +71,13 @@ MAXSDK_API std::optional<std::string> assist(t_object* x, bool inlet, long index
 // A double-click on the object's box in a locked patcher: calls its "dblclick" method. False
 // when it has none.
 MAXSDK_API bool doubleClick(t_object* x);
+// What the object told the parameter system: the type code of object_parameter_init (-1 when
+// never called) and the (item, value) pairs of object_parameter_setinfo in call order.
+struct ParameterRecord {
+  long type = -1;
+  std::vector<std::pair<long, long>> info;
+};
+MAXSDK_API ParameterRecord parameterRecord(t_object* x);
 
 // ---- DSP.
 class DspChain {

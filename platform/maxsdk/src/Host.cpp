@@ -174,6 +174,14 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
   struct Release {
     ~Release() { releaseLines(); }
   } release;
+  // While the constructor runs, "#D" names the creation dictionary, as in Max.
+  t_symbol* const creationName = gensym("#D");
+  struct Binding {
+    t_symbol* name;
+    t_object* previous;
+    ~Binding() { name->s_thing = previous; }
+  } const binding{creationName, creationName->s_thing};
+  creationName->s_thing = reinterpret_cast<t_object*>(dict);
   try {
     if (impl->newTypes.size() == 1 && impl->newTypes[0] == A_GIMME) {
       using Fn = void* (*)(t_symbol*, long, t_atom*);
@@ -202,6 +210,15 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
 }
 
 void freeObject(t_object* x) { object_free(x); }
+
+ParameterRecord parameterRecord(t_object* x) {
+  ParameterRecord record;
+  if (Instance* inst = instanceOf(x, "parameterRecord")) {
+    record.type = inst->parameterType;
+    record.info = inst->parameterInfo;
+  }
+  return record;
+}
 
 bool sendMessage(t_object* x, long inlet, t_symbol* s, long ac, t_atom* av) {
   Instance* inst = instanceOf(x, "message");

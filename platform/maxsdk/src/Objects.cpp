@@ -294,6 +294,20 @@ t_max_err class_parameter_init(t_class* c) {
   return classImpl(c) ? MAX_ERR_NONE : MAX_ERR_INVALID_PTR;
 }
 
+t_max_err object_parameter_init(t_object* x, long type) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "object_parameter_init");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  inst->parameterType = type;
+  return MAX_ERR_NONE;
+}
+
+t_max_err object_parameter_setinfo(t_object* x, long item, long value) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "object_parameter_setinfo");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  inst->parameterInfo.emplace_back(item, value);
+  return MAX_ERR_NONE;
+}
+
 t_max_err class_obexoffset_set(t_class* c, long) {
   // Obex storage lives in the runtime's own record of every instance.
   return classImpl(c) ? MAX_ERR_NONE : MAX_ERR_INVALID_PTR;

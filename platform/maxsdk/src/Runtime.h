@@ -83,6 +83,10 @@ struct Instance {
   long signalInlets = -1;               // set by z_dsp_setup
   bool freeing = false;
   bool dspRunning = false;
+  // object_parameter_init's type code (-1: never called) and object_parameter_setinfo's
+  // (item, value) pairs in call order, for hosts to read.
+  long parameterType = -1;
+  std::vector<std::pair<long, long>> parameterInfo;
 };
 
 // Freed outlets, inlets, clocks and queue elements stay allocated, marked dead, so that a stale
