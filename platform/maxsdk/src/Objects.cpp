@@ -458,6 +458,7 @@ t_max_err object_obex_store(void* x, t_symbol* key, t_object* val) {
 
 t_max_err object_notify(void* x, t_symbol* msg, void* data) {
   if (!object_isvalid(x) || msg == nullptr) return MAX_ERR_INVALID_PTR;
+  maxsdk::callNotifyHook(static_cast<t_object*>(x), msg);
   return maxsdk::notifyClients(x, msg, data);
 }
 

@@ -93,6 +93,9 @@ struct Instance {
 // pointer an external still holds is reported instead of followed. They are small and few.
 void bury(const void* handle);
 
+// The host's object_notify hook (maxsdk_host.h); nothing when none is set.
+void callNotifyHook(t_object* sender, t_symbol* message);
+
 // ---- Object registry: every live object of the runtime.
 void registerObject(t_object* x, ClassImpl* cls);
 void unregisterObject(t_object* x);
