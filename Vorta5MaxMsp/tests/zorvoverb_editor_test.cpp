@@ -70,7 +70,7 @@ private:
 
 TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
 {
-    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang"});
+    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> const out = starting(r.out, "outlet 0: ");
     // The creation bang, then "bang" and "/bang": three identical bundles, filters first, delays last.
@@ -86,6 +86,7 @@ TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
         EXPECT_EQ(out[i], out[2 * size + i]);
     }
     EXPECT_TRUE(contains(r.out, "assist in 0: inlet\nassist out 0: parameters\nassist out 1: dumpout\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nparameter: type 3\n")) << r.out;
     EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
 }
 

@@ -164,6 +164,9 @@ script lines (blank lines and lines starting with # are skipped):
   :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
                      the dictionary it hands over, or "getvalueof: error N"
   :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof
+  :parameter         prints what the object told the parameter system: "parameter: type N"
+                     (object_parameter_init; -1 when never called), then ", info ITEM VALUE"
+                     per object_parameter_setinfo call
   :view locked|unlocked [W H]  give the object's box a patcher view (numbered from 0; the last
                      one receives :mouse), 1600 x 1600 pixels unless given
   :closeview N       close view N (the box is told, as when a patcher window closes)

@@ -370,6 +370,17 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
   }
   if (command == ":save" || command == ":reopen" || command == ":getvalueof" || command == ":setvalueof")
     return executePatcherCommand(command, rest, error);
+  if (command == ":parameter") {
+    if (!rest.empty()) {
+      error = ":parameter takes no argument";
+      return false;
+    }
+    maxsdk::host::ParameterRecord const record = maxsdk::host::parameterRecord(object_);
+    std::string text = "parameter: type " + std::to_string(record.type);
+    for (const auto& [item, value] : record.info) text += ", info " + std::to_string(item) + " " + std::to_string(value);
+    maxsdk::host::emitLine(text);
+    return true;
+  }
   if (command == ":dblclick") {
     if (!rest.empty()) {
       error = ":dblclick takes no argument";
