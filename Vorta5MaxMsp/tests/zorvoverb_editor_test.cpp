@@ -144,6 +144,29 @@ TEST_F(EditorTest, PatcherStateIsRestoredOnlyWithEmbed)
     }
 }
 
+TEST_F(EditorTest, EmbedIsClippedToZeroOrOne)
+{
+    Result const high = editor({"embed 5", ":save"});
+    ASSERT_EQ(high.status, 0) << high.err;
+    EXPECT_EQ(starting(high.out, "save: ").back(), "save: data embed 1");
+    Result const low = editor({"embed -2", ":save"});
+    ASSERT_EQ(low.status, 0) << low.err;
+    EXPECT_EQ(starting(low.out, "save: "), std::vector<std::string>{"save: nothing"});
+}
+
+TEST_F(EditorTest, OneFilterEditSendsItsThreeMessages)
+{
+    Result const r = editor({":pump", "/cluster/filter/params -3 0 0 0 250 4000", "/reverb/tr0 2.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const all = lines(r.out);
+    long const edit = find(all, "outlet 0: /cluster/filter/params -3 0 0 0 250 4000");
+    ASSERT_GT(edit, 0) << r.out;
+    EXPECT_EQ(std::vector<std::string>(all.begin() + edit, all.end()),
+              (std::vector<std::string>{"outlet 0: /cluster/filter/params -3 0 0 0 250 4000",
+                                        "outlet 0: /cluster/filter/mute false", "outlet 0: /cluster/filter/bypass false",
+                                        "outlet 0: /reverb/tr0 2.5"}));
+}
+
 TEST_F(EditorTest, PattrRoundTripRestoresWithoutABang)
 {
     Result const r = editor({":pump", "/reverb/tr0 2.5", ":getvalueof", "/reverb/tr0 3", ":setvalueof", "/pattr/store"});
