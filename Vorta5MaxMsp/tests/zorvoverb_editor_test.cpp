@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,12 +208,19 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
                                        "/viewer/layout sideways", "FullPacket 3",
                                        "FullPacket 100000000000 0", ":snapshot nowhere.png Mixer"};
     std::vector<std::string> script = bad;
+    // Bytes that are no OSC packet, and a bundle header cut short.
+    {
+        std::ofstream(path("garbage.osc"), std::ios::binary) << "not an OSC packet at all";
+        std::ofstream(path("cut.osc"), std::ios::binary) << std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/a", 22);
+    }
+    script.push_back(":packet " + path("garbage.osc"));
+    script.push_back(":packet " + path("cut.osc"));
     script.push_back("/reverb/tr0 2.5");
     script.push_back("/viewer/layout leftright");
     script.push_back("/dump");
     Result const r = editor(script);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(starting(r.out, "error").size(), bad.size()) << r.out;
+    EXPECT_EQ(starting(r.out, "error").size(), bad.size() + 2) << r.out;
     EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
     EXPECT_TRUE(contains(r.out, "error vorta5.zorvoverb: malformed OSC address (missing initial '/') : reverb/tr0 2"));
     EXPECT_TRUE(contains(r.out, "outlet 0: /reverb/tr0 2.5\n")) << r.out;
