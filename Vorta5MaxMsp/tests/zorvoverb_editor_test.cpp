@@ -205,9 +205,14 @@ TEST_F(EditorTest, InitwithRunsInOrderAndTextThatDoesNotParseIsRefused)
 TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
 {
     std::vector<std::string> const bad{"reverb/tr0 2", "/reverb/tr0 nan", "/reverb/tr0 1e999", "/reverb/tr0 \"x\"",
-                                       "/viewer/layout sideways", "FullPacket 3",
+                                       "/viewer/layout sideways", "/window/bounds nan 0 100 100",
+                                       "/viewer/source/1/aed nan 0 1", "/direct/filter/curve/number 100000",
+                                       "/direct/filter/freq/min inf", "/early/filter/params 1 2 3 4 5 6 7 8", "FullPacket 3",
                                        "FullPacket 100000000000 0", ":snapshot nowhere.png Mixer"};
-    std::vector<std::string> script = bad;
+    // Clamped without an error: the time structure's limits, the room size, the window's scale.
+    std::vector<std::string> script{"/viewer/source/number 2", "/early/min -1e30", "/early/max 1e30",
+                                    "/reverb/roomsize -5", "/window/scale 1e30", "/source/2/xyz 1e30 0 0"};
+    script.insert(script.end(), bad.begin(), bad.end());
     // Bytes that are no OSC packet, and a bundle header cut short.
     {
         std::ofstream(path("garbage.osc"), std::ios::binary) << "not an OSC packet at all";
@@ -223,6 +228,8 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
     EXPECT_EQ(starting(r.out, "error").size(), bad.size() + 2) << r.out;
     EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
     EXPECT_TRUE(contains(r.out, "error vorta5.zorvoverb: malformed OSC address (missing initial '/') : reverb/tr0 2"));
+    EXPECT_TRUE(contains(r.out, "outlet 0: /early/min 1.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 0: /reverb/roomsize 10.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 0: /reverb/tr0 2.5\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 1: /viewer/layout \"leftright\"\n") ||
                 contains(r.out, "outlet 1: /viewer/layout leftright\n"))
