@@ -4,6 +4,7 @@
 
 #include "ZorvoMaxAtoms.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace legacy {
@@ -141,6 +142,7 @@ void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long ar
         return;
     }
     if (p->kind == DeferredKind::Plain) argc = 0;
+    argc = std::min(argc, 32767L);  // the queue takes a short count; longer lists are never valid here
     defer_medium(x, p->handler, nullptr, static_cast<short>(argc), const_cast<t_atom*>(argc > 0 ? argv : nullptr));
 }
 

@@ -74,5 +74,13 @@ TEST_F(ControlClass, CountsAreFixedOnceCreatedAndWindowOptionsAreStored) {
         << r.out;
 }
 
+TEST_F(ControlClass, ResetReachesTheControlsOwnHandler) {
+    // "reset" is registered by the common layer and again by the control; the last one holds, so the
+    // attributes keep their values.
+    Result r = control({"zoom 3", ":pump", "reset", ":pump", "getzoom"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "outlet 1: "), std::vector<std::string>{"outlet 1: zoom 3."}) << r.out;
+}
+
 }  // namespace
 }  // namespace controltest

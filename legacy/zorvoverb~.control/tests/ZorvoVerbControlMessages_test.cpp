@@ -99,5 +99,12 @@ TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
     }
 }
 
+TEST_F(ControlMessages, FreeingWithHandlersPendingReachesNothing) {
+    // The script ends (and the box is freed) with parameter changes still queued for the main thread.
+    Result r = control({"reverb tr0 2.5", "direct g0 0.5", "early start 30", "bang", "reset", "listener 1 2 0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.out, "invalid message")) << r.out;
+}
+
 }  // namespace
 }  // namespace controltest

@@ -19,6 +19,7 @@
 #include "modules/later_modules.h"
 #include "modules/ocanal_data.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 #include "tmx/tmxmain.h"
@@ -56,32 +57,17 @@ std::vector<F0AnaRecord> f0AnaRun(const std::vector<float>& x, int rate, const s
     std::vector<F0AnaRecord> records;
     if (!g && started) return records;
     PV_CHECK(g != nullptr);
-    std::size_t next = 0;
-    for (int guard = 0; guard < 100000; ++guard) {
-        std::vector<float>& ring = g->inputRing[0];
-        while (g->framesRequested[0] > 0 && next < x.size()) {
-            ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = x[next++];
-            if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
-            --g->framesRequested[0];
-            ++g->inputFrames;
-        }
-        if (g->framesRequested[0] > 0) g->inputEnded = true;
-        do {
-            g->parts[0].run(1);
-        } while (g->parts[0].status == 1);
-        {
-            std::lock_guard<std::mutex> lock(g->outputQueueMutex);
-            while (!g->outputQueue.empty()) {
-                tmx_2_99_122::IODataTag* r = g->outputQueue.front();
-                if (r && r->tag == 2) {
-                    const auto* f = static_cast<tmx_2_99_122::F0InfoTagged*>(r);
-                    records.push_back(F0AnaRecord{f->time, {f->values[0], f->values[1], f->values[2], f->values[3]}});
-                }
-                g->outputQueue.recycleFront();
+    pvtest::driveKernel(g, x, 1, [&records](Globals* k) {
+        std::lock_guard<std::mutex> lock(k->outputQueueMutex);
+        while (!k->outputQueue.empty()) {
+            tmx_2_99_122::IODataTag* r = k->outputQueue.front();
+            if (r && r->tag == 2) {
+                const auto* f = static_cast<tmx_2_99_122::F0InfoTagged*>(r);
+                records.push_back(F0AnaRecord{f->time, {f->values[0], f->values[1], f->values[2], f->values[3]}});
             }
+            k->outputQueue.recycleFront();
         }
-        if (g->parts[0].status == -1) break;
-    }
+    });
     PV_CHECK_EQ(g->parts[0].status, -1);
     tmx_2_99_122::shutdownInstance(g);
     return records;
@@ -195,11 +181,8 @@ TEST(F0Analysis, Printout) {
     for (F0AnaModule* d : {&hist, &scan, &match}) d->m->print();
     tmx_internal::l_quiet = 1;
     std::string out = pvtest::takeCaptured();
-    // A token that matches no option is named in a warning and the others still apply.
-    tmx_internal::l_quiet = 0;
+    // A token that matches no option is skipped (with a warning) and the others still apply.
     F0AnaModule unknown("fm70,xyz");
-    tmx_internal::l_quiet = 1;
-    pvtest::takeCaptured();
     EXPECT_EQ(unknown.a->mF0->getF0Min(), 70);
     for (const char* key : {"moduletype", "f0min", "usehisto", "confidence", "windowfactor", "dip", "erb_freq_ctrl",
                             "specma", "envwei", "cgnorm"}) {
@@ -207,6 +190,8 @@ TEST(F0Analysis, Printout) {
         const std::string head = text.substr(0, text.find(':'));
         EXPECT_NE(out.find(head.substr(0, std::min<std::size_t>(head.size(), 12))), std::string::npos) << key;
     }
+    pvtest::takeCaptured();
+    tmx_internal::l_quiet = 0;
 }
 
 TEST(F0Analysis, KernelRecordsOfAToneNoiseAndSilence) {

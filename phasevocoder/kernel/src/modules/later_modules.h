@@ -1,7 +1,6 @@
 #pragma once
-// Modules built by later parts of the kernel (analysis, envelope, F0, synthesis, resampling).
-// Until their code is linked, each factory, and each value the network reads from such a
-// module, fails with an InternalError naming it; the start-up reports it like any failure.
+// Factories of the analysis, envelope, F0, synthesis and resampling modules, defined in their own
+// folders, and the values the network reads of such modules.
 
 #include "modules/module.h"
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "frames/connexion.h"
+#include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "peaks/peak_processor.h"
 #include "tmx/exceptions.h"

@@ -12,34 +12,11 @@
 
 #include "globals/globals.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "testsupport/tempfile.h"
 #include "tmx/tmxmain.h"
 
 namespace {
-
-// The library's driving loop over mono input; returns the output.
-std::vector<float> resGraphDrive(Globals* g, const std::vector<float>& input) {
-    std::size_t next = 0;
-    std::vector<float> output;
-    std::vector<float> block(256);
-    for (int guard = 0; guard < 100000; ++guard) {
-        std::vector<float>& ring = g->inputRing[0];
-        while (g->framesRequested[0] > 0 && next < input.size()) {
-            ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next++];
-            if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
-            --g->framesRequested[0];
-            ++g->inputFrames;
-        }
-        if (g->framesRequested[0] > 0) g->inputEnded = true;
-        do {
-            g->parts[0].run(1);
-        } while (g->parts[0].status == 1);
-        for (int n; (n = g->outputBuffer.getData(block.data(), 256)) > 0;)
-            output.insert(output.end(), block.begin(), block.begin() + n);
-        if (g->parts[0].status == -1) break;
-    }
-    return output;
-}
 
 // RMS of y over [first, last) relative to a sine of amplitude a, in dB.
 double resGraphLevelDb(const std::vector<float>& y, std::size_t first, std::size_t last, double a) {
@@ -61,7 +38,7 @@ TEST(ResamplerGraph, MemoryInputConvertedTo22050) {
             std::vector<float> input(48000);
             for (std::size_t i = 0; i < input.size(); ++i)
                 input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / 48000));
-            const std::vector<float> output = resGraphDrive(g, input);
+            const std::vector<float> output = pvtest::driveKernel(g, input, 1);
             PV_CHECK_EQ(g->parts[0].status, -1);
             // One second of input gives one second at the new rate (give or take the edges).
             PV_CHECK(std::fabs(static_cast<double>(output.size()) - 22050) < 1100);
@@ -122,7 +99,7 @@ TEST(ResamplerGraph, TranspositionByResamplingKeepsDurationAndMovesPitch) {
                     v += std::sin(2 * std::numbers::pi * 220 * h * static_cast<double>(i) / 48000) / h;
                 input[i] = static_cast<float>(0.2 * v);
             }
-            const std::vector<float> output = resGraphDrive(g, input);
+            const std::vector<float> output = pvtest::driveKernel(g, input, 1);
             PV_CHECK_EQ(g->parts[0].status, -1);
             PV_CHECK(std::fabs(static_cast<double>(output.size()) - 24000) < 2048);
             const double want = 220 * std::exp2(cents / 1200);
@@ -150,7 +127,7 @@ TEST(ResamplerGraph, FourOctavesAndJumpsStayFiniteAndBounded) {
             std::vector<float> input(9600);
             for (std::size_t i = 0; i < input.size(); ++i)
                 input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 200 * static_cast<double>(i) / 48000));
-            const std::vector<float> output = resGraphDrive(g, input);
+            const std::vector<float> output = pvtest::driveKernel(g, input, 1);
             PV_CHECK_EQ(g->parts[0].status, -1);
             float peak = 0;
             for (float v : output) {
