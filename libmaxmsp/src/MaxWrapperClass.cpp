@@ -51,6 +51,8 @@ void AddMethodNoArgument(t_class* c, method fn, char const* name) { addMethod(c,
 
 void AddMethodHostOnly(t_class* c, method fn, char const* name) { addMethod(c, fn, name, A_CANT); }
 
+void AddMethodBang(t_class* c, method fn) { addMethod(c, fn, "bang", A_NOTHING); }
+
 void ClassAttrLongOffset(t_class* c, zsp::String const& name, long offset, bool opaque)
 {
     addOffsetAttribute(c, name, "long", offset, opaque);
@@ -71,6 +73,11 @@ void ClassAttrAccessors(t_class* c, zsp::String const& name, method getter, meth
 void ClassAttrStyleOnOff(t_class* c, zsp::String const& name)
 {
     class_attr_addattr_parse(c, name.c_str(), "style", gensym("symbol"), kAttributeFlags, "onoff");
+}
+
+void ClassAttrLabel(t_class* c, zsp::String const& name, zsp::String const& label)
+{
+    class_attr_addattr_parse(c, name.c_str(), "label", gensym("symbol"), kAttributeFlags, label.c_str());
 }
 
 void ClassAttrDefault(t_class* c, zsp::String const& name, unsigned int value)

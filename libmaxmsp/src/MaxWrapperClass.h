@@ -30,6 +30,7 @@ void AddMethodAnything(t_class* c, method fn);
 void AddDspChainMethod(t_class* c, method fn);
 void AddDblClickMethod(t_class* c, method fn);
 void AddMethodNoArgument(t_class* c, method fn, char const* name);
+void AddMethodBang(t_class* c, method fn);
 // A method only the host calls, with its own argument list.
 void AddMethodHostOnly(t_class* c, method fn, char const* name);
 
@@ -39,6 +40,7 @@ void ClassAttrSymOffset(t_class* c, zsp::String const& name, long offset, bool o
 // Installs the getter and the setter; a null one keeps the default access.
 void ClassAttrAccessors(t_class* c, zsp::String const& name, method getter, method setter);
 void ClassAttrStyleOnOff(t_class* c, zsp::String const& name);
+void ClassAttrLabel(t_class* c, zsp::String const& name, zsp::String const& label);
 // The attribute's "default", written in decimal in the attribute's own type.
 void ClassAttrDefault(t_class* c, zsp::String const& name, unsigned int value);
 

@@ -17,6 +17,7 @@
 #include "MaxWrapperDict.h"
 #include "MaxWrapperExceptions.h"
 #include "MaxWrapperFiles.h"
+#include "MaxWrapperInitwith.h"
 #include "MaxWrapperListeners.h"
 #include "MaxWrapperOsc.h"
 #include "MaxWrapperQueueing.h"
@@ -166,23 +167,7 @@ void CreateDspInletsAndOutlets(MspObject<T>* x, long numInputs, long numOutputs,
 template <typename T>
 void process_initwith_bundle(MspObject<T>* x, zsp::OscBundle const& bundle)
 {
-    try
-    {
-        for (zsp::OscBundle::Element const& element : bundle)
-        {
-            zsp::OscMessage const* message = element.GetMessage();
-            if (message == nullptr)
-                continue;
-            t_symbol* const selector = gensym(message->GetPattern().ToString().c_str());
-            zsp::Vector<Atom> atoms = ConvertArgumentsToAtoms(*message);
-            object_method_typed(x->GetObject(), selector, static_cast<long>(atoms.Size()),
-                                atoms.IsEmpty() ? nullptr : atoms.Data(), nullptr);
-        }
-    }
-    catch (...)
-    {
-        PostThrownException(x->GetObject());
-    }
+    SendBundleToObject(x->GetObject(), bundle);
 }
 
 // The messages of the "initwith" attribute.
@@ -191,15 +176,7 @@ void process_initwith_bundle(MspObject<T>* x)
 {
     try
     {
-        if (x->initwith == nullptr || x->initwith->s_name[0] == '\0')
-            return;
-        zsp::StringArray const lines = zsp::StringArray::SplitString(zsp::String(x->initwith->s_name), ',', true);
-        std::optional<zsp::OscBundle> bundle;
-        {
-            std::lock_guard<std::recursive_mutex> const lock(getGlobalCriticalSection());
-            bundle.emplace(zsp::OscBundle::CreateFromText(lines));
-        }
-        process_initwith_bundle(x, *bundle);
+        process_initwith_bundle(x, ParseInitwith(x->initwith));
     }
     catch (...)
     {

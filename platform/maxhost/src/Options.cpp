@@ -156,6 +156,17 @@ script lines (blank lines and lines starting with # are skipped):
   :assist in N | :assist out N   print the assistance text of an inlet or outlet
   :dblclick          double-click the object's box (calls its dblclick method; help, status
                      and editor windows need an X display)
+  :save              save the patcher: the object writes into its box dictionary (its
+                     "appendtodictionary" method); prints "save: KEY ATOMS" per entry (nested
+                     dictionaries' keys joined by spaces), or "save: nothing"
+  :reopen            free the object and create it again from the same box text and the
+                     dictionary of the last :save
+  :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
+                     the dictionary it hands over, or "getvalueof: error N"
+  :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof
+  :parameter         prints what the object told the parameter system: "parameter: type N"
+                     (object_parameter_init; -1 when never called), then ", info ITEM VALUE"
+                     per object_parameter_setinfo call
   :view locked|unlocked [W H]  give the object's box a patcher view (numbered from 0; the last
                      one receives :mouse), 1600 x 1600 pixels unless given
   :closeview N       close view N (the box is told, as when a patcher window closes)
@@ -179,6 +190,7 @@ standard output, one line each:
   post CLASS: TEXT           console posts (also warn, error and bug); CLASS is the object's
                              class name, empty for posts without an object
   assist in N: TEXT          answer to :assist
+  notify CLASS: NAME         a notification the object sends to its clients (object_notify)
 Numbers print as in a message box: floats always with a '.' or an exponent (2. 0.25 1e-07),
 symbols in double quotes when they would not read back as one symbol.
 

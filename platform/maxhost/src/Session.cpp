@@ -74,6 +74,86 @@ Session::~Session() {
   std::string ignored;
   if (!finished_) finish(ignored, false);
   maxsdk::host::setOutletHook(nullptr);
+  maxsdk::host::setNotifyHook(nullptr);
+  freeHostDictionaries();
+}
+
+void Session::freeHostDictionaries() {
+  maxsdk::host::freeDictionaryTree(savedBox_);
+  savedBox_ = nullptr;
+  maxsdk::host::freeDictionaryTree(lastValue_);
+  lastValue_ = nullptr;
+}
+
+bool Session::executePatcherCommand(const std::string& command, const std::string& rest, std::string& error) {
+  if (!rest.empty()) {
+    error = command + " takes no argument";
+    return false;
+  }
+  if (command == ":save") {
+    if (object_getmethod(object_, gensym("appendtodictionary")) == nullptr) {
+      error = "the object has no appendtodictionary method";
+      return false;
+    }
+    maxsdk::host::freeDictionaryTree(savedBox_);
+    savedBox_ = dictionary_new();
+    object_method(object_, gensym("appendtodictionary"), savedBox_);
+    std::vector<std::string> lines = maxsdk::host::dictionaryLines(savedBox_);
+    if (lines.empty()) maxsdk::host::emitLine("save: nothing");
+    for (const std::string& entry : lines) maxsdk::host::emitLine("save: " + entry);
+    return true;
+  }
+  if (command == ":reopen") {
+    renderer_->stop(object_);
+    views_.clear();
+    maxsdk::host::serviceMainThread();
+    maxsdk::host::freeObject(object_);
+    object_ = maxsdk::host::newObject(class_, boxAtoms_, error, savedBox_);
+    if (object_ == nullptr) {
+      error = ":reopen: " + error;
+      return false;
+    }
+    return true;
+  }
+  if (command == ":getvalueof") {
+    method fn = object_getmethod(object_, gensym("getvalueof"));
+    if (fn == nullptr) {
+      error = "the object has no getvalueof method";
+      return false;
+    }
+    long ac = 0;
+    t_atom* av = nullptr;
+    using Get = t_max_err (*)(t_object*, long*, t_atom**);
+    t_max_err const result = reinterpret_cast<Get>(fn)(object_, &ac, &av);
+    t_dictionary* value = nullptr;
+    if (result == MAX_ERR_NONE && ac >= 1 && av != nullptr && atom_gettype(av) == A_OBJ)
+      value = static_cast<t_dictionary*>(atom_getobj(av));
+    if (av != nullptr) sysmem_freeptr(av);
+    if (value == nullptr) {
+      maxsdk::host::emitLine("getvalueof: error " + std::to_string(long(result)));
+      return true;
+    }
+    maxsdk::host::freeDictionaryTree(lastValue_);
+    lastValue_ = value;
+    for (const std::string& entry : maxsdk::host::dictionaryLines(lastValue_))
+      maxsdk::host::emitLine("getvalueof: " + entry);
+    return true;
+  }
+  // :setvalueof
+  method fn = object_getmethod(object_, gensym("setvalueof"));
+  if (fn == nullptr) {
+    error = "the object has no setvalueof method";
+    return false;
+  }
+  if (lastValue_ == nullptr) {
+    error = ":setvalueof needs a value read by :getvalueof";
+    return false;
+  }
+  t_atom value;
+  atom_setobj(&value, lastValue_);
+  using Set = t_max_err (*)(t_object*, long, t_atom*);
+  reinterpret_cast<Set>(fn)(object_, 1, &value);
+  return true;
 }
 
 bool Session::setUp(int& status) {
@@ -115,6 +195,12 @@ bool Session::setUp(int& status) {
     complain("box text: " + error);
     return false;
   }
+  class_ = loaded.cls;
+  boxAtoms_ = atoms;
+  maxsdk::host::setNotifyHook([this](t_object* sender, t_symbol* message) {
+    if (sender == object_ && sender != nullptr)
+      maxsdk::host::emitLine(std::string("notify ") + object_classname(sender)->s_name + ": " + message->s_name);
+  });
   object_ = maxsdk::host::newObject(loaded.cls, atoms, error);
   if (!object_) {
     complain(error);
@@ -280,6 +366,19 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     atom_setlong(&atoms[0], long(bytes.size()));
     atom_setlong(&atoms[1], long(reinterpret_cast<intptr_t>(bytes.data())));
     maxsdk::host::sendMessage(object_, 0, gensym("FullPacket"), 2, atoms);
+    return true;
+  }
+  if (command == ":save" || command == ":reopen" || command == ":getvalueof" || command == ":setvalueof")
+    return executePatcherCommand(command, rest, error);
+  if (command == ":parameter") {
+    if (!rest.empty()) {
+      error = ":parameter takes no argument";
+      return false;
+    }
+    maxsdk::host::ParameterRecord const record = maxsdk::host::parameterRecord(object_);
+    std::string text = "parameter: type " + std::to_string(record.type);
+    for (const auto& [item, value] : record.info) text += ", info " + std::to_string(item) + " " + std::to_string(value);
+    maxsdk::host::emitLine(text);
     return true;
   }
   if (command == ":dblclick") {

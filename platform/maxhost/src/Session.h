@@ -43,7 +43,16 @@ private:
   std::unique_ptr<AudioReader> reader_;
   std::unique_ptr<AudioWriter> writer_;
   std::unique_ptr<Renderer> renderer_;
+  // Frees the box dictionary of :save and the value of :getvalueof (and what they hold).
+  void freeHostDictionaries();
+  // :save, :reopen, :getvalueof, :setvalueof.
+  bool executePatcherCommand(const std::string& command, const std::string& rest, std::string& error);
+
   t_object* object_ = nullptr;
+  t_class* class_ = nullptr;
+  std::vector<t_atom> boxAtoms_;
+  t_dictionary* savedBox_ = nullptr;
+  t_dictionary* lastValue_ = nullptr;
   BoxViews views_;
   bool ranBlocks_ = false;
   bool finished_ = false;

@@ -57,7 +57,11 @@ struct LoadedClass {
 // object), calls its entry point once and returns the class it registered.
 MAXSDK_API LoadedClass loadExternal(const std::string& external, const std::string& externalsDir);
 // Creates an instance from box atoms; builds the creation dictionary for classes that ask for it.
-MAXSDK_API t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::string& error);
+// `savedBox`, a box dictionary an earlier object of the class filled when the patcher was saved
+// ("appendtodictionary"), is the box dictionary "#D" names while the constructor runs (the box
+// text's attributes still come from the text); it is not taken over.
+MAXSDK_API t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::string& error,
+                               t_dictionary* savedBox = nullptr);
 MAXSDK_API void freeObject(t_object* x);
 
 // Delivers a message to inlet `inlet` (0 = left), as a patch cord would. Posts "doesn't
@@ -71,6 +75,22 @@ MAXSDK_API std::optional<std::string> assist(t_object* x, bool inlet, long index
 // A double-click on the object's box in a locked patcher: calls its "dblclick" method. False
 // when it has none.
 MAXSDK_API bool doubleClick(t_object* x);
+// What the object told the parameter system: the type code of object_parameter_init (-1 when
+// never called) and the (item, value) pairs of object_parameter_setinfo in call order.
+struct ParameterRecord {
+  long type = -1;
+  std::vector<std::pair<long, long>> info;
+};
+MAXSDK_API ParameterRecord parameterRecord(t_object* x);
+// Frees a dictionary with the atom arrays and dictionaries its entries hold, as the owner of a
+// saved box dictionary or of a pattr value does.
+MAXSDK_API void freeDictionaryTree(t_dictionary* d);
+// One line per entry, in order: the key path (nested dictionaries' keys joined by spaces), then
+// the atoms as a message box writes them.
+MAXSDK_API std::vector<std::string> dictionaryLines(t_dictionary* d);
+// Called for every object_notify, on the notifying thread.
+using NotifyHook = std::function<void(t_object* sender, t_symbol* message)>;
+MAXSDK_API void setNotifyHook(NotifyHook hook);
 
 // ---- DSP.
 class DspChain {

@@ -156,7 +156,7 @@ LoadedClass loadExternal(const std::string& external, const std::string& externa
   return result;
 }
 
-t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::string& error) {
+t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::string& error, t_dictionary* savedBox) {
   ClassImpl* impl = classImpl(cls);
   if (impl == nullptr) {
     error = "not a class";
@@ -174,6 +174,15 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
   struct Release {
     ~Release() { releaseLines(); }
   } release;
+  // While the constructor runs, "#D" names the box dictionary, as in Max: the saved one when
+  // given, else the creation dictionary of the box text's attributes.
+  t_symbol* const creationName = gensym("#D");
+  struct Binding {
+    t_symbol* name;
+    t_object* previous;
+    ~Binding() { name->s_thing = previous; }
+  } const binding{creationName, creationName->s_thing};
+  creationName->s_thing = reinterpret_cast<t_object*>(savedBox != nullptr ? savedBox : dict);
   try {
     if (impl->newTypes.size() == 1 && impl->newTypes[0] == A_GIMME) {
       using Fn = void* (*)(t_symbol*, long, t_atom*);
@@ -202,6 +211,59 @@ t_object* newObject(t_class* cls, const std::vector<t_atom>& boxAtoms, std::stri
 }
 
 void freeObject(t_object* x) { object_free(x); }
+
+void freeDictionaryTree(t_dictionary* d) {
+  if (d == nullptr) return;
+  long numKeys = 0;
+  t_symbol** keys = nullptr;
+  if (dictionary_getkeys(d, &numKeys, &keys) == MAX_ERR_NONE) {
+    for (long k = 0; k < numKeys; ++k) {
+      t_object* held = nullptr;
+      if (dictionary_getatomarray(d, keys[k], &held) == MAX_ERR_NONE)
+        object_free(held);
+      else if (dictionary_getdictionary(d, keys[k], &held) == MAX_ERR_NONE)
+        freeDictionaryTree(reinterpret_cast<t_dictionary*>(held));
+    }
+    dictionary_freekeys(d, numKeys, keys);
+  }
+  object_free(d);
+}
+
+namespace {
+void appendDictionaryLines(t_dictionary* d, const std::string& path, std::vector<std::string>& lines) {
+  long numKeys = 0;
+  t_symbol** keys = nullptr;
+  if (dictionary_getkeys_ordered(d, &numKeys, &keys) != MAX_ERR_NONE) return;
+  for (long k = 0; k < numKeys; ++k) {
+    std::string const key = path + (path.empty() ? "" : " ") + keys[k]->s_name;
+    t_object* held = nullptr;
+    long n = 0;
+    t_atom* atoms = nullptr;
+    if (dictionary_getdictionary(d, keys[k], &held) == MAX_ERR_NONE) {
+      appendDictionaryLines(reinterpret_cast<t_dictionary*>(held), key, lines);
+    } else if (dictionary_copyatoms(d, keys[k], &n, &atoms) == MAX_ERR_NONE) {
+      lines.push_back(n > 0 ? key + " " + formatAtoms(n, atoms) : key);
+      if (atoms) sysmem_freeptr(atoms);
+    }
+  }
+  dictionary_freekeys(d, numKeys, keys);
+}
+} // namespace
+
+std::vector<std::string> dictionaryLines(t_dictionary* d) {
+  std::vector<std::string> lines;
+  if (d) appendDictionaryLines(d, "", lines);
+  return lines;
+}
+
+ParameterRecord parameterRecord(t_object* x) {
+  ParameterRecord record;
+  if (Instance* inst = instanceOf(x, "parameterRecord")) {
+    record.type = inst->parameterType;
+    record.info = inst->parameterInfo;
+  }
+  return record;
+}
 
 bool sendMessage(t_object* x, long inlet, t_symbol* s, long ac, t_atom* av) {
   Instance* inst = instanceOf(x, "message");
@@ -298,3 +360,33 @@ bool doubleClick(t_object* x) {
 }
 
 } // namespace maxsdk::host
+
+namespace {
+
+struct NotifyHooks {
+  std::mutex mutex;
+  maxsdk::host::NotifyHook hook;
+};
+
+NotifyHooks& notifyHooks() {
+  static NotifyHooks* instance = new NotifyHooks;
+  return *instance;
+}
+
+} // namespace
+
+void maxsdk::host::setNotifyHook(NotifyHook hook) {
+  NotifyHooks& h = notifyHooks();
+  std::lock_guard lock(h.mutex);
+  h.hook = std::move(hook);
+}
+
+void maxsdk::callNotifyHook(t_object* sender, t_symbol* message) {
+  maxsdk::host::NotifyHook hook;
+  {
+    NotifyHooks& h = notifyHooks();
+    std::lock_guard lock(h.mutex);
+    hook = h.hook;
+  }
+  if (hook) hook(sender, message);
+}

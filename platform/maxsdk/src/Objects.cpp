@@ -294,6 +294,20 @@ t_max_err class_parameter_init(t_class* c) {
   return classImpl(c) ? MAX_ERR_NONE : MAX_ERR_INVALID_PTR;
 }
 
+t_max_err object_parameter_init(t_object* x, long type) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "object_parameter_init");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  inst->parameterType = type;
+  return MAX_ERR_NONE;
+}
+
+t_max_err object_parameter_setinfo(t_object* x, long item, long value) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "object_parameter_setinfo");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  inst->parameterInfo.emplace_back(item, value);
+  return MAX_ERR_NONE;
+}
+
 t_max_err class_obexoffset_set(t_class* c, long) {
   // Obex storage lives in the runtime's own record of every instance.
   return classImpl(c) ? MAX_ERR_NONE : MAX_ERR_INVALID_PTR;
@@ -444,6 +458,7 @@ t_max_err object_obex_store(void* x, t_symbol* key, t_object* val) {
 
 t_max_err object_notify(void* x, t_symbol* msg, void* data) {
   if (!object_isvalid(x) || msg == nullptr) return MAX_ERR_INVALID_PTR;
+  maxsdk::callNotifyHook(static_cast<t_object*>(x), msg);
   return maxsdk::notifyClients(x, msg, data);
 }
 

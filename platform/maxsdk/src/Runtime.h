@@ -83,11 +83,18 @@ struct Instance {
   long signalInlets = -1;               // set by z_dsp_setup
   bool freeing = false;
   bool dspRunning = false;
+  // object_parameter_init's type code (-1: never called) and object_parameter_setinfo's
+  // (item, value) pairs in call order, for hosts to read.
+  long parameterType = -1;
+  std::vector<std::pair<long, long>> parameterInfo;
 };
 
 // Freed outlets, inlets, clocks and queue elements stay allocated, marked dead, so that a stale
 // pointer an external still holds is reported instead of followed. They are small and few.
 void bury(const void* handle);
+
+// The host's object_notify hook (maxsdk_host.h); nothing when none is set.
+void callNotifyHook(t_object* sender, t_symbol* message);
 
 // ---- Object registry: every live object of the runtime.
 void registerObject(t_object* x, ClassImpl* cls);

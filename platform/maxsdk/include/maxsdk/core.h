@@ -69,6 +69,9 @@ MAXSDK_API t_class* class_findbyname(t_symbol* name_space, t_symbol* classname);
 MAXSDK_API t_symbol* class_nameget(const t_class* c);
 MAXSDK_API method class_method(const t_class* c, t_symbol* methodname);
 MAXSDK_API t_max_err class_parameter_init(t_class* c);
+/* The host's parameter system: recorded for the host (see maxsdk_host.h), nothing else. */
+MAXSDK_API t_max_err object_parameter_init(t_object* x, long type);
+MAXSDK_API t_max_err object_parameter_setinfo(t_object* x, long item, long value);
 MAXSDK_API t_max_err class_obexoffset_set(t_class* c, long offset);
 MAXSDK_API void common_symbols_init(void);
 

@@ -1,0 +1,296 @@
+// The reverberation editor vorta5.zorvoverb as a user meets it through maxhost (under Xvfb):
+// creation and its parameter bundle, the editor window, the patcher's and pattr's state,
+// "initwith", bad input, reference pages, and the pages painted into build/snapshots/editor.
+#include "MaxhostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvoverbeditortest
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using maxhosttest::Result;
+
+class EditorTest : public maxhosttest::HostFolderTest
+{
+protected:
+    EditorTest() : HostFolderTest("zorvoverb_editor_", true) {}
+
+    Result editor(std::vector<std::string> const& lines, std::vector<std::string> const& box = {}) const
+    {
+        return HostFolderTest::script("vorta5.zorvoverb", lines, box, {});
+    }
+
+    // The lines beginning with `start`, in order.
+    static std::vector<std::string> starting(std::string const& out, std::string const& start)
+    {
+        std::vector<std::string> found;
+        for (std::string const& line : lines(out))
+            if (line.rfind(start, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+
+    // Index of the first line equal to `text` at or after `from`; -1 when none.
+    static long find(std::vector<std::string> const& all, std::string const& text, long from = 0)
+    {
+        for (long i = from; i < long(all.size()); ++i)
+            if (all[size_t(i)] == text)
+                return i;
+        return -1;
+    }
+};
+
+class DisplayUnsetForEditor
+{
+public:
+    DisplayUnsetForEditor()
+    {
+        if (char const* display = std::getenv("DISPLAY"))
+            saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~DisplayUnsetForEditor()
+    {
+        if (saved)
+            setenv("DISPLAY", saved->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
+{
+    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const out = starting(r.out, "outlet 0: ");
+    // The creation bang, then "bang" and "/bang": three identical bundles, filters first, delays last.
+    ASSERT_EQ(out.size() % 3, 0u) << r.out;
+    size_t const size = out.size() / 3;
+    ASSERT_GT(size, 5u);
+    EXPECT_EQ(out.front(), "outlet 0: /direct/filter/params 0 0 0 0 250 4000");
+    EXPECT_EQ(out[1], "outlet 0: /room/filter/params 0 0 0 0 250 4000");
+    EXPECT_EQ(out[size - 1], "outlet 0: /reverb/roomoffset 0");
+    for (size_t i = 0; i < size; ++i)
+    {
+        EXPECT_EQ(out[i], out[size + i]);
+        EXPECT_EQ(out[i], out[2 * size + i]);
+    }
+    EXPECT_TRUE(contains(r.out, "assist in 0: inlet\nassist out 0: parameters\nassist out 1: dumpout\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nparameter: type 3\n")) << r.out;
+    EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
+}
+
+TEST_F(EditorTest, DoubleClickOpensTheEditorAndDumpEndsWithTheWindow)
+{
+    Result const r = editor({"/dump", ":dblclick", ":dblclick", "/dump"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const dump = starting(r.out, "outlet 1: ");
+    long const firstHidden = find(dump, "outlet 1: /window/visible false");
+    long const thenShown = find(dump, "outlet 1: /window/visible true");
+    ASSERT_GE(firstHidden, 0) << r.out;
+    ASSERT_GT(thenShown, firstHidden) << r.out;
+    EXPECT_GE(find(dump, "outlet 1: /window/title \"Zorvoverb\""), 0);
+    EXPECT_EQ(dump.front().rfind("outlet 1: /direct/filter/params", 0), 0u);
+    EXPECT_EQ(dump.back().rfind("outlet 1: /window/", 0), 0u) << dump.back();
+    EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
+}
+
+TEST_F(EditorTest, PatcherStateIsRestoredOnlyWithEmbed)
+{
+    struct Case
+    {
+        char const* embed;
+        bool restored;
+    };
+    for (Case const c : {Case{"1", true}, Case{"0", false}})
+    {
+        SCOPED_TRACE(c.embed);
+        Result const r = editor({":pump", "/reverb/tr0 2.5", ":save", ":reopen", ":pump"}, {"@embed", c.embed});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> const saved = starting(r.out, "save: ");
+        std::vector<std::string> const all = lines(r.out);
+        long const reopened = find(all, saved.back()) + 1;
+        std::vector<std::string> const after(all.begin() + reopened, all.end());
+        if (c.restored)
+        {
+            EXPECT_GE(find(saved, "save: data /reverb/tr0 2.5"), 0) << r.out;
+            EXPECT_GE(find(saved, "save: data /window/title Zorvoverb"), 0);
+            EXPECT_EQ(saved.back(), "save: data embed 1");
+            // The restored edit, then the creation bang and the reload's bang, both with 2.5.
+            EXPECT_EQ(find(after, "outlet 0: /reverb/tr0 2.5"), 0) << r.out;
+            long const firstBang = find(after, "outlet 0: /direct/filter/params 0 0 0 0 250 4000");
+            long const secondBang = find(after, "outlet 0: /direct/filter/params 0 0 0 0 250 4000", firstBang + 1);
+            EXPECT_GT(firstBang, 0);
+            EXPECT_GT(secondBang, firstBang);
+            EXPECT_GT(find(after, "outlet 0: /reverb/tr0 2.5", secondBang), secondBang);
+        }
+        else
+        {
+            EXPECT_EQ(saved, std::vector<std::string>{"save: nothing"});
+            EXPECT_GE(find(after, "outlet 0: /reverb/tr0 1.995"), 0) << r.out;
+            EXPECT_LT(find(after, "outlet 0: /reverb/tr0 2.5"), 0) << r.out;
+        }
+        EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
+    }
+}
+
+TEST_F(EditorTest, EmbedIsClippedToZeroOrOne)
+{
+    Result const high = editor({"embed 5", ":save"});
+    ASSERT_EQ(high.status, 0) << high.err;
+    EXPECT_EQ(starting(high.out, "save: ").back(), "save: data embed 1");
+    Result const low = editor({"embed -2", ":save"});
+    ASSERT_EQ(low.status, 0) << low.err;
+    EXPECT_EQ(starting(low.out, "save: "), std::vector<std::string>{"save: nothing"});
+}
+
+TEST_F(EditorTest, OneFilterEditSendsItsThreeMessages)
+{
+    Result const r = editor({":pump", "/cluster/filter/params -3 0 0 0 250 4000", "/reverb/tr0 2.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const all = lines(r.out);
+    long const edit = find(all, "outlet 0: /cluster/filter/params -3 0 0 0 250 4000");
+    ASSERT_GT(edit, 0) << r.out;
+    EXPECT_EQ(std::vector<std::string>(all.begin() + edit, all.end()),
+              (std::vector<std::string>{"outlet 0: /cluster/filter/params -3 0 0 0 250 4000",
+                                        "outlet 0: /cluster/filter/mute false", "outlet 0: /cluster/filter/bypass false",
+                                        "outlet 0: /reverb/tr0 2.5"}));
+}
+
+TEST_F(EditorTest, PattrRoundTripRestoresWithoutABang)
+{
+    Result const r = editor({":pump", "/reverb/tr0 2.5", ":getvalueof", "/reverb/tr0 3", ":setvalueof", "/pattr/store"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const value = starting(r.out, "getvalueof: ");
+    EXPECT_GE(find(value, "getvalueof: /reverb/tr0 2.5"), 0) << r.out;
+    EXPECT_EQ(value.back().rfind("getvalueof: /window/", 0), 0u);
+    std::vector<std::string> const all = lines(r.out);
+    long const written = find(all, "outlet 0: /reverb/tr0 3.");
+    ASSERT_GT(written, 0) << r.out;
+    std::vector<std::string> const after(all.begin() + written + 1, all.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"outlet 0: /reverb/tr0 2.5", "notify vorta5.zorvoverb: modified"}));
+}
+
+TEST_F(EditorTest, InitwithRunsInOrderAndTextThatDoesNotParseIsRefused)
+{
+    Result const r = editor({":pump"}, {"@initwith", "\"/reverb/tr0 2.5, /reverb/gain -3, /reverb/nothing 1\""});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const all = lines(r.out);
+    long const time = find(all, "outlet 0: /reverb/tr0 2.5");
+    long const gain = find(all, "outlet 0: /reverb/gain -3.");
+    EXPECT_GE(time, 0) << r.out;
+    EXPECT_GT(gain, time) << r.out;
+    // The bad message is posted; creation goes on and the bang follows.
+    EXPECT_EQ(starting(r.out, "error").size(), 1u) << r.out;
+    EXPECT_GT(find(all, "outlet 0: /direct/filter/params 0 0 0 0 250 4000"), gain);
+
+    // An address pattern that does not parse: one error, no object.
+    Result const refused = editor({}, {"@initwith", "\"/reverb/tr0 2.5, /re[verb 1\""});
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_EQ(starting(refused.out, "error"), std::vector<std::string>{"error vorta5.zorvoverb: OSC format error: missing ']' "});
+    EXPECT_TRUE(starting(refused.out, "outlet").empty()) << refused.out;
+}
+
+TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
+{
+    std::vector<std::string> const bad{"reverb/tr0 2", "/reverb/tr0 nan", "/reverb/tr0 1e999", "/reverb/tr0 \"x\"",
+                                       "/viewer/layout sideways", "/window/bounds nan 0 100 100",
+                                       "/viewer/source/1/aed nan 0 1", "/direct/filter/curve/number 100000",
+                                       "/direct/filter/freq/min inf", "/early/filter/params 1 2 3 4 5 6 7 8", "FullPacket 3",
+                                       "FullPacket 100000000000 0", ":snapshot nowhere.png Mixer"};
+    // Clamped without an error: the time structure's limits, the room size, the window's scale.
+    std::vector<std::string> script{"/viewer/source/number 2", "/early/min -1e30", "/early/max 1e30",
+                                    "/reverb/roomsize -5", "/window/scale 1e30", "/source/2/xyz 1e30 0 0"};
+    script.insert(script.end(), bad.begin(), bad.end());
+    // Bytes that are no OSC packet, and a bundle header cut short.
+    {
+        std::ofstream(path("garbage.osc"), std::ios::binary) << "not an OSC packet at all";
+        std::ofstream(path("cut.osc"), std::ios::binary) << std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/a", 22);
+    }
+    script.push_back(":packet " + path("garbage.osc"));
+    script.push_back(":packet " + path("cut.osc"));
+    script.push_back("/reverb/tr0 2.5");
+    script.push_back("/viewer/layout leftright");
+    script.push_back("/dump");
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(starting(r.out, "error").size(), bad.size() + 2) << r.out;
+    EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+    EXPECT_TRUE(contains(r.out, "error vorta5.zorvoverb: malformed OSC address (missing initial '/') : reverb/tr0 2"));
+    EXPECT_TRUE(contains(r.out, "outlet 0: /early/min 1.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 0: /reverb/roomsize 10.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 0: /reverb/tr0 2.5\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /viewer/layout \"leftright\"\n") ||
+                contains(r.out, "outlet 1: /viewer/layout leftright\n"))
+        << r.out;
+    for (std::string const& line : starting(r.out, "outlet"))
+        for (char const* word : {" nan", " -nan", " inf", " -inf"})
+            EXPECT_EQ((line + " ").find(std::string(word) + " "), std::string::npos) << line;
+    EXPECT_EQ(starting(r.out, "outlet 1: ").back().rfind("outlet 1: /window/", 0), 0u);
+}
+
+TEST_F(EditorTest, ReferencePagesGoIntoHome)
+{
+    Result const r = editor({"/exportref"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(path("vorta5.zorvoverb.maxref.xml"))) << r.out;
+    std::string const page = slurp(path("vorta5.zorvoverb.maxref.xml"));
+    EXPECT_TRUE(contains(page, "embed")) << page.substr(0, 400);
+    EXPECT_TRUE(contains(page, "/direct/filter/params"));
+}
+
+TEST_F(EditorTest, WithoutADisplayTheObjectIsNotCreated)
+{
+    DisplayUnsetForEditor const noDisplay;
+    Result const r = editor({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(starting(r.out, "error"), std::vector<std::string>{"error vorta5.zorvoverb: no display: windows cannot be opened "});
+}
+
+TEST_F(EditorTest, SnapshotsOfThePagesAndTheHelpWindow)
+{
+    fs::path const folder = fs::path(ZORVO_BINARY_DIR) / "snapshots" / "editor";
+    fs::create_directories(folder);
+    struct Page
+    {
+        char const* part;
+        char const* file;
+    };
+    std::vector<Page> const pages{{"Filters", "filters.png"}, {"Viewer", "viewer.png"}, {"Delays", "delays.png"},
+                                  {"help", "help.png"}};
+    std::vector<std::string> script{"/viewer/source/number 3", "/viewer/source/1/aed 30 0 2",
+                                    "/viewer/source/2/xyz -1 2 0", "/viewer/speaker/number 8",
+                                    "/viewer/speakers/aed 0 0 2 45 0 2 90 0 2 135 0 2 180 0 2 -135 0 2 -90 0 2 -45 0 2",
+                                    "/direct/filter/params -6 3 0 -3 250 4000", "/reverb/tr0 2.5"};
+    for (Page const& page : pages)
+    {
+        fs::remove(folder / page.file);
+        script.push_back(":snapshot " + (folder / page.file).string() + " " + page.part);
+    }
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
+    for (Page const& page : pages)
+    {
+        std::string const bytes = slurp((folder / page.file).string());
+        ASSERT_GT(bytes.size(), 1000u) << page.file;
+        EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    }
+    // The pages are painted at the editor's size, 800 x 500 (big-endian width and height).
+    std::string const header = slurp((folder / "filters.png").string()).substr(16, 8);
+    EXPECT_EQ(header, std::string("\0\0\x03\x20\0\0\x01\xf4", 8));
+}
+
+} // namespace
+} // namespace zorvoverbeditortest
