@@ -48,7 +48,7 @@ std::string LayoutRing(unsigned int n, double turn, double tilt)
     return text;
 }
 
-struct LayoutCase
+struct LayoutMoveCase
 {
     char const* type;
     unsigned int speakers;
@@ -58,7 +58,7 @@ struct LayoutCase
 // The fifth move makes two loudspeakers coincide: refused.
 constexpr std::size_t kRefusedLayoutMove = 4;
 
-std::vector<std::string> LayoutMoves(LayoutCase const& c)
+std::vector<std::string> LayoutMoves(LayoutMoveCase const& c)
 {
     if (c.tilt < 0)
         return {"/speakers/xyz -1.5 4 0 -0.5 4 0 0.5 4 0 1.5 4 0", "/speaker/2/xyz -0.6 4 0",
@@ -73,7 +73,7 @@ std::vector<std::string> LayoutMoves(LayoutCase const& c)
             "/speaker/2/aed -200 " + std::to_string(c.tilt) + " 2", LayoutRing(c.speakers, 5.0, c.tilt)};
 }
 
-std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutCase const& c, LayoutPosts& posts)
+std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c, LayoutPosts& posts)
 {
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kLayoutRate, kLayoutBlock, kLayoutSources, c.speakers);
@@ -118,14 +118,14 @@ void ExpectSameGains(Pan const* queued, Pan const* inPlace, std::string const& w
 
 TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
 {
-    LayoutCase const cases[] = {
+    LayoutMoveCase const cases[] = {
         {"vbap", 6, 0.0},      {"vbap", 6, 30.0},    {"vbip", 6, 30.0},    {"vbap2d", 6, 0.0},
         {"vbip3d", 6, 30.0},   {"vbap3d", 6, 30.0},  {"angular", 6, 0.0},  {"dbap2d", 6, 20.0},
         {"dbap3d", 6, 20.0},   {"knn", 6, 20.0},     {"subwoofers", 6, 0.0}, {"dualbandvbp", 6, 30.0},
         {"lbap", 6, 30.0},     {"laap", 4, -1.0},    {"spcap", 6, 20.0},   {"aep3d", 6, 20.0},
         {"panr", 6, 0.0},      {"hoa2d", 5, 0.0},    {"binaural", 2, 0.0},
     };
-    for (LayoutCase const& c : cases)
+    for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
         LayoutPosts queuedPosts, inPlacePosts;
