@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,12 +31,24 @@ protected:
         settings.blockSize = kBlock;
         maxsdk::host::configure(settings);
         maxsdk::host::setLineSink([this](std::string_view line) { lines.emplace_back(line); });
+        open("@sources 4 @speakers 6 @internals 8");
+    }
+
+    void TearDown() override
+    {
+        close();
+        maxsdk::host::setLineSink([](std::string_view) {});
+    }
+
+    // A new object with those arguments, its DSP chain started.
+    void open(std::string const& arguments)
+    {
         maxsdk::host::LoadedClass const loaded =
             maxsdk::host::loadExternal("vorta5.zorvoverb~", ZORVO_BINARY_DIR "/externals");
         ASSERT_NE(loaded.cls, nullptr) << loaded.error;
         std::string error;
         std::vector<t_atom> atoms;
-        ASSERT_TRUE(maxsdk::host::parseText("@sources 4 @speakers 6 @internals 8", atoms, error)) << error;
+        ASSERT_TRUE(maxsdk::host::parseText(arguments, atoms, error)) << error;
         object = maxsdk::host::newObject(loaded.cls, atoms, error);
         ASSERT_NE(object, nullptr) << error;
         maxsdk::host::DspLayout const layout = maxsdk::host::dspLayout(object);
@@ -52,7 +65,7 @@ protected:
             outPointers.push_back(channel.data());
     }
 
-    void TearDown() override
+    void close()
     {
         maxsdk::host::setAudioThread(false);
         chain.reset();
@@ -61,7 +74,11 @@ protected:
             maxsdk::host::stopDsp(object);
             maxsdk::host::freeObject(object);
         }
-        maxsdk::host::setLineSink([](std::string_view) {});
+        object = nullptr;
+        inputs.clear();
+        outputs.clear();
+        inPointers.clear();
+        outPointers.clear();
     }
 
     // Queued by the object, as any message sent while the audio runs.
@@ -119,9 +136,8 @@ protected:
     std::vector<std::string> lines;
 };
 
-// Every kind of message a user automates, with values that change from one round to the next.
-// Loudspeaker moves are left out: a new layout rebuilds the panners' layout tables (the
-// triangulation, the gain tables), which allocates by design.
+// Every kind of message a user automates, with values that change from one round to the next
+// (loudspeaker moves: see the test of every panning type below).
 std::vector<std::vector<std::string>> MessageRounds(int round)
 {
     std::string const a = std::to_string(-170 + 7 * round);
@@ -332,6 +348,103 @@ TEST_F(ZorvoVerbInProcess, FullPacketAutomationAllocatesNothingOnEitherThread)
     }
     for (std::string const& line : lines)
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
+
+// N loudspeakers 2 m away on a ring turned by `turn` degrees, `tilt` degrees up and down in turn
+// (0: horizontal); a negative tilt: a line along x, 4 m ahead.
+std::vector<std::string> SpeakerMoves(unsigned int n, double tilt, int round)
+{
+    double const turn = 4.0 * (round % 3);
+    if (tilt < 0)
+    {
+        std::string const x = std::to_string(1.4 + 0.05 * (round % 3));
+        return {"/speakers/xyz -" + x + " 4 0 -0.5 4 0 0.5 4 0 " + x + " 4 0",
+                "/speaker/2/xyz -0." + std::to_string(4 + round % 3) + " 4 0",
+                "/speakers/xy -1.6 4 -0.6 4 0.6 4 " + std::to_string(1.6 + 0.05 * (round % 3)) + " 4",
+                "/speaker/{3}/xyz 0." + std::to_string(4 + round % 3) + " 4 0"};
+    }
+    auto const ring = [&](char const* form, double rotation) {
+        std::string text = std::string("/speakers/") + form;
+        for (unsigned int k = 0; k < n; ++k)
+        {
+            double const azimuth = rotation + 360.0 * k / n - 180.0;
+            double const elevation = k % 2 == 0 ? tilt : -tilt;
+            if (std::string(form) == "aed")
+            {
+                text += " " + std::to_string(azimuth) + " " + std::to_string(elevation) + " 2";
+                continue;
+            }
+            double const a = azimuth * 3.141592653589793 / 180.0, e = elevation * 3.141592653589793 / 180.0;
+            // x to the right, y ahead: azimuth 0 straight ahead, positive to the right
+            text += " " + std::to_string(2.0 * std::cos(e) * std::sin(a)) + " " +
+                    std::to_string(2.0 * std::cos(e) * std::cos(a)) + " " + std::to_string(2.0 * std::sin(e));
+        }
+        return text;
+    };
+    std::string const second = std::to_string(360.0 / n - 180.0 + turn + 3.0);
+    return {ring("aed", turn), "/speaker/2/aed " + second + " " + std::to_string(-tilt) + " 2",
+            ring("xyz", -turn), "/speaker/2/aed " + second + " " + std::to_string(-tilt) + " 1.8"};
+}
+
+// Loudspeaker moves with DSP on, for every panning type the engine renders with (each on a
+// loudspeaker count and layout it takes): the layout and its tables are built on the sending
+// thread and taken over between blocks, so the perform thread neither allocates nor frees.
+TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadForEveryPanningType)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        double tilt; // see SpeakerMoves
+    };
+    Case const cases[] = {
+        {"binaural", 2, 0.0},  {"sphericalheadmodel", 2, 0.0}, {"snowman", 2, 0.0},   {"nearfieldbinaural", 2, 0.0},
+        {"xy", 2, 0.0},        {"ms", 2, 0.0},               {"ab", 2, 0.0},         {"stereopan", 2, 0.0},
+        {"surround", 4, 0.0},  {"panr", 6, 0.0},             {"angular", 6, 0.0},    {"vbap2d", 6, 0.0},
+        {"vbip2d", 6, 0.0},    {"vbap3d", 6, 30.0},          {"vbip3d", 6, 30.0},    {"vbap", 6, 0.0},
+        {"vbap", 6, 30.0},     {"vbip", 6, 30.0},            {"dbap2d", 6, 20.0},    {"dbap3d", 6, 20.0},
+        {"bformat", 4, 0.0},   {"hoa2d", 5, 0.0},            {"hoa3d", 9, 20.0},     {"nfchoa2d", 5, 0.0},
+        {"nfchoa3d", 9, 20.0}, {"spcap", 6, 20.0},           {"knn", 6, 20.0},       {"subwoofers", 6, 0.0},
+        {"aep2d", 6, 0.0},     {"aep3d", 6, 20.0},           {"wfs", 8, 0.0},        {"dualbandvbp", 6, 30.0},
+        {"lbap", 6, 30.0},     {"laap", 4, -1.0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(c.speakers) + " speakers");
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        // A layout the type takes, then the type.
+        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
+        render();
+        send("/panning/type " + std::string(c.type));
+        render();
+        lines.clear();
+        // Warm-up: the first sight of each address text stores it, the queue grows.
+        for (int round = 0; round < 2; ++round)
+            for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+            {
+                send(text);
+                render();
+            }
+        for (int round = 2; round < 5; ++round)
+            for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+            {
+                send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+            }
+        // Every move was taken, and the type is the one asked for.
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+        lines.clear();
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <utility>
 
 namespace Vorta
 {
@@ -24,6 +25,12 @@ void AngularPanning::updateSpeakerPositions(zsp::Point3Array const& localPositio
     speakerAzimuths.clear();
     for (unsigned int i = 0; i < localPositions.Size(); ++i)
         speakerAzimuths[std::atan2(localPositions[i].y, localPositions[i].x)] = i;
+    forceUpdate(immediateness);
+}
+
+void AngularPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    speakerAzimuths.swap(static_cast<AngularPanning&>(prepared).speakerAzimuths);
     forceUpdate(immediateness);
 }
 

@@ -22,6 +22,10 @@ public:
 protected:
     void updateSpeakerPositions(zsp::Point3Array const& localPositions, zsp::Immediateness const& immediateness) override;
 
+    // The azimuth table is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
+
     // atan2(y, x) of each speaker relative to the listener, radians, to its index. Speakers that
     // share an azimuth exactly keep one entry, the highest index.
     std::map<double, unsigned int> speakerAzimuths;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorta
 {
@@ -119,6 +120,18 @@ void DbapPanning2D::updateSpeakerPositions(zsp::Point3Array const& localSpeakers
     hullDirty = true;
     barycenter = localSpeakers.GetBarycenter();
     rebuildHull(localSpeakers);
+    forceUpdate(immediateness);
+}
+
+void DbapPanning2D::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<DbapPanning2D&>(prepared);
+    barycenter = other.barycenter;
+    hull.Swap(other.hull);
+    // Through the vector base: its moves take the storage.
+    std::swap(static_cast<zsp::Vector<zsp::Point3>&>(hullVertices),
+              static_cast<zsp::Vector<zsp::Point3>&>(other.hullVertices));
+    std::swap(hullDirty, other.hullDirty);
     forceUpdate(immediateness);
 }
 

@@ -69,6 +69,9 @@ public:
     zsp::Point3Array const& GetHullVertices() const noexcept { return hullVertices; }
 
 protected:
+    // The hull is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Rebuilds the barycentre and the hull, then re-pans every source.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
 

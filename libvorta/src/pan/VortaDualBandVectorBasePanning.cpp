@@ -131,6 +131,26 @@ void DualBandVectorBasePanning::updateSpeakerPositions(zsp::Point3Array const& l
     highBandPanner->SetLoudspeakerPositions(localSpeakers, immediateness);
 }
 
+void DualBandVectorBasePanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<DualBandVectorBasePanning&>(prepared);
+    if (!lowBandPanner->AdoptLayoutFrom(*other.lowBandPanner, immediateness))
+        lowBandPanner->SetLoudspeakerPositions(speakers.local, immediateness);
+    if (!highBandPanner->AdoptLayoutFrom(*other.highBandPanner, immediateness))
+        highBandPanner->SetLoudspeakerPositions(speakers.local, immediateness);
+}
+
+Pan::LayoutSettings DualBandVectorBasePanning::GetLayoutSettings() const noexcept
+{
+    return lowBandPanner->GetLayoutSettings();
+}
+
+void DualBandVectorBasePanning::SetLayoutSettings(LayoutSettings const& settings)
+{
+    lowBandPanner->SetLayoutSettings(settings);
+    highBandPanner->SetLayoutSettings(settings);
+}
+
 // ---- settings ----
 
 void DualBandVectorBasePanning::SetCrossoverFrequency(double hertz) { crossoverFilters.SetCrossover(hertz); }

@@ -53,6 +53,9 @@ public:
     bool HasPhantomNadir() const override;
     zsp::String GetTriangulationModeName() const override;
     void SetTriangulationMode(zsp::String const& mode) override;
+    // The low band panner's (the settings go to both).
+    LayoutSettings GetLayoutSettings() const noexcept override;
+    void SetLayoutSettings(LayoutSettings const& settings) override;
     // The low band's three-dimensional triplets; false for a planar layout.
     bool ExportTripletsAsMatlabScript(zsp::File const& file, zsp::Overwrite const& overwrite) override;
 
@@ -70,6 +73,9 @@ protected:
                               zsp::Immediateness const& immediateness) override;
     // The low band panner first: its refusal leaves the high band's layout as it was.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
+    // Each band panner takes the layout of its prepared counterpart.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Resizes the band buffers (the only allocation of processing).
     void setMaxBlockSize(unsigned int maxBlockSize) override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorta
 {
@@ -35,6 +36,12 @@ void KnnPanning::updateSpeakerPositions(zsp::Point3Array const& localSpeakers, z
 {
     if (GetNumOutputs() >= 3)
         speakerTree.SetPositions(localSpeakers);
+    forceUpdate(immediateness);
+}
+
+void KnnPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    std::swap(speakerTree, static_cast<KnnPanning&>(prepared).speakerTree);
     forceUpdate(immediateness);
 }
 

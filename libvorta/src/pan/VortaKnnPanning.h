@@ -29,6 +29,9 @@ public:
     void Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source) override;
 
 protected:
+    // The tree of the loudspeakers is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Rebuilds the tree (three loudspeakers or more) and re-pans every source.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace Vorta
 {
@@ -86,6 +87,12 @@ void LayerBasedAmplitudePanning::updateSpeakerPositions(zsp::Point3Array const& 
                                                         zsp::Immediateness const& immediateness)
 {
     buildSpeakerLayers(localSpeakers);
+    forceUpdate(immediateness);
+}
+
+void LayerBasedAmplitudePanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    std::swap(layers, static_cast<LayerBasedAmplitudePanning&>(prepared).layers);
     forceUpdate(immediateness);
 }
 

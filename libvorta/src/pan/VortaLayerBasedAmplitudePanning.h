@@ -52,6 +52,9 @@ public:
 protected:
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
 
+    // The set of layers is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Rebuilds the layers from scratch, sorted by elevation once every panner is built.
     void buildSpeakerLayers(zsp::Point3Array const& localSpeakers);
     // The first layer whose mean elevation so far lies less than 3 degrees away, or −1.

@@ -76,6 +76,15 @@ void LinearArrayPanning::updateSpeakerPositions(zsp::Point3Array const& localSpe
     forceUpdate(immediateness);
 }
 
+void LinearArrayPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<LinearArrayPanning&>(prepared);
+    innerPanner.swap(other.innerPanner);
+    minX = other.minX;
+    maxX = other.maxX;
+    forceUpdate(immediateness);
+}
+
 void LinearArrayPanning::Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains,
                                  unsigned int source)
 {

@@ -43,6 +43,10 @@ protected:
     // panner may refuse the mapped set too (neighbours too far apart or too close on the circle).
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
 
+    // The inner panner and the line's ends are the layout's tables.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
+
 private:
     static zsp::Point3 mapToCircular(zsp::Point3 const& point, double lowX, double highX);
 

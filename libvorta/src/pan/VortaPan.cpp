@@ -8,6 +8,7 @@
 #include "utils/VortaSpeakers.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace Vorta
 {
@@ -135,6 +136,52 @@ void Pan::SetLoudspeakerPositions(zsp::Point3Array const& positions, zsp::Immedi
         speakers.absolute = positions;
     updateLocalPositions(speakers);
     updateSpeakerPositions(speakers.local, immediateness);
+}
+
+bool Pan::KeepsLayoutTables(Type const& type) noexcept
+{
+    switch (type)
+    {
+    case Type::Angular:
+    case Type::Vbap2D:
+    case Type::Vbip2D:
+    case Type::Vbap3D:
+    case Type::Vbip3D:
+    case Type::Vbap:
+    case Type::Vbip:
+    case Type::Dbap2D:
+    case Type::Knn:
+    case Type::Subwoofers:
+    case Type::DualBandVbp:
+    case Type::Lbap:
+    case Type::Laap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Pan::LayoutSettings Pan::GetLayoutSettings() const noexcept { return {}; }
+
+void Pan::SetLayoutSettings(LayoutSettings const& /*settings*/) {}
+
+void Pan::adoptLayoutState(Pan& /*prepared*/, zsp::Immediateness const& /*immediateness*/) {}
+
+bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    if (!adoptsLayouts() || typeid(*this) != typeid(prepared) || GetNumInputs() != prepared.GetNumInputs() ||
+        GetNumOutputs() != prepared.GetNumOutputs() || GetSamplerate() != prepared.GetSamplerate() ||
+        GetMaxBlockSize() != prepared.GetMaxBlockSize() || !(listenerPosition == prepared.listenerPosition) ||
+        !(listenerOrientation == prepared.listenerOrientation) ||
+        !(GetLayoutSettings() == prepared.GetLayoutSettings()) ||
+        speakers.absolute.Size() != prepared.speakers.absolute.Size() ||
+        speakers.local.Size() != prepared.speakers.local.Size())
+        return false;
+    // Same sizes: the copies reuse the storage.
+    speakers.absolute = prepared.speakers.absolute;
+    speakers.local = prepared.speakers.local;
+    adoptLayoutState(prepared, immediateness);
+    return true;
 }
 
 void Pan::initializeWithDefaultSpeakersPositions(zsp::Immediateness const& immediateness)

@@ -167,6 +167,35 @@ public:
     // A count other than the number of outputs is ignored silently; coincident speakers throw
     // and leave the stored layout as it was.
     void SetLoudspeakerPositions(zsp::Point3Array const& positions, zsp::Immediateness const& immediateness);
+
+    // ---- a layout built off the audio thread ----
+    // What a layout's tables are built from besides the positions: the phantom loudspeakers and
+    // the triangulation (a zsp::VbapTriplets::TriangulationMode; -1 for a name that is none) of
+    // the vector-base types. Plain values: read where messages run, copied to a panner prepared
+    // elsewhere.
+    struct LayoutSettings
+    {
+        bool phantomZenith = false;
+        bool phantomNadir = false;
+        std::int32_t triangulationMode = 0;
+        bool operator==(LayoutSettings const&) const = default;
+    };
+    // The types whose panners keep tables built from the layout (triangulations, pairings,
+    // hulls, trees, layers), which AdoptLayoutFrom hands over; the others apply a layout in
+    // place without allocating.
+    static bool KeepsLayoutTables(Type const& type) noexcept;
+    // Never allocates. Default: all false, 0.
+    virtual LayoutSettings GetLayoutSettings() const noexcept;
+    // Through the setters (which may refuse the current layout and throw). Default: nothing.
+    virtual void SetLayoutSettings(LayoutSettings const& settings);
+    // Takes the layout of `prepared` with the tables built for it there: `prepared` is a panner
+    // of the same class, counts, rate, block size, listener and layout settings that was given
+    // its layout elsewhere (off the audio thread) and accepted it. The sources are then re-panned
+    // as SetLoudspeakerPositions re-pans them, so gains and output are the same; the tables
+    // replaced go to `prepared`. Allocates nothing. False, nothing changed, when `prepared` does
+    // not qualify or the class builds its layout only in place (those that keep no tables).
+    bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness);
+
     // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
     // (binaural, stereo, B-format, HOA), whose rendering ignores where the speakers are. Every
     // source is then recomputed.
@@ -304,6 +333,12 @@ protected:
                                       zsp::Immediateness const& immediateness) = 0;
     // The layout changed (positions relative to the listener); nothing here.
     virtual void updateSpeakerPositions(zsp::Point3Array const& localPositions, zsp::Immediateness const& immediateness);
+
+    // The classes that keep layout tables: true, and adoptLayoutState swaps the tables with
+    // those of `prepared` (of the same class; the speakers are already taken) and re-pans the
+    // sources as updateSpeakerPositions does.
+    virtual bool adoptsLayouts() const noexcept { return false; }
+    virtual void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness);
 
     // Recomputes every source's local position and calls updateSourcePosition, in index order.
     void forceUpdate(zsp::Immediateness const& immediateness);

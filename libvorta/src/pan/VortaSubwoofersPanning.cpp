@@ -132,6 +132,15 @@ void SubwoofersPanning::updateSpeakerPositions(zsp::Point3Array const& localSpea
     innerPanner->SetLoudspeakerPositions(localSpeakers, immediateness);
 }
 
+void SubwoofersPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<SubwoofersPanning&>(prepared);
+    if (GetNumOutputs() < 2 || !innerPanner)
+        return;
+    if (other.innerPanner == nullptr || !innerPanner->AdoptLayoutFrom(*other.innerPanner, immediateness))
+        innerPanner->SetLoudspeakerPositions(speakers.local, immediateness);
+}
+
 void SubwoofersPanning::setMaxBlockSize(unsigned int maxBlockSize)
 {
     Pan::setMaxBlockSize(maxBlockSize);

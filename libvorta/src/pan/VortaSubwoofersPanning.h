@@ -47,6 +47,9 @@ protected:
     // Two or more outputs: the layout goes to the inner panner.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
+    // The inner panner takes the prepared inner panner's layout.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
 
 private:
     // The low-passed block in `filtered`, viewed with the block's length.

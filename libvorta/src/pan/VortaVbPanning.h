@@ -10,10 +10,13 @@
 // to every new three-dimensional inner panner.
 #pragma once
 
+#include "common/ZspExceptions.h"
 #include "pan/VortaAmplitudePanning.h"
 #include "pan/VortaVbap2DPanning.h"
 #include "pan/VortaVbap3DPanning.h"
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 
 namespace Vorta
@@ -63,11 +66,27 @@ public:
     void SetTriangulationMode(zsp::String const& mode) override
     {
         triangulationMode = mode;
+        triangulationSetting = triangulationModeOf(mode);
         if (panner2D == nullptr && panner3D != nullptr)
             panner3D->SetTriangulationMode(mode);
         forceUpdate(zsp::Immediateness::Immediate);
     }
     zsp::String GetTriangulationModeName() const override { return triangulationMode; }
+
+    LayoutSettings GetLayoutSettings() const noexcept override
+    {
+        return {phantomZenith, phantomNadir, triangulationSetting};
+    }
+    void SetLayoutSettings(LayoutSettings const& settings) override
+    {
+        if (settings.phantomZenith != phantomZenith)
+            InsertPhantomZenith(settings.phantomZenith);
+        if (settings.phantomNadir != phantomNadir)
+            InsertPhantomNadir(settings.phantomNadir);
+        if (settings.triangulationMode >= 0 && settings.triangulationMode != triangulationSetting)
+            SetTriangulationMode(zsp::VbapTriplets::GetTriangulationModeName(
+                static_cast<zsp::VbapTriplets::TriangulationMode>(settings.triangulationMode)));
+    }
 
     // The three-dimensional inner panner's export; false, silently, for a planar layout.
     bool ExportTripletsAsMatlabScript(zsp::File const& file, zsp::Overwrite const& overwrite) override
@@ -102,6 +121,30 @@ protected:
           triangulationMode(zsp::VbapTriplets::GetTriangulationModeName(zsp::VbapTriplets::DefaultTriangulationMode))
     {
         panner2D = make<Planar>(planarType);
+    }
+
+    // The inner panners are the layout's tables.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override
+    {
+        auto& other = static_cast<VbPanning&>(prepared);
+        panner2D.swap(other.panner2D);
+        panner3D.swap(other.panner3D);
+        forceUpdate(immediateness);
+    }
+
+    // The mode a name selects, or -1 for a name that is none.
+    static std::int32_t triangulationModeOf(zsp::String const& name)
+    {
+        try
+        {
+            return static_cast<std::int32_t>(zsp::VbapTriplets::getTriangulationModeMap().GetValueOrThrow(
+                name, "invalid triangulation mode : ", ZSP_HERE));
+        }
+        catch (std::exception const&)
+        {
+            return -1;
+        }
     }
 
     // A new inner panner of the class from the factory, or null when the factory serves another
@@ -149,6 +192,7 @@ protected:
     bool phantomZenith = false;
     bool phantomNadir = false;
     zsp::String triangulationMode;
+    std::int32_t triangulationSetting = static_cast<std::int32_t>(zsp::VbapTriplets::DefaultTriangulationMode);
 };
 
 class VbapPanning : public VbPanning<Vbap2DPanning, Vbap3DPanning>

@@ -6,6 +6,7 @@
 #include "utils/VortaSpeakers.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vorta
 {
@@ -36,6 +37,14 @@ void VectorBased2DPanning::updateSpeakerPositions(zsp::Point3Array const& localS
         pairs.Build(localSpeakers);
     }
     // Also with a single output: its sources would otherwise stay silent until they move.
+    forceUpdate(immediateness);
+}
+
+void VectorBased2DPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<VectorBased2DPanning&>(prepared);
+    std::swap(pairs, other.pairs);
+    std::swap(isValid, other.isValid);
     forceUpdate(immediateness);
 }
 

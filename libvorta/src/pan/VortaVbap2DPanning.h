@@ -49,6 +49,9 @@ protected:
     // fewer than two outputs there is nothing to check or pair: the sources are re-panned only.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
 
+    // The pairing is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Sets isValid; a refusal ramps every source to silence and throws. With fewer than three
     // loudspeakers only the heights are checked.
     void checkReferencePoint(zsp::Point3Array const& localSpeakers);

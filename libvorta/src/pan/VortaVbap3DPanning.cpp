@@ -6,6 +6,9 @@
 #include "pan/VortaVectorBaseGains.h"
 #include "utils/VortaSpeakers.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace Vorta
 {
 
@@ -82,6 +85,42 @@ void VectorBased3DPanning::updateSpeakerPositions(zsp::Point3Array const& localS
     triplets.SetLoudspeakerPositions(localSpeakers);
     updateTriplets();
     forceUpdate(immediateness);
+}
+
+void VectorBased3DPanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
+{
+    auto& other = static_cast<VectorBased3DPanning&>(prepared);
+    std::swap(triplets, other.triplets);
+    std::swap(isValid, other.isValid);
+    forceUpdate(immediateness);
+}
+
+Pan::LayoutSettings VectorBased3DPanning::GetLayoutSettings() const noexcept
+{
+    return {triplets.HasPhantomZenith(), triplets.HasPhantomNadir(),
+            static_cast<std::int32_t>(triplets.GetTriangulationMode())};
+}
+
+void VectorBased3DPanning::SetLayoutSettings(LayoutSettings const& settings)
+{
+    // The flags and the mode are stored before the present layout is checked again: a refusal of
+    // that layout leaves them set, and the next layout is checked with them.
+    auto const refusalOfThePresentLayoutIsNoFailure = [](auto&& set) {
+        try
+        {
+            set();
+        }
+        catch (zsp::Exception const&)
+        {
+        }
+    };
+    if (settings.triangulationMode >= 0)
+        refusalOfThePresentLayoutIsNoFailure([&] {
+            SetTriangulationMode(zsp::VbapTriplets::GetTriangulationModeName(
+                static_cast<zsp::VbapTriplets::TriangulationMode>(settings.triangulationMode)));
+        });
+    refusalOfThePresentLayoutIsNoFailure([&] { InsertPhantomZenith(settings.phantomZenith); });
+    refusalOfThePresentLayoutIsNoFailure([&] { InsertPhantomNadir(settings.phantomNadir); });
 }
 
 void VectorBased3DPanning::switchPhantom()

@@ -36,6 +36,8 @@ public:
     zsp::String GetTriangulationModeName() const override { return triplets.GetTriangulationModeName(); }
     // "delaunay" (or "spherical delaunay") and "legacy"; an unknown name throws, nothing changed.
     void SetTriangulationMode(zsp::String const& mode) override;
+    LayoutSettings GetLayoutSettings() const noexcept override;
+    void SetLayoutSettings(LayoutSettings const& settings) override;
     // Posts "file written: " or "Error writing: " with the quoted path; never throws.
     bool ExportTripletsAsMatlabScript(zsp::File const& file, zsp::Overwrite const& overwrite) override;
     // The base lines, then "Triplet #k : a b c " per triplet (1-based numbers).
@@ -52,6 +54,9 @@ protected:
     void initializeLayout();
 
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
+    // The triangulation is the layout's table.
+    bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
     // Sets isValid; a refusal ramps every source to silence and throws.
     void checkReferencePoint(zsp::Point3Array const& localSpeakers);
 

@@ -11,7 +11,10 @@
 //
 // Threads: messages run between blocks (see zsp::AudioProcessorWithOscInAudioInterrupt), so no
 // lock is taken; blocks allocate nothing. A panning type change sent while audio runs builds
-// its panners on the thread that sends it; the audio thread swaps them in between blocks.
+// its panners on the thread that sends it; the audio thread swaps them in between blocks. So
+// does a loudspeaker move: the new layout's tables are built on the sending thread in panners
+// of the same type and settings, and the live panners take them over between blocks (keeping
+// their sources, per-source settings and signal state).
 #pragma once
 
 #include "containers/ZspVector.h"
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Vorta
@@ -126,7 +130,8 @@ protected:
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
     // "/panning/type" with a name: the panners are built here, on the sending thread; so is the
-    // HRTF set of "/hrtf" (or "/load") with a name while the panning type is "binaural".
+    // HRTF set of "/hrtf" (or "/load") with a name while the panning type is "binaural", and so
+    // are the layout tables of a loudspeaker move ("/speakers/...", "/speaker/N/...").
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
@@ -157,6 +162,19 @@ private:
     // ---- the panning type (VortaZorvoVerbPanning.cpp) ----
     class PanningChange;
     class WfsLoadChange;
+    class LayoutChange;
+    // A loudspeaker move ("/speakers/...", "/speaker/N/..." spelt out): the layout it makes (from the layout the moves queued before it make),
+    // and the direct and early panners' tables for it when the type keeps tables. Null (the
+    // message then runs at its turn, as without audio) for a message that is no move or that
+    // the engine or the panners refuse, so that its error is reported at its turn.
+    std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
+    // The layout and the tables swapped in, the sources re-panned; when the layout changed in a
+    // way the sending thread could not foresee, the message runs here instead.
+    void installLayout(LayoutChange& change) noexcept;
+    // A panner of the type for the layout, with the published settings of its role.
+    std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
+                                             zsp::Point3Array const& layout, double samplerate,
+                                             unsigned int blockSize) const;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
@@ -182,13 +200,23 @@ private:
         std::array<std::atomic<double>, 3 * MaximumSpeakers> layout{};
         std::atomic<double> samplerate{44100.0};
         std::atomic<std::uint32_t> blockSize{512};
+        // The direct and early panners' layout settings (phantoms, triangulation), packed.
+        std::array<std::atomic<std::uint32_t>, 2> layoutSettings{};
     };
     void publishSetup() noexcept;
+    void publishLayoutSettings() noexcept;
+    Pan::LayoutSettings readPublishedLayoutSettings(Pan::SubType const& role) const noexcept;
     void readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const;
     PublishedSetup published;
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
+    // The sending threads' side of the loudspeaker moves: the layout the last prepared move
+    // makes, used while moves are prepared and not yet installed (the published layout does not
+    // show them yet).
+    std::mutex layoutSenders;
+    zsp::Point3Array requestedLayout;
+    std::atomic<std::uint32_t> layoutChangesInFlight{0};
 
     unsigned int const numInternals;
     double roomOffset = 0.0; // ms

@@ -104,6 +104,7 @@ void ZorvoVerb::publishSetup() noexcept
     published.samplerate.store(GetSamplerate(), std::memory_order_relaxed);
     published.blockSize.store(GetMaxBlockSize(), std::memory_order_relaxed);
     published.sequence.store(s + 2, std::memory_order_release);
+    publishLayoutSettings();
 }
 
 void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const
@@ -175,6 +176,7 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
         }
         for (unsigned int i = 0; i < GetNumSources(); ++i)
             placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+        publishLayoutSettings();
     }
     catch (std::exception const& e)
     {
@@ -325,6 +327,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage c
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage const& message,
                                                               zsp::MessageFlag const& /*flag*/)
 {
+    if (configured)
+        if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message))
+            return move;
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
     auto const requested = requestedPanningType.load(std::memory_order_relaxed);
@@ -376,6 +381,7 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)
             handled |= panner->ProcessMessage(message, flag);
+    publishLayoutSettings();
     return handled;
 }
 

@@ -6,6 +6,7 @@
 #include "geometry/ZspPoint3Array.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace zsp
 {
@@ -42,6 +43,15 @@ public:
 
     // Recomputes the hull from the input points.
     void update();
+
+    // Exchanges the two hulls' points, vertices and work space; allocates nothing.
+    void Swap(ConvexHull2D& other) noexcept
+    {
+        // Through the vector base: its moves take the storage.
+        std::swap(static_cast<Vector<Point3>&>(m_points), static_cast<Vector<Point3>&>(other.m_points));
+        std::swap(static_cast<Vector<Point3>&>(m_hull), static_cast<Vector<Point3>&>(other.m_hull));
+        std::swap(m_work, other.m_work);
+    }
 
     // The scan over m sorted records (pivot first); the hull gets the stack, top first.
     static void graham(Point2D const* sorted, Point3Array& hull, unsigned long m);

@@ -1,0 +1,180 @@
+// Loudspeaker moves while audio runs: the new layout, and the tables the panners build from it
+// (triangulations, pairings, hulls), are made on the sending thread; the audio thread swaps them
+// into the live panners between blocks, in queue order, so that a source moved after a
+// loudspeaker move is panned onto the new layout.
+#include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbAddresses.h"
+
+#include "common/ZspExceptions.h"
+#include "pan/VortaNullPanning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Vorta
+{
+
+namespace
+{
+
+// "/speakers/..." or "/speaker/..." spelt out (a wildcard in the first word may reach other
+// addresses too: such a message runs at its turn), "/speaker/number" excepted.
+bool isLiteralLayoutMove(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    if (!(first == "speaker" || first == "speakers"))
+        return false;
+    return !(pattern.GetNumPatterns() == 2 && pattern.GetPattern(1) == "number");
+}
+
+bool layoutIsFinite(zsp::Point3Array const& layout)
+{
+    return std::all_of(layout.begin(), layout.end(), [](zsp::Point3 const& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
+std::uint32_t packLayoutSettings(Pan::LayoutSettings const& s) noexcept
+{
+    return (s.phantomZenith ? 1u : 0u) | (s.phantomNadir ? 2u : 0u) |
+           (static_cast<std::uint32_t>(s.triangulationMode + 1) << 2);
+}
+
+Pan::LayoutSettings unpackLayoutSettings(std::uint32_t bits) noexcept
+{
+    Pan::LayoutSettings s;
+    s.phantomZenith = (bits & 1u) != 0;
+    s.phantomNadir = (bits & 2u) != 0;
+    s.triangulationMode = static_cast<std::int32_t>(bits >> 2) - 1;
+    return s;
+}
+
+} // namespace
+
+class ZorvoVerb::LayoutChange : public zsp::PreparedChange
+{
+public:
+    LayoutChange(ZorvoVerb& engine_, zsp::OscMessage const& message_) : engine(engine_), message(message_) {}
+    // A change never installed (the engine deleted first) leaves the count as it is: the engine
+    // may be gone, and a count left too high only makes later moves start from the last one
+    // prepared, which the install checks.
+    void Install() override
+    {
+        if (counted)
+            engine.layoutChangesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+        counted = false;
+        engine.installLayout(*this);
+    }
+
+    ZorvoVerb& engine;
+    zsp::OscMessage message;  // run as it is when the layout changed unforeseen
+    zsp::Point3Array base;    // the layout the move was applied to
+    zsp::Point3Array layout;  // the layout it makes
+    std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
+    std::unique_ptr<Pan> early;
+    bool counted = false; // among the engine's moves in flight
+};
+
+void ZorvoVerb::publishLayoutSettings() noexcept
+{
+    Pan const* const panners[] = {directPanner.get(), earlyPanner.get()};
+    for (int i = 0; i < 2; ++i)
+        if (panners[i] != nullptr)
+            published.layoutSettings[static_cast<std::size_t>(i)].store(packLayoutSettings(panners[i]->GetLayoutSettings()),
+                                                                        std::memory_order_release);
+}
+
+Pan::LayoutSettings ZorvoVerb::readPublishedLayoutSettings(Pan::SubType const& role) const noexcept
+{
+    std::size_t const i = role == Pan::SubType::Early ? 1 : 0;
+    return unpackLayoutSettings(published.layoutSettings[i].load(std::memory_order_acquire));
+}
+
+std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
+                                                    unsigned int inputs, zsp::Point3Array const& layout,
+                                                    double samplerate, unsigned int blockSize) const
+{
+    std::unique_ptr<Pan> panner(Pan::Create(inputs, static_cast<unsigned int>(layout.Size()), type, role));
+    if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr || panner->GetType() != type)
+        return nullptr;
+    panner->SetSamplerate(samplerate);
+    panner->SetMaxBlockSize(blockSize);
+    panner->SetLayoutSettings(readPublishedLayoutSettings(role));
+    // A refusal throws to the caller: the message then runs at its turn and reports it there.
+    panner->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
+    return panner;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message)
+{
+    if (!isLiteralLayoutMove(message) || message.HasNonFiniteNumber())
+        return nullptr;
+    std::lock_guard<std::mutex> const lock(layoutSenders);
+    auto change = std::make_unique<LayoutChange>(*this, message);
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    readPublishedSetup(change->base, samplerate, blockSize);
+    if (layoutChangesInFlight.load(std::memory_order_acquire) > 0 && requestedLayout.Size() == change->base.Size())
+        change->base = requestedLayout;
+    change->layout = change->base;
+    try
+    {
+        if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
+            return nullptr;
+        auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+        if (Pan::KeepsLayoutTables(type))
+        {
+            change->direct =
+                prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout, samplerate, blockSize);
+            change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, samplerate, blockSize);
+        }
+    }
+    catch (std::exception const&)
+    {
+        return nullptr;
+    }
+    requestedLayout = change->layout;
+    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    change->counted = true;
+    return change;
+}
+
+void ZorvoVerb::installLayout(LayoutChange& change) noexcept
+{
+    try
+    {
+        if (!(change.base == speakerPositions))
+        {
+            // A move the sending thread could not foresee ran in between (one refused there):
+            // the message runs here, as it would have at its turn.
+            if (!ProcessMessage(change.message, zsp::MessageFlag::kNotify))
+                notifyUnhandledMessage(change.message);
+            return;
+        }
+        speakerPositions = change.layout; // same size: the storage is reused
+        publishSetup();
+        Pan* const live[] = {directPanner.get(), earlyPanner.get()};
+        Pan* const prepared[] = {change.direct.get(), change.early.get()};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (live[i] == nullptr)
+                continue;
+            if (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate))
+                live[i]->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+        }
+    }
+    catch (zsp::exceptions::ExceptionalWarning const& warning)
+    {
+        handleException(warning, change.message, {zsp::MaxConsoleNotifier::Notification::kWarning});
+    }
+    catch (std::exception const& error)
+    {
+        handleException(error, change.message, {zsp::MaxConsoleNotifier::Notification::kError});
+    }
+}
+
+} // namespace Vorta

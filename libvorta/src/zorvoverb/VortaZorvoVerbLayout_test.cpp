@@ -1,0 +1,219 @@
+// Loudspeaker moves sent while audio runs: prepared on the sending thread, taken over between
+// blocks. Checked against the same messages applied where they run (no audio): the same gains,
+// the same output sample for sample, the same errors in the same order, and a source moved after
+// a loudspeaker move panned onto the new layout.
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscMessage.h"
+#include "pan/VortaAmplitudePanning.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Vorta::Pan;
+using Vorta::ZorvoVerb;
+
+constexpr double kLayoutRate = 48000.0;
+constexpr unsigned int kLayoutBlock = 64;
+constexpr unsigned int kLayoutSources = 2;
+
+class LayoutPosts : public zsp::MaxConsoleNotifier::Listener
+{
+public:
+    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
+              zsp::String const& text) override
+    {
+        lines.push_back(text.GetStdString());
+    }
+    std::vector<std::string> lines;
+};
+
+// N loudspeakers 2 m away on a ring turned by `turn` degrees; `tilt` degrees up and down in turn
+// (0: a horizontal ring).
+std::string LayoutRing(unsigned int n, double turn, double tilt)
+{
+    std::string text = "/speakers/aed";
+    for (unsigned int k = 0; k < n; ++k)
+        text += " " + std::to_string(turn + 360.0 * k / n - 180.0) + " " +
+                std::to_string(k % 2 == 0 ? tilt : -tilt) + " 2";
+    return text;
+}
+
+struct LayoutMoveCase
+{
+    char const* type;
+    unsigned int speakers;
+    double tilt; // the rings' tilt; negative: a line along x
+};
+
+// The fifth move makes two loudspeakers coincide: refused.
+constexpr std::size_t kRefusedLayoutMove = 4;
+
+std::vector<std::string> LayoutMoves(LayoutMoveCase const& c)
+{
+    if (c.tilt < 0)
+        return {"/speakers/xyz -1.5 4 0 -0.5 4 0 0.5 4 0 1.5 4 0", "/speaker/2/xyz -0.6 4 0",
+                "/speaker/{3}/xyz 0.45 4 0", "/speakers/xyz -1 4 0 -0.4 4 0 0.4 4 0 1 4 0",
+                // coincident: refused by the panners
+                "/speaker/2/xyz -1 4 0"};
+    std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
+    std::string const secondTilt = std::to_string(-c.tilt);
+    return {LayoutRing(c.speakers, 10.0, c.tilt), "/speaker/2/aed " + second + " " + secondTilt + " 2",
+            LayoutRing(c.speakers, -20.0, c.tilt), "/speaker/2/aed " + second + " " + secondTilt + " 1.5",
+            // coincident: refused by the panners
+            "/speaker/2/aed -200 " + std::to_string(c.tilt) + " 2", LayoutRing(c.speakers, 5.0, c.tilt)};
+}
+
+std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c, LayoutPosts& posts)
+{
+    auto engine = std::make_unique<ZorvoVerb>(8);
+    engine->Configure(kLayoutRate, kLayoutBlock, kLayoutSources, c.speakers);
+    engine->AddMaxConsoleListener(&posts);
+    std::string const layout = c.tilt < 0 ? "/speakers/xyz -1.4 4 0 -0.5 4 0 0.5 4 0 1.4 4 0" : LayoutRing(c.speakers, 0.0, c.tilt);
+    for (std::string const& text : {layout, "/panning/type " + std::string(c.type), std::string("/source/1/aed 30 10 2"),
+                                   std::string("/source/2/aed -100 -5 3"), std::string("/source/1/spread 25"),
+                                   std::string("/source/2/mute 1")})
+    {
+        // A bundle: a line of loudspeakers is refused by the panners of the type at creation
+        // (reported), then taken by the type asked for.
+        zsp::OscBundle setup;
+        setup.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
+        engine->ProcessOsc(setup, 0, false);
+    }
+    posts.lines.clear();
+    return engine;
+}
+
+// One block of a fixed signal (every source a different square wave).
+zsp::AudioBuffer<float> LayoutBlock(ZorvoVerb& engine, int block)
+{
+    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kLayoutBlock);
+    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kLayoutBlock);
+    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
+        for (unsigned int i = 0; i < kLayoutBlock; ++i)
+            in.GetChannel(c)[i] = ((block * kLayoutBlock + i) / (5 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
+    engine.Perform(out, in);
+    return out;
+}
+
+void ExpectSameGains(Pan const* queued, Pan const* inPlace, std::string const& where)
+{
+    auto const* a = dynamic_cast<Vorta::AmplitudePanning const*>(queued);
+    auto const* b = dynamic_cast<Vorta::AmplitudePanning const*>(inPlace);
+    if (a == nullptr || b == nullptr)
+        return; // the output comparison covers the others
+    for (unsigned int s = 0; s < a->GetNumInputs(); ++s)
+        for (unsigned int k = 0; k < a->GetNumOutputs(); ++k)
+            ASSERT_EQ(a->GetPendingGain(s, k), b->GetPendingGain(s, k)) << where << ", source " << s << ", output " << k;
+}
+
+TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
+{
+    LayoutMoveCase const cases[] = {
+        {"vbap", 6, 0.0},      {"vbap", 6, 30.0},    {"vbip", 6, 30.0},    {"vbap2d", 6, 0.0},
+        {"vbip3d", 6, 30.0},   {"vbap3d", 6, 30.0},  {"angular", 6, 0.0},  {"dbap2d", 6, 20.0},
+        {"dbap3d", 6, 20.0},   {"knn", 6, 20.0},     {"subwoofers", 6, 0.0}, {"dualbandvbp", 6, 30.0},
+        {"lbap", 6, 30.0},     {"laap", 4, -1.0},    {"spcap", 6, 20.0},   {"aep3d", 6, 20.0},
+        {"panr", 6, 0.0},      {"hoa2d", 5, 0.0},    {"binaural", 2, 0.0},
+    };
+    for (LayoutMoveCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
+        LayoutPosts queuedPosts, inPlacePosts;
+        auto queued = MakeLayoutEngine(c, queuedPosts);
+        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        ASSERT_EQ(queued->GetPanningType(), Pan::getPanTypeMap().GetValueOrThrow(c.type, "", ZSP_HERE));
+        int block = 0;
+        LayoutBlock(*queued, block);
+        LayoutBlock(*inPlace, block++);
+        bool const keepsTables = Pan::KeepsLayoutTables(queued->GetPanningType());
+        std::vector<std::string> const moves = LayoutMoves(c);
+        for (std::size_t move = 0; move < moves.size(); ++move)
+        {
+            std::string const& text = moves[move];
+            // The move, then a source move that must see the new layout.
+            for (std::string const& message : {text, std::string("/source/1/aed ") + std::to_string(15 + block) + " 5 2"})
+            {
+                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+                queued->ProcessOsc(m, 0, true);
+                // As a bundle: its failures are reported, as the queue reports them.
+                zsp::OscBundle now;
+                now.Add(m);
+                inPlace->ProcessOsc(now, 0, false);
+            }
+            bool const refused = move == kRefusedLayoutMove;
+            if (!refused)
+            {
+                EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 1u) << text;
+            }
+            zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
+            zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
+            EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 0u);
+            EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+            ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+            ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+            for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                    ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+            // The live panners kept their per-source settings.
+            EXPECT_TRUE(queued->GetDirectPanner()->IsSourceMuted(1));
+            EXPECT_EQ(queued->GetDirectPanner()->GetOmniSpreadFactor(0), inPlace->GetDirectPanner()->GetOmniSpreadFactor(0));
+            if (keepsTables && !refused)
+            {
+                EXPECT_EQ(queued->GetPreparedChanges().GetNumInstalled(), 1u) << text;
+            }
+        }
+        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        // Both refusals were reported, with the same text.
+        int errors = 0;
+        for (std::string const& line : queuedPosts.lines)
+            errors += line.find("Reason: invalid loudspeaker setup") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors, 1) << (queuedPosts.lines.empty() ? "" : queuedPosts.lines.back());
+        queued->RemoveMaxConsoleListener(&queuedPosts);
+        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    }
+}
+
+// Phantom loudspeakers and the triangulation chosen for the panners are used for the tables
+// built on the sending thread: a move to a dome, which needs the phantom nadir, is taken over.
+TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
+{
+    LayoutPosts posts;
+    auto engine = std::make_unique<ZorvoVerb>(8);
+    engine->Configure(kLayoutRate, kLayoutBlock, 1, 5);
+    engine->AddMaxConsoleListener(&posts);
+    auto const send = [&](char const* text, bool queued) {
+        engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, queued);
+    };
+    send("/phantom/nadir 1", false);
+    send("/triangulation/mode legacy", false);
+    LayoutBlock(*engine, 0);
+    send("/speakers/aed 0 0 2 90 0 2 180 0 2 -90 0 2 0 90 2", true);
+    EXPECT_EQ(engine->GetPreparedChanges().GetNumWaiting(), 1u);
+    LayoutBlock(*engine, 1);
+    EXPECT_EQ(engine->GetPreparedChanges().GetNumInstalled(), 1u); // taken over, not rebuilt
+    EXPECT_TRUE(engine->GetDirectPanner()->HasPhantomNadir());
+    EXPECT_EQ(engine->GetDirectPanner()->GetTriangulationModeName(), zsp::String("legacy"));
+    send("/source/1/aed 45 -60 2", true);
+    LayoutBlock(*engine, 2);
+    auto const* direct = dynamic_cast<Vorta::AmplitudePanning const*>(engine->GetDirectPanner());
+    ASSERT_NE(direct, nullptr);
+    double energy = 0.0;
+    for (unsigned int k = 0; k < 5; ++k)
+        energy += direct->GetPendingGain(0, k) * direct->GetPendingGain(0, k);
+    EXPECT_GT(energy, 0.0); // below the ring: panned with the phantom nadir, not silenced
+    for (std::string const& line : posts.lines)
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    engine->RemoveMaxConsoleListener(&posts);
+}
+
+} // namespace
