@@ -71,7 +71,10 @@ private:
 
 TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
 {
-    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter"});
+    // Once the host enables the parameter, item 38 is recorded once; another attribute or turning
+    // the parameter off records nothing more.
+    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter",
+                             "parameter_enable 1", ":parameter", "embed 1", "parameter_enable 0", ":parameter"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> const out = starting(r.out, "outlet 0: ");
     // The creation bang, then "bang" and "/bang": three identical bundles, filters first, delays last.
@@ -87,7 +90,9 @@ TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
         EXPECT_EQ(out[i], out[2 * size + i]);
     }
     EXPECT_TRUE(contains(r.out, "assist in 0: inlet\nassist out 0: parameters\nassist out 1: dumpout\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nparameter: type 3\n")) << r.out;
+    EXPECT_EQ(starting(r.out, "parameter: "),
+              (std::vector<std::string>{"parameter: type 3", "parameter: type 3, info 38 1", "parameter: type 3, info 38 1"}))
+        << r.out;
     EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
 }
 
