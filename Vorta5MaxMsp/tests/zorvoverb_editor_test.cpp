@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,92 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
         for (char const* word : {" nan", " -nan", " inf", " -inf"})
             EXPECT_EQ((line + " ").find(std::string(word) + " "), std::string::npos) << line;
     EXPECT_EQ(starting(r.out, "outlet 1: ").back().rfind("outlet 1: /window/", 0), 0u);
+}
+
+// Every address the object dumps (the stage filters and their displays, the time structure, the
+// viewer with two sources and two speakers, the window), each sent a table of bad values. A value
+// of the wrong kind or count gets one error (free texts take any single word); huge and negative
+// numbers are refused or clamped. Nothing non-finite leaves, and the object keeps working.
+TEST_F(EditorTest, EveryDumpedAddressRefusesOrClampsBadValues)
+{
+    Result const first = editor({"/viewer/source/number 2", "/viewer/speaker/number 2", "/dump"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    // The positions the editor takes beside the viewer's own addresses.
+    std::vector<std::string> addresses{"/source/1/aed", "/source/2/xyz", "/speaker/1/aed", "/speaker/2/xyz"};
+    for (std::string const& line : starting(first.out, "outlet 1: "))
+    {
+        std::string const address = line.substr(10, line.find(' ', 10) - 10);
+        if (find(addresses, address) < 0)
+            addresses.push_back(address);
+    }
+    ASSERT_GT(addresses.size(), 250u);
+    auto const isFreeText = [](std::string const& address)
+    {
+        auto const endsWith = [&address](std::string const& end)
+        { return address.size() >= end.size() && address.compare(address.size() - end.size(), end.size(), end) == 0; };
+        return endsWith("/title/text") || endsWith("/label") || address == "/window/title";
+    };
+
+    struct BadValue
+    {
+        char const* value;
+        bool alwaysRefused; // else refused or clamped
+        bool textTakesIt;
+    };
+    std::vector<BadValue> const values{{"nan", true, true},
+                                       {"-inf", true, true},
+                                       {"inf", true, true},
+                                       {"oops", true, true},
+                                       {"", true, false},
+                                       {"1 2 3 4 5 6 7 8 9", true, false},
+                                       {"1e30", false, false},
+                                       {"-1e30", false, false},
+                                       {"-1", false, false}};
+    // Each message is followed by a marker line, so the errors can be told apart per message.
+    std::vector<std::string> script{"/viewer/source/number 2", "/viewer/speaker/number 2"};
+    for (BadValue const& bad : values)
+        for (std::string const& address : addresses)
+        {
+            script.push_back(*bad.value ? address + " " + bad.value : address);
+            script.push_back(":assist in 0");
+        }
+    script.push_back("/reverb/tr0 2.5");
+    script.push_back("/dump");
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+
+    size_t sent = 0;
+    bool posted = false;
+    std::vector<std::string> unrefused;
+    for (std::string const& line : lines(r.out))
+    {
+        if (line.rfind("error", 0) == 0)
+            posted = true;
+        if (line.rfind("assist in 0: ", 0) != 0)
+            continue;
+        ASSERT_LT(sent, values.size() * addresses.size());
+        BadValue const& bad = values[sent / addresses.size()];
+        std::string const& address = addresses[sent % addresses.size()];
+        bool const mayPass = !bad.alwaysRefused || (bad.textTakesIt && isFreeText(address));
+        if (!posted && !mayPass)
+            unrefused.push_back(address + " " + bad.value);
+        posted = false;
+        ++sent;
+    }
+    EXPECT_EQ(sent, values.size() * addresses.size());
+    EXPECT_EQ(unrefused, std::vector<std::string>{});
+
+    for (std::string const& line : starting(r.out, "outlet"))
+        for (char const* word : {" nan", " -nan", " inf", " -inf"})
+            EXPECT_EQ((line + " ").find(std::string(word) + " "), std::string::npos) << line;
+    std::vector<std::string> const all = lines(r.out);
+    long const lastMarker = long(all.size()) - 1 - (std::find(all.rbegin(), all.rend(), "assist in 0: inlet") - all.rbegin());
+    EXPECT_GE(find(all, "outlet 0: /reverb/tr0 2.5", lastMarker), 0) << r.out;
+    std::vector<std::string> const dump = starting(r.out, "outlet 1: ");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.front().rfind("outlet 1: /direct/filter/", 0), 0u) << dump.front();
+    EXPECT_EQ(dump.back().rfind("outlet 1: /window/", 0), 0u) << dump.back();
 }
 
 TEST_F(EditorTest, ReferencePagesGoIntoHome)
