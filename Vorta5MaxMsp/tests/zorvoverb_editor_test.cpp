@@ -246,23 +246,37 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
     EXPECT_EQ(starting(r.out, "outlet 1: ").back().rfind("outlet 1: /window/", 0), 0u);
 }
 
-// Every address the object dumps (the stage filters and their displays, the time structure, the
-// viewer with two sources and two speakers, the window), each sent a table of bad values. A value
+// Every address the object dumps or documents (the stage filters and their displays, the time structure, the
+// viewer with two sources and two speakers, positions, the windows), each sent a table of bad values. A value
 // of the wrong kind or count gets one error (free texts take any single word); huge and negative
 // numbers are refused or clamped. Nothing non-finite leaves, and the object keeps working.
-TEST_F(EditorTest, EveryDumpedAddressRefusesOrClampsBadValues)
+TEST_F(EditorTest, EveryDocumentedAddressRefusesOrClampsBadValues)
 {
-    Result const first = editor({"/viewer/source/number 2", "/viewer/speaker/number 2", "/dump"});
+    Result const first = editor({"/viewer/source/number 2", "/viewer/speaker/number 2", "/dump", "/post/doc"});
     ASSERT_EQ(first.status, 0) << first.err;
-    // The positions the editor takes beside the viewer's own addresses.
-    std::vector<std::string> addresses{"/source/1/aed", "/source/2/xyz", "/speaker/1/aed", "/speaker/2/xyz"};
+    std::vector<std::string> addresses;
     for (std::string const& line : starting(first.out, "outlet 1: "))
     {
         std::string const address = line.substr(10, line.find(' ', 10) - 10);
         if (find(addresses, address) < 0)
             addresses.push_back(address);
     }
-    ASSERT_GT(addresses.size(), 250u);
+    // The documented addresses that take arguments (the positions, the time structure's extras, the
+    // windows), the index set to 2; presets are left out (they open files).
+    std::string const docPrefix = "post vorta5.zorvoverb: ";
+    for (std::string const& line : starting(first.out, docPrefix))
+    {
+        size_t const end = line.find(' ', docPrefix.size());
+        if (end == std::string::npos || line.compare(end, 2, " [") != 0)
+            continue;
+        std::string address = line.substr(docPrefix.size(), end - docPrefix.size());
+        if (size_t const index = address.find("[index]"); index != std::string::npos)
+            address.replace(index, 7, "2");
+        if (address.rfind("/preset/", 0) != 0 && find(addresses, address) < 0)
+            addresses.push_back(address);
+    }
+    ASSERT_GT(addresses.size(), 300u);
+    EXPECT_GE(find(addresses, "/source/2/azimelev"), 0);
     auto const isFreeText = [](std::string const& address)
     {
         auto const endsWith = [&address](std::string const& end)
@@ -311,7 +325,9 @@ TEST_F(EditorTest, EveryDumpedAddressRefusesOrClampsBadValues)
         ASSERT_LT(sent, values.size() * addresses.size());
         BadValue const& bad = values[sent / addresses.size()];
         std::string const& address = addresses[sent % addresses.size()];
-        bool const mayPass = !bad.alwaysRefused || (bad.textTakesIt && isFreeText(address));
+        // Speaker lists take any number of positions.
+        bool const listTakesIt = bad.value == std::string("1 2 3 4 5 6 7 8 9") && address.rfind("/speakers/", 0) == 0;
+        bool const mayPass = !bad.alwaysRefused || (bad.textTakesIt && isFreeText(address)) || listTakesIt;
         if (!posted && !mayPass)
             unrefused.push_back(address + " " + bad.value);
         posted = false;
