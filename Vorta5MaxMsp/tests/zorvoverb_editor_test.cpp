@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,10 @@ private:
 
 TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
 {
-    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter"});
+    // Once the host enables the parameter, item 38 is recorded once; another attribute or turning
+    // the parameter off records nothing more.
+    Result const r = editor({":pump", ":assist in 0", ":assist out 0", ":assist out 1", "bang", "/bang", ":parameter",
+                             "parameter_enable 1", ":parameter", "embed 1", "parameter_enable 0", ":parameter"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> const out = starting(r.out, "outlet 0: ");
     // The creation bang, then "bang" and "/bang": three identical bundles, filters first, delays last.
@@ -87,7 +91,9 @@ TEST_F(EditorTest, CreationSendsTheParameterBundleOnceAndAnswersAssist)
         EXPECT_EQ(out[i], out[2 * size + i]);
     }
     EXPECT_TRUE(contains(r.out, "assist in 0: inlet\nassist out 0: parameters\nassist out 1: dumpout\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\nparameter: type 3\n")) << r.out;
+    EXPECT_EQ(starting(r.out, "parameter: "),
+              (std::vector<std::string>{"parameter: type 3", "parameter: type 3, info 38 1", "parameter: type 3, info 38 1"}))
+        << r.out;
     EXPECT_TRUE(starting(r.out, "error").empty()) << r.out;
 }
 
@@ -238,6 +244,108 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
         for (char const* word : {" nan", " -nan", " inf", " -inf"})
             EXPECT_EQ((line + " ").find(std::string(word) + " "), std::string::npos) << line;
     EXPECT_EQ(starting(r.out, "outlet 1: ").back().rfind("outlet 1: /window/", 0), 0u);
+}
+
+// Every address the object dumps or documents (the stage filters and their displays, the time structure, the
+// viewer with two sources and two speakers, positions, the windows), each sent a table of bad values. A value
+// of the wrong kind or count gets one error (free texts take any single word); huge and negative
+// numbers are refused or clamped. Nothing non-finite leaves, and the object keeps working.
+TEST_F(EditorTest, EveryDocumentedAddressRefusesOrClampsBadValues)
+{
+    Result const first = editor({"/viewer/source/number 2", "/viewer/speaker/number 2", "/dump", "/post/doc"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::vector<std::string> addresses;
+    for (std::string const& line : starting(first.out, "outlet 1: "))
+    {
+        std::string const address = line.substr(10, line.find(' ', 10) - 10);
+        if (find(addresses, address) < 0)
+            addresses.push_back(address);
+    }
+    // The documented addresses that take arguments (the positions, the time structure's extras, the
+    // windows), the index set to 2; presets are left out (they open files).
+    std::string const docPrefix = "post vorta5.zorvoverb: ";
+    for (std::string const& line : starting(first.out, docPrefix))
+    {
+        size_t const end = line.find(' ', docPrefix.size());
+        if (end == std::string::npos || line.compare(end, 2, " [") != 0)
+            continue;
+        std::string address = line.substr(docPrefix.size(), end - docPrefix.size());
+        if (size_t const index = address.find("[index]"); index != std::string::npos)
+            address.replace(index, 7, "2");
+        if (address.rfind("/preset/", 0) != 0 && find(addresses, address) < 0)
+            addresses.push_back(address);
+    }
+    ASSERT_GT(addresses.size(), 300u);
+    EXPECT_GE(find(addresses, "/source/2/azimelev"), 0);
+    auto const isFreeText = [](std::string const& address)
+    {
+        auto const endsWith = [&address](std::string const& end)
+        { return address.size() >= end.size() && address.compare(address.size() - end.size(), end.size(), end) == 0; };
+        return endsWith("/title/text") || endsWith("/label") || address == "/window/title";
+    };
+
+    struct BadValue
+    {
+        char const* value;
+        bool alwaysRefused; // else refused or clamped
+        bool textTakesIt;
+    };
+    std::vector<BadValue> const values{{"nan", true, true},
+                                       {"-inf", true, true},
+                                       {"inf", true, true},
+                                       {"oops", true, true},
+                                       {"", true, false},
+                                       {"1 2 3 4 5 6 7 8 9", true, false},
+                                       {"1e30", false, false},
+                                       {"-1e30", false, false},
+                                       {"-1", false, false}};
+    // Each message is followed by a marker line, so the errors can be told apart per message.
+    std::vector<std::string> script{"/viewer/source/number 2", "/viewer/speaker/number 2"};
+    for (BadValue const& bad : values)
+        for (std::string const& address : addresses)
+        {
+            script.push_back(*bad.value ? address + " " + bad.value : address);
+            script.push_back(":assist in 0");
+        }
+    script.push_back("/reverb/tr0 2.5");
+    script.push_back("/dump");
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+
+    size_t sent = 0;
+    bool posted = false;
+    std::vector<std::string> unrefused;
+    for (std::string const& line : lines(r.out))
+    {
+        if (line.rfind("error", 0) == 0)
+            posted = true;
+        if (line.rfind("assist in 0: ", 0) != 0)
+            continue;
+        ASSERT_LT(sent, values.size() * addresses.size());
+        BadValue const& bad = values[sent / addresses.size()];
+        std::string const& address = addresses[sent % addresses.size()];
+        // Speaker lists take any number of positions.
+        bool const listTakesIt = bad.value == std::string("1 2 3 4 5 6 7 8 9") && address.rfind("/speakers/", 0) == 0;
+        bool const mayPass = !bad.alwaysRefused || (bad.textTakesIt && isFreeText(address)) || listTakesIt;
+        if (!posted && !mayPass)
+            unrefused.push_back(address + " " + bad.value);
+        posted = false;
+        ++sent;
+    }
+    EXPECT_EQ(sent, values.size() * addresses.size());
+    EXPECT_EQ(unrefused, std::vector<std::string>{});
+
+    for (std::string const& line : starting(r.out, "outlet"))
+        for (char const* word : {" nan", " -nan", " inf", " -inf"})
+            EXPECT_EQ((line + " ").find(std::string(word) + " "), std::string::npos) << line;
+    std::vector<std::string> const all = lines(r.out);
+    long const lastMarker = long(all.size()) - 1 - (std::find(all.rbegin(), all.rend(), "assist in 0: inlet") - all.rbegin());
+    EXPECT_GE(find(all, "outlet 0: /reverb/tr0 2.5", lastMarker), 0) << r.out;
+    std::vector<std::string> const dump = starting(r.out, "outlet 1: ");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.front().rfind("outlet 1: /direct/filter/", 0), 0u) << dump.front();
+    EXPECT_EQ(dump.back().rfind("outlet 1: /window/", 0), 0u) << dump.back();
 }
 
 TEST_F(EditorTest, ReferencePagesGoIntoHome)

@@ -74,4 +74,50 @@ TEST_F(HostRecords, ParametersNotificationsAndTheBoxDictionary) {
   EXPECT_EQ(lines.take(), "");
 }
 
+t_class* enableClass;
+std::vector<std::string> enableHeard;
+
+void* enableNew(t_symbol*, long, t_atom*) {
+  t_object* x = static_cast<t_object*>(object_alloc(enableClass));
+  object_attach_byptr_register(x, x, gensym("box"));
+  return x;
+}
+
+t_max_err enableNotify(t_object* x, t_symbol*, t_symbol* message, void*, void* data) {
+  auto* name = static_cast<t_symbol*>(object_method(data, gensym("getname")));
+  enableHeard.push_back(std::string(message->s_name) + " " + name->s_name + " " +
+                        std::to_string(object_attr_getlong(x, name)));
+  return MAX_ERR_NONE;
+}
+
+// class_parameter_init gives the class "parameter_enable" (0 or 1, held by the runtime), and
+// setting it tells the objects attached to the instance.
+TEST_F(HostRecords, ParameterEnableAttributeNotifiesAttachedObjects) {
+  enableClass = class_new("rt.enable", (method)enableNew, nullptr, sizeof(t_object), nullptr, A_GIMME, 0);
+  class_addmethod(enableClass, (method)enableNotify, "notify", A_CANT, 0);
+  ASSERT_EQ(class_parameter_init(enableClass), MAX_ERR_NONE);
+  ASSERT_EQ(class_parameter_init(enableClass), MAX_ERR_NONE);  // a second call adds nothing
+  std::string error;
+  t_object* x = maxsdk::host::newObject(enableClass, {}, error);
+  ASSERT_NE(x, nullptr) << error;
+  long n = 0;
+  t_symbol** names = nullptr;
+  ASSERT_EQ(object_attr_getnames(x, &n, &names), MAX_ERR_NONE);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(names[0], gensym("parameter_enable"));
+  sysmem_freeptr(names);
+  EXPECT_EQ(object_attr_getlong(x, gensym("parameter_enable")), 0);
+
+  EXPECT_EQ(object_attr_setlong(x, gensym("parameter_enable"), 1), MAX_ERR_NONE);
+  EXPECT_EQ(object_attr_setfloat(x, gensym("parameter_enable"), 0.0), MAX_ERR_NONE);
+  EXPECT_EQ(object_attr_setlong(x, gensym("parameter_enable"), 5), MAX_ERR_NONE);
+  EXPECT_NE(object_attr_setsym(x, gensym("parameter_enable"), gensym("on")), MAX_ERR_NONE);
+  EXPECT_EQ(enableHeard, (std::vector<std::string>{"attr_modified parameter_enable 1",
+                                                  "attr_modified parameter_enable 0",
+                                                  "attr_modified parameter_enable 1"}));
+  EXPECT_EQ(lines.take(), "error rt.enable: attribute \"parameter_enable\" takes a number\n");
+  object_free(x);
+  EXPECT_EQ(class_parameter_init(nullptr), MAX_ERR_INVALID_PTR);
+}
+
 } // namespace

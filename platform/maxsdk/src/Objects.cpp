@@ -290,8 +290,37 @@ method class_method(const t_class* c, t_symbol* methodname) {
   return m ? m->fn : nullptr;
 }
 
+// "parameter_enable" is kept in the runtime's record of the instance, not in the object's own
+// record, so that every class that takes part in parameters gets it without reserving room.
+static t_max_err parameterEnableGet(t_object* x, t_object*, long* ac, t_atom** av) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "parameter_enable");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  char alloc = 0;
+  if (atom_alloc(ac, av, &alloc) != MAX_ERR_NONE) return MAX_ERR_OUT_OF_MEM;
+  atom_setlong(*av, inst->parameterEnable);
+  *ac = 1;
+  return MAX_ERR_NONE;
+}
+
+static t_max_err parameterEnableSet(t_object* x, t_object*, long ac, t_atom* av) {
+  maxsdk::Instance* inst = maxsdk::instanceOf(x, "parameter_enable");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  if (ac < 1 || (av->a_type != A_LONG && av->a_type != A_FLOAT)) {
+    maxsdk::postLine(maxsdk::PostKind::Error, x, "attribute \"parameter_enable\" takes a number");
+    return MAX_ERR_GENERIC;
+  }
+  inst->parameterEnable = atom_getlong(av) != 0 ? 1 : 0;
+  return MAX_ERR_NONE;
+}
+
 t_max_err class_parameter_init(t_class* c) {
-  return classImpl(c) ? MAX_ERR_NONE : MAX_ERR_INVALID_PTR;
+  if (classImpl(c) == nullptr) return MAX_ERR_INVALID_PTR;
+  t_symbol* name = gensym("parameter_enable");
+  if (class_attr_get(c, name) != nullptr) return MAX_ERR_NONE;
+  t_object* attr = attr_offset_new(name->s_name, gensym("long"), 0, reinterpret_cast<method>(parameterEnableGet),
+                                   reinterpret_cast<method>(parameterEnableSet), 0);
+  if (attr == nullptr) return MAX_ERR_GENERIC;
+  return class_addattr(c, attr);
 }
 
 t_max_err object_parameter_init(t_object* x, long type) {

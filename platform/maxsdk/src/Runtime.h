@@ -87,6 +87,8 @@ struct Instance {
   // (item, value) pairs in call order, for hosts to read.
   long parameterType = -1;
   std::vector<std::pair<long, long>> parameterInfo;
+  // The "parameter_enable" attribute class_parameter_init gives a class: 0 or 1.
+  long parameterEnable = 0;
 };
 
 // Freed outlets, inlets, clocks and queue elements stay allocated, marked dead, so that a stale
