@@ -62,6 +62,8 @@ struct GuiObject : MaxBaseClass
     // queue element on the main thread. Errors are posted.
     void ProcessMessage(zsp::OscMessage const& message);
     void ProcessBundle(zsp::OscBundle const& bundle);
+    template <typename OscElement>
+    void queueForMainThread(OscElement const& element);
     void ProcessOscFullPacket(t_symbol* selector, long argc, t_atom* argv);
     void ProcessAnything(t_symbol* selector, long argc, t_atom* argv);
     // The queue task's body: the queued messages in order through the window manager.
@@ -117,13 +119,14 @@ void GuiObject<C>::createMaxMspWindowManager()
 }
 
 template <typename C>
-void GuiObject<C>::ProcessMessage(zsp::OscMessage const& message)
+template <typename OscElement>
+void GuiObject<C>::queueForMainThread(OscElement const& element)
 {
     try
     {
         if (windowManager == nullptr)
             return;
-        windowManager->AddToQueue(message);
+        windowManager->AddToQueue(element);
         if (systhread_ismainthread() == 1)
             ProcessOscMessageOrBundleInQueue();
         else
@@ -136,22 +139,15 @@ void GuiObject<C>::ProcessMessage(zsp::OscMessage const& message)
 }
 
 template <typename C>
+void GuiObject<C>::ProcessMessage(zsp::OscMessage const& message)
+{
+    queueForMainThread(message);
+}
+
+template <typename C>
 void GuiObject<C>::ProcessBundle(zsp::OscBundle const& bundle)
 {
-    try
-    {
-        if (windowManager == nullptr)
-            return;
-        windowManager->AddToQueue(bundle);
-        if (systhread_ismainthread() == 1)
-            ProcessOscMessageOrBundleInQueue();
-        else
-            qelem_set(queueElement);
-    }
-    catch (...)
-    {
-        PostThrownException(GetObject());
-    }
+    queueForMainThread(bundle);
 }
 
 template <typename C>
