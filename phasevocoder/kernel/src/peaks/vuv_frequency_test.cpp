@@ -25,19 +25,19 @@ std::vector<double> vufHarmonicToneWithNoise() {
     std::normal_distribution<double> normal(0.0, 0.15);
     std::vector<double> noise(kVufL);
     for (double& v : noise) v = normal(gen);
-    std::vector<std::complex<double>> spec(kVufL);
+    std::vector<std::complex<double>> spectrum(kVufL);
     for (int k = 0; k < kVufL; ++k)
         for (int m = 0; m < kVufL; ++m)
-            spec[static_cast<std::size_t>(k)] +=
+            spectrum[static_cast<std::size_t>(k)] +=
                 noise[static_cast<std::size_t>(m)] * std::polar(1.0, -2 * std::numbers::pi * k * m / kVufL);
     const int cut = static_cast<int>(4000.0 * kVufL / kVufRate) + 1;
     for (int k = 0; k < kVufL; ++k)
-        if (std::min(k, kVufL - k) < cut) spec[static_cast<std::size_t>(k)] = 0;
+        if (std::min(k, kVufL - k) < cut) spectrum[static_cast<std::size_t>(k)] = 0;
     std::vector<double> x(kVufL);
     for (int m = 0; m < kVufL; ++m) {
         std::complex<double> s;
         for (int k = 0; k < kVufL; ++k)
-            s += spec[static_cast<std::size_t>(k)] * std::polar(1.0, 2 * std::numbers::pi * k * m / kVufL);
+            s += spectrum[static_cast<std::size_t>(k)] * std::polar(1.0, 2 * std::numbers::pi * k * m / kVufL);
         x[static_cast<std::size_t>(m)] = s.real() / kVufL;
         for (int h = 1; h * 200.0 <= 4000.0; ++h)
             x[static_cast<std::size_t>(m)] += 0.1 * std::cos(2 * std::numbers::pi * h * 200.0 * m / kVufRate + 0.7 * h);
