@@ -6,7 +6,10 @@
 #include <maxsdk.h>
 
 #include "filters/ZorvoDspEqualizer.h"
+#include "geometry/ZorvoDspPoint3.h"
 #include "scene/VortaViewer.h"
+
+#include <vector>
 
 namespace legacy {
 
@@ -41,6 +44,8 @@ void zorvoverb_control_free(zorvoverb_control_t* x);
 void zorvoverb_control_assist(zorvoverb_control_t* x, void* box, long kind, long index, char* text);
 void zorvoverb_control_open(zorvoverb_control_t* x);
 void zorvoverb_control_wclose(zorvoverb_control_t* x);
+// Host-private: paints the editor, with the named tab selected, offscreen into a PNG file.
+void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol* page);
 
 // Attribute setters (any thread unless the attribute defers).
 t_max_err zorvoverb_control_attr_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
@@ -62,6 +67,18 @@ void zorvoverb_control_reset(zorvoverb_control_t* x);
 
 // Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
+
+// What the editor announced, stored in the record and sent out of the parameter outlet, then the
+// box is told (main thread). A reverberation parameter (0..19) leaves as "reverb", "early" or
+// "cluster" with its keyword and value (a long for the two toggles); a filter (0 direct, 1 room,
+// 2 early, 3 cluster) as its name and six floats; a source as "source", its index from 1, the
+// output format and the point; the loudspeakers as "speakers", the format and every point.
+void zorvoverb_control_output_reverb(zorvoverb_control_t* x, int parameter, float value);
+void zorvoverb_control_output_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p);
+void zorvoverb_control_output_source(zorvoverb_control_t* x, int source, const zorvodsp::Point3& p);
+void zorvoverb_control_output_speakers(zorvoverb_control_t* x, const std::vector<zorvodsp::Point3>& points);
+// The plane's display switches copied into the viewer's flags (nothing is sent).
+void zorvoverb_control_output_display(zorvoverb_control_t* x);
 
 // Reads one shelving setting from a filter message's atoms into the setting: "hlshelf"/"params"
 // and six numbers, six numbers, "gains" and four, "freqs" and two, or one named value ("g0".."gh"

@@ -9,6 +9,8 @@
 #include "math/ZorvoDspExceptions.h"
 #include "plane/ZorvoGuiPlaneComponent.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdio>
 
 namespace legacy {
@@ -78,6 +80,8 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
                                                    kControlPlaneSize);
         x->editor = plane;
         v->plane = plane;
+        x->windowmanager = new MaxMspJuceWindowManager(&v->ob, plane, false);
+        x->windowmanager->SetWindowTitle(x->windowtitle->s_name);
         v->repaintqelem = qelem_new(x, reinterpret_cast<method>(&controlRepaintTask));
     } catch (...) {
         object_error(&v->ob, "couldnt create object");
@@ -115,6 +119,39 @@ void zorvoverb_control_open(zorvoverb_control_t* x) {
 
 void zorvoverb_control_wclose(zorvoverb_control_t* x) {
     if (x->windowmanager != nullptr) x->windowmanager->Close_deferred();
+}
+
+void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol* page) {
+    auto* const editor = static_cast<juce::Component*>(x->editor);
+    if (editor == nullptr || file == nullptr || file->s_name[0] == '\0') return;
+    // A page names one of the editor's tabs, selected as a click would; none paints it as it is.
+    const juce::String name(page != nullptr ? page->s_name : "");
+    if (name.isNotEmpty()) {
+        juce::TabbedComponent* tabs = nullptr;
+        for (juce::Component* child : editor->getChildren())
+            if ((tabs = dynamic_cast<juce::TabbedComponent*>(child)) != nullptr) break;
+        const int index = tabs != nullptr ? tabs->getTabNames().indexOf(name) : -1;
+        if (index < 0) {
+            object_error(&x->viewer.ob, "snapshot: no page named %s", page->s_name);
+            return;
+        }
+        tabs->setCurrentTabIndex(index);
+    }
+    if (editor->getWidth() <= 0 || editor->getHeight() <= 0) {
+        object_error(&x->viewer.ob, "snapshot: the editor has no size");
+        return;
+    }
+    // Painted offscreen whether or not the window is open.
+    const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds(), false, 1.0f);
+    const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file->s_name));
+    target.deleteFile();
+    juce::FileOutputStream stream(target);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(image, stream)) {
+        object_error(&x->viewer.ob, "snapshot: cannot write %s", file->s_name);
+        return;
+    }
+    object_post(&x->viewer.ob, "snapshot written to %s", file->s_name);
 }
 
 }  // namespace legacy
