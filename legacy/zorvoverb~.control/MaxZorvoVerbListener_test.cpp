@@ -138,6 +138,19 @@ TEST_F(ControlListener, FiltersLeaveAsSixFloatsAndFillTheRecordAndTheWorkingCopy
     EXPECT_EQ(object->cluster[5], 5000.0f);
     EXPECT_EQ(object->workingfilters[3].lowFrequency, 100.0f);
     EXPECT_EQ(object->room[4], 250.0f);  // untouched
+
+    // While the creation dictionary is applied the outlet does not exist yet: stored, not sent.
+    void* const outlet = object->outlet;
+    object->outlet = nullptr;
+    editor.filters[1].highGain = 4.0f;
+    editor.infinite = true;
+    listener->ZorvoVerbFilterChanged(1);
+    listener->ZorvoVerbReverbChanged(18);
+    object->outlet = outlet;
+    EXPECT_EQ(object->room[3], 4.0f);
+    EXPECT_EQ(object->infinite, 1);
+    for (const std::string& line : take())
+        EXPECT_TRUE(line.rfind("outlet", 0) != 0 && line.find("error") == std::string::npos) << line;
 }
 
 TEST_F(ControlListener, SourcesAndLoudspeakersLeaveInTheOutputFormat) {

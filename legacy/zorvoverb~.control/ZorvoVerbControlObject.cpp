@@ -58,6 +58,7 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
     }
     v->box = gensym("#B")->s_thing;
     x->windowmanager = nullptr;
+    x->outlet = nullptr;
     x->editor = nullptr;
     x->listener = nullptr;
     v->plane = nullptr;

@@ -12,6 +12,10 @@ namespace legacy {
 
 namespace {
 
+// The outlet exists from the end of creation on; a change announced while the creation dictionary
+// is applied is only stored (the whole state leaves once the outlet exists).
+bool outletReady(const zorvoverb_control_t* x) { return x->outlet != nullptr; }
+
 struct OutletReverbRow {
     const char* selector;
     const char* keyword;
@@ -52,11 +56,13 @@ void zorvoverb_control_output_reverb(zorvoverb_control_t* x, int parameter, floa
         const OutletReverbRow& row = kOutletReverbRows[parameter];
         if (row.toggle != nullptr) {
             x->*row.toggle = value != 0.0f ? 1 : 0;
-            zorvomax_outlet_anything_va(x->outlet, gensym(row.selector), "sl", 2, gensym(row.keyword), x->*row.toggle);
+            if (outletReady(x))
+                zorvomax_outlet_anything_va(x->outlet, gensym(row.selector), "sl", 2, gensym(row.keyword), x->*row.toggle);
         } else {
             x->*row.value = value;
-            zorvomax_outlet_anything_va(x->outlet, gensym(row.selector), "sf", 2, gensym(row.keyword),
-                                        static_cast<double>(x->*row.value));
+            if (outletReady(x))
+                zorvomax_outlet_anything_va(x->outlet, gensym(row.selector), "sf", 2, gensym(row.keyword),
+                                            static_cast<double>(x->*row.value));
         }
     }
     vorta_viewer_notify(&x->viewer);
@@ -69,7 +75,7 @@ void zorvoverb_control_output_filter(zorvoverb_control_t* x, int filter, const z
         float* const stored = filter == 0 ? x->direct : filter == 1 ? x->room : filter == 2 ? x->early : x->cluster;
         const float values[6] = {p.gain, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency};
         std::memcpy(stored, values, sizeof values);
-        zorvomax_outlet_floats(x->outlet, gensym(names[filter]), 6, stored);
+        if (outletReady(x)) zorvomax_outlet_floats(x->outlet, gensym(names[filter]), 6, stored);
     }
     vorta_viewer_notify(&x->viewer);
 }
@@ -88,7 +94,7 @@ void zorvoverb_control_output_source(zorvoverb_control_t* x, int source, const z
     atom_setlong(&atoms[0], source + 1);
     atom_setsym(&atoms[1], format);
     vorta_point_to_atoms(p, code, count, &atoms[2]);
-    outlet_anything(x->outlet, gensym("source"), static_cast<short>(2 + count), atoms);
+    if (outletReady(x)) outlet_anything(x->outlet, gensym("source"), static_cast<short>(2 + count), atoms);
     vorta_viewer_notify(v);
 }
 
@@ -100,7 +106,7 @@ void zorvoverb_control_output_speakers(zorvoverb_control_t* x, const std::vector
         const zorvodsp::Point3& p = points[static_cast<size_t>(i)];
         v->speakerspositions[3 * i] = p.x, v->speakerspositions[3 * i + 1] = p.y, v->speakerspositions[3 * i + 2] = p.z;
     }
-    vorta_viewer_outlet_positions(v->speakerspositions, n, x->outlet, v->formatcode);
+    if (outletReady(x)) vorta_viewer_outlet_positions(v->speakerspositions, n, x->outlet, v->formatcode);
     vorta_viewer_notify(v);
 }
 
