@@ -17,6 +17,7 @@ void ImpulseResponseView(benchmark::State& state) {
     juce::ScopedJuceInitialiser_GUI runtime;
     legacy::zorvogui::ImpulseResponseComponent view(static_cast<unsigned>(state.range(0)));
     view.setSize(904, 144);
+    view.setVisible(true);  // a hidden sketch paints nothing
     juce::Image image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
     for (auto _ : state) {
         PaintRepaint(view, image);
