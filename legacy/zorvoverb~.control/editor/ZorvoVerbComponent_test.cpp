@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,18 @@ TEST_F(Editor, EditsInTheTabsAndTheCloseShortcut) {
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_FALSE(editor.keyPressed(juce::KeyPress('w', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"close"});
+}
+
+TEST(EditorLifetime, QueuedReportsDieWithTheEditor) {
+    juce::ScopedJuceInitialiser_GUI gui;
+    EditorRecorder recorder;
+    auto editor = std::make_unique<ZorvoVerbComponent>(1, 1, 2);
+    editor->addListener(&recorder);
+    editor->SetTr0(3.0f);
+    editor->SetRoomSize(800.0f);
+    editor.reset();  // reports still queued
+    EditorRunLoop();
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(Editor, SnapshotsOfTheThreeTabs) {
