@@ -6,7 +6,7 @@
 // The editor type is a parameter so that the bridge does not depend on how the editor is built.
 
 #include "ZorvoVerbControl.h"
-#include "editor/ZorvoVerbComponentListener.h"
+#include "editor/ZorvoVerbComponent.h"
 #include "geometry/ZorvoDspPoint3.h"
 #include "math/ZorvoDspExceptions.h"
 

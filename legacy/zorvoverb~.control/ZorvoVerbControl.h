@@ -13,13 +13,18 @@
 
 namespace legacy {
 
+namespace zorvogui {
+class ZorvoVerbComponent;
+class ZorvoVerbComponentListener;
+}  // namespace zorvogui
+
 struct zorvoverb_control_t {
     vorta_viewer_t viewer;
     MaxMspJuceWindowManager* windowmanager;  // owned; shows the editor
     void* outlet;                            // the parameter outlet (outlet 0)
     long numinternals;                       // feedback-delay channels; fixed once created
-    void* editor;  // owned view: for now the scene view (a zorvogui::PlaneComponent)
-    void* listener;                          // owned editor listener
+    zorvogui::ZorvoVerbComponent* editor;          // owned; shown in the window
+    zorvogui::ZorvoVerbComponentListener* listener;  // owned; registered with the editor
     zorvodsp::HLShelfParameters workingfilters[4];  // direct, room, early, cluster
     float gain, tr0, trl, trm, trh, fl, fh;
     float early_start, early_end, early_distr, early_shape, early_width;
@@ -67,6 +72,11 @@ void zorvoverb_control_reset(zorvoverb_control_t* x);
 
 // Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
+
+// JUCE's events on Linux run only when the host's idle time gives its event loop a turn (as a
+// plug-in host does); the sliders report there. A change handed to the editor asks for that turn,
+// queued behind the main thread's other work (any thread).
+void zorvoverb_control_editor_turn(zorvoverb_control_t* x);
 
 // What the editor announced, stored in the record and sent out of the parameter outlet, then the
 // box is told (main thread). A reverberation parameter (0..19) leaves as "reverb", "early" or

@@ -1,24 +1,24 @@
-// The control object's life: creation from the box's dictionary, the scene view, the outlets,
-// assistance and the window routines.
+// The control object's life: creation from the box's dictionary, the editor with its bridge and
+// window, the outlets, assistance and the window routines.
 #include "ZorvoVerbControl.h"
 
 #include "MaxMspJuceWindowManager.h"
+#include "MaxZorvoVerbListener.h"
 #include "VortaViewerObject.h"
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxAttributes.h"
 #include "math/ZorvoDspExceptions.h"
-#include "plane/ZorvoGuiPlaneComponent.h"
+#include "editor/ZorvoVerbComponent.h"
+#include "plane/ZorvoGuiPlaneBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <new>
 
 namespace legacy {
 
 namespace {
-
-// Side of the scene view, pixels.
-constexpr int kControlPlaneSize = 400;
 
 void controlTeardown(zorvoverb_control_t* x) {
     vorta_viewer_t* v = &x->viewer;
@@ -27,16 +27,21 @@ void controlTeardown(zorvoverb_control_t* x) {
         delete x->windowmanager;
         x->windowmanager = nullptr;
     }
+    if (x->editor != nullptr) {
+        x->editor->removeListener(x->listener);
+        delete x->listener;
+        x->listener = nullptr;
+        delete x->editor;
+        x->editor = nullptr;
+    }
+    v->plane = nullptr;
     if (v->repaintqelem != nullptr) qelem_free(v->repaintqelem);
     v->repaintqelem = nullptr;
-    delete static_cast<zorvogui::PlaneComponent*>(x->editor);
-    x->editor = nullptr;
-    v->plane = nullptr;
     vorta_viewer_free_buffers(v);
 }
 
 void controlRepaintTask(zorvoverb_control_t* x) {
-    if (x->editor != nullptr) static_cast<zorvogui::PlaneComponent*>(x->editor)->repaint();
+    if (x->viewer.plane != nullptr) x->viewer.plane->repaint();
 }
 
 }  // namespace
@@ -77,11 +82,13 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
         return nullptr;
     }
     try {
-        auto* plane = new zorvogui::PlaneComponent(static_cast<int>(v->numsources), static_cast<int>(v->numspeakers),
-                                                   kControlPlaneSize);
-        x->editor = plane;
-        v->plane = plane;
-        x->windowmanager = new MaxMspJuceWindowManager(&v->ob, plane, false);
+        x->editor = new zorvogui::ZorvoVerbComponent(static_cast<int>(v->numsources), static_cast<int>(v->numspeakers),
+                                                     static_cast<int>(x->numinternals));
+        v->plane = x->editor->GetPlane();
+        if (v->plane == nullptr) throw std::bad_alloc();  // no scene view: the object cannot work
+        x->listener = new MaxZorvoVerbListener<zorvogui::ZorvoVerbComponent>(x, *x->editor);
+        x->editor->addListener(x->listener);
+        x->windowmanager = new MaxMspJuceWindowManager(&v->ob, x->editor, false);
         x->windowmanager->SetWindowTitle(x->windowtitle->s_name);
         v->repaintqelem = qelem_new(x, reinterpret_cast<method>(&controlRepaintTask));
     } catch (...) {
@@ -100,6 +107,8 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
     zorvomax_dumpout_new(x);
     x->outlet = outlet_new(x, nullptr);
     vorta_viewer_defer_init(v);
+    x->editor->NotifyAll();  // the whole state leaves the parameter outlet and fills the record
+    zorvoverb_control_editor_turn(x);  // the editor's own queued reports (its defaults)
     return x;
 }
 
