@@ -93,6 +93,28 @@ TEST_F(ControlOutlet, ChangesLeaveOnceTheMainThreadRuns) {
     }
 }
 
+TEST_F(ControlOutlet, RoomSizeAndTheCountsAtCreation) {
+    // A room size sets the eight derived values, announced in the time structure's order.
+    Result idle = control({":pump", ":pump"});
+    Result room = control({":pump", "roomsize 100.", ":pump"});
+    ASSERT_EQ(room.status, 0) << room.err;
+    const std::vector<std::string> before = outletHeads(idle.out);
+    std::vector<std::string> heads = outletHeads(room.out);
+    ASSERT_GE(heads.size(), before.size());
+    heads.erase(heads.begin(), heads.begin() + static_cast<long>(before.size()));
+    EXPECT_EQ(heads, (std::vector<std::string>{"early start", "early end", "early distr", "cluster start", "cluster end",
+                                               "cluster distr", "reverb start", "reverb modaldensity"}))
+        << room.out;
+
+    // 100 sources are 64: the whole state holds 64 "source" messages before the filters.
+    Result many = control({}, {"@numsources", "100"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    const std::vector<std::string> state = outletHeads(many.out);
+    ASSERT_GE(state.size(), 65u) << many.out;
+    EXPECT_EQ(state[63], "source 64");
+    EXPECT_EQ(state[64], "direct 0.");
+}
+
 TEST_F(ControlOutlet, SettingTheCurrentValueSendsNothingAndResetReturnsTheDefaults) {
     Result idle = control({":pump", ":pump"});
     Result same = control({":pump", "tr0 2", "reverb air 1", "direct 0 0 0 0 250 4000", ":pump"});
