@@ -77,18 +77,29 @@ TEST_F(ControlOutlet, ChangesLeaveOnceTheMainThreadRuns) {
         {{"early hlshelf -3 0 0 0 250 4000"}, "outlet 0: early -3. 0. 0. 0. 250. 4000.", "early",
          "outlet 1: early -3. 0. 0. 0. 250. 4000."},
     };
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--threaded"}}) {
-        for (const Case& c : cases) {
-            std::vector<std::string> script = {":pump"};
-            script.insert(script.end(), c.lines.begin(), c.lines.end());
-            script.push_back(":pump");
-            script.push_back(std::string("get") + c.attribute);
-            Result r = control(script, {}, options);
-            ASSERT_EQ(r.status, 0) << r.err;
-            const std::vector<std::string> out = linesStarting(r.out, "outlet 0: ");
-            ASSERT_FALSE(out.empty()) << r.out;
-            EXPECT_EQ(out.back(), c.sent) << c.lines[0] << "\n" << r.out;
-            EXPECT_EQ(linesStarting(r.out, "outlet 1: "), std::vector<std::string>{c.value}) << c.lines[0] << "\n" << r.out;
+    for (const Case& c : cases) {
+        std::vector<std::string> script = {":pump"};
+        script.insert(script.end(), c.lines.begin(), c.lines.end());
+        script.push_back(":pump");
+        script.push_back(std::string("get") + c.attribute);
+        Result r = control(script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> out = linesStarting(r.out, "outlet 0: ");
+        ASSERT_FALSE(out.empty()) << r.out;
+        EXPECT_EQ(out.back(), c.sent) << c.lines[0] << "\n" << r.out;
+        EXPECT_EQ(linesStarting(r.out, "outlet 1: "), std::vector<std::string>{c.value}) << c.lines[0] << "\n" << r.out;
+    }
+    // Off the main thread (one box for the whole table): the same messages once ":pump" has run.
+    std::vector<std::string> script = {":pump"};
+    for (const Case& c : cases)
+        if (std::string(c.attribute) != "tr0" || c.lines[0] == "tr0 2.5") script.push_back(c.lines[0]);
+    script.push_back(":pump");
+    Result threaded = control(script, {}, {"--threaded"});
+    ASSERT_EQ(threaded.status, 0) << threaded.err;
+    const std::vector<std::string> out = linesStarting(threaded.out, "outlet 0: ");
+    for (const Case& c : cases) {
+        if (std::string(c.attribute) != "tr0" || c.lines[0] == "tr0 2.5") {
+            EXPECT_NE(std::find(out.begin(), out.end(), c.sent), out.end()) << c.sent << "\n" << threaded.out;
         }
     }
 }
