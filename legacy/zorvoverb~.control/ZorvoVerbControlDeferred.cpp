@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace legacy {
@@ -23,34 +24,34 @@ struct DeferredParameter {
     method handler;
 };
 
-using Editor = zorvogui::ZorvoVerbComponent;
+using DeferredEditor = zorvogui::ZorvoVerbComponent;
 
 struct DeferredSetter {
     const char* name;
-    void (Editor::*set)(float);
+    void (DeferredEditor::*set)(float);
 };
 
 // The editor clamps the value and announces what it accepted.
 const DeferredSetter kDeferredSetters[] = {
-    {"gain", &Editor::SetGain},
-    {"tr0", &Editor::SetTr0},
-    {"trl", &Editor::SetTrl},
-    {"trm", &Editor::SetTrm},
-    {"trh", &Editor::SetTrh},
-    {"fl", &Editor::SetFl},
-    {"fh", &Editor::SetFh},
-    {"early_start", &Editor::SetEarlyMin},
-    {"early_end", &Editor::SetEarlyMax},
-    {"early_distr", &Editor::SetEarlyDistr},
-    {"early_shape", &Editor::SetEarlyShape},
-    {"early_width", &Editor::SetEarlyWidth},
-    {"cluster_start", &Editor::SetClusterMin},
-    {"cluster_end", &Editor::SetClusterMax},
-    {"cluster_distr", &Editor::SetClusterDistr},
-    {"reverb_start", &Editor::SetReverbStart},
-    {"modaldensity", &Editor::SetModalDensity},
-    {"roomairrolloff", &Editor::SetAirFrequency},
-    {"roomsize", &Editor::SetRoomSize},
+    {"gain", &DeferredEditor::SetGain},
+    {"tr0", &DeferredEditor::SetTr0},
+    {"trl", &DeferredEditor::SetTrl},
+    {"trm", &DeferredEditor::SetTrm},
+    {"trh", &DeferredEditor::SetTrh},
+    {"fl", &DeferredEditor::SetFl},
+    {"fh", &DeferredEditor::SetFh},
+    {"early_start", &DeferredEditor::SetEarlyMin},
+    {"early_end", &DeferredEditor::SetEarlyMax},
+    {"early_distr", &DeferredEditor::SetEarlyDistr},
+    {"early_shape", &DeferredEditor::SetEarlyShape},
+    {"early_width", &DeferredEditor::SetEarlyWidth},
+    {"cluster_start", &DeferredEditor::SetClusterMin},
+    {"cluster_end", &DeferredEditor::SetClusterMax},
+    {"cluster_distr", &DeferredEditor::SetClusterDistr},
+    {"reverb_start", &DeferredEditor::SetReverbStart},
+    {"modaldensity", &DeferredEditor::SetModalDensity},
+    {"roomairrolloff", &DeferredEditor::SetAirFrequency},
+    {"roomsize", &DeferredEditor::SetRoomSize},
 };
 
 void deferredApplyValue(zorvoverb_control_t* x, const char* name, float value) {
@@ -86,7 +87,9 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
     if (p == nullptr) return;
     switch (p->kind) {
     case DeferredKind::Value:
-        if (argc != 1) {
+        // A value that is not a number (a float from another object) is refused like a wrong count:
+        // no clamp can place it.
+        if (argc != 1 || std::isnan(zorvomax_atom_getnumber(&argv[0], 0.0f))) {
             zorvomax_error_with_atoms(x, argc, argv, p->error);
             return;
         }

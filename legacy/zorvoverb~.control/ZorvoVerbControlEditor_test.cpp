@@ -12,6 +12,7 @@
 #include <maxsdk_host.h>
 
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,6 +116,28 @@ TEST_F(ControlEditor, TheAirSwitchAndTheFiltersEditedInTheEditor) {
     object->editor->SetDirectFilter(direct, true);
     EXPECT_EQ(take("outlet 0: "), std::vector<std::string>{"outlet 0: direct 0. -6. 0. 0. 250. 4000."});
     EXPECT_EQ(object->direct[1], -6.0f);
+}
+
+TEST_F(ControlEditor, NonFiniteValuesNeverReachTheOutlet) {
+    // Floats that are not numbers can come from other objects (maxhost reads "nan" as a symbol).
+    create("@numsources 1 @numspeakers 1");
+    for (const char* selector : {"tr0", "gain", "roomsize"}) {
+        t_atom value;
+        atom_setfloat(&value, std::numeric_limits<float>::quiet_NaN());
+        maxsdk::host::sendMessage(&object->viewer.ob, 0, gensym(selector), 1, &value);
+        maxsdk::host::serviceMainThread();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    EXPECT_TRUE(take("outlet 0: ").empty());
+    EXPECT_EQ(object->tr0, 2.0f);
+    EXPECT_EQ(object->gain, 0.0f);
+    // Infinities meet the editor's clamps.
+    t_atom value;
+    atom_setfloat(&value, -std::numeric_limits<float>::infinity());
+    maxsdk::host::sendMessage(&object->viewer.ob, 0, gensym("tr0"), 1, &value);
+    maxsdk::host::serviceMainThread();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(take("outlet 0: "), std::vector<std::string>{"outlet 0: reverb tr0 0.10000000149011612"});
 }
 
 TEST_F(ControlEditor, TheCloseShortcutAsksForTheWindowToCloseAsWcloseDoes) {
