@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <maxsdk_host.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -128,7 +129,13 @@ TEST_F(ControlEditor, NonFiniteValuesNeverReachTheOutlet) {
         maxsdk::host::serviceMainThread();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
-    EXPECT_TRUE(take("outlet 0: ").empty());
+    const std::vector<std::string> refused = take();
+    for (const char* text : {"invalid message : tr0 ", "invalid message : gain ", "invalid message : room size "})
+        EXPECT_EQ(std::count_if(refused.begin(), refused.end(),
+                                [text](const std::string& line) { return line.find(text) != std::string::npos; }),
+                  1)
+            << text;
+    for (const std::string& line : refused) EXPECT_NE(line.rfind("outlet 0: ", 0), 0u) << line;
     EXPECT_EQ(object->tr0, 2.0f);
     EXPECT_EQ(object->gain, 0.0f);
     // Infinities meet the editor's clamps.
