@@ -97,6 +97,14 @@ TEST_F(ControlEditor, SceneEditsLeaveAsSourceMessagesInTheOutputFormat) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().rfind("outlet 0: source 3 aed ", 0), 0u) << out.back();
     EXPECT_EQ(plane().GetSource(2).x, object->viewer.sourcespositions[6]);
+
+    // A zoom by the wheel reaches the record's display settings; nothing leaves the outlet.
+    const float zoom = plane().GetZoom();
+    plane().mouseWheelMove(zorvogui::testing::MouseAt(plane(), 100, 100, juce::ModifierKeys()),
+                           zorvogui::testing::Wheel(0.5f));
+    EXPECT_NE(plane().GetZoom(), zoom);
+    EXPECT_EQ(object->viewer.zoom, plane().GetZoom());
+    EXPECT_TRUE(take("outlet 0: ").empty());
 }
 
 TEST_F(ControlEditor, TheAirSwitchAndTheFiltersEditedInTheEditor) {
