@@ -7,8 +7,8 @@
 #include "VortaViewerObject.h"
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxAttributes.h"
-#include "math/ZorvoDspExceptions.h"
 #include "editor/ZorvoVerbComponent.h"
+#include "math/ZorvoDspExceptions.h"
 #include "plane/ZorvoGuiPlaneBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
