@@ -652,7 +652,16 @@ std::int32_t Canal_Num_Mem::run(bool) {
     const int userCount = std::min(static_cast<int>(userDataCopy.size()), 5);
     h.mvUserData.resize(userCount);
     for (int i = 0; i < userCount; ++i) h.mvUserData[i] = userDataCopy[static_cast<std::size_t>(i)];
-    if (g->f0Function[t].numLists() > 0) h.mF0 = g->f0Function[t].getVal(g->f0Function[t].listIndex(mChannel), h.mInTime);
+    h.mvF0Contour.clear();
+    if (g->f0Function[t].numLists() > 0) {
+        const int list = g->f0Function[t].listIndex(mChannel);
+        h.mF0 = g->f0Function[t].getVal(list, h.mInTime);
+        // The f0 at eight equal steps across the window (the analysis demodulates along it).
+        if (frameLength > 1)
+            for (int k = 0; k <= 8; ++k)
+                h.mvF0Contour.push_back(
+                    g->f0Function[t].getVal(list, h.mInTime + (k / 8.0 - 0.5) * frameLength / sampleRate));
+    }
 
     h.origTimes.resize(static_cast<int>(segPositions.size()));
     for (std::size_t i = 0; i < segPositions.size(); ++i)
