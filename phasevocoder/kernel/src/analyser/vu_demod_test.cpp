@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,7 +18,9 @@
 #include "globals/globals.h"
 #include "modules/later_modules.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "tmx/messages.h"
+#include "tmx/tmxmain.h"
 
 namespace {
 
@@ -253,5 +256,45 @@ TEST(VoicedUnvoicedDemodulation, Printout) {
             const std::size_t colon = out.find(": ", at);
             PV_CHECK(out.substr(colon + 2, out.find('\n', colon) - colon - 2) == text);
         }
+    });
+}
+
+TEST(VoicedUnvoicedDemodulation, KernelTakesTheF0ContourFromTheInput) {
+    // "-F0" names a break-point file of the glide; with "-rnd_force" the analysis estimates the
+    // cut-off and "-vu_dem 1" re-analyses every window along the f0 the input channel hands it.
+    PV_IN_FRESH_PROCESS({
+        tmx_internal::l_quiet = 1;
+        const std::string bpf = ::testing::TempDir() + "vu_demod_glide.bpf";
+        {
+            std::FILE* f = std::fopen(bpf.c_str(), "w");
+            PV_CHECK(f != nullptr);
+            std::fprintf(f, "0 200\n0.1 440\n");
+            std::fclose(f);
+        }
+        const std::vector<float> input = vuDemodTone(4800, vuDemodGlide, nullptr);
+        for (const char* demod : {"0", "1"}) {
+            std::vector<std::string> words = {"tmx", "-Imem", "64", "-M1024", "-N2048", "-R48000", "-Afft", "-Z", "-rnd_force",
+                                              "-vu_dem", demod, "-F0", bpf, "--"};
+            std::vector<const char*> argv;
+            for (const std::string& w : words) argv.push_back(w.c_str());
+            Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+            PV_CHECK(g != nullptr);
+            const std::vector<float> output = pvtest::driveKernel(g, input, 1);
+            PV_CHECK_EQ(g->parts[0].status, -1);
+            PV_CHECK(std::fabs(static_cast<double>(output.size()) - 4800) < 2048);
+            for (float v : output) PV_CHECK(std::isfinite(v));
+            Fft* a = g->ffts1.empty() ? nullptr : g->ffts1[0];
+            PV_CHECK(a != nullptr);
+            if (demod[0] == '1') {
+                // The last window re-analysed carried the input's f0 (the glide ends at 440 Hz).
+                PV_CHECK(a->vuDemodState != nullptr);
+                const double f0 = a->vuDemodState->frame->fhead.mF0;
+                PV_CHECK(f0 > 400 && f0 <= 440);
+            } else {
+                PV_CHECK(a->vuDemodState == nullptr);
+            }
+            tmx_2_99_122::shutdownInstance(g);
+        }
+        std::remove(bpf.c_str());
     });
 }

@@ -429,6 +429,17 @@ Canal_Num_Mem::Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channe
             vuf.addChannelToMap(channel);
             if (vuf.numLists() == 1 && vuf.values(0).size() == 1 && vuf.values(0).front() < 0) g->negativeVuf = true;
         }
+        // The f0 function ("-F0" / "-f0"): a value or a break-point file in Hz, read by channel 0.
+        if (!p->f0File.empty()) {
+            f0FileName = p->f0File;
+            MBPF& f0 = g->f0Function[t];
+            if (channel == 0) {
+                f0.initFromFileOrConst(f0FileName.c_str());
+                if (f0.numLists() == 0 || f0.times(0).empty())
+                    MessageDie(LookupMessage("icanal:f0filereaderror"), f0FileName.c_str(), -1);
+            }
+            f0.addChannelToMap(channel);
+        }
         startTime = 0;
         startSample = 0;
         if (channel == 0 && t == 0) g->inputStartEnd = &mStartEnd;
