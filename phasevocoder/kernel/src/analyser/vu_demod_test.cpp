@@ -183,14 +183,13 @@ TEST(VoicedUnvoicedDemodulation, GlidingToneGetsAHigherCutOff) {
     // Measured: mean 3874 Hz without (about 2 kHz once the f0 passes 300 Hz), 6225 Hz with.
     EXPECT_GT(vuDemodMean(b), vuDemodMean(a) + 1500.0);
     for (std::size_t i = 0; i < b.size(); ++i) EXPECT_GT(b[i], 5500.0) << i;
-    // A contour that starts unvoiced (f0 0 for the first 20 ms) is not resampled where it holds the
-    // 0: every cut-off stays finite and within the band.
-    VuDemodRig unvoiced(W, N, 1);
-    for (double v : unvoiced.run(x, hop, frames, [](double t) { return t < 0.02 ? 0.0 : vuDemodGlide(t); })) {
-        EXPECT_TRUE(std::isfinite(v));
-        EXPECT_GE(v, 0.0);
-        EXPECT_LE(v, kVuDemodRate / 2);
-    }
+    // A contour that starts unvoiced (0 at the window's start, 300 Hz at its centre) is not
+    // resampled: no ratio of the mean f0 to 0. The gliding one is re-analysed with its centre's f0.
+    VuDemodRig unvoiced(W, N, 1), voiced(W, N, 1);
+    unvoiced.run(x, hop, 1, [](double t) { return t < 0.002 ? 0.0 : 300.0 + 1000.0 * t; });
+    voiced.run(x, hop, 1, [](double t) { return 290.0 + 1000.0 * t; });
+    EXPECT_EQ(unvoiced.fft->vuDemodState->frame->fhead.mF0, -1.0);
+    EXPECT_NEAR(voiced.fft->vuDemodState->frame->fhead.mF0, 290.0 + 1000.0 * 512 / kVuDemodRate, 1e-9);
     // Without an f0 contour nothing is demodulated: the cut-offs are those of the plain analysis.
     VuDemodRig blind(W, N, 1), blindPlain(W, N, 0);
     EXPECT_EQ(blind.run(x, hop, frames, nullptr), blindPlain.run(x, hop, frames, nullptr));
