@@ -167,6 +167,15 @@ TEST_F(TimeTab, SliderReportsArriveThroughTheMessageLoop) {
     EXPECT_EQ(recorder.indexes.back(), P::kGain);
     EXPECT_GT(gain.getValue(), 15.0);
     EXPECT_EQ(text(P::kGain), ZorvoVerbTimeStructureTabComponent::FormatValue(static_cast<float>(gain.getValue()), 2) + " dB");
+    // A drag of the early minimum past the early maximum is brought back by the report.
+    recorder.indexes.clear();
+    testing::Drag(*tab.GetSlider(P::kEarlyMin), 20.0f, 5.0f, 118.0f, 5.0f, 4);
+    TimeTabRunLoop();
+    ASSERT_FALSE(recorder.indexes.empty());  // a report per drag step
+    EXPECT_EQ(std::count(recorder.indexes.begin(), recorder.indexes.end(), P::kEarlyMin),
+              static_cast<long>(recorder.indexes.size()));
+    EXPECT_FLOAT_EQ(value(P::kEarlyMin), value(P::kEarlyMax));
+    EXPECT_EQ(text(P::kEarlyMin), text(P::kEarlyMax));
 }
 
 TEST_F(TimeTab, TogglesResetAndDoubleClicks) {
