@@ -22,8 +22,19 @@ const char* const teskMethodNames[teskSlotCount] = {
 
 std::atomic<method> teskSlots[teskSlotCount];
 std::atomic<bool> teskBound{false};
+const char* teskClassName = "Tesk"; // another name only in tests
 
 } // namespace
+
+namespace pvmax {
+
+void teskBindingResetForTesting(const char* containerClass) {
+  for (auto& slot : teskSlots) slot.store(nullptr);
+  teskBound.store(false);
+  teskClassName = containerClass;
+}
+
+} // namespace pvmax
 
 extern "C" {
 
@@ -36,7 +47,7 @@ int teskExt_init(void) {
   if (class_findbyname(CLASS_BOX, boxName) != nullptr) {
     if (void* probe = object_new_typed(CLASS_BOX, boxName, 0, nullptr)) object_free(probe);
   }
-  t_class* c = class_findbyname(CLASS_NOBOX, gensym("Tesk"));
+  t_class* c = class_findbyname(CLASS_NOBOX, gensym(teskClassName));
   if (c == nullptr) return kTeskNotInstalled;
   // A host may answer an unknown name with the class's catch-all: that is no method either.
   method anything = class_method(c, gensym("anything"));

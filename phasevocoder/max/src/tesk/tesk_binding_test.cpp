@@ -1,4 +1,5 @@
 // The container binding: without the container class, with a class lacking a method, and bound.
+#include "tesk/tesk_binding_testing.h"
 #include "tesk/tesk_testsupport.h"
 
 #include "maxsdk_host.h"
@@ -40,6 +41,8 @@ std::vector<TeskForwarder> teskCallEveryForwarder() {
 TEST(TeskBinding, AnswersDefaultsUntilEveryMethodOfTheContainerIsBound) {
   maxsdk::host::configure({});
   // No container installed: -1024, and every forwarder answers its default without a call.
+  pvmax::teskBindingResetForTesting("pvmax.TeskAbsent");
+  pvmaxtest::takeTeskCalls();
   ASSERT_EQ(teskExt_init(), kTeskNotInstalled);
   ASSERT_EQ(teskExt_init(), kTeskNotInstalled);
   for (const TeskForwarder& f : teskCallEveryForwarder()) {
@@ -56,14 +59,15 @@ TEST(TeskBinding, AnswersDefaultsUntilEveryMethodOfTheContainerIsBound) {
   EXPECT_TRUE(pvmaxtest::takeTeskCalls().empty());
 
   // A container whose class answers "xCropTrack" with its catch-all: -1, the other methods work.
-  pvmaxtest::registerTeskClass("xCropTrack");
+  pvmaxtest::registerTeskClassLacking("pvmax.TeskPartial", "xCropTrack");
+  pvmax::teskBindingResetForTesting("pvmax.TeskPartial");
   EXPECT_EQ(teskExt_init(), -1);
   EXPECT_EQ(tesk_cropTrack(nullptr, 1, 2, 0.25, 0.5), -1);
   EXPECT_EQ(tesk_getNumBuffers(nullptr), 7) << "fetched methods keep working";
   pvmaxtest::takeTeskCalls();
 
   // Complete: bound once, every forwarder reaches its own method with its arguments.
-  pvmaxtest::restoreTeskMethod("xCropTrack");
+  pvmaxtest::restoreTeskMethod("pvmax.TeskPartial", "xCropTrack");
   EXPECT_EQ(teskExt_init(), 0);
   EXPECT_EQ(teskExt_init(), 0);
   EXPECT_EQ(tesk_cropTrack(nullptr, 1, 2, 0.25, 0.5), 1200);
@@ -74,6 +78,7 @@ TEST(TeskBinding, AnswersDefaultsUntilEveryMethodOfTheContainerIsBound) {
     expected.push_back(f.method);
   }
   EXPECT_EQ(pvmaxtest::takeTeskCalls(), expected);
+  pvmax::teskBindingResetForTesting("Tesk"); // as the other tests expect it
 }
 
 TEST(TeskBinding, BindsContainersByNameAndHandsOutRetainedTracks) {

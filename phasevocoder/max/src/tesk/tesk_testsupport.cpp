@@ -22,7 +22,7 @@ struct TeskTestContainer {
 std::mutex teskTestMutex;
 std::vector<std::string> teskTestCalls;
 std::vector<TeskTestContainer*> teskTestContainers;
-t_class* teskTestClass = nullptr;
+std::vector<t_class*> teskTestClasses;
 
 void teskRecord(const char* name) {
   std::lock_guard lock(teskTestMutex);
@@ -123,26 +123,39 @@ method teskOwnMethod(const char* name) {
   return nullptr;
 }
 
-void* teskXNew() { return object_alloc(teskTestClass); }
+void* teskXNew() { return nullptr; } // the container's instances are made by the tests
+
+t_class* teskTestClassNamed(const char* className) {
+  for (t_class* c : teskTestClasses) {
+    if (c->c_sym == gensym(className)) return c;
+  }
+  return nullptr;
+}
 
 } // namespace
 
-void registerTeskClass(const char* missing) {
-  if (teskTestClass != nullptr) return;
-  teskTestClass = class_new("Tesk", (method)teskXNew, nullptr, sizeof(t_object), nullptr, 0);
-  class_addmethod(teskTestClass, (method)teskXAnything, "anything", A_GIMME, 0);
+void registerTeskClassLacking(const char* className, const char* missing) {
+  if (t_class* existing = teskTestClassNamed(className)) {
+    if (missing != nullptr) class_addmethod(existing, (method)teskXAnything, missing, A_CANT, 0);
+    return;
+  }
+  t_class* c = class_new(className, (method)teskXNew, nullptr, sizeof(t_object), nullptr, 0);
+  class_addmethod(c, (method)teskXAnything, "anything", A_GIMME, 0);
 #define TESK_METHOD(R, fwd, name, dflt, params, args)                                            \
-  class_addmethod(teskTestClass,                                                                 \
+  class_addmethod(c,                                                                             \
                   missing && std::strcmp(missing, name) == 0 ? (method)teskXAnything             \
                                                              : teskOwnMethod(name),              \
                   name, A_CANT, 0);
 #include "tesk/tesk_methods.def"
 #undef TESK_METHOD
-  class_register(CLASS_NOBOX, teskTestClass);
+  class_register(CLASS_NOBOX, c);
+  teskTestClasses.push_back(c);
 }
 
-void restoreTeskMethod(const char* name) {
-  class_addmethod(teskTestClass, teskOwnMethod(name), name, A_CANT, 0);
+void registerTeskClass() { registerTeskClassLacking("Tesk", nullptr); }
+
+void restoreTeskMethod(const char* className, const char* name) {
+  class_addmethod(teskTestClassNamed(className), teskOwnMethod(name), name, A_CANT, 0);
 }
 
 std::vector<std::string> takeTeskCalls() {

@@ -11,11 +11,13 @@
 
 namespace pvmaxtest {
 
-// Registers the class once per process (nothing when it exists). `missing` names a method that
-// is answered by the class's catch-all "anything" method instead of its own.
-void registerTeskClass(const char* missing = nullptr);
-// Gives the method `name` its own function again after registerTeskClass(name).
-void restoreTeskMethod(const char* name);
+// Registers the class "Tesk" once per process (nothing when it exists).
+void registerTeskClass();
+// Registers a class of the container's methods under another name, with `missing` answered by
+// the class's catch-all "anything" method instead of its own (again, when the class exists).
+void registerTeskClassLacking(const char* className, const char* missing);
+// Gives the method `name` of that class its own function again.
+void restoreTeskMethod(const char* className, const char* name);
 
 // Names of the recorded method calls since the last take, in order.
 std::vector<std::string> takeTeskCalls();
