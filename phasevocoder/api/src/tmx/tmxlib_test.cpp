@@ -291,8 +291,8 @@ TEST(KernelHandle, FailuresAndNullHandles) {
     EXPECT_EQ(processToEOF(nullptr, 0), 0);
     EXPECT_EQ(getOutput<float>(nullptr, x, 4, nullptr), 0);
     EXPECT_EQ(getCurrDelay(nullptr), 0);
-    EXPECT_EQ(getWindowSize(nullptr, 0), -1);
-    EXPECT_EQ(getRequiredFrames(nullptr, 0), 0);
+    EXPECT_EQ(getWindowSize(static_cast<P_handle*>(nullptr), 0), -1);
+    EXPECT_EQ(getRequiredFrames(static_cast<P_handle*>(nullptr), 0), 0);
     shutdown(nullptr);
 }
 
