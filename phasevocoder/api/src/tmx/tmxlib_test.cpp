@@ -332,3 +332,36 @@ TEST(KernelHandle, SteadyProcessingAllocatesNothing) {
         EXPECT_EQ(allocations, 0u) << "blocks of " << n;
     }
 }
+
+TEST(KernelHandle, AnalysisRecordsOfOneTypeAtATime) {
+    // An F0 network queues one record per estimate; a read for another record type stops at the
+    // first F0 record and leaves it queued.
+    HandleArgs a({"-Af0", "-Imem", "-nmt", "-numC", "1", "-M1024", "-N1024", "-R48000", "--"});
+    P_handle* h = nullptr;
+    int delay = -1;
+    ASSERT_FALSE(tmxinit(a.argc(), a.argv.data(), &h, 256, 10, &delay)) << handleLastError();
+    EXPECT_EQ(delay, 0);  // record output: no pre-roll
+    std::vector<float> tone(9600);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        for (int k = 1; k <= 6; ++k) tone[i] += static_cast<float>(0.1 / k * std::sin(2 * M_PI * 200.0 * k * i / 48000.0));
+    const int queued = process<float, float>(h, tone.data(), 9600, nullptr, 0);
+    ASSERT_GT(queued, 0);
+    EXPECT_EQ(getOBufLevel(h), queued);
+    VufInfo v[4];
+    int level = -1;
+    EXPECT_EQ(getOutput(h, v, 4, &level), 0);
+    EXPECT_EQ(level, queued);
+    float samples[8];
+    EXPECT_EQ(getOutput(h, samples, 8, nullptr), 0);  // no sample output
+    std::vector<F0Info> f(static_cast<std::size_t>(queued) + 5);
+    EXPECT_EQ(getOutput(h, f.data(), queued + 5, &level), queued);
+    EXPECT_EQ(level, 0);
+    // Away from the start the estimate is the tone's 200 Hz, on channel 0, in time order.
+    EXPECT_NEAR(f[static_cast<std::size_t>(queued) - 1].values[0], 200.0f, 2.0f);
+    for (int i = 1; i < queued; ++i) {
+        EXPECT_EQ(f[static_cast<std::size_t>(i)].channel, 0);
+        EXPECT_GE(f[static_cast<std::size_t>(i)].time, f[static_cast<std::size_t>(i) - 1].time);
+    }
+    EXPECT_GT(processToEOF(h, 0), 0);
+    shutdown(h);
+}
