@@ -11,6 +11,7 @@
 
 #include "globals/globals.h"
 #include "testsupport/alloc_counter.h"
+#include "tmx/fpmode.h"
 #include "tmx/tmxlib.h"
 
 namespace {
@@ -364,4 +365,22 @@ TEST(KernelHandle, AnalysisRecordsOfOneTypeAtATime) {
     }
     EXPECT_GT(processToEOF(h, 0), 0);
     shutdown(h);
+}
+
+TEST(KernelHandle, CallersFloatingPointModeComesBack) {
+    // The kernel runs with flush-to-zero; the caller's own mode is restored on return, also
+    // after a failure. Compared are the control bits (the low six are the sticky exception flags
+    // that any arithmetic sets).
+    auto control = [] { return tmx_internal::readMxcsr() & ~0x3Fu; };
+    const std::uint32_t before = control();
+    HandleKernel k(10);
+    ASSERT_NE(k.h, nullptr);
+    std::vector<float> in(640, 1e-39f);  // denormal input
+    EXPECT_GE((process<float, float>(k.h, in.data(), 640, nullptr, 0)), 0);
+    EXPECT_EQ(control(), before);
+    std::vector<short> frame(10);
+    EXPECT_EQ(processFrame(k.h, frame.data(), 10, 0.0), -1);
+    EXPECT_EQ(control(), before);
+    EXPECT_GE(processToEOF(k.h, 0), 0);
+    EXPECT_EQ(control(), before);
 }
