@@ -285,6 +285,15 @@ TEST(KernelHandle, FailuresAndNullHandles) {
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(delay, 0);
     EXPECT_NE(handleLastError(), "");
+    // A refused output buffer size: the started kernel is shut down (nothing leaks), failure
+    // with the buffer's text.
+    setErrorMessage("");
+    HandleArgs good({"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"});
+    h = reinterpret_cast<P_handle*>(&good);
+    EXPECT_TRUE(tmxinit(good.argc(), good.argv.data(), &h, 0, 10, &delay));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_NE(handleLastError().find("TMXIOBuffer::initBuffers"), std::string::npos);
+    EXPECT_TRUE(tmxinit(good.argc(), good.argv.data(), nullptr, 256, 10, &delay));
     // A null handle is refused or ignored everywhere.
     float x[4] = {};
     EXPECT_EQ((process<float, float>(nullptr, x, 4, nullptr, 0)), -1);
