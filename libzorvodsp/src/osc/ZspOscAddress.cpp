@@ -404,6 +404,23 @@ void OscAddressPattern::TrimFirstPattern()
     updateWildcardFlag();
 }
 
+bool OscAddressPattern::GetTextAfterFirstPatterns(unsigned long count, std::string_view& rest) const noexcept
+{
+    if (count == 0 || count >= m_parts.Size())
+        return false;
+    // TrimFirstPattern's steps, on views of the text.
+    std::string_view text = m_text->GetText().ToStringView();
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        long const end = EndOfFirstPart(text, m_parts[i].ToStringView());
+        if (end < 0)
+            return false;
+        text = text.substr(static_cast<std::size_t>(end));
+    }
+    rest = text;
+    return true;
+}
+
 void OscAddressPattern::Prepend(OscAddress const& address)
 {
     if (address.IsRoot())
