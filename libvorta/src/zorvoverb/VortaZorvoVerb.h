@@ -24,6 +24,7 @@
 #include "dsp/ZspRamp.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
+#include "osc/ZspOscMessage.h"
 #include "pan/VortaPan.h"
 #include "room/VortaCluster.h"
 #include "room/VortaDelgen.h"
@@ -123,6 +124,9 @@ public:
     double GetEarlyShape() const noexcept { return earlyShape; }
 
 protected:
+    // Runs the queued messages with the early pair's placements held back to the end of the
+    // run (see SetSourcePosition), then places the pair once.
+    void enterAudioCallback() override;
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     void clearState() override;
@@ -191,6 +195,29 @@ private:
     void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
+    // The early pair of a source at that position: rotated by plus and minus half the early width.
+    void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) const noexcept;
+
+    // While the audio thread runs the queue, a source move places the early pair only when the
+    // early panner's rendering depends on the last move alone (LastSourceMoveWins): the pair
+    // follows the source positioned last, so the placements of one run collapse into one, made
+    // before any message that is not a source move ("/source/..." spelt out) and at the end of
+    // the run. A moved flag keeps the skipping of an unchanged position exact: the pair is
+    // recomputed when any held-back placement moved it, as the placements one by one would have.
+    struct HeldEarlyPair
+    {
+        bool holding = false; // the audio thread is running the queue
+        bool pending = false;
+        zsp::Point3 plus;
+        zsp::Point3 minus;
+        bool plusMoved = false;
+        bool minusMoved = false;
+    };
+    // "/source/N/..." without its first two words, where messages run.
+    zsp::OscMessage sourceRest{zsp::OscAddressPattern("/")};
+    void holdEarlyPair(zsp::Point3 const& position) noexcept;
+    void placeHeldEarlyPair() noexcept;
+    HeldEarlyPair heldEarlyPair;
     // What a preparing thread reads of the audio thread's state: written where messages run,
     // read anywhere without a lock (a sequence counter: odd while a write is under way).
     struct PublishedSetup

@@ -125,6 +125,14 @@ ZorvoVerbAddresses const& ZorvoVerbAddress()
 
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    // Only source moves may follow a held placement of the early pair (offerToPanners places
+    // it too, for the source messages the panners take).
+    if (heldEarlyPair.pending)
+    {
+        zsp::OscAddressPattern const& pattern = message.GetPattern();
+        if (!(pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "source"))
+            placeHeldEarlyPair();
+    }
     if (processCommonAndDspMessage(message, flag))
         return true;
     // A value that is not a number or is infinite has no meaning for any parameter here: the
@@ -437,7 +445,9 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().source) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     bool handled = false;
-    zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
+    // Trimmed into kept storage: moves of every source in one form share the rest's pattern.
+    message.AssignWithFirstPatternsTrimmed(sourceRest, 2);
+    zsp::OscMessage const& rest = sourceRest;
     // The index is read from the message (a wildcard selects each source it matches).
     zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
         zsp::Point3 position = sourcePositions[i];
