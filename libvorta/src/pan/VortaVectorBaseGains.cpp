@@ -41,12 +41,17 @@ void NormalizeEnergy(zsp::VectorSpan<double> gains) noexcept
 {
     if (gains.IsEmpty())
         return;
+    // Zeros (most of a row: a direction feeds two or three loudspeakers) change neither the sum,
+    // which they would add +0 to, nor their own value, unless the scale is not finite.
     double sum = 0.0;
     for (double g : gains)
-        sum += g * g;
+        if (g != 0.0)
+            sum += g * g;
     double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
+    bool const finite = std::isfinite(scale);
     for (double& g : gains)
-        g *= scale;
+        if (g != 0.0 || !finite)
+            g *= scale;
 }
 
 void NormalizeIntensity(zsp::VectorSpan<double> gains, unsigned long count) noexcept

@@ -125,14 +125,17 @@ ZorvoVerbAddresses const& ZorvoVerbAddress()
 
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    bool const sourceMessage = pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "source";
     // Only source moves may follow a held placement of the early pair (offerToPanners places
     // it too, for the source messages the panners take).
-    if (heldEarlyPair.pending)
-    {
-        zsp::OscAddressPattern const& pattern = message.GetPattern();
-        if (!(pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "source"))
-            placeHeldEarlyPair();
-    }
+    if (heldEarlyPair.pending && !sourceMessage)
+        placeHeldEarlyPair();
+    // "/source/N/..." spelt out, the automation's message: no other group (nor the common and
+    // "/dsp" vocabularies) has an address under "/source/", so the source group alone is asked
+    // first; what it does not take goes the whole way below, as any message.
+    if (sourceMessage && !message.HasNonFiniteNumber() && processSourceMessage(message))
+        return true;
     if (processCommonAndDspMessage(message, flag))
         return true;
     // A value that is not a number or is infinite has no meaning for any parameter here: the

@@ -234,7 +234,7 @@ void OscMessage::AssignWithFirstPatternsTrimmed(OscMessage& into, unsigned int c
     {
         bool sameParts = true;
         for (unsigned long i = 0; sameParts && i < into.m_pattern.GetNumPatterns(); ++i)
-            sameParts = into.m_pattern.GetPattern(i) == m_pattern.GetPattern(i + count);
+            sameParts = into.m_pattern.GetPatterns().GetHash(i) == m_pattern.GetPatterns().GetHash(i + count);
         if (sameParts)
         {
             into.m_arguments = m_arguments;

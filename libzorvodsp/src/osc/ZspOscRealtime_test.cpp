@@ -135,7 +135,9 @@ TEST(OscMessageRealtime, TrimmingIntoAKeptMessageGivesWhatTrimmingGives)
     char const* const lines[] = {"/source/1/aed 10 20 2",    "/source/2/aed 30 0 1",   "/source/3/xyz 1 2 3",
                                  "/source/*/xyz 4 5 6",      "/source/4/x*z 1 1 1",    "/source/5/aed/extra 1",
                                  "/source/6/aed",            "/source/7/aed 1 2 3 4",  "/sources/1/aed 1 2 3",
-                                 "/source/12/azimelev 10 20", "/a/b 1",                "/source/1/aed 10 20 2"};
+                                 "/source/12/azimelev 10 20", "/a/b 1",                "/source/1/aed 10 20 2",
+                                 "/source//2/aed 1",         "/source/2//aed 1",       "/source/3/aed/ 1",
+                                 "/source/4/aed 1"};
     for (unsigned int count : {1u, 2u})
     {
         OscMessage kept = RealtimeMessage("/");
