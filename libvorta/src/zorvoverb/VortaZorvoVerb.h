@@ -167,13 +167,16 @@ private:
     class PanningChange;
     class WfsLoadChange;
     class LayoutChange;
-    // A loudspeaker move ("/speakers/...", "/speaker/N/..." spelt out): the layout it makes (from the layout the moves queued before it make),
-    // and the direct and early panners' tables for it when the type keeps tables. Null (the
-    // message then runs at its turn, as without audio) for a message that is no move or that
-    // the engine or the panners refuse, so that its error is reported at its turn.
+    // A loudspeaker move ("/speakers/...", "/speaker/N/..." spelt out): the layout it makes
+    // (from the layout the moves queued before it make), and the direct and early panners'
+    // tables for it when the type keeps tables. Null (the message then runs at its turn, as
+    // without audio) for a message that is no move or that the engine refuses (the layout
+    // kept). A layout the panners refuse is stored by the engine all the same: its change runs
+    // the message at its turn (the error reported there) and the moves after it start from it.
     std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
-    // The layout and the tables swapped in, the sources re-panned; when the layout changed in a
-    // way the sending thread could not foresee, the message runs here instead.
+    // The layout and the tables swapped in, the sources re-panned; for a refused layout, or
+    // when the layout changed in a way the sending thread could not foresee, the message runs
+    // here instead.
     void installLayout(LayoutChange& change) noexcept;
     // A panner of the type for the layout, with the published settings of its role.
     std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,

@@ -77,6 +77,10 @@ public:
     std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
     std::unique_ptr<Pan> early;
     bool counted = false; // among the engine's moves in flight
+    // The panners refuse the layout: the message runs at its turn and reports the refusal there
+    // (the engine keeps the refused layout, as a move applied in place does, so that the moves
+    // prepared after it start from that layout).
+    bool refused = false;
 };
 
 void ZorvoVerb::publishLayoutSettings() noexcept
@@ -125,17 +129,26 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
             return nullptr;
-        auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
-        if (Pan::KeepsLayoutTables(type))
+    }
+    catch (std::exception const&)
+    {
+        return nullptr; // a malformed move: refused at its turn, the layout kept
+    }
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    if (Pan::KeepsLayoutTables(type))
+    {
+        try
         {
             change->direct =
                 prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout, samplerate, blockSize);
             change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, samplerate, blockSize);
         }
-    }
-    catch (std::exception const&)
-    {
-        return nullptr;
+        catch (std::exception const&)
+        {
+            change->direct.reset();
+            change->early.reset();
+            change->refused = true;
+        }
     }
     requestedLayout = change->layout;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
@@ -147,9 +160,9 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 {
     try
     {
-        if (!(change.base == speakerPositions))
+        if (change.refused || !(change.base == speakerPositions))
         {
-            // A move the sending thread could not foresee ran in between (one refused there):
+            // A refused move, or a move the sending thread could not foresee ran in between:
             // the message runs here, as it would have at its turn.
             if (!ProcessMessage(change.message, zsp::MessageFlag::kNotify))
                 notifyUnhandledMessage(change.message);
