@@ -519,4 +519,57 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree
     }
 }
 
+// Moves with a wildcard in the first word reach the loudspeakers and, for "/s[op]*/N/...", the
+// sources too: the message runs whole on the perform thread, its loudspeaker part taking the layout
+// prepared on the sending thread, so nothing is allocated or freed there either.
+TEST_F(ZorvoVerbInProcess, WildcardSpeakerMovesNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        double tilt; // see SpeakerMoves
+    };
+    Case const cases[] = {{"vbap", 6, 0.0}, {"vbap", 6, 30.0}, {"dbap2d", 6, 20.0}, {"knn", 6, 20.0}, {"hoa2d", 5, 0.0}};
+    auto const wildcardMoves = [](Case const& c, int round) {
+        std::vector<std::string> moves;
+        for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+        {
+            std::string::size_type const words = text.find('/', 1);
+            std::string const first = text.substr(1, words - 1);
+            // "/speake?s/aed ...", "/s[op]*/2/aed ..." (source 2 and loudspeaker 2)
+            moves.push_back((first == "speakers" ? "/speake?s" : "/s[op]*") + text.substr(words));
+        }
+        return moves;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
+        render();
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (int round = 0; round < 2; ++round)
+            for (std::string const& text : wildcardMoves(c, round))
+            {
+                send(text);
+                render();
+            }
+        lines.clear();
+        for (int round = 2; round < 5; ++round)
+            for (std::string const& text : wildcardMoves(c, round))
+            {
+                send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+            }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
 } // namespace

@@ -178,6 +178,13 @@ private:
     // when the layout changed in a way the sending thread could not foresee, the message runs
     // here instead.
     void installLayout(LayoutChange& change) noexcept;
+    // The layout and tables of the change swapped in, the sources re-panned (a panner that
+    // cannot take the tables is given the layout in place; its refusal throws).
+    void adoptPreparedLayout(LayoutChange& change);
+    // While a change runs its message whole: true, the prepared layout taken, when `message` is
+    // that message and the layout is still the one it was prepared from.
+    bool takePreparedLayout(zsp::OscMessage const& message);
+    LayoutChange* installingLayout = nullptr;
     // A panner of the type for the layout, with the published settings of its role.
     std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
                                              zsp::Point3Array const& layout, double samplerate,

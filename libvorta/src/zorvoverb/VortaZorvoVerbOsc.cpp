@@ -487,6 +487,9 @@ bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().speaker) && !message.GetPattern().StartsWith(ZorvoVerbAddress().speakers))
         return false;
+    // A move that reaches other addresses too, prepared while audio runs.
+    if (takePreparedLayout(message))
+        return true;
     zsp::Point3Array positions = speakerPositions;
     if (!positions.ProcessSpeakerMessage(message))
         return false;
