@@ -189,13 +189,27 @@ void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness cons
     }
 }
 
-void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) const noexcept
+void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
 {
-    double const halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
-    plus = position;
-    plus.RotateXY(halfWidth);
-    minus = position;
-    minus.RotateXY(-halfWidth);
+    EarlyPairRotation& r = earlyPairRotation;
+    if (!(r.width == earlyWidth))
+    {
+        r.width = earlyWidth;
+        r.halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
+        r.cosPlus = std::cos(r.halfWidth);
+        r.sinPlus = std::sin(r.halfWidth);
+        r.cosMinus = std::cos(-r.halfWidth);
+        r.sinMinus = std::sin(-r.halfWidth);
+    }
+    // zsp::Point3::RotateXY by ±half the width (none for a width of 0).
+    if (r.halfWidth == 0.0)
+    {
+        plus = position;
+        minus = position;
+        return;
+    }
+    plus = position.RotatedXY(r.cosPlus, r.sinPlus);
+    minus = position.RotatedXY(r.cosMinus, r.sinMinus);
 }
 
 void ZorvoVerb::holdEarlyPair(zsp::Point3 const& position) noexcept

@@ -205,8 +205,16 @@ private:
     void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
-    // The early pair of a source at that position: rotated by plus and minus half the early width.
-    void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) const noexcept;
+    // The early pair of a source at that position: rotated by plus and minus half the early width
+    // (the cosines and sines kept while the width stays).
+    void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept;
+    struct EarlyPairRotation
+    {
+        double width = -1.0; // the early width they were computed for (it is never negative)
+        double halfWidth = 0.0;
+        double cosPlus = 1.0, sinPlus = 0.0, cosMinus = 1.0, sinMinus = 0.0;
+    };
+    EarlyPairRotation earlyPairRotation;
 
     // While the audio thread runs the queue, a source move places the early pair only when the
     // early panner's rendering depends on the last move alone (LastSourceMoveWins): the pair

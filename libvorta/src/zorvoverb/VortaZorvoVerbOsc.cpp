@@ -126,7 +126,9 @@ ZorvoVerbAddresses const& ZorvoVerbAddress()
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    bool const sourceMessage = pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "source";
+    // (Parts compare by their pooled texts' hashes.)
+    bool const sourceMessage = pattern.GetNumPatterns() >= 3 &&
+                               pattern.GetPatterns().GetHash(0) == ZorvoVerbAddress().source.GetPatterns().GetHash(0);
     // Only source moves may follow a held placement of the early pair (offerToPanners places
     // it too, for the source messages the panners take).
     if (heldEarlyPair.pending && !sourceMessage)
