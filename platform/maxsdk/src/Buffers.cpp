@@ -1,6 +1,7 @@
 // buffer~ objects and the references signal objects hold to them by name.
 #include "Runtime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -26,9 +27,12 @@ struct BufferRef {
 };
 
 // Buffers by name, and the live references (to tell their owners of buffers coming and going).
+// A buffer~ is read only under the mutex or while locked: a block on the audio thread may look
+// one up while the main thread replaces or frees it.
 struct BufferRegistry {
   std::mutex mutex;
   std::map<t_symbol*, Buffer*> byName;
+  std::unordered_set<const void*> live;
   std::vector<BufferRef*> refs;
   std::vector<Buffer*> freedWhileLocked; // their locks are still given back
 };
@@ -48,7 +52,8 @@ void bufferFree(t_object* x) {
     std::lock_guard lock(r.mutex);
     auto it = r.byName.find(b->name);
     if (it != r.byName.end() && it->second == b) r.byName.erase(it);
-    // A block may still read the samples it locked: they stay until the process ends.
+    r.live.erase(b);
+    // A block may still read the samples it locked: they stay until the last unlock.
     locked = b->locks.load() != 0;
     if (locked) r.freedWhileLocked.push_back(b);
   }
@@ -76,12 +81,19 @@ ClassImpl* bufferRefClass() {
   return cls;
 }
 
-Buffer* asBuffer(const void* x, const char* caller) {
-  if (!isLive(x) || rawInstance(x)->cls != bufferClass()) {
-    runtimeError(nullptr, caller, x ? "not a buffer~" : "null buffer~");
-    return nullptr;
+// Calls read(buffer) under the registry's lock when x is a live buffer~; else posts an error
+// naming `caller` and returns false.
+template <typename Read> bool readBuffer(const void* x, const char* caller, Read read) {
+  {
+    BufferRegistry& r = bufferRegistry();
+    std::lock_guard lock(r.mutex);
+    if (x != nullptr && r.live.count(x) != 0) {
+      read(*reinterpret_cast<Buffer*>(const_cast<void*>(x)));
+      return true;
+    }
   }
-  return static_cast<Buffer*>(const_cast<void*>(x));
+  runtimeError(nullptr, caller, x ? "not a buffer~" : "null buffer~");
+  return false;
 }
 
 BufferRef* asBufferRef(const void* x, const char* caller) {
@@ -154,6 +166,7 @@ t_object* newBuffer(t_symbol* name, long channels, long frames, double sampleRat
     BufferRegistry& r = bufferRegistry();
     std::lock_guard lock(r.mutex);
     r.byName[name] = b;
+    r.live.insert(b);
   }
   notifyBufferRefs(name, gensym("globalsymbol_binding"), &b->ob);
   return &b->ob;
@@ -167,8 +180,9 @@ t_object* findBuffer(t_symbol* name) {
 }
 
 long bufferLocks(t_object* buffer) {
-  Buffer* b = asBuffer(buffer, "bufferLocks");
-  return b ? b->locks.load() : 0;
+  long locks = 0;
+  readBuffer(buffer, "bufferLocks", [&](Buffer& b) { locks = b.locks.load(); });
+  return locks;
 }
 
 } // namespace maxsdk::host
@@ -211,47 +225,70 @@ t_max_err buffer_ref_notify(t_buffer_ref* x, t_symbol*, t_symbol*, void*, void*)
 }
 
 float* buffer_locksamples(t_buffer_obj* x) {
-  Buffer* b = asBuffer(x, "buffer_locksamples");
-  if (b == nullptr || b->samples.empty()) return nullptr;
-  b->locks.fetch_add(1);
-  return b->samples.data();
+  float* samples = nullptr;
+  readBuffer(x, "buffer_locksamples", [&](Buffer& b) {
+    if (b.samples.empty()) return;
+    b.locks.fetch_add(1);
+    samples = b.samples.data();
+  });
+  return samples;
 }
 
 void buffer_unlocksamples(t_buffer_obj* x) {
-  Buffer* b = nullptr;
+  bool wasLocked = false, known = false;
+  Buffer* lastOfFreed = nullptr;
   {
     BufferRegistry& r = bufferRegistry();
     std::lock_guard lock(r.mutex);
-    for (Buffer* freed : r.freedWhileLocked) {
-      if (&freed->ob == x) b = freed;
+    auto freed = std::find_if(r.freedWhileLocked.begin(), r.freedWhileLocked.end(),
+                              [x](const Buffer* f) { return &f->ob == x; });
+    Buffer* b = nullptr;
+    if (freed != r.freedWhileLocked.end()) {
+      b = *freed;
+    } else if (x != nullptr && r.live.count(x) != 0) {
+      b = reinterpret_cast<Buffer*>(x);
+    }
+    if (b != nullptr) {
+      known = true;
+      wasLocked = b->locks.load() > 0;
+      if (wasLocked) b->locks.fetch_sub(1);
+      // A buffer~ freed while locked goes with its last unlock.
+      if (freed != r.freedWhileLocked.end() && b->locks.load() == 0) {
+        r.freedWhileLocked.erase(freed);
+        lastOfFreed = b;
+      }
     }
   }
-  if (b == nullptr) b = asBuffer(x, "buffer_unlocksamples");
-  if (b == nullptr) return;
-  long held = b->locks.load();
-  while (held > 0 && !b->locks.compare_exchange_weak(held, held - 1)) {
+  delete lastOfFreed;
+  if (!known) {
+    runtimeError(nullptr, "buffer_unlocksamples", x ? "not a buffer~" : "null buffer~");
+  } else if (!wasLocked) {
+    runtimeError(lastOfFreed ? nullptr : x, "buffer_unlocksamples", "the buffer~ is not locked");
   }
-  if (held <= 0) runtimeError(x, "buffer_unlocksamples", "the buffer~ is not locked");
 }
 
 t_atom_long buffer_getchannelcount(t_buffer_obj* x) {
-  Buffer* b = asBuffer(x, "buffer_getchannelcount");
-  return b ? b->channels : 0;
+  t_atom_long n = 0;
+  readBuffer(x, "buffer_getchannelcount", [&](Buffer& b) { n = b.channels; });
+  return n;
 }
 
 t_atom_long buffer_getframecount(t_buffer_obj* x) {
-  Buffer* b = asBuffer(x, "buffer_getframecount");
-  return b ? b->frames : 0;
+  t_atom_long n = 0;
+  readBuffer(x, "buffer_getframecount", [&](Buffer& b) { n = b.frames; });
+  return n;
 }
 
 t_atom_float buffer_getsamplerate(t_buffer_obj* x) {
-  Buffer* b = asBuffer(x, "buffer_getsamplerate");
-  return b ? b->sampleRate : 0.0;
+  t_atom_float rate = 0;
+  readBuffer(x, "buffer_getsamplerate", [&](Buffer& b) { rate = b.sampleRate; });
+  return rate;
 }
 
 t_symbol* buffer_getname(t_buffer_obj* x) {
-  Buffer* b = asBuffer(x, "buffer_getname");
-  return b ? b->name : emptySymbol();
+  t_symbol* name = emptySymbol();
+  readBuffer(x, "buffer_getname", [&](Buffer& b) { name = b.name; });
+  return name;
 }
 
 } // extern "C"
