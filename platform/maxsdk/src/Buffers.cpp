@@ -46,6 +46,7 @@ void notifyBufferRefs(t_symbol* name, t_symbol* msg, t_object* buffer);
 
 void bufferFree(t_object* x) {
   auto* b = reinterpret_cast<Buffer*>(x);
+  t_symbol* name = b->name; // b may be gone once the lock is left (its last unlock deletes it)
   bool locked = false;
   {
     BufferRegistry& r = bufferRegistry();
@@ -57,7 +58,7 @@ void bufferFree(t_object* x) {
     locked = b->locks.load() != 0;
     if (locked) r.freedWhileLocked.push_back(b);
   }
-  notifyBufferRefs(b->name, gensym("globalsymbol_unbinding"), x);
+  notifyBufferRefs(name, gensym("globalsymbol_unbinding"), x);
   if (!locked) delete b;
 }
 
