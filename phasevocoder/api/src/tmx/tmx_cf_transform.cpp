@@ -1,7 +1,10 @@
 #include "tmx/tmx_cf_transform.h"
 
 #include <algorithm>
-#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "tmx/tmx_resample.h"
 
 namespace tmx_2_99_122 {
 
@@ -271,4 +274,117 @@ void writeCfTransformArgsICPS(const ICPSParams& icps, int windowSize, int fftOve
     v.add("--");
 }
 
+namespace {
+
+struct CfDeinit {
+    void operator()(TMX_handleS* h) const { deinit(h); }
+};
+
+// Starts the kernel from the vector and wraps it; null (last error set by the kernel start) on
+// failure.
+TMXConfigInfo* cfStart(const ArgVector& v, int bufferFrames, bool preroll) {
+    P_handle* h = nullptr;
+    if (tmxinit(v.argc(), v.argv(), &h, bufferFrames, preroll ? 10 : 0, nullptr)) return nullptr;
+    return new TMXConfigInfo(h, 1);
+}
+
+}  // namespace
+
+TMX_handleS* init_cf_transform(const BasicProcessingParams& basic, const OSControlParams& os,
+                               const TransposeParams* transpose, const TransDetectParams* transients,
+                               const VufParams* vuf, const MA_EnvelopeParams* envelope, int blockSize, bool preroll) {
+    ArgVector v("init_cf_transform::");
+    RtSlotTable slots;
+    CfTransformRates rates;
+    try {
+        rates = cfTransformRates(basic, os);
+        writeCfTransformArgs(basic, os, transpose, transients, vuf, envelope, rates, v, slots);
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    std::unique_ptr<TMX_handleS, CfDeinit> resampler;
+    if (rates.inputResampler) {
+        resampler.reset(initResample(basic.icps.numChannels, rates.resamplerWindow, basic.inputRate, rates.kernelRate, 50));
+        if (!resampler) return nullptr;
+    }
+    TMXConfigInfo* c = cfStart(v, blockSize > 0 ? blockSize : rates.windowSize / 2, preroll);
+    if (!c) return nullptr;
+    c->setSlots(slots);
+    if (slots.envWarpSlot >= 0) {
+        c->setEnvWarpRTCtrl(slots.envWarpSlot, 0, -1, -1);
+        const double identity[2] = {0, static_cast<double>(rates.kernelRate)};
+        c->setEnvWarpControlArray<0>(2, identity, identity);
+    }
+    c->inputResampler = static_cast<TMXConfigInfo*>(resampler.release());
+    return c;
+}
+
+TMX_handleS* init_cf_transform(int channels, int windowSize, int fftOversampling, int inputRate, int outputRate,
+                               double maxTransposition, const OSControlParams& os, int blockSize, int flags,
+                               Transposition_Mode_E mode, bool rateInKernel) {
+    const CfTransformRecords r = cfTransformRecords(channels, windowSize, fftOversampling, inputRate, outputRate,
+                                                    maxTransposition, flags, mode, rateInKernel);
+    return init_cf_transform(r.basic, os, r.hasTranspose ? &r.transpose : nullptr,
+                             r.hasTransients ? &r.transients : nullptr, r.hasVuf ? &r.vuf : nullptr,
+                             r.hasEnvelope ? &r.envelope : nullptr, blockSize, r.preroll);
+}
+
+TMX_handleS* init_cf_transform(const ICPSParams& icps, int windowSize, int fftOversampling, int inputRate,
+                               int outputRate, double maxTransposition, const OSControlParams& os, int blockSize,
+                               int flags, Transposition_Mode_E mode) {
+    ArgVector v("tmx_cf_transform::");
+    RtSlotTable slots;
+    try {
+        writeCfTransformArgsICPS(icps, windowSize, fftOversampling, inputRate, outputRate, maxTransposition, os, flags,
+                                 mode, v, slots);
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    TMXConfigInfo* c = cfStart(v, blockSize, (flags & CF_PREROLL) != 0);
+    if (!c) return nullptr;
+    c->setSlots(slots);
+    if (slots.envWarpSlot >= 0) {
+        c->setEnvWarpRTCtrl(slots.envWarpSlot, 0, -1, -1);
+        const double identity[2] = {0, static_cast<double>(inputRate)};
+        c->setEnvWarpControlArray<0>(2, identity, identity);
+    }
+    return c;
+}
+
 }  // namespace tmx_2_99_122
+
+namespace {
+
+template <class F>
+TMX_handleS* cfPlainBuild(F build) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        tmx_2_99_122::setErrorMessage(e.what());
+    } catch (...) {
+        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TMX_handleS* tmx_init_cf_transform_sr(int channels, int windowSize, int fftOversampling, int inputRate, int outputRate,
+                                      int blockSize, double maxTransposition, double oversampling, int flags, int mode,
+                                      int rateInKernel) {
+    return cfPlainBuild([&] {
+        const tmx_2_99_122::OSControlParams os{oversampling, oversampling, oversampling / 0.75};
+        return tmx_2_99_122::init_cf_transform(channels, windowSize, fftOversampling, inputRate, outputRate,
+                                               maxTransposition, os, blockSize, flags,
+                                               static_cast<tmx_2_99_122::Transposition_Mode_E>(mode),
+                                               rateInKernel != 0);
+    });
+}
+
+TMX_handleS* tmx_init_cf_transform(int channels, int windowSize, int fftOversampling, int inputRate, int outputRate,
+                                   int blockSize, double maxTransposition, double oversampling, int flags, int mode) {
+    return tmx_init_cf_transform_sr(channels, windowSize, fftOversampling, inputRate, outputRate, blockSize,
+                                    maxTransposition, oversampling, flags, mode, 0);
+}

@@ -3,6 +3,7 @@
 // (window, FFT size, rates, oversampling, envelope, transients, shape invariance, remix) with its
 // real-time slots, written from parameter records or from a flags word.
 
+#include "tmx/tmx_interface.h"
 #include "tmx/tmx_transform_interface.h"
 
 namespace tmx_2_99_122 {
@@ -59,4 +60,33 @@ void writeCfTransformArgsICPS(const ICPSParams& icps, int windowSize, int fftOve
                               int outputRate, double maxTransposition, const OSControlParams& os, int flags,
                               Transposition_Mode_E mode, ArgVector& v, RtSlotTable& slots);
 
+// The builders: each writes its vector, starts a kernel with it and wraps the kernel in a new
+// configured processor of kind 1 with the slots handed out (released with deinit), or returns
+// null with the last-error text set (a refused vector, a failed kernel start). The channel-list
+// and transposition-domain TMXErrors reach the caller.
+//
+// The general builder; a null record switches its feature off. With envelope scaling the first
+// envelope's warp table 0 holds the identity (0, 0), (R, R) at the kernel rate R. The kernel's
+// output buffer holds blockSize frames (half the window when blockSize is not positive).
+TMX_handleS* init_cf_transform(const BasicProcessingParams& basic, const OSControlParams& os,
+                               const TransposeParams* transpose, const TransDetectParams* transients,
+                               const VufParams* vuf, const MA_EnvelopeParams* envelope, int blockSize, bool preroll);
+// From a flags word (CfTransformFlags), through cfTransformRecords.
+TMX_handleS* init_cf_transform(int channels, int windowSize, int fftOversampling, int inputRate, int outputRate,
+                               double maxTransposition, const OSControlParams& os, int blockSize, int flags,
+                               Transposition_Mode_E mode, bool rateInKernel);
+// The older flag-driven form with the caller's channel list.
+TMX_handleS* init_cf_transform(const ICPSParams& icps, int windowSize, int fftOversampling, int inputRate,
+                               int outputRate, double maxTransposition, const OSControlParams& os, int blockSize,
+                               int flags, Transposition_Mode_E mode);
+
 }  // namespace tmx_2_99_122
+
+// Oversampling o becomes {o, o, o / 0.75}; the flag-driven builder with rateInKernel != 0 (false
+// for tmx_init_cf_transform). Null on any failure, with the last-error text set.
+TMX_PLAIN TMX_handleS* tmx_init_cf_transform_sr(int channels, int windowSize, int fftOversampling, int inputRate,
+                                                int outputRate, int blockSize, double maxTransposition,
+                                                double oversampling, int flags, int mode, int rateInKernel);
+TMX_PLAIN TMX_handleS* tmx_init_cf_transform(int channels, int windowSize, int fftOversampling, int inputRate,
+                                             int outputRate, int blockSize, double maxTransposition,
+                                             double oversampling, int flags, int mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace tmx_2_99_122 {
 
@@ -32,4 +33,48 @@ void writeCrossXArgs(int channels, int window1, int window2, int fftOversampling
     for (int i = 0; i < 6; ++i) slots.crossSlots[static_cast<std::size_t>(i)] = i;
 }
 
+TMX_handleS* init_crossX(int channels, int window1, int window2, int fftOversampling, int rate, double oversampling,
+                         double X, double x, double Y, double y, double q, double crossExp, int blockSize,
+                         double phaseSync, int flags) {
+    ArgVector v("init_crossX::");
+    RtSlotTable slots;
+    try {
+        writeCrossXArgs(channels, window1, window2, fftOversampling, rate, oversampling, CrossXValues{X, x, Y, y, q, crossExp},
+                        phaseSync, flags, v, slots);
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    P_handle* h = nullptr;
+    if (tmxinit(v.argc(), v.argv(), &h, blockSize, (flags & CX_PREROLL) ? 10 : 0, nullptr)) return nullptr;
+    TMXConfigInfo* c = new TMXConfigInfo(h, 1);
+    c->setSlots(slots);
+    c->setXMixVal(X, x, Y, y, q, crossExp);
+    return c;
+}
 }  // namespace tmx_2_99_122
+
+namespace {
+
+template <class F>
+TMX_handleS* crossPlainBuild(F build) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        tmx_2_99_122::setErrorMessage(e.what());
+    } catch (...) {
+        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TMX_handleS* tmx_init_crossX(int channels, int window1, int window2, int fftOversampling, int rate, int blockSize,
+                             double oversampling, double X, double x, double Y, double y, double q, double crossExp,
+                             double phaseSync, int flags) {
+    return crossPlainBuild([&] {
+        return tmx_2_99_122::init_crossX(channels, window1, window2, fftOversampling, rate, oversampling, X, x, Y, y, q,
+                                         crossExp, blockSize, phaseSync, flags);
+    });
+}

@@ -2,6 +2,7 @@
 // Cross synthesis of two inputs: the kernel's argument vector, whose six mixing values live in
 // the fixed real-time slots 0 to 5.
 
+#include "tmx/tmx_interface.h"
 #include "tmx/tmx_transform_interface.h"
 
 namespace tmx_2_99_122 {
@@ -22,4 +23,16 @@ struct CrossXValues {
 void writeCrossXArgs(int channels, int window1, int window2, int fftOversampling, int rate, double oversampling,
                      const CrossXValues& mix, double phaseSync, int flags, ArgVector& v, RtSlotTable& slots);
 
+// Starts a cross-synthesis kernel (output buffer of blockSize frames, a pre-roll of 10 frames
+// with CX_PREROLL) and writes the six mixing values into their slots; null with the last-error
+// text on failure.
+TMX_handleS* init_crossX(int channels, int window1, int window2, int fftOversampling, int rate, double oversampling,
+                         double X, double x, double Y, double y, double q, double crossExp, int blockSize,
+                         double phaseSync, int flags);
+
 }  // namespace tmx_2_99_122
+
+// The same with blockSize after rate; null on any failure.
+TMX_PLAIN TMX_handleS* tmx_init_crossX(int channels, int window1, int window2, int fftOversampling, int rate,
+                                       int blockSize, double oversampling, double X, double x, double Y, double y,
+                                       double q, double crossExp, double phaseSync, int flags);

@@ -16,4 +16,18 @@ void writeResampleArgs(int channels, int window, int inputRate, int outputRate, 
     v.add("--");
 }
 
+
+TMX_handleS* initResample(int channels, int window, int inputRate, int outputRate, int resamplerSetting) {
+    ArgVector v("initResample::");
+    try {
+        writeResampleArgs(channels, window, inputRate, outputRate, resamplerSetting, v);
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    P_handle* h = nullptr;
+    if (tmxinit(v.argc(), v.argv(), &h, window, 0, nullptr)) return nullptr;
+    return new TMXConfigInfo(h, 1);
+}
+
 }  // namespace tmx_2_99_122

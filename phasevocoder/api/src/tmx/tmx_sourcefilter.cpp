@@ -1,5 +1,7 @@
 #include "tmx/tmx_sourcefilter.h"
 
+#include <exception>
+
 namespace tmx_2_99_122 {
 
 namespace {
@@ -74,4 +76,74 @@ void writeSourceFilterArgs(int channels, int window1, int window2, int fftOversa
     slots.env2RescaleSlot2 = filterPair + 1;
 }
 
+
+TMX_handleS* init_source_filter(int channels, int window1, int window2, int fftOversampling, int rate,
+                                double oversampling, FilterFeatureSelectorE selector,
+                                const SourceRescalingParams* source, const EnvelopeParams& filter,
+                                const RescalingFactors* factors, int blockSize, bool preroll) {
+    ArgVector v("init_source_filter::");
+    RtSlotTable slots;
+    try {
+        writeSourceFilterArgs(channels, window1, window2, fftOversampling, rate, oversampling, selector, source, filter, v, slots);
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    P_handle* h = nullptr;
+    if (tmxinit(v.argc(), v.argv(), &h, blockSize, preroll ? 10 : 0, nullptr)) return nullptr;
+    TMXConfigInfo* c = new TMXConfigInfo(h, 1);
+    c->setSlots(slots);
+    auto store = [h](int slot, double value) {
+        if (slot >= 0 && slot < h->rtParams.size()) h->rtParams[slot] = value;
+    };
+    if (source) {
+        store(slots.f0maxSlot, source->f0max);
+        store(slots.lpcOrderSlot, source->lpcOrder);
+        store(slots.envRescaleSlot, source->rescale1);
+        store(slots.envRescaleSlot2, source->rescale2);
+    }
+    store(slots.env2F0maxSlot, filter.f0max);
+    store(slots.env2LpcOrderSlot, filter.lpcOrder);
+    store(slots.env2RescaleSlot, factors ? factors->factor1 : 1.0);
+    store(slots.env2RescaleSlot2, factors ? factors->factor2 : 1.0);
+    return c;
+}
+
 }  // namespace tmx_2_99_122
+
+namespace {
+
+template <class F>
+TMX_handleS* sfPlainBuild(F build) {
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        tmx_2_99_122::setErrorMessage(e.what());
+    } catch (...) {
+        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TMX_handleS* tmx_init_source_filter(int channels, int window1, int window2, int fftOversampling, int rate,
+                                    double oversampling, tmx_2_99_122::FilterFeatureSelectorE selector,
+                                    const tmx_2_99_122::SourceRescalingParams* source,
+                                    const tmx_2_99_122::EnvelopeParams& filter,
+                                    const tmx_2_99_122::RescalingFactors* factors, int blockSize, bool preroll) {
+    return sfPlainBuild([&] {
+        return tmx_2_99_122::init_source_filter(channels, window1, window2, fftOversampling, rate, oversampling,
+                                                selector, source, filter, factors, blockSize, preroll);
+    });
+}
+
+TMX_handleS* tmx_init_source_filter(int channels, int window1, int window2, int fftOversampling, int rate,
+                                    int selector, double oversampling,
+                                    const tmx_2_99_122::SourceRescalingParams* source,
+                                    const tmx_2_99_122::EnvelopeParams& filter,
+                                    const tmx_2_99_122::RescalingFactors* factors, int blockSize, int preroll) {
+    return tmx_init_source_filter(channels, window1, window2, fftOversampling, rate, oversampling,
+                                  static_cast<tmx_2_99_122::FilterFeatureSelectorE>(selector), source, filter, factors,
+                                  blockSize, preroll != 0);
+}

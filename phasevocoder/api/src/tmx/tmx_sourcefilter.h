@@ -2,6 +2,7 @@
 // Source-filter processing: the kernel analyses a source envelope and a filter envelope and
 // combines them; the argument vector with real-time slots for both envelopes and their rescaling.
 
+#include "tmx/tmx_interface.h"
 #include "tmx/tmx_transform_interface.h"
 
 namespace tmx_2_99_122 {
@@ -41,4 +42,25 @@ void writeSourceFilterArgs(int channels, int window1, int window2, int fftOversa
                            FilterFeatureSelectorE selector, const SourceRescalingParams* source,
                            const EnvelopeParams& filter, ArgVector& v, RtSlotTable& slots);
 
+// Starts a source-filter kernel (output buffer of blockSize frames, 10 frames of pre-roll with
+// preroll) and writes the initial slot values: the source's f0max, LPC order and rescale pair
+// (when given), the filter's f0max and LPC order, and the filter's rescale pair from factors
+// (1 and 1 without). Null with the last-error text on failure.
+TMX_handleS* init_source_filter(int channels, int window1, int window2, int fftOversampling, int rate,
+                                double oversampling, FilterFeatureSelectorE selector,
+                                const SourceRescalingParams* source, const EnvelopeParams& filter,
+                                const RescalingFactors* factors, int blockSize, bool preroll);
+
 }  // namespace tmx_2_99_122
+
+// Plain forms (internal to the binary); null on any failure. The second takes the selector as an
+// int before the oversampling and preroll as an int.
+__attribute__((visibility("hidden"))) TMX_handleS* tmx_init_source_filter(
+    int channels, int window1, int window2, int fftOversampling, int rate, double oversampling,
+    tmx_2_99_122::FilterFeatureSelectorE selector, const tmx_2_99_122::SourceRescalingParams* source,
+    const tmx_2_99_122::EnvelopeParams& filter, const tmx_2_99_122::RescalingFactors* factors, int blockSize,
+    bool preroll);
+__attribute__((visibility("hidden"))) TMX_handleS* tmx_init_source_filter(
+    int channels, int window1, int window2, int fftOversampling, int rate, int selector, double oversampling,
+    const tmx_2_99_122::SourceRescalingParams* source, const tmx_2_99_122::EnvelopeParams& filter,
+    const tmx_2_99_122::RescalingFactors* factors, int blockSize, int preroll);
