@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "globals/globals.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -190,7 +191,28 @@ void setFramePitchTransposition(DataFrame* frame, int transpositionMode, double 
     }
 }
 
+void setPitchTransposition(TMX_handleS* h, DataFrame* frame, double startCents, double endCents) {
+    const TMXConfigInfo* c = static_cast<const TMXConfigInfo*>(h);
+    if (!c || !c->handle)
+        throw TMXError("tmx::setPitchTransposition::", "called with uninitialized tmx handle", eTMXError, -1);
+    setFramePitchTransposition(frame, static_cast<const Globals*>(c->handle)->analysis1.transpositionMode, startCents,
+                               endCents);
+}
+
 int getUserDataCapacity() { return kFrameUserDataCapacity; }
+
+void setUserData(TMX_handleS* h, const double* data, int count) {
+    const TMXConfigInfo* c = static_cast<const TMXConfigInfo*>(h);
+    if (!c || !c->handle) throw TMXError("tmx::setUserData::", "called with uninitialized tmx handle", eTMXError, -1);
+    if (count > kFrameUserDataCapacity)
+        throw TMXError("tmx::setUserData::", "size exceeds internal UserData capacity", eTMXError, -1);
+    if (count < 0 || (count > 0 && !data))
+        throw TMXError("tmx::setUserData::", "called with a negative size or without data", eTMXError, -1);
+    Globals* g = static_cast<Globals*>(c->handle);
+    g->userDataFlags[0] = g->userDataFlags[1] = false;
+    g->userData.resize(count);
+    for (int i = 0; i < count; ++i) g->userData[i] = data[i];
+}
 
 int getUserData(const DataFrame* frame, double* out, int count) {
     if (!frame) throw TMXError("tmx::getUserData::", "called with uninitialized frame handle", eTMXError, -1);

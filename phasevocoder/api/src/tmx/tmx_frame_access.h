@@ -8,6 +8,7 @@
 // processing.
 
 #include "frames/data_frame_ana.h"
+#include "tmx/tmx_interface.h"
 
 namespace tmx_2_99_122 {
 
@@ -50,8 +51,15 @@ double getEnvTransposition(const DataFrame* frame, double* startval);
 // 0, 1 or 2) and decides how the dilation values follow.
 void setFramePitchTransposition(DataFrame* frame, int transpositionMode, double startCents, double endCents);
 
+// The same on a frame of the processor's network, with the transposition mode of its kernel.
+// Throws for a processor without kernel. Meant for the thread that drives the processor.
+void setPitchTransposition(TMX_handleS* h, DataFrame* frame, double startCents, double endCents);
+
 // Values of user data each frame can carry.
 int getUserDataCapacity();
+// Stores 0 to 5 values that the processor's network attaches to the frames it produces from
+// then on. Meant for the thread that drives the processor.
+void setUserData(TMX_handleS* h, const double* data, int count);
 // Copies min(count, the frame's user-data count) values; that number.
 int getUserData(const DataFrame* frame, double* out, int count);
 

@@ -3,6 +3,9 @@
 
 #include "tmx/tmx_frame_access.h"
 
+#include "globals/globals.h"
+#include "tmx/tmx_cf_transform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,4 +258,29 @@ TEST(FrameAccess, HeaderGettersAndFramesWithoutAnalysis) {
     float env[3] = {1, 2, 3};
     EXPECT_EQ(scalePhaEnv(env, 3, 0.5), env);
     EXPECT_EQ(env[2], 1.5f);
+}
+
+TEST(FrameAccess, ProcessorStoresUserDataAndGivesItsTranspositionMode) {
+    std::unique_ptr<TMX_handleS, void (*)(TMX_handleS*)> p(
+        tmx_init_cf_transform_sr(1, 2048, 0, 44100, 44100, 512, 1200, 4, CF_TRANSPOSE | CF_KEEP_ENVELOPE, 0, 1),
+        tmx_deinit);
+    ASSERT_TRUE(p);
+    Globals& g = *static_cast<Globals*>(static_cast<TMXConfigInfo*>(p.get())->handle);
+    const double five[6] = {1, 2, 3, 4, 5, 6};
+    setUserData(p.get(), five, 5);
+    ASSERT_EQ(g.userData.size(), 5);
+    EXPECT_EQ(g.userData[4], 5.0);
+    EXPECT_EQ(frameError([&] { setUserData(p.get(), five, 6); }), "tmx::setUserData::size exceeds internal UserData capacity");
+    EXPECT_EQ(g.userData.size(), 5);
+    setUserData(p.get(), five, 0);
+    EXPECT_EQ(g.userData.size(), 0);
+    EXPECT_EQ(frameError([&] { setUserData(nullptr, five, 1); }), "tmx::setUserData::called with uninitialized tmx handle");
+
+    // Mode 0 (time domain): the dilation values follow R / N.
+    FramePtr f(createDataFrame());
+    frameSetCurve(*f, {1, 1}, {0, 0.01}, {1});
+    setPitchTransposition(p.get(), f.get(), 1200, 1200);
+    EXPECT_DOUBLE_EQ(f->fhead.mvDilation[0], 2.0);
+    EXPECT_EQ(frameError([&] { setPitchTransposition(nullptr, f.get(), 0, 0); }),
+              "tmx::setPitchTransposition::called with uninitialized tmx handle");
 }
