@@ -144,6 +144,19 @@ TEST(CfTransformBuilder, SettersWriteOnlyValidSlotsAndClampLevels) {
         call();
 }
 
+TEST(CfTransformBuilder, OlderFormWithAChannelList) {
+    ICPSParams icps;
+    icps.numChannels = 2;
+    icps.channelList = {1, 2};
+    const EnvProcessor p(init_cf_transform(icps, 1024, 1, 44100, 0, 1200, OSControlParams{}, 256,
+                                           CF_ICPS | CF_TRANSPOSE | CF_KEEP_ENVELOPE | CF_TRANSIENT_REMIX, TM_TIME));
+    ASSERT_TRUE(p) << envLastError();
+    EXPECT_EQ(envInfo(p).f0maxSlot, 0);
+    EXPECT_EQ(envInfo(p).trAmpFacSlot, 1);
+    EXPECT_EQ(envInfo(p).trRelaxToSlot, 3);
+    EXPECT_EQ(envInfo(p).channelCount(), 2);
+}
+
 TEST(CfTransformBuilder, InputResamplerAndWarpControl) {
     const EnvProcessor p(tmx_init_cf_transform_sr(1, 2048, 0, 44100, 48000, 256, 1200, 4, CF_TRANSPOSE | CF_KEEP_ENVELOPE, 0, 0));
     ASSERT_TRUE(p) << envLastError();
