@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "globals/globals.h"
 #include "tmx/tmx_cf_transform.h"
@@ -277,4 +278,38 @@ TEST(ResampleBuilder, StartsAResamplingKernel) {
     EXPECT_EQ(envKernel(p).outputBuffer.getBufferFrames(), 512);
     EXPECT_EQ(initResample(2, 512, 0, 48000, 50), nullptr);
     EXPECT_FALSE(envLastError().empty());
+}
+
+TEST(CfTransformBuilder, ProcessorTransposesASine) {
+    // The worked example's processor, fed 0.6 s of a 220 Hz sine in 512-frame blocks at +700 cents:
+    // the output's upward zero crossings give 220 x 2^(7/12) = 329.63 Hz.
+    const EnvProcessor p = envWorkedExample();
+    ASSERT_TRUE(p) << envLastError();
+    tmx_set_transpose(p.get(), 700);
+    const int rate = 44100, frames = rate * 6 / 10;
+    std::vector<float> in(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 220.0 * i / rate));
+    std::vector<float> out;
+    float block[4096];
+    for (int i = 0; i < frames; i += 512) {
+        ASSERT_GE(tmx_process_f(p.get(), in.data() + i, std::min(512, frames - i)), 0) << envLastError();
+        for (int got; (got = tmx_getOutput_f(p.get(), block, 4096)) > 0;) out.insert(out.end(), block, block + got);
+    }
+    // Skip the start-up, measure over what follows.
+    const std::size_t from = out.size() / 3;
+    ASSERT_GT(out.size(), 8000u);
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i]));
+        if (out[i - 1] < 0 && out[i] >= 0) {
+            const double t = static_cast<double>(i - 1) + out[i - 1] / (out[i - 1] - out[i]);
+            if (first < 0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    ASSERT_GT(crossings, 10);
+    const double hz = (crossings - 1) * rate / (last - first);
+    EXPECT_NEAR(hz, 220.0 * std::pow(2.0, 7.0 / 12.0), 1.0);
 }
