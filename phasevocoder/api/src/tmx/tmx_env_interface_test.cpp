@@ -67,6 +67,15 @@ TEST(CfTransformBuilder, WorkedExampleGivesAProcessorWithTheF0maxSlot) {
     tmx_set_transpose_keepenv(p.get(), -100);
     EXPECT_EQ(c.keepEnvelope, -100);
     EXPECT_EQ(envSlot(p, 0), 500);
+
+    // The kernel sees the keep-envelope amount at the next processing call only.
+    BreakPointDesc& bp = envKernel(p).breakPoints;
+    const double before = bp[BP_ENV_TRANSPOSITION].front().value;
+    EXPECT_NE(before, -100);
+    std::vector<float> block(64, 0.0f);
+    ASSERT_GE(tmx_process_f(p.get(), block.data(), 64), 0);
+    EXPECT_EQ(bp[BP_ENV_TRANSPOSITION].front().value, -100);
+    EXPECT_FALSE(c.pending);
 }
 
 TEST(CfTransformBuilder, EnvelopeScalingHoldsTheIdentityWarpAndItsSlots) {
