@@ -62,8 +62,7 @@ void Fft::init(ParametresAnalyseur* p) {
     tdMinOffset = p->tdMinOffset;
     tdMaxKeepTime = p->tdMaxKeep;
     psFactor = p->psFactor;
-    vuSinMixActive = !p->vuRemix.empty() && p->vuRemix[0] != ',';
-    vuMixUseResidual = p->vuMixUseResidual;
+    initPeakStage(p);
     if (envType == eCED) MessageDie("ERROR preserve envelope using discrete cepstre not yet implemented \n");
 
     detectionAlgorithm = p->tdInt;
@@ -324,6 +323,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         initWindowDependencies();
         if (!synTrans || classifiesSinusoids() || (vuSinMixActive && vuMixUseResidual))
             peakProcessor->setSize(N, sampleRate);
+        connectPeakStage();
 
         icpsBins = icpsFreq > 0 && g->channelCount >= 2 && !g->canal1.oneChannel
                        ? std::min(nearestInt(N * icpsFreq / sampleRate), N / 2) + 1
@@ -395,15 +395,10 @@ void Fft::fixFrameIteratorsFromEnd() {
         if (i != kModEnvInternal && stageIter[i] == frameQueue.end()) stageIter[i] = last;
 }
 
-// Stages of later parts of the kernel: each only moves its position up to the one it follows.
+// Without envelope preservation the envelope stage only follows the voiced/unvoiced stage.
 Fft::Position Fft::afpModifyEnv() {
     if (mEnvStage) return runEnvelopeStage();
     stageIter[kModEnv] = stageIter[kModEnvEnd] = stageIter[kVuf];
-    return endPos();
-}
-Fft::Position Fft::afpProcessPeaks() {
-    if (mEnvStage) applyEnvelopeCorrection(stageIter[kPeaks], stageIter[kModEnvEnd]);
-    stageIter[kPeaks] = stageIter[kModEnvEnd];
     return endPos();
 }
 
@@ -761,6 +756,9 @@ void Fft::fct_print(Module_Analyseur*) {
         }
     }
     ComplexParamMess(LookupMessage("analyse-fft:vufon_off"), onOff(vufOn));
+    if (!synTrans && peakParams)
+        printRemixGains(vuSinMix, vuNoiseMix, vuMixBelowVuf, vuMixBelowNF0, vuMixUseResidual,
+                        peakParams->vuPeakSlNumSlopes, peakParams->vuPeakSlMaxSlope);
     ComplexParamMess(LookupMessage("analyse-fft:keepenv"), onOff(g->transEnvelope));
     if (envRequested || g->transEnvelope) ComplexParamMess(LookupMessage("analyse-fft:lpcorder"), "30");
     ComplexParamMess(LookupMessage("analyse-fft:analdatatype"), getCodeName(dataType));

@@ -946,3 +946,90 @@ TEST(FftAnalyser, ExtremeInputsThroughClassificationAndCutOff) {
         status = r.m->run(false);
     }
 }
+
+TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
+    // The stage's decision, seen in the frame's bin-offset map (filled by shifting, emptied
+    // otherwise): in the automatic mode a frame transposed upward on average (or not at all) is
+    // shifted, one transposed downward keeps its peaks (the resampling transposes it).
+    struct Case {
+        std::int32_t mode;
+        std::vector<double> factors;  // at times 0, 0.01 s, ...
+        bool shifted;
+    };
+    const Case cases[] = {
+        {1, {2.0, 2.0}, true},   // mean dilation 0.5
+        {1, {0.5, 0.5}, false},  // mean dilation 2
+        {1, {1.0, 1.0}, true},   // exactly 1
+        {1, {2.0}, true},        // a single factor
+        {1, {0.8, 1.5}, true},   // mean dilation 2/2.3 < 1
+        {2, {0.5, 0.5}, true},   // the spectral domain shifts whatever the factor
+        {0, {2.0, 2.0}, false},  // resampling: peaks kept
+    };
+    for (const Case& c : cases) {
+        static std::int32_t mode;
+        mode = c.mode;
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) {
+            g.analysis1.transpositionMode = mode;
+            g.analysis1.vuRemix = "1";  // the remix keeps the resampled frames in the stage too
+        });
+        r.src.fhead.mvTransp.resize(static_cast<int>(c.factors.size()));
+        r.src.fhead.origTimes.resize(static_cast<int>(c.factors.size()));
+        for (std::size_t i = 0; i < c.factors.size(); ++i) {
+            r.src.fhead.mvTransp[static_cast<int>(i)] = c.factors[i];
+            r.src.fhead.origTimes[static_cast<int>(i)] = 0.01 * static_cast<double>(i);
+        }
+        int delivered = 0;
+        for (int i = 0; i < 12; ++i) {
+            const std::int32_t s = r.step(1000.0, 256);
+            if (s != kRunDelivered && s != kRunMore) continue;
+            ++delivered;
+            EXPECT_EQ(r.out().fhead.mvBinShift.empty(), !c.shifted) << "mode " << c.mode << " factor " << c.factors[0];
+        }
+        EXPECT_GT(delivered, 0);
+    }
+}
+
+TEST(FftAnalyser, PeakStageEdgeCases) {
+    {
+        // Silent frames on the shifting path are not shifted and clear the phase-offset history.
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.transpositionMode = 2; });
+        for (int i = 0; i < 6; ++i) r.step(1000.0, 256);
+        for (int i = 0; i < 10; ++i) {
+            const std::int32_t s = r.step(1000.0, 256, true);
+            if ((s == kRunDelivered || s == kRunMore) && r.out().mIsZero) {
+                EXPECT_TRUE(r.out().fhead.mvBinShift.empty());
+            }
+        }
+        ASSERT_FALSE(r.fft->peakPhaseOffsets.empty());
+        for (float v : r.fft->peakPhaseOffsets) EXPECT_EQ(v, 0.0f);
+    }
+    {
+        // Peak processing left to the synthesis with nothing that needs sinusoids: the frames pass
+        // unchanged (no parameters estimated, phases of the complex spectrum left as analysed).
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.synTrans = true; });
+        for (int i = 0; i < 4; ++i) {
+            r.step(1000.0, 256);
+            EXPECT_TRUE(r.out().mvPeakPar1.empty());
+            EXPECT_NE(r.out().mOriCplxRefPos, 1);
+        }
+    }
+    {
+        // A complex spectrum without a phase reference cannot be centred.
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.transpositionMode = 2; });
+        AnaFrame f(2050, AMPFREQPS, false);
+        f.mOriCplxRefPos = 0;
+        EXPECT_THROW(r.fft->centrePhases(f), tmx_2_99_122::InternalError);
+        f.mOriCplxRefPos = 1;
+        EXPECT_NO_THROW(r.fft->centrePhases(f));
+    }
+    {
+        // The window nearest in length; the lower of two at equal distance; none: an error.
+        Globals g(0, nullptr);
+        g.windowLengths[0] = std::make_shared<std::vector<int>>(std::vector<int>{1024, 2048, 4096});
+        EXPECT_EQ(g.getWindowIndex(0, 1536), 0);
+        EXPECT_EQ(g.getWindowIndex(0, 1537), 1);
+        EXPECT_EQ(g.getWindowIndex(0, 100000), 2);
+        g.windowLengths[0]->clear();
+        EXPECT_THROW(g.getWindowIndex(0, 1024), zorevi::error);
+    }
+}

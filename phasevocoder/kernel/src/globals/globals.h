@@ -76,6 +76,9 @@ public:
     // The network's largest delay in samples for a transposition in cents (the library reports
     // it as latency); 0 without patches.
     std::int32_t getMaxDelay(double cents) const;
+    // The index of the track's window length nearest to windowSize (the first of equals), which
+    // also indexes windowBank and peakInfos; zorevi::error when the track has no window length.
+    int getWindowIndex(int track, int windowSize) const;
 
     MBPF f0Function[2];
     MBPF vufFunction[2];
