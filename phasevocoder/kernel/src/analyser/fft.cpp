@@ -135,13 +135,9 @@ bool Fft::classifiesSinusoids() const {
 }
 
 void Fft::refuseAbsentStages() const {
-    const char* what = nullptr;
-    if (vuDemod != 0) what = "the demodulation of the unvoiced part (-vu_demod)";
-    else if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
-    else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
-    else if (transpositionMode != 0) what = "the spectral-domain transposition";
-    if (what)
-        throw tmx_2_99_122::InternalError(std::string("new_fft: ") + what + " is not part of this build\n", -1);
+    if (vuDemod != 0)
+        throw tmx_2_99_122::InternalError(
+            "new_fft: the demodulation of the unvoiced part (-vu_demod) is not part of this build\n", -1);
 }
 
 double Fft::estimateAVTransTimeNW() const {

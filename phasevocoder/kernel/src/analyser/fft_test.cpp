@@ -800,12 +800,16 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
     struct Case {
         void (*configure)(Globals&);
         const char* named;
+        bool built;
     };
+    // The peak stage is built (shifting, remix, shape invariance's voiced/unvoiced frequency);
+    // the demodulated re-analysis is not.
     const Case cases[] = {
-        {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod"},
-        {[](Globals& x) { x.params.shape = 1; }, "-shape"},
-        {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
-        {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition"},
+        {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod", false},
+        {[](Globals& x) { x.params.shape = 1; }, "-shape", true},
+        {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix", true},
+        {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition", true},
+        {[](Globals& x) { x.analysis1.transpositionMode = 1; }, "automatic transposition", true},
     };
     for (const Case& c : cases) {
         Globals h(0, nullptr);
@@ -813,8 +817,9 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         c.configure(h);
         try {
             delete new_fft(&h, &h.analysis1, 0, 0);
-            ADD_FAILURE() << c.named << " accepted";
+            EXPECT_TRUE(c.built) << c.named << " accepted";
         } catch (const tmx_2_99_122::InternalError& e) {
+            EXPECT_FALSE(c.built) << c.named << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
     }
