@@ -1,0 +1,347 @@
+// The analyser's peak stage through the kernel as the library runs it (memory input and output):
+// transposition in the spectral domain moves every partial by the ratio, a factor of 1 leaves the
+// partials where they are, the remix with a sinusoid gain of 0 removes the partials and keeps the
+// noise, shape invariance keeps the waveform of a pulse train, and envelope preservation keeps
+// its formants. Partial frequencies and levels are measured by maximising the magnitude of the
+// Hann-windowed discrete-time Fourier transform of a stretch of the output, an estimator first
+// checked on the closed-form input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "globals/globals.h"
+#include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
+#include "tmx/tmxmain.h"
+
+namespace {
+
+constexpr double kSpecTrRate = 48000.0;
+constexpr double kSpecTrF0 = 196.0;
+constexpr int kSpecTrPartials = 8;
+constexpr double kSpecTrRatio = 1.4983070768766815;  // 2^(700/1200)
+
+struct SpecTrArgs {
+    std::vector<std::string> words;
+    std::vector<const char*> argv;
+    explicit SpecTrArgs(std::vector<std::string> w) : words(std::move(w)) {
+        words.insert(words.begin(), "tmx");
+        for (const std::string& s : words) argv.push_back(s.c_str());
+    }
+    Globals* start() { return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false); }
+};
+
+// Harmonics h = 1 .. kSpecTrPartials of kSpecTrF0, amplitude a / h, phase h; plus white noise of
+// the given standard deviation (a 64-bit linear congruential generator, Box-Muller).
+std::vector<float> specTrTone(int frames, double a, double noise) {
+    std::vector<float> v(static_cast<std::size_t>(frames));
+    std::uint64_t state = 12345;
+    auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
+    };
+    for (int i = 0; i < frames; ++i) {
+        double x = 0;
+        for (int h = 1; h <= kSpecTrPartials; ++h) x += a / h * std::sin(2 * M_PI * h * kSpecTrF0 * i / kSpecTrRate + h);
+        if (noise > 0) x += noise * std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
+        v[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return v;
+}
+
+// |sum x[n] w[n] e^(-i 2 pi f n / rate)| / sum w over x[from, from + length), Hann w: the
+// amplitude of a sinusoid at f, halved.
+double specTrMagnitude(const std::vector<float>& x, std::size_t from, std::size_t length, double f) {
+    const double step = -2 * M_PI * f / kSpecTrRate;
+    const double cs = std::cos(step), sn = std::sin(step);
+    double re = 0, im = 0, c = 1, s = 0, ws = 0;
+    for (std::size_t n = 0; n < length; ++n) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (static_cast<double>(n) + 0.5) / static_cast<double>(length));
+        const double v = x[from + n] * w;
+        re += v * c;
+        im += v * s;
+        ws += w;
+        const double c2 = c * cs - s * sn;
+        s = c * sn + s * cs;
+        c = c2;
+    }
+    return std::hypot(re, im) / ws;
+}
+
+struct SpecTrPeak {
+    double freq;  // Hz
+    double amp;   // amplitude of the sinusoid
+};
+
+// The largest magnitude within 2 Hz of guess (the main lobe is 4 Hz wide): a 0.5 Hz grid, then
+// golden-section search to 1e-5 Hz.
+SpecTrPeak specTrPeak(const std::vector<float>& x, std::size_t from, std::size_t length, double guess) {
+    double best = guess, m = -1;
+    for (double f = guess - 2; f <= guess + 2; f += 0.5) {
+        const double v = specTrMagnitude(x, from, length, f);
+        if (v > m) {
+            m = v;
+            best = f;
+        }
+    }
+    double a = best - 0.5, b = best + 0.5;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = specTrMagnitude(x, from, length, c), fd = specTrMagnitude(x, from, length, d);
+    for (int i = 0; i < 26; ++i) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = specTrMagnitude(x, from, length, c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = specTrMagnitude(x, from, length, d);
+        }
+    }
+    const double f = (a + b) / 2;
+    return {f, 2 * specTrMagnitude(x, from, length, f)};
+}
+
+double specTrCents(double f, double ref) { return 1200 * std::log2(f / ref); }
+
+// Mean power of x[from, from + length) between lo and hi Hz, from the squared magnitudes of a
+// 4096-point DFT grid of Hann-windowed blocks (a relative measure).
+double specTrBandPower(const std::vector<float>& x, std::size_t from, std::size_t length, double lo, double hi) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t b = from; b + 4096 <= from + length; b += 4096)
+        for (double f = lo; f <= hi; f += kSpecTrRate / 4096) {
+            const double m = specTrMagnitude(x, b, 4096, f);
+            sum += m * m;
+            ++count;
+        }
+    return count ? sum / count : 0.0;
+}
+
+std::vector<float> specTrRun(std::vector<std::string> options, const std::vector<float>& in) {
+    std::vector<std::string> words = {"-Imem", "-M2048", "-N4096", "-R48000", "-Afft", "-Z"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back("--");
+    SpecTrArgs a(words);
+    Globals* g = a.start();
+    PV_CHECK(g != nullptr);
+    std::vector<float> out = pvtest::driveKernel(g, in, 1);
+    tmx_2_99_122::shutdownInstance(g);
+    return out;
+}
+
+constexpr std::size_t kSpecTrFrom = 12000;    // past the start
+constexpr std::size_t kSpecTrLength = 48000;  // 1 s
+
+}  // namespace
+
+// Start-up loads the shipped catalogue, which is process-wide: each test runs in a process of its own.
+TEST(SpectralTransposition, PartialsMoveByTheRatio) {
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = specTrTone(72000, 0.4, 0.0);
+        // The estimator on the closed-form input: every partial within 0.01 cent and 0.1 %.
+        for (int h = 1; h <= kSpecTrPartials; ++h) {
+            const SpecTrPeak p = specTrPeak(in, kSpecTrFrom, kSpecTrLength, h * kSpecTrF0 + 0.7);
+            PV_CHECK(std::fabs(specTrCents(p.freq, h * kSpecTrF0)) < 0.01);
+            PV_CHECK(std::fabs(p.amp / (0.4 / h) - 1) < 1e-3);
+        }
+        struct Case {
+            const char* cents;
+            const char* mode;  // 2 spectral domain, 1 automatic (upward shifted, downward resampled)
+            double ratio;
+            double centsTolerance;
+            double dbTolerance;
+        };
+        // Measured: within 0.12 cent and 0.08 dB at +700 cents; a factor of 1 gives the spectrum back
+        // (0.0000 cent, 0.000 dB).
+        const Case cases[] = {{"700", "2", kSpecTrRatio, 1.0, 0.5},
+                              {"0", "2", 1.0, 0.01, 0.01},
+                              {"700", "1", kSpecTrRatio, 1.0, 0.5},
+                              {"-700", "1", 1 / kSpecTrRatio, 1.0, 0.5}};
+        for (const Case& c : cases) {
+            const std::vector<float> out = specTrRun({"-trans", c.cents, "-transmo", c.mode}, in);
+            PV_CHECK_EQ(out.size(), in.size());
+            for (int h = 1; h <= kSpecTrPartials; ++h) {
+                const double want = h * kSpecTrF0 * c.ratio;
+                const SpecTrPeak p = specTrPeak(out, kSpecTrFrom, kSpecTrLength, want);
+                const double cents = specTrCents(p.freq, want);
+                const double db = 20 * std::log10(p.amp / (0.4 / h));
+                if (!(std::fabs(cents) < c.centsTolerance) || !(std::fabs(db) < c.dbTolerance))
+                    std::fprintf(stderr, "transposition %s mode %s, partial %d: %.4f cents, %.3f dB\n", c.cents,
+                                 c.mode, h, cents, db);
+                PV_CHECK(std::fabs(cents) < c.centsTolerance);
+                PV_CHECK(std::fabs(db) < c.dbTolerance);
+            }
+        }
+    });
+}
+
+TEST(SpectralTransposition, RemixWithoutSinusoidsKeepsTheNoise) {
+    // Partials of amplitude 0.4 / h over white noise of standard deviation 0.02; "-vu_remix 0":
+    // sinusoid gain 0, noise gain 1, peaks in place.
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = specTrTone(72000, 0.4, 0.02);
+        const std::vector<float> out = specTrRun({"-vu_remix", "0"}, in);
+        PV_CHECK_EQ(out.size(), in.size());
+        double worst = -1000;
+        for (int h = 1; h <= kSpecTrPartials; ++h) {
+            const double f = h * kSpecTrF0;
+            const double before = specTrPeak(in, kSpecTrFrom, kSpecTrLength, f).amp;
+            const double after = specTrMagnitude(out, kSpecTrFrom, kSpecTrLength, f) * 2;
+            worst = std::max(worst, 20 * std::log10(after / before));
+        }
+        // Measured: every partial falls by at least 73 dB.
+        PV_CHECK(worst < -60);
+        // The noise above the partials keeps its level.
+        const double pin = specTrBandPower(in, kSpecTrFrom, kSpecTrLength, 3000, 12000);
+        const double pout = specTrBandPower(out, kSpecTrFrom, kSpecTrLength, 3000, 12000);
+        const double db = 10 * std::log10(pout / pin);
+        // Measured: -1.07 dB (noise peaks taken for sinusoids are removed with the partials).
+        PV_CHECK(std::fabs(db) < 1.5);
+    });
+}
+
+namespace {
+// A pulse train: kSpecTrPulses harmonics of 150 Hz of equal amplitude whose phases move from
+// scattered values (r_h, a fixed draw in [-pi, pi)) to cosine phase over the first 0.2 s: the
+// waveform changes from noise-like to pulses. A transposition that only advances each partial's
+// phase by its frequency moves the phases by the ratio times that change and does not reach the
+// pulses; one that keeps the input's phase relations does.
+constexpr int kSpecTrPulses = 20;
+std::vector<float> specTrPulses(int frames) {
+    std::vector<float> v(static_cast<std::size_t>(frames));
+    double r[kSpecTrPulses + 1];
+    std::uint64_t state = 777;
+    for (double& x : r) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        x = (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 2 * M_PI;
+    }
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / kSpecTrRate;
+        const double scatter = std::max(0.0, 1 - t / 0.2);
+        double x = 0;
+        for (int h = 1; h <= kSpecTrPulses; ++h) x += 0.04 * std::cos(2 * M_PI * h * 150.0 * t + r[h] * scatter);
+        v[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return v;
+}
+// Peak over RMS of x[from, from + length).
+double specTrCrest(const std::vector<float>& x, std::size_t from, std::size_t length) {
+    double peak = 0, sum = 0;
+    for (std::size_t i = from; i < from + length; ++i) {
+        peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
+        sum += static_cast<double>(x[i]) * x[i];
+    }
+    return peak / std::sqrt(sum / static_cast<double>(length));
+}
+}  // namespace
+
+TEST(SpectralTransposition, ShapeInvarianceKeepsTheCrestFactor) {
+    // +700 cents in the spectral domain, without and with shape invariance (voiced below 4 kHz).
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = specTrPulses(72000);
+        const double cin = specTrCrest(in, kSpecTrFrom, kSpecTrLength);
+        const std::vector<float> plain = specTrRun({"-trans", "700", "-transmo", "2"}, in);
+        const std::vector<float> shaped = specTrRun({"-trans", "700", "-transmo", "2", "-shape", "1", "-Vuf", "4000"}, in);
+        PV_CHECK_EQ(plain.size(), in.size());
+        PV_CHECK_EQ(shaped.size(), in.size());
+        const double cp = specTrCrest(plain, kSpecTrFrom, kSpecTrLength);
+        const double cs = specTrCrest(shaped, kSpecTrFrom, kSpecTrLength);
+        // Measured over 1 s from 0.25 s: input 6.33, without shape invariance 3.00, with 6.33.
+        PV_CHECK(std::fabs(cs - cin) < 0.3);
+        PV_CHECK(std::fabs(cp - cin) > 2.0);
+    });
+}
+
+namespace {
+// A 150 Hz pulse train through two formant resonators (1 / (1 - 2 r cos w z^-1 + r^2 z^-2) each,
+// 700 Hz with 100 Hz bandwidth and 1800 Hz with 150 Hz), as the steady-state sum of its
+// harmonics below 6 kHz scaled by the filters' response.
+constexpr double kSpecTrFormants[2][2] = {{700.0, 100.0}, {1800.0, 150.0}};
+std::complex<double> specTrFormantResponse(double f) {
+    std::complex<double> h = 1;
+    for (const auto& fm : kSpecTrFormants) {
+        const double r = std::exp(-M_PI * fm[1] / kSpecTrRate);
+        const double w = 2 * M_PI * fm[0] / kSpecTrRate;
+        const std::complex<double> z1 = std::polar(1.0, -2 * M_PI * f / kSpecTrRate);
+        h /= 1.0 - 2 * r * std::cos(w) * z1 + r * r * z1 * z1;
+    }
+    return h;
+}
+std::vector<float> specTrVowel(int frames) {
+    std::vector<float> v(static_cast<std::size_t>(frames));
+    const int count = static_cast<int>(6000 / 150.0);
+    std::vector<std::complex<double>> H(static_cast<std::size_t>(count + 1));
+    double largest = 0;
+    for (int h = 1; h <= count; ++h) {
+        H[static_cast<std::size_t>(h)] = specTrFormantResponse(h * 150.0);
+        largest = std::max(largest, std::abs(H[static_cast<std::size_t>(h)]));
+    }
+    for (int i = 0; i < frames; ++i) {
+        double x = 0;
+        for (int h = 1; h <= count; ++h) {
+            const std::complex<double>& c = H[static_cast<std::size_t>(h)];
+            x += 0.05 * std::abs(c) / largest * std::cos(2 * M_PI * h * 150.0 * i / kSpecTrRate + std::arg(c));
+        }
+        v[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return v;
+}
+// The frequency of the largest harmonic amplitude of x within 25 % of each formant times scale
+// (a harmonic's amplitude read at its known frequency h f0): the formant peaks as the harmonics
+// sample them, refined by a parabola through the log amplitudes of the largest harmonic and its
+// neighbours.
+std::vector<double> specTrFormantPeaks(const std::vector<float>& x, double f0, double scale) {
+    std::vector<double> peaks;
+    for (const auto& fm : kSpecTrFormants) {
+        const int lo = static_cast<int>(std::ceil((fm[0] * scale * 0.75) / f0));
+        const int hi = static_cast<int>(std::floor((fm[0] * scale * 1.25) / f0));
+        int best = lo;
+        std::vector<double> a(static_cast<std::size_t>(hi + 2));
+        for (int h = std::max(lo - 1, 1); h <= hi + 1; ++h)
+            a[static_cast<std::size_t>(h)] = std::log(specTrMagnitude(x, kSpecTrFrom, kSpecTrLength, h * f0));
+        for (int h = lo; h <= hi; ++h)
+            if (a[static_cast<std::size_t>(h)] > a[static_cast<std::size_t>(best)]) best = h;
+        const double l = a[static_cast<std::size_t>(best - 1)], c = a[static_cast<std::size_t>(best)],
+                     r = a[static_cast<std::size_t>(best + 1)];
+        const double d = l - 2 * c + r < 0 ? 0.5 * (l - r) / (l - 2 * c + r) : 0.0;
+        peaks.push_back((best + d) * f0);
+    }
+    return peaks;
+}
+}  // namespace
+
+TEST(SpectralTransposition, EnvelopePreservationKeepsTheFormants) {
+    // +700 cents in the spectral domain: without envelope preservation the formants move by the
+    // ratio with the partials; with it ("-transke", true envelope of order 120) they stay.
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = specTrVowel(72000);
+        const std::vector<float> moved = specTrRun({"-trans", "700", "-transmo", "2"}, in);
+        const std::vector<float> kept = specTrRun({"-transke", "700", "-transmo", "2", "-Afft", "+120"}, in);
+        PV_CHECK_EQ(moved.size(), in.size());
+        PV_CHECK_EQ(kept.size(), in.size());
+        const std::vector<double> before = specTrFormantPeaks(in, 150.0, 1.0);
+        const std::vector<double> m = specTrFormantPeaks(moved, 150.0 * kSpecTrRatio, kSpecTrRatio);
+        const std::vector<double> k = specTrFormantPeaks(kept, 150.0 * kSpecTrRatio, 1.0);
+        // Measured (Hz; formants 700 and 1800, sampled by the harmonics): input 717 and 1778,
+        // without preservation 1075 and 2663 (the ratio: 1049 and 2697), with it 682 and 1754.
+        // Each within 5 % of where it belongs; the sampling by harmonics limits the precision.
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const double f = kSpecTrFormants[i][0];
+            PV_CHECK(std::fabs(before[i] / f - 1) < 0.05);
+            PV_CHECK(std::fabs(k[i] / f - 1) < 0.05);
+            PV_CHECK(std::fabs(m[i] / (f * kSpecTrRatio) - 1) < 0.05);
+        }
+    });
+}
