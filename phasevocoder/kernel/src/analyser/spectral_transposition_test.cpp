@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -192,23 +193,32 @@ TEST(SpectralTransposition, RemixWithoutSinusoidsKeepsTheNoise) {
     // sinusoid gain 0, noise gain 1, peaks in place.
     PV_IN_FRESH_PROCESS({
         const std::vector<float> in = specTrTone(72000, 0.4, 0.02);
-        const std::vector<float> out = specTrRun({"-vu_remix", "0"}, in);
-        PV_CHECK_EQ(out.size(), in.size());
-        double worst = -1000;
-        for (int h = 1; h <= kSpecTrPartials; ++h) {
-            const double f = h * kSpecTrF0;
-            const double before = specTrPeak(in, kSpecTrFrom, kSpecTrLength, f).amp;
-            const double after = specTrMagnitude(out, kSpecTrFrom, kSpecTrLength, f) * 2;
-            worst = std::max(worst, 20 * std::log10(after / before));
+        // Amplitudes scaled by each bin's sinusoid degree, or (-vu_res 1) each estimated sinusoid
+        // subtracted from its residual.
+        struct Case {
+            const char* residual;
+            double partialsDb;  // largest level of a partial after the remix, re its level before
+            double noiseDb;     // largest change of the noise level
+        };
+        // Measured: every partial falls by at least 73 dB with scaled amplitudes, the noise by
+        // 1.07 dB; subtracting the estimated sinusoids leaves the partials at -39 dB at most, the
+        // noise at -2.05 dB (noise peaks taken for sinusoids go with the partials).
+        const double noiseBefore = specTrBandPower(in, kSpecTrFrom, kSpecTrLength, 3000, 12000);
+        for (const Case& c : {Case{"0", -60.0, 1.5}, Case{"1", -30.0, 2.5}}) {
+            const std::vector<float> out = specTrRun({"-vu_remix", "0", "-vu_res", c.residual}, in);
+            PV_CHECK_EQ(out.size(), in.size());
+            double worst = -1000;
+            for (int h = 1; h <= kSpecTrPartials; ++h) {
+                const double f = h * kSpecTrF0;
+                const double before = specTrPeak(in, kSpecTrFrom, kSpecTrLength, f).amp;
+                const double after = specTrMagnitude(out, kSpecTrFrom, kSpecTrLength, f) * 2;
+                worst = std::max(worst, 20 * std::log10(after / before));
+            }
+            PV_CHECK(worst < c.partialsDb);
+            // The noise above the partials keeps its level.
+            const double noiseAfter = specTrBandPower(out, kSpecTrFrom, kSpecTrLength, 3000, 12000);
+            PV_CHECK(std::fabs(10 * std::log10(noiseAfter / noiseBefore)) < c.noiseDb);
         }
-        // Measured: every partial falls by at least 73 dB.
-        PV_CHECK(worst < -60);
-        // The noise above the partials keeps its level.
-        const double pin = specTrBandPower(in, kSpecTrFrom, kSpecTrLength, 3000, 12000);
-        const double pout = specTrBandPower(out, kSpecTrFrom, kSpecTrLength, 3000, 12000);
-        const double db = 10 * std::log10(pout / pin);
-        // Measured: -1.07 dB (noise peaks taken for sinusoids are removed with the partials).
-        PV_CHECK(std::fabs(db) < 1.5);
     });
 }
 
@@ -342,6 +352,39 @@ TEST(SpectralTransposition, EnvelopePreservationKeepsTheFormants) {
             PV_CHECK(std::fabs(before[i] / f - 1) < 0.05);
             PV_CHECK(std::fabs(k[i] / f - 1) < 0.05);
             PV_CHECK(std::fabs(m[i] / (f * kSpecTrRatio) - 1) < 0.05);
+        }
+    });
+}
+
+TEST(SpectralTransposition, ExtremeInputsStayFiniteAndBounded) {
+    // Silence, then noise with clicks, a DC offset and a Nyquist tone; and silence alone. Two
+    // octaves up and down in the spectral domain (partials beyond Nyquist are dropped), the
+    // automatic mode with a remix of gain 2 below the cut-off and the residual, shape invariance
+    // with an estimated cut-off: the output keeps the input's length, finite, below 4 times its
+    // peak (plus a small floor for silence).
+    PV_IN_FRESH_PROCESS({
+        std::vector<float> busy(24000, 0.0f);
+        std::uint64_t state = 99;
+        for (std::size_t i = 4800; i < busy.size(); ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double noise = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+            busy[i] = static_cast<float>(0.3 * noise + 0.1 + 0.1 * (i % 2 ? -1 : 1) + (i % 3000 == 0 ? 0.9 : 0.0));
+        }
+        const std::vector<float> silent(12000, 0.0f);
+        const std::vector<std::vector<std::string>> settings = {
+            {"-trans", "2400", "-transmo", "2"},
+            {"-trans", "-2400", "-transmo", "2"},
+            {"-trans", "700", "-transmo", "1", "-vu_remix", "2,0.5,V", "-vu_res", "1"},
+            {"-trans", "1200", "-transmo", "2", "-shape", "1"},
+        };
+        for (const std::vector<float>* in : std::initializer_list<const std::vector<float>*>{&busy, &silent}) {
+            float peak = 0;
+            for (float v : *in) peak = std::max(peak, std::fabs(v));
+            for (const std::vector<std::string>& s : settings) {
+                const std::vector<float> out = specTrRun(s, *in);
+                PV_CHECK_EQ(out.size(), in->size());
+                for (float v : out) PV_CHECK(std::isfinite(v) && std::fabs(v) <= 4 * peak + 1e-6f);
+            }
         }
     });
 }
