@@ -367,6 +367,9 @@ void Fft::reset() {
     if (useQueue) primeQueue();
     zeroAmpMask.fill(false);
     if (peakProcessor) peakProcessor->reset();
+    // A new stream: no phase change carries over from the old one.
+    peakPhaseScratch.fill(0.0f);
+    peakPhaseOffsets.fill(0.0f);
     psyncTransLabel.clear();
     psyncTimes.fill(-kNoTime);
     psyncTimesCount = 16;

@@ -997,8 +997,19 @@ TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
 TEST(FftAnalyser, PeakStageEdgeCases) {
     {
         // Silent frames on the shifting path are not shifted and clear the phase-offset history.
+        // So does a reset (a new stream).
         AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.transpositionMode = 2; });
+        auto history = [&r] {
+            float sum = 0;
+            for (float v : r.fft->peakPhaseOffsets) sum += std::fabs(v);
+            return sum;
+        };
         for (int i = 0; i < 6; ++i) r.step(1000.0, 256);
+        EXPECT_GT(history(), 0.0f);
+        r.fft->reset();
+        EXPECT_EQ(history(), 0.0f);
+        for (int i = 0; i < 6; ++i) r.step(1000.0, 256);
+        EXPECT_GT(history(), 0.0f);
         for (int i = 0; i < 10; ++i) {
             const std::int32_t s = r.step(1000.0, 256, true);
             if ((s == kRunDelivered || s == kRunMore) && r.out().mIsZero) {
