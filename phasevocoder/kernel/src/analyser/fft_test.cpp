@@ -34,22 +34,25 @@ struct AnalyserRig {
     Fft* fft = nullptr;
     double position = 0;
 
-    explicit AnalyserRig(int W, int N = 1024, double sr = 48000.0, void (*configure)(Globals&) = nullptr)
+    // track 1: the analysis of the second input.
+    explicit AnalyserRig(int W, int N = 1024, double sr = 48000.0, void (*configure)(Globals&) = nullptr,
+                         int track = 0)
         : src(W, SIGNAL, true, FloatAllocator()) {
-        BPF& w = g.breakPoints[BP_WINDOW1];
+        BPF& w = g.breakPoints[track == 0 ? BP_WINDOW1 : BP_WINDOW2];
         w.clear();
         w.push_back(0.0, W / sr);
-        g.analysis1.fftSize = N;
+        ParametresAnalyseur& a = track == 0 ? g.analysis1 : g.analysis2;
+        a.fftSize = N;
         g.channelCount = 1;
-        g.ffts1.assign(1, nullptr);
+        (track == 0 ? g.ffts1 : g.ffts2).assign(1, nullptr);
         if (configure) configure(g);
         src.fhead.mSampleRate = sr;
         src.fhead.mWindowLength = W;
-        m.reset(new_analyseur(&g.analysis1, &g, 0, 0, eFFT));
+        m.reset(new_analyseur(&a, &g, 0, track, eFFT));
         fft = new Fft(m.get(), 0);
         m->algorithm = fft;
-        fft->init(&g.analysis1);
-        raw = std::make_unique<Fft_Module>(&g, 0, 0, N, false);
+        fft->init(&a);
+        raw = std::make_unique<Fft_Module>(&g, 0, track, N, false);
         raw->connect(&src);
         m->connect(raw->mOut);
     }
@@ -960,6 +963,7 @@ TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
         std::int32_t mode;
         std::vector<double> factors;  // at times 0, 0.01 s, ...
         bool shifted;
+        int track = 0;
     };
     const Case cases[] = {
         {1, {2.0, 2.0}, true},   // mean dilation 0.5
@@ -969,14 +973,17 @@ TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
         {1, {0.8, 1.5}, true},   // mean dilation 2/2.3 < 1
         {2, {0.5, 0.5}, true},   // the spectral domain shifts whatever the factor
         {0, {2.0, 2.0}, false},  // resampling: peaks kept
+        {2, {2.0, 2.0}, false, 1},  // the second input's analysis never shifts
     };
     for (const Case& c : cases) {
         static std::int32_t mode;
         mode = c.mode;
         AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) {
-            g.analysis1.transpositionMode = mode;
-            g.analysis1.vuRemix = "1";  // the remix keeps the resampled frames in the stage too
-        });
+            for (ParametresAnalyseur* a : {&g.analysis1, &g.analysis2}) {
+                a->transpositionMode = mode;
+                a->vuRemix = "1";  // the remix keeps the resampled frames in the stage too
+            }
+        }, c.track);
         r.src.fhead.mvTransp.resize(static_cast<int>(c.factors.size()));
         r.src.fhead.origTimes.resize(static_cast<int>(c.factors.size()));
         for (std::size_t i = 0; i < c.factors.size(); ++i) {
