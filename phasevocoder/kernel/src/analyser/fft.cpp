@@ -48,6 +48,7 @@ void Fft::init(ParametresAnalyseur* p) {
     if (n != p->fftSize) ComplexWarning(LookupMessage("analyse-fft:notpower"), p->fftSize, n);
     vuDemod = p->vuDemod;
     initSinClassification(p);
+    initVuDemod();
     fftSize = n;
     tenvOrder = std::min(fftSize - 1, 30);
     tenvF0Max = p->tenvF0Max;
@@ -135,9 +136,7 @@ bool Fft::classifiesSinusoids() const {
 }
 
 void Fft::refuseAbsentStages() const {
-    if (vuDemod != 0)
-        throw tmx_2_99_122::InternalError(
-            "new_fft: the demodulation of the unvoiced part (-vu_demod) is not part of this build\n", -1);
+    // Every stage of the analysis is part of this build: nothing is refused here.
 }
 
 double Fft::estimateAVTransTimeNW() const {
@@ -348,6 +347,8 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         if (coding == AMPPHASE) req |= 0x004 | 0x008;
         if (coding == AMPFREQ || coding == AMPFREQPS) req |= 0x004 | 0x008 | 0x010;
         if (needCplxWithTrend()) req |= 0x100;
+        if (vuDemod != 0) req |= 0x001;
+        connectVuDemod();
         if (vuSinMixActive || detectTrans) {
             req |= 0x020;
             if (detectionAlgorithm == 5) req |= 0x040;
@@ -602,6 +603,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     Globals* g = globals();
     const int t = track();
     if (input) {
+        if (vuDemodState) copyVuDemodInput(*input);
         if (input->fhead.mWindowLength > fftSize)
             MessageDie(LookupMessage("analyse-fft:windowtoobig"), input->fhead.mWindowLength, fftSize);
         if (input->mFrameClass != eFrameFftFrame)
@@ -755,6 +757,9 @@ void Fft::fct_print(Module_Analyseur*) {
         }
     }
     ComplexParamMess(LookupMessage("analyse-fft:vufon_off"), onOff(vufOn));
+    static const char* const kVuDemodKeys[] = {"general:off", "analyse-fft:freq_demod", "analyse-fft:amp_demod",
+                                                "analyse-fft:all_demod"};
+    ComplexParamMess(LookupMessage("analyse-fft:vu_demod"), LookupMessage(kVuDemodKeys[vuDemod & 3]));
     if (!synTrans && peakParams)
         printRemixGains(vuSinMix, vuNoiseMix, vuMixBelowVuf, vuMixBelowNF0, vuMixUseResidual,
                         peakParams->vuPeakSlNumSlopes, peakParams->vuPeakSlMaxSlope);

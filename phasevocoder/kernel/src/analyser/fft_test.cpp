@@ -781,7 +781,7 @@ TEST(TransientRegions, CompleteMinMaxPosRedividesTransientRuns) {
     EXPECT_EQ(f.mRegionBounds[3], 20);
 }
 
-TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
+TEST(FftAnalyser, FactoryBuildsTheModuleWithItsStages) {
     Globals g(0, nullptr);
     g.analysis1.fftSize = 1024;
     std::unique_ptr<Module> m(new_fft(&g, &g.analysis1, 0, 0));
@@ -803,16 +803,13 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
     struct Case {
         void (*configure)(Globals&);
         const char* named;
-        bool built;
     };
-    // The peak stage is built (shifting, remix, shape invariance's voiced/unvoiced frequency);
-    // the demodulated re-analysis is not.
+    // The stages these options need are built: the analysis accepts them.
     const Case cases[] = {
-        {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod", false},
-        {[](Globals& x) { x.params.shape = 1; }, "-shape", true},
-        {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix", true},
-        {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition", true},
-        {[](Globals& x) { x.analysis1.transpositionMode = 1; }, "automatic transposition", true},
+        {[](Globals& x) { x.params.shape = 1; }, "-shape"},
+        {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
+        {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition"},
+        {[](Globals& x) { x.analysis1.transpositionMode = 1; }, "automatic transposition"},
     };
     for (const Case& c : cases) {
         Globals h(0, nullptr);
@@ -820,10 +817,8 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         c.configure(h);
         try {
             delete new_fft(&h, &h.analysis1, 0, 0);
-            EXPECT_TRUE(c.built) << c.named << " accepted";
-        } catch (const tmx_2_99_122::InternalError& e) {
-            EXPECT_FALSE(c.built) << c.named << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.named << ": " << e.what();
         }
     }
 }
