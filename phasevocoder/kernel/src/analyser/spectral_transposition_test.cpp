@@ -259,19 +259,22 @@ double specTrCrest(const std::vector<float>& x, std::size_t from, std::size_t le
 }  // namespace
 
 TEST(SpectralTransposition, ShapeInvarianceKeepsTheCrestFactor) {
-    // +700 cents in the spectral domain, without and with shape invariance (voiced below 4 kHz).
+    // +700 cents in the spectral domain, without and with shape invariance. Measured over 0.5 s
+    // from 0.25 s: input 6.33, without shape invariance 2.94, with it 6.32 (either cut-off).
     PV_IN_FRESH_PROCESS({
         const std::vector<float> in = specTrPulses(48000);
         const double cin = specTrCrest(in, kSpecTrFrom, kSpecTrLength);
         const std::vector<float> plain = specTrRun({"-trans", "700", "-transmo", "2"}, in);
-        const std::vector<float> shaped = specTrRun({"-trans", "700", "-transmo", "2", "-shape", "1", "-Vuf", "4000"}, in);
         PV_CHECK_EQ(plain.size(), in.size());
-        PV_CHECK_EQ(shaped.size(), in.size());
         const double cp = specTrCrest(plain, kSpecTrFrom, kSpecTrLength);
-        const double cs = specTrCrest(shaped, kSpecTrFrom, kSpecTrLength);
-        // Measured over 0.5 s from 0.25 s: input 6.33, without shape invariance 2.94, with 6.32.
-        PV_CHECK(std::fabs(cs - cin) < 0.3);
         PV_CHECK(std::fabs(cp - cin) > 2.0);
+        // Voiced below a given cut-off, or below the cut-off estimated from the input's f0.
+        for (const char* voiced : {"-Vuf", "-F0"}) {
+            const std::vector<float> shaped = specTrRun(
+                {"-trans", "700", "-transmo", "2", "-shape", "1", voiced, voiced[1] == 'V' ? "4000" : "150"}, in);
+            PV_CHECK_EQ(shaped.size(), in.size());
+            PV_CHECK(std::fabs(specTrCrest(shaped, kSpecTrFrom, kSpecTrLength) - cin) < 0.3);
+        }
     });
 }
 
