@@ -430,3 +430,32 @@ TEST(SpectralTransposition, TwoChannelsMoveTogether) {
         }
     });
 }
+
+TEST(SpectralTransposition, RemixGainFollowsItsRealTimeSlot) {
+    // "-vu_remix @1@": the sinusoid gain is real-time slot 1 (1 until set); set to 0 once half the
+    // input is in, the partials leave the second half of the output (measured: 0.00 dB before,
+    // -68 dB or less after).
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = specTrTone(48000, 0.4, 0.0);
+        SpecTrArgs a({"-Imem", "-M2048", "-N4096", "-R48000", "-Afft", "-Z", "-vu_remix", "@1@", "--"});
+        Globals* g = a.start();
+        PV_CHECK(g != nullptr);
+        PV_CHECK(g->rtParams.size() >= 2);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1, [](Globals* k) {
+            if (k->inputFrames >= 24000) k->rtParams[1] = 0.0;
+        });
+        tmx_2_99_122::shutdownInstance(g);
+        PV_CHECK_EQ(out.size(), in.size());
+        for (int h = 1; h <= kSpecTrPartials; ++h) {
+            const double f = h * kSpecTrF0;
+            const double first = 20 * std::log10(2 * specTrMagnitude(out, 4000, 12000, f) / (0.4 / h));
+            const double second = 20 * std::log10(2 * specTrMagnitude(out, 32000, 12000, f) / (0.4 / h));
+            PV_CHECK(std::fabs(first) < 0.1);
+            PV_CHECK(second < -60);
+        }
+        // The change makes no spike: finite, never above the input's peak.
+        float peak = 0;
+        for (float v : in) peak = std::max(peak, std::fabs(v));
+        for (float v : out) PV_CHECK(std::isfinite(v) && std::fabs(v) <= 1.01f * peak);
+    });
+}
