@@ -72,6 +72,8 @@ bool bufferSourceCheck(BufferSource& s) {
     return false;
   }
   if (buffer_ref_exists(s.bufferRef)) return true;
+  // A container bound earlier must not answer for a name that no longer has one.
+  s.container = nullptr;
   teskRef_set(&s.container, s.owner, s.bufferName);
   if (s.container == nullptr) {
     object_error(s.owner, "cannot find buffer~ nor Tesk named \"%s\"", s.bufferName->s_name);

@@ -78,6 +78,8 @@ TEST_F(BufferSourceTest, BufferOfTheNameWinsOverTheContainerAndIsLockedPerBlock)
 
   // The buffer~ goes: the next block plays the container's track, retained for the block only.
   object_free(buf);
+  EXPECT_TRUE(pvmax::bufferSourceCheck(source));
+  EXPECT_EQ(source.container, tesk);
   ASSERT_EQ(pvmax::bufferSourceRetain(source), 1);
   EXPECT_EQ(source.bufferObject, nullptr);
   EXPECT_EQ(source.container, tesk);
@@ -93,6 +95,10 @@ TEST_F(BufferSourceTest, BufferOfTheNameWinsOverTheContainerAndIsLockedPerBlock)
   EXPECT_EQ(pvmax::bufferSourceFrames(source), 0);
   pvmaxtest::freeTeskContainer(tesk);
   EXPECT_EQ(takeLines(), "");
+  // Neither is left: the check fails even though a container was bound before.
+  EXPECT_FALSE(pvmax::bufferSourceCheck(source));
+  EXPECT_EQ(source.container, nullptr);
+  EXPECT_EQ(takeLines(), "error pvmax.sourceowner: cannot find buffer~ nor Tesk named \"pvmax.both\"\n");
 }
 
 TEST_F(BufferSourceTest, ContainerBufferAndTrackAreChosenByIndexAndName) {

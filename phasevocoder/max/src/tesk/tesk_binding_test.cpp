@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<TeskForwarder> teskCallEveryForwarder() {
 #define TESK_METHOD(R, fwd, name, dflt, params, args)                                            \
   if (reading.count(name) == 0) {                                                                \
     R result = teskCallEmpty(&fwd);                                                              \
-    out.push_back({name, result == static_cast<R>(dflt), false});                                           \
+    out.push_back({name, result == static_cast<R>(dflt), false});                              \
   } else {                                                                                       \
     out.push_back({name, false, true});                                                          \
   }
