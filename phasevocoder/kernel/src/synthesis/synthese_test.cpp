@@ -127,13 +127,13 @@ TEST(SynthesisModule, ConstructionSettings) {
         EXPECT_NE(std::string(e.what()).find("leccmd:parameterrangei"), std::string::npos);
     }
     EXPECT_TRUE(g.synthesis.modules.empty());
-    // Settings this build does not contain are refused when the module is made: peak processing
-    // in the synthesis.
+    // Peak processing in the synthesis makes the module's own peak and envelope processors.
     Globals peaks(0, nullptr);
     peaks.channelCount = 1;
     peaks.analysis1.synTrans = true;
-    EXPECT_THROW(delete new_synthetiseur(&peaks, 0), tmx_2_99_122::InternalError);
-    EXPECT_TRUE(peaks.synthesis.modules.empty());
+    std::unique_ptr<Module_Synthese> withPeaks(static_cast<Module_Synthese*>(new_synthetiseur(&peaks, 0)));
+    EXPECT_TRUE(withPeaks->mPeakProcessor && withPeaks->mEnvelopeProcessor);
+    EXPECT_FALSE(one.s->mPeakProcessor || one.s->mEnvelopeProcessor);
 }
 
 TEST(SynthesisModule, WindowIndexAndTimeSignalInput) {
