@@ -100,6 +100,10 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     mRndForce = prm.rndForce;
     mForceOrigPhases = prm.forceOrigPhases;
     mSynSub = prm.synthSubdivision;
+    const std::size_t dups = std::min({prm.dupDelay.size(), prm.dupGain.size(), prm.dupThird.size()});
+    mDupDelay.assign(prm.dupDelay.begin(), prm.dupDelay.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupGain.assign(prm.dupGain.begin(), prm.dupGain.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupThird.assign(prm.dupThird.begin(), prm.dupThird.begin() + static_cast<std::ptrdiff_t>(dups));
     // Registered last: a module whose construction failed is never in the kernel's list.
     g->synthesis.modules.push_back(this);
 }

@@ -120,6 +120,8 @@ public:
     int getWindowIndex(int length) const;
     // Places, decodes and queues the current input frame; 4 when it is held back.
     int insert(bool zeroFrame, bool firstCall);
+    // Queues the delayed, scaled copies of a synthesised frame (the duplicate settings).
+    void appendDuplicates(const SynthFrame& source);
     // Emits the completed output; the run status.
     int emit();
     void print_queue() const;

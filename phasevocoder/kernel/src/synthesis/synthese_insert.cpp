@@ -236,6 +236,23 @@ int Module_Synthese::insert(bool, bool firstCall) {
     const bool phaseOnly = (coding == AMPFREQ || coding == AMPFREQPS) && mIcpsBins > 0;
     f->decode(this, R, s, phaseOnly, use, decodeHop);
     if (!use) updateLastSinPhase();
+    // 17. A frame still waiting for the inter-channel step is copied once that step completes it.
+    if (f->mCode == SIGNAL) appendDuplicates(*f);
     return 0;
 }
 
+void Module_Synthese::appendDuplicates(const SynthFrame& source) {
+    if (!source.mUse) return;
+    for (std::size_t j = 0; j < mDupDelay.size(); ++j) {
+        const long long start = source.mStartPos + static_cast<long long>(std::trunc(mDupDelay[j] * mSampleRate));
+        // A copy that would lie wholly in the output already emitted adds nothing.
+        if (mEmittedPos - start >= source.mWinSize) continue;
+        SynthFrame* d = takeFrame(source.mWinSize, source.fhead.mLength);
+        d->assignTo(source);
+        d->mStartPos = start;
+        d->mSkip = mEmittedPos - start > 0 ? static_cast<std::int32_t>(mEmittedPos - start) : 0;
+        const float gain = mDupGain[j];
+        for (float& v : d->mBD) v *= gain;
+        d->mDuplicate = true;
+    }
+}
