@@ -21,6 +21,7 @@
 #include "peaks/sin_classify.h"
 #include "spectral/minmax.h"
 #include "synthesis/synthese.h"
+#include "testsupport/alloc_counter.h"
 #include "testsupport/capture.h"
 #include "testsupport/kernel_driver.h"
 #include "tmx/exceptions.h"
@@ -214,6 +215,13 @@ TEST(SynthesisPeakStage, TranspositionMovesThePartialsByTheFactor) {
         EXPECT_NEAR(20 * std::log10(peakStageAmplitude(out, 4096, 8192, want) / (0.3 / h)), 0.0, 1.0) << h;
     }
     for (int h = 1; h <= 2; ++h) EXPECT_LT(peakStageAmplitude(out, 4096, 8192, h * kPeakStageF0), 0.3 / h * 0.03) << h;
+    // In steady state the stage allocates nothing.
+    r.frame(12288 + 2 * PeakStageRig::W);
+    {
+        const pvtest::AllocationScope scope;
+        r.s->sfpProcessPeaks(r.in);
+        EXPECT_EQ(scope.count(), 0u);
+    }
     // The stage leaves the moved peaks' offsets in the frame for the synthesis to apply.
     const int peakBin = static_cast<int>(std::lrint(kPeakStageF0 * PeakStageRig::N / kPeakStageRate));
     EXPECT_EQ(r.in.fhead.mvBinShift[peakBin],
@@ -248,6 +256,12 @@ TEST(SynthesisPeakStage, RemixBelowTheCutOffSilencesOnlyThoseSinusoids) {
         r.vuf = 900.0;
         const std::vector<float> out = r.run(12288);
         ASSERT_GE(out.size(), 12288u);
+        r.frame(12288 + 2 * PeakStageRig::W);
+        {
+            const pvtest::AllocationScope scope;
+            r.s->sfpProcessPeaks(r.in);
+            EXPECT_EQ(scope.count(), 0u) << remix;
+        }
         const bool limited = std::string(remix).find('V') != std::string::npos;
         for (int h = 1; h <= kPeakStageHarmonics; ++h) {
             const double level = peakStageAmplitude(out, 4096, 8192, h * kPeakStageF0) / (0.3 / h);
