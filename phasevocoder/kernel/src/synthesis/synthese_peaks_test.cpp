@@ -393,3 +393,48 @@ TEST(SynthesisPeakStage, EnvelopeCorrectionIsAppliedByTheSynthesis) {
         tmx_2_99_122::shutdownInstance(g);
     });
 }
+
+TEST(SynthesisPeakStage, ThroughTheKernelTheSynthesisSideMatchesTheAnalysisSide) {
+    // Through the memory-I/O driver, with "-syntr" the analysis only measures the peaks and the
+    // synthesis moves or remixes them: +700 cents in the spectral domain puts the partials at the
+    // ratio within a cent, factor 1 gives the tone back (within 1e-4 of its peak 0.57: the phases
+    // advance from single-precision bin frequencies, as for any frequency-encoded frame), the
+    // remix with sinusoid gain 0 removes the partials (60 dB down); each sample for sample as the
+    // analysis-side processing gives it (same frames, same steps).
+    PV_IN_FRESH_PROCESS({
+        std::vector<float> in(24000);
+        for (int i = 0; i < 24000; ++i) in[static_cast<std::size_t>(i)] = static_cast<float>(peakStageTone(i));
+        const std::vector<std::vector<std::string>> settings = {
+            {"-transmo", "2", "-trans", "700"}, {"-transmo", "2", "-trans", "0"}, {"-vu_remix", "0,1"}};
+        for (std::size_t c = 0; c < settings.size(); ++c) {
+            std::vector<float> outs[2];
+            for (int syntr = 0; syntr < 2; ++syntr) {
+                std::vector<std::string> words = {"-Imem", "-M1024", "-R48000", "-Afft", "-Z"};
+                words.insert(words.end(), settings[c].begin(), settings[c].end());
+                if (syntr) words.push_back("-syntr");
+                words.push_back("--");
+                Globals* g = peakStageStart(words);
+                PV_CHECK(g != nullptr);
+                outs[syntr] = pvtest::driveKernel(g, in, 1);
+                tmx_2_99_122::shutdownInstance(g);
+            }
+            const std::vector<float>& out = outs[1];
+            PV_CHECK_EQ(out.size(), in.size());
+            PV_CHECK(out == outs[0]);
+            for (int h = 1; h <= 3; ++h) {
+                if (c == 0) {
+                    const double want = h * kPeakStageF0 * kPeakStageUp700;
+                    PV_CHECK(std::fabs(1200 * std::log2(peakStagePartial(out, 8192, 8192, want) / want)) < 1.0);
+                } else if (c == 2) {
+                    PV_CHECK(peakStageAmplitude(out, 8192, 8192, h * kPeakStageF0) < 0.3 / h * 0.001);
+                }
+            }
+            if (c == 1) {
+                double worst = 0;
+                for (std::size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(out[i] - in[i])));
+                std::fprintf(stderr, "factor 1: largest difference to the input %.3g\n", worst);
+                PV_CHECK(worst < 1e-4);
+            }
+        }
+    });
+}
