@@ -280,6 +280,11 @@ TEST(InputChannel, WrongKindAndDeletion) {
     EXPECT_DOUBLE_EQ(getMeanDilate({0, 10, 20}, {2, 2, 2}), 0.5);
     EXPECT_DOUBLE_EQ(getMeanDilate({0, 10}, {1, 3}), 0.5);
     EXPECT_DOUBLE_EQ(getMeanPC({0, 10, 30}, {1, 4}), 3.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({}, {}), 0.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({5}, {2}), 2.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({0, 10, 20}, {2, 2, 2}), 2.0);
+    // Trapezoids: (1 + 3) / 2 over 10, (3 + 3) / 2 over 30.
+    EXPECT_DOUBLE_EQ(getMeanTransp({0, 10, 40}, {1, 3, 3}), (2.0 * 10 + 3.0 * 30) / 40);
 }
 
 namespace {
