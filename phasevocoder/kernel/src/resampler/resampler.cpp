@@ -89,6 +89,14 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
         }
         mOutRate = mFilterRate = mMinRate = mMaxRate = mNewRate;
     }
+    // Rate changes beyond twelve octaves either way (transpositions beyond 14400 cents) are
+    // refused: the filter's half-length grows with the inverse of the lowest ratio and the output
+    // buffer with the highest, and past that range neither fits the sizes they are held in.
+    const double lowest = mMinRate / mInRate, highest = mMaxRate / mInRate;
+    if (!(lowest >= kMinRateRatio && highest <= 1 / kMinRateRatio)) {
+        CreateMessageString(mScratch, LookupMessage("resampler:ratiorange"), lowest, highest);
+        MessageDie("\n*** ERROR: %s\n", mScratch.c_str());
+    }
     designFilter();
 
     const int h = mHalfLength;
