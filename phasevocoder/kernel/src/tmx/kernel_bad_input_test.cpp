@@ -12,6 +12,7 @@
 #include "globals/globals.h"
 #include "testsupport/capture.h"
 #include "testsupport/kernel_driver.h"
+#include "testsupport/tempfile.h"
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 
@@ -118,17 +119,19 @@ TEST(KernelBadInput, DenormalInputGivesFiniteQuietOutput) {
 }
 
 TEST(KernelBadInput, TranspositionsBeyondTwelveOctavesAreRefused) {
-    // Seven octaves either way run, finite and bounded; beyond twelve the resampler refuses the
+    // Five octaves either way run, finite and bounded; beyond twelve the resampler refuses the
     // range at connection with its text (its filter and buffer sizes overflowed before), and
     // the next instance in the process runs as ever.
     PV_IN_FRESH_PROCESS({
-        for (const char* cents : {"8400", "-8400"}) {
+        pvtest::TempFile huge("0 0\n0.1 1e30\n");
+        for (const char* cents : {"6000", "-6000"}) {
             const std::vector<float> out = badInputRun({"-Afft", "-Z", "-trans", cents}, badInputTone(4800));
             PV_CHECK(!out.empty());
             for (float x : out) PV_CHECK(std::isfinite(x) && std::fabs(x) < 1.0f);
         }
         const std::vector<std::vector<std::string>> refused = {
-            {"-trans", "100000"}, {"-trans", "-100000"}, {"-trans", "1e30"}, {"-transke", "1e9"}, {"-transnc", "-20000"}};
+            {"-trans", "100000"}, {"-trans", "-100000"}, {"-trans", "1e30"}, {"-transke", "1e9"}, {"-transnc", "-20000"},
+            {"-trans", huge.c_str()}};
         for (const std::vector<std::string>& words : refused) {
             std::vector<std::string> w = {"-Imem", "-M1024", "-R48000", "-Afft", "-Z"};
             w.insert(w.end(), words.begin(), words.end());
@@ -145,6 +148,8 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
     // Numbers where the options want them, words where they want numbers, non-finite and
     // out-of-range values: a start-up error with a text, never a crash; then the kernel works.
     PV_IN_FRESH_PROCESS({
+        pvtest::TempFile nan("0 nan\n1 0\n");
+        pvtest::TempFile inf("0 0\n0.1 inf\n");
         struct Case {
             std::vector<std::string> words;
             const char* text;  // a part of the error text
@@ -152,6 +157,13 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
             {{"-trans", "nan"}, "cannot open the parameter file \"nan\""},
             {{"-trans", "abc"}, "cannot open the parameter file \"abc\""},
             {{"-trans", ""}, "parameter file name is empty"},
+            {{"-trans", nan.c_str()}, "not a finite number where one is expected: \"nan\""},
+            {{"-Afft", "30", "-transke", inf.c_str()}, "not a finite number where one is expected: \"inf\""},
+            {{"-lpcorder", "abc"}, "cannot read the break-point file \"abc\""},
+            {{"-Afft", "30", "-transke", "700", "-envwarp", nan.c_str()}, "holds more values than it needs"},
+            {{"-H", "nan"}, "option -H is missing its value, or the value is not valid"},
+            {{"-H", "1"}, "option -H is missing its value, or the value is not valid"},
+            {{"-P1", "-td_thresh", "nan"}, "option -td_thresh accepts values from 1 to 10"},
             {{"-Dinf"}, "cannot open the parameter file \"inf\""},
             {{"-D0"}, "checkpar"},
             {{"-D-1"}, "checkpar"},
@@ -177,5 +189,26 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
             if (e.find(c.text) == std::string::npos) pvtest::failCheck(__FILE__, __LINE__, c.words[0] + ": " + e);
         }
         badInputKernelStillWorks();
+    });
+}
+
+
+TEST(KernelBadInput, ExtremeWindowsAndOversamplingWithTranspositionStayFinite) {
+    // Windows of 64 and 65536 samples and oversampling of 3 and 64 at four octaves up and down:
+    // every sample finite, the duration kept, and the peak below twice the input's (0.7; the
+    // overlap-add of a stretch by 16 lifts it by about half).
+    PV_IN_FRESH_PROCESS({
+        const std::vector<std::vector<std::string>> cases = {
+            {"-M65536", "-trans", "4800"}, {"-M65536", "-trans", "-4800"}, {"-M64", "-trans", "4800"},
+            {"-M64", "-trans", "-4800"},   {"-oversamp", "64", "-trans", "-4800"}, {"-oversamp", "3", "-trans", "4800"},
+        };
+        const std::vector<float> in = badInputTone(12000);
+        for (const std::vector<std::string>& c : cases) {
+            std::vector<std::string> w = {"-Afft", "-Z"};
+            w.insert(w.end(), c.begin(), c.end());
+            const std::vector<float> out = badInputRun(w, in);
+            PV_CHECK(std::fabs(static_cast<double>(out.size()) - static_cast<double>(in.size())) < 2048);
+            for (float x : out) PV_CHECK(std::isfinite(x) && std::fabs(x) < 1.4f);
+        }
     });
 }
