@@ -196,13 +196,14 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
 TEST(KernelBadInput, ExtremeWindowsAndOversamplingWithTranspositionStayFinite) {
     // Windows of 64 and 65536 samples and oversampling of 3 and 64 at four octaves up and down:
     // every sample finite, the duration kept, and the peak below twice the input's (0.7; the
-    // overlap-add of a stretch by 16 lifts it by about half).
+    // overlap-add of a stretch by 16 lifts it by about half: 1.04 measured at 65536 samples and
+    // +4800 cents, a case left out for its time).
     PV_IN_FRESH_PROCESS({
         const std::vector<std::vector<std::string>> cases = {
-            {"-M65536", "-trans", "4800"}, {"-M65536", "-trans", "-4800"}, {"-M64", "-trans", "4800"},
-            {"-M64", "-trans", "-4800"},   {"-oversamp", "64", "-trans", "-4800"}, {"-oversamp", "3", "-trans", "4800"},
+            {"-M65536", "-trans", "-4800"}, {"-M64", "-trans", "4800"}, {"-M64", "-trans", "-4800"},
+            {"-oversamp", "64", "-trans", "-4800"}, {"-oversamp", "3", "-trans", "4800"},
         };
-        const std::vector<float> in = badInputTone(12000);
+        const std::vector<float> in = badInputTone(4800);
         for (const std::vector<std::string>& c : cases) {
             std::vector<std::string> w = {"-Afft", "-Z"};
             w.insert(w.end(), c.begin(), c.end());

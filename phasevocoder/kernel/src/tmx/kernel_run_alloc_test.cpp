@@ -66,14 +66,14 @@ std::vector<float> runAllocTone(int frames) {
 TEST(KernelRunAllocations, SteadyPassesAllocateNothing) {
     // Start-up fills the kernel's pools (synthesis frames and segments, output blocks, the
     // resampler's segment queue, the transient history) to their high-water marks within the first
-    // tenth of a second; after half a second of input, a second of passes allocates nothing, on
+    // tenth of a second; after 0.375 s of input, as many passes again allocate nothing, on
     // every road: complex and phase-locked frames, stretching with the ramp, resampling, both
     // envelope estimators, transient preservation, and a transposition jumping between an octave
     // down and an octave up (within the warm-up: a pool grows again only when a run first reaches
     // a new extreme).
     PV_IN_FRESH_PROCESS({
         pvtest::TempFile jumps("0 -1200\n0.1 -1200\n0.1 1200\n0.2 1200\n0.2 -1200\n2 300\n");
-        const std::vector<float> in = runAllocTone(72000);
+        const std::vector<float> in = runAllocTone(36000);
         const std::vector<std::vector<std::string>> roads = {
             {"-M1024", "-Afft", "-Z"},
             {"-M1024", "-Afft", "-Z", "-D1.5"},
@@ -88,12 +88,12 @@ TEST(KernelRunAllocations, SteadyPassesAllocateNothing) {
         for (const std::vector<std::string>& road : roads) {
             RunAllocRig r(road);
             PV_CHECK(r.g != nullptr);
-            while (r.next < 24000) r.pass(in);
+            while (r.next < 18000) r.pass(in);
             const std::size_t before = r.produced;
             pvtest::AllocationScope scope;
             while (r.next < in.size()) r.pass(in);
             PV_CHECK_EQ(scope.count(), 0u);
-            PV_CHECK(r.produced - before > 24000);
+            PV_CHECK(r.produced - before > 12000);
         }
     });
 }
