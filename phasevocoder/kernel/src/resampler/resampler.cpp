@@ -101,7 +101,14 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
 
     const int h = mHalfLength;
     const int N = std::max(input->mLimit, input->mBD.size());
-    const int S = 2 * (h + static_cast<int>(std::ceil(2.0 * N * mMaxRate / mInRate)));
+    // Output buffer: twice the output of the largest input block at the highest rate. Huge
+    // windows at a high rate would not fit its int size: refused like a rate beyond the range.
+    const double outSamples = 2.0 * (h + std::ceil(2.0 * N * mMaxRate / mInRate));
+    if (!(outSamples <= kMaxBufferSamples)) {
+        CreateMessageString(mScratch, LookupMessage("resampler:buffertoolarge"), outSamples);
+        MessageDie("\n*** ERROR: %s\n", mScratch.c_str());
+    }
+    const int S = static_cast<int>(outSamples);
     delete mOut;
     mOut = nullptr;
     mOut = new_connexion(S, SIGNAL, false, FloatAllocator());
