@@ -2,9 +2,11 @@
 // started with memory input and output at 48 kHz ("-Imem -R48000 <words> --") and, when the
 // kernel accepts it, run over 0.1 s of a tone with a click and a few non-finite samples, then
 // shut down. Only the kernel's exceptions may leave. Words holding a '/' and "-logfile" are
-// dropped, so the fuzzer reads and writes no file outside its working folder.
+// dropped, so the fuzzer reads and writes no file outside its working folder; so are windows and
+// FFT sizes ("-M", "-N") above 2^21 samples, which only measure the machine's memory.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -68,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words{"tmx", "-Imem", "-R48000"};
     std::string word;
     auto take = [&]() {
-        if (word.find('/') == std::string::npos && word.compare(0, 8, "-logfile") != 0) words.push_back(word);
+        const bool size = (word.compare(0, 2, "-M") == 0 || word.compare(0, 2, "-N") == 0) &&
+                          !(std::fabs(std::strtod(word.c_str() + 2, nullptr)) <= 2097152.0);
+        if (word.find('/') == std::string::npos && word.compare(0, 8, "-logfile") != 0 && !size)
+            words.push_back(word);
         word.clear();
     };
     for (size_t i = 0; i < size && words.size() < 40; ++i) {
