@@ -18,7 +18,7 @@ namespace {
 
 struct RunAllocRig {
     Globals* g = nullptr;
-    std::vector<float> block = std::vector<float>(4096);
+    std::vector<float> block = std::vector<float>(2 * 256);
     std::size_t next = 0;
     std::size_t produced = 0;
 
@@ -37,8 +37,12 @@ struct RunAllocRig {
     void pass(const std::vector<float>& input) {
         std::vector<float>& ring = g->inputRing[0];
         while (g->framesRequested[0] > 0 && next < input.size()) {
-            ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = input[next++];
-            if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
+            // Every channel gets the same sample, the second one at half its level.
+            for (int c = 0; c < g->channelCount; ++c) {
+                ring[static_cast<std::size_t>(g->ringWriteIndex[0])] = c == 0 ? input[next] : 0.5f * input[next];
+                if (++g->ringWriteIndex[0] >= static_cast<int>(ring.size())) g->ringWriteIndex[0] = 0;
+            }
+            ++next;
             --g->framesRequested[0];
             ++g->inputFrames;
         }
@@ -68,7 +72,8 @@ TEST(KernelRunAllocations, SteadyPassesAllocateNothing) {
     // resampler's segment queue, the transient history) to their high-water marks within the first
     // tenth of a second; after 0.375 s of input, as many passes again allocate nothing, on
     // every road: complex and phase-locked frames, stretching with the ramp, resampling, both
-    // envelope estimators, transient preservation, and a transposition jumping between an octave
+    // envelope estimators, transient preservation, two channels with inter-channel phase locking or
+    // transients, and a transposition jumping between an octave
     // down and an octave up (within the warm-up: a pool grows again only when a run first reaches
     // a new extreme).
     PV_IN_FRESH_PROCESS({
@@ -84,6 +89,8 @@ TEST(KernelRunAllocations, SteadyPassesAllocateNothing) {
             {"-M1024", "-Afft", "+40", "-Z", "-transke", "-500"},
             {"-M1024", "-Afft", "-Z", "-P1", "-trans", "700"},
             {"-M1024", "-Afft", "-Z", "-trans", jumps.c_str()},
+            {"-M1024", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "-trans", "-700"},
+            {"-M1024", "-numC", "2", "-Afft", "-Z", "-P1"},
         };
         for (const std::vector<std::string>& road : roads) {
             RunAllocRig r(road);
