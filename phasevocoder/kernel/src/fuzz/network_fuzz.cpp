@@ -70,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words{"tmx", "-Imem", "-R48000"};
     std::string word;
     auto take = [&]() {
-        const bool size = (word.compare(0, 2, "-M") == 0 || word.compare(0, 2, "-N") == 0) &&
-                          !(std::fabs(std::strtod(word.c_str() + 2, nullptr)) <= 2097152.0);
+        // A size with a unit ("s", "ms") may be seconds: counted at 48000 samples a second.
+        const double value = std::fabs(std::strtod(word.c_str() + 2, nullptr)) *
+                             (word.find('s', 2) != std::string::npos ? 48000.0 : 1.0);
+        const bool size = (word.compare(0, 2, "-M") == 0 || word.compare(0, 2, "-N") == 0) && !(value <= 2097152.0);
         if (word.find('/') == std::string::npos && word.compare(0, 8, "-logfile") != 0 && !size)
             words.push_back(word);
         word.clear();
