@@ -213,3 +213,18 @@ TEST(KernelBadInput, ExtremeWindowsAndOversamplingWithTranspositionStayFinite) {
         }
     });
 }
+
+TEST(KernelBadInput, LpcOrderFarAboveTheFrameRankGivesFiniteOutput) {
+    // An LPC order of 400, or one clamped to the FFT size (4e5), on two sinusoids: the predictor's
+    // coefficients grow so large that their spectrum overflows the float; those envelope bins
+    // take the silent level instead of -inf, which made the correction NaN (found by the network
+    // fuzzer). Only finiteness is checked: the correction itself is not bounded.
+    PV_IN_FRESH_PROCESS({
+        for (const char* order : {"400", "4E5"}) {
+            const std::vector<float> out =
+                badInputRun({"-M1020", "-Afft", order, "-Z", "-transke", "70"}, badInputTone(4800));
+            PV_CHECK_EQ(out.size(), std::size_t{4800});
+            for (float x : out) PV_CHECK(std::isfinite(x));
+        }
+    });
+}
