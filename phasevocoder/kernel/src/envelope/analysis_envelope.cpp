@@ -140,8 +140,15 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
         for (int k = 0; k < bins; ++k)
             env[k] = std::max(mEnvSpec[2 * k], 1.1920929e-07f);
         logVec(env.data(), env.data(), bins, true);
+        // An order far above the frame's rank gives huge coefficients whose spectrum overflows the
+        // float: those bins (an envelope of 0, log -inf) get the silent level, which the true
+        // envelope's input is floored at too, so that no correction becomes NaN.
         for (int k = 0; k < bins; ++k)
+        {
             env[k] = g - env[k];
+            if (!(env[k] >= kAnaEnvSilent))
+                env[k] = kAnaEnvSilent;
+        }
         if (phases)
         {
             envPha.resize(bins);
