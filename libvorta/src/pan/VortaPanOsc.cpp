@@ -183,6 +183,9 @@ bool PanOscReceiver::processSpeakersListMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(CommonPatterns::speakers()))
         return false;
+    // A move prepared off the audio thread: its layout and tables.
+    if (pan.TakePreparedLayout(message))
+        return true;
     zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
     if (positions.Size() == pan.GetNumOutputs())
     {
