@@ -170,13 +170,13 @@ void Pan::SetLayoutSettings(LayoutSettings const& /*settings*/) {}
 
 void Pan::adoptLayoutState(Pan& /*prepared*/, zsp::Immediateness const& /*immediateness*/) {}
 
-bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness)
+bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness, bool withSettings)
 {
     if (!adoptsLayouts() || typeid(*this) != typeid(prepared) || GetNumInputs() != prepared.GetNumInputs() ||
         GetNumOutputs() != prepared.GetNumOutputs() || GetSamplerate() != prepared.GetSamplerate() ||
         GetMaxBlockSize() != prepared.GetMaxBlockSize() || !(listenerPosition == prepared.listenerPosition) ||
         !(listenerOrientation == prepared.listenerOrientation) ||
-        !(GetLayoutSettings() == prepared.GetLayoutSettings()) ||
+        (!withSettings && !(GetLayoutSettings() == prepared.GetLayoutSettings())) ||
         speakers.absolute.Size() != prepared.speakers.absolute.Size() ||
         speakers.local.Size() != prepared.speakers.local.Size())
         return false;
@@ -184,6 +184,8 @@ bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness
     speakers.absolute = prepared.speakers.absolute;
     speakers.local = prepared.speakers.local;
     ++layoutGeneration;
+    if (withSettings)
+        adoptLayoutSettings(prepared);
     adoptLayoutState(prepared, immediateness);
     return true;
 }

@@ -208,7 +208,9 @@ public:
     // as SetLoudspeakerPositions re-pans them, so gains and output are the same; the tables
     // replaced go to `prepared`. Allocates nothing. False, nothing changed, when `prepared` does
     // not qualify or the class builds its layout only in place (those that keep no tables).
-    bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness);
+    // withSettings: the layout settings may differ, and are taken with the tables (a phantom or
+    // triangulation change prepared elsewhere).
+    bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness, bool withSettings = false);
     // For the OSC receiver's loudspeaker handlers: while a queued loudspeaker move prepared off
     // the audio thread runs (that very message), takes its layout and tables and returns true;
     // false otherwise (the handler then applies the message in place).
@@ -366,6 +368,9 @@ protected:
     // sources as updateSpeakerPositions does.
     virtual bool adoptsLayouts() const noexcept { return false; }
     virtual void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness);
+    // The layout settings kept beside the tables (exchanged with `prepared`, never allocates);
+    // called before adoptLayoutState when they are taken too. Nothing here.
+    virtual void adoptLayoutSettings(Pan& /*prepared*/) noexcept {}
 
     // Recomputes every source's local position and calls updateSourcePosition, in index order.
     void forceUpdate(zsp::Immediateness const& immediateness);
@@ -418,6 +423,12 @@ private:
     bool readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
                              double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const;
     void installLayoutMove(LayoutMove& move) noexcept;
+    // "/phantom/..." and "/triangulation/mode" for the 3-D vector-base types.
+    std::unique_ptr<zsp::PreparedChange> prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                               zsp::OscMessage const& message,
+                                                               zsp::Point3 const& position,
+                                                               zsp::Quaternion const& orientation, double samplerate,
+                                                               unsigned int blockSize, LayoutSettings const& settings);
 
     std::unique_ptr<PublishedLayout> published;
     // Bumped by every change of the layout or the listener (the thread running the messages).
@@ -430,6 +441,7 @@ private:
     // flight (the publication does not show them yet).
     std::mutex layoutSenders;
     zsp::Point3Array requestedLayout;
+    LayoutSettings requestedSettings;
     std::atomic<std::uint32_t> layoutMovesInFlight{0};
     LayoutMove* installingMove = nullptr;
 };

@@ -41,6 +41,25 @@ bool panMoveIsCandidate(zsp::OscMessage const& message)
     return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
+// "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", spelt out.
+bool panMoveIsSettingsChange(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() != 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& second = pattern.GetPattern(1);
+    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
+           (first == "triangulation" && second == "mode");
+}
+
+// The types whose tables these settings change (a triangulation with or without phantoms).
+bool panMoveSettingsShapeTables(Pan::Type const& type)
+{
+    return type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D || type == Pan::Type::Vbap ||
+           type == Pan::Type::Vbip;
+}
+
 // The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
 // "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
 // exactly one loudspeaker selected. False for anything else, or anything that may fail.
@@ -104,6 +123,10 @@ public:
     std::unique_ptr<Pan> prepared; // null for the types that keep no layout tables
     bool counted = false;
     bool refused = false; // the tables refused the layout: the message runs in place
+    // A phantom or triangulation change: the layout stays, the settings go from `before` to
+    // those of `prepared`.
+    bool settingsChange = false;
+    LayoutSettings before;
 };
 
 void Pan::publishLayoutIfChanged() noexcept
@@ -174,7 +197,8 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
                                                         zsp::MessageFlag const& /*flag*/)
 {
     // Nothing is made for any other message (a source move costs a few comparisons here).
-    if (!panMoveIsCandidate(message) || message.HasNonFiniteNumber())
+    bool const settingsChange = panMoveIsSettingsChange(message) && panMoveSettingsShapeTables(type);
+    if (!(settingsChange || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
         return nullptr; // (no handler of the panner takes a non-finite number)
 
     std::lock_guard<std::mutex> const lock(layoutSenders);
@@ -187,7 +211,12 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     if (!readPublishedLayout(move->base, position, orientation, samplerate, blockSize, settings))
         return nullptr;
     if (layoutMovesInFlight.load(std::memory_order_acquire) > 0 && requestedLayout.Size() == move->base.Size())
+    {
         move->base = requestedLayout;
+        settings = requestedSettings;
+    }
+    if (settingsChange)
+        return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     zsp::Point3Array& layout = move->layout;
     layout = move->base;
     try
@@ -229,6 +258,61 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
         }
     }
     requestedLayout = layout;
+    requestedSettings = settings;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move->counted = true;
+    return move;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                                zsp::OscMessage const& message,
+                                                                zsp::Point3 const& position,
+                                                                zsp::Quaternion const& orientation, double samplerate,
+                                                                unsigned int blockSize, LayoutSettings const& settings)
+{
+    // A panner as the live one is when the change runs, given the change by its own receiver.
+    std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
+    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        return nullptr;
+    prepared->SetSamplerate(samplerate);
+    prepared->SetMaxBlockSize(blockSize);
+    prepared->listenerPosition = position;
+    prepared->listenerOrientation = orientation;
+    try
+    {
+        prepared->SetLayoutSettings(settings);
+        prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+        if (!(prepared->GetLayoutSettings() == settings))
+            return nullptr;
+    }
+    catch (std::exception const&)
+    {
+        return nullptr; // the present layout is refused: everything runs in place
+    }
+    bool handled = false;
+    try
+    {
+        handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // Refused (an unknown mode, the layout refused with the new settings): it runs in place
+        // at its turn and reports it there; the settings it leaves are those the next moves
+        // are prepared with.
+        move->refused = true;
+    }
+    LayoutSettings const after = prepared->GetLayoutSettings();
+    if (!handled && !move->refused)
+        return nullptr;
+    if (!move->refused && after == settings)
+        return nullptr; // nothing to rebuild: runs in place
+    move->settingsChange = true;
+    move->before = settings;
+    move->layout = move->base;
+    if (!move->refused)
+        move->prepared = std::move(prepared);
+    requestedLayout = move->base;
+    requestedSettings = after;
     layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
     move->counted = true;
     return move;
@@ -263,6 +347,9 @@ bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
         return false;
     LayoutMove& move = *installingMove;
     installingMove = nullptr; // taken once
+    if (move.settingsChange)
+        return move.prepared != nullptr && GetLayoutSettings() == move.before &&
+               AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate, true);
     if (move.prepared != nullptr)
         return AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate);
     // Same size: the copy reuses the storage.

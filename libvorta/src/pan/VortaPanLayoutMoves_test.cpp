@@ -1,8 +1,9 @@
 // Loudspeaker moves sent to a panner while audio runs (queued: the layout and its tables made on
 // the sending thread, taken at the message's turn) leave the panner exactly as the same messages
 // applied in place do: same layout, same output to the bit, block after block, also when the
-// sending thread could not foresee the layout (a listener move or a layout setting queued just
-// before, a refused layout, a wildcard selecting several loudspeakers).
+// sending thread could not foresee the layout (a listener move queued just before, a refused
+// layout, a wildcard selecting several loudspeakers). Phantom and triangulation changes of the
+// 3-D vector-base types are prepared the same way.
 #include "dsp/ZspAudioBuffer.h"
 #include "geometry/ZspPoint3Array.h"
 #include "pan/VortaNullPanning.h"
@@ -50,8 +51,22 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
     }
     if (block == 2)
         texts.push_back("/listener/xyz 0.1 0.05 0"); // the prepared tables were made for the old listener
-    if (block == 3 && vectorBase3D)
-        texts.push_back("/phantom/nadir 1"); // and for the old layout settings
+    if (vectorBase3D)
+    {
+        // Phantom and triangulation changes, prepared like the moves, and moves after them.
+        if (block == 1)
+            texts.push_back("/triangulation/mode legacy");
+        if (block == 3)
+            texts.push_back("/phantom/nadir 1");
+        if (block == 4)
+            texts.push_back("/triangulation/mode nonsense"); // refused
+        if (block == 5)
+        {
+            texts.push_back("/phantom/zenith 1");
+            texts.push_back("/phantom/nadir 0");
+            texts.push_back("/triangulation/mode delaunay");
+        }
+    }
     if (block == 4)
     {
         // Refused (coincident), then moves prepared from the layout it leaves.
@@ -125,6 +140,8 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
                         inPlace->GetSpeakersPositions(Pan::Positioning::Absolute));
             ASSERT_TRUE(queued->GetSpeakersPositions(Pan::Positioning::RelativeToListener) ==
                         inPlace->GetSpeakersPositions(Pan::Positioning::RelativeToListener));
+            ASSERT_TRUE(queued->GetLayoutSettings() == inPlace->GetLayoutSettings());
+            ASSERT_EQ(queued->GetTriangulationModeName(), inPlace->GetTriangulationModeName());
             for (int repeat = 0; repeat < 2; ++repeat)
             {
                 queued->Process(queuedOut, inputs);

@@ -173,8 +173,16 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
 
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
         // The near-field panners keep the source distance: no source move among the speaker moves.
+        // The 3-D vector-base types also get phantom and triangulation changes.
+        bool const triangulated = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
         auto const speakerMoves = [&](int round) {
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
+            if (triangulated)
+            {
+                texts.insert(texts.begin() + 1, "/phantom/nadir " + std::to_string(round % 2));
+                texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
+                texts.push_back("/phantom/zenith " + std::to_string(round % 2));
+            }
             if (keepDistance)
                 texts.erase(std::remove_if(texts.begin(), texts.end(),
                                            [](std::string const& t) { return t.rfind("/source/", 0) == 0; }),
@@ -204,7 +212,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 6u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 9u : 6u) << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
             zsp::Point3Array const expected = PanRealtimeScaled(layout, PanRealtimeFactor(round, 1));
