@@ -211,9 +211,10 @@ public:
     // withSettings: the layout settings may differ, and are taken with the tables (a phantom or
     // triangulation change prepared elsewhere).
     bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness, bool withSettings = false);
-    // For the OSC receiver's loudspeaker handlers: while a queued loudspeaker move prepared off
-    // the audio thread runs (that very message), takes its layout and tables and returns true;
-    // false otherwise (the handler then applies the message in place).
+    // For the OSC receiver's loudspeaker, phantom and triangulation handlers: while a queued
+    // change prepared off the audio thread runs (that very message), takes its layout, tables
+    // and settings and returns true; false otherwise (the handler then applies the message in
+    // place).
     bool TakePreparedLayout(zsp::OscMessage const& message);
 
     // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
@@ -351,8 +352,9 @@ public:
 protected:
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
-    // Loudspeaker moves of the types that keep layout tables: the layout and its tables are
-    // built on the sending thread (VortaPanLayoutMoves.cpp).
+    // Loudspeaker moves (every type) and the 3-D vector-base types' phantom and triangulation
+    // changes: the layout, and the tables of the types that keep some, are built on the sending
+    // thread (VortaPanLayoutMoves.cpp).
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
