@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +78,20 @@ double envTestPeakHarmonic(const std::vector<float>& x, double f0, double lo, do
         }
     }
     return where;
+}
+
+// Phase difference (rad) of the second channel of the interleaved pair x over the first at
+// frequency f (Hz), over a Hann window of 4096 frames in the middle.
+double envTestPairPhase(const std::vector<float>& x, double f) {
+    const std::size_t n = 4096, frames = x.size() / 2, from = frames / 2 - n / 2;
+    std::complex<double> a, b;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+        const std::complex<double> e = std::polar(w, -2 * M_PI * f * static_cast<double>(i) / kEnvTestRate);
+        a += static_cast<double>(x[2 * (from + i)]) * e;
+        b += static_cast<double>(x[2 * (from + i) + 1]) * e;
+    }
+    return std::arg(b * std::conj(a));
 }
 
 }  // namespace
@@ -159,6 +174,63 @@ TEST(FftEnvelope, SilentStretchStaysSilentAndFinite) {
             PV_CHECK(loud > 0.05f && loud < 2.0f);
             // The transposition keeps the duration: the stretch is at 8000 .. 16000 in the output too.
             for (std::size_t i = 9500; i < 14500; ++i) PV_CHECK(std::fabs(out[i]) < 1e-6f);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+// A stereo pair whose channels run together ("-icps"), transposed +700 cents with the envelope and
+// its phase kept ("-envp"): the second channel takes the first channel's correction, so the phase
+// difference between the channels at each harmonic stays what it was in the input. Pairs: the
+// voice and a copy delayed by 5 samples; the voice and the voice through a further resonance at
+// 1600 Hz (different envelopes: corrected each on its own, the difference moved by up to 2 rad
+// between the formants); identical channels give identical outputs.
+TEST(FftEnvelope, StereoPairKeepsItsPhaseRelation) {
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> voice = envTestVoice(24000);
+        std::vector<float> delayed(voice.size(), 0.0f), resonant(voice.size());
+        for (std::size_t i = 5; i < voice.size(); ++i) delayed[i] = voice[i - 5];
+        const double r = std::exp(-M_PI * 300.0 / kEnvTestRate), a1 = 2 * r * std::cos(2 * M_PI * 1600 / kEnvTestRate);
+        double y1 = 0, y2 = 0;
+        for (std::size_t i = 0; i < voice.size(); ++i) {
+            const double y = (1 - r) * voice[i] + a1 * y1 - r * r * y2;
+            y2 = y1;
+            y1 = y;
+            resonant[i] = static_cast<float>(0.5 * voice[i] + 4 * y);
+        }
+        const double ratio = std::exp2(700.0 / 1200.0);
+        struct Case {
+            const char* what;
+            const std::vector<float>* right;
+            const char* estimator;
+        } cases[] = {{"delayed", &delayed, "+80"}, {"resonant", &resonant, "+80"}, {"resonant", &resonant, "30"},
+                     {"identical", &voice, "+80"}};
+        for (const Case& c : cases) {
+            std::vector<float> in;
+            for (std::size_t i = 0; i < voice.size(); ++i) {
+                in.push_back(voice[i]);
+                in.push_back((*c.right)[i]);
+            }
+            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "500", "-Afft", c.estimator,
+                                       "-envp", "-Z", "-transke", "700", "--"});
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 2);
+            PV_CHECK(out.size() > 32768);
+            if (c.right == &voice) {
+                for (std::size_t i = 0; i + 1 < out.size(); i += 2) PV_CHECK_EQ(out[i], out[i + 1]);
+            } else {
+                // Harmonics 2 .. 20 (300 .. 3000 Hz in, 450 .. 4500 Hz out); one may sit where the
+                // resonant channel is too weak to measure.
+                int kept = 0;
+                for (int h = 2; h <= 20; ++h) {
+                    const double before = envTestPairPhase(in, h * kEnvTestF0);
+                    const double after = envTestPairPhase(out, h * kEnvTestF0 * ratio);
+                    const double moved = std::fabs(std::remainder(after - before, 2 * M_PI));
+                    std::fprintf(stderr, "%s %s harmonic %d: %.3f -> %.3f rad\n", c.what, c.estimator, h, before, after);
+                    kept += moved < 0.1;
+                }
+                PV_CHECK(kept >= 18);
+            }
             tmx_2_99_122::shutdownInstance(g);
         }
     });
