@@ -224,3 +224,87 @@ TEST(PeakReplacement, CalledByTheEnvelopeTransformation) {
         EXPECT_NE(std::string(e.what()).find("needs the analysis' peak processor"), std::string::npos) << e.what();
     }
 }
+
+namespace {
+
+// A hand-made frame of N = 256 at 8 kHz (31.25 Hz bins), F0 = 4 bins, cut-off 700 Hz (harmonics
+// 1 .. 5): magnitudes 0.01 everywhere (real spectrum, phases 0), and for each given harmonic a
+// peak at bin 4h of height `level` falling to 0.1 at +-2 bins, phase-locked over +-1 bin.
+struct ReplaceHandFrame {
+    static constexpr int kN = 256;
+    static constexpr double kRate = 8000.0;
+    std::unique_ptr<DataFrameAna> f;
+    explicit ReplaceHandFrame(std::initializer_list<std::pair<int, float>> harmonics) {
+        f = std::make_unique<DataFrameAna>(kN + 2, AMPFREQPS, FloatAllocator());
+        const int bins = kN / 2 + 1;
+        f->mvOriCplx.assign(kN / 2, zorevi::cplx<float>(0.01f, 0.0f));
+        f->mPhaseLock.assign(bins, 5);  // locked to something outside: no candidate peak
+        f->mBinClass.assign(bins, SNPeakClasses::cSinusoid);
+        for (auto [h, level] : harmonics) {
+            const int p = 4 * h;
+            const float shape[5] = {0.1f, 0.5f, 1.0f, 0.5f, 0.1f};
+            for (int d = -2; d <= 2; ++d) f->mvOriCplx[p + d] = zorevi::cplx<float>(level * shape[d + 2], 0.0f);
+            f->mPhaseLock[p - 1] = 1;
+            f->mPhaseLock[p] = 0;
+            f->mPhaseLock[p + 1] = -1;
+        }
+        for (int k = 0; k < bins; ++k) {
+            f->mAmp[k] = k > 0 && k < kN / 2 ? f->mvOriCplx[k].real() : 0.01f;
+            f->mPha[k] = 0.0f;
+            f->mFre[k] = static_cast<float>(k * kRate / kN);
+        }
+        f->fhead.mSampleRate = kRate;
+        f->fhead.mHop = 64;
+        f->fhead.mF0 = 4 * kRate / kN;
+        f->fhead.mVUF = 700.0;
+    }
+};
+
+}  // namespace
+
+// A low harmonic copied from a lobe whose frequency lies far above it: the target range would
+// start below bin 0 and is clipped there. A neighbour whose envelope bin lies outside the envelope
+// is no source, however strong.
+TEST(PeakReplacement, TargetsAndSourcesStayInsideTheirVectors) {
+    Globals g(0, nullptr);
+    PeakProcessor proc(&g, g.analysis1, 0, 0);
+    proc.setSize(ReplaceHandFrame::kN, ReplaceHandFrame::kRate);
+    const int bins = ReplaceHandFrame::kN / 2 + 1;
+    PeakProcessor::Vec<float> env(bins, 1.0f), envPha(bins, 0.0f);
+
+    {
+        // Harmonic 1 has no peak; harmonic 2's lobe (bins 6 .. 10) reads 16 bins: moved to
+        // harmonic 1, shifted by -8 bins, its lower bins fall below bin 0.
+        ReplaceHandFrame h({{2, 1.0f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}});
+        h.f->mFre[8] = static_cast<float>(16 * ReplaceHandFrame::kRate / ReplaceHandFrame::kN);
+        proc.replacePeaks(*h.f, false, env, envPha);
+        EXPECT_EQ(proc.mHarmSource[0], 1);
+        ASSERT_GE(proc.mHarmTargetRange.size(), 1u);
+        EXPECT_EQ(proc.mHarmTargetRange[0].first, 0);
+        EXPECT_EQ(proc.mHarmTargetRange[0].last, 2);
+        for (int k = 0; k <= 2; ++k) {
+            EXPECT_EQ(h.f->mBinClass[k], 255) << k;
+            EXPECT_TRUE(std::isfinite(h.f->mAmp[k]) && std::isfinite(h.f->mPha[k]) && std::isfinite(h.f->mFre[k])) << k;
+        }
+        // The bins of the source lobe that landed at 0 .. 2 are its upper ones (8 .. 10), scaled
+        // to the envelope over the lobe's maximum: 1, 0.5, 0.1.
+        EXPECT_NEAR(h.f->mAmp[0], 1.0f, 1e-5f);
+        EXPECT_NEAR(h.f->mAmp[1], 0.5f, 1e-5f);
+        EXPECT_NEAR(h.f->mAmp[2], 0.1f, 1e-5f);
+    }
+    {
+        // Harmonic 2 is absent; harmonic 3 is the strongest neighbour but its envelope bin (12)
+        // lies outside an envelope of 11 bins: harmonic 1 replaces it.
+        ReplaceHandFrame h({{1, 0.5f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}});
+        PeakProcessor::Vec<float> shortEnv(11, 1.0f);
+        proc.replacePeaks(*h.f, false, shortEnv, envPha);
+        ASSERT_GE(proc.mHarmSource.size(), 2);
+        EXPECT_EQ(proc.mHarmSource[1], 0);
+    }
+    {
+        // The same with the whole envelope: the stronger harmonic 3 replaces it.
+        ReplaceHandFrame h({{1, 0.5f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}});
+        proc.replacePeaks(*h.f, false, env, envPha);
+        EXPECT_EQ(proc.mHarmSource[1], 2);
+    }
+}
