@@ -308,3 +308,41 @@ TEST(PeakReplacement, TargetsAndSourcesStayInsideTheirVectors) {
         EXPECT_EQ(proc.mHarmSource[1], 2);
     }
 }
+
+// Extreme frames leave the frame finite and inside its vectors: a silent voiced frame, a very low
+// and a very high F0, a non-finite F0 or cut-off, a cut-off far above Nyquist with prewarping by a
+// tiny scale, an all-zero envelope.
+TEST(PeakReplacement, ExtremeFramesStayFinite) {
+    struct Case {
+        const char* what;
+        double f0, vuf, scale;
+        bool silent, zeroEnv;
+    } cases[] = {
+        {"silent", rfx::kF0, rfx::kVuf, 1.0, true, false},
+        {"F0 10 Hz", 10.0, rfx::kVuf, 1.0, false, false},
+        {"F0 above Nyquist", 9000.0, 20000.0, 1.0, false, false},
+        {"F0 NaN", std::nan(""), rfx::kVuf, 1.0, false, false},
+        {"cut-off infinite", rfx::kF0, INFINITY, 1.0, false, false},
+        {"tiny scale", rfx::kF0, rfx::kVuf, 1e-3, false, false},
+        {"zero envelope", rfx::kF0, rfx::kVuf, 1.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplaceSetup s(rfx::kCase[0]);
+        if (c.zeroEnv) s.env.fill(0.0f);
+        for (int i = 0; i < rfx::kFrames; ++i) {
+            auto f = replaceTestFrame(rfx::kFrame[i]);
+            f->fhead.mF0 = c.f0;
+            f->fhead.mVUF = c.vuf;
+            f->fhead.mEnvTransp = c.scale;
+            if (c.silent) {
+                f->mvOriCplx.fill(zorevi::cplx<float>());
+                for (int k = 0; k < rfx::kBins; ++k) f->mAmp[k] = 0.0f;
+            }
+            s.proc->replacePeaks(*f, true, s.env, s.envPha);
+            for (int k = 0; k < rfx::kBins; ++k)
+                ASSERT_TRUE(std::isfinite(f->mAmp[k]) && std::isfinite(f->mPha[k]) && std::isfinite(f->mFre[k])) << k;
+            EXPECT_LE(s.proc->mHarmSource.size(), rfx::kN);
+        }
+    }
+}
