@@ -15,6 +15,7 @@
 #include "peaks/peak_processor.h"
 #include "peaks/peak_replacement_fixture_test.h"
 #include "peaks/sin_classify.h"
+#include "testsupport/alloc_counter.h"
 #include "tmx/exceptions.h"
 
 namespace {
@@ -345,4 +346,16 @@ TEST(PeakReplacement, ExtremeFramesStayFinite) {
             EXPECT_LE(s.proc->mHarmSource.size(), rfx::kN);
         }
     }
+}
+
+// Once the processor is sized and has seen a frame, a frame's replacement allocates nothing.
+TEST(PeakReplacement, SteadyStateAllocatesNothing) {
+    ReplaceSetup s(rfx::kCase[1]);
+    std::unique_ptr<DataFrameAna> frames[2] = {replaceTestFrame(rfx::kFrame[0]), replaceTestFrame(rfx::kFrame[1])};
+    for (auto& f : frames) f->fhead.mEnvTransp = rfx::kCase[1].scale;
+    s.proc->replacePeaks(*frames[0], true, s.env, s.envPha);
+    pvtest::AllocationScope scope;
+    s.proc->replacePeaks(*frames[1], true, s.env, s.envPha);
+    s.proc->replacePeaks(*frames[0], true, s.env, s.envPha);
+    EXPECT_EQ(scope.count(), 0u);
 }
