@@ -48,6 +48,7 @@ void Fft::init(ParametresAnalyseur* p) {
     if (n != p->fftSize) ComplexWarning(LookupMessage("analyse-fft:notpower"), p->fftSize, n);
     vuDemod = p->vuDemod;
     initSinClassification(p);
+    initVuDemod();
     fftSize = n;
     tenvOrder = std::min(fftSize - 1, 30);
     tenvF0Max = p->tenvF0Max;
@@ -137,8 +138,7 @@ bool Fft::classifiesSinusoids() const {
 
 void Fft::refuseAbsentStages() const {
     const char* what = nullptr;
-    if (vuDemod != 0) what = "the demodulation of the unvoiced part (-vu_demod)";
-    else if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
+    if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
     else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
     else if (transpositionMode != 0) what = "the spectral-domain transposition";
     if (what)
@@ -352,6 +352,8 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         if (coding == AMPPHASE) req |= 0x004 | 0x008;
         if (coding == AMPFREQ || coding == AMPFREQPS) req |= 0x004 | 0x008 | 0x010;
         if (needCplxWithTrend()) req |= 0x100;
+        if (vuDemod != 0) req |= 0x001;
+        connectVuDemod();
         if (vuSinMixActive || detectTrans) {
             req |= 0x020;
             if (detectionAlgorithm == 5) req |= 0x040;
@@ -608,6 +610,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
     Globals* g = globals();
     const int t = track();
     if (input) {
+        if (vuDemodState) copyVuDemodInput(*input);
         if (input->fhead.mWindowLength > fftSize)
             MessageDie(LookupMessage("analyse-fft:windowtoobig"), input->fhead.mWindowLength, fftSize);
         if (input->mFrameClass != eFrameFftFrame)
@@ -761,6 +764,9 @@ void Fft::fct_print(Module_Analyseur*) {
         }
     }
     ComplexParamMess(LookupMessage("analyse-fft:vufon_off"), onOff(vufOn));
+    static const char* const kVuDemodKeys[] = {"general:off", "analyse-fft:freq_demod", "analyse-fft:amp_demod",
+                                                "analyse-fft:all_demod"};
+    ComplexParamMess(LookupMessage("analyse-fft:vu_demod"), LookupMessage(kVuDemodKeys[vuDemod & 3]));
     ComplexParamMess(LookupMessage("analyse-fft:keepenv"), onOff(g->transEnvelope));
     if (envRequested || g->transEnvelope) ComplexParamMess(LookupMessage("analyse-fft:lpcorder"), "30");
     ComplexParamMess(LookupMessage("analyse-fft:analdatatype"), getCodeName(dataType));

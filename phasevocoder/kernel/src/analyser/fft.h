@@ -16,6 +16,7 @@
 #include "analyser/ana_frame_traits.h"
 #include "analyser/analysis_module.h"
 #include "analyser/env_pair_share.h"
+#include "analyser/vu_demod.h"
 #include "envelope/analysis_envelope.h"
 #include "envelope/envelope_processor.h"
 #include "envelope/envelope_stage.h"
@@ -295,6 +296,18 @@ public:
     void measureSinThresholds(const SWindow& window, float lobeBins);
     // Whether the voiced/unvoiced step estimates (else it passes given cut-offs on).
     bool estimatesVuf() const { return vufOn || rndForce || sinClassA || sinClassB; }
+
+    // Demodulated re-analysis of the raw cut-off ("-vu_dem"; analyser/vu_demod.cpp).
+    std::unique_ptr<VuDemodulation> vuDemodState;  // made by init when "-vu_dem" is not 0
+    void initVuDemod();
+    // Connects the private resampler to the input copy and sizes the re-analysis frame.
+    void connectVuDemod();
+    // Keeps a copy of the step's input (its windowed samples and header).
+    void copyVuDemodInput(const DataFrame& in);
+    // The re-analysed, demodulated copy of frame f (which asks for an estimated cut-off), classified
+    // with bthresh and fade, with its first sinusoid bin; null when there is none (the raw cut-off
+    // then comes from f).
+    AnaFrame* vuDemodReanalysis(const AnaFrame& f, float sinEnergy, float bthresh, float fade, int& firstSinBin);
 
 private:
     void expireTransientSlots(double now);

@@ -802,7 +802,6 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         const char* named;
     };
     const Case cases[] = {
-        {[](Globals& x) { x.analysis1.vuDemod = 1; }, "-vu_demod"},
         {[](Globals& x) { x.params.shape = 1; }, "-shape"},
         {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
         {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition"},

@@ -85,7 +85,12 @@ Fft::Position Fft::afpClassifySinusoids() {
                 s.lowestSinLimit = vufLowSinLimitOn ? &vufLowSinLimit : nullptr;
                 double centroid = 0;
                 float forced = 0;
-                f->vufFreq = getVufFromSinuoids2(*f, firstSinBin, s, vufSinAmp, centroid, forced);
+                // With "-vu_dem" a frame that asks for an estimate is judged on its demodulated copy.
+                int demodSinBin = -1;
+                const AnaFrame* demod =
+                    vuDemodState && h.mVUF < 0 ? vuDemodReanalysis(*f, sinEnergy, bthresh, fade, demodSinBin) : nullptr;
+                f->vufFreq = demod ? getVufFromSinuoids2(*demod, demodSinBin, s, vufSinAmp, centroid, forced)
+                                   : getVufFromSinuoids2(*f, firstSinBin, s, vufSinAmp, centroid, forced);
                 h.mVufAux = centroid;
                 f->vufAux = forced;
             } else {

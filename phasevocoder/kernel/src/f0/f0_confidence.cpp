@@ -10,6 +10,7 @@
 #include "f0/f0_analysis.h"
 #include "frames/connexion.h"
 #include "globals/globals.h"
+#include "resampler/resampler.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -51,22 +52,36 @@ void ConfidenceRater::setUp(double f0Min, double f0Max) {
     if (mWindowFactor < 1) MessageDie(LookupMessage("analyse-f0:badwindowfactor"), mWindowFactor);
     if (mPartialNum < 1) MessageDie(LookupMessage("analyse-f0:badpartialnum"), mPartialNum);
     if (!(mQuantStep > 1)) MessageDie(LookupMessage("analyse-f0:badquantstep"), static_cast<double>(mQuantStep));
-    if (mDemodulate)
-        throw tmx_2_99_122::ParameterError("analyseurf0::init\n",
-                                           "the demodulated confidence rating (Cdem, Cnp) is not part of this "
-                                           "version\n",
-                                           -1);
     mLogStep = std::log(mQuantStep);
     mF0Max = f0Max;
     mWindows.clear();
     const int n = std::max(1, f0ConfNearest(std::log(f0Max / f0Min) / static_cast<double>(mLogStep)));
     mWindows.resize(static_cast<std::size_t>(n));
+    // The demodulation's private resampler: its own kernels, initialised again before every use
+    // (the sample rate is known only at connection).
+    if (mDemodulate && !mResampler) {
+        try {
+            mResampler = std::make_unique<Module_Resampler>(owner->module->mGlobals, owner->channel);
+            mResampler->mShareKernels = false;
+            mResampler->init(owner->sampleRate, true, 50, 1.5f, 0);
+        } catch (const std::bad_alloc& e) {
+            MessageDie(LookupMessage("general:bad_alloc"), "f0::init resampler", e.what());
+        }
+    }
 }
 
 void ConfidenceRater::connect(Module_Analyseur* m, DataFrame*) {
     Globals* g = m->mGlobals;
     const int t = m->mTrack == 0 ? 0 : 1;
     g->preFftRequest[t] = (g->preFftRequest[t] | 0x001u) & ~0x200u;
+    if (mDemodulate && mResampler && !mResCon) {
+        mResCon.reset(new_connexion(owner->fftSize, SIGNAL, true, FloatAllocator()));
+        mResCon->mOwner = m;
+        mResCon->mSourceType = m->mType;
+        mResCon->fhead.mSampleRate = m->sampleRate;
+        mResampler->connect(mResCon.get());
+        mWarped.reserve(static_cast<std::size_t>(owner->fftSize));
+    }
     mInvWindows.clear();
     mInvWindows.resize(g->windowBank[t].size());
 }
@@ -74,6 +89,8 @@ void ConfidenceRater::connect(Module_Analyseur* m, DataFrame*) {
 void ConfidenceRater::reset() {
     while (!mFrames.empty()) recycleFront();
     mRateIt = mResultIt = 0;
+    // A restarted input starts its times again: no frame waits for results of the earlier run.
+    mLastTime = -std::numeric_limits<double>::infinity();
 }
 
 void ConfidenceRater::recycleFront() {
@@ -136,25 +153,41 @@ int ConfidenceRater::run(DataFrame* in, DataFrame* out, int status) {
             }
         }
     }
-    // 4.-8. Rating of the next frame whose result is in.
+    // 4.-8. Rating of the next frame whose result is in; with demodulation it waits for the f0 of
+    // its whole window (or the end of the input).
+    bool rated = false;
     if (mRateIt < mResultIt) {
         FrameData* f = mFrames[mRateIt];
-        if (f->f0 != 0 && !f->noF0) f->confidence = doRateF0(*f);
-        out->fhead.mvEnvCoefs.clear();
-        out->fhead.mvEnvCoefs.push_back(f->f0);
-        out->fhead.mvEnvCoefs.push_back(f->score);
-        out->fhead.mvEnvCoefs.push_back(f->ampl);
-        out->fhead.mvEnvCoefs.push_back(std::max(f->confidence, 0.0f));
-        out->fhead.mInTime = f->time;
-        ++mRateIt;
-        if (status != ISLOOP) status = ISACTIV;
-        // 9. Rated frames go back to the pool.
-        while (mRateIt > 0) recycleFront();
+        if (mDemodulate && status != ISEOF && mLastTime < f->time + f->halfWindow) {
+            status = ISSKIP;
+        } else {
+            if (f->f0 != 0 && !f->noF0) f->confidence = doRateF0(*f);
+            out->fhead.mvEnvCoefs.clear();
+            out->fhead.mvEnvCoefs.push_back(f->f0);
+            out->fhead.mvEnvCoefs.push_back(f->score);
+            out->fhead.mvEnvCoefs.push_back(f->ampl);
+            out->fhead.mvEnvCoefs.push_back(std::max(f->confidence, 0.0f));
+            out->fhead.mInTime = f->time;
+            ++mRateIt;
+            if (status != ISLOOP) status = ISACTIV;
+            rated = true;
+        }
+    }
+    // 9. Frames no rating needs any more go back to the pool.
+    if (!mDemodulate) {
+        if (rated)
+            while (mRateIt > 0) recycleFront();
+    } else if (mRateIt < mFrames.size() && mRateIt > 0) {
+        // The last frame before the next rating window stays for the interpolation at its start.
+        const FrameData* next = mFrames[mRateIt];
+        const double t = next->time - next->halfWindow;
+        while (mFrames.size() >= 2 && mFrames[1]->time < t) recycleFront();
+        if (mFrames.front()->f0 == 0 && mFrames.front()->time < t) recycleFront();
     }
     return status;
 }
 
-float ConfidenceRater::doRateF0(const FrameData& fr) {
+float ConfidenceRater::doRateF0(FrameData& fr) {
     Globals* g = owner->module->mGlobals;
     const int t = owner->module->mTrack == 0 ? 0 : 1;
     const std::vector<SWindow>& bank = g->windowBank[t];
@@ -164,14 +197,18 @@ float ConfidenceRater::doRateF0(const FrameData& fr) {
     const double P0 = sr / F;
     const int d = f0ConfNearest(mWindowFactor * P0);
     const int analysisIndex = f0ConfClosest(bank, N);
+    // A frame whose f0 moves too much is resampled to a constant pitch; its samples then carry
+    // the analysis window warped along the same curve (mWarped).
+    const bool demodulated = mDemodulate && demodulateFrame(fr, N, bank[static_cast<std::size_t>(analysisIndex)]);
     using Table = SWindow::Table;
-    const Table* rating = nullptr;
+    const float* rating = nullptr;
     int b = N;
     if (d < N) {
         const int closest = f0ConfClosest(bank, d);
         const int len = bank[static_cast<std::size_t>(closest)].size();
         if (len > 0 && std::max(len, d) <= static_cast<double>(mQuantStep) * std::min(len, d)) {
-            rating = &bank[static_cast<std::size_t>(closest)].mWindow;
+            rating = bank[static_cast<std::size_t>(closest)].mWindow.data();
+            b = std::min(len, N);
         } else {
             const int k = std::clamp(f0ConfNearest(std::log(mF0Max / F) / static_cast<double>(mLogStep)), 0,
                                      static_cast<int>(mWindows.size()) - 1);
@@ -186,17 +223,35 @@ float ConfidenceRater::doRateF0(const FrameData& fr) {
                 else
                     w->init(std::max(n, 2), 0.0f);
             }
-            rating = &w->mWindow;
+            rating = w->mWindow.data();
+            b = std::min(w->size(), N);
         }
-        b = std::min(rating->size(), N);
+    } else if (demodulated) {
+        rating = mWarped.data();
+        b = N;
     } else {
-        rating = &bank[static_cast<std::size_t>(analysisIndex)].mWindow;
-        b = std::min(rating->size(), N);
+        const Table& w = bank[static_cast<std::size_t>(analysisIndex)].mWindow;
+        rating = w.data();
+        b = std::min(w.size(), N);
     }
     const int start = (N - b) / 2;
     mSegment.assign(fr.samples.begin() + start, fr.samples.begin() + start + b);
-    mRatingWindow.assign(rating->begin(), rating->begin() + b);
-    if (b != N) {
+    mRatingWindow.assign(rating, rating + b);
+    if (demodulated && d < N) {
+        // The warped window is divided out. Where it is 0 the samples are lost: where the rating
+        // window is not 0 there, the whole rating uses the rating window masked to 0 at those
+        // places.
+        const float* warped = mWarped.data() + start;
+        bool masked = false;
+        for (int i = 0; i < b && !masked; ++i) masked = warped[i] == 0.0f && mRatingWindow[std::size_t(i)] != 0.0f;
+        if (masked)
+            for (int i = 0; i < b; ++i)
+                if (warped[i] == 0.0f) mRatingWindow[std::size_t(i)] = 0.0f;
+        for (int i = 0; i < b; ++i) {
+            float& v = mSegment[std::size_t(i)];
+            v = warped[i] != 0.0f ? v * mRatingWindow[std::size_t(i)] / warped[i] : 0.0f;
+        }
+    } else if (!demodulated && b != N) {
         std::vector<float>& inv = mInvWindows[static_cast<std::size_t>(analysisIndex)];
         if (inv.empty()) {
             const Table& w = bank[static_cast<std::size_t>(analysisIndex)].mWindow;

@@ -57,6 +57,7 @@ void FrameHeaderExt::swapDataFrom(FrameHeaderExt& other)
     mvSinCplx.swap(other.mvSinCplx);
     mvAux1.swap(other.mvAux1);
     mvAux2.swap(other.mvAux2);
+    mvF0Contour.swap(other.mvF0Contour);
     mRtParamVectors.swap(other.mRtParamVectors);
     mEnvCoefKind = other.mEnvCoefKind;
     mSinCplxRef = other.mSinCplxRef;
@@ -79,6 +80,7 @@ void FrameHeaderExt::clear()
     mvAux1.clear();
     mvAux2.clear();
     mvExt.clear();
+    mvF0Contour.clear();
     mEnvCoefKind = 0;
     mSinCplxRef = 0;
     mF0 = -1.0;

@@ -89,6 +89,7 @@ struct FrameHeaderExt
     Vec<float> mvAux1;
     Vec<float> mvAux2;
     double mF0 = -1.0;
+    Vec<double> mvF0Contour;  // Hz: the f0 at equal steps across the window (empty: none)
     double mVUF = -4.0;
     double mRd = 0;
     double mRdAux = 0;

@@ -429,6 +429,17 @@ Canal_Num_Mem::Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channe
             vuf.addChannelToMap(channel);
             if (vuf.numLists() == 1 && vuf.values(0).size() == 1 && vuf.values(0).front() < 0) g->negativeVuf = true;
         }
+        // The f0 function ("-F0" / "-f0"): a value or a break-point file in Hz, read by channel 0.
+        if (!p->f0File.empty()) {
+            f0FileName = p->f0File;
+            MBPF& f0 = g->f0Function[t];
+            if (channel == 0) {
+                f0.initFromFileOrConst(f0FileName.c_str());
+                if (f0.numLists() == 0 || f0.times(0).empty())
+                    MessageDie(LookupMessage("icanal:f0filereaderror"), f0FileName.c_str(), -1);
+            }
+            f0.addChannelToMap(channel);
+        }
         startTime = 0;
         startSample = 0;
         if (channel == 0 && t == 0) g->inputStartEnd = &mStartEnd;
@@ -652,7 +663,16 @@ std::int32_t Canal_Num_Mem::run(bool) {
     const int userCount = std::min(static_cast<int>(userDataCopy.size()), 5);
     h.mvUserData.resize(userCount);
     for (int i = 0; i < userCount; ++i) h.mvUserData[i] = userDataCopy[static_cast<std::size_t>(i)];
-    if (g->f0Function[t].numLists() > 0) h.mF0 = g->f0Function[t].getVal(g->f0Function[t].listIndex(mChannel), h.mInTime);
+    h.mvF0Contour.clear();
+    if (g->f0Function[t].numLists() > 0) {
+        const int list = g->f0Function[t].listIndex(mChannel);
+        h.mF0 = g->f0Function[t].getVal(list, h.mInTime);
+        // The f0 at eight equal steps across the window (the analysis demodulates along it).
+        if (frameLength > 1)
+            for (int k = 0; k <= 8; ++k)
+                h.mvF0Contour.push_back(
+                    g->f0Function[t].getVal(list, h.mInTime + (k / 8.0 - 0.5) * frameLength / sampleRate));
+    }
 
     h.origTimes.resize(static_cast<int>(segPositions.size()));
     for (std::size_t i = 0; i < segPositions.size(); ++i)
