@@ -447,4 +447,129 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadF
     }
 }
 
+// A layout the panners refuse (two loudspeakers in one place) is reported and kept by the engine,
+// as without audio; the moves after it, in the next blocks or in the same block, start from it
+// and are still prepared off the perform thread: a block with the refused layout and a move
+// allocates what the refused layout alone does.
+TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        double tilt; // see SpeakerMoves
+    };
+    Case const cases[] = {{"vbap", 6, 0.0}, {"vbap", 6, 30.0}, {"dbap2d", 6, 20.0}, {"lbap", 6, 30.0}, {"knn", 6, 20.0}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
+        render();
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (int round = 0; round < 2; ++round)
+            for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+            {
+                send(text);
+                render();
+            }
+        // A ring whose second loudspeaker stands on the first.
+        std::string refused = "/speakers/aed";
+        for (unsigned int k = 0; k < c.speakers; ++k)
+        {
+            unsigned int const at = k == 1 ? 0 : k;
+            refused += " " + std::to_string(360.0 * at / c.speakers - 180.0) + " " +
+                       std::to_string(at % 2 == 0 ? c.tilt : -c.tilt) + " 2";
+        }
+        for (int round = 2; round < 5; ++round)
+        {
+            lines.clear();
+            send(refused);
+            std::size_t refusedAllocations = 0, refusedFrees = 0;
+            render(refusedAllocations, refusedFrees);
+            int errors = 0;
+            for (std::string const& line : lines)
+                errors += line.find("almost coincident") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(errors, 1) << "round " << round;
+            lines.clear();
+            // The next block's moves, then a refused layout and a move in one block.
+            for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+            {
+                send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+            }
+            // The refused layout runs at its turn (its error text and the panners' refusal
+            // allocate), the move after it only swaps what was prepared.
+            send(refused);
+            send(SpeakerMoves(c.speakers, c.tilt, round).front());
+            std::size_t allocations = 0, frees = 0;
+            render(allocations, frees);
+            EXPECT_EQ(allocations, refusedAllocations) << "round " << round;
+            EXPECT_EQ(frees, refusedFrees) << "round " << round;
+            errors = 0;
+            for (std::string const& line : lines)
+                errors += line.find("almost coincident") != std::string::npos ? 1 : 0;
+            EXPECT_EQ(errors, 1) << "round " << round;
+        }
+    }
+}
+
+// Moves with a wildcard in the first word reach the loudspeakers and, for "/s[op]*/N/...", the
+// sources too: the message runs whole on the perform thread, its loudspeaker part taking the layout
+// prepared on the sending thread, so nothing is allocated or freed there either.
+TEST_F(ZorvoVerbInProcess, WildcardSpeakerMovesNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        double tilt; // see SpeakerMoves
+    };
+    Case const cases[] = {{"vbap", 6, 0.0}, {"vbap", 6, 30.0}, {"dbap2d", 6, 20.0}, {"knn", 6, 20.0}, {"hoa2d", 5, 0.0}};
+    auto const wildcardMoves = [](Case const& c, int round) {
+        std::vector<std::string> moves;
+        for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
+        {
+            std::string::size_type const words = text.find('/', 1);
+            std::string const first = text.substr(1, words - 1);
+            // "/speake?s/aed ...", "/s[op]*/2/aed ..." (source 2 and loudspeaker 2)
+            moves.push_back((first == "speakers" ? "/speake?s" : "/s[op]*") + text.substr(words));
+        }
+        return moves;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
+        render();
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (int round = 0; round < 2; ++round)
+            for (std::string const& text : wildcardMoves(c, round))
+            {
+                send(text);
+                render();
+            }
+        lines.clear();
+        for (int round = 2; round < 5; ++round)
+            for (std::string const& text : wildcardMoves(c, round))
+            {
+                send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+            }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
 } // namespace

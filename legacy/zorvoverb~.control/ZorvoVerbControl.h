@@ -6,17 +6,25 @@
 #include <maxsdk.h>
 
 #include "filters/ZorvoDspEqualizer.h"
+#include "geometry/ZorvoDspPoint3.h"
 #include "scene/VortaViewer.h"
 
+#include <vector>
+
 namespace legacy {
+
+namespace zorvogui {
+class ZorvoVerbComponent;
+class ZorvoVerbComponentListener;
+}  // namespace zorvogui
 
 struct zorvoverb_control_t {
     vorta_viewer_t viewer;
     MaxMspJuceWindowManager* windowmanager;  // owned; shows the editor
     void* outlet;                            // the parameter outlet (outlet 0)
     long numinternals;                       // feedback-delay channels; fixed once created
-    void* editor;  // owned view: for now the scene view (a zorvogui::PlaneComponent)
-    void* listener;                          // owned editor listener
+    zorvogui::ZorvoVerbComponent* editor;          // owned; shown in the window
+    zorvogui::ZorvoVerbComponentListener* listener;  // owned; registered with the editor
     zorvodsp::HLShelfParameters workingfilters[4];  // direct, room, early, cluster
     float gain, tr0, trl, trm, trh, fl, fh;
     float early_start, early_end, early_distr, early_shape, early_width;
@@ -41,6 +49,8 @@ void zorvoverb_control_free(zorvoverb_control_t* x);
 void zorvoverb_control_assist(zorvoverb_control_t* x, void* box, long kind, long index, char* text);
 void zorvoverb_control_open(zorvoverb_control_t* x);
 void zorvoverb_control_wclose(zorvoverb_control_t* x);
+// Host-private: paints the editor, with the named tab selected, offscreen into a PNG file.
+void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol* page);
 
 // Attribute setters (any thread unless the attribute defers).
 t_max_err zorvoverb_control_attr_set(zorvoverb_control_t* x, t_object* attr, long argc, t_atom* argv);
@@ -62,6 +72,23 @@ void zorvoverb_control_reset(zorvoverb_control_t* x);
 
 // Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
+
+// JUCE's events on Linux run only when the host's idle time gives its event loop a turn (as a
+// plug-in host does); the sliders report there. A change handed to the editor asks for that turn,
+// queued behind the main thread's other work (any thread).
+void zorvoverb_control_editor_turn(zorvoverb_control_t* x);
+
+// What the editor announced, stored in the record and sent out of the parameter outlet, then the
+// box is told (main thread). A reverberation parameter (0..19) leaves as "reverb", "early" or
+// "cluster" with its keyword and value (a long for the two toggles); a filter (0 direct, 1 room,
+// 2 early, 3 cluster) as its name and six floats; a source as "source", its index from 1, the
+// output format and the point; the loudspeakers as "speakers", the format and every point.
+void zorvoverb_control_output_reverb(zorvoverb_control_t* x, int parameter, float value);
+void zorvoverb_control_output_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p);
+void zorvoverb_control_output_source(zorvoverb_control_t* x, int source, const zorvodsp::Point3& p);
+void zorvoverb_control_output_speakers(zorvoverb_control_t* x, const std::vector<zorvodsp::Point3>& points);
+// The plane's display switches copied into the viewer's flags (nothing is sent).
+void zorvoverb_control_output_display(zorvoverb_control_t* x);
 
 // Reads one shelving setting from a filter message's atoms into the setting: "hlshelf"/"params"
 // and six numbers, six numbers, "gains" and four, "freqs" and two, or one named value ("g0".."gh"

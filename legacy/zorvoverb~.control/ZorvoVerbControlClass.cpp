@@ -68,6 +68,7 @@ void controlRegisterMessages(t_class* c) {
     zorvomax::class_doc_method_arg(c, "speaker", "speaker index", "int");
     zorvomax::class_doc_method_arg(c, "speaker", "name of the property", "symbol");
     zorvomax::class_doc_method_arg(c, "speaker", "value", "list of int or float or symbol");
+    class_addmethod(c, reinterpret_cast<method>(&zorvoverb_control_snapshot), "snapshot", A_CANT, 0);
     zorvomax_addmethods_window(c, reinterpret_cast<method>(&zorvoverb_control_open),
                                reinterpret_cast<method>(&zorvoverb_control_wclose));
 }

@@ -3,8 +3,12 @@
 #include "ZorvoVerbControl.h"
 
 #include "ZorvoMaxAtoms.h"
+#include "editor/ZorvoVerbComponent.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace legacy {
@@ -20,9 +24,59 @@ struct DeferredParameter {
     method handler;
 };
 
-// The editor's setters take the values; until the editor exists they have nowhere to go.
-void deferredApplyValue(zorvoverb_control_t*, const char*, float) {}
-void deferredApplyToggle(zorvoverb_control_t*, const char*, bool) {}
+using DeferredEditor = zorvogui::ZorvoVerbComponent;
+
+struct DeferredSetter {
+    const char* name;
+    void (DeferredEditor::*set)(float);
+};
+
+// The editor clamps the value and announces what it accepted.
+const DeferredSetter kDeferredSetters[] = {
+    {"gain", &DeferredEditor::SetGain},
+    {"tr0", &DeferredEditor::SetTr0},
+    {"trl", &DeferredEditor::SetTrl},
+    {"trm", &DeferredEditor::SetTrm},
+    {"trh", &DeferredEditor::SetTrh},
+    {"fl", &DeferredEditor::SetFl},
+    {"fh", &DeferredEditor::SetFh},
+    {"early_start", &DeferredEditor::SetEarlyMin},
+    {"early_end", &DeferredEditor::SetEarlyMax},
+    {"early_distr", &DeferredEditor::SetEarlyDistr},
+    {"early_shape", &DeferredEditor::SetEarlyShape},
+    {"early_width", &DeferredEditor::SetEarlyWidth},
+    {"cluster_start", &DeferredEditor::SetClusterMin},
+    {"cluster_end", &DeferredEditor::SetClusterMax},
+    {"cluster_distr", &DeferredEditor::SetClusterDistr},
+    {"reverb_start", &DeferredEditor::SetReverbStart},
+    {"modaldensity", &DeferredEditor::SetModalDensity},
+    {"roomairrolloff", &DeferredEditor::SetAirFrequency},
+    {"roomsize", &DeferredEditor::SetRoomSize},
+};
+
+void deferredApplyValue(zorvoverb_control_t* x, const char* name, float value) {
+    if (x->editor == nullptr) return;
+    for (const DeferredSetter& s : kDeferredSetters)
+        if (std::strcmp(s.name, name) == 0) (x->editor->*s.set)(value);
+}
+
+void deferredApplyToggle(zorvoverb_control_t* x, const char* name, bool on) {
+    if (x->editor == nullptr) return;
+    if (std::strcmp(name, "roomairabsorption") == 0)
+        x->editor->SetAirAbsorption(on);
+    else
+        x->editor->SetInfinite(on);
+}
+
+void deferredApplyFilter(zorvoverb_control_t* x, long index, const zorvodsp::HLShelfParameters& p) {
+    if (x->editor == nullptr) return;
+    switch (index) {
+    case 0: x->editor->SetDirectFilter(p, true); break;
+    case 1: x->editor->SetRoomFilter(p, true); break;
+    case 2: x->editor->SetEarlyFilter(p, true); break;
+    default: x->editor->SetClusterFilter(p, true); break;
+    }
+}
 
 const DeferredParameter* deferredFind(const char* name);
 
@@ -33,11 +87,14 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
     if (p == nullptr) return;
     switch (p->kind) {
     case DeferredKind::Value:
-        if (argc != 1) {
+        // A value that is not a number (a float from another object) is refused like a wrong count:
+        // no clamp can place it.
+        if (argc != 1 || std::isnan(zorvomax_atom_getnumber(&argv[0], 0.0f))) {
             zorvomax_error_with_atoms(x, argc, argv, p->error);
             return;
         }
         deferredApplyValue(x, name, zorvomax_atom_getnumber(&argv[0], 0.0f));
+        zorvoverb_control_editor_turn(x);  // the slider reports its new value from JUCE's loop
         break;
     case DeferredKind::Toggle:
         if (!zorvomax_check_atoms("l", argv, argc, 0)) {
@@ -56,10 +113,17 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         const float values[6] = {working.gain, working.lowGain, working.midGain, working.highGain,
                                  working.lowFrequency, working.highFrequency};
         std::memcpy(stored, values, sizeof values);
+        deferredApplyFilter(x, index, working);
         if (index <= 1) vorta_viewer_notify(&x->viewer);
         break;
     }
     case DeferredKind::Plain:
+        if (x->editor == nullptr) break;
+        if (std::strcmp(name, "reset") == 0) {
+            x->editor->Reset();
+            zorvoverb_control_editor_turn(x);
+        } else
+            x->editor->NotifyAll();
         break;
     }
 }
@@ -133,7 +197,17 @@ const DeferredParameter* deferredFind(const char* name) {
     return nullptr;
 }
 
+// Main thread: JUCE's queued events, all of them, as the host's idle time runs them.
+void deferredEditorTurn(zorvoverb_control_t*, t_symbol*, short, t_atom*) {
+    if (juce::MessageManager* const loop = juce::MessageManager::getInstanceWithoutCreating())
+        loop->runDispatchLoopUntil(0);
+}
+
 }  // namespace
+
+void zorvoverb_control_editor_turn(zorvoverb_control_t* x) {
+    defer_low(x, reinterpret_cast<method>(&deferredEditorTurn), nullptr, 0, nullptr);
+}
 
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv) {
     const DeferredParameter* p = name != nullptr ? deferredFind(name->s_name) : nullptr;

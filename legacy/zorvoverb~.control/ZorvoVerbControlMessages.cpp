@@ -5,6 +5,7 @@
 #include "MaxMspJuceWindowManager.h"
 #include "VortaViewerObject.h"
 #include "ZorvoMaxAtoms.h"
+#include "editor/ZorvoVerbComponent.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -197,11 +198,13 @@ t_max_err zorvoverb_control_render_attr_set(zorvoverb_control_t* x, t_object* at
     if (argc <= 0 || argv == nullptr) return MAX_ERR_NONE;
     const char* name = controlAttrName(attr);
     const long on = atom_getlong(&argv[0]) != 0 ? 1 : 0;
-    if (std::strcmp(name, "showfps") == 0)
+    if (std::strcmp(name, "showfps") == 0) {
         x->showfps = on;
-    else if (std::strcmp(name, "useopengl") == 0)
+        if (x->editor != nullptr) x->editor->SetShowRenderTime(on != 0);
+    } else if (std::strcmp(name, "useopengl") == 0) {
         x->useopengl = on;
-    else
+        if (x->editor != nullptr) x->editor->SetUseOpenGL(on != 0);
+    } else
         object_error(&x->viewer.ob, "unknown attribute %s", name);
     controlNotify(x);
     return MAX_ERR_NONE;

@@ -1,22 +1,24 @@
-// The control object's life: creation from the box's dictionary, the scene view, the outlets,
-// assistance and the window routines.
+// The control object's life: creation from the box's dictionary, the editor with its bridge and
+// window, the outlets, assistance and the window routines.
 #include "ZorvoVerbControl.h"
 
 #include "MaxMspJuceWindowManager.h"
+#include "MaxZorvoVerbListener.h"
 #include "VortaViewerObject.h"
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxAttributes.h"
+#include "editor/ZorvoVerbComponent.h"
 #include "math/ZorvoDspExceptions.h"
-#include "plane/ZorvoGuiPlaneComponent.h"
+#include "plane/ZorvoGuiPlaneBase.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <new>
 
 namespace legacy {
 
 namespace {
-
-// Side of the scene view, pixels.
-constexpr int kControlPlaneSize = 400;
 
 void controlTeardown(zorvoverb_control_t* x) {
     vorta_viewer_t* v = &x->viewer;
@@ -25,16 +27,21 @@ void controlTeardown(zorvoverb_control_t* x) {
         delete x->windowmanager;
         x->windowmanager = nullptr;
     }
+    if (x->editor != nullptr) {
+        x->editor->removeListener(x->listener);
+        delete x->listener;
+        x->listener = nullptr;
+        delete x->editor;
+        x->editor = nullptr;
+    }
+    v->plane = nullptr;
     if (v->repaintqelem != nullptr) qelem_free(v->repaintqelem);
     v->repaintqelem = nullptr;
-    delete static_cast<zorvogui::PlaneComponent*>(x->editor);
-    x->editor = nullptr;
-    v->plane = nullptr;
     vorta_viewer_free_buffers(v);
 }
 
 void controlRepaintTask(zorvoverb_control_t* x) {
-    if (x->editor != nullptr) static_cast<zorvogui::PlaneComponent*>(x->editor)->repaint();
+    if (x->viewer.plane != nullptr) x->viewer.plane->repaint();
 }
 
 }  // namespace
@@ -56,6 +63,7 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
     }
     v->box = gensym("#B")->s_thing;
     x->windowmanager = nullptr;
+    x->outlet = nullptr;
     x->editor = nullptr;
     x->listener = nullptr;
     v->plane = nullptr;
@@ -74,10 +82,14 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
         return nullptr;
     }
     try {
-        auto* plane = new zorvogui::PlaneComponent(static_cast<int>(v->numsources), static_cast<int>(v->numspeakers),
-                                                   kControlPlaneSize);
-        x->editor = plane;
-        v->plane = plane;
+        x->editor = new zorvogui::ZorvoVerbComponent(static_cast<int>(v->numsources), static_cast<int>(v->numspeakers),
+                                                     static_cast<int>(x->numinternals));
+        v->plane = x->editor->GetPlane();
+        if (v->plane == nullptr) throw std::bad_alloc();  // no scene view: the object cannot work
+        x->listener = new MaxZorvoVerbListener<zorvogui::ZorvoVerbComponent>(x, *x->editor);
+        x->editor->addListener(x->listener);
+        x->windowmanager = new MaxMspJuceWindowManager(&v->ob, x->editor, false);
+        x->windowmanager->SetWindowTitle(x->windowtitle->s_name);
         v->repaintqelem = qelem_new(x, reinterpret_cast<method>(&controlRepaintTask));
     } catch (...) {
         object_error(&v->ob, "couldnt create object");
@@ -95,6 +107,8 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
     zorvomax_dumpout_new(x);
     x->outlet = outlet_new(x, nullptr);
     vorta_viewer_defer_init(v);
+    x->editor->NotifyAll();  // the whole state leaves the parameter outlet and fills the record
+    zorvoverb_control_editor_turn(x);  // the editor's own queued reports (its defaults)
     return x;
 }
 
@@ -115,6 +129,39 @@ void zorvoverb_control_open(zorvoverb_control_t* x) {
 
 void zorvoverb_control_wclose(zorvoverb_control_t* x) {
     if (x->windowmanager != nullptr) x->windowmanager->Close_deferred();
+}
+
+void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol* page) {
+    auto* const editor = static_cast<juce::Component*>(x->editor);
+    if (editor == nullptr || file == nullptr || file->s_name[0] == '\0') return;
+    // A page names one of the editor's tabs, selected as a click would; none paints it as it is.
+    const juce::String name(page != nullptr ? page->s_name : "");
+    if (name.isNotEmpty()) {
+        juce::TabbedComponent* tabs = nullptr;
+        for (juce::Component* child : editor->getChildren())
+            if ((tabs = dynamic_cast<juce::TabbedComponent*>(child)) != nullptr) break;
+        const int index = tabs != nullptr ? tabs->getTabNames().indexOf(name) : -1;
+        if (index < 0) {
+            object_error(&x->viewer.ob, "snapshot: no page named %s", page->s_name);
+            return;
+        }
+        tabs->setCurrentTabIndex(index);
+    }
+    if (editor->getWidth() <= 0 || editor->getHeight() <= 0) {
+        object_error(&x->viewer.ob, "snapshot: the editor has no size");
+        return;
+    }
+    // Painted offscreen whether or not the window is open.
+    const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds(), false, 1.0f);
+    const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file->s_name));
+    target.deleteFile();
+    juce::FileOutputStream stream(target);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(image, stream)) {
+        object_error(&x->viewer.ob, "snapshot: cannot write %s", file->s_name);
+        return;
+    }
+    object_post(&x->viewer.ob, "snapshot written to %s", file->s_name);
 }
 
 }  // namespace legacy

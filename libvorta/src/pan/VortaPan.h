@@ -208,6 +208,11 @@ public:
     zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
     zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }
     zsp::Point3Array const& GetSourcePositions() const noexcept { return sources.absolute; }
+    // True when a source's rendering is a pure function of its last position and the panner's
+    // settings: moving it several times with no block and no other change in between leaves
+    // the panner exactly as the last move alone would (gains overwritten, nothing ramped or
+    // filtered per move). Callers may then skip all but the last of such moves. Default false.
+    virtual bool LastSourceMoveWins() const noexcept { return false; }
     zsp::Point3Array const& GetLocalSourcePositions() const noexcept { return sources.local; }
     zsp::Point3Array const& GetSpeakersPositions(Positioning const& positioning) const noexcept
     {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace Vorta::VectorBase
@@ -41,12 +43,44 @@ void NormalizeEnergy(zsp::VectorSpan<double> gains) noexcept
 {
     if (gains.IsEmpty())
         return;
+    // Zeros (most of a row: a direction feeds two or three loudspeakers) change neither the sum,
+    // which they would add +0 to, nor their own value, unless the scale is not finite. They are
+    // skipped four at a time; the others are summed in index order.
+    unsigned long const n = gains.Size();
+    auto const groupIsZero = [&gains](unsigned long k) noexcept {
+        std::uint64_t bits = 0;
+        for (unsigned long j = k; j < k + 4; ++j)
+        {
+            std::uint64_t b = 0;
+            std::memcpy(&b, &gains[j], sizeof b);
+            bits |= b << 1; // without the sign: 0 for +0 and -0 alone
+        }
+        return bits == 0;
+    };
     double sum = 0.0;
-    for (double g : gains)
-        sum += g * g;
+    for (unsigned long k = 0; k < n; k += 4)
+    {
+        if (k + 4 <= n && groupIsZero(k))
+            continue;
+        for (unsigned long j = k; j < std::min(k + 4, n); ++j)
+            if (gains[j] != 0.0)
+                sum += gains[j] * gains[j];
+    }
     double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
-    for (double& g : gains)
-        g *= scale;
+    if (!std::isfinite(scale))
+    {
+        for (double& g : gains)
+            g *= scale;
+        return;
+    }
+    for (unsigned long k = 0; k < n; k += 4)
+    {
+        if (k + 4 <= n && groupIsZero(k))
+            continue;
+        for (unsigned long j = k; j < std::min(k + 4, n); ++j)
+            if (gains[j] != 0.0)
+                gains[j] *= scale;
+    }
 }
 
 void NormalizeIntensity(zsp::VectorSpan<double> gains, unsigned long count) noexcept

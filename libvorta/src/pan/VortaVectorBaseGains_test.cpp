@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -63,6 +65,34 @@ TEST(VectorBaseNormalisation, EnergyAndIntensity)
     EXPECT_DOUBLE_EQ(e[0], 0.6);
     EXPECT_DOUBLE_EQ(e[1], 0.8);
     EXPECT_EQ(e[2], 0.0);
+
+    // The energy is summed in index order, zeros and all: rows with zeros, negative zeros and a
+    // NaN give exactly the plain sum's results.
+    std::vector<std::vector<double>> const rows = {{0.0, 0.3, 0.0, -0.0, 0.7, 0.0, 1e-3},
+                                                   {0.1, 0.2, 0.3, 0.4, 0.5},
+                                                   {0.0, -0.0, 0.0},
+                                                   {0.0, std::nan(""), 0.5, -0.0}};
+    for (std::vector<double> const& row : rows)
+    {
+        double sum = 0.0;
+        for (double g : row)
+            sum += g * g;
+        double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
+        zsp::Vector<double> normalised(row.size());
+        std::copy(row.begin(), row.end(), normalised.begin());
+        Vorta::VectorBase::NormalizeEnergy(normalised);
+        for (std::size_t k = 0; k < row.size(); ++k)
+        {
+            double const expected = row[k] * scale;
+            if (std::isnan(expected))
+            {
+                EXPECT_TRUE(std::isnan(normalised[k])) << k;
+                continue;
+            }
+            EXPECT_EQ(normalised[k], expected) << k;
+            EXPECT_EQ(std::signbit(normalised[k]), std::signbit(expected)) << k;
+        }
+    }
 
     zsp::Vector<double> silent{0.0, 0.0};
     Vorta::VectorBase::NormalizeEnergy(silent);

@@ -155,7 +155,16 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
 {
     sourcePositions[index] = position;
-    placeSourceInPanners(index, zsp::Immediateness::Ramped, false);
+    if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
+    {
+        if (directPanner)
+            directPanner->SetSourcePosition(index, position, zsp::Immediateness::Ramped, false);
+        holdEarlyPair(position);
+    }
+    else
+    {
+        placeSourceInPanners(index, zsp::Immediateness::Ramped, false);
+    }
     double distance = position.Length();
     // Not a number (an infinite coordinate) counts as far away.
     if (!(distance <= MaximumSourceDistance))
@@ -172,14 +181,84 @@ void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness cons
         directPanner->SetSourcePosition(index, position, immediateness, force);
     if (earlyPanner)
     {
-        double const halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
-        zsp::Point3 plus = position;
-        plus.RotateXY(halfWidth);
-        zsp::Point3 minus = position;
-        minus.RotateXY(-halfWidth);
+        zsp::Point3 plus;
+        zsp::Point3 minus;
+        earlyPairOf(position, plus, minus);
         earlyPanner->SetSourcePosition(0, plus, immediateness, force);
         earlyPanner->SetSourcePosition(1, minus, immediateness, force);
     }
+}
+
+void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
+{
+    EarlyPairRotation& r = earlyPairRotation;
+    if (!(r.width == earlyWidth))
+    {
+        r.width = earlyWidth;
+        r.halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
+        r.cosPlus = std::cos(r.halfWidth);
+        r.sinPlus = std::sin(r.halfWidth);
+        r.cosMinus = std::cos(-r.halfWidth);
+        r.sinMinus = std::sin(-r.halfWidth);
+    }
+    // zsp::Point3::RotateXY by ±half the width (none for a width of 0).
+    if (r.halfWidth == 0.0)
+    {
+        plus = position;
+        minus = position;
+        return;
+    }
+    plus = position.RotatedXY(r.cosPlus, r.sinPlus);
+    minus = position.RotatedXY(r.cosMinus, r.sinMinus);
+}
+
+void ZorvoVerb::holdEarlyPair(zsp::Point3 const& position) noexcept
+{
+    HeldEarlyPair& held = heldEarlyPair;
+    zsp::Point3 plus;
+    zsp::Point3 minus;
+    earlyPairOf(position, plus, minus);
+    // The positions the early panner would hold before this placement.
+    zsp::Point3 const& plusBefore = held.pending ? held.plus : earlyPanner->GetSourcePositions()[0];
+    zsp::Point3 const& minusBefore = held.pending ? held.minus : earlyPanner->GetSourcePositions()[1];
+    held.plusMoved = held.plusMoved || !(plus == plusBefore);
+    held.minusMoved = held.minusMoved || !(minus == minusBefore);
+    held.plus = plus;
+    held.minus = minus;
+    held.pending = true;
+}
+
+void ZorvoVerb::placeHeldEarlyPair() noexcept
+{
+    HeldEarlyPair& held = heldEarlyPair;
+    if (!held.pending)
+        return;
+    held.pending = false;
+    bool const plusMoved = held.plusMoved;
+    bool const minusMoved = held.minusMoved;
+    held.plusMoved = false;
+    held.minusMoved = false;
+    if (!earlyPanner)
+        return;
+    try
+    {
+        // Forced when moved: the last placement recomputes even if it comes back to the position
+        // held before the run, as the placements one by one would have.
+        earlyPanner->SetSourcePosition(0, held.plus, zsp::Immediateness::Ramped, plusMoved);
+        earlyPanner->SetSourcePosition(1, held.minus, zsp::Immediateness::Ramped, minusMoved);
+    }
+    catch (std::exception const& e)
+    {
+        SendError(zsp::String(e.what()));
+    }
+}
+
+void ZorvoVerb::enterAudioCallback()
+{
+    heldEarlyPair.holding = true;
+    zsp::AudioProcessorWithOscInAudioInterrupt::enterAudioCallback();
+    heldEarlyPair.holding = false;
+    placeHeldEarlyPair();
 }
 
 void ZorvoVerb::setSamplerate(double samplerate)

@@ -24,6 +24,7 @@
 #include "dsp/ZspRamp.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
+#include "osc/ZspOscMessage.h"
 #include "pan/VortaPan.h"
 #include "room/VortaCluster.h"
 #include "room/VortaDelgen.h"
@@ -123,6 +124,9 @@ public:
     double GetEarlyShape() const noexcept { return earlyShape; }
 
 protected:
+    // Runs the queued messages with the early pair's placements held back to the end of the
+    // run (see SetSourcePosition), then places the pair once.
+    void enterAudioCallback() override;
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     void clearState() override;
@@ -163,14 +167,24 @@ private:
     class PanningChange;
     class WfsLoadChange;
     class LayoutChange;
-    // A loudspeaker move ("/speakers/...", "/speaker/N/..." spelt out): the layout it makes (from the layout the moves queued before it make),
-    // and the direct and early panners' tables for it when the type keeps tables. Null (the
-    // message then runs at its turn, as without audio) for a message that is no move or that
-    // the engine or the panners refuse, so that its error is reported at its turn.
+    // A loudspeaker move ("/speakers/...", "/speaker/N/..." spelt out): the layout it makes
+    // (from the layout the moves queued before it make), and the direct and early panners'
+    // tables for it when the type keeps tables. Null (the message then runs at its turn, as
+    // without audio) for a message that is no move or that the engine refuses (the layout
+    // kept). A layout the panners refuse is stored by the engine all the same: its change runs
+    // the message at its turn (the error reported there) and the moves after it start from it.
     std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
-    // The layout and the tables swapped in, the sources re-panned; when the layout changed in a
-    // way the sending thread could not foresee, the message runs here instead.
+    // The layout and the tables swapped in, the sources re-panned; for a refused layout, or
+    // when the layout changed in a way the sending thread could not foresee, the message runs
+    // here instead.
     void installLayout(LayoutChange& change) noexcept;
+    // The layout and tables of the change swapped in, the sources re-panned (a panner that
+    // cannot take the tables is given the layout in place; its refusal throws).
+    void adoptPreparedLayout(LayoutChange& change);
+    // While a change runs its message whole: true, the prepared layout taken, when `message` is
+    // that message and the layout is still the one it was prepared from.
+    bool takePreparedLayout(zsp::OscMessage const& message);
+    LayoutChange* installingLayout = nullptr;
     // A panner of the type for the layout, with the published settings of its role.
     std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
                                              zsp::Point3Array const& layout, double samplerate,
@@ -191,6 +205,37 @@ private:
     void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
+    // The early pair of a source at that position: rotated by plus and minus half the early width
+    // (the cosines and sines kept while the width stays).
+    void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept;
+    struct EarlyPairRotation
+    {
+        double width = -1.0; // the early width they were computed for (it is never negative)
+        double halfWidth = 0.0;
+        double cosPlus = 1.0, sinPlus = 0.0, cosMinus = 1.0, sinMinus = 0.0;
+    };
+    EarlyPairRotation earlyPairRotation;
+
+    // While the audio thread runs the queue, a source move places the early pair only when the
+    // early panner's rendering depends on the last move alone (LastSourceMoveWins): the pair
+    // follows the source positioned last, so the placements of one run collapse into one, made
+    // before any message that is not a source move ("/source/..." spelt out) and at the end of
+    // the run. A moved flag keeps the skipping of an unchanged position exact: the pair is
+    // recomputed when any held-back placement moved it, as the placements one by one would have.
+    struct HeldEarlyPair
+    {
+        bool holding = false; // the audio thread is running the queue
+        bool pending = false;
+        zsp::Point3 plus;
+        zsp::Point3 minus;
+        bool plusMoved = false;
+        bool minusMoved = false;
+    };
+    // "/source/N/..." without its first two words, where messages run.
+    zsp::OscMessage sourceRest{zsp::OscAddressPattern("/")};
+    void holdEarlyPair(zsp::Point3 const& position) noexcept;
+    void placeHeldEarlyPair() noexcept;
+    HeldEarlyPair heldEarlyPair;
     // What a preparing thread reads of the audio thread's state: written where messages run,
     // read anywhere without a lock (a sequence counter: odd while a write is under way).
     struct PublishedSetup

@@ -18,16 +18,25 @@ namespace Vorta
 namespace
 {
 
-// "/speakers/..." or "/speaker/..." spelt out (a wildcard in the first word may reach other
-// addresses too: such a message runs at its turn), "/speaker/number" excepted.
-bool isLiteralLayoutMove(zsp::OscMessage const& message)
+// "/speakers/..." or "/speaker/...", "/speaker/number" excepted. A wildcard in the first word
+// ("/*/2/aed") may reach other addresses too: `whole` is then set, and the message runs whole at
+// its turn, its layout part taking what was prepared.
+bool isLayoutMove(zsp::OscMessage const& message, bool& whole)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() < 2)
         return false;
     zsp::String const& first = pattern.GetPattern(0);
+    whole = false;
     if (!(first == "speaker" || first == "speakers"))
-        return false;
+    {
+        if (!zsp::OscAddressPattern::HasWildcardCharacters(first.ToStringView()) ||
+            !(zsp::OscAddressPattern::matchOscPattern(first, "speaker") ||
+              zsp::OscAddressPattern::matchOscPattern(first, "speakers")) ||
+            message.PatternMatches(ZorvoVerbAddress().speakerNumber))
+            return false;
+        whole = true;
+    }
     return !(pattern.GetNumPatterns() == 2 && pattern.GetPattern(1) == "number");
 }
 
@@ -77,6 +86,12 @@ public:
     std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
     std::unique_ptr<Pan> early;
     bool counted = false; // among the engine's moves in flight
+    // The panners refuse the layout: the message runs at its turn and reports the refusal there
+    // (the engine keeps the refused layout, as a move applied in place does, so that the moves
+    // prepared after it start from that layout).
+    bool refused = false;
+    // A wildcard first word: the message runs whole (see installLayout).
+    bool whole = false;
 };
 
 void ZorvoVerb::publishLayoutSettings() noexcept
@@ -111,10 +126,12 @@ std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::
 
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message)
 {
-    if (!isLiteralLayoutMove(message) || message.HasNonFiniteNumber())
+    bool whole = false;
+    if (!isLayoutMove(message, whole) || message.HasNonFiniteNumber())
         return nullptr;
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
+    change->whole = whole;
     double samplerate = 0.0;
     unsigned int blockSize = 0;
     readPublishedSetup(change->base, samplerate, blockSize);
@@ -125,17 +142,26 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
             return nullptr;
-        auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
-        if (Pan::KeepsLayoutTables(type))
+    }
+    catch (std::exception const&)
+    {
+        return nullptr; // a malformed move: refused at its turn, the layout kept
+    }
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    if (Pan::KeepsLayoutTables(type))
+    {
+        try
         {
             change->direct =
                 prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout, samplerate, blockSize);
             change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, samplerate, blockSize);
         }
-    }
-    catch (std::exception const&)
-    {
-        return nullptr;
+        catch (std::exception const&)
+        {
+            change->direct.reset();
+            change->early.reset();
+            change->refused = true;
+        }
     }
     requestedLayout = change->layout;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
@@ -147,33 +173,60 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 {
     try
     {
-        if (!(change.base == speakerPositions))
+        if (change.refused || !(change.base == speakerPositions))
         {
-            // A move the sending thread could not foresee ran in between (one refused there):
+            // A refused move, or a move the sending thread could not foresee ran in between:
             // the message runs here, as it would have at its turn.
             if (!ProcessMessage(change.message, zsp::MessageFlag::kNotify))
                 notifyUnhandledMessage(change.message);
             return;
         }
-        speakerPositions = change.layout; // same size: the storage is reused
-        publishSetup();
-        Pan* const live[] = {directPanner.get(), earlyPanner.get()};
-        Pan* const prepared[] = {change.direct.get(), change.early.get()};
-        for (int i = 0; i < 2; ++i)
+        if (change.whole)
         {
-            if (live[i] == nullptr)
-                continue;
-            if (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate))
-                live[i]->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+            // Every group the message reaches, in order; the loudspeaker group takes the
+            // prepared layout (processSpeakerMessage).
+            installingLayout = &change;
+            bool const handled = ProcessMessage(change.message, zsp::MessageFlag::kNotify);
+            installingLayout = nullptr;
+            if (!handled)
+                notifyUnhandledMessage(change.message);
+            return;
         }
+        adoptPreparedLayout(change);
     }
     catch (zsp::exceptions::ExceptionalWarning const& warning)
     {
+        installingLayout = nullptr;
         handleException(warning, change.message, {zsp::MaxConsoleNotifier::Notification::kWarning});
     }
     catch (std::exception const& error)
     {
+        installingLayout = nullptr;
         handleException(error, change.message, {zsp::MaxConsoleNotifier::Notification::kError});
+    }
+}
+
+bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
+{
+    if (installingLayout == nullptr || &message != &installingLayout->message ||
+        !(installingLayout->base == speakerPositions))
+        return false;
+    adoptPreparedLayout(*installingLayout);
+    return true;
+}
+
+void ZorvoVerb::adoptPreparedLayout(LayoutChange& change)
+{
+    speakerPositions = change.layout; // same size: the storage is reused
+    publishSetup();
+    Pan* const live[] = {directPanner.get(), earlyPanner.get()};
+    Pan* const prepared[] = {change.direct.get(), change.early.get()};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (live[i] == nullptr)
+            continue;
+        if (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate))
+            live[i]->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
     }
 }
 

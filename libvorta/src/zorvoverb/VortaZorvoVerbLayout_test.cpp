@@ -216,4 +216,66 @@ TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
     engine->RemoveMaxConsoleListener(&posts);
 }
 
+// A wildcard in the first word ("/*/2/aed" moves source 2 and loudspeaker 2): the message runs
+// whole at its turn, its loudspeaker part taking the layout prepared for it. The same results as
+// the messages applied where they run.
+TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
+{
+    LayoutMoveCase const cases[] = {{"vbap", 6, 0.0}, {"vbap", 6, 30.0}, {"dbap2d", 6, 20.0}, {"knn", 6, 20.0},
+                                    {"hoa2d", 5, 0.0}};
+    for (LayoutMoveCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
+        LayoutPosts queuedPosts, inPlacePosts;
+        auto queued = MakeLayoutEngine(c, queuedPosts);
+        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        std::string const ring = LayoutRing(c.speakers, 12.0, c.tilt);
+        std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 9.0);
+        // A ring whose second loudspeaker stands on the first: refused by the panners.
+        std::string coincident = "/speaker?/aed";
+        for (unsigned int k = 0; k < c.speakers; ++k)
+        {
+            unsigned int const at = k == 1 ? 0 : k;
+            coincident += " " + std::to_string(360.0 * at / c.speakers - 180.0) + " " +
+                          std::to_string(at % 2 == 0 ? c.tilt : -c.tilt) + " 2";
+        }
+        // The messages of each block.
+        std::vector<std::vector<std::string>> const moves = {
+            {"/*/2/aed " + second + " " + std::to_string(-c.tilt) + " 2"}, // source 2 and loudspeaker 2
+            {"/speake?s" + ring.substr(std::string("/speakers").size())},
+            {"/s*/1/aed " + std::to_string(-176.0) + " " + std::to_string(c.tilt) + " 2.5"},
+            {coincident, "/*/2/aed " + second + " " + std::to_string(-c.tilt) + " 1.5"},
+            {"/*/3/aed 20 0 2", "/*/2/aed " + second + " " + std::to_string(-c.tilt) + " 1.8"}};
+        int block = 0;
+        LayoutBlock(*queued, block);
+        LayoutBlock(*inPlace, block++);
+        for (std::vector<std::string> const& texts : moves)
+        {
+            std::string const text = texts.back();
+            std::vector<std::string> messages = texts;
+            messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
+            for (std::string const& message : messages)
+            {
+                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+                queued->ProcessOsc(m, 0, true);
+                zsp::OscBundle now;
+                now.Add(m);
+                inPlace->ProcessOsc(now, 0, false);
+            }
+            zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
+            zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
+            EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+            EXPECT_TRUE(queued->GetSourcePositions() == inPlace->GetSourcePositions()) << text;
+            ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+            ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+            for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                    ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+        }
+        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        queued->RemoveMaxConsoleListener(&queuedPosts);
+        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    }
+}
+
 } // namespace

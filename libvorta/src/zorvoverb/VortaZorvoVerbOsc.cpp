@@ -125,6 +125,19 @@ ZorvoVerbAddresses const& ZorvoVerbAddress()
 
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    // (Parts compare by their pooled texts' hashes.)
+    bool const sourceMessage = pattern.GetNumPatterns() >= 3 &&
+                               pattern.GetPatterns().GetHash(0) == ZorvoVerbAddress().source.GetPatterns().GetHash(0);
+    // Only source moves may follow a held placement of the early pair (offerToPanners places
+    // it too, for the source messages the panners take).
+    if (heldEarlyPair.pending && !sourceMessage)
+        placeHeldEarlyPair();
+    // "/source/N/..." spelt out, the automation's message: no other group (nor the common and
+    // "/dsp" vocabularies) has an address under "/source/", so the source group alone is asked
+    // first; what it does not take goes the whole way below, as any message.
+    if (sourceMessage && !message.HasNonFiniteNumber() && processSourceMessage(message))
+        return true;
     if (processCommonAndDspMessage(message, flag))
         return true;
     // A value that is not a number or is infinite has no meaning for any parameter here: the
@@ -437,7 +450,9 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().source) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     bool handled = false;
-    zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
+    // Trimmed into kept storage: moves of every source in one form share the rest's pattern.
+    message.AssignWithFirstPatternsTrimmed(sourceRest, 2);
+    zsp::OscMessage const& rest = sourceRest;
     // The index is read from the message (a wildcard selects each source it matches).
     zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
         zsp::Point3 position = sourcePositions[i];
@@ -474,6 +489,9 @@ bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().speaker) && !message.GetPattern().StartsWith(ZorvoVerbAddress().speakers))
         return false;
+    // A move that reaches other addresses too, prepared while audio runs.
+    if (takePreparedLayout(message))
+        return true;
     zsp::Point3Array positions = speakerPositions;
     if (!positions.ProcessSpeakerMessage(message))
         return false;

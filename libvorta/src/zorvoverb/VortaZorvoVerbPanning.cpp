@@ -377,6 +377,7 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    placeHeldEarlyPair();
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)

@@ -3,6 +3,7 @@
 #include "common/ZspConsoleLogCapture.h"
 #include "common/ZspExceptions.h"
 #include "memory/ZspAllocationCounter.h"
+#include "dsp/ZspInterruptTestSupport.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using zsp::OscBundle;
 using zsp::OscMessage;
 using zsp::String;
 using zsp::testing::ConsoleRecorder;
+using zsp::testing::GainProcessor;
+using zsp::testing::InterruptHost;
 
 namespace
 {
@@ -36,121 +39,6 @@ OscMessage Typed(char const* address, Arguments&&... arguments)
     (message.AddArgument(std::forward<Arguments>(arguments)), ...);
     return message;
 }
-
-// Output k = input k × gain. "/gain" sets the gain; "/fail" throws; "/panic" throws a value
-// that is not a standard exception. Records per block the gain seen at the start and the end
-// of Process and the activity of inlet 0, and for each "/value" the block it ran before and
-// whether Process was running then.
-class GainProcessor : public zsp::AudioProcessorWithOscInAudioInterrupt
-{
-public:
-    GainProcessor(unsigned int channels = 2) : AudioProcessorWithOscInAudioInterrupt(channels, channels)
-    {
-        values.reserve(100000);
-        activity.reserve(100000);
-    }
-
-    void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override
-    {
-        inProcess = true;
-        float const g = gain;
-        activity.push_back(IsInletActive(0));
-        for (unsigned int c = 0; c < outputs.GetNumChannels(); ++c)
-            for (unsigned long i = 0; i < outputs.GetNumSamples(); ++i)
-                outputs.GetChannel(c)[i] = inputs.GetChannel(c)[i] * g;
-        if (g != gain)
-            ++changedInsideBlock;
-        ++blocks;
-        inProcess = false;
-    }
-
-    bool ProcessMessage(OscMessage const& message, MessageFlag const& flag) override
-    {
-        if (processCommonAndDspMessage(message, flag))
-            return true;
-        if (message.PatternMatches(m_gain) && message.CheckArgumentsFormat("n", true))
-        {
-            gain = static_cast<float>(message.GetArgument(0).GetValueAsDouble());
-            return true;
-        }
-        if (message.PatternMatches(m_value) && message.CheckArgumentsFormat("i", true))
-        {
-            values.push_back({message.GetArgument(0).GetInt32(), blocks.load(), inProcess.load(),
-                              std::this_thread::get_id()});
-            return true;
-        }
-        if (message.PatternMatches("/fail"))
-            throw zsp::Exception(String("no such thing"), ZSP_HERE);
-        if (message.PatternMatches("/panic"))
-            throw 42;
-        return false;
-    }
-
-    zsp::OscDocumentation getOscDocumentation() const override
-    {
-        zsp::OscDocumentation documentation;
-        documentation.Add(zsp::OscAddressPattern("/gain"), 'n', "the gain", "gain");
-        return documentation;
-    }
-    OscBundle getCurrentStateAsOscBundle() const override
-    {
-        OscBundle state;
-        state.AddNewMessage(m_gain, static_cast<double>(gain));
-        return state;
-    }
-    bool supportsOscDspMessages() const override { return withDsp; }
-    unsigned int getLatencyInSamples() const override { return latency; }
-    void clearState() override { ++clears; }
-
-    struct Value
-    {
-        int value;
-        long block;
-        bool duringProcess;
-        std::thread::id thread;
-    };
-
-    float gain = 1;
-    unsigned int latency = 0;
-    bool withDsp = true;
-    int clears = 0;
-    std::atomic<long> blocks{0};
-    std::atomic<bool> inProcess{false};
-    long changedInsideBlock = 0;
-    std::vector<bool> activity;
-    std::vector<Value> values;
-
-private:
-    zsp::OscAddress const m_gain{"/gain"};
-    zsp::OscAddress const m_value{"/value"};
-};
-
-// The host's 64-bit blocks, one vector per channel.
-struct InterruptHost
-{
-    InterruptHost(unsigned int channels, unsigned int samples)
-        : in(channels, std::vector<double>(samples)), out(channels, std::vector<double>(samples)), numSamples(samples)
-    {
-        for (unsigned int c = 0; c < channels; ++c)
-        {
-            inPointers.push_back(in[c].data());
-            outPointers.push_back(out[c].data());
-        }
-    }
-    void Run(zsp::AudioProcessorBase& processor, double value)
-    {
-        for (auto& channel : in)
-            std::fill(channel.begin(), channel.end(), value);
-        processor.Perform(outPointers.data(), static_cast<unsigned int>(out.size()), inPointers.data(),
-                          static_cast<unsigned int>(in.size()), numSamples);
-    }
-    double Out(unsigned int channel = 0, unsigned int sample = 0) const { return out[channel][sample]; }
-
-    std::vector<std::vector<double>> in, out;
-    std::vector<double const*> inPointers;
-    std::vector<double*> outPointers;
-    unsigned int numSamples;
-};
 
 class CountingLatencyListener : public zsp::AudioProcessorBase::LatencyListener
 {
@@ -467,49 +355,6 @@ TEST(AudioProcessorWithOscInAudioInterrupt, EveryMessageSentWhileAudioRunsApplie
     }
     EXPECT_EQ(p.changedInsideBlock, 0);
     EXPECT_GT(blocksWithMessages, 1); // the run really overlapped the sending
-}
-
-// Two threads queue bundles at once while the audio runs: one prepares into the processor's kept
-// bundle, the other (finding it in use) into a bundle of its own. Every value arrives once, each
-// sender's in its order.
-TEST(AudioProcessorWithOscInAudioInterrupt, BundlesFromTwoSendersAtOnceEachArriveInOrder)
-{
-    GainProcessor p;
-    p.Configure(48000, 64, true);
-    constexpr int kPerSender = 3000;
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        InterruptHost host(2, 64);
-        while (!stop)
-            host.Run(p, 0.5);
-        host.Run(p, 0.5);
-    });
-    auto send = [&p](int sender) {
-        for (int i = 0; i < kPerSender; ++i)
-        {
-            OscMessage value{zsp::OscAddressPattern("/value")};
-            value.Add(2 * i + sender);
-            OscBundle bundle(value);
-            if (i % 2 == 0)
-                bundle.AddBundle(OscBundle(InterruptMessage("/gain 0.5")));
-            p.ProcessOsc(bundle, MessageFlag::kNotify, true);
-        }
-    };
-    std::thread first(send, 0);
-    std::thread second(send, 1);
-    first.join();
-    second.join();
-    stop = true;
-    audio.join();
-
-    ASSERT_EQ(p.values.size(), static_cast<std::size_t>(2 * kPerSender));
-    int next[2] = {0, 1};
-    for (GainProcessor::Value const& v : p.values)
-    {
-        int const sender = v.value % 2;
-        ASSERT_EQ(v.value, next[sender]);
-        next[sender] += 2;
-    }
 }
 
 TEST(AudioProcessorWithOscInAudioInterrupt, TheAudioThreadPathDoesNotAllocate)

@@ -18,6 +18,62 @@ namespace zsp
 
 using MatrixMixing::kNegligibleGain;
 
+namespace
+{
+
+// One gain ramp of the ramped mix: out += in × gain, then gain += step, sample by sample in
+// float, as Array::MulRampAdd runs it (the gain is a running sum).
+struct SignalMatrixRamp
+{
+    float* out;
+    float gain;
+    float step;
+};
+
+// K ramps of one input side by side: each output gets exactly the samples of its ramp run alone
+// (the outputs are distinct and none is the input), and the K running sums overlap instead of
+// waiting for one another.
+template <int K>
+void runSignalMatrixRamps(SignalMatrixRamp const* ramps, float const* in, unsigned long n) noexcept
+{
+    float* out[K];
+    float gain[K];
+    float step[K];
+    for (int k = 0; k < K; ++k)
+    {
+        out[k] = ramps[k].out;
+        gain[k] = ramps[k].gain;
+        step[k] = ramps[k].step;
+    }
+    for (unsigned long t = 0; t < n; ++t)
+    {
+        float const x = in[t];
+        for (int k = 0; k < K; ++k)
+        {
+            out[k][t] += x * gain[k];
+            gain[k] += step[k];
+        }
+    }
+}
+
+void runSignalMatrixRamps(SignalMatrixRamp const* ramps, unsigned int count, float const* in, unsigned long n) noexcept
+{
+    while (count >= 4)
+    {
+        runSignalMatrixRamps<4>(ramps, in, n);
+        ramps += 4;
+        count -= 4;
+    }
+    if (count == 3)
+        runSignalMatrixRamps<3>(ramps, in, n);
+    else if (count == 2)
+        runSignalMatrixRamps<2>(ramps, in, n);
+    else if (count == 1)
+        runSignalMatrixRamps<1>(ramps, in, n);
+}
+
+} // namespace
+
 SignalMatrix::SignalMatrix(unsigned int numInputs, unsigned int numOutputs)
     : AudioProcessorWithOscInAudioInterrupt(numInputs, numOutputs), workBuffer(1, kDefaultMaxBlockSize)
 {
@@ -66,6 +122,7 @@ void SignalMatrix::commitCells(unsigned long first, unsigned long count, Immedia
     {
         std::copy_n(pendingGains.Data() + first, count, currentGains.Data() + first);
         std::copy_n(pendingGains.Data() + first, count, previousGains.Data() + first);
+        activeCellsStale = true;
     }
     gainsChanged = true;
 }
@@ -109,6 +166,9 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     std::fill(previousGains.begin(), previousGains.end(), 0.0);
     std::fill(currentGains.begin(), currentGains.end(), 0.0);
     std::fill(pendingGains.begin(), pendingGains.end(), 0.0);
+    activeCells.Resize(numCells);
+    activeRowEnds.Resize(numInputs);
+    activeCellsStale = true;
     gainsChanged = true;
 }
 
@@ -117,6 +177,7 @@ void SignalMatrix::swapGains()
     // Same sizes at every call but the first after a resize: plain copies, no allocation.
     std::copy(currentGains.begin(), currentGains.end(), previousGains.begin());
     std::copy(pendingGains.begin(), pendingGains.end(), currentGains.begin());
+    activeCellsStale = true;
     if (!gainsChanged)
         return;
     for (unsigned long k = 0; k < currentGains.Size(); ++k)
@@ -199,6 +260,22 @@ void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase
     }
 }
 
+void SignalMatrix::updateActiveCells() noexcept
+{
+    unsigned int const numInputs = static_cast<unsigned int>(activeRowEnds.Size());
+    unsigned int const numOutputs = GetNumOutputs();
+    std::uint32_t end = 0;
+    for (unsigned int i = 0; i < numInputs; ++i)
+    {
+        unsigned long const row = static_cast<unsigned long>(i) * numOutputs;
+        for (unsigned int j = 0; j < numOutputs; ++j)
+            if (previousGains[row + j] != 0.0 || currentGains[row + j] != 0.0)
+                activeCells[end++] = j;
+        activeRowEnds[i] = end;
+    }
+    activeCellsStale = false;
+}
+
 void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
     unsigned int const numOutputs = GetNumOutputs();
@@ -210,11 +287,21 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
     {
         unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), remaining);
         double const position = static_cast<double>(rampPosition);
+        if (activeCellsStale)
+            updateActiveCells();
         for (unsigned int i = 0; i < usedInputs; ++i)
         {
             float const* const in = inputs.GetChannel(i) + offset;
-            for (unsigned int j = 0; j < usedOutputs; ++j)
+            // The input's true ramps, run four at a time once the row is read.
+            SignalMatrixRamp ramps[4];
+            unsigned int numRamps = 0;
+            // The row's cells with a gain, in column order (a cell whose two gains are zero adds
+            // nothing).
+            for (std::uint32_t c = i == 0 ? 0 : activeRowEnds[i - 1]; c < activeRowEnds[i]; ++c)
             {
+                unsigned int const j = activeCells[c];
+                if (j >= usedOutputs)
+                    break;
                 unsigned long const index = static_cast<unsigned long>(i) * numOutputs + j;
                 double const a = previousGains[index];
                 double const b = currentGains[index];
@@ -225,15 +312,27 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
                     // gain after its m samples: the period goes from a to b and lands on b at
                     // its last sample.
                     double const step = (b - a) * rampIncrement;
-                    double const start = a + step * position;
-                    double const end = a + step * (position + static_cast<double>(m));
-                    Array::MulRampAdd(out, in, static_cast<float>(start), static_cast<float>(end), m);
+                    float const start = static_cast<float>(a + step * position);
+                    float const end = static_cast<float>(a + step * (position + static_cast<double>(m)));
+                    if (start == end || m < 2)
+                    {
+                        Array::MulRampAdd(out, in, start, end, m);
+                        continue;
+                    }
+                    // Array::MulRampAdd's step.
+                    ramps[numRamps++] = {out, start, (end - start) / static_cast<float>(m - 1)};
+                    if (numRamps == 4)
+                    {
+                        runSignalMatrixRamps(ramps, numRamps, in, m);
+                        numRamps = 0;
+                    }
                 }
                 else if (std::fabs(b) > kNegligibleGain)
                 {
                     Array::MulAdd(out, in, static_cast<float>(b), m);
                 }
             }
+            runSignalMatrixRamps(ramps, numRamps, in, m);
         }
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)

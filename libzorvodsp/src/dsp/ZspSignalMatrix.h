@@ -93,7 +93,8 @@ protected:
     void resizeBuffers(unsigned int numInputs, unsigned int numOutputs);
     // The period boundary: the pending gains become current.
     void swapGains();
-    // The ramped mix, added to the outputs.
+    void updateActiveCells() noexcept;
+    // The ramped mix, added to the outputs (which share no samples with the inputs).
     void processAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs);
     // "/row/2/col/3" (rowFirst) or "/col/3/row/2" for row 1, column 2.
     String getOscPatternFor(unsigned int row, unsigned int column, bool rowFirst) const;
@@ -117,6 +118,12 @@ private:
     double rampIncrement = 1.0;
     double rampTime = kDefaultRampTime;
     Vector<float> floatGains;
+    // The ramped mix's cells whose previous or current gain is not zero, row by row (the columns
+    // of row i end at activeRowEnds[i]): the others add nothing. Rebuilt, without allocating,
+    // after those gains change.
+    Vector<std::uint32_t> activeCells;
+    Vector<std::uint32_t> activeRowEnds;
+    bool activeCellsStale = true;
     AudioBuffer<float> workBuffer;
     bool gainsChanged = true;
     bool useMatrixProduct = true;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -222,6 +223,63 @@ TEST(SignalMatrix, ARampWaitsOnePeriodThenLandsOnItsTarget)
     EXPECT_NEAR(out[2159], out[2160], 1e-5); // neighbours inside a piece differ by 1/1440
     EXPECT_NEAR(out[2160], 0.5f, 1e-5);
     EXPECT_NEAR(out[2161] - out[2160], 1.0 / 1440.0 * 720.0 / 719.0, 1e-5);
+}
+
+TEST(SignalMatrix, ManyCellsRampExactlyAsEachCellAlone)
+{
+    // 3 inputs onto 11 outputs, gains to and from zero, unchanged and ramping cells in every row,
+    // through the whole ramp period: each output is, to the bit, the sum over the inputs in
+    // order of what a 1 × 1 matrix per cell gives.
+    constexpr unsigned int kRows = 3;
+    constexpr unsigned int kColumns = 11;
+    std::vector<double> before = RandomGains(kRows * kColumns, 0.3, 7);
+    std::vector<double> after = RandomGains(kRows * kColumns, 0.3, 8);
+    for (unsigned int k = 0; k < before.size(); k += 4)
+        after[k] = before[k];
+    for (unsigned long blockSize : {100ul, 1ul})
+    {
+        SCOPED_TRACE(blockSize);
+        SignalMatrix matrix(kRows, kColumns);
+        matrix.Configure(48000, static_cast<unsigned int>(blockSize), true);
+        SetSteady(matrix, before);
+        std::vector<std::unique_ptr<SignalMatrix>> cells;
+        for (unsigned int k = 0; k < before.size(); ++k)
+        {
+            cells.push_back(std::make_unique<SignalMatrix>(1, 1));
+            cells.back()->Configure(48000, static_cast<unsigned int>(blockSize), true);
+            SetSteady(*cells.back(), {before[k]});
+        }
+        for (unsigned int k = 0; k < before.size(); ++k)
+        {
+            matrix.SetGain(k / kColumns, k % kColumns, after[k], kRamped);
+            cells[k]->SetGain(0, 0, after[k], kRamped);
+        }
+        AudioBuffer<float> in(kRows, blockSize);
+        AudioBuffer<float> out(kColumns, blockSize);
+        AudioBuffer<float> cellOut(1, blockSize);
+        AudioBufferReference<float> cellIn;
+        cellIn.Resize(1, blockSize);
+        // Through the end of the ramping period (sample 2880), while both are ramped mixes.
+        for (unsigned long t = 0; t < 2900; t += blockSize)
+        {
+            for (unsigned int i = 0; i < kRows; ++i)
+                for (unsigned long n = 0; n < blockSize; ++n)
+                    in.GetChannel(i)[n] = std::sin(0.01f * static_cast<float>((t + n) * (i + 1)));
+            matrix.Process(out, in);
+            std::vector<float> expected(kColumns * blockSize, 0.0f);
+            for (unsigned int k = 0; k < before.size(); ++k)
+            {
+                cellIn.SetChannel(0, in.GetChannel(k / kColumns));
+                cells[k]->Process(cellOut, cellIn);
+                for (unsigned long n = 0; n < blockSize; ++n)
+                    expected[(k % kColumns) * blockSize + n] += cellOut.GetChannel(0)[n];
+            }
+            for (unsigned int j = 0; j < kColumns; ++j)
+                for (unsigned long n = 0; n < blockSize; ++n)
+                    ASSERT_EQ(out.GetChannel(j)[n], expected[j * blockSize + n]) << "output " << j << ", sample " << t + n;
+        }
+        EXPECT_FALSE(matrix.HaveGainsChanged());
+    }
 }
 
 TEST(SignalMatrix, ChangesDuringAPeriodWaitForItsEnd)

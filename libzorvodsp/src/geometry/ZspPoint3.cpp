@@ -143,9 +143,7 @@ Point3 Point3::RotatedXY(double a) const
 {
     if (a == 0.0)
         return *this;
-    double const c = std::cos(a);
-    double const s = std::sin(a);
-    return {x * c - y * s, x * s + y * c, z};
+    return RotatedXY(std::cos(a), std::sin(a));
 }
 
 Point3 Point3::RotatedXZ(double a) const

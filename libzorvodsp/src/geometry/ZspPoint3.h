@@ -100,6 +100,8 @@ public:
     void RotateXZ(double a);
     void RotateYZ(double a);
     Point3 RotatedXY(double a) const;
+    // The same rotation (a ≠ 0) from cos a and sin a computed once, for many points.
+    Point3 RotatedXY(double cosine, double sine) const noexcept { return {x * cosine - y * sine, x * sine + y * cosine, z}; }
     Point3 RotatedXZ(double a) const; // x' = x cos a − z sin a, z' = x sin a + z cos a
     Point3 RotatedYZ(double a) const; // y' = y cos a − z sin a, z' = y sin a + z cos a
     // p becomes M p, M the rotation matrix of q (q is not normalised first). Allocates nothing.

@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -402,6 +403,34 @@ void OscAddressPattern::TrimFirstPattern()
     }
     m_parts.Remove(0);
     updateWildcardFlag();
+}
+
+bool OscAddressPattern::GetTextAfterFirstPatterns(unsigned long count, std::string_view& rest) const noexcept
+{
+    if (count == 0 || count >= m_parts.Size())
+        return false;
+    std::string_view text = m_text->GetText().ToStringView();
+    // A text with one '/' per part, the first leading, is the parts joined: each part ends at
+    // the next '/', where TrimFirstPattern cuts. Found without reading the pooled parts.
+    if (!text.empty() && text[0] == '/' &&
+        static_cast<unsigned long>(std::count(text.begin(), text.end(), '/')) == m_parts.Size())
+    {
+        std::size_t slash = 0;
+        for (unsigned long i = 0; i < count; ++i)
+            slash = text.find('/', slash + 1);
+        rest = text.substr(slash);
+        return true;
+    }
+    // Otherwise TrimFirstPattern's steps, on views of the text.
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        long const end = EndOfFirstPart(text, m_parts[i].ToStringView());
+        if (end < 0)
+            return false;
+        text = text.substr(static_cast<std::size_t>(end));
+    }
+    rest = text;
+    return true;
 }
 
 void OscAddressPattern::Prepend(OscAddress const& address)

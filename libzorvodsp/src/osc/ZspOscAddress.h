@@ -91,6 +91,10 @@ public:
 
     // '/a/b/c' becomes '/b/c'; a single part leaves the root "/"; the root stays.
     void TrimFirstPattern();
+    // The text that trimming the first `count` parts (fewer than there are) gives, when it is
+    // the tail of this pattern's text, as it is for a parsed text; false when trimming has to
+    // rebuild it from the parts. Looks nothing up.
+    bool GetTextAfterFirstPatterns(unsigned long count, std::string_view& rest) const noexcept;
     // '/source/3' before '/xyz' gives '/source/3/xyz'. The root changes nothing; a root pattern
     // becomes the address.
     void Prepend(OscAddress const& address);

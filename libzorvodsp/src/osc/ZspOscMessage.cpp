@@ -226,6 +226,24 @@ OscMessage OscMessage::WithFirstPatternsTrimmed(unsigned int count) const
     return trimmed;
 }
 
+void OscMessage::AssignWithFirstPatternsTrimmed(OscMessage& into, unsigned int count) const
+{
+    std::string_view rest;
+    if (&into != this && into.m_pattern.GetNumPatterns() + count == m_pattern.GetNumPatterns() &&
+        m_pattern.GetTextAfterFirstPatterns(count, rest) && into.m_pattern.ToString().ToStringView() == rest)
+    {
+        bool sameParts = true;
+        for (unsigned long i = 0; sameParts && i < into.m_pattern.GetNumPatterns(); ++i)
+            sameParts = into.m_pattern.GetPatterns().GetHash(i) == m_pattern.GetPatterns().GetHash(i + count);
+        if (sameParts)
+        {
+            into.m_arguments = m_arguments;
+            return;
+        }
+    }
+    into = WithFirstPatternsTrimmed(count);
+}
+
 OscMessage OscMessage::WithPatternPrepended(String const& prefix) const
 {
     OscAddress const head(prefix);

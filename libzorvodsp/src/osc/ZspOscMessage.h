@@ -97,6 +97,11 @@ public:
     void PrependPattern(OscAddress const& address) { m_pattern.Prepend(address); }
     // A container hands '/source/3/xyz' trimmed twice, '/xyz', to its third source.
     OscMessage WithFirstPatternsTrimmed(unsigned int count) const;
+    // `into` becomes WithFirstPatternsTrimmed(count). When `into` already holds the pattern that
+    // trimming gives (a handler trimming message after message into one kept message), only
+    // the arguments are copied: no pattern is looked up, and short argument lists allocate
+    // nothing.
+    void AssignWithFirstPatternsTrimmed(OscMessage& into, unsigned int count) const;
     // The prefix is parsed as an address (a format error propagates).
     OscMessage WithPatternPrepended(String const& prefix) const;
 

@@ -128,6 +128,46 @@ TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
     EXPECT_EQ(trimmed.GetPattern().GetNumPatterns(), 1u);
 }
 
+TEST(OscMessageRealtime, TrimmingIntoAKeptMessageGivesWhatTrimmingGives)
+{
+    // Message after message into one kept message: the same text, parts, wildcard flag and
+    // arguments as WithFirstPatternsTrimmed, whether the kept pattern is reused or replaced.
+    char const* const lines[] = {"/source/1/aed 10 20 2",    "/source/2/aed 30 0 1",   "/source/3/xyz 1 2 3",
+                                 "/source/*/xyz 4 5 6",      "/source/4/x*z 1 1 1",    "/source/5/aed/extra 1",
+                                 "/source/6/aed",            "/source/7/aed 1 2 3 4",  "/sources/1/aed 1 2 3",
+                                 "/source/12/azimelev 10 20", "/a/b 1",                "/source/1/aed 10 20 2",
+                                 "/source//2/aed 1",         "/source/2//aed 1",       "/source/3/aed/ 1",
+                                 "/source/4/aed 1"};
+    for (unsigned int count : {1u, 2u})
+    {
+        OscMessage kept = RealtimeMessage("/");
+        for (char const* line : lines)
+        {
+            OscMessage const message = RealtimeMessage(line);
+            if (count >= message.GetPattern().GetNumPatterns())
+                continue;
+            OscMessage const expected = message.WithFirstPatternsTrimmed(count);
+            message.AssignWithFirstPatternsTrimmed(kept, count);
+            EXPECT_EQ(kept.ToString(), expected.ToString()) << line;
+            EXPECT_EQ(kept.GetPattern().GetNumPatterns(), expected.GetPattern().GetNumPatterns()) << line;
+            for (unsigned long i = 0; i < expected.GetPattern().GetNumPatterns(); ++i)
+                EXPECT_EQ(kept.GetPattern().GetPattern(i), expected.GetPattern().GetPattern(i)) << line;
+            EXPECT_EQ(kept.GetPattern().HasWildcards(), expected.GetPattern().HasWildcards()) << line;
+            EXPECT_EQ(kept.GetNumArguments(), expected.GetNumArguments()) << line;
+        }
+    }
+    // The same rest again: nothing looked up, nothing allocated or freed.
+    OscMessage kept = RealtimeMessage("/");
+    OscMessage const first = RealtimeMessage("/source/1/aed 10 20 2");
+    OscMessage const second = RealtimeMessage("/source/64/aed 30 40 3");
+    first.AssignWithFirstPatternsTrimmed(kept, 2);
+    zsp::testing::AllocationCounter const counter;
+    second.AssignWithFirstPatternsTrimmed(kept, 2);
+    EXPECT_EQ(counter.GetCount(), 0u);
+    EXPECT_EQ(counter.GetFreeCount(), 0u);
+    EXPECT_EQ(kept.ToString(), "/aed 30 40 3");
+}
+
 TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTime)
 {
     String const text("/source/*/aed");

@@ -170,6 +170,8 @@ public:
     double interpolate_max_nz(int channel, double t0, double t1) const;
 
     int listIndex(int channel) const;
+    // The channel that owns a list.
+    int listChannel(int list) const { return mChannels[static_cast<std::size_t>(list)]; }
     const std::vector<double>& times(int list) const { return mTimes[static_cast<std::size_t>(list)]; }
     const std::vector<double>& values(int list) const { return mValues[static_cast<std::size_t>(list)]; }
     int numLists() const { return static_cast<int>(mTimes.size()); }

@@ -76,6 +76,11 @@ public:
     // The network's largest delay in samples for a transposition in cents (the library reports
     // it as latency); 0 without patches.
     std::int32_t getMaxDelay(double cents) const;
+    // Returns a network of one thread part to its state before the first input, without
+    // rebuilding it: input flags, counters and rings cleared, every module reset, the part ready
+    // to run again. Settings, break-point functions and real-time values stay. A network of
+    // several thread parts is refused (InternalError): their threads end with the stream.
+    void reset();
 
     MBPF f0Function[2];
     MBPF vufFunction[2];

@@ -2,6 +2,7 @@
 // MultiArray: several vectors of different lengths kept one after another in one vector, with
 // one index range (start, end and a flag) per contained vector.
 
+#include <algorithm>
 #include <vector>
 
 #include "zorevi/error.h"
@@ -53,6 +54,50 @@ public:
     void clear() {
         mValues.clear();
         mEntries.clear();
+    }
+    // Gives vector k room for n values; k beyond the last vector adds empty vectors up to it.
+    // Shrinking keeps the vector's start; growing compacts the storage and places the vector
+    // behind all others (its values are not kept), zero-filled where the storage grows. The
+    // storage never shrinks, so rewriting a vector that does not grow allocates nothing. A
+    // changed vector's flag is cleared.
+    void init(int k, int n) {
+        if (k < 0 || n < 0) ZOREVI_THROW("MultiArray::init: negative index or size");
+        if (k >= size()) mEntries.resize(static_cast<std::size_t>(k) + 1, Entry{0, 0, false});
+        Entry& e = mEntries[static_cast<std::size_t>(k)];
+        const int length = e.end - e.start;
+        if (n == length) return;
+        if (n < length) {
+            e.end = e.start + n;
+            e.flag = false;
+            return;
+        }
+        e = Entry{0, 0, false};
+        const int p = compact();
+        if (mValues.size() < p + n) {
+            const int old = mValues.size();
+            mValues.resize(p + n);
+            for (int i = old; i < p + n; ++i) mValues[i] = T();
+        }
+        mEntries[static_cast<std::size_t>(k)] = Entry{p, p + n, false};
+    }
+    // Moves the non-empty vectors to the front of the storage, in storage order, clearing their
+    // flags; returns the total number of values in use.
+    int compact() {
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < mEntries.size(); ++i)
+            if (mEntries[i].end > mEntries[i].start) order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [this](std::size_t a, std::size_t b) { return mEntries[a].start < mEntries[b].start; });
+        int fill = 0;
+        for (std::size_t i : order) {
+            Entry& e = mEntries[i];
+            const int length = e.end - e.start;
+            if (e.start != fill)
+                for (int j = 0; j < length; ++j) mValues[fill + j] = mValues[e.start + j];
+            e = Entry{fill, fill + length, false};
+            fill += length;
+        }
+        return fill;
     }
     void swap(MultiArray& other) noexcept {
         mValues.swap(other.mValues);

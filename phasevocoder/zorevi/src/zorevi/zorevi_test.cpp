@@ -117,6 +117,42 @@ TEST(ZoreviMultiArray, KeepsVectorsOneAfterAnother) {
     EXPECT_TRUE(m.empty());
 }
 
+TEST(ZoreviMultiArray, InitShrinksInPlaceAndGrowsBehindTheOthers) {
+    MultiArray<float> m;
+    const float a[] = {1, 2, 3};
+    const float b[] = {4, 5};
+    const float c[] = {6, 7};
+    m.append(a, 3, true);
+    m.append(b, 2, true);
+    m.append(c, 2);
+    // Shrinking keeps the start; the freed value stays in the storage.
+    m.init(0, 2);
+    EXPECT_EQ(m.entry(0), (MultiArray<float>::Entry{0, 2, false}));
+    EXPECT_EQ(m.numValues(), 7);
+    // Same length: nothing changes, the flag included.
+    m.init(1, 2);
+    EXPECT_TRUE(m.entry(1).flag);
+    // Growing a vector that is not the last: the others move to the front (keeping their
+    // values), the grown one goes behind them; the storage grows only by what is missing.
+    m.init(0, 4);
+    EXPECT_EQ(m.entry(1), (MultiArray<float>::Entry{0, 2, false}));
+    EXPECT_EQ(m.entry(2), (MultiArray<float>::Entry{2, 4, false}));
+    EXPECT_EQ(m.entry(0), (MultiArray<float>::Entry{4, 8, false}));
+    EXPECT_EQ(m.numValues(), 8);
+    EXPECT_EQ(m[1][0], 4.f);
+    EXPECT_EQ(m[1][1], 5.f);
+    EXPECT_EQ(m[2][0], 6.f);
+    EXPECT_EQ(m[2][1], 7.f);
+    EXPECT_EQ(m[0][3], 0.f);  // zero-filled where the storage grew
+    // An index beyond the end adds empty vectors up to it.
+    m.init(5, 1);
+    EXPECT_EQ(m.size(), 6);
+    EXPECT_TRUE(m[3].empty());
+    EXPECT_EQ(m[5].size(), 1);
+    EXPECT_EQ(m.compact(), 9);
+    EXPECT_THROW(m.init(-1, 1), zorevi::error);
+}
+
 TEST(ZoreviMatrix, RowMajorWithRowAndColumnViews) {
     ZorEVIMatrix<double> m(2, 3);
     m(0, 2) = 5;

@@ -1,0 +1,174 @@
+// Source moves run by the audio thread, many to a block: the early pair is placed once per run of
+// moves (it follows the source positioned last). Checked against the same messages applied one
+// by one where they run (no audio): the same pair positions, the same pending gains and the same
+// output sample for sample, block after block, with the messages that must see the pair placed
+// (early width, per-source settings the panners take, a panning type change) between moves.
+#include "zorvoverb/VortaZorvoVerb.h"
+
+#include "osc/ZspOscBundle.h"
+#include "osc/ZspOscMessage.h"
+#include "pan/VortaAmplitudePanning.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Vorta::Pan;
+using Vorta::ZorvoVerb;
+
+constexpr double kMovesRate = 48000.0;
+constexpr unsigned int kMovesBlock = 64;
+constexpr unsigned int kMovesSources = 4;
+constexpr unsigned int kMovesSpeakers = 8;
+
+class MovesPosts : public zsp::MaxConsoleNotifier::Listener
+{
+public:
+    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
+              zsp::String const& text) override
+    {
+        lines.push_back(text.GetStdString());
+    }
+    std::vector<std::string> lines;
+};
+
+std::unique_ptr<ZorvoVerb> MakeMovesEngine(MovesPosts& posts)
+{
+    auto engine = std::make_unique<ZorvoVerb>(8);
+    engine->Configure(kMovesRate, kMovesBlock, kMovesSources, kMovesSpeakers);
+    engine->AddMaxConsoleListener(&posts);
+    return engine;
+}
+
+zsp::AudioBuffer<float> MovesBlock(ZorvoVerb& engine, int block)
+{
+    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kMovesBlock);
+    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kMovesBlock);
+    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
+        for (unsigned int i = 0; i < kMovesBlock; ++i)
+            in.GetChannel(c)[i] = ((block * kMovesBlock + i) / (4 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
+    engine.Perform(out, in);
+    return out;
+}
+
+void ExpectSameMovesGains(Pan const* queued, Pan const* inPlace, std::string const& where)
+{
+    ASSERT_TRUE(queued->GetSourcePositions() == inPlace->GetSourcePositions()) << where;
+    auto const* a = dynamic_cast<Vorta::AmplitudePanning const*>(queued);
+    auto const* b = dynamic_cast<Vorta::AmplitudePanning const*>(inPlace);
+    if (a == nullptr || b == nullptr)
+        return; // the output comparison covers the others
+    for (unsigned int s = 0; s < a->GetNumInputs(); ++s)
+        for (unsigned int k = 0; k < a->GetNumOutputs(); ++k)
+        {
+            ASSERT_EQ(a->GetPendingGain(s, k), b->GetPendingGain(s, k)) << where << ", source " << s << ", output " << k;
+            ASSERT_EQ(a->GetCurrentGain(s, k), b->GetCurrentGain(s, k)) << where << ", source " << s << ", output " << k;
+        }
+}
+
+TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
+{
+    // The messages sent before a block, and the number of blocks then run (2 by default). The
+    // gains ramp over 1440 samples and settle after two such periods without a change.
+    struct MovesStep
+    {
+        std::vector<std::string> messages;
+        int numBlocks = 2;
+    };
+    std::vector<MovesStep> const blocks = {
+        {{"/source/1/aed 30 0 2", "/source/2/aed -40 10 3", "/source/3/xyz 1 1 0", "/source/4/aed 170 0 1"}, 50},
+        // the pair leaves source 4 and comes back to it: recomputed, as one by one, so a ramp
+        // period starts here
+        {{"/source/2/aed -45 10 3", "/source/4/aed 170 0 1"}},
+        // nothing moves: nothing recomputed
+        {{"/source/4/aed 170 0 1", "/source/4/aed 170 0 1"}},
+        // the pair moves: its ramp lands at the end of the period started above
+        {{"/source/1/aed 25 0 2"}, 30},
+        // the same source several times, a wildcard, a list of every source
+        {{"/source/1/aed 31 0 2", "/source/1/aed 35 0 2", "/source/*/xy 1 2", "/source/{1,3}/azim 20",
+         "/sources/aed 10 0 2 20 0 2 30 0 2 40 0 2", "/source/2/elev 30"}},
+        // messages that must see the pair placed, between moves
+        {{"/source/3/aed 60 0 2", "/early/width 60", "/source/1/aed 80 0 2", "/source/1/spread 40",
+         "/source/2/aed -80 0 2", "/source/2/mute 1", "/source/4/aed 100 0 2"}},
+        // a refused move and an index out of range between moves
+        {{"/source/1/aed 90 0 2", "/source/9/aed 1 0 2", "/source/2/aed 95 0 2", "/source/1/aperture 3",
+         "/source/3/aed 97 0 2"}},
+        // a type whose pair is placed at every move, then back
+        {{"/source/1/aed 120 0 2", "/panning/type dbap2d", "/source/2/aed 130 0 2", "/source/3/aed 135 0 2"}},
+        {{"/source/4/aed 140 0 2", "/panning/type vbap", "/source/1/aed 150 0 2", "/source/2/aed 155 0 2"}},
+        {{}},
+        {{"/source/2/aed 155 0 2", "/source/3/aed -10 0 2"}, 50},
+    };
+    MovesPosts queuedPosts, inPlacePosts;
+    auto queued = MakeMovesEngine(queuedPosts);
+    auto inPlace = MakeMovesEngine(inPlacePosts);
+    int block = 0;
+    for (MovesStep const& step : blocks)
+    {
+        std::string const where = "block " + std::to_string(block);
+        for (std::string const& text : step.messages)
+        {
+            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(text));
+            queued->ProcessOsc(m, 0, true);
+            // As a bundle: its failures are reported, as the queue reports them.
+            zsp::OscBundle now;
+            now.Add(m);
+            inPlace->ProcessOsc(now, 0, false);
+        }
+        // The block that runs the messages, then one more (the gain ramps go on).
+        for (int repeat = 0; repeat < step.numBlocks; ++repeat)
+        {
+            zsp::AudioBuffer<float> const a = MovesBlock(*queued, block);
+            zsp::AudioBuffer<float> const b = MovesBlock(*inPlace, block++);
+            ExpectSameMovesGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), where + ", early");
+            ExpectSameMovesGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), where + ", direct");
+            for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kMovesBlock; ++i)
+                    ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << where << ", channel " << ch << ", sample " << i;
+        }
+    }
+    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+    EXPECT_FALSE(queuedPosts.lines.empty()); // the refused messages were reported
+    queued->RemoveMaxConsoleListener(&queuedPosts);
+    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+}
+
+// A bundle of moves (as a patcher's automation frame arrives) is one run: the same result.
+TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
+{
+    MovesPosts queuedPosts, inPlacePosts;
+    auto queued = MakeMovesEngine(queuedPosts);
+    auto inPlace = MakeMovesEngine(inPlacePosts);
+    for (int block = 0; block < 6; ++block)
+    {
+        std::vector<std::string> texts;
+        for (unsigned int s = 1; s <= kMovesSources; ++s)
+            texts.push_back("/source/" + std::to_string(s) + "/aed " + std::to_string(25 * block + 90 * s) + " 5 2");
+        // Every other frame, the last source goes back to where the previous frame put it.
+        if (block % 2 == 1)
+            texts.push_back("/source/4/aed " + std::to_string(25 * (block - 1) + 360) + " 5 2");
+        zsp::OscBundle frame;
+        for (std::string const& text : texts)
+        {
+            frame.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
+            inPlace->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, false);
+        }
+        queued->ProcessOsc(frame, 0, true);
+        zsp::AudioBuffer<float> const a = MovesBlock(*queued, block);
+        zsp::AudioBuffer<float> const b = MovesBlock(*inPlace, block);
+        ExpectSameMovesGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), "bundle " + std::to_string(block));
+        for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+            for (unsigned int i = 0; i < kMovesBlock; ++i)
+                ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "bundle " << block << ", channel " << ch;
+    }
+    EXPECT_TRUE(queuedPosts.lines.empty());
+    queued->RemoveMaxConsoleListener(&queuedPosts);
+    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#pragma once
+// The configured processor: one kernel handle with everything needed to drive it as one
+// processing unit (an optional input resampler run in front of it, optional post-processor
+// kernels that analyse its output, the real-time parameter slots the builders handed out, and
+// constant transposition, keep-envelope and stretch settings applied at the next processing
+// call). Outside code holds it as an opaque TMX_handleS pointer.
+//
+// Every operation exists as a function of namespace tmx_2_99_122 taking the processor first and
+// as a plain twin named tmx_... with the same arguments, for callers that know only plain
+// functions (the Max layer). No exception leaves a plain twin: it becomes the twin's failure
+// result (-1, 0 or false; nothing for the twins without a result) and the last-error text.
+// The twins are internal to the binary that links this library (hidden visibility).
+//
+// Threads: a processor, its resampler and its post-processors are used by one thread at a time.
+// The setters of pending values only store them; they take effect inside the next processing
+// call, on the processing thread.
+
+#include <vector>
+
+#include "brkpoint/bpf.h"
+#include "tmx/tmxlib.h"
+
+// The opaque type of the plain interface; a TMXConfigInfo is one.
+struct TMX_handleS {
+protected:
+    TMX_handleS() = default;
+    ~TMX_handleS() = default;
+};
+
+namespace tmx_2_99_122 {
+
+class TMXConfigInfo : public TMX_handleS {
+public:
+    // A further kernel analysing this processor's output frames, of one analysis kind.
+    struct PostProcessor {
+        P_handle* handle = nullptr;
+        int kind = 0;
+    };
+
+    // Takes over a started kernel (the processor owns and shuts it down) of the given kind:
+    // 1 transformation, 2 spectrum, 4 envelope, 8 transients, 16 voiced/unvoiced frequency,
+    // 32 F0, 64 multi-analysis master.
+    TMXConfigInfo(P_handle* kernel, int kind);
+    // Shuts down the post-processor kernels (last first), the input resampler and the kernel.
+    ~TMXConfigInfo();
+    TMXConfigInfo(const TMXConfigInfo&) = delete;
+    TMXConfigInfo& operator=(const TMXConfigInfo&) = delete;
+
+    // Frames (or, for the spectrum and envelope kinds, frames per channel) ready; -1 on failure.
+    template <class T>
+    int process(const T* in, int frames);
+    template <class T>
+    int processFrame(const T* in, int frames, double sndPos);
+    // Declares the end of the input and drains; minFrames < 1 drains everything, otherwise the
+    // call returns once that many frames are ready.
+    int processToEof(int minFrames);
+    // Input-to-output delay in input frames, the resampler's included.
+    int getDelay() const;
+    // The largest delay for transpositions up to maxTransposition cents.
+    int getMaxDelay(double maxTransposition) const;
+    // Input frames still needed (before resampling, for track 0 with a resampler) before a frame
+    // can be processed. Throws InternalError when a resampler lacks its sample rates.
+    int getRequiredFrames(int track) const;
+    int getOBufLevel() const;
+    // Writes n warp points (source frequencies, then target frequencies, Hz) into the warp table
+    // of the first envelope (Envelope 0) and selects it through its real-time slot. 0, or -1
+    // (nothing changed) when the processor has no such slot or table.
+    template <int Envelope>
+    int setEnvWarpControlArray(int n, const double* from, const double* to);
+    // Returns every kernel to its state before the first input; settings and slots stay.
+    void reset();
+    // Applies the pending transposition, keep-envelope and stretch when they changed.
+    void applyPending();
+    int channelCount() const;
+
+    TMXConfigInfo* inputResampler = nullptr;  // owned; run in front when the input rate differs
+    std::vector<float> scratch;               // frames handed from the resampler to the kernel
+    bool pending = true;
+    double transposition = 0;  // cents
+    double keepEnvelope = 0;   // cents
+    double stretch = 1;
+    P_handle* handle = nullptr;  // owned
+    unsigned char underflow = 0;
+    // Real-time slots handed out by the builders (-1: none).
+    int envWarpSlot = -1;
+    int envWarpTable = -1;
+    int rdSlot = -1;
+    std::vector<PostProcessor> postProcessors;  // owned kernels
+    std::vector<DataFrame*> frameList;          // working frames of the post-processing
+    int kind = 1;
+    int spectrumIndex = -1;
+    int transientIndex = -1;
+    int envelopeIndex = -1;
+    int vufIndex = -1;
+    int f0Index = -1;
+
+private:
+    // Levels and counts of the spectrum and envelope kinds are per channel.
+    int perChannel(int n) const;
+    // Moves frames of the resampler's output through scratch into the kernel; the kernel's level.
+    int feedFromResampler(int frames);
+    P_handle* postKernel(int index) const;
+};
+
+int isUnderflow(TMX_handleS* h);
+int getDelay(TMX_handleS* h);
+int getMaxDelay(TMX_handleS* h, double maxTransposition);
+int getRequiredSampleFrames(TMX_handleS* h, int track);
+int getWindowSize(TMX_handleS* h, int track);
+int getFFTSize(TMX_handleS* h, int track);
+void set_transpose(TMX_handleS* h, double cents);
+void set_stretch(TMX_handleS* h, double factor);
+int set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
+void set_glottis_Rd(TMX_handleS* h, double rd);
+void deinit(TMX_handleS* h);
+void reset(TMX_handleS* h);
+int finish(TMX_handleS* h, int minFrames);
+void setquiet(bool quiet);
+int process(TMX_handleS* h, const short* in, int frames);
+int process(TMX_handleS* h, const float* in, int frames);
+int process2(TMX_handleS* h, const short* in, const short* in2, int frames);
+int process2(TMX_handleS* h, const float* in, const float* in2, int frames);
+int process_frame(TMX_handleS* h, const short* in, int frames, double sndPos);
+int process_frame(TMX_handleS* h, const float* in, int frames, double sndPos);
+int getOBufSize(TMX_handleS* h);
+int getOutput(TMX_handleS* h, short* out, int frames);
+int getOutput(TMX_handleS* h, float* out, int frames);
+int getOutput(TMX_handleS* h, ComplexSpecInfo* out, int count);
+int getOutput(TMX_handleS* h, AmPhFrSpecInfo* out, int count);
+int getOutput(TMX_handleS* h, FormantInfo* out, int count);
+int getOutput(TMX_handleS* h, TransientInfo* out, int count);
+int getOutput(TMX_handleS* h, ExtendedTransientInfo* out, int count);
+int getOutput(TMX_handleS* h, F0Info* out, int count);
+int getOutput(TMX_handleS* h, VufInfo* out, int count);
+// Points of the kernel's break-point function of a type: its size for types 1 to 6 (-1 for
+// type 0 and others); count points from position first into times and values (either may be
+// null); setBPFEntries keeps the first keep points, appends n and drops pending constants.
+int getBPFSize(TMX_handleS* h, BPTypeE type);
+bool getBPFEntries(TMX_handleS* h, BPTypeE type, int first, int count, double* times, double* values);
+bool setBPFEntries(TMX_handleS* h, BPTypeE type, int keep, int n, const double* times, const double* values);
+// Appends F0 break-points for one channel (a channel without a list of its own writes into the
+// first list); times must keep increasing.
+void setMBpF0(TMX_handleS* h, int channel, int n, const double* times, const double* values);
+
+}  // namespace tmx_2_99_122
+
+#define TMX_PLAIN extern "C" __attribute__((visibility("hidden")))
+
+TMX_PLAIN int tmx_isUnderflow(TMX_handleS* h);
+TMX_PLAIN int tmx_getDelay(TMX_handleS* h);
+TMX_PLAIN int tmx_getMaxDelay(TMX_handleS* h, double maxTransposition);
+TMX_PLAIN int tmx_getRequiredSampleFrames(TMX_handleS* h, int track);
+TMX_PLAIN int tmx_getWindowSize(TMX_handleS* h, int track);
+TMX_PLAIN int tmx_getFFTSize(TMX_handleS* h, int track);
+TMX_PLAIN void tmx_set_transpose(TMX_handleS* h, double cents);
+TMX_PLAIN void tmx_set_stretch(TMX_handleS* h, double factor);
+TMX_PLAIN int tmx_set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
+TMX_PLAIN void tmx_set_glottis_Rd(TMX_handleS* h, double rd);
+TMX_PLAIN void tmx_deinit(TMX_handleS* h);
+TMX_PLAIN void tmx_reset(TMX_handleS* h);
+TMX_PLAIN int tmx_finish(TMX_handleS* h, int minFrames);
+TMX_PLAIN void tmx_setquiet(int quiet);
+TMX_PLAIN int tmx_getErrorMessage(char* buf, int len);
+TMX_PLAIN int tmx_process(TMX_handleS* h, const short* in, int frames);
+TMX_PLAIN int tmx_process_f(TMX_handleS* h, const float* in, int frames);
+TMX_PLAIN int tmx_process2(TMX_handleS* h, const short* in, const short* in2, int frames);
+TMX_PLAIN int tmx_process2_f(TMX_handleS* h, const float* in, const float* in2, int frames);
+TMX_PLAIN int tmx_process_frame(TMX_handleS* h, const short* in, int frames, double sndPos);
+TMX_PLAIN int tmx_process_frame_f(TMX_handleS* h, const float* in, int frames, double sndPos);
+TMX_PLAIN int tmx_getOBufSize(TMX_handleS* h);
+TMX_PLAIN int tmx_getOutput(TMX_handleS* h, short* out, int frames);
+TMX_PLAIN int tmx_getOutput_f(TMX_handleS* h, float* out, int frames);
+TMX_PLAIN int tmx_getBPFSize(TMX_handleS* h, BPTypeE type);
+TMX_PLAIN bool tmx_getBPFEntries(TMX_handleS* h, BPTypeE type, int first, int count, double* times, double* values);
+TMX_PLAIN bool tmx_setBPFEntries(TMX_handleS* h, BPTypeE type, int keep, int n, const double* times,
+                                 const double* values);
+TMX_PLAIN void tmx_setMBpF0(TMX_handleS* h, int channel, int n, const double* times, const double* values);
