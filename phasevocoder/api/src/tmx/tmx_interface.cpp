@@ -2,6 +2,7 @@
 
 #include "tmx/tmx_interface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -167,6 +168,50 @@ int TMXConfigInfo::setEnvWarpControlArray<0>(int n, const double* from, const do
     }
     g->rtParams[envWarpSlot] = envWarpTable;
     return 0;
+}
+
+void TMXConfigInfo::setSlots(const RtSlotTable& s) {
+    envRescaleSlot = s.envRescaleSlot;
+    envRescaleSlot2 = s.envRescaleSlot2;
+    env2RescaleSlot = s.env2RescaleSlot;
+    env2RescaleSlot2 = s.env2RescaleSlot2;
+    f0maxSlot = s.f0maxSlot;
+    env2F0maxSlot = s.env2F0maxSlot;
+    lpcOrderSlot = s.lpcOrderSlot;
+    env2LpcOrderSlot = s.env2LpcOrderSlot;
+    envWarpSlot = s.envWarpSlot;
+    env2WarpSlot = s.env2WarpSlot;
+    remixSinSlot = s.remixSinSlot;
+    remixNoiseSlot = s.remixNoiseSlot;
+    noiseErrorSlot = s.noiseErrorSlot;
+    vufNoiseErrorSlot = s.vufNoiseErrorSlot;
+    trAmpFacSlot = s.trAmpFacSlot;
+    trRelaxSlot = s.trRelaxSlot;
+    trRelaxToSlot = s.trRelaxToSlot;
+    rdSlot = s.rdSlot;
+    for (int i = 0; i < 6; ++i) crossSlots[i] = s.crossSlots[static_cast<std::size_t>(i)];
+}
+
+void TMXConfigInfo::setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot, int warp2Table) {
+    if ((warpSlot < 0) != (warpTable < 0) || (warp2Slot < 0) != (warp2Table < 0))
+        throw TMXError("setEnvWarpRTCtrl::", "inconsistent init for realtime control indices.", eTMXError, -1);
+    envWarpSlot = warpSlot;
+    envWarpTable = warpTable;
+    env2WarpSlot = warp2Slot;
+    env2WarpTable = warp2Table;
+    const int tables = std::max(warpTable, warp2Table) + 1;
+    if (!handle || tables <= 0) return;
+    Globals* g = kernelOfConfig(handle);
+    // init of a table beyond the last adds empty tables up to it.
+    if (g->envWarpControl.size() < tables) g->envWarpControl.init(tables - 1, 0);
+}
+
+void TMXConfigInfo::setXMixVal(double X, double x, double Y, double y, double q, double crossExp) {
+    if (!handle) return;
+    const double values[6] = {X, x, Y, y, q, crossExp};
+    for (int i = 0; i < 6; ++i) {
+        if (crossSlots[i] >= 0 && crossSlots[i] < handle->rtParams.size()) handle->rtParams[crossSlots[i]] = values[i];
+    }
 }
 
 void TMXConfigInfo::reset() {

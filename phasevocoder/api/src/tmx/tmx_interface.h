@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "brkpoint/bpf.h"
+#include "tmx/tmx_transform_interface.h"
 #include "tmx/tmxlib.h"
 
 // The opaque type of the plain interface; a TMXConfigInfo is one.
@@ -67,6 +68,14 @@ public:
     // (nothing changed) when the processor has no such slot or table.
     template <int Envelope>
     int setEnvWarpControlArray(int n, const double* from, const double* to);
+    // Takes the slots a builder handed out (the warp tables are chosen by setEnvWarpRTCtrl).
+    void setSlots(const RtSlotTable& slots);
+    // Records which slot selects which warp table for the first and the second envelope (-1 for
+    // both: none) and makes the kernel's list of warp tables long enough for both; the list
+    // never shrinks. A slot set with its table unset, or the reverse, throws TMXError.
+    void setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot, int warp2Table);
+    // Writes the six cross-synthesis values into their slots.
+    void setXMixVal(double X, double x, double Y, double y, double q, double crossExp);
     // Returns every kernel to its state before the first input; settings and slots stay.
     void reset();
     // Applies the pending transposition, keep-envelope and stretch when they changed.
@@ -81,10 +90,23 @@ public:
     double stretch = 1;
     P_handle* handle = nullptr;  // owned
     unsigned char underflow = 0;
-    // Real-time slots handed out by the builders (-1: none).
+    // Real-time slots handed out by the builders (-1: none); see RtSlotTable.
     int envWarpSlot = -1;
     int envWarpTable = -1;
     int rdSlot = -1;
+    int envRescaleSlot = -1, envRescaleSlot2 = -1;
+    int env2RescaleSlot = -1, env2RescaleSlot2 = -1;
+    int f0maxSlot = -1;
+    int env2F0maxSlot = -1;
+    int lpcOrderSlot = -1;
+    int env2LpcOrderSlot = -1;
+    int env2WarpSlot = -1;
+    int env2WarpTable = -1;
+    int remixSinSlot = -1, remixNoiseSlot = -1;
+    int noiseErrorSlot = -1;
+    int vufNoiseErrorSlot = -1;
+    int trAmpFacSlot = -1, trRelaxSlot = -1, trRelaxToSlot = -1;
+    int crossSlots[6] = {-1, -1, -1, -1, -1, -1};
     std::vector<PostProcessor> postProcessors;  // owned kernels
     std::vector<DataFrame*> frameList;          // working frames of the post-processing
     int kind = 1;
@@ -101,6 +123,10 @@ private:
     int feedFromResampler(int frames);
     P_handle* postKernel(int index) const;
 };
+
+// The first envelope's form (declared here so that callers in other sources use it).
+template <>
+int TMXConfigInfo::setEnvWarpControlArray<0>(int n, const double* from, const double* to);
 
 int isUnderflow(TMX_handleS* h);
 int getDelay(TMX_handleS* h);

@@ -11,6 +11,7 @@
 
 #include "globals/globals.h"
 #include "testsupport/alloc_counter.h"
+#include "tmx/fpmode.h"
 #include "tmx/tmxlib.h"
 
 namespace {
@@ -284,6 +285,15 @@ TEST(KernelHandle, FailuresAndNullHandles) {
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(delay, 0);
     EXPECT_NE(handleLastError(), "");
+    // A refused output buffer size: the started kernel is shut down (nothing leaks), failure
+    // with the buffer's text.
+    setErrorMessage("");
+    HandleArgs good({"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "--"});
+    h = reinterpret_cast<P_handle*>(&good);
+    EXPECT_TRUE(tmxinit(good.argc(), good.argv.data(), &h, 0, 10, &delay));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_NE(handleLastError().find("TMXIOBuffer::initBuffers"), std::string::npos);
+    EXPECT_TRUE(tmxinit(good.argc(), good.argv.data(), nullptr, 256, 10, &delay));
     // A null handle is refused or ignored everywhere.
     float x[4] = {};
     EXPECT_EQ((process<float, float>(nullptr, x, 4, nullptr, 0)), -1);
@@ -364,4 +374,67 @@ TEST(KernelHandle, AnalysisRecordsOfOneTypeAtATime) {
     }
     EXPECT_GT(processToEOF(h, 0), 0);
     shutdown(h);
+}
+
+TEST(KernelHandle, CallersFloatingPointModeComesBack) {
+    // The kernel runs with flush-to-zero; the caller's own mode is restored on return, also
+    // after a failure. Compared are the control bits (the low six are the sticky exception flags
+    // that any arithmetic sets).
+    auto control = [] { return tmx_internal::readMxcsr() & ~0x3Fu; };
+    const std::uint32_t before = control();
+    HandleKernel k(10);
+    ASSERT_NE(k.h, nullptr);
+    std::vector<float> in(640, 1e-39f);  // denormal input
+    EXPECT_GE((process<float, float>(k.h, in.data(), 640, nullptr, 0)), 0);
+    EXPECT_EQ(control(), before);
+    std::vector<short> frame(10);
+    EXPECT_EQ(processFrame(k.h, frame.data(), 10, 0.0), -1);
+    EXPECT_EQ(control(), before);
+    EXPECT_GE(processToEOF(k.h, 0), 0);
+    EXPECT_EQ(control(), before);
+}
+
+TEST(KernelHandle, TransientRecordsWithTheirBands) {
+    // A click in a steady tone gives a transient record within a hop of the click; the
+    // extended form copies as many band edges as the caller has room for and tells how many
+    // there are.
+    const int click = 30000 + 123;
+    std::vector<float> x(60000);
+    for (std::size_t n = 0; n < x.size(); ++n)
+        for (int k = 1; k <= 4; ++k) x[n] += static_cast<float>(0.2 / k * std::sin(2 * M_PI * 196.0 * k * n / 48000.0));
+    x[static_cast<std::size_t>(click)] += 0.9f;
+    HandleArgs a({"-Afft", "-OTE", "-Imem", "-nmt", "-numC", "1", "-M1024", "-N1024", "-R48000", "--"});
+    P_handle* h = nullptr;
+    ASSERT_FALSE(tmxinit(a.argc(), a.argv.data(), &h, 256, 0, nullptr)) << handleLastError();
+    std::vector<ExtendedTransientInfo> records;
+    float starts[3] = {-1, -1, -1};
+    float ends[3] = {-1, -1, -1};
+    auto take = [&] {
+        ExtendedTransientInfo r;
+        r.bandStarts = starts;
+        r.bandEnds = ends;
+        r.bandCapacity = 2;
+        while (getOutput(h, &r, 1, nullptr) == 1) records.push_back(r);
+    };
+    for (std::size_t i = 0; i < x.size(); i += 5000) {
+        ASSERT_GE((process<float, float>(h, x.data() + i, 5000, nullptr, 0)), 0);
+        take();
+    }
+    while (processToEOF(h, 1) > 0) take();
+    shutdown(h);
+    // The tone's abrupt end (the drain pads with zeros) is a transient too.
+    ASSERT_GE(records.size(), 1u);
+    for (std::size_t i = 1; i < records.size(); ++i) EXPECT_GT(records[i].start, 1.2);
+    const ExtendedTransientInfo& t = records.front();
+    const double hop = 1024 / 8 / 48000.0;
+    const double at = click / 48000.0;
+    EXPECT_NEAR(t.start, at, hop);
+    EXPECT_NEAR(t.end, at, hop);
+    EXPECT_EQ(t.channel, 0);
+    EXPECT_GE(t.numBands, 1);
+    // At most bandCapacity edges were written: the third entries are untouched.
+    EXPECT_EQ(starts[2], -1.0f);
+    EXPECT_EQ(ends[2], -1.0f);
+    EXPECT_GE(starts[0], 0.0f);
+    EXPECT_GT(ends[0], starts[0]);
 }

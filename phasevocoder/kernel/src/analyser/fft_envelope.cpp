@@ -105,14 +105,10 @@ Fft::Position Fft::runEnvelopeStage() {
     return frameQueue.end();
 }
 
-void Fft::applyEnvelopeCorrection(Position from, Position to) {
+void Fft::applyEnvelopeCorrection(AnaFrame& frame) {
     // With the transformation left to the synthesis, the synthesis applies it.
-    if (mEnvelope.mSynthTransform) return;
-    for (Position it = from; it != to && it != frameQueue.end(); ++it) {
-        AnaFrame* f = *it;
-        if (f->fhead.mEndOfStream) continue;
-        applyEnvelopeTo(f);
-    }
+    if (!mEnvStage || mEnvelope.mSynthTransform || frame.fhead.mEndOfStream) return;
+    applyEnvelopeTo(&frame);
 }
 
 bool Fft::envelopePairMember() const {
