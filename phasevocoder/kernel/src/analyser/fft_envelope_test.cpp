@@ -94,6 +94,22 @@ double envTestPairPhase(const std::vector<float>& x, double f) {
     return std::arg(b * std::conj(a));
 }
 
+// Spectral centroid (Hz) of x[from, from + n) over 120 Hz steps up to 24 kHz (Hann window).
+double envTestCentroid(const std::vector<float>& x, std::size_t from, std::size_t n) {
+    double num = 0, den = 0;
+    for (int k = 1; k < 200; ++k) {
+        const double f = k * 120.0;
+        std::complex<double> a;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            a += w * static_cast<double>(x[from + i]) * std::polar(1.0, -2 * M_PI * f * static_cast<double>(i) / kEnvTestRate);
+        }
+        num += f * std::norm(a);
+        den += std::norm(a);
+    }
+    return num / den;
+}
+
 }  // namespace
 
 // "-transke" transposes and keeps the envelope; "-trans" transposes the envelope with the
@@ -233,5 +249,73 @@ TEST(FftEnvelope, StereoPairKeepsItsPhaseRelation) {
             }
             tmx_2_99_122::shutdownInstance(g);
         }
+    });
+}
+
+// "-keepUV t" leaves the unvoiced stretches untransposed: a 150 Hz harmonic tone with a stretch of
+// noise resonating at 3 kHz in its middle (12000 .. 24000), "-shape 1 -trans 700": the noise's
+// spectral centroid moves by about the ratio without "-keepUV" and stays within 5 % of the
+// input's with it, while the voiced part moves alike in both. The same signal with voiced-peak
+// replacement ("-vu_rep 6", "-vu_repset 3") and a glottal source transformation ("-envrdnew 2")
+// comes out finite and bounded.
+TEST(FftEnvelope, UnvoicedStretchKeptAndVoicedRunsThroughTheKernel) {
+    PV_IN_FRESH_PROCESS({
+        std::vector<float> in(36000);
+        unsigned seed = 1;
+        const double r = std::exp(-M_PI * 400.0 / kEnvTestRate), a1 = 2 * r * std::cos(2 * M_PI * 3000 / kEnvTestRate);
+        double y1 = 0, y2 = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            double v = 0;
+            if (i < 12000 || i >= 24000) {
+                for (int h = 1; h <= 20; ++h)
+                    v += std::cos(2 * M_PI * kEnvTestF0 * h * static_cast<double>(i) / kEnvTestRate + h) / h;
+                v *= 0.1;
+            } else {
+                seed = seed * 1103515245u + 12345u;
+                const double noise = static_cast<double>((seed >> 8) & 0xffff) / 32768.0 - 1.0;
+                const double y = (1 - r) * noise + a1 * y1 - r * r * y2;
+                y2 = y1;
+                y1 = y;
+                v = 2 * y;
+            }
+            in[i] = static_cast<float>(v);
+        }
+        const double noiseIn = envTestCentroid(in, 16000, 4096);
+        double voicedOut[2] = {0, 0};
+        for (int keep = 0; keep < 2; ++keep) {
+            std::vector<std::string> words = {"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-trans", "700"};
+            if (keep) {
+                words.push_back("-keepUV");
+                words.push_back("t");
+            }
+            words.push_back("--");
+            Globals* g = envTestStart(words);
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK_EQ(out.size(), in.size());
+            const double noiseOut = envTestCentroid(out, 16000, 4096);
+            voicedOut[keep] = envTestCentroid(out, 4000, 4096);
+            std::fprintf(stderr, "keepUV %d: noise centroid %.0f -> %.0f Hz, voiced %.0f Hz\n", keep, noiseIn, noiseOut,
+                         voicedOut[keep]);
+            if (keep)
+                PV_CHECK(std::fabs(noiseOut / noiseIn - 1) < 0.05);
+            else
+                PV_CHECK(noiseOut / noiseIn > 1.3);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+        PV_CHECK(std::fabs(voicedOut[1] / voicedOut[0] - 1) < 0.02);
+
+        Globals* g = envTestStart({"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-vu_rep", "6",
+                                   "-vu_repset", "3", "-envrdnew", "2", "-transke", "700", "--"});
+        PV_CHECK(g != nullptr);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+        PV_CHECK_EQ(out.size(), in.size());
+        float loud = 0;
+        for (float v : out) {
+            PV_CHECK(std::isfinite(v));
+            loud = std::max(loud, std::fabs(v));
+        }
+        PV_CHECK(loud > 0.05f && loud < 2.0f);
+        tmx_2_99_122::shutdownInstance(g);
     });
 }
