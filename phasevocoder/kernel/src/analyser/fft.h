@@ -15,6 +15,7 @@
 #include "analyser/ana_frame.h"
 #include "analyser/ana_frame_traits.h"
 #include "analyser/analysis_module.h"
+#include "analyser/env_pair_share.h"
 #include "analyser/vu_demod.h"
 #include "envelope/analysis_envelope.h"
 #include "envelope/envelope_processor.h"
@@ -141,8 +142,17 @@ public:
     void resetEnvelope();
     // Runs the stage; returns the oldest queue position it still needs.
     Position runEnvelopeStage();
-    // Applies the envelope correction to a frame (the last step of its peak processing).
+    // Applies the envelope correction to a frame (the last step of its peak processing). The
+    // second channel of a pair (channels 2k and 2k + 1 of a kernel that runs its channels
+    // together) takes the correction the first applied to its frame of the same time: the same
+    // change of each bin frequency and the same phase state (applyEnvelopeTo).
     void applyEnvelopeCorrection(AnaFrame& frame);
+    void applyEnvelopeTo(AnaFrame* frame);
+    // The analysis of the first channel of this channel's pair when this is the second, else null.
+    Fft* envelopePairLeader() const;
+    bool envelopePairMember() const;
+    EnvelopePairShare mEnvPairShare;  // kept by the first channel of a pair
+    DataFrameAna mEnvPairScratch{FloatAllocator()};  // the second channel's partner frame
     // The analysis window whose length is nearest to length samples (the first of equals).
     const SWindow* nearestWindow(int length) const;
     std::unique_ptr<tmx_internal::EnvelopeProcessor> mEnvProc;

@@ -11,6 +11,11 @@
 #include "modules/module_codes.h"
 #include "window/tmx_window.h"
 
+namespace {
+// Frames of the first channel of a pair kept for the second.
+constexpr int kEnvPairDepth = 8;
+}  // namespace
+
 void Fft::initEnvelope(ParametresAnalyseur* p) {
     // The true-envelope analysis builds its own processor and runs its envelope work itself.
     if (mIsTEnvModule) return;
@@ -32,6 +37,10 @@ void Fft::connectEnvelope() {
     if (!mEnvStage) return;
     mEnvProc->setSize(fftSize, sampleRate);
     mEnvelope.connect(sampleRate);
+    // The second channel of the pair may lag by a few frames (its envelope stage waiting on a
+    // voiced run); what it has not found by then it corrects on its own.
+    if (envelopePairMember() && channel % 2 == 0) mEnvPairShare.init(fftSize / 2 + 1, kEnvPairDepth);
+    if (envelopePairMember() && channel % 2 == 1) mEnvPairScratch.mFre.reserve(fftSize / 2 + 1);
     if (mEnvelope.mEnvModuleType == eLPC) {
         // Linear prediction reads the windowed frame: the FFT preprocessing delivers it always.
         std::uint32_t& req = globals()->preFftRequest[track()];
@@ -44,6 +53,7 @@ void Fft::resetEnvelope() {
     if (!mEnvStage) return;
     mEnvStage->mRdPos = mEnvStage->mEnvPos = mEnvStage->mPending = frameQueue.end();
     mEnvProc->resetWork();
+    mEnvPairShare.clear();
 }
 
 void Fft::prepareEnvelopeWarp(const DataFrame& input, AnaFrame* frame) {
@@ -96,9 +106,38 @@ Fft::Position Fft::runEnvelopeStage() {
 }
 
 void Fft::applyEnvelopeCorrection(AnaFrame& frame) {
-    // With the transformation left to the synthesis, the synthesis applies it. The correction of
-    // this channel's frames never reuses another frame's frequencies (that is for the other
-    // channel's frame of a pair at the same time), so none is passed.
+    // With the transformation left to the synthesis, the synthesis applies it.
     if (!mEnvStage || mEnvelope.mSynthTransform || frame.fhead.mEndOfStream) return;
-    mEnvProc->applyEnv(&frame, nullptr);
+    applyEnvelopeTo(&frame);
+}
+
+bool Fft::envelopePairMember() const {
+    // As run_analysis decides to synchronise the channels: they then run in one thread part,
+    // channel after channel, so a channel may read what the one before it kept.
+    const Globals* g = globals();
+    const bool together = ((detectTrans && !tdNoSync) || icpsBins != 0) && !g->canal1.oneChannel &&
+                          g->channelCount != 1 && (track() == 0 || (!g->canal2.oneChannel && g->canal2.channelCount != 1));
+    const int channels = track() == 0 ? g->channelCount : g->canal2.channelCount;
+    return together && (channel % 2 == 1 || channel + 1 < channels);
+}
+
+Fft* Fft::envelopePairLeader() const {
+    if (channel % 2 == 0 || !envelopePairMember()) return nullptr;
+    const std::vector<Fft*>& table = track() == 0 ? globals()->ffts1 : globals()->ffts2;
+    const std::size_t leader = static_cast<std::size_t>(channel - 1);
+    return leader < table.size() ? table[leader] : nullptr;
+}
+
+void Fft::applyEnvelopeTo(AnaFrame* f) {
+    const DataFrameAna* partner = nullptr;
+    if (const Fft* leader = envelopePairLeader()) {
+        const EnvelopePairShare::Values* state = nullptr;
+        partner = leader->mEnvPairShare.partnerFor(*f, mEnvPairScratch, &state);
+        // The first channel's state is the phase correction this frame takes.
+        if (partner) mEnvProc->mWorkPhaFilter = *state;
+    }
+    const bool leads = channel % 2 == 0 && envelopePairMember();
+    if (leads) mEnvPairShare.beforeCorrection(*f);
+    mEnvProc->applyEnv(f, partner);
+    if (leads) mEnvPairShare.publish(*f, mEnvProc->mWorkPhaFilter);
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +81,36 @@ double envTestPeakHarmonic(const std::vector<float>& x, double f0, double lo, do
         }
     }
     return where;
+}
+
+// Phase difference (rad) of the second channel of the interleaved pair x over the first at
+// frequency f (Hz), over a Hann window of 4096 frames in the middle.
+double envTestPairPhase(const std::vector<float>& x, double f) {
+    const std::size_t n = 4096, frames = x.size() / 2, from = frames / 2 - n / 2;
+    std::complex<double> a, b;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+        const std::complex<double> e = std::polar(w, -2 * M_PI * f * static_cast<double>(i) / kEnvTestRate);
+        a += static_cast<double>(x[2 * (from + i)]) * e;
+        b += static_cast<double>(x[2 * (from + i) + 1]) * e;
+    }
+    return std::arg(b * std::conj(a));
+}
+
+// Spectral centroid (Hz) of x[from, from + n) over 120 Hz steps up to 24 kHz (Hann window).
+double envTestCentroid(const std::vector<float>& x, std::size_t from, std::size_t n) {
+    double num = 0, den = 0;
+    for (int k = 1; k < 200; ++k) {
+        const double f = k * 120.0;
+        std::complex<double> a;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            a += w * static_cast<double>(x[from + i]) * std::polar(1.0, -2 * M_PI * f * static_cast<double>(i) / kEnvTestRate);
+        }
+        num += f * std::norm(a);
+        den += std::norm(a);
+    }
+    return num / den;
 }
 
 }  // namespace
@@ -202,5 +233,130 @@ TEST(FftEnvelope, NeutralCorrectionSkipLeavesEverySampleAlone) {
                          differing, runs[0].size());
             PV_CHECK_EQ(differing, 0u);
         }
+    });
+}
+
+// A stereo pair whose channels run together ("-icps"), transposed +700 cents with the envelope and
+// its phase kept ("-envp"): the second channel takes the first channel's correction, so the phase
+// difference between the channels at each harmonic stays what it was in the input. Pairs: the
+// voice and a copy delayed by 5 samples; the voice and the voice through a further resonance at
+// 1600 Hz (different envelopes: corrected each on its own, the difference moved by up to 2 rad
+// between the formants); identical channels give identical outputs.
+TEST(FftEnvelope, StereoPairKeepsItsPhaseRelation) {
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> voice = envTestVoice(24000);
+        std::vector<float> delayed(voice.size(), 0.0f), resonant(voice.size());
+        for (std::size_t i = 5; i < voice.size(); ++i) delayed[i] = voice[i - 5];
+        const double r = std::exp(-M_PI * 300.0 / kEnvTestRate), a1 = 2 * r * std::cos(2 * M_PI * 1600 / kEnvTestRate);
+        double y1 = 0, y2 = 0;
+        for (std::size_t i = 0; i < voice.size(); ++i) {
+            const double y = (1 - r) * voice[i] + a1 * y1 - r * r * y2;
+            y2 = y1;
+            y1 = y;
+            resonant[i] = static_cast<float>(0.5 * voice[i] + 4 * y);
+        }
+        const double ratio = std::exp2(700.0 / 1200.0);
+        struct Case {
+            const char* what;
+            const std::vector<float>* right;
+            const char* estimator;
+        } cases[] = {{"delayed", &delayed, "+80"}, {"resonant", &resonant, "+80"}, {"resonant", &resonant, "30"},
+                     {"identical", &voice, "+80"}};
+        for (const Case& c : cases) {
+            std::vector<float> in;
+            for (std::size_t i = 0; i < voice.size(); ++i) {
+                in.push_back(voice[i]);
+                in.push_back((*c.right)[i]);
+            }
+            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "500", "-Afft", c.estimator,
+                                       "-envp", "-Z", "-transke", "700", "--"});
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 2);
+            PV_CHECK(out.size() > 32768);
+            if (c.right == &voice) {
+                for (std::size_t i = 0; i + 1 < out.size(); i += 2) PV_CHECK_EQ(out[i], out[i + 1]);
+            } else {
+                // Harmonics 2 .. 20 (300 .. 3000 Hz in, 450 .. 4500 Hz out); one may sit where the
+                // resonant channel is too weak to measure.
+                int kept = 0;
+                for (int h = 2; h <= 20; ++h) {
+                    const double before = envTestPairPhase(in, h * kEnvTestF0);
+                    const double after = envTestPairPhase(out, h * kEnvTestF0 * ratio);
+                    const double moved = std::fabs(std::remainder(after - before, 2 * M_PI));
+                    std::fprintf(stderr, "%s %s harmonic %d: %.3f -> %.3f rad\n", c.what, c.estimator, h, before, after);
+                    kept += moved < 0.1;
+                }
+                PV_CHECK(kept >= 18);
+            }
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+// "-keepUV t" leaves the unvoiced stretches untransposed: a 150 Hz harmonic tone with a stretch of
+// noise resonating at 3 kHz in its middle (12000 .. 24000), "-shape 1 -trans 700": the noise's
+// spectral centroid moves by about the ratio without "-keepUV" and stays within 5 % of the
+// input's with it, while the voiced part moves alike in both. The same signal with voiced-peak
+// replacement ("-vu_rep 6", "-vu_repset 3") and a glottal source transformation ("-envrdnew 2")
+// comes out finite and bounded.
+TEST(FftEnvelope, UnvoicedStretchKeptAndVoicedRunsThroughTheKernel) {
+    PV_IN_FRESH_PROCESS({
+        std::vector<float> in(36000);
+        unsigned seed = 1;
+        const double r = std::exp(-M_PI * 400.0 / kEnvTestRate), a1 = 2 * r * std::cos(2 * M_PI * 3000 / kEnvTestRate);
+        double y1 = 0, y2 = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            double v = 0;
+            if (i < 12000 || i >= 24000) {
+                for (int h = 1; h <= 20; ++h)
+                    v += std::cos(2 * M_PI * kEnvTestF0 * h * static_cast<double>(i) / kEnvTestRate + h) / h;
+                v *= 0.1;
+            } else {
+                seed = seed * 1103515245u + 12345u;
+                const double noise = static_cast<double>((seed >> 8) & 0xffff) / 32768.0 - 1.0;
+                const double y = (1 - r) * noise + a1 * y1 - r * r * y2;
+                y2 = y1;
+                y1 = y;
+                v = 2 * y;
+            }
+            in[i] = static_cast<float>(v);
+        }
+        const double noiseIn = envTestCentroid(in, 16000, 4096);
+        double voicedOut[2] = {0, 0};
+        for (int keep = 0; keep < 2; ++keep) {
+            std::vector<std::string> words = {"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-trans", "700"};
+            if (keep) {
+                words.push_back("-keepUV");
+                words.push_back("t");
+            }
+            words.push_back("--");
+            Globals* g = envTestStart(words);
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK_EQ(out.size(), in.size());
+            const double noiseOut = envTestCentroid(out, 16000, 4096);
+            voicedOut[keep] = envTestCentroid(out, 4000, 4096);
+            std::fprintf(stderr, "keepUV %d: noise centroid %.0f -> %.0f Hz, voiced %.0f Hz\n", keep, noiseIn, noiseOut,
+                         voicedOut[keep]);
+            if (keep)
+                PV_CHECK(std::fabs(noiseOut / noiseIn - 1) < 0.05);
+            else
+                PV_CHECK(noiseOut / noiseIn > 1.3);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+        PV_CHECK(std::fabs(voicedOut[1] / voicedOut[0] - 1) < 0.02);
+
+        Globals* g = envTestStart({"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-vu_rep", "6",
+                                   "-vu_repset", "3", "-envrdnew", "2", "-transke", "700", "--"});
+        PV_CHECK(g != nullptr);
+        const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+        PV_CHECK_EQ(out.size(), in.size());
+        float loud = 0;
+        for (float v : out) {
+            PV_CHECK(std::isfinite(v));
+            loud = std::max(loud, std::fabs(v));
+        }
+        PV_CHECK(loud > 0.05f && loud < 2.0f);
+        tmx_2_99_122::shutdownInstance(g);
     });
 }

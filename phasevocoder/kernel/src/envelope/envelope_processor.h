@@ -170,11 +170,4 @@ private:
     double meanDilation(const FrameHeader& header);
 };
 
-// Voiced-peak replacement of a frame from its complete envelope (linear amplitudes and phases),
-// provided by the peak processor's stage; until that stage is linked it fails with an
-// InternalError naming it.
-void replaceVoicedPeaks(PeakProcessor* peaks, DataFrameAna* ana, bool randomVufKeep,
-                        const zorevi::Container::ZorEVIVectorDC<float>& amplitudes,
-                        const zorevi::Container::ZorEVIVectorDC<float>& phases);
-
 } // namespace tmx_internal

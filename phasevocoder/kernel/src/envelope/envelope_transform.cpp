@@ -6,6 +6,7 @@
 #include "envelope/env_component.h"
 #include "envelope/fast_explog.h"
 #include "modules/canal.h"
+#include "peaks/peak_processor.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -101,15 +102,6 @@ void transformWriteView(const C& component, zorevi::Container::VectorSlice<float
 }
 
 } // namespace
-
-__attribute__((weak)) void replaceVoicedPeaks(PeakProcessor*, DataFrameAna*, bool,
-                                              const zorevi::Container::ZorEVIVectorDC<float>&,
-                                              const zorevi::Container::ZorEVIVectorDC<float>&)
-{
-    throw tmx_2_99_122::InternalError("tmx::EnvelopeProcessor::transformEnvelope:: ",
-                                      "the voiced peak replacement (-vu_rep, -vu_repset) is not part of this build\n",
-                                      -1);
-}
 
 double EnvelopeProcessor::meanDilation(const FrameHeader& header)
 {
@@ -330,7 +322,10 @@ void EnvelopeProcessor::transformEnvelope(DataFrameAna* ana, PeakProcessor* peak
             for (int k = 0; k < np; ++k)
                 mWorkPha[k] = envPha.mvValues[k] + sourcePha.mvValues[k];
         }
-        replaceVoicedPeaks(peaks, ana, mRandomVufKeep, mWorkAmp, mWorkPha);
+        if (!peaks)
+            throw tmx_2_99_122::InternalError("tmx::EnvelopeProcessor::transformEnvelope:: ",
+                                              "the voiced peak replacement needs the analysis' peak processor\n", -1);
+        peaks->replacePeaks(*ana, mRandomVufKeep, mWorkAmp, mWorkPha);
     }
 
     // The filter alone is warped: the source is removed first.

@@ -59,6 +59,13 @@ void PeakProcessor::setSize(int fftSize, double sampleRate) {
     for (Vec<float>* v : {&mPartialAmps, &mPartialFreqs, &mPulseScores, &mWorkPhases, &mAlignedPhases})
         v->reserve(fftSize);
     for (Vec<Complex>* v : {&mPeakCplx, &mShiftWorkA, &mShiftWorkB}) v->reserve(fftSize);
+    // The per-harmonic lists of the peak replacement: at most one harmonic per bin.
+    mHarmRange.reserve(static_cast<std::size_t>(fftSize));
+    mHarmTargetRange.reserve(static_cast<std::size_t>(fftSize));
+    for (Vec<int>* v : {&mHarmMaxBin, &mHarmPeakBin, &mHarmSource}) v->reserve(fftSize);
+    mHarmMag.reserve(fftSize);
+    mLobeLocks.reserve(half);
+    mPrevPhases.reserve(half);
 }
 
 void PeakProcessor::reset() {

@@ -94,6 +94,20 @@ public:
                     float sinusoidGain, float noiseGain, bool useResidual, double limitFrequency,
                     zorevi::Container::ZorEVIVector<float>& phaseScratch,
                     zorevi::Container::ZorEVIVector<float>* phaseOffsetHistory);
+    // Voiced-peak replacement under envelope transformation (peaks/peak_replacement.cpp): each
+    // harmonic of F0 below the frame's voiced limit (with prewarp, the limit as the envelope's
+    // transposition moves it) whose new envelope level env (linear, per bin) exceeds mReplaceThresh
+    // times its measured magnitude, that has no phase-locked peak, or that is in mReplaceSet, gets
+    // the lobe of the nearest strong harmonic, moved to its frequency, scaled to the envelope and
+    // phased on the harmonics' common pulse time. The frame's amplitudes, phases, bin
+    // frequencies, classes and phase locks are rewritten; the per-harmonic state is kept for the
+    // next frame. envPhase is not used.
+    void replacePeaks(DataFrameAna& frame, bool prewarp, const Vec<float>& env, const Vec<float>& envPhase);
+    // The time (s, within +-maxDelay) at which the partials (phases in radians, frequencies in Hz,
+    // weights) from index first on are most nearly in phase: the delay whose phase differences
+    // between neighbouring partials give the least mean group delay.
+    double getPulsRefTime(const Vec<float>& phases, const Vec<float>& freqs, const Vec<float>& weights,
+                          double maxDelay, int first);
 
     Globals* mGlobals;
     int mFftSize = 0;
@@ -136,6 +150,7 @@ public:
     Vec<float> mAlignedPhases;     // capacity N
     Vec<float> mPulseScores;       // capacity N
     Vec<float> mAmpPhaCopy;        // peak scaling: the frame's amplitude/phase pairs, N + 2
+    Vec<std::int8_t> mLobeLocks;   // peak replacement: the phase locks of a source lobe
 };
 
 const char* version_peak_processor();
