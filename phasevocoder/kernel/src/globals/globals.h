@@ -76,6 +76,9 @@ public:
     // The network's largest delay in samples for a transposition in cents (the library reports
     // it as latency); 0 without patches.
     std::int32_t getMaxDelay(double cents) const;
+    // The index of the track's window length nearest to windowSize (the first of equals), which
+    // also indexes windowBank and peakInfos; zorevi::error when the track has no window length.
+    int getWindowIndex(int track, int windowSize) const;
     // Returns a network of one thread part to its state before the first input, without
     // rebuilding it: input flags, counters and rings cleared, every module reset, the part ready
     // to run again. Settings, break-point functions and real-time values stay. A network of

@@ -211,6 +211,26 @@ double getMeanDilate(const std::vector<double>& positions, const std::vector<dou
     return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
 }
 
+double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
+    const std::size_t n = std::min(positions.size(), factors.size());
+    if (n < 2) return n == 1 ? factors[0] : 0.0;
+    bool allEqual = true;
+    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
+    if (allEqual) return factors[0];
+    static std::atomic<bool> warned{false};
+    double sum = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        double w = (factors[i - 1] + factors[i]) / 2.0;
+        if (!(w >= 2.2250738585072014e-308)) {
+            w = factors[i];
+            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
+        }
+        sum += (positions[i] - positions[i - 1]) * w;
+    }
+    const double span = positions[n - 1] - positions[0];
+    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
+}
+
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values) {
     if (positions.empty() || values.empty()) return 0;
     const double span = positions.back() - positions.front();

@@ -15,6 +15,7 @@
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "modules/canal.h"
+#include "peaks/remix_gains.h"
 #include "synthesis/synthesis_peaks.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
@@ -49,22 +50,7 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
         mEnvelopeProcessor =
             std::make_unique<tmx_internal::EnvelopeProcessor>(g, a, g->params.shape != 0, 0, channel);
         mPeakProcessor = newSynthesisPeakProcessor(g, &a, channel, 0);
-        // "-vu_remix" sinusoid[,noise[,V|Fn]]
-        const std::string& s = a.vuRemix;
-        const std::size_t p = s.find(',');
-        mSinMix.text = s.substr(0, p);
-        if (mSinMix.init_nosc_from_local(rt, channel, 1.0f)) {
-            std::size_t q = std::string::npos;
-            if (p != std::string::npos) {
-                q = s.find(',', p + 1);
-                mNoiseMix.text = s.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1);
-            }
-            mNoiseMix.init_nosc_from_local(rt, channel, 1.0f);
-            if (q != std::string::npos && q + 1 < s.size()) {
-                if (s[q + 1] == 'V') mMixBelowVuf = true;
-                if (s[q + 1] == 'F') mMixBelowNF0 = static_cast<float>(std::strtod(s.c_str() + q + 2, nullptr));
-            }
-        }
+        parseRemixGains(a.vuRemix, mSinMix, mNoiseMix, mMixBelowVuf, mMixBelowNF0, rt, channel);
         mUseResidual = a.vuRes;
     }
     mFrameCentre = 0;
@@ -131,20 +117,7 @@ const std::vector<SWindow>& Module_Synthese::windows() const {
 }
 
 int Module_Synthese::getWindowIndex(int length) const {
-    const std::vector<int>& lengths = *mGlobals->windowLengths[mTrack == 0 ? 0 : 1];
-    const int c = static_cast<int>(lengths.size());
-    if (c == 0) ZOREVI_THROW("min/max_elem called for empty expression \n");
-    if (c == 1) return 0;
-    int best = 0;
-    int bestDistance = std::abs(lengths[0] - length);
-    for (int i = 1; i < c; ++i) {
-        const int d = std::abs(lengths[static_cast<std::size_t>(i)] - length);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
+    return mGlobals->getWindowIndex(mTrack == 0 ? 0 : 1, length);
 }
 
 void Module_Synthese::print() {
@@ -187,30 +160,8 @@ void Module_Synthese::print() {
     }
     for (std::size_t i = 0; i < mDupDelay.size(); ++i)
         ComplexParamMess(LookupMessage("synthese:dup"), mDupDelay[i], static_cast<double>(mDupGain[i]), mDupThird[i]);
-    if (mSinProcessing && mSinMix.isInitialised()) {
-        auto range = [](const Handler& h, const char* single, const char* pair) {
-            if (h.getCount() > 1 || h.getSlot() >= 0) {
-                const double inf = std::numeric_limits<double>::infinity();
-                const double lo = h.getSlot() >= 0 ? -inf : h.getConstant();
-                const double hi = h.getSlot() >= 0 ? inf : h.getConstant();
-                ComplexParamMess(LookupMessage(pair), lo, hi);
-            } else {
-                ComplexParamMess(LookupMessage(single), static_cast<double>(h.getConstant()));
-            }
-        };
-        range(mSinMix, "analyse-fft:vu_sinmix", "analyse-fft:vu_sinmix2");
-        if (mNoiseMix.isInitialised()) range(mNoiseMix, "analyse-fft:vu_noimix", "analyse-fft:vu_noimix2");
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_vuf"), LookupMessage(mMixBelowVuf ? "general:on" : "general:off"));
-        char n[32] = "";
-        if (mMixBelowNF0 != 0) std::snprintf(n, sizeof n, "(n=%.2f)", static_cast<double>(mMixBelowNF0));
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_nf0"),
-                         LookupMessage(mMixBelowNF0 != 0 ? "general:on" : "general:off"), n);
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_use_residual"), LookupMessage(mUseResidual ? "general:on" : "general:off"));
-        if (mUseResidual) {
-            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_num_slopes"), mSlopeCount);
-            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_max_slope"), mMaxSlope);
-        }
-    }
+    if (mSinProcessing)
+        printRemixGains(mSinMix, mNoiseMix, mMixBelowVuf, mMixBelowNF0, mUseResidual, mSlopeCount, mMaxSlope);
 }
 
 DataFrame* Module_Synthese::connect(DataFrame* input) {

@@ -25,27 +25,6 @@ double insertParity(int windowLength) {
     return (windowLength % 2 == 0) ? 0.5 : 0.0;
 }
 
-// Mean of the resampling factor over a segment, weighted by position (the companion of
-// getMeanDilate, which averages the inverse).
-double insertMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
-    const std::size_t n = std::min(positions.size(), factors.size());
-    if (n < 2) return n == 1 ? factors[0] : 0.0;
-    bool allEqual = true;
-    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
-    if (allEqual) return factors[0];
-    static std::atomic<bool> warned{false};
-    double sum = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        double w = (factors[i - 1] + factors[i]) / 2.0;
-        if (!(w >= 2.2250738585072014e-308)) {
-            w = factors[i];
-            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
-        }
-        sum += (positions[i] - positions[i - 1]) * w;
-    }
-    const double span = positions[n - 1] - positions[0];
-    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
-}
 }  // namespace
 
 void Module_Synthese::print_queue() const {
@@ -92,7 +71,7 @@ int Module_Synthese::insert(bool, bool firstCall) {
         M = S * G;
     }
     // The mean resampling factor, at most 1, that widens the shape-delay search.
-    const double T = mAnaMode == 2 || unitMode1 ? std::min(insertMeanTransp(mTimeScratch, mFactorScratch), 1.0) : 1.0;
+    const double T = mAnaMode == 2 || unitMode1 ? std::min(getMeanTransp(mTimeScratch, mFactorScratch), 1.0) : 1.0;
 
     // 5. Positions.
     const double outHop = h.mHop * S;

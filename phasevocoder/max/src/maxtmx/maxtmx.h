@@ -11,6 +11,7 @@
 
 #include <maxsdk.h>
 
+#include "source/buffer_source.h"
 #include "tmx/tmx_interface.h"
 
 #include <atomic>
@@ -75,16 +76,9 @@ struct _maxtmx {
     double sample_rate = 0;  // rate the handle was made for; 0 before the first DSP start
     int32_t vector_size = 0;  // maximum vector size the handle was made for; 0 before
 
-    // Source of the stored-sound modes (0 and 1).
-    t_symbol* buffer_name = nullptr;
-    t_object* buffer_ref = nullptr;
-    t_object* buffer_object = nullptr;
-    void* container = nullptr;
-    t_symbol* track_name = nullptr;
-    int64_t buffer_index = 1;
-    void* track = nullptr;
-    double source_rate = 0;  // Hz; 0 when there is no source
-    float* samples = nullptr;
+    // Source of the stored-sound modes (0 and 1): a buffer~ or a container track, its rate
+    // (0 when none) and, while a block runs, its samples.
+    pvmax::BufferSource source;
 
     // Structural settings (read only on the main thread).
     int64_t channels = 1;

@@ -147,13 +147,15 @@ int maxtmx_dsp_init(_maxtmx* x, long vectorSize, double sampleRate)
     if (x->reinit_qelem != nullptr)
         qelem_unset(x->reinit_qelem);
     x->state.store(MAXTMX_READY);
+    if (x->mode == 0 || x->mode == 1)
+        pvmax::bufferSourceCheck(x->source);  // posts what is missing; the start goes on
 
     if (sampleRate == x->sample_rate && vectorSize == x->vector_size && x->handle.load() != nullptr)
         return 0;
 
     // Max builds the DSP chain with no block running: the handle is free.
     maxtmxDestroyHandle(x);
-    const double source = x->source_rate != 0 ? x->source_rate : sampleRate;
+    const double source = x->source.sourceRate != 0 ? x->source.sourceRate : sampleRate;
     TMX_handleS* h = maxtmx_handle_init(x, source, sampleRate, vectorSize);
     x->sample_rate = sampleRate;
     x->vector_size = int32_t(vectorSize);
@@ -175,7 +177,7 @@ void maxtmx_handle_reinit(_maxtmx* x)
     if (x->sample_rate == 0 || x->vector_size == 0)
         return;  // DSP start creates the handle
     maxtmxDestroyHandle(x);
-    const double source = x->source_rate != 0 ? x->source_rate : x->sample_rate;
+    const double source = x->source.sourceRate != 0 ? x->source.sourceRate : x->sample_rate;
     const int64_t requests = x->reinit_requests;
     TMX_handleS* h = maxtmx_handle_init(x, source, x->sample_rate, x->vector_size);
     if (h != nullptr) {

@@ -127,7 +127,7 @@ TEST_F(MaxtmxLayerTest, CreationArgumentsTakeDefaultsAndClampWithMessages)
         EXPECT_EQ(x->tmx.state.load(), MAXTMX_PENDING);
         EXPECT_EQ(x->tmx.handle.load(), nullptr);
     }
-    EXPECT_EQ(make(0, "snd")->tmx.buffer_name, gensym("snd"));
+    EXPECT_EQ(make(0, "snd")->tmx.source.bufferName, gensym("snd"));
     // Transposition is on in the transposition family only.
     EXPECT_EQ(make(4, "")->tmx.flags, CF_TRANSPOSE);
     EXPECT_EQ(make(5, "")->tmx.flags, 0);
@@ -238,6 +238,28 @@ TEST_F(MaxtmxLayerTest, CreationFailureIsReportedAndBlocksStaySilent)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("error maxtmx.test4: Tramel init: ", 0), 0u) << lines.back();
     EXPECT_EQ(run(x, 2), 2);
+}
+
+TEST_F(MaxtmxLayerTest, StoredSoundModesCheckTheirSourceAtDspStart)
+{
+    struct Case {
+        int mode;
+        const char* box;
+        std::string line;
+    } cases[] = {
+        {1, "1 256", "error maxtmx.test1: no buffer~ nor tesk"},
+        {0, "nosuch 1 256", "error maxtmx.test0: cannot find buffer~ nor Tesk named \"nosuch\""},
+    };
+    for (const Case& c : cases) {
+        MaxtmxTestObject* x = make(c.mode, c.box);
+        x->tmx.env_pres = 1;
+        maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE, true);
+        take();
+        EXPECT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);  // the check does not stop the start
+        const std::vector<std::string> lines = take();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.line);
+    }
 }
 
 TEST_F(MaxtmxLayerTest, DerivedFlagAtDspStartGivesASecondCreation)

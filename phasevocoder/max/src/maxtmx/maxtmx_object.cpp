@@ -3,6 +3,7 @@
 
 #include "maxtmx/maxtmx.h"
 
+#include "tesk/tesk_binding.h"
 #include "tmx/tmx_transform_interface.h"
 
 #include <cmath>
@@ -66,6 +67,12 @@ void maxtmxParseArguments(_maxtmx* x, long argc, const t_atom* argv)
     x->over_samp = values[3];
 }
 
+// A change of the source's sample rate asks for a new kernel.
+void maxtmxSourceRateChanged(void* context)
+{
+    maxtmx_request_reinit(static_cast<_maxtmx*>(context));
+}
+
 void maxtmxFreeWarpList(MaxtmxWarpList* list)
 {
     if (list == nullptr)
@@ -87,13 +94,13 @@ void maxtmx_init(_maxtmx* x, int mode, maxtmx_init_callback callback, long argc,
 
     x->mode = (mode >= 0 && mode <= 6) ? mode : 4;
     x->reinit_qelem = qelem_new(x, (method)maxtmx_handle_reinit);
-    x->track_name = gensym("audio");
+    pvmax::bufferSourceInit(x->source, &x->ob.z_ob, maxtmxSourceRateChanged, x);
+    teskExt_init();  // without a container class the sources are buffer~ objects only
 
     // Modes 0 and 1 take the source name first; the argument is consumed whatever its type.
-    // Binding the name to a buffer~ or container track belongs to the source code.
     if ((x->mode == 0 || x->mode == 1) && argc > 0 && argv != nullptr) {
         if (atom_gettype(&argv[0]) == A_SYM)
-            x->buffer_name = atom_getsym(&argv[0]);
+            pvmax::bufferSourceSet(x->source, atom_getsym(&argv[0]));
         --argc;
         ++argv;
     }
@@ -125,11 +132,8 @@ int maxtmx_class_init(t_class*, int)
 
 void maxtmx_delete(_maxtmx* x)
 {
-    x->buffer_name = nullptr;
-    if (x->buffer_ref != nullptr)
-        object_free(x->buffer_ref);
-    x->buffer_ref = nullptr;
-    x->container = nullptr;
+    pvmax::bufferSourceFree(x->source);
+    x->source.container = nullptr;
     if (TMX_handleS* h = x->handle.exchange(nullptr))
         tmx_deinit(h);
     if (x->reinit_qelem != nullptr)
