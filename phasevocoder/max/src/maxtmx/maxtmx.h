@@ -170,6 +170,11 @@ MAXTMX_API void maxtmx_set_flags(_maxtmx* x, int32_t bits, bool on);
 MAXTMX_API bool maxtmx_set_env_warp(_maxtmx* x, int n, const double* sources, const double* targets);
 // Modes 0 and 3: stretch clamped to [0.01, 100], pushed at the next block.
 MAXTMX_API void maxtmx_set_stretch(_maxtmx* x, double stretch);
+// A switch value: 1 on, 0 off, -1 invalid. Integers and floats (truncated toward zero) are on
+// when non-zero; "yes", "on", "true", "enable" are on and "no", "off", "false", "disable" off.
+MAXTMX_API int maxtmx_get_boolean(const t_atom* a);
+// Hook of the shared Max support layer, called before any attribute is added; does nothing.
+MAXTMX_API void class_initZorvoMax(t_class* c);
 // Kernel delay rounded up to whole vectors (0 without a handle).
 MAXTMX_API int maxtmx_get_latency(_maxtmx* x);
 

@@ -134,6 +134,29 @@ TEST_F(MaxtmxLayerTest, CreationArgumentsTakeDefaultsAndClampWithMessages)
     EXPECT_EQ(make(5, "")->tmx.enable_transpose, 0);
 }
 
+TEST_F(MaxtmxLayerTest, SwitchValuesOfOneAtom)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"1", 1}, {"0", 0}, {"-3", 1}, {"0.9", 0}, {"-0.5", 0}, {"1.5", 1}, {"yes", 1}, {"on", 1},
+        {"true", 1}, {"enable", 1}, {"no", 0}, {"off", 0}, {"false", 0}, {"disable", 0}, {"maybe", -1},
+        {"ON", -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<t_atom> atoms;
+        std::string error;
+        ASSERT_TRUE(maxsdk::host::parseText(c.text, atoms, error));
+        ASSERT_EQ(atoms.size(), 1u);
+        EXPECT_EQ(maxtmx_get_boolean(&atoms[0]), c.expected) << c.text;
+    }
+    t_atom nan;
+    atom_setfloat(&nan, NAN);
+    EXPECT_EQ(maxtmx_get_boolean(&nan), -1);
+    EXPECT_EQ(maxtmx_get_boolean(nullptr), -1);
+}
+
 TEST_F(MaxtmxLayerTest, DspStartCreatesTheHandleAndKeepsItForTheSameSettings)
 {
     MaxtmxTestObject* x = makeTransposer();

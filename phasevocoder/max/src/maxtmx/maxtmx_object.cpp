@@ -125,9 +125,40 @@ void maxtmx_init_attributes(_maxtmx* x, long argc, t_atom* argv)
     x->in_creation = 0;
 }
 
-int maxtmx_class_init(t_class*, int)
+int maxtmx_class_init(t_class* c, int)
 {
+    class_initZorvoMax(c);
     return 1;
+}
+
+void class_initZorvoMax(t_class*) {}
+
+int maxtmx_get_boolean(const t_atom* a)
+{
+    if (a == nullptr)
+        return -1;
+    switch (atom_gettype(a)) {
+    case A_LONG:
+        return atom_getlong(a) != 0 ? 1 : 0;
+    case A_FLOAT: {
+        const double v = atom_getfloat(a);
+        if (std::isnan(v))
+            return -1;
+        return std::trunc(v) != 0 ? 1 : 0;
+    }
+    case A_SYM: {
+        const t_symbol* s = atom_getsym(a);
+        for (const char* on : {"yes", "on", "true", "enable"})
+            if (s == gensym(on))
+                return 1;
+        for (const char* off : {"no", "off", "false", "disable"})
+            if (s == gensym(off))
+                return 0;
+        return -1;
+    }
+    default:
+        return -1;
+    }
 }
 
 void maxtmx_delete(_maxtmx* x)
