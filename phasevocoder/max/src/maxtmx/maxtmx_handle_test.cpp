@@ -270,7 +270,7 @@ TEST_F(MaxtmxLayerTest, StoredSoundModesCheckTheirSourceAtDspStart)
         const char* box;
         std::string line;
     } cases[] = {
-        {1, "1 256", "error maxtmx.test1: no buffer~ nor tesk"},
+        {1, "0 1 256", "error maxtmx.test1: no buffer~ nor tesk"},  // a number names nothing
         {0, "nosuch 1 256", "error maxtmx.test0: cannot find buffer~ nor Tesk named \"nosuch\""},
     };
     for (const Case& c : cases) {
