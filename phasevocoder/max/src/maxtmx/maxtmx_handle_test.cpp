@@ -1,5 +1,6 @@
 #include "maxtmx/maxtmx_testclass.h"
 
+#include "testsupport/alloc_counter.h"
 #include "tmx/tmx_transform_interface.h"
 
 #include <maxsdk_host.h>
@@ -314,6 +315,44 @@ TEST_F(MaxtmxLayerTest, ResetRestartsTheCountdownAtTheNextBlock)
     EXPECT_EQ(x->tmx.reset_request.load(), 0);
     run(x, 1);
     EXPECT_EQ(x->fetched_blocks, fetched + 1);
+}
+
+TEST_F(MaxtmxLayerTest, PushingChangesAllocatesNothing)
+{
+    // After the start-up frames, the per-block push of transposition, envelope scaling and remix
+    // values allocates nothing on the audio thread. (The kernel's own processing is measured by
+    // the kernel's tests.)
+    MaxtmxTestObject* x = makeTransposer();
+    x->tmx.enable_envscale = 1;
+    x->tmx.enable_remix = 1;
+    maxtmx_set_flags(&x->tmx, CF_ENV_SCALING | CF_ENVP, true);
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+    ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY) << ::testing::PrintToString(take());
+    run(x, 200);
+    std::vector<float> in(64), out(64);
+    std::size_t allocations = 0;
+    for (int b = 0; b < 100; ++b) {
+        x->tmx.transpose = 10.0 * b - 500;
+        x->tmx.transpose_dirty.mark();
+        x->tmx.env_scale[0] = 1 + 0.01 * b;
+        x->tmx.env_scale_dirty.mark();
+        x->tmx.remix[0] = 1 - 0.005 * b;
+        x->tmx.remix_dirty.mark();
+        for (int j = 0; j < 64; ++j)
+            in[size_t(j)] = 0.3f * float(std::sin(0.07 * (b * 64 + j)));
+        TMX_handleS* h = maxtmx_dsp_get_handle(&x->tmx);
+        ASSERT_NE(h, nullptr);
+        {
+            pvtest::AllocationScope scope;
+            maxtmx_dsp_update(&x->tmx);
+            allocations += scope.count();
+        }
+        EXPECT_FALSE(x->tmx.transpose_dirty.isSet() || x->tmx.env_scale_dirty.isSet() || x->tmx.remix_dirty.isSet());
+        ASSERT_GE(tmx_process_f(h, in.data(), 64), 64);  // frames ready
+        ASSERT_EQ(tmx_getOutput_f(h, out.data(), 64), 64);
+        maxtmx_dsp_release_handle(&x->tmx);
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(MaxtmxLayerTest, WarpPointsArePushedWithTheNyquistPointAndStoredWithout)
