@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -78,6 +79,65 @@ TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
 
     EXPECT_EQ(reinitialized, rounds);
     EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(x->tmx.use_count.load(), 0);
+    maxtmxTestFree(x);
+    maxsdk::host::setLineSink(nullptr);
+}
+
+TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
+{
+    // Blocks fail now and then (failed state while they hold the handle); each structural change
+    // on the main thread still re-creates the kernel, since failed blocks give their count back.
+    maxsdk::host::Settings settings;
+    settings.sampleRate = 48000;
+    settings.blockSize = 64;
+    maxsdk::host::configure(settings);
+    maxsdk::host::setLineSink([](std::string_view) {});
+
+    std::string error;
+    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256", error);
+    ASSERT_NE(x, nullptr) << error;
+    x->tmx.env_pres = 1;
+    maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE, true);
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> failures{0};
+    std::thread audio([&] {
+        maxsdk::host::setAudioThread(true);
+        std::vector<float> in(64, 0.1f), out(64);
+        for (long block = 0; !stop.load(); ++block) {
+            if (block % 7 == 3) {
+                if (maxtmx_dsp_get_handle(&x->tmx) != nullptr) {
+                    maxtmx_error(&x->tmx, "perform: ");
+                    failures.fetch_add(1);
+                    maxtmx_dsp_release_handle(&x->tmx);
+                }
+                continue;
+            }
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+        }
+    });
+
+    bool stuck = false;
+    for (int i = 0; i < 30 && !stuck; ++i) {
+        // A block fails the kernel; the change that follows re-creates it.
+        while (x->tmx.state.load() != MAXTMX_FAILED)
+            std::this_thread::yield();
+        maxtmx_request_reinit(&x->tmx);
+        // A count kept by a failed block would make the queue element re-queue itself forever.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (x->tmx.state.load() == MAXTMX_PENDING && std::chrono::steady_clock::now() < giveUp)
+            maxsdk::host::serviceMainThread();
+        stuck = x->tmx.state.load() == MAXTMX_PENDING;
+    }
+    stop.store(true);
+    audio.join();
+
+    EXPECT_FALSE(stuck) << "the re-initialisation never ran";
+    if (!stuck) {
+        EXPECT_GE(failures.load(), 30);
+    }
     EXPECT_EQ(x->tmx.use_count.load(), 0);
     maxtmxTestFree(x);
     maxsdk::host::setLineSink(nullptr);
