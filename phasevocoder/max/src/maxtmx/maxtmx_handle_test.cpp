@@ -390,6 +390,24 @@ TEST_F(MaxtmxLayerTest, WarpPointsArePushedWithTheNyquistPointAndStoredWithout)
     EXPECT_NE(x->tmx.warp_retired.load(), nullptr);
     maxtmx_collect_warp(&x->tmx);
     EXPECT_EQ(x->tmx.warp_retired.load(), nullptr);
+
+    // Longer lists reach the audio thread as copies made on the main thread: the layer's push
+    // allocates nothing. (This kernel holds no warp slot in its real-time vector for this
+    // network, so the kernel's own table is not written here.)
+    std::vector<double> many(40);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = 100.0 * double(i + 1);
+    std::vector<float> in(64, 0.1f), out(64);
+    for (int points : {3, 10, 40}) {
+        ASSERT_TRUE(maxtmx_set_env_warp(&x->tmx, points, many.data(), many.data()));
+        TMX_handleS* h = maxtmx_dsp_get_handle(&x->tmx);
+        ASSERT_NE(h, nullptr);
+        pvtest::AllocationScope scope;
+        maxtmx_dsp_update(&x->tmx);
+        EXPECT_EQ(scope.count(), 0u) << points << " points";
+        EXPECT_EQ(x->tmx.warp_held->count, points);
+        maxtmx_dsp_release_handle(&x->tmx);
+    }
 }
 
 TEST_F(MaxtmxLayerTest, OtherModesCreateTheirKernelsAndPushTheirValues)
