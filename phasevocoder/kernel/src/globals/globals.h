@@ -73,6 +73,8 @@ public:
 
     // Builds the window bank of a track (0 or 1) once, under the track's lock.
     void initWindows(int track, double sampleRate);
+    // Longest window initWindows accepts (2^30 samples).
+    static constexpr double kMaxWindowSamples = 1073741824.0;
     // The network's largest delay in samples for a transposition in cents (the library reports
     // it as latency); 0 without patches.
     std::int32_t getMaxDelay(double cents) const;

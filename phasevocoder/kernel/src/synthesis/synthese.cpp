@@ -15,8 +15,9 @@
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "modules/canal.h"
+#include "peaks/peak_estimator.h"
+#include "peaks/peak_processor.h"
 #include "peaks/remix_gains.h"
-#include "synthesis/synthesis_peaks.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -49,7 +50,7 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     if (mSinProcessing) {
         mEnvelopeProcessor =
             std::make_unique<tmx_internal::EnvelopeProcessor>(g, a, g->params.shape != 0, 0, channel);
-        mPeakProcessor = newSynthesisPeakProcessor(g, &a, channel, 0);
+        mPeakProcessor = std::make_unique<PeakProcessor>(g, a, channel, 0);
         parseRemixGains(a.vuRemix, mSinMix, mNoiseMix, mMixBelowVuf, mMixBelowNF0, rt, channel);
         mUseResidual = a.vuRes;
     }
@@ -85,14 +86,15 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     mRndForce = prm.rndForce;
     mForceOrigPhases = prm.forceOrigPhases;
     mSynSub = prm.synthSubdivision;
+    const std::size_t dups = std::min({prm.dupDelay.size(), prm.dupGain.size(), prm.dupThird.size()});
+    mDupDelay.assign(prm.dupDelay.begin(), prm.dupDelay.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupGain.assign(prm.dupGain.begin(), prm.dupGain.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupThird.assign(prm.dupThird.begin(), prm.dupThird.begin() + static_cast<std::ptrdiff_t>(dups));
     // Registered last: a module whose construction failed is never in the kernel's list.
     g->synthesis.modules.push_back(this);
 }
 
-Module_Synthese::~Module_Synthese() {
-    deleteSynthesisPeakProcessor(mPeakProcessor);
-    mPeakProcessor = nullptr;
-}
+Module_Synthese::~Module_Synthese() = default;
 
 Module* new_synthetiseur(Globals* g, int channel) {
     try {
@@ -206,16 +208,12 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
 
     if (mSinProcessing) {
         if (mEnvelopeProcessor) mEnvelopeProcessor->setSize(N, mSampleRate);
-        if (mPeakProcessor) setSynthesisPeakProcessorSize(mPeakProcessor, N, mSampleRate);
-        std::vector<PeakSLInfo2<float>*>& estimators = g->peakInfos[t];
-        if (((mSinMix.isInitialised() && mUseResidual) || mAnaMode != 0) && !estimators.empty() && !estimators[0]) {
-            for (std::size_t i = 0; i < estimators.size() && i < bank.size(); ++i) {
-                const int length = bank[i].size();
-                const int D = std::max(1, mSlopeOversampling / std::max(1, N / std::max(1, length)));
-                estimators[i] = newPeakSlopeEstimator(bank[i].mWindow.data(), length, D, static_cast<int>(bank[i].mType),
-                                                      mSlopeCount, mMaxSlope);
-            }
-        }
+        if (mPeakProcessor) mPeakProcessor->setSize(N, mSampleRate);
+        // One estimator per window of the track, each for an FFT of N times its oversampling.
+        const std::vector<PeakSLInfo2<float>*>& estimators = g->peakInfos[t];
+        if (((mSinMix.isInitialised() && mUseResidual) || mAnaMode != 0) && !estimators.empty() && !estimators[0])
+            for (std::size_t i = 0; i < bank.size(); ++i)
+                acquirePeakEstimator(*g, t, static_cast<int>(i), N, g->analysis1);
     }
     if (mShapeInv != 0) create_norm_vector();
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
@@ -315,7 +313,7 @@ int Module_Synthese::placeFirstFrame(bool newFrame) {
                                 I->mFrameClass);
             throw InternalError(mName, text, -1);
         }
-        synthesisProcessPeaks(*this, static_cast<DataFrameAna&>(*I));
+        sfpProcessPeaks(static_cast<DataFrameAna&>(*I));
     }
     mEmittedPos = mInitialPos;
     const int coding = I->mCode & eMULTI_REP;
@@ -439,7 +437,10 @@ void Module_Synthese::reset() {
     mShapeLastBin = 0;
     mShapeDelayInfo = ShapeDelayInfo();
     mRndCurveOverlap = -1.0f;
-    if (mPeakProcessor) resetSynthesisPeakProcessor(mPeakProcessor);
+    if (mPeakProcessor) mPeakProcessor->reset();
+    mPeakPhase.clear();
+    mPeakPhase2.clear();
+    mPhaseReMap.clear();
     mRandom = 0x1330E;
 }
 

@@ -3,7 +3,6 @@
 // frames, the overlap check, and the decoding into a queued synthesis frame.
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include "globals/globals.h"
 #include "modules/canal.h"
 #include "synthesis/synthese.h"
-#include "synthesis/synthesis_peaks.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -24,7 +22,6 @@ namespace {
 double insertParity(int windowLength) {
     return (windowLength % 2 == 0) ? 0.5 : 0.0;
 }
-
 }  // namespace
 
 void Module_Synthese::print_queue() const {
@@ -48,7 +45,7 @@ int Module_Synthese::insert(bool, bool firstCall) {
                                 R->mFrameClass);
             throw InternalError(text, -1);
         }
-        synthesisProcessPeaks(*this, static_cast<DataFrameAna&>(*R));
+        sfpProcessPeaks(static_cast<DataFrameAna&>(*R));
     }
     mTimeScratch.assign(h.origTimes.begin(), h.origTimes.end());
     mFactorScratch.assign(h.mvDilation.begin(), h.mvDilation.end());
@@ -239,5 +236,23 @@ int Module_Synthese::insert(bool, bool firstCall) {
     const bool phaseOnly = (coding == AMPFREQ || coding == AMPFREQPS) && mIcpsBins > 0;
     f->decode(this, R, s, phaseOnly, use, decodeHop);
     if (!use) updateLastSinPhase();
+    // 17. A frame still waiting for the inter-channel step is copied once that step completes it.
+    if (f->mCode == SIGNAL) appendDuplicates(*f);
     return 0;
+}
+
+void Module_Synthese::appendDuplicates(const SynthFrame& source) {
+    if (!source.mUse) return;
+    for (std::size_t j = 0; j < mDupDelay.size(); ++j) {
+        const long long start = source.mStartPos + static_cast<long long>(std::trunc(mDupDelay[j] * mSampleRate));
+        // A copy that would lie wholly in the output already emitted adds nothing.
+        if (mEmittedPos - start >= source.mWinSize) continue;
+        SynthFrame* d = takeFrame(source.mWinSize, source.fhead.mLength);
+        d->assignTo(source);
+        d->mStartPos = start;
+        d->mSkip = mEmittedPos - start > 0 ? static_cast<std::int32_t>(mEmittedPos - start) : 0;
+        const float gain = mDupGain[j];
+        for (float& v : d->mBD) v *= gain;
+        d->mDuplicate = true;
+    }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "envelope/analysis_envelope.h"
 #include "globals/globals.h"
 #include "testsupport/kernel_driver.h"
 #include "tmx/tmxmain.h"
@@ -73,6 +74,15 @@ void BM_KernelTranspositionByResampling(benchmark::State& state) {
     runKernel(state, {"-trans", "700"});
 }
 BENCHMARK(BM_KernelTranspositionByResampling)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the envelope estimated and its neutral correction applied on every frame (the
+// reference for the analysis' skip of that work).
+void BM_KernelTranspositionByResamplingEnvelopeEstimated(benchmark::State& state) {
+    tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = true;
+    runKernel(state, {"-trans", "700"});
+    tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = false;
+}
+BENCHMARK(BM_KernelTranspositionByResamplingEnvelopeEstimated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Transposition by +700 cents in the spectral domain: sinusoid classification, peak shifting and
 // the frequency frames' synthesis (no resampler).
