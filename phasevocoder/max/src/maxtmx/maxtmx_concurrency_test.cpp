@@ -1,0 +1,144 @@
+// Main-thread re-initialisation and warp changes against blocks running on an audio thread: no
+// block uses a destroyed handle or a freed warp list (the sanitizers watch), every request ends
+// in a ready object, and blocks keep running throughout.
+
+#include "maxtmx/maxtmx_testclass.h"
+
+#include "tmx/tmx_transform_interface.h"
+
+#include <maxsdk_host.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tmx_2_99_122;
+
+TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
+{
+    maxsdk::host::Settings settings;
+    settings.sampleRate = 48000;
+    settings.blockSize = 64;
+    maxsdk::host::configure(settings);
+    std::mutex linesMutex;
+    int reinitialized = 0;
+    maxsdk::host::setLineSink([&](std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        if (line == "outlet 0: reinitialized")
+            ++reinitialized;
+    });
+
+    std::string error;
+    MaxtmxTestObject* x = maxtmxTestNew(4, "2 256", error);
+    ASSERT_NE(x, nullptr) << error;
+    x->tmx.env_pres = 1;
+    x->tmx.enable_envscale = 1;
+    maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP, true);
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+    ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<long> badOutput{0};
+    std::thread audio([&] {
+        maxsdk::host::setAudioThread(true);
+        std::vector<float> in(2 * 64), out(2 * 64);
+        long frame = 0;
+        while (!stop.load()) {
+            for (int j = 0; j < 64; ++j, ++frame)
+                in[size_t(2 * j)] = in[size_t(2 * j + 1)] = 0.5f * float(std::sin(0.05 * double(frame)));
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+            for (float v : out)
+                if (!std::isfinite(v))
+                    badOutput.fetch_add(1);
+            blocks.fetch_add(1);
+        }
+    });
+
+    const int rounds = 60;
+    for (int i = 0; i < rounds; ++i) {
+        const double points[] = {1000.0 + 100 * i, 4000};
+        maxtmx_set_env_warp(&x->tmx, 2, points, points);
+        x->tmx.transpose = 100.0 * i;
+        x->tmx.transpose_dirty.mark();
+        maxtmx_request_reinit(&x->tmx);
+        // The queue element runs (re-queuing itself while a block holds the handle) until the
+        // object is ready again; blocks must have run in between.
+        const long before = blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 4)
+            maxsdk::host::serviceMainThread();
+    }
+    stop.store(true);
+    audio.join();
+
+    EXPECT_EQ(reinitialized, rounds);
+    EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(x->tmx.use_count.load(), 0);
+    maxtmxTestFree(x);
+    maxsdk::host::setLineSink(nullptr);
+}
+
+TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
+{
+    // Blocks fail now and then (failed state while they hold the handle); each structural change
+    // on the main thread still re-creates the kernel, since failed blocks give their count back.
+    maxsdk::host::Settings settings;
+    settings.sampleRate = 48000;
+    settings.blockSize = 64;
+    maxsdk::host::configure(settings);
+    maxsdk::host::setLineSink([](std::string_view) {});
+
+    std::string error;
+    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256", error);
+    ASSERT_NE(x, nullptr) << error;
+    x->tmx.env_pres = 1;
+    maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE, true);
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> failures{0};
+    std::thread audio([&] {
+        maxsdk::host::setAudioThread(true);
+        std::vector<float> in(64, 0.1f), out(64);
+        for (long block = 0; !stop.load(); ++block) {
+            if (block % 7 == 3) {
+                if (maxtmx_dsp_get_handle(&x->tmx) != nullptr) {
+                    maxtmx_error(&x->tmx, "perform: ");
+                    failures.fetch_add(1);
+                    maxtmx_dsp_release_handle(&x->tmx);
+                }
+                continue;
+            }
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+        }
+    });
+
+    bool stuck = false;
+    for (int i = 0; i < 30 && !stuck; ++i) {
+        // A block fails the kernel; the change that follows re-creates it.
+        while (x->tmx.state.load() != MAXTMX_FAILED)
+            std::this_thread::yield();
+        maxtmx_request_reinit(&x->tmx);
+        // A count kept by a failed block would make the queue element re-queue itself forever.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (x->tmx.state.load() == MAXTMX_PENDING && std::chrono::steady_clock::now() < giveUp)
+            maxsdk::host::serviceMainThread();
+        stuck = x->tmx.state.load() == MAXTMX_PENDING;
+    }
+    stop.store(true);
+    audio.join();
+
+    EXPECT_FALSE(stuck) << "the re-initialisation never ran";
+    if (!stuck) {
+        EXPECT_GE(failures.load(), 30);
+    }
+    EXPECT_EQ(x->tmx.use_count.load(), 0);
+    maxtmxTestFree(x);
+    maxsdk::host::setLineSink(nullptr);
+}
