@@ -383,3 +383,27 @@ TEST(MultiAnalysisBuilder, EnvelopeScalingWithTheProcessorsBase) {
     EXPECT_EQ(getEnvScalingBase(noEnvelope.get()), nullptr);
     EXPECT_THROW(scaleAmpEnv(noEnvelope.get(), ramp.data(), n, true, 1, 1), TMXError);
 }
+
+TEST(MultiAnalysisBuilder, SpectrumAloneGivesWholeFramesPerChannel) {
+    const SpectrumParams spectrum;
+    const MultiProcessor p(initMultiAnalyses(multiCommon(2), 4, &spectrum, nullptr, nullptr, nullptr, nullptr, 0));
+    ASSERT_TRUE(p) << multiLastError();
+    TMXConfigInfo& c = multiInfo(p);
+    EXPECT_EQ(c.kind, 2);
+    multiFeed(p, 2, 250, 0.2, false);
+    BufferSizes sizes;
+    getOBufSizes(p.get(), sizes);
+    const int queued = getOBufLevel(c.handle);
+    ASSERT_GE(queued, 2);
+    EXPECT_EQ(sizes.spectrum, queued / 2);  // frames per channel
+    std::vector<std::unique_ptr<DataFrameAna>> store;
+    std::vector<DataFrame*> frames;
+    for (int i = 0; i < 6; ++i) {
+        store.push_back(std::make_unique<DataFrameAna>(FloatAllocator()));
+        frames.push_back(store.back().get());
+    }
+    const int expected = std::min(6, queued - queued % 2);
+    EXPECT_EQ(getSpectralOutput(p.get(), frames.data(), 3), expected / 2);
+    EXPECT_EQ(getOBufLevel(c.handle), queued - expected);
+    EXPECT_EQ(getEnvelopeOutput(p.get(), frames.data(), 3), 0);
+}
