@@ -50,7 +50,8 @@ Pan::Pan(unsigned int numInputs, unsigned int numOutputs, Type const& type_)
       type(type_),
       listenerPosition(zsp::Point3::Origin()),
       listenerOrientation(zsp::Quaternion::Identity()),
-      oscReceiver(*this)
+      oscReceiver(*this),
+      published(std::make_unique<PublishedLayout>(numOutputs))
 {
     sources.absolute.GetStorage().assign(numInputs, Default::SourcePosition);
     updateLocalPositions(sources);
@@ -123,6 +124,7 @@ void Pan::ThrowIfCoincident(zsp::Point3Array const& positions)
 void Pan::relocateSpeakers(zsp::Immediateness const& immediateness)
 {
     ThrowIfCoincident(speakers.absolute);
+    ++layoutGeneration;
     updateLocalPositions(speakers);
     updateSpeakerPositions(speakers.local, immediateness);
 }
@@ -134,6 +136,7 @@ void Pan::SetLoudspeakerPositions(zsp::Point3Array const& positions, zsp::Immedi
     ThrowIfCoincident(positions);
     if (&positions != &speakers.absolute)
         speakers.absolute = positions;
+    ++layoutGeneration;
     updateLocalPositions(speakers);
     updateSpeakerPositions(speakers.local, immediateness);
 }
@@ -167,19 +170,22 @@ void Pan::SetLayoutSettings(LayoutSettings const& /*settings*/) {}
 
 void Pan::adoptLayoutState(Pan& /*prepared*/, zsp::Immediateness const& /*immediateness*/) {}
 
-bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness)
+bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness, bool withSettings)
 {
     if (!adoptsLayouts() || typeid(*this) != typeid(prepared) || GetNumInputs() != prepared.GetNumInputs() ||
         GetNumOutputs() != prepared.GetNumOutputs() || GetSamplerate() != prepared.GetSamplerate() ||
         GetMaxBlockSize() != prepared.GetMaxBlockSize() || !(listenerPosition == prepared.listenerPosition) ||
         !(listenerOrientation == prepared.listenerOrientation) ||
-        !(GetLayoutSettings() == prepared.GetLayoutSettings()) ||
+        (!withSettings && !(GetLayoutSettings() == prepared.GetLayoutSettings())) ||
         speakers.absolute.Size() != prepared.speakers.absolute.Size() ||
         speakers.local.Size() != prepared.speakers.local.Size())
         return false;
     // Same sizes: the copies reuse the storage.
     speakers.absolute = prepared.speakers.absolute;
     speakers.local = prepared.speakers.local;
+    ++layoutGeneration;
+    if (withSettings)
+        adoptLayoutSettings(prepared);
     adoptLayoutState(prepared, immediateness);
     return true;
 }
@@ -194,6 +200,7 @@ void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness co
                               bool updateSpeakers)
 {
     listenerPosition = position;
+    ++layoutGeneration;
     if (updateSpeakers && followsTheListener(type))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
@@ -203,6 +210,7 @@ void Pan::SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immedi
                                  bool updateSpeakers)
 {
     listenerOrientation = orientation.Normalized();
+    ++layoutGeneration;
     if (updateSpeakers && followsTheListener(type))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
@@ -374,7 +382,19 @@ void Pan::PrintInfos(zsp::StringArray& infos) const
 
 bool Pan::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    return oscReceiver.ProcessMessage(message, flag);
+    bool handled = false;
+    try
+    {
+        handled = oscReceiver.ProcessMessage(message, flag);
+    }
+    catch (...)
+    {
+        // What the message changed before it failed stays: it is published all the same.
+        publishLayoutIfChanged();
+        throw;
+    }
+    publishLayoutIfChanged();
+    return handled;
 }
 
 zsp::OscDocumentation Pan::getOscDocumentation() const

@@ -33,8 +33,12 @@
 #include "pan/VortaSpread.h"
 #include "spherical/ZspSphericalHarmonics.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace Vorta
 {
@@ -179,6 +183,16 @@ public:
         bool phantomNadir = false;
         std::int32_t triangulationMode = 0;
         bool operator==(LayoutSettings const&) const = default;
+        // In one word, for an atomic hand-over between threads.
+        std::uint32_t Packed() const noexcept
+        {
+            return (phantomZenith ? 1u : 0u) | (phantomNadir ? 2u : 0u) |
+                   (static_cast<std::uint32_t>(triangulationMode + 1) << 2);
+        }
+        static LayoutSettings FromPacked(std::uint32_t bits) noexcept
+        {
+            return {(bits & 1u) != 0, (bits & 2u) != 0, static_cast<std::int32_t>(bits >> 2) - 1};
+        }
     };
     // The types whose panners keep tables built from the layout (triangulations, pairings,
     // hulls, trees, layers), which AdoptLayoutFrom hands over; the others apply a layout in
@@ -194,7 +208,14 @@ public:
     // as SetLoudspeakerPositions re-pans them, so gains and output are the same; the tables
     // replaced go to `prepared`. Allocates nothing. False, nothing changed, when `prepared` does
     // not qualify or the class builds its layout only in place (those that keep no tables).
-    bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness);
+    // withSettings: the layout settings may differ, and are taken with the tables (a phantom or
+    // triangulation change prepared elsewhere).
+    bool AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness, bool withSettings = false);
+    // For the OSC receiver's loudspeaker, phantom and triangulation handlers: while a queued
+    // change prepared off the audio thread runs (that very message), takes its layout, tables
+    // and settings and returns true; false otherwise (the handler then applies the message in
+    // place).
+    bool TakePreparedLayout(zsp::OscMessage const& message);
 
     // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
     // (binaural, stereo, B-format, HOA), whose rendering ignores where the speakers are. Every
@@ -331,6 +352,11 @@ public:
 protected:
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
+    // Loudspeaker moves (every type) and the 3-D vector-base types' phantom and triangulation
+    // changes: the layout, and the tables of the types that keep some, are built on the sending
+    // thread (VortaPanLayoutMoves.cpp).
+    std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
+                                                       zsp::MessageFlag const& flag) override;
 
     // ---- hooks of the concrete panners ----
     // The rendering of one source from its position relative to the listener.
@@ -344,6 +370,9 @@ protected:
     // sources as updateSpeakerPositions does.
     virtual bool adoptsLayouts() const noexcept { return false; }
     virtual void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness);
+    // The layout settings kept beside the tables (exchanged with `prepared`, never allocates);
+    // called before adoptLayoutState when they are taken too. Nothing here.
+    virtual void adoptLayoutSettings(Pan& /*prepared*/) noexcept {}
 
     // Recomputes every source's local position and calls updateSourcePosition, in index order.
     void forceUpdate(zsp::Immediateness const& immediateness);
@@ -373,6 +402,50 @@ protected:
 private:
     // Steps shared by the layout and the listener setters: check, re-localise, hook.
     void relocateSpeakers(zsp::Immediateness const& immediateness);
+
+    // ---- loudspeaker moves prepared off the audio thread (VortaPanLayoutMoves.cpp) ----
+    class LayoutMove;
+    // What a sending thread builds a layout's tables from, copied by the thread that runs the
+    // messages after each message that changed it (a sequence lock: readers retry).
+    struct PublishedLayout
+    {
+        explicit PublishedLayout(unsigned int numSpeakers);
+        std::atomic<std::uint32_t> sequence{0};
+        std::atomic<bool> valid{false};
+        std::unique_ptr<std::atomic<double>[]> layout; // x, y, z per loudspeaker
+        std::array<std::atomic<double>, 7> listener{}; // position, then orientation x, y, z, w
+        std::atomic<double> samplerate{0.0};
+        std::atomic<std::uint32_t> blockSize{0};
+        std::atomic<std::uint32_t> settings{0}; // LayoutSettings, packed
+    };
+    // Publishes when the layout, the listener, the rate, the block size or the layout settings
+    // changed since the last publication; never allocates.
+    void publishLayoutIfChanged() noexcept;
+    // False while nothing was published.
+    bool readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
+                             double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const;
+    void installLayoutMove(LayoutMove& move) noexcept;
+    // "/phantom/..." and "/triangulation/mode" for the 3-D vector-base types.
+    std::unique_ptr<zsp::PreparedChange> prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                               zsp::OscMessage const& message,
+                                                               zsp::Point3 const& position,
+                                                               zsp::Quaternion const& orientation, double samplerate,
+                                                               unsigned int blockSize, LayoutSettings const& settings);
+
+    std::unique_ptr<PublishedLayout> published;
+    // Bumped by every change of the layout or the listener (the thread running the messages).
+    std::uint64_t layoutGeneration = 1;
+    std::uint64_t publishedGeneration = 0;
+    std::uint32_t publishedSettings = 0;
+    double publishedSamplerate = 0.0;
+    std::uint32_t publishedBlockSize = 0;
+    // The sending threads' side: the layout the last prepared move makes, while moves are in
+    // flight (the publication does not show them yet).
+    std::mutex layoutSenders;
+    zsp::Point3Array requestedLayout;
+    LayoutSettings requestedSettings;
+    std::atomic<std::uint32_t> layoutMovesInFlight{0};
+    LayoutMove* installingMove = nullptr;
 };
 
 } // namespace Vorta

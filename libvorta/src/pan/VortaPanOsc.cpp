@@ -183,6 +183,9 @@ bool PanOscReceiver::processSpeakersListMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(CommonPatterns::speakers()))
         return false;
+    // A move prepared off the audio thread: its layout and tables.
+    if (pan.TakePreparedLayout(message))
+        return true;
     zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
     if (positions.Size() == pan.GetNumOutputs())
     {
@@ -339,14 +342,17 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
 
     if (pattern.StartsWith(CommonPatterns::phantom()))
     {
+        // A change prepared off the audio thread: the tables built with it.
         if (message.PatternMatches(a.phantomZenith) && IsBoolean(message))
         {
-            pan.InsertPhantomZenith(BooleanValue(message));
+            if (!pan.TakePreparedLayout(message))
+                pan.InsertPhantomZenith(BooleanValue(message));
             handled = true;
         }
         if (message.PatternMatches(a.phantomNadir) && IsBoolean(message))
         {
-            pan.InsertPhantomNadir(BooleanValue(message));
+            if (!pan.TakePreparedLayout(message))
+                pan.InsertPhantomNadir(BooleanValue(message));
             handled = true;
         }
     }
@@ -354,7 +360,8 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
     if (pattern.StartsWith(CommonPatterns::triangulation()) && message.PatternMatches(a.triangulationMode) &&
         IsString(message))
     {
-        pan.SetTriangulationMode(StringValue(message));
+        if (!pan.TakePreparedLayout(message))
+            pan.SetTriangulationMode(StringValue(message));
         handled = true;
     }
 

@@ -110,6 +110,12 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
         return false;
     bool handled = false;
     zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, pan.GetNumOutputs(), [&](unsigned long j) {
+        // A move prepared off the audio thread (one loudspeaker selected): its layout and tables.
+        if (pan.TakePreparedLayout(message))
+        {
+            handled = true;
+            return;
+        }
         zsp::Point3Array layout = pan.GetSpeakersPositions(Pan::Positioning::Absolute);
         zsp::Point3 position = layout[j];
         if (!position.ProcessMessage(message.WithFirstPatternsTrimmed(2)))

@@ -1,8 +1,10 @@
 // The panners' OSC receiver on the audio thread: once warm, the queued messages a user automates
-// (source moves in every coordinate form and through wildcards, mutes, spreads) run without
-// allocating or freeing, for every panner type (the near-field HOA ones at a constant source
-// distance: a new distance redesigns their high-passes). A listener or loudspeaker move is not among them:
-// it relocates the layout, and the layout types rebuild their tables (triangulation, gains). This program's operator new/delete
+// (source moves in every coordinate form and through wildcards, mutes, spreads, loudspeaker
+// moves) run without allocating or freeing, for every panner type (the near-field HOA ones at a
+// constant source distance: a new distance redesigns their high-passes). Loudspeaker moves are
+// sent as a host sends them while audio runs (ProcessOsc, queued): the layout and its tables are
+// made on the sending thread. A listener move is not among them: it relocates the layout, and the
+// layout types rebuild their tables (triangulation, gains). This program's operator new/delete
 // family counts per thread (memory/ZspAllocationCounter.h).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
@@ -13,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +87,51 @@ std::vector<std::string> Round(int round, bool keepDistance)
 
 zsp::OscMessage Parse(std::string const& text) { return zsp::OscMessage::CreateFromText(zsp::String(text)); }
 
+std::string PanRealtimeNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The layout scaled about the listener (a layout every type that took it takes again: planar
+// stays planar, a line along the x axis stays one).
+zsp::Point3Array PanRealtimeScaled(zsp::Point3Array const& layout, double factor)
+{
+    zsp::Point3Array scaled = layout;
+    for (zsp::Point3& p : scaled)
+        p = zsp::Point3(factor * p.x, factor * p.y, factor * p.z);
+    return scaled;
+}
+
+double PanRealtimeFactor(int round, int move) { return 1.0 + 0.02 * (round % 5) + 0.01 * move; }
+
+std::string PanRealtimeXyz(zsp::Point3 const& p)
+{
+    return PanRealtimeNumber(p.x) + " " + PanRealtimeNumber(p.y) + " " + PanRealtimeNumber(p.z);
+}
+
+// Two whole-layout moves and single-loudspeaker moves (spelt out and through a wildcard that
+// selects one), with source moves between them: the layout last set is `layout` scaled by
+// PanRealtimeFactor(round, 1).
+std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout, int round)
+{
+    std::vector<std::string> texts;
+    for (int move = 0; move < 2; ++move)
+    {
+        zsp::Point3Array const turned = PanRealtimeScaled(layout, PanRealtimeFactor(round, move));
+        std::string list = "/speakers/xyz";
+        for (zsp::Point3 const& p : turned)
+            list += " " + PanRealtimeXyz(p);
+        texts.push_back(list);
+        texts.push_back("/source/1/xyz 1 " + PanRealtimeNumber(0.5 + 0.1 * round) + " 0");
+        texts.push_back("/speaker/1/xyz " + PanRealtimeXyz(turned[0]));
+        if (turned.Size() > 1)
+            texts.push_back("/speaker/[2]/xyz " + PanRealtimeXyz(turned[1]));
+    }
+    return texts;
+}
+
 TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPannerType)
 {
     int tested = 0;
@@ -108,31 +158,72 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         pan->SetMaxBlockSize(64);
         if (outputs == 8)
         {
+            zsp::Point3Array const own = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
             try
             {
                 pan->SetLoudspeakerPositions(Cube(), zsp::Immediateness::Immediate);
             }
             catch (std::exception const&)
             {
-                // a fixed-output type keeps its own layout
+                // A planar or line type refuses it (and stores it all the same): its own layout
+                // back.
+                pan->SetLoudspeakerPositions(own, zsp::Immediateness::Immediate);
             }
         }
+
+        zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
+        // The near-field panners keep the source distance: no source move among the speaker moves.
+        // The 3-D vector-base types also get phantom and triangulation changes.
+        bool const triangulated = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+        auto const speakerMoves = [&](int round) {
+            std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
+            if (triangulated)
+            {
+                texts.insert(texts.begin() + 1, "/phantom/nadir " + std::to_string(round % 2));
+                texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
+                texts.push_back("/phantom/zenith " + std::to_string(round % 2));
+            }
+            if (keepDistance)
+                texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                           [](std::string const& t) { return t.rfind("/source/", 0) == 0; }),
+                            texts.end());
+            return texts;
+        };
 
         // Warm-up: the first sight of each address text stores it, the queue grows to a round.
         for (int round = 0; round < 2; ++round)
         {
             for (std::string const& text : Round(round, keepDistance))
                 pan->AddToQueue(Parse(text));
+            for (std::string const& text : speakerMoves(round))
+                pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);
             pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+            pan->ReleaseInstalledChanges();
         }
         for (int round = 2; round < 6; ++round)
         {
             for (std::string const& text : Round(round, keepDistance))
                 pan->AddToQueue(Parse(text));
-            zsp::testing::AllocationCounter const counter;
-            pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
-            EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
-            EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+            for (std::string const& text : speakerMoves(round))
+                pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);
+            {
+                zsp::testing::AllocationCounter const counter;
+                pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+                EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
+                EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+            }
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 9u : 6u) << "round " << round;
+            pan->ReleaseInstalledChanges();
+            // The moves were applied: the last layout is in place.
+            zsp::Point3Array const expected = PanRealtimeScaled(layout, PanRealtimeFactor(round, 1));
+            zsp::Point3Array const& now = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
+            ASSERT_EQ(now.Size(), expected.Size());
+            for (std::size_t k = 0; k < now.Size(); ++k)
+            {
+                EXPECT_NEAR(now[k].x, expected[k].x, 1e-6) << "round " << round;
+                EXPECT_NEAR(now[k].y, expected[k].y, 1e-6) << "round " << round;
+                EXPECT_NEAR(now[k].z, expected[k].z, 1e-6) << "round " << round;
+            }
         }
     }
     EXPECT_GE(tested, 20);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace Vorta
 {
@@ -129,6 +130,14 @@ protected:
 
     // The inner panners are the layout's tables.
     bool adoptsLayouts() const noexcept override { return true; }
+    void adoptLayoutSettings(Pan& prepared) noexcept override
+    {
+        auto& other = static_cast<VbPanning&>(prepared);
+        std::swap(phantomZenith, other.phantomZenith);
+        std::swap(phantomNadir, other.phantomNadir);
+        std::swap(triangulationMode, other.triangulationMode);
+        std::swap(triangulationSetting, other.triangulationSetting);
+    }
     void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override
     {
         auto& other = static_cast<VbPanning&>(prepared);

@@ -47,21 +47,6 @@ bool layoutIsFinite(zsp::Point3Array const& layout)
     });
 }
 
-std::uint32_t packLayoutSettings(Pan::LayoutSettings const& s) noexcept
-{
-    return (s.phantomZenith ? 1u : 0u) | (s.phantomNadir ? 2u : 0u) |
-           (static_cast<std::uint32_t>(s.triangulationMode + 1) << 2);
-}
-
-Pan::LayoutSettings unpackLayoutSettings(std::uint32_t bits) noexcept
-{
-    Pan::LayoutSettings s;
-    s.phantomZenith = (bits & 1u) != 0;
-    s.phantomNadir = (bits & 2u) != 0;
-    s.triangulationMode = static_cast<std::int32_t>(bits >> 2) - 1;
-    return s;
-}
-
 } // namespace
 
 class ZorvoVerb::LayoutChange : public zsp::PreparedChange
@@ -99,14 +84,14 @@ void ZorvoVerb::publishLayoutSettings() noexcept
     Pan const* const panners[] = {directPanner.get(), earlyPanner.get()};
     for (int i = 0; i < 2; ++i)
         if (panners[i] != nullptr)
-            published.layoutSettings[static_cast<std::size_t>(i)].store(packLayoutSettings(panners[i]->GetLayoutSettings()),
+            published.layoutSettings[static_cast<std::size_t>(i)].store(panners[i]->GetLayoutSettings().Packed(),
                                                                         std::memory_order_release);
 }
 
 Pan::LayoutSettings ZorvoVerb::readPublishedLayoutSettings(Pan::SubType const& role) const noexcept
 {
     std::size_t const i = role == Pan::SubType::Early ? 1 : 0;
-    return unpackLayoutSettings(published.layoutSettings[i].load(std::memory_order_acquire));
+    return Pan::LayoutSettings::FromPacked(published.layoutSettings[i].load(std::memory_order_acquire));
 }
 
 std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,

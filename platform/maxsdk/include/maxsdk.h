@@ -14,5 +14,6 @@
 #include "maxsdk/atomarray.h"
 #include "maxsdk/binbuf.h"
 #include "maxsdk/jbox.h"
+#include "maxsdk/buffer.h"
 
 #endif

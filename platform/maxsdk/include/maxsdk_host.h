@@ -146,4 +146,17 @@ MAXSDK_API bool patcherViewPixels(t_object* view, t_rect area, std::vector<std::
 // How often the box asked to be painted again (jbox_redraw).
 MAXSDK_API long boxRedraws(t_object* box);
 
+// ---- buffer~ objects (maxsdk/buffer.h), main thread.
+// Makes the buffer~ `name`: `channels` (1 to 1024) interleaved channels of `frames` frames at
+// `sampleRate` Hz (finite, above 0), copied from `interleaved` (null: silence). A buffer~ of the
+// same name is replaced (freed). References to the name hear "globalsymbol_binding". Null with
+// `error` set on bad arguments.
+MAXSDK_API t_object* newBuffer(t_symbol* name, long channels, long frames, double sampleRate,
+                               const float* interleaved, std::string& error);
+// The buffer~ of that name, or null. A buffer~ is freed with object_free; references to its name
+// then hear "globalsymbol_unbinding".
+MAXSDK_API t_object* findBuffer(t_symbol* name);
+// Non-zero while a block holds the buffer~ (buffer_locksamples without its unlock).
+MAXSDK_API long bufferLocks(t_object* buffer);
+
 } // namespace maxsdk::host

@@ -486,7 +486,42 @@ t_max_err object_attr_attr_getvalueof(void* x, t_symbol* attrname, t_symbol* att
                                       t_atom** av) {
   Instance* inst = instanceOf(x, "object_attr_attr_getvalueof");
   if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  for (const Instance::AttrAttrOverride& o : inst->attrAttrs) {
+    if (o.attr == attrname && o.name == attrattrname) {
+      return copyOut(o.values, ac, av, "object_attr_attr_getvalueof");
+    }
+  }
   return class_attr_attr_getvalueof(inst->cls->cls, attrname, attrattrname, ac, av);
+}
+
+t_max_err object_attr_attr_setvalueof(void* x, t_symbol* attrname, t_symbol* attrattrname, long ac,
+                                      const t_atom* av) {
+  Instance* inst = instanceOf(x, "object_attr_attr_setvalueof");
+  if (inst == nullptr) return MAX_ERR_INVALID_PTR;
+  if (attrname == nullptr || attrattrname == nullptr || inst->cls->findAttr(attrname) == nullptr) {
+    runtimeError(x, "object_attr_attr_setvalueof",
+                 format("no attribute \"%s\"", attrname ? attrname->s_name : ""));
+    return MAX_ERR_GENERIC;
+  }
+  if (ac < 0 || (ac > 0 && av == nullptr)) {
+    runtimeError(x, "object_attr_attr_setvalueof", "bad atoms");
+    return MAX_ERR_GENERIC;
+  }
+  std::vector<t_atom> values(av, av + ac);
+  for (Instance::AttrAttrOverride& o : inst->attrAttrs) {
+    if (o.attr == attrname && o.name == attrattrname) {
+      o.values = std::move(values);
+      return MAX_ERR_NONE;
+    }
+  }
+  inst->attrAttrs.push_back({attrname, attrattrname, std::move(values)});
+  return MAX_ERR_NONE;
+}
+
+t_max_err object_attr_attr_setsym(void* x, t_symbol* attrname, t_symbol* attrattrname, t_symbol* s) {
+  t_atom a;
+  atom_setsym(&a, s);
+  return object_attr_attr_setvalueof(x, attrname, attrattrname, 1, &a);
 }
 
 t_object* object_attr_get(void* x, t_symbol* attrname) {

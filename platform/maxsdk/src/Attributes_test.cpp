@@ -198,4 +198,39 @@ TEST_F(Attributes, AttributeAttributesNamesAndFlags) {
   object_free(x);
 }
 
+TEST_F(Attributes, AttributeAttributesOfOneInstance) {
+  t_object* x = make();
+  t_object* other = make();
+  auto style = [](t_object* o) {
+    long ac = 0;
+    t_atom* av = nullptr;
+    t_max_err err = object_attr_attr_getvalueof(o, gensym("l"), gensym("style"), &ac, &av);
+    std::string text = err == MAX_ERR_NONE ? maxsdk::host::formatAtoms(ac, av) : "none";
+    sysmem_freeptr(av);
+    return text;
+  };
+  EXPECT_EQ(style(x), "onoff"); // the class's
+  ASSERT_EQ(object_attr_attr_setsym(x, gensym("l"), gensym("style"), gensym("enum")), MAX_ERR_NONE);
+  EXPECT_EQ(style(x), "enum");
+  ASSERT_EQ(object_attr_attr_setsym(x, gensym("l"), gensym("style"), gensym("text")), MAX_ERR_NONE);
+  EXPECT_EQ(style(x), "text");
+  EXPECT_EQ(style(other), "onoff") << "the class and other instances keep theirs";
+  t_atom label;
+  atom_setsym(&label, gensym("Mine"));
+  ASSERT_EQ(object_attr_attr_setvalueof(other, gensym("l"), gensym("label"), 1, &label), MAX_ERR_NONE);
+  long ac = 0;
+  t_atom* av = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(x, gensym("l"), gensym("label"), &ac, &av), MAX_ERR_NONE);
+  EXPECT_EQ(maxsdk::host::formatAtoms(ac, av), "\"A Long Label\"");
+  sysmem_freeptr(av);
+  lines.take();
+  EXPECT_EQ(object_attr_attr_setsym(x, gensym("nope"), gensym("style"), gensym("text")), MAX_ERR_GENERIC);
+  EXPECT_EQ(object_attr_attr_setvalueof(x, gensym("l"), gensym("style"), 2, nullptr), MAX_ERR_GENERIC);
+  EXPECT_EQ(lines.take(),
+            "error rt.record: object_attr_attr_setvalueof: no attribute \"nope\"\n"
+            "error rt.record: object_attr_attr_setvalueof: bad atoms\n");
+  object_free(x);
+  object_free(other);
+}
+
 } // namespace

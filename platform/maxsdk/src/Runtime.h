@@ -79,6 +79,14 @@ struct Instance {
   std::vector<InletImpl*> inlets;       // any order; looked up by number
   std::vector<std::pair<t_symbol*, t_object*>> obex;
   std::unordered_set<t_symbol*> disabledAttrs;
+  // Attribute-attributes this instance set for itself (attribute, attribute-attribute, values):
+  // they take precedence over the class's.
+  struct AttrAttrOverride {
+    t_symbol* attr;
+    t_symbol* name;
+    std::vector<t_atom> values;
+  };
+  std::vector<AttrAttrOverride> attrAttrs;
   std::atomic<long> currentInlet{0};
   long signalInlets = -1;               // set by z_dsp_setup
   bool freeing = false;

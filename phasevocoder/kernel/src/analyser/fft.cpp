@@ -63,8 +63,7 @@ void Fft::init(ParametresAnalyseur* p) {
     tdMinOffset = p->tdMinOffset;
     tdMaxKeepTime = p->tdMaxKeep;
     psFactor = p->psFactor;
-    vuSinMixActive = !p->vuRemix.empty() && p->vuRemix[0] != ',';
-    vuMixUseResidual = p->vuMixUseResidual;
+    initPeakStage(p);
     if (envType == eCED) MessageDie("ERROR preserve envelope using discrete cepstre not yet implemented \n");
 
     detectionAlgorithm = p->tdInt;
@@ -137,12 +136,7 @@ bool Fft::classifiesSinusoids() const {
 }
 
 void Fft::refuseAbsentStages() const {
-    const char* what = nullptr;
-    if (vufOn) what = "the voiced/unvoiced frequency (-shape)";
-    else if (vuSinMixActive) what = "the sinusoid/noise remix (-vu_remix)";
-    else if (transpositionMode != 0) what = "the spectral-domain transposition";
-    if (what)
-        throw tmx_2_99_122::InternalError(std::string("new_fft: ") + what + " is not part of this build\n", -1);
+    // Every stage of the analysis is part of this build: nothing is refused here.
 }
 
 double Fft::estimateAVTransTimeNW() const {
@@ -324,6 +318,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         initWindowDependencies();
         if (!synTrans || classifiesSinusoids() || (vuSinMixActive && vuMixUseResidual))
             peakProcessor->setSize(N, sampleRate);
+        connectPeakStage();
 
         icpsBins = icpsFreq > 0 && g->channelCount >= 2 && !g->canal1.oneChannel
                        ? std::min(nearestInt(N * icpsFreq / sampleRate), N / 2) + 1
@@ -373,6 +368,9 @@ void Fft::reset() {
     if (useQueue) primeQueue();
     zeroAmpMask.fill(false);
     if (peakProcessor) peakProcessor->reset();
+    // A new stream: no phase change carries over from the old one.
+    peakPhaseScratch.fill(0.0f);
+    peakPhaseOffsets.fill(0.0f);
     psyncTransLabel.clear();
     psyncTimes.fill(-kNoTime);
     psyncTimesCount = 16;
@@ -397,15 +395,10 @@ void Fft::fixFrameIteratorsFromEnd() {
         if (i != kModEnvInternal && stageIter[i] == frameQueue.end()) stageIter[i] = last;
 }
 
-// Stages of later parts of the kernel: each only moves its position up to the one it follows.
+// Without envelope preservation the envelope stage only follows the voiced/unvoiced stage.
 Fft::Position Fft::afpModifyEnv() {
     if (mEnvStage) return runEnvelopeStage();
     stageIter[kModEnv] = stageIter[kModEnvEnd] = stageIter[kVuf];
-    return endPos();
-}
-Fft::Position Fft::afpProcessPeaks() {
-    if (mEnvStage) applyEnvelopeCorrection(stageIter[kPeaks], stageIter[kModEnvEnd]);
-    stageIter[kPeaks] = stageIter[kModEnvEnd];
     return endPos();
 }
 
@@ -767,6 +760,9 @@ void Fft::fct_print(Module_Analyseur*) {
     static const char* const kVuDemodKeys[] = {"general:off", "analyse-fft:freq_demod", "analyse-fft:amp_demod",
                                                 "analyse-fft:all_demod"};
     ComplexParamMess(LookupMessage("analyse-fft:vu_demod"), LookupMessage(kVuDemodKeys[vuDemod & 3]));
+    if (!synTrans && peakParams)
+        printRemixGains(vuSinMix, vuNoiseMix, vuMixBelowVuf, vuMixBelowNF0, vuMixUseResidual,
+                        peakParams->vuPeakSlNumSlopes, peakParams->vuPeakSlMaxSlope);
     ComplexParamMess(LookupMessage("analyse-fft:keepenv"), onOff(g->transEnvelope));
     if (envRequested || g->transEnvelope) ComplexParamMess(LookupMessage("analyse-fft:lpcorder"), "30");
     ComplexParamMess(LookupMessage("analyse-fft:analdatatype"), getCodeName(dataType));

@@ -23,6 +23,7 @@
 #include "params/parameter_handler.h"
 #include "peaks/sin_thresholds.h"
 #include "peaks/peak_processor.h"
+#include "peaks/remix_gains.h"
 #include "tmx/queue.h"
 
 class Globals;
@@ -140,8 +141,8 @@ public:
     void resetEnvelope();
     // Runs the stage; returns the oldest queue position it still needs.
     Position runEnvelopeStage();
-    // Applies the correction of every frame in [from, to) (before the frames leave).
-    void applyEnvelopeCorrection(Position from, Position to);
+    // Applies the envelope correction to a frame (the last step of its peak processing).
+    void applyEnvelopeCorrection(AnaFrame& frame);
     // The analysis window whose length is nearest to length samples (the first of equals).
     const SWindow* nearestWindow(int length) const;
     std::unique_ptr<tmx_internal::EnvelopeProcessor> mEnvProc;
@@ -298,6 +299,35 @@ public:
     // with bthresh and fade, with its first sinusoid bin; null when there is none (the raw cut-off
     // then comes from f).
     AnaFrame* vuDemodReanalysis(const AnaFrame& f, float sinEnergy, float bthresh, float fade, int& firstSinBin);
+
+    // Peak processing (analyser/peak_stage.cpp): per frame, the peaks are shifted for a
+    // transposition in the spectral domain, or kept in place with the sinusoid/noise remix, or
+    // (peak processing in the synthesis) only their sinusoidal parameters are estimated; then the
+    // envelope correction is applied.
+    RemixGainHandler vuSinMix;    // "-vu_remix": gain of the sinusoidal part (linear)
+    RemixGainHandler vuNoiseMix;  // gain of the noise (linear)
+    bool vuMixBelowVuf = false;   // remix only below the voiced/unvoiced frequency
+    float vuMixBelowNF0 = 0;      // remix only below n times F0; 0: off
+    const ParametresAnalyseur* peakParams = nullptr;  // the record the estimators are built from
+    zorevi::Container::ZorEVIVector<float> peakPhaseScratch;  // per bin: phases before the change
+    zorevi::Container::ZorEVIVector<float> peakPhaseOffsets;  // per bin: phase change, frame to frame
+    std::vector<double> peakTimes, peakFactors;  // scratch of the mean factors (no allocation once warm)
+    // Reads the remix settings (from Fft::init).
+    void initPeakStage(ParametresAnalyseur* p);
+    // Whether frames need sinusoid estimators (shifting, remix with the residual, parameters for
+    // the synthesis' peak processing or the envelope's peak models).
+    bool needsPeakEstimators() const;
+    // Builds the estimators of every window of the track, when needed (from fct_connect).
+    void connectPeakStage();
+    // Makes the phases of a frame's complex spectrum refer to the window centre.
+    void centrePhases(AnaFrame& frame) const;
+    // The estimator of the window nearest to the frame's.
+    const PeakSLInfo2<float>& peakEstimatorFor(const AnaFrame& frame) const;
+    // The peak processing of one frame (the stage's loop body).
+    void processFramePeaks(AnaFrame& frame);
+    // The mean of the frame's transposition factors (mean) or of their inverses (dilate) over its
+    // break points (times scaled by sampleRate); 1 for a frame without factors.
+    double frameMeanFactor(const AnaFrame& frame, double sampleRate, bool dilate);
 
 private:
     void expireTransientSlots(double now);

@@ -95,12 +95,10 @@ Fft::Position Fft::runEnvelopeStage() {
     return frameQueue.end();
 }
 
-void Fft::applyEnvelopeCorrection(Position from, Position to) {
-    // With the transformation left to the synthesis, the synthesis applies it.
-    if (mEnvelope.mSynthTransform) return;
-    for (Position it = from; it != to && it != frameQueue.end(); ++it) {
-        AnaFrame* f = *it;
-        if (f->fhead.mEndOfStream) continue;
-        mEnvProc->applyEnv(f, nullptr);
-    }
+void Fft::applyEnvelopeCorrection(AnaFrame& frame) {
+    // With the transformation left to the synthesis, the synthesis applies it. The correction of
+    // this channel's frames never reuses another frame's frequencies (that is for the other
+    // channel's frame of a pair at the same time), so none is passed.
+    if (!mEnvStage || mEnvelope.mSynthTransform || frame.fhead.mEndOfStream) return;
+    mEnvProc->applyEnv(&frame, nullptr);
 }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "envelope/analysis_envelope.h"
 #include "globals/globals.h"
 #include "testsupport/capture.h"
 #include "testsupport/kernel_driver.h"
@@ -160,6 +163,44 @@ TEST(FftEnvelope, SilentStretchStaysSilentAndFinite) {
             // The transposition keeps the duration: the stretch is at 8000 .. 16000 in the output too.
             for (std::size_t i = 9500; i < 14500; ++i) PV_CHECK(std::fabs(out[i]) < 1e-6f);
             tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
+
+// A transposition that leaves the envelope alone needs no envelope estimate: the analysis skips it
+// for frames whose correction is neutral. The output must be the same to the bit as with the
+// envelope estimated and its (neutral) correction applied, by resampling and in the spectral
+// domain, up and down, for both estimators; a kept envelope is never skipped.
+TEST(FftEnvelope, NeutralCorrectionSkipLeavesEverySampleAlone) {
+    PV_IN_FRESH_PROCESS({
+        const std::vector<float> in = envTestVoice(9600);
+        const std::vector<std::vector<std::string>> cases = {
+            {"-Afft", "30", "-trans", "700"},
+            {"-Afft", "+40", "-trans", "-500"},
+            {"-Afft", "30", "-trans", "700", "-transmo", "2"},
+            {"-Afft", "30", "-transke", "300"},
+        };
+        for (const auto& c : cases) {
+            std::vector<float> runs[2];
+            for (int estimateAll = 0; estimateAll < 2; ++estimateAll) {
+                tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = estimateAll != 0;
+                std::vector<std::string> words = {"-Imem", "-M1024", "-R48000", "-Z"};
+                words.insert(words.end(), c.begin(), c.end());
+                words.push_back("--");
+                Globals* g = envTestStart(words);
+                PV_CHECK(g != nullptr);
+                runs[estimateAll] = pvtest::driveKernel(g, in, 1);
+                tmx_2_99_122::shutdownInstance(g);
+            }
+            tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = false;
+            PV_CHECK(runs[0].size() > 4096);
+            PV_CHECK_EQ(runs[0].size(), runs[1].size());
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < std::min(runs[0].size(), runs[1].size()); ++i)
+                if (std::memcmp(&runs[0][i], &runs[1][i], sizeof(float)) != 0) ++differing;
+            std::fprintf(stderr, "%s %s %s: %zu of %zu samples differ\n", c[1].c_str(), c[2].c_str(), c[3].c_str(),
+                         differing, runs[0].size());
+            PV_CHECK_EQ(differing, 0u);
         }
     });
 }

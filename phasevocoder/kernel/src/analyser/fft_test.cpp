@@ -34,22 +34,25 @@ struct AnalyserRig {
     Fft* fft = nullptr;
     double position = 0;
 
-    explicit AnalyserRig(int W, int N = 1024, double sr = 48000.0, void (*configure)(Globals&) = nullptr)
+    // track 1: the analysis of the second input.
+    explicit AnalyserRig(int W, int N = 1024, double sr = 48000.0, void (*configure)(Globals&) = nullptr,
+                         int track = 0)
         : src(W, SIGNAL, true, FloatAllocator()) {
-        BPF& w = g.breakPoints[BP_WINDOW1];
+        BPF& w = g.breakPoints[track == 0 ? BP_WINDOW1 : BP_WINDOW2];
         w.clear();
         w.push_back(0.0, W / sr);
-        g.analysis1.fftSize = N;
+        ParametresAnalyseur& a = track == 0 ? g.analysis1 : g.analysis2;
+        a.fftSize = N;
         g.channelCount = 1;
-        g.ffts1.assign(1, nullptr);
+        (track == 0 ? g.ffts1 : g.ffts2).assign(1, nullptr);
         if (configure) configure(g);
         src.fhead.mSampleRate = sr;
         src.fhead.mWindowLength = W;
-        m.reset(new_analyseur(&g.analysis1, &g, 0, 0, eFFT));
+        m.reset(new_analyseur(&a, &g, 0, track, eFFT));
         fft = new Fft(m.get(), 0);
         m->algorithm = fft;
-        fft->init(&g.analysis1);
-        raw = std::make_unique<Fft_Module>(&g, 0, 0, N, false);
+        fft->init(&a);
+        raw = std::make_unique<Fft_Module>(&g, 0, track, N, false);
         raw->connect(&src);
         m->connect(raw->mOut);
     }
@@ -778,7 +781,7 @@ TEST(TransientRegions, CompleteMinMaxPosRedividesTransientRuns) {
     EXPECT_EQ(f.mRegionBounds[3], 20);
 }
 
-TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
+TEST(FftAnalyser, FactoryBuildsTheModuleWithItsStages) {
     Globals g(0, nullptr);
     g.analysis1.fftSize = 1024;
     std::unique_ptr<Module> m(new_fft(&g, &g.analysis1, 0, 0));
@@ -801,10 +804,12 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         void (*configure)(Globals&);
         const char* named;
     };
+    // The stages these options need are built: the analysis accepts them.
     const Case cases[] = {
         {[](Globals& x) { x.params.shape = 1; }, "-shape"},
         {[](Globals& x) { x.analysis1.vuRemix = "1,0.5"; }, "-vu_remix"},
         {[](Globals& x) { x.analysis1.transpositionMode = 2; }, "spectral-domain transposition"},
+        {[](Globals& x) { x.analysis1.transpositionMode = 1; }, "automatic transposition"},
     };
     for (const Case& c : cases) {
         Globals h(0, nullptr);
@@ -812,9 +817,8 @@ TEST(FftAnalyser, FactoryBuildsTheModuleAndRefusesAbsentStages) {
         c.configure(h);
         try {
             delete new_fft(&h, &h.analysis1, 0, 0);
-            ADD_FAILURE() << c.named << " accepted";
-        } catch (const tmx_2_99_122::InternalError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.named << ": " << e.what();
         }
     }
 }
@@ -943,5 +947,107 @@ TEST(FftAnalyser, ExtremeInputsThroughClassificationAndCutOff) {
     for (int guard = 0; (status == kRunDelivered || status == kRunMore) && guard < 40; ++guard) {
         if (!r.out().fhead.mEndOfStream) check(r.out());
         status = r.m->run(false);
+    }
+}
+
+TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
+    // The stage's decision, seen in the frame's bin-offset map (filled by shifting, emptied
+    // otherwise): in the automatic mode a frame transposed upward on average (or not at all) is
+    // shifted, one transposed downward keeps its peaks (the resampling transposes it).
+    struct Case {
+        std::int32_t mode;
+        std::vector<double> factors;  // at times 0, 0.01 s, ...
+        bool shifted;
+        int track = 0;
+    };
+    const Case cases[] = {
+        {1, {2.0, 2.0}, true},   // mean dilation 0.5
+        {1, {0.5, 0.5}, false},  // mean dilation 2
+        {1, {1.0, 1.0}, true},   // exactly 1
+        {1, {2.0}, true},        // a single factor
+        {1, {0.8, 1.5}, true},   // mean dilation 2/2.3 < 1
+        {2, {0.5, 0.5}, true},   // the spectral domain shifts whatever the factor
+        {0, {2.0, 2.0}, false},  // resampling: peaks kept
+        {2, {2.0, 2.0}, false, 1},  // the second input's analysis never shifts
+    };
+    for (const Case& c : cases) {
+        static std::int32_t mode;
+        mode = c.mode;
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) {
+            for (ParametresAnalyseur* a : {&g.analysis1, &g.analysis2}) {
+                a->transpositionMode = mode;
+                a->vuRemix = "1";  // the remix keeps the resampled frames in the stage too
+            }
+        }, c.track);
+        r.src.fhead.mvTransp.resize(static_cast<int>(c.factors.size()));
+        r.src.fhead.origTimes.resize(static_cast<int>(c.factors.size()));
+        for (std::size_t i = 0; i < c.factors.size(); ++i) {
+            r.src.fhead.mvTransp[static_cast<int>(i)] = c.factors[i];
+            r.src.fhead.origTimes[static_cast<int>(i)] = 0.01 * static_cast<double>(i);
+        }
+        int delivered = 0;
+        for (int i = 0; i < 12; ++i) {
+            const std::int32_t s = r.step(1000.0, 256);
+            if (s != kRunDelivered && s != kRunMore) continue;
+            ++delivered;
+            EXPECT_EQ(r.out().fhead.mvBinShift.empty(), !c.shifted) << "mode " << c.mode << " factor " << c.factors[0];
+        }
+        EXPECT_GT(delivered, 0);
+    }
+}
+
+TEST(FftAnalyser, PeakStageEdgeCases) {
+    {
+        // Silent frames on the shifting path are not shifted and clear the phase-offset history.
+        // So does a reset (a new stream).
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.transpositionMode = 2; });
+        auto history = [&r] {
+            float sum = 0;
+            for (float v : r.fft->peakPhaseOffsets) sum += std::fabs(v);
+            return sum;
+        };
+        for (int i = 0; i < 6; ++i) r.step(1000.0, 256);
+        EXPECT_GT(history(), 0.0f);
+        r.fft->reset();
+        EXPECT_EQ(history(), 0.0f);
+        for (int i = 0; i < 6; ++i) r.step(1000.0, 256);
+        EXPECT_GT(history(), 0.0f);
+        for (int i = 0; i < 10; ++i) {
+            const std::int32_t s = r.step(1000.0, 256, true);
+            if ((s == kRunDelivered || s == kRunMore) && r.out().mIsZero) {
+                EXPECT_TRUE(r.out().fhead.mvBinShift.empty());
+            }
+        }
+        ASSERT_FALSE(r.fft->peakPhaseOffsets.empty());
+        for (float v : r.fft->peakPhaseOffsets) EXPECT_EQ(v, 0.0f);
+    }
+    {
+        // Peak processing left to the synthesis with nothing that needs sinusoids: the frames pass
+        // unchanged (no parameters estimated, phases of the complex spectrum left as analysed).
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.synTrans = true; });
+        for (int i = 0; i < 4; ++i) {
+            r.step(1000.0, 256);
+            EXPECT_TRUE(r.out().mvPeakPar1.empty());
+            EXPECT_NE(r.out().mOriCplxRefPos, 1);
+        }
+    }
+    {
+        // A complex spectrum without a phase reference cannot be centred.
+        AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) { g.analysis1.transpositionMode = 2; });
+        AnaFrame f(2050, AMPFREQPS, false);
+        f.mOriCplxRefPos = 0;
+        EXPECT_THROW(r.fft->centrePhases(f), tmx_2_99_122::InternalError);
+        f.mOriCplxRefPos = 1;
+        EXPECT_NO_THROW(r.fft->centrePhases(f));
+    }
+    {
+        // The window nearest in length; the lower of two at equal distance; none: an error.
+        Globals g(0, nullptr);
+        g.windowLengths[0] = std::make_shared<std::vector<int>>(std::vector<int>{1024, 2048, 4096});
+        EXPECT_EQ(g.getWindowIndex(0, 1536), 0);
+        EXPECT_EQ(g.getWindowIndex(0, 1537), 1);
+        EXPECT_EQ(g.getWindowIndex(0, 100000), 2);
+        g.windowLengths[0]->clear();
+        EXPECT_THROW(g.getWindowIndex(0, 1024), zorevi::error);
     }
 }

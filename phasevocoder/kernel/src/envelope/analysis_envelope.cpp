@@ -140,8 +140,15 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
         for (int k = 0; k < bins; ++k)
             env[k] = std::max(mEnvSpec[2 * k], 1.1920929e-07f);
         logVec(env.data(), env.data(), bins, true);
+        // An order far above the frame's rank gives huge coefficients whose spectrum overflows the
+        // float: those bins (an envelope of 0, log -inf) get the silent level, which the true
+        // envelope's input is floored at too, so that no correction becomes NaN.
         for (int k = 0; k < bins; ++k)
+        {
             env[k] = g - env[k];
+            if (!(env[k] >= kAnaEnvSilent))
+                env[k] = kAnaEnvSilent;
+        }
         if (phases)
         {
             envPha.resize(bins);
@@ -370,6 +377,15 @@ void AnalysisEnvelope::modifyFrame(DataFrameAna* ana, PeakProcessor* peaks, bool
     auto& envPha = ana->mEnvPha;
     if (env.mvValues.empty())
         return;
+    if (correctionIsNeutral(ana->fhead))
+    {
+        // The correction would be exp(0) on every bin: no estimation, and nothing to apply.
+        env.mvValues.clear();
+        env.mCont = 0;
+        envPha.mvValues.clear();
+        envPha.mCont = 0;
+        return;
+    }
     const bool phases = mEnvProc && mEnvProc->mNeedEnvPhase;
     if (ana->mIsZero)
     {
@@ -456,6 +472,25 @@ void AnalysisEnvelope::applyKeepUV(FrameHeader& header) const
         for (int i = 0; i < S; ++i)
             header.mvDilation[i] = 1.0 / (2.0 / (header.mvTransp[i] + header.mvTransp[i + 1]));
     }
+}
+
+bool AnalysisEnvelope::correctionIsNeutral(const FrameHeader& header) const
+{
+    const EnvelopeProcessor* p = mEnvProc;
+    if (!p || mIsTEnvModule || mOutputEnv || mSynthTransform || mAmpFreqOutput)
+        return false;
+    if (sEstimateNeutralEnvelopes)
+        return false;
+    if (header.mEnvTransp != 1.0)
+        return false;
+    if (p->mNeedEnvPhase || p->mUseBarkBands || p->mNeedSinPeakModels || p->mDoClassSinusoids || p->mGlottTransform ||
+        p->mGciOn || p->mGlottScale)
+        return false;
+    if (p->mStaticEnvScale.isInitialised() || p->mEnvLevelScaling.isInitialised() || p->mEnvScaling.hasFile() ||
+        p->mEnvScaling.hasRtPos() || p->mEnvWarping.hasFile() || p->mEnvWarping.hasRtPos())
+        return false;
+    return !(p->mRdCtrl.isInitialised() || p->mTeCtrl.isInitialised() || p->mAmCtrl.isInitialised() ||
+             p->mTaCtrl.isInitialised());
 }
 
 bool AnalysisEnvelope::needEnvelopeProcessorWithoutTransposition(const EnvelopeProcessor* p) const

@@ -80,6 +80,15 @@ public:
     // frame's (for the glottal closure).
     void modifyFrame(DataFrameAna* ana, PeakProcessor* peaks, bool specNorm, const SWindow* window);
 
+    // Whether the processor's correction leaves a frame with this header unchanged, so that its
+    // envelope need not be estimated: no envelope transposition (factor exactly 1), no scaling,
+    // warping, glottal source work, loudness or phase correction, and nothing after the analysis
+    // that reads the envelope. Such a frame leaves modifyFrame without an envelope.
+    bool correctionIsNeutral(const FrameHeader& header) const;
+    // Tests and benchmarks only (set before the kernel runs, in a process of its own): estimate
+    // and apply the envelope of every frame, the reference the skip above is compared with.
+    static inline bool sEstimateNeutralEnvelopes = false;
+
     // The "-keepUV" change of a frame of an unvoiced stretch: the transposition folded into the
     // time dilation (keepTransp) and/or the dilation set to the segments' mean transposition
     // (keepDur). Ends the run for inconsistent segment sizes.

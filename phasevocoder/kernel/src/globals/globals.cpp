@@ -43,7 +43,12 @@ void Globals::initWindows(int track, double sampleRate) {
     if (windowsReady[t].load(std::memory_order_relaxed)) return;
 
     const BPTypeE type = t == 0 ? BP_WINDOW1 : BP_WINDOW2;
-    const int maxLength = static_cast<int>(std::lround(breakPoints.readBPmaxval(type) * sampleRate));
+    // Window lengths, and the FFT sizes and frames built on them, are held in int: a longer
+    // window is refused rather than wrapped into some other length.
+    const double largest = breakPoints.readBPmaxval(type) * sampleRate;
+    if (largest > kMaxWindowSamples)
+        throw tmx_2_99_122::ParameterError("Globals::initWindows", "window size of more than 2^30 samples requested", -1);
+    const int maxLength = static_cast<int>(std::lround(largest));
     int minLength = static_cast<int>(std::lround(breakPoints.readBPminval(type) * sampleRate));
     if (maxLength < 2) throw tmx_2_99_122::ParameterError("Globals::initWindows", "window size of less then a sample requested", -1);
     minLength = withParityOf(minLength, maxLength);

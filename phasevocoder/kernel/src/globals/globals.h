@@ -76,9 +76,14 @@ public:
 
     // Builds the window bank of a track (0 or 1) once, under the track's lock.
     void initWindows(int track, double sampleRate);
+    // Longest window initWindows accepts (2^30 samples).
+    static constexpr double kMaxWindowSamples = 1073741824.0;
     // The network's largest delay in samples for a transposition in cents (the library reports
     // it as latency); 0 without patches.
     std::int32_t getMaxDelay(double cents) const;
+    // The index of the track's window length nearest to windowSize (the first of equals), which
+    // also indexes windowBank and peakInfos; zorevi::error when the track has no window length.
+    int getWindowIndex(int track, int windowSize) const;
     // Returns a network of one thread part to its state before the first input, without
     // rebuilding it: input flags, counters and rings cleared, every module reset, the part ready
     // to run again. Settings, break-point functions and real-time values stay. A network of

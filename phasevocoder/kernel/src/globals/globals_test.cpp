@@ -112,6 +112,18 @@ TEST(KernelRecords, WindowBankLengthsParityAndFailures) {
         EXPECT_EQ(e.getCode(), -1);
     }
     EXPECT_FALSE(tooShort.windowsReady[1]);
+    // A window beyond 2^30 samples is refused, never wrapped into another length.
+    for (const double seconds : {2147483648.0, 1.6e17, 1e30}) {
+        Globals tooLong(0, nullptr);
+        tooLong.breakPoints.initBP(BP_WINDOW1, seconds);
+        try {
+            tooLong.initWindows(0, 1.0);
+            ADD_FAILURE() << seconds;
+        } catch (const tmx_2_99_122::TMXError& e) {
+            EXPECT_STREQ(e.what(), "Tramel::Parameter Error::Globals::initWindowswindow size of more than 2^30 samples requested");
+        }
+        EXPECT_FALSE(tooLong.windowsReady[0]);
+    }
     // The second track reads type 5 and the second analysis record's window name.
     Globals second(0, nullptr);
     second.breakPoints.initBP(BP_WINDOW2, 0.01);

@@ -31,6 +31,11 @@ public:
     std::int32_t threadLimit = 1;        // "-mt" [n], "-nmt"; the parser sets the processor count
     std::int32_t mixerKind = 0x300;      // "-G": 0x300 cross, 0x301 add, 0x302 multiply and variants
     std::int32_t synthSubdivision = 0;   // "-synsub"
+    // Delayed copies of every synthesised frame: delay (s), gain and a third value kept for the
+    // print-out. The option parser accepts no "-dup" in this version, so they stay empty there.
+    std::vector<double> dupDelay;
+    std::vector<float> dupGain;
+    std::vector<double> dupThird;
     float rndSin = 0;                    // "-rnd_sin"
     float rndVoi = 0;                    // "-rnd_voi"
     bool rndCalcPoly = false;            // "-rnd_calcpoly"

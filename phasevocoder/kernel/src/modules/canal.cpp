@@ -24,15 +24,24 @@ double nearest(double x) {
     return std::nearbyint(x);  // ties to even in the default rounding mode
 }
 
-// Copies n samples, every stride-th of src, to dst. Returns the OR of their bits without the
-// sign: 0 when every sample is 0.0 or -0.0. No branch per sample, so the loops vectorise.
+// A sample whose exponent bits are all set (NaN or an infinity) becomes +0.0: one such sample
+// would spread over every bin of the frame, and from there into a window's length of output and
+// into the analysis and synthesis phase state.
+inline std::uint32_t finiteBits(std::uint32_t b) {
+    return (b & 0x7f800000u) == 0x7f800000u ? 0u : b;
+}
+
+// Copies n samples, every stride-th of src, to dst, non-finite ones as 0. Returns the OR of their
+// bits without the sign: 0 when every sample is 0.0 or -0.0. No branch per sample, so the loops
+// vectorise.
 std::uint32_t cutRun(const float* src, std::size_t stride, float* dst, std::size_t n) {
     std::uint32_t bits = 0;
     if (stride == 1) {
-        std::memcpy(dst, src, n * sizeof(float));
         for (std::size_t i = 0; i < n; ++i) {
             std::uint32_t b;
-            std::memcpy(&b, dst + i, sizeof b);
+            std::memcpy(&b, src + i, sizeof b);
+            b = finiteBits(b);
+            std::memcpy(dst + i, &b, sizeof b);
             bits |= b << 1;
         }
     } else {
@@ -40,6 +49,7 @@ std::uint32_t cutRun(const float* src, std::size_t stride, float* dst, std::size
         for (std::size_t i = 0; i < n; ++i) {
             std::uint32_t b;
             std::memcpy(&b, src + i * stride, sizeof b);
+            b = finiteBits(b);
             std::memcpy(dst + i, &b, sizeof b);
             bits |= b << 1;
         }
@@ -201,6 +211,26 @@ double getMeanDilate(const std::vector<double>& positions, const std::vector<dou
     double sum = 0;
     for (std::size_t i = 1; i < n; ++i) {
         double w = 2.0 / (factors[i - 1] + factors[i]);
+        if (!(w >= 2.2250738585072014e-308)) {
+            w = factors[i];
+            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
+        }
+        sum += (positions[i] - positions[i - 1]) * w;
+    }
+    const double span = positions[n - 1] - positions[0];
+    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
+}
+
+double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
+    const std::size_t n = std::min(positions.size(), factors.size());
+    if (n < 2) return n == 1 ? factors[0] : 0.0;
+    bool allEqual = true;
+    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
+    if (allEqual) return factors[0];
+    static std::atomic<bool> warned{false};
+    double sum = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        double w = (factors[i - 1] + factors[i]) / 2.0;
         if (!(w >= 2.2250738585072014e-308)) {
             w = factors[i];
             if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");

@@ -144,5 +144,8 @@ Canal_Num_Mem* new_canal_num_mem(Globals* g, ParametresCanal* p, std::int32_t ch
 void delete_canal_num_mem(Module* m);
 // Mean of the inverse factor over a segment, weighted by position (1 / it is the harmonic mean).
 double getMeanDilate(const std::vector<double>& positions, const std::vector<double>& factors);
+// Mean of the factor itself over a segment, weighted by position (0 without factors, the factor
+// itself for one).
+double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors);
 // Mean of a piecewise-constant function over a segment.
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values);

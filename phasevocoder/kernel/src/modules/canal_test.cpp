@@ -230,7 +230,8 @@ TEST(InputChannel, VaryingWindowReadsEveryFrameFromTheMiddleOfTheRing) {
 
 TEST(InputChannel, InterleavedCutsAndTheSilenceTest) {
     // Three channels through a wrapping ring: channel 0 a ramp, channel 1 negative zeros with one
-    // denormal, channel 2 zeros with one NaN. Only frames holding the odd sample are not silent.
+    // denormal, channel 2 zeros with one NaN. Only frames holding the denormal are not silent: a
+    // non-finite sample is cut as 0.
     constexpr int kChannels = 3;
     constexpr long kDenormalAt = 5000;
     constexpr long kNanAt = 7000;
@@ -262,9 +263,9 @@ TEST(InputChannel, InterleavedCutsAndTheSilenceTest) {
         for (int i = 0; i < 1024; ++i)
             ASSERT_EQ(f0.mBD[i], first + i < 0 ? 0.0f : static_cast<float>(first + i + 1)) << k << " " << i;
         const bool holdsDenormal = first <= kDenormalAt && kDenormalAt < first + 1024;
-        const bool holdsNan = first <= kNanAt && kNanAt < first + 1024;
         EXPECT_EQ(channels[1]->mOut->mIsZero, !holdsDenormal) << k;
-        EXPECT_EQ(channels[2]->mOut->mIsZero, !holdsNan) << k;
+        EXPECT_TRUE(channels[2]->mOut->mIsZero) << k;
+        for (int i = 0; i < 1024; ++i) ASSERT_EQ(channels[2]->mOut->mBD[i], 0.0f) << k << " " << i;
         silent += channels[1]->mOut->mIsZero ? 1 : 0;
     }
     EXPECT_GT(silent, 40);
@@ -280,6 +281,11 @@ TEST(InputChannel, WrongKindAndDeletion) {
     EXPECT_DOUBLE_EQ(getMeanDilate({0, 10, 20}, {2, 2, 2}), 0.5);
     EXPECT_DOUBLE_EQ(getMeanDilate({0, 10}, {1, 3}), 0.5);
     EXPECT_DOUBLE_EQ(getMeanPC({0, 10, 30}, {1, 4}), 3.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({}, {}), 0.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({5}, {2}), 2.0);
+    EXPECT_DOUBLE_EQ(getMeanTransp({0, 10, 20}, {2, 2, 2}), 2.0);
+    // Trapezoids: (1 + 3) / 2 over 10, (3 + 3) / 2 over 30.
+    EXPECT_DOUBLE_EQ(getMeanTransp({0, 10, 40}, {1, 3, 3}), (2.0 * 10 + 3.0 * 30) / 40);
 }
 
 namespace {

@@ -144,6 +144,35 @@ TEST(ModulePatch, ChainsShareModulesByCount) {
     EXPECT_EQ(r->modules.back().get(), c);
 }
 
+namespace {
+// A stage that refuses every connection and reports its destruction.
+class PatchRefusingStage : public Module {
+public:
+    PatchRefusingStage(Globals* g, bool* destroyed) : Module(g, "refusing stage", 300, 0, 0), mDestroyed(destroyed) {
+        mSex = kRoleBi;
+    }
+    ~PatchRefusingStage() override { *mDestroyed = true; }
+    DataFrame* connect(DataFrame*) override { throw tmx_2_99_122::ParameterError("refusing stage: ", "no", -1); }
+    std::int32_t run(bool) override { return kRunEnd; }
+
+private:
+    bool* mDestroyed;
+};
+}  // namespace
+
+TEST(ModulePatch, ModuleWhoseConnectionIsRefusedIsReleased) {
+    // A refused connection (a resampler asked for a rate change it cannot design, a synthesis
+    // refusing its frames) reaches the caller, and the module goes with it; the chain is unchanged.
+    Globals g(0, nullptr);
+    auto* src = new CountingSource(&g, 0, 3);
+    std::unique_ptr<Module_Patch> p(new_patch(src));
+    bool destroyed = false;
+    EXPECT_THROW(push_module(p.get(), new PatchRefusingStage(&g, &destroyed)), tmx_2_99_122::ParameterError);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(p->count, 1);
+    EXPECT_EQ(p->modules.size(), 1u);
+}
+
 TEST(ModulePatch, SourcesAreRefusedAndTracesWritten) {
     PV_IN_FRESH_PROCESS({
         loadTestCatalogue();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "modules/mixer.h"
 #include "tmx/messages.h"
@@ -11,9 +12,11 @@ Module_Patch::~Module_Patch() {
 }
 
 void Module_Patch::push_back(Module* m) {
+    // Held before connecting: a module whose connection is refused goes with the error.
+    refcnt_ptr<Module> held(m);
     m->mTrace = trace;
     if (count != 0 && connectOnPush) m->connect(modules.back()->mOut);
-    modules.emplace_back(m);
+    modules.push_back(std::move(held));
     ++count;
 }
 

@@ -89,11 +89,26 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
         }
         mOutRate = mFilterRate = mMinRate = mMaxRate = mNewRate;
     }
+    // Rate changes beyond twelve octaves either way (transpositions beyond 14400 cents) are
+    // refused: the filter's half-length grows with the inverse of the lowest ratio and the output
+    // buffer with the highest, and past that range neither fits the sizes they are held in.
+    const double lowest = mMinRate / mInRate, highest = mMaxRate / mInRate;
+    if (!(lowest >= kMinRateRatio && highest <= 1 / kMinRateRatio)) {
+        CreateMessageString(mScratch, LookupMessage("resampler:ratiorange"), lowest, highest);
+        MessageDie("\n*** ERROR: %s\n", mScratch.c_str());
+    }
     designFilter();
 
     const int h = mHalfLength;
     const int N = std::max(input->mLimit, input->mBD.size());
-    const int S = 2 * (h + static_cast<int>(std::ceil(2.0 * N * mMaxRate / mInRate)));
+    // Output buffer: twice the output of the largest input block at the highest rate. Huge
+    // windows at a high rate would not fit its int size: refused like a rate beyond the range.
+    const double outSamples = 2.0 * (h + std::ceil(2.0 * N * mMaxRate / mInRate));
+    if (!(outSamples <= kMaxBufferSamples)) {
+        CreateMessageString(mScratch, LookupMessage("resampler:buffertoolarge"), outSamples);
+        MessageDie("\n*** ERROR: %s\n", mScratch.c_str());
+    }
+    const int S = static_cast<int>(outSamples);
     delete mOut;
     mOut = nullptr;
     mOut = new_connexion(S, SIGNAL, false, FloatAllocator());

@@ -35,6 +35,10 @@ extern std::mutex mutex_convolution_kernel;
 class Module_Resampler : public Module {
 public:
     static constexpr int kKernelCount = 21;
+    // Lowest rate ratio (output over input) the resampler designs for; the highest is its inverse.
+    static constexpr double kMinRateRatio = 1.0 / 4096;
+    // Largest output buffer (samples) the resampler sizes for its input blocks.
+    static constexpr double kMaxBufferSamples = 1073741824.0;
     static constexpr std::int64_t kUnknownOffset = -(std::int64_t(1) << 62);
 
     Module_Resampler(Globals* globals, int channel);

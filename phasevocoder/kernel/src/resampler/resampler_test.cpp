@@ -419,6 +419,15 @@ TEST(Resampler, RefusalsAndWarnings) {
         const std::string e2 = resErrorOf([&] { r2.connect(&samples); });
         PV_CHECK(e2.find("17 -42") == 0);
         PV_CHECK(e2.find("resampler:badrate") != std::string::npos);
+        // Blocks so long that the output buffer would not fit its int size are refused.
+        DataFrame longBlocks(64, SIGNAL, false, FloatAllocator());
+        longBlocks.fhead.mSampleRate = 44100;
+        longBlocks.mLimit = 300000000;
+        Module_Resampler r4(&g, 0);
+        r4.init(48000, false, 70, 0, 0);
+        const std::string e4 = resErrorOf([&] { r4.connect(&longBlocks); });
+        PV_CHECK(e4.find("17 -42") == 0);
+        PV_CHECK(e4.find("resampler:buffertoolarge") != std::string::npos);
         // A kernel index past the bank uses the last kernel and warns once per process.
         Module_Resampler r3(&g, 0);
         r3.init(22050, false, 70, 0, 0);

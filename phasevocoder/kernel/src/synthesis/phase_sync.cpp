@@ -155,6 +155,9 @@ void Module_Synthese::newsyncMCPhaseDecode() {
         f.mAwaitingIcps = false;
         f.mapAndPolToCarPac(f, S->mRunningPhases, S->mAuxPhases);
         if (!mFirstFrame) S->postProcessVUFShape(f.mHop);
-        if (f.mUse) f.toTimeSignal(S);
+        if (f.mUse) {
+            f.toTimeSignal(S);
+            if (!S->mFirstFrame) S->appendDuplicates(f);
+        }
     }
 }

@@ -15,7 +15,9 @@
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
 #include "modules/canal.h"
-#include "synthesis/synthesis_peaks.h"
+#include "peaks/peak_estimator.h"
+#include "peaks/peak_processor.h"
+#include "peaks/remix_gains.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -48,23 +50,8 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     if (mSinProcessing) {
         mEnvelopeProcessor =
             std::make_unique<tmx_internal::EnvelopeProcessor>(g, a, g->params.shape != 0, 0, channel);
-        mPeakProcessor = newSynthesisPeakProcessor(g, &a, channel, 0);
-        // "-vu_remix" sinusoid[,noise[,V|Fn]]
-        const std::string& s = a.vuRemix;
-        const std::size_t p = s.find(',');
-        mSinMix.text = s.substr(0, p);
-        if (mSinMix.init_nosc_from_local(rt, channel, 1.0f)) {
-            std::size_t q = std::string::npos;
-            if (p != std::string::npos) {
-                q = s.find(',', p + 1);
-                mNoiseMix.text = s.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1);
-            }
-            mNoiseMix.init_nosc_from_local(rt, channel, 1.0f);
-            if (q != std::string::npos && q + 1 < s.size()) {
-                if (s[q + 1] == 'V') mMixBelowVuf = true;
-                if (s[q + 1] == 'F') mMixBelowNF0 = static_cast<float>(std::strtod(s.c_str() + q + 2, nullptr));
-            }
-        }
+        mPeakProcessor = std::make_unique<PeakProcessor>(g, a, channel, 0);
+        parseRemixGains(a.vuRemix, mSinMix, mNoiseMix, mMixBelowVuf, mMixBelowNF0, rt, channel);
         mUseResidual = a.vuRes;
     }
     mFrameCentre = 0;
@@ -99,14 +86,15 @@ Module_Synthese::Module_Synthese(Globals* g, int channel)
     mRndForce = prm.rndForce;
     mForceOrigPhases = prm.forceOrigPhases;
     mSynSub = prm.synthSubdivision;
+    const std::size_t dups = std::min({prm.dupDelay.size(), prm.dupGain.size(), prm.dupThird.size()});
+    mDupDelay.assign(prm.dupDelay.begin(), prm.dupDelay.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupGain.assign(prm.dupGain.begin(), prm.dupGain.begin() + static_cast<std::ptrdiff_t>(dups));
+    mDupThird.assign(prm.dupThird.begin(), prm.dupThird.begin() + static_cast<std::ptrdiff_t>(dups));
     // Registered last: a module whose construction failed is never in the kernel's list.
     g->synthesis.modules.push_back(this);
 }
 
-Module_Synthese::~Module_Synthese() {
-    deleteSynthesisPeakProcessor(mPeakProcessor);
-    mPeakProcessor = nullptr;
-}
+Module_Synthese::~Module_Synthese() = default;
 
 Module* new_synthetiseur(Globals* g, int channel) {
     try {
@@ -131,20 +119,7 @@ const std::vector<SWindow>& Module_Synthese::windows() const {
 }
 
 int Module_Synthese::getWindowIndex(int length) const {
-    const std::vector<int>& lengths = *mGlobals->windowLengths[mTrack == 0 ? 0 : 1];
-    const int c = static_cast<int>(lengths.size());
-    if (c == 0) ZOREVI_THROW("min/max_elem called for empty expression \n");
-    if (c == 1) return 0;
-    int best = 0;
-    int bestDistance = std::abs(lengths[0] - length);
-    for (int i = 1; i < c; ++i) {
-        const int d = std::abs(lengths[static_cast<std::size_t>(i)] - length);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
+    return mGlobals->getWindowIndex(mTrack == 0 ? 0 : 1, length);
 }
 
 void Module_Synthese::print() {
@@ -187,30 +162,8 @@ void Module_Synthese::print() {
     }
     for (std::size_t i = 0; i < mDupDelay.size(); ++i)
         ComplexParamMess(LookupMessage("synthese:dup"), mDupDelay[i], static_cast<double>(mDupGain[i]), mDupThird[i]);
-    if (mSinProcessing && mSinMix.isInitialised()) {
-        auto range = [](const Handler& h, const char* single, const char* pair) {
-            if (h.getCount() > 1 || h.getSlot() >= 0) {
-                const double inf = std::numeric_limits<double>::infinity();
-                const double lo = h.getSlot() >= 0 ? -inf : h.getConstant();
-                const double hi = h.getSlot() >= 0 ? inf : h.getConstant();
-                ComplexParamMess(LookupMessage(pair), lo, hi);
-            } else {
-                ComplexParamMess(LookupMessage(single), static_cast<double>(h.getConstant()));
-            }
-        };
-        range(mSinMix, "analyse-fft:vu_sinmix", "analyse-fft:vu_sinmix2");
-        if (mNoiseMix.isInitialised()) range(mNoiseMix, "analyse-fft:vu_noimix", "analyse-fft:vu_noimix2");
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_vuf"), LookupMessage(mMixBelowVuf ? "general:on" : "general:off"));
-        char n[32] = "";
-        if (mMixBelowNF0 != 0) std::snprintf(n, sizeof n, "(n=%.2f)", static_cast<double>(mMixBelowNF0));
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_below_nf0"),
-                         LookupMessage(mMixBelowNF0 != 0 ? "general:on" : "general:off"), n);
-        ComplexParamMess(LookupMessage("analyse-fft:vu_mix_use_residual"), LookupMessage(mUseResidual ? "general:on" : "general:off"));
-        if (mUseResidual) {
-            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_num_slopes"), mSlopeCount);
-            ComplexParamMess(LookupMessage("analyse-fft:vu_peaksl_max_slope"), mMaxSlope);
-        }
-    }
+    if (mSinProcessing)
+        printRemixGains(mSinMix, mNoiseMix, mMixBelowVuf, mMixBelowNF0, mUseResidual, mSlopeCount, mMaxSlope);
 }
 
 DataFrame* Module_Synthese::connect(DataFrame* input) {
@@ -255,16 +208,12 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
 
     if (mSinProcessing) {
         if (mEnvelopeProcessor) mEnvelopeProcessor->setSize(N, mSampleRate);
-        if (mPeakProcessor) setSynthesisPeakProcessorSize(mPeakProcessor, N, mSampleRate);
-        std::vector<PeakSLInfo2<float>*>& estimators = g->peakInfos[t];
-        if (((mSinMix.isInitialised() && mUseResidual) || mAnaMode != 0) && !estimators.empty() && !estimators[0]) {
-            for (std::size_t i = 0; i < estimators.size() && i < bank.size(); ++i) {
-                const int length = bank[i].size();
-                const int D = std::max(1, mSlopeOversampling / std::max(1, N / std::max(1, length)));
-                estimators[i] = newPeakSlopeEstimator(bank[i].mWindow.data(), length, D, static_cast<int>(bank[i].mType),
-                                                      mSlopeCount, mMaxSlope);
-            }
-        }
+        if (mPeakProcessor) mPeakProcessor->setSize(N, mSampleRate);
+        // One estimator per window of the track, each for an FFT of N times its oversampling.
+        const std::vector<PeakSLInfo2<float>*>& estimators = g->peakInfos[t];
+        if (((mSinMix.isInitialised() && mUseResidual) || mAnaMode != 0) && !estimators.empty() && !estimators[0])
+            for (std::size_t i = 0; i < bank.size(); ++i)
+                acquirePeakEstimator(*g, t, static_cast<int>(i), N, g->analysis1);
     }
     if (mShapeInv != 0) create_norm_vector();
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
@@ -364,7 +313,7 @@ int Module_Synthese::placeFirstFrame(bool newFrame) {
                                 I->mFrameClass);
             throw InternalError(mName, text, -1);
         }
-        synthesisProcessPeaks(*this, static_cast<DataFrameAna&>(*I));
+        sfpProcessPeaks(static_cast<DataFrameAna&>(*I));
     }
     mEmittedPos = mInitialPos;
     const int coding = I->mCode & eMULTI_REP;
@@ -488,7 +437,10 @@ void Module_Synthese::reset() {
     mShapeLastBin = 0;
     mShapeDelayInfo = ShapeDelayInfo();
     mRndCurveOverlap = -1.0f;
-    if (mPeakProcessor) resetSynthesisPeakProcessor(mPeakProcessor);
+    if (mPeakProcessor) mPeakProcessor->reset();
+    mPeakPhase.clear();
+    mPeakPhase2.clear();
+    mPhaseReMap.clear();
     mRandom = 0x1330E;
 }
 

@@ -26,6 +26,7 @@ class Globals;
 class Module_Synthese;
 class PeakProcessor;
 class BreakPointDesc;
+class DataFrameAna;
 namespace tmx_internal {
 class EnvelopeProcessor;
 }
@@ -119,6 +120,8 @@ public:
     int getWindowIndex(int length) const;
     // Places, decodes and queues the current input frame; 4 when it is held back.
     int insert(bool zeroFrame, bool firstCall);
+    // Queues the delayed, scaled copies of a synthesised frame (the duplicate settings).
+    void appendDuplicates(const SynthFrame& source);
     // Emits the completed output; the run status.
     int emit();
     void print_queue() const;
@@ -137,6 +140,11 @@ public:
     // Last sinusoidal bin of a frame (before the kept spectrum's use), or -1 for none.
     int getLastSinBin(const DataFrame& in, bool widen) const;
     void storeSinSpectrum(const DataFrame& in);
+
+    // Peak processing of an analysis frame before it is synthesised ("-syntr"): the transposition
+    // of its sinusoidal peaks in the spectral domain, or the remix of its sinusoid and noise parts,
+    // then the transformation and application of its spectral envelope. In place.
+    void sfpProcessPeaks(DataFrameAna& ana);
 
     // Circular blend of a toward b by the phase-interpolation weight.
     void interpolPhaseVectors(float* a, const float* b, int n);
@@ -185,7 +193,7 @@ public:
     bool mInsertPending = false;
     int mAnaMode = 0;
     std::unique_ptr<tmx_internal::EnvelopeProcessor> mEnvelopeProcessor;
-    PeakProcessor* mPeakProcessor = nullptr;  // owned
+    std::unique_ptr<PeakProcessor> mPeakProcessor;
     Handler mSinMix;
     Handler mNoiseMix;
     bool mMixBelowVuf = false;
@@ -194,6 +202,13 @@ public:
     int mSlopeCount = 200;
     double mMaxSlope = 5.0;
     int mSlopeOversampling = 2;
+    // Peak processing work: the phases before the peaks were moved and the phase-offset history
+    // (per bin), the bin re-mapping table of moved peaks and its scratch.
+    zorevi::Container::ZorEVIVector<float> mPeakPhase;
+    zorevi::Container::ZorEVIVector<float> mPeakPhase2;
+    zorevi::Container::ZorEVIVectorDC<int> mPhaseReMap;
+    zorevi::Container::ZorEVIVector<float> mReMapValues;
+    zorevi::Container::ZorEVIVector<float> mReMapScratch;
 
     FloatVec mAccumulator;
     FloatVec mWindowSum;

@@ -3,7 +3,6 @@
 // frames, the overlap check, and the decoding into a queued synthesis frame.
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include "globals/globals.h"
 #include "modules/canal.h"
 #include "synthesis/synthese.h"
-#include "synthesis/synthesis_peaks.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
@@ -23,28 +21,6 @@ using tmx_2_99_122::ParameterError;
 namespace {
 double insertParity(int windowLength) {
     return (windowLength % 2 == 0) ? 0.5 : 0.0;
-}
-
-// Mean of the resampling factor over a segment, weighted by position (the companion of
-// getMeanDilate, which averages the inverse).
-double insertMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
-    const std::size_t n = std::min(positions.size(), factors.size());
-    if (n < 2) return n == 1 ? factors[0] : 0.0;
-    bool allEqual = true;
-    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
-    if (allEqual) return factors[0];
-    static std::atomic<bool> warned{false};
-    double sum = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        double w = (factors[i - 1] + factors[i]) / 2.0;
-        if (!(w >= 2.2250738585072014e-308)) {
-            w = factors[i];
-            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
-        }
-        sum += (positions[i] - positions[i - 1]) * w;
-    }
-    const double span = positions[n - 1] - positions[0];
-    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
 }
 }  // namespace
 
@@ -69,7 +45,7 @@ int Module_Synthese::insert(bool, bool firstCall) {
                                 R->mFrameClass);
             throw InternalError(text, -1);
         }
-        synthesisProcessPeaks(*this, static_cast<DataFrameAna&>(*R));
+        sfpProcessPeaks(static_cast<DataFrameAna&>(*R));
     }
     mTimeScratch.assign(h.origTimes.begin(), h.origTimes.end());
     mFactorScratch.assign(h.mvDilation.begin(), h.mvDilation.end());
@@ -92,7 +68,7 @@ int Module_Synthese::insert(bool, bool firstCall) {
         M = S * G;
     }
     // The mean resampling factor, at most 1, that widens the shape-delay search.
-    const double T = mAnaMode == 2 || unitMode1 ? std::min(insertMeanTransp(mTimeScratch, mFactorScratch), 1.0) : 1.0;
+    const double T = mAnaMode == 2 || unitMode1 ? std::min(getMeanTransp(mTimeScratch, mFactorScratch), 1.0) : 1.0;
 
     // 5. Positions.
     const double outHop = h.mHop * S;
@@ -260,5 +236,23 @@ int Module_Synthese::insert(bool, bool firstCall) {
     const bool phaseOnly = (coding == AMPFREQ || coding == AMPFREQPS) && mIcpsBins > 0;
     f->decode(this, R, s, phaseOnly, use, decodeHop);
     if (!use) updateLastSinPhase();
+    // 17. A frame still waiting for the inter-channel step is copied once that step completes it.
+    if (f->mCode == SIGNAL) appendDuplicates(*f);
     return 0;
+}
+
+void Module_Synthese::appendDuplicates(const SynthFrame& source) {
+    if (!source.mUse) return;
+    for (std::size_t j = 0; j < mDupDelay.size(); ++j) {
+        const long long start = source.mStartPos + static_cast<long long>(std::trunc(mDupDelay[j] * mSampleRate));
+        // A copy that would lie wholly in the output already emitted adds nothing.
+        if (mEmittedPos - start >= source.mWinSize) continue;
+        SynthFrame* d = takeFrame(source.mWinSize, source.fhead.mLength);
+        d->assignTo(source);
+        d->mStartPos = start;
+        d->mSkip = mEmittedPos - start > 0 ? static_cast<std::int32_t>(mEmittedPos - start) : 0;
+        const float gain = mDupGain[j];
+        for (float& v : d->mBD) v *= gain;
+        d->mDuplicate = true;
+    }
 }

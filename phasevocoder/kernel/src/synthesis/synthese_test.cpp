@@ -127,13 +127,13 @@ TEST(SynthesisModule, ConstructionSettings) {
         EXPECT_NE(std::string(e.what()).find("leccmd:parameterrangei"), std::string::npos);
     }
     EXPECT_TRUE(g.synthesis.modules.empty());
-    // Settings this build does not contain are refused when the module is made: peak processing
-    // in the synthesis.
+    // Peak processing in the synthesis makes the module's own peak and envelope processors.
     Globals peaks(0, nullptr);
     peaks.channelCount = 1;
     peaks.analysis1.synTrans = true;
-    EXPECT_THROW(delete new_synthetiseur(&peaks, 0), tmx_2_99_122::InternalError);
-    EXPECT_TRUE(peaks.synthesis.modules.empty());
+    std::unique_ptr<Module_Synthese> withPeaks(static_cast<Module_Synthese*>(new_synthetiseur(&peaks, 0)));
+    EXPECT_TRUE(withPeaks->mPeakProcessor && withPeaks->mEnvelopeProcessor);
+    EXPECT_FALSE(one.s->mPeakProcessor || one.s->mEnvelopeProcessor);
 }
 
 TEST(SynthesisModule, WindowIndexAndTimeSignalInput) {
@@ -225,6 +225,75 @@ TEST(SynthesisModule, EachEncodingOverlapAddsBackToTheSignal) {
             worst = std::max(worst, std::fabs(out[static_cast<std::size_t>(n)] - synthTestSignal(n)));
         EXPECT_LT(worst, (coding == AMPFREQ ? 1e-4 : 1e-5) * 0.9);  // the signal's peak is 0.9
     }
+}
+
+TEST(SynthesisModule, DuplicateFramesAddDelayedScaledCopies) {
+    // Two duplicate settings: every inserted frame queues two copies, 240 and 1000 samples later,
+    // scaled by 0.5 and -0.25, that add to the output but not to its window normalisation. So the
+    // output is the plain one plus each copy's share: out(n) = plain(n) + g plain(n - D) S(n - D) / S(n),
+    // S the sum of the squared windows of the frames over n (complex frames; 1e-5 of the peak).
+    const int W = 256, N = 256, hop = 64, frames = 40;
+    const double delays[2] = {0.005, 1000 / kSynthTestRate};
+    const float gains[2] = {0.5f, -0.25f};
+    std::vector<float> outs[2];
+    std::vector<long long> starts;
+    std::vector<float> w2;
+    for (int withDup = 0; withDup < 2; ++withDup) {
+        SynthRig r(W, N, [&](Globals& g) {
+            if (!withDup) return;
+            g.params.dupDelay.assign(delays, delays + 2);
+            g.params.dupGain.assign(gains, gains + 2);
+            g.params.dupThird = {0.0, 0.0};
+        });
+        r.in.mCode = TMX_COMPLEX;
+        r.in.resize(N + 2, false);
+        for (int j = 0; j < frames; ++j) {
+            const double c = static_cast<double>(j) * hop;
+            const std::vector<std::complex<double>> X = synthTestSpectrum(c + 0.5, W, N);
+            r.header(c, hop);
+            float* bd = r.in.mBD.data();
+            bd[0] = static_cast<float>(X[0].real());
+            bd[1] = static_cast<float>(X[static_cast<std::size_t>(N / 2)].real());
+            for (int k = 1; k < N / 2; ++k) {
+                bd[2 * k] = static_cast<float>(X[static_cast<std::size_t>(k)].real());
+                bd[2 * k + 1] = static_cast<float>(X[static_cast<std::size_t>(k)].imag());
+            }
+            r.step(outs[withDup]);
+            const std::vector<SynthFrame*> q(r.s->mFrames.begin(), r.s->mFrames.end());
+            if (!withDup) {
+                starts.push_back(q.back()->mStartPos);
+            } else if (j > 0) {
+                ASSERT_GE(q.size(), 3u);
+                const SynthFrame& src = *q[q.size() - 3];
+                EXPECT_FALSE(src.mDuplicate);
+                for (int d = 0; d < 2; ++d) {
+                    const SynthFrame& copy = *q[q.size() - 2 + static_cast<std::size_t>(d)];
+                    EXPECT_TRUE(copy.mDuplicate);
+                    EXPECT_EQ(copy.mStartPos, src.mStartPos + static_cast<long long>(std::trunc(delays[d] * kSynthTestRate)));
+                    EXPECT_EQ(copy.mBD[100], src.mBD[100] * gains[d]);
+                }
+            }
+        }
+        r.finish(outs[withDup]);
+        w2 = r.s->mSquaredWindows[0];
+    }
+    auto windowSum = [&](long long n) {
+        double s = 0;
+        for (long long p : starts)
+            if (n >= p && n < p + W) s += w2[static_cast<std::size_t>(n - p)];
+        return s;
+    };
+    ASSERT_EQ(outs[0].size(), outs[1].size());
+    double worst = 0;
+    for (long long n = 1200; n < (frames - 1) * hop - W; ++n) {
+        double want = outs[0][static_cast<std::size_t>(n)];
+        for (int d = 0; d < 2; ++d) {
+            const long long m = n - static_cast<long long>(std::trunc(delays[d] * kSynthTestRate));
+            want += gains[d] * outs[0][static_cast<std::size_t>(m)] * windowSum(m) / windowSum(n);
+        }
+        worst = std::max(worst, std::fabs(outs[1][static_cast<std::size_t>(n)] - want));
+    }
+    EXPECT_LT(worst, 0.9e-5);
 }
 
 TEST(SynthesisModule, ChainedSegmentsMakeAtMostThreeFactorRuns) {

@@ -1,7 +1,7 @@
 // Analysis and resynthesis of one channel at 48 kHz through the kernel as the library drives it
 // (memory input and output): window 1024, hop 256 (oversampling 4), transposition 0 (complex
 // frames, and the phase-locked frequency frames of a dilation "-D1") and +700 cents by
-// resampling. Anchor in the same run:
+// resampling and in the spectral domain. Anchor in the same run:
 // aubio's phase vocoder (analysis and resynthesis) at the same window and hop. The kernel runs in
 // one thread ("-nmt"), as aubio does; its start-up is not timed. The counter "xRealTime" is
 // seconds of sound per second of processing (wall clock).
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "envelope/analysis_envelope.h"
 #include "globals/globals.h"
 #include "testsupport/kernel_driver.h"
 #include "tmx/tmxmain.h"
@@ -73,6 +74,22 @@ void BM_KernelTranspositionByResampling(benchmark::State& state) {
     runKernel(state, {"-trans", "700"});
 }
 BENCHMARK(BM_KernelTranspositionByResampling)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the envelope estimated and its neutral correction applied on every frame (the
+// reference for the analysis' skip of that work).
+void BM_KernelTranspositionByResamplingEnvelopeEstimated(benchmark::State& state) {
+    tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = true;
+    runKernel(state, {"-trans", "700"});
+    tmx_internal::AnalysisEnvelope::sEstimateNeutralEnvelopes = false;
+}
+BENCHMARK(BM_KernelTranspositionByResamplingEnvelopeEstimated)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Transposition by +700 cents in the spectral domain: sinusoid classification, peak shifting and
+// the frequency frames' synthesis (no resampler).
+void BM_KernelTranspositionSpectral(benchmark::State& state) {
+    runKernel(state, {"-trans", "700", "-transmo", "2"});
+}
+BENCHMARK(BM_KernelTranspositionSpectral)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if ZORVO_HAVE_AUBIO
 void BM_AubioPhaseVocoder(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -91,20 +92,20 @@ public:
     std::vector<float> samples;
 };
 
-}  // namespace
-
-TEST(SynthesisThreads, LockedChannelsBehindJunctions) {
+// Runs three locked channels (sources in part 0, junctions, the synthesis modules and sinks in
+// part 1) to the end; configure may add settings. Returns each channel's output.
+std::vector<std::vector<float>> synthConcRun(int frames, void (*configure)(Globals&)) {
     Globals g(0, nullptr);
     BPF& bp = g.breakPoints[BP_WINDOW1];
     bp.clear();
     bp.push_back(0.0, kSynthConcN / kSynthConcRate);
     g.analysis1.fftSize = kSynthConcN;
     const int channels = 3;
-    const int frames = 60;
     g.channelCount = channels;
     g.params.icpsFrequency = 2000;
     g.params.rndForce = true;  // the shared compensation table, read by every channel
     g.params.rndSin = 0.3f;
+    if (configure) configure(g);
     std::vector<SynthConcSink*> sinks;
     for (int c = 0; c < channels; ++c) {
         g.patches.push_back(new_patch(new SynthConcSource(&g, c, frames)));
@@ -114,21 +115,60 @@ TEST(SynthesisThreads, LockedChannelsBehindJunctions) {
         sinks.push_back(new SynthConcSink(&g, c));
         push_module(p, sinks.back());
     }
-    ASSERT_TRUE(g.prepareThreads(&g));
-    ASSERT_EQ(g.parts.size(), 2u);
+    std::vector<std::vector<float>> out;
+    EXPECT_TRUE(g.prepareThreads(&g));
+    EXPECT_EQ(g.parts.size(), 2u);
     for (std::size_t k = 1; k < g.parts.size(); ++k)
-        ASSERT_EQ(pthread_create(&g.parts[k].threadHandle, nullptr, tmx_2_99_122::run_part_patch_v2, &g.parts[k]), 0);
+        EXPECT_EQ(pthread_create(&g.parts[k].threadHandle, nullptr, tmx_2_99_122::run_part_patch_v2, &g.parts[k]), 0);
     // Part 0 runs to the end; the other parts' threads end with it.
     g.parts[0].run(-1);
     EXPECT_EQ(g.parts[0].status, -1);
+    for (SynthConcSink* s : sinks) out.push_back(s->samples);
+    for (Module_Patch* p : g.patches) delete p;
+    g.patches.clear();
+    return out;
+}
+
+}  // namespace
+
+TEST(SynthesisThreads, LockedChannelsBehindJunctions) {
+    const int frames = 60;
     // Every channel's output: the stretched length, finite and bounded.
-    for (SynthConcSink* s : sinks) {
-        EXPECT_GT(s->samples.size(), static_cast<std::size_t>((frames - 6) * kSynthConcHop * 1.5));
-        for (float x : s->samples) {
+    for (const std::vector<float>& samples : synthConcRun(frames, nullptr)) {
+        EXPECT_GT(samples.size(), static_cast<std::size_t>((frames - 6) * kSynthConcHop * 1.5));
+        for (float x : samples) {
             ASSERT_TRUE(std::isfinite(x));
             ASSERT_LT(std::fabs(x), 1.0f);
         }
     }
-    for (Module_Patch* p : g.patches) delete p;
-    g.patches.clear();
+}
+
+TEST(SynthesisThreads, DuplicatesOfLockedFrames) {
+    // A frame waiting for the inter-channel step is copied once the step completes it: copies of
+    // gain 0 leave every channel's output as it is (they add nothing and weigh nothing), copies
+    // of gain 0.5 change it (by about half its peak), and both runs end with the plain run's length.
+    const std::vector<std::vector<float>> plain = synthConcRun(30, nullptr);
+    const std::vector<std::vector<float>> silent = synthConcRun(30, [](Globals& g) {
+        g.params.dupDelay = {0.002};
+        g.params.dupGain = {0.0f};
+        g.params.dupThird = {0.0};
+    });
+    const std::vector<std::vector<float>> loud = synthConcRun(30, [](Globals& g) {
+        g.params.dupDelay = {0.002};
+        g.params.dupGain = {0.5f};
+        g.params.dupThird = {0.0};
+    });
+    ASSERT_EQ(plain.size(), 3u);
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        ASSERT_GT(plain[c].size(), 1000u);
+        EXPECT_EQ(silent[c], plain[c]) << c;
+        ASSERT_EQ(loud[c].size(), plain[c].size());
+        double apart = 0, peak = 0;
+        for (std::size_t i = 0; i < plain[c].size(); ++i) {
+            ASSERT_TRUE(std::isfinite(loud[c][i]));
+            apart = std::max(apart, std::fabs(static_cast<double>(loud[c][i] - plain[c][i])));
+            peak = std::max(peak, std::fabs(static_cast<double>(plain[c][i])));
+        }
+        EXPECT_GT(apart, 0.2 * peak) << c;
+    }
 }

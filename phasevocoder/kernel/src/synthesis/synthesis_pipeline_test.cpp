@@ -115,7 +115,7 @@ TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
 }
 
 TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
-    // Dilations from 0.01 to 100, windows of 64 and 8192 samples, oversampling 3 and 64, the
+    // Dilations from 0.01 to 100, windows of 64, 8192 and 65536 samples, oversampling 3 and 64, the
     // fade ramp and the time-map placement ("-U", whose input is not centred on its start: the
     // output holds one window more), the subdivided time map: the output is finite, as long as the
     // dilation asks, and no louder than 1.5 times the input's peak (0.75): the two partials may
@@ -131,6 +131,7 @@ TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
             {{"-M1024", "-D100"}, 2000, 100, 0},
             {{"-M64", "-D2"}, 6000, 2, 0},
             {{"-M8192", "-D0.5"}, 12000, 0.5, 0},
+            {{"-M65536", "-D1.5"}, 40000, 1.5, 0},
             {{"-M1024", "-D2", "-oversamp", "3"}, 6000, 2, 0},
             {{"-M1024", "-D2", "-oversamp", "64"}, 6000, 2, 0},
             {{"-M1024", "-D1.7", "-ramp"}, 6000, 1.7, 0},

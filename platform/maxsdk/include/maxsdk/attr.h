@@ -35,8 +35,15 @@ MAXSDK_API t_max_err class_attr_addattr_format(t_class* c, const char* attrname,
 /* Reads an attribute-attribute; *av is allocated with sysmem_newptr when null. */
 MAXSDK_API t_max_err class_attr_attr_getvalueof(t_class* c, t_symbol* attrname,
                                                 t_symbol* attrattrname, long* ac, t_atom** av);
+/* The instance's own value (object_attr_attr_setvalueof) when it set one, else the class's. */
 MAXSDK_API t_max_err object_attr_attr_getvalueof(void* x, t_symbol* attrname,
                                                  t_symbol* attrattrname, long* ac, t_atom** av);
+/* Sets an attribute-attribute (such as "style" or "label") for this instance only, leaving the
+ * class and its other instances as they are. */
+MAXSDK_API t_max_err object_attr_attr_setvalueof(void* x, t_symbol* attrname,
+                                                 t_symbol* attrattrname, long ac, const t_atom* av);
+MAXSDK_API t_max_err object_attr_attr_setsym(void* x, t_symbol* attrname, t_symbol* attrattrname,
+                                             t_symbol* s);
 
 /* Instance side. */
 MAXSDK_API t_object* object_attr_get(void* x, t_symbol* attrname);

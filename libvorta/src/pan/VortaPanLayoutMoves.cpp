@@ -1,0 +1,360 @@
+// Loudspeaker moves of a panner driven by its own messages while audio runs: the sending thread
+// parses the message and computes the new layout and, for the types that keep layout tables
+// (triangulations, pairings, hulls, trees, layers), builds a panner of the same type for it. At
+// the message's turn the audio thread runs the message, whose loudspeaker handler takes the
+// prepared layout (copied into storage of the same size) and tables (AdoptLayoutFrom) instead of
+// parsing and rebuilding them in place. Whatever the sending thread could not
+// foresee (a layout, listener or setting changed in between, a refused layout, a wildcard
+// reaching several loudspeakers) runs in place as before, with the same results and errors.
+#include "pan/VortaPan.h"
+
+#include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscIndexMatching.h"
+#include "pan/VortaNullPanning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+
+namespace Vorta
+{
+
+namespace
+{
+
+bool panMoveLayoutIsFinite(zsp::Point3Array const& layout)
+{
+    return std::all_of(layout.begin(), layout.end(), [](zsp::Point3 const& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
+// "/speakers/..." or "/speaker/N/...", spelt out in the first word (a wildcard there may reach
+// other addresses too: such a message runs in place).
+bool panMoveIsCandidate(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
+}
+
+// "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", spelt out.
+bool panMoveIsSettingsChange(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() != 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& second = pattern.GetPattern(1);
+    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
+           (first == "triangulation" && second == "mode");
+}
+
+// The types whose tables these settings change (a triangulation with or without phantoms).
+bool panMoveSettingsShapeTables(Pan::Type const& type)
+{
+    return type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D || type == Pan::Type::Vbap ||
+           type == Pan::Type::Vbip;
+}
+
+// The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
+// "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
+// exactly one loudspeaker selected. False for anything else, or anything that may fail.
+bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    if (first == "speakers")
+    {
+        if (!pattern.StartsWith(zsp::CommonPatterns::speakers()))
+            return false;
+        zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
+        if (positions.Size() != layout.Size())
+            return false;
+        layout = positions;
+        return true;
+    }
+    if (!(first == "speaker") || pattern.GetNumPatterns() < 3 || !pattern.StartsWith(zsp::CommonPatterns::speaker()))
+        return false;
+    unsigned long selected = 0;
+    unsigned int count = 0;
+    zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, static_cast<unsigned int>(layout.Size()),
+                                                [&](unsigned long j) {
+                                                    selected = j;
+                                                    ++count;
+                                                });
+    if (count != 1)
+        return false;
+    zsp::Point3 position = layout[selected];
+    if (!position.ProcessMessage(message.WithFirstPatternsTrimmed(2)))
+        return false;
+    layout[selected] = position;
+    return true;
+}
+
+} // namespace
+
+Pan::PublishedLayout::PublishedLayout(unsigned int numSpeakers)
+    : layout(std::make_unique<std::atomic<double>[]>(3 * static_cast<std::size_t>(numSpeakers)))
+{
+}
+
+class Pan::LayoutMove : public zsp::PreparedChange
+{
+public:
+    LayoutMove(Pan& pan_, zsp::OscMessage const& message_) : pan(pan_), message(message_) {}
+    void Install() override
+    {
+        if (counted)
+            pan.layoutMovesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+        counted = false;
+        pan.installLayoutMove(*this);
+    }
+
+    Pan& pan;
+    zsp::OscMessage message; // run at its turn; its loudspeaker handler takes what is prepared
+    zsp::Point3Array base;   // the layout the move was applied to
+    zsp::Point3Array layout; // the layout it makes
+    std::unique_ptr<Pan> prepared; // null for the types that keep no layout tables
+    bool counted = false;
+    bool refused = false; // the tables refused the layout: the message runs in place
+    // A phantom or triangulation change: the layout stays, the settings go from `before` to
+    // those of `prepared`.
+    bool settingsChange = false;
+    LayoutSettings before;
+};
+
+void Pan::publishLayoutIfChanged() noexcept
+{
+    std::uint32_t const settings = GetLayoutSettings().Packed();
+    double const samplerate = GetSamplerate();
+    std::uint32_t const blockSize = GetMaxBlockSize();
+    if (publishedGeneration == layoutGeneration && publishedSettings == settings &&
+        publishedSamplerate == samplerate && publishedBlockSize == blockSize)
+        return;
+    PublishedLayout& p = *published;
+    std::uint32_t const s = p.sequence.load(std::memory_order_relaxed);
+    p.sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (std::size_t i = 0; i < speakers.absolute.Size(); ++i)
+    {
+        p.layout[3 * i].store(speakers.absolute[i].x, std::memory_order_relaxed);
+        p.layout[3 * i + 1].store(speakers.absolute[i].y, std::memory_order_relaxed);
+        p.layout[3 * i + 2].store(speakers.absolute[i].z, std::memory_order_relaxed);
+    }
+    double const listener[] = {listenerPosition.x,    listenerPosition.y,    listenerPosition.z,   listenerOrientation.x,
+                               listenerOrientation.y, listenerOrientation.z, listenerOrientation.w};
+    for (std::size_t i = 0; i < p.listener.size(); ++i)
+        p.listener[i].store(listener[i], std::memory_order_relaxed);
+    p.samplerate.store(samplerate, std::memory_order_relaxed);
+    p.blockSize.store(blockSize, std::memory_order_relaxed);
+    p.settings.store(settings, std::memory_order_relaxed);
+    p.valid.store(true, std::memory_order_relaxed);
+    p.sequence.store(s + 2, std::memory_order_release);
+    publishedGeneration = layoutGeneration;
+    publishedSettings = settings;
+    publishedSamplerate = samplerate;
+    publishedBlockSize = blockSize;
+}
+
+bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
+                              double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const
+{
+    PublishedLayout const& p = *published;
+    layout.Resize(GetNumOutputs());
+    for (;;)
+    {
+        std::uint32_t const before = p.sequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        for (std::size_t i = 0; i < layout.Size(); ++i)
+            layout[i] = zsp::Point3(p.layout[3 * i].load(std::memory_order_relaxed),
+                                    p.layout[3 * i + 1].load(std::memory_order_relaxed),
+                                    p.layout[3 * i + 2].load(std::memory_order_relaxed));
+        double listener[7];
+        for (std::size_t i = 0; i < 7; ++i)
+            listener[i] = p.listener[i].load(std::memory_order_relaxed);
+        samplerate = p.samplerate.load(std::memory_order_relaxed);
+        blockSize = p.blockSize.load(std::memory_order_relaxed);
+        std::uint32_t const packed = p.settings.load(std::memory_order_relaxed);
+        bool const valid = p.valid.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (p.sequence.load(std::memory_order_relaxed) != before)
+            continue;
+        position = zsp::Point3(listener[0], listener[1], listener[2]);
+        orientation = zsp::Quaternion(listener[3], listener[4], listener[5], listener[6]);
+        settings = LayoutSettings::FromPacked(packed);
+        return valid;
+    }
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& message,
+                                                        zsp::MessageFlag const& /*flag*/)
+{
+    // Nothing is made for any other message (a source move costs a few comparisons here).
+    bool const settingsChange = panMoveIsSettingsChange(message) && panMoveSettingsShapeTables(type);
+    if (!(settingsChange || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
+        return nullptr; // (no handler of the panner takes a non-finite number)
+
+    std::lock_guard<std::mutex> const lock(layoutSenders);
+    auto move = std::make_unique<LayoutMove>(*this, message);
+    zsp::Point3 position;
+    zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    LayoutSettings settings;
+    if (!readPublishedLayout(move->base, position, orientation, samplerate, blockSize, settings))
+        return nullptr;
+    if (layoutMovesInFlight.load(std::memory_order_acquire) > 0 && requestedLayout.Size() == move->base.Size())
+    {
+        move->base = requestedLayout;
+        settings = requestedSettings;
+    }
+    if (settingsChange)
+        return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
+    zsp::Point3Array& layout = move->layout;
+    layout = move->base;
+    try
+    {
+        if (!panMoveApply(message, layout) || !panMoveLayoutIsFinite(layout))
+            return nullptr;
+        ThrowIfCoincident(layout);
+    }
+    catch (std::exception const&)
+    {
+        // Refused here (a malformed message, coincident loudspeakers): the message runs at its
+        // turn and reports it there, leaving the layout as it was.
+        return nullptr;
+    }
+    // The type never changes after construction.
+    if (KeepsLayoutTables(type))
+    {
+        std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
+        if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr ||
+            typeid(*prepared) != typeid(*this))
+            return nullptr;
+        prepared->SetSamplerate(samplerate);
+        prepared->SetMaxBlockSize(blockSize);
+        prepared->SetLayoutSettings(settings);
+        // Taken as published (already normalised): the adoption compares them exactly.
+        prepared->listenerPosition = position;
+        prepared->listenerOrientation = orientation;
+        try
+        {
+            prepared->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
+            move->prepared = std::move(prepared);
+        }
+        catch (std::exception const&)
+        {
+            // The type refuses the layout (not planar, not a line...): the message runs at its
+            // turn and reports it there. The panner then keeps the refused layout, as a move
+            // applied in place does, and the moves prepared after it start from that layout.
+            move->refused = true;
+        }
+    }
+    requestedLayout = layout;
+    requestedSettings = settings;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move->counted = true;
+    return move;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                                zsp::OscMessage const& message,
+                                                                zsp::Point3 const& position,
+                                                                zsp::Quaternion const& orientation, double samplerate,
+                                                                unsigned int blockSize, LayoutSettings const& settings)
+{
+    // A panner as the live one is when the change runs, given the change by its own receiver.
+    std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
+    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        return nullptr;
+    prepared->SetSamplerate(samplerate);
+    prepared->SetMaxBlockSize(blockSize);
+    prepared->listenerPosition = position;
+    prepared->listenerOrientation = orientation;
+    try
+    {
+        prepared->SetLayoutSettings(settings);
+        prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+        if (!(prepared->GetLayoutSettings() == settings))
+            return nullptr;
+    }
+    catch (std::exception const&)
+    {
+        return nullptr; // the present layout is refused: everything runs in place
+    }
+    bool handled = false;
+    try
+    {
+        handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // Refused (an unknown mode, the layout refused with the new settings): it runs in place
+        // at its turn and reports it there; the settings it leaves are those the next moves
+        // are prepared with.
+        move->refused = true;
+    }
+    LayoutSettings const after = prepared->GetLayoutSettings();
+    if (!handled && !move->refused)
+        return nullptr;
+    if (!move->refused && after == settings)
+        return nullptr; // nothing to rebuild: runs in place
+    move->settingsChange = true;
+    move->before = settings;
+    move->layout = move->base;
+    if (!move->refused)
+        move->prepared = std::move(prepared);
+    requestedLayout = move->base;
+    requestedSettings = after;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move->counted = true;
+    return move;
+}
+
+void Pan::installLayoutMove(LayoutMove& move) noexcept
+{
+    installingMove = &move;
+    try
+    {
+        bool const handled = ProcessMessage(move.message, zsp::MessageFlag::kNotify);
+        installingMove = nullptr;
+        if (!handled)
+            notifyUnhandledMessage(move.message);
+    }
+    catch (zsp::exceptions::ExceptionalWarning const& warning)
+    {
+        installingMove = nullptr;
+        handleException(warning, move.message, {zsp::MaxConsoleNotifier::Notification::kWarning});
+    }
+    catch (std::exception const& error)
+    {
+        installingMove = nullptr;
+        handleException(error, move.message, {zsp::MaxConsoleNotifier::Notification::kError});
+    }
+}
+
+bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
+{
+    if (installingMove == nullptr || &message != &installingMove->message || installingMove->refused ||
+        !(installingMove->base == speakers.absolute))
+        return false;
+    LayoutMove& move = *installingMove;
+    installingMove = nullptr; // taken once
+    if (move.settingsChange)
+        return move.prepared != nullptr && GetLayoutSettings() == move.before &&
+               AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate, true);
+    if (move.prepared != nullptr)
+        return AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate);
+    // Same size: the copy reuses the storage.
+    SetLoudspeakerPositions(move.layout, zsp::Immediateness::Immediate);
+    return true;
+}
+
+} // namespace Vorta

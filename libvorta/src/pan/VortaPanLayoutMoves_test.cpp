@@ -1,0 +1,163 @@
+// Loudspeaker moves sent to a panner while audio runs (queued: the layout and its tables made on
+// the sending thread, taken at the message's turn) leave the panner exactly as the same messages
+// applied in place do: same layout, same output to the bit, block after block, also when the
+// sending thread could not foresee the layout (a listener move queued just before, a refused
+// layout, a wildcard selecting several loudspeakers). Phantom and triangulation changes of the
+// 3-D vector-base types are prepared the same way.
+#include "dsp/ZspAudioBuffer.h"
+#include "geometry/ZspPoint3Array.h"
+#include "pan/VortaNullPanning.h"
+#include "pan/VortaPan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Vorta::Pan;
+
+constexpr unsigned int kLayoutMovesSources = 3;
+constexpr unsigned int kLayoutMovesFrames = 64;
+
+std::string LayoutMovesXyz(zsp::Point3 const& p)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g", p.x, p.y, p.z);
+    return text;
+}
+
+// The messages of one block: loudspeaker moves (whole layouts scaled about the listener, which
+// every type that took a layout takes again, and single loudspeakers) among source moves, and
+// per block one case the sending thread cannot foresee.
+std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int block, bool vectorBase3D)
+{
+    std::vector<std::string> texts;
+    double const factor = 1.0 + 0.03 * block;
+    std::string list = "/speakers/xyz";
+    for (zsp::Point3 const& p : layout)
+        list += " " + LayoutMovesXyz(factor * p);
+    texts.push_back("/source/1/aed " + std::to_string(-40 + 17 * block) + " 10 2");
+    if (block == 1)
+    {
+        // Loudspeaker 1 raised: the planar and line types refuse it and keep it all the same;
+        // the moves after it start from it.
+        texts.push_back("/speaker/1/xyz " + LayoutMovesXyz(layout[0] + zsp::Point3(0.0, 0.0, 0.5)));
+        texts.push_back("/speaker/2/xyz " + LayoutMovesXyz(layout[1]));
+    }
+    if (block == 2)
+        texts.push_back("/listener/xyz 0.1 0.05 0"); // the prepared tables were made for the old listener
+    if (vectorBase3D)
+    {
+        // Phantom and triangulation changes, prepared like the moves, and moves after them.
+        if (block == 1)
+            texts.push_back("/triangulation/mode legacy");
+        if (block == 3)
+            texts.push_back("/phantom/nadir 1");
+        if (block == 4)
+            texts.push_back("/triangulation/mode nonsense"); // refused
+        if (block == 5)
+        {
+            texts.push_back("/phantom/zenith 1");
+            texts.push_back("/phantom/nadir 0");
+            texts.push_back("/triangulation/mode delaunay");
+        }
+    }
+    if (block == 4)
+    {
+        // Refused (coincident), then moves prepared from the layout it leaves.
+        zsp::Point3Array coincident = layout;
+        coincident[1] = coincident[0];
+        std::string refused = "/speakers/xyz";
+        for (zsp::Point3 const& p : coincident)
+            refused += " " + LayoutMovesXyz(p);
+        texts.push_back(refused);
+    }
+    texts.push_back(list);
+    texts.push_back("/source/2/xyz 0.5 " + std::to_string(1.0 + 0.1 * block) + " 0.2");
+    texts.push_back("/speaker/1/xyz " + LayoutMovesXyz((factor + 0.01) * layout[0]));
+    if (block == 5)
+        texts.push_back("/speaker/*/xyz " + LayoutMovesXyz(factor * layout[0])); // several: in place, refused
+    texts.push_back("/source/*/dist " + std::to_string(1.5 + 0.2 * block));
+    return texts;
+}
+
+TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
+{
+    using Type = Pan::Type;
+    int tested = 0;
+    for (Type const type : {Type::Angular, Type::Vbap2D, Type::Vbip2D, Type::Vbap3D, Type::Vbip3D, Type::Vbap,
+                            Type::Vbip, Type::Dbap2D, Type::Knn, Type::Subwoofers, Type::DualBandVbp, Type::Lbap,
+                            Type::Laap, Type::Dbap3D, Type::Spcap})
+    {
+        SCOPED_TRACE(Pan::GetTypeName(type).c_str());
+        unsigned int const outputs = 8;
+        std::unique_ptr<Pan> queued(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        std::unique_ptr<Pan> inPlace(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        if (dynamic_cast<Vorta::NullPanning*>(queued.get()) != nullptr)
+            continue;
+        ++tested;
+        for (Pan* pan : {queued.get(), inPlace.get()})
+        {
+            pan->SetSamplerate(48000.0);
+            pan->SetMaxBlockSize(kLayoutMovesFrames);
+        }
+        zsp::Point3Array const layout = queued->GetSpeakersPositions(Pan::Positioning::Absolute);
+        bool const vectorBase3D = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+
+        zsp::AudioBuffer<float> inputs(kLayoutMovesSources, kLayoutMovesFrames);
+        zsp::AudioBuffer<float> queuedOut(outputs, kLayoutMovesFrames), inPlaceOut(outputs, kLayoutMovesFrames);
+        for (unsigned int c = 0; c < kLayoutMovesSources; ++c)
+            for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                inputs.GetChannel(c)[k] = 0.25f * static_cast<float>(c + 1) + 0.01f * static_cast<float>(k % 7);
+
+        unsigned int prepared = 0;
+        for (int block = 0; block < 6; ++block)
+        {
+            SCOPED_TRACE("block " + std::to_string(block));
+            for (std::string const& text : LayoutMovesBlock(layout, block, vectorBase3D))
+            {
+                zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(text));
+                queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
+                try
+                {
+                    inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);
+                }
+                catch (std::exception const&)
+                {
+                    // refused in place (the queued panner reports it where it runs)
+                }
+            }
+            prepared += queued->GetPreparedChanges().GetNumWaiting();
+            queued->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+            queued->ReleaseInstalledChanges();
+
+            ASSERT_TRUE(queued->GetSpeakersPositions(Pan::Positioning::Absolute) ==
+                        inPlace->GetSpeakersPositions(Pan::Positioning::Absolute));
+            ASSERT_TRUE(queued->GetSpeakersPositions(Pan::Positioning::RelativeToListener) ==
+                        inPlace->GetSpeakersPositions(Pan::Positioning::RelativeToListener));
+            ASSERT_TRUE(queued->GetLayoutSettings() == inPlace->GetLayoutSettings());
+            ASSERT_EQ(queued->GetTriangulationModeName(), inPlace->GetTriangulationModeName());
+            for (int repeat = 0; repeat < 2; ++repeat)
+            {
+                queued->Process(queuedOut, inputs);
+                inPlace->Process(inPlaceOut, inputs);
+                for (unsigned int c = 0; c < outputs; ++c)
+                    for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                        ASSERT_EQ(queuedOut.GetChannel(c)[k], inPlaceOut.GetChannel(c)[k])
+                            << "output " << c << " frame " << k;
+            }
+        }
+        // The moves after the first block took the prepared path (before any message ran, the
+        // sending thread has no published layout to start from); the line array refuses a
+        // single loudspeaker moved off its line, in place as when queued.
+        EXPECT_GE(prepared, type == Type::Laap ? 5u : 10u);
+    }
+    EXPECT_EQ(tested, 15);
+}
+
+} // namespace
