@@ -289,28 +289,29 @@ TEST(ResampleBuilder, StartsAResamplingKernel) {
     EXPECT_FALSE(envLastError().empty());
 }
 
-TEST(CfTransformBuilder, ProcessorTransposesASine) {
-    // The worked example's processor, fed 0.6 s of a 220 Hz sine in 512-frame blocks at +700 cents:
-    // the output's upward zero crossings give 220 x 2^(7/12) = 329.63 Hz.
-    const EnvProcessor p = envWorkedExample();
-    ASSERT_TRUE(p) << envLastError();
-    tmx_set_transpose(p.get(), 700);
-    const int rate = 44100, frames = rate * 6 / 10;
+namespace {
+
+// Feeds `seconds` of a sine of `hz` (amplitude 0.5) in 512-frame blocks and returns what comes out.
+std::vector<float> envTransposedSine(const EnvProcessor& p, int rate, double hz, double seconds) {
+    const int frames = static_cast<int>(rate * seconds);
     std::vector<float> in(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 220.0 * i / rate));
+    for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
     std::vector<float> out;
     float block[4096];
     for (int i = 0; i < frames; i += 512) {
-        ASSERT_GE(tmx_process_f(p.get(), in.data() + i, std::min(512, frames - i)), 0) << envLastError();
+        EXPECT_GE(tmx_process_f(p.get(), in.data() + i, std::min(512, frames - i)), 0) << envLastError();
         for (int got; (got = tmx_getOutput_f(p.get(), block, 4096)) > 0;) out.insert(out.end(), block, block + got);
     }
-    // Skip the start-up, measure over what follows.
-    const std::size_t from = out.size() / 3;
-    ASSERT_GT(out.size(), 8000u);
+    return out;
+}
+
+// Frequency from the upward zero crossings of the last two thirds (the start-up skipped); 0 when
+// fewer than 10 crossings or a non-finite sample are met.
+double envCrossingHz(const std::vector<float>& out, int rate) {
     double first = -1, last = -1;
     int crossings = 0;
-    for (std::size_t i = from + 1; i < out.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(out[i]));
+    for (std::size_t i = out.size() / 3 + 1; i < out.size(); ++i) {
+        if (!std::isfinite(out[i])) return 0;
         if (out[i - 1] < 0 && out[i] >= 0) {
             const double t = static_cast<double>(i - 1) + out[i - 1] / (out[i - 1] - out[i]);
             if (first < 0) first = t;
@@ -318,7 +319,34 @@ TEST(CfTransformBuilder, ProcessorTransposesASine) {
             ++crossings;
         }
     }
-    ASSERT_GT(crossings, 10);
-    const double hz = (crossings - 1) * rate / (last - first);
-    EXPECT_NEAR(hz, 220.0 * std::pow(2.0, 7.0 / 12.0), 1.0);
+    return crossings < 10 ? 0 : (crossings - 1) * rate / (last - first);
+}
+
+}  // namespace
+
+TEST(CfTransformBuilder, ProcessorTransposesASine) {
+    // The worked example's processor, fed 0.6 s of a 220 Hz sine in 512-frame blocks at +700 cents:
+    // the output's upward zero crossings give 220 x 2^(7/12) = 329.63 Hz.
+    const EnvProcessor p = envWorkedExample();
+    ASSERT_TRUE(p) << envLastError();
+    tmx_set_transpose(p.get(), 700);
+    const std::vector<float> out = envTransposedSine(p, 44100, 220.0, 0.6);
+    ASSERT_GT(out.size(), 8000u);
+    EXPECT_NEAR(envCrossingHz(out, 44100), 220.0 * std::pow(2.0, 7.0 / 12.0), 1.0);
+}
+
+TEST(CfTransformBuilder, TranspositionWithoutEnvelopeStartsAndTransposes) {
+    // Without envelope preservation the vector asks for the analysis with "-A" alone: the kernel
+    // builds the plain STFT analysis for it. 440 Hz at +700 cents gives 659.26 Hz within 1 cent.
+    const int rate = 48000;
+    const EnvProcessor p(tmx_init_cf_transform_sr(1, 2048, 0, rate, rate, 512, 1200, 4, CF_TRANSPOSE, 0, 1));
+    ASSERT_TRUE(p) << envLastError();
+    EXPECT_TRUE(envKernel(p).analysis1.requested);
+    EXPECT_TRUE(envKernel(p).analysis1.method.empty());
+    tmx_set_transpose(p.get(), 700);
+    const std::vector<float> out = envTransposedSine(p, rate, 440.0, 0.6);
+    ASSERT_GT(out.size(), 9000u);
+    const double hz = envCrossingHz(out, rate);
+    ASSERT_GT(hz, 0);
+    EXPECT_NEAR(1200 * std::log2(hz / 659.2551), 0.0, 1.0) << hz << " Hz";
 }

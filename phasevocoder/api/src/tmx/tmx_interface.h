@@ -30,6 +30,8 @@ protected:
 
 namespace tmx_2_99_122 {
 
+struct BufferSizes;
+
 class TMXConfigInfo : public TMX_handleS {
 public:
     // A further kernel analysing this processor's output frames, of one analysis kind.
@@ -74,6 +76,12 @@ public:
     // both: none) and makes the kernel's list of warp tables long enough for both; the list
     // never shrinks. A slot set with its table unset, or the reverse, throws TMXError.
     void setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot, int warp2Table);
+    // Appends the given analysis kernels (null: none of that kind) in this order, taking over
+    // each, and merges each one's real-time values into the own kernel's vector; afterwards
+    // every value must be set. Conflicts and unset values throw InternalError.
+    void setPostProcessors(P_handle* spectrum, P_handle* transients, P_handle* envelope, P_handle* vuf, P_handle* f0);
+    // Output levels per kind (tmx_multi.h).
+    void getOBufLevels(BufferSizes& sizes) const;
     // Writes the six cross-synthesis values into their slots.
     void setXMixVal(double X, double x, double Y, double y, double q, double crossExp);
     // Returns every kernel to its state before the first input; settings and slots stay.
@@ -127,6 +135,9 @@ private:
 // The first envelope's form (declared here so that callers in other sources use it).
 template <>
 int TMXConfigInfo::setEnvWarpControlArray<0>(int n, const double* from, const double* to);
+// The second envelope's form (tmx_multi.cpp).
+template <>
+int TMXConfigInfo::setEnvWarpControlArray<1>(int n, const double* from, const double* to);
 
 int isUnderflow(TMX_handleS* h);
 int getDelay(TMX_handleS* h);

@@ -191,6 +191,8 @@ public:
     // "@n@,@n+1@" with the next two slots; the first one.
     int addSlotPair();
     int nextSlot() { return slotCounter++; }
+    // Continues a slot numbering shared with other vectors (the analysis networks of one processor).
+    void startSlotsAt(int first) { slotCounter = first; }
     int slotsUsed() const { return slotCounter; }
 
     int argc() const { return count; }

@@ -34,6 +34,13 @@ EnvelopeProcessor::RtVector copyRealTimeValues(const Globals* g)
 
 } // namespace
 
+EnvelopeProcessor::~EnvelopeProcessor()
+{
+    if (!mGlobals) return;
+    std::lock_guard<std::mutex> lock(mGlobals->equalLoudnessMutex);
+    if (mGlobals->envScalingBase == &mScalingBase) mGlobals->envScalingBase = nullptr;
+}
+
 EnvelopeProcessor::EnvelopeProcessor(Globals* globals, const ParametresAnalyseur& params, bool useVuf, int bpfTrack,
                                      int channel)
     : mGlobals(globals), mChannel(channel), mUseVuf(useVuf), mRtValues(copyRealTimeValues(globals)),
@@ -178,6 +185,11 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
         mScalingBase.mMode = static_cast<MeanEnv_Mode_E>(mScalingMode);
     }
     mScalingBase.mSize = mScalingBase.mWeights.amplitudeWeights.size();
+    if (mGlobals)
+    {
+        std::lock_guard<std::mutex> lock(mGlobals->equalLoudnessMutex);
+        if (!mGlobals->envScalingBase) mGlobals->envScalingBase = &mScalingBase;
+    }
 
     mRdEstim.setSize(N);
     mGciEstim.reserve(N);

@@ -47,6 +47,8 @@ public:
     // without true envelope and phases; voiced-peak replacement or te control without true
     // envelope); errors of the handlers, the parameter sets and the Rd estimator propagate.
     EnvelopeProcessor(Globals* globals, const ParametresAnalyseur& params, bool useVuf, int bpfTrack, int channel);
+    // Withdraws its scaling base from the kernel when the kernel holds it.
+    ~EnvelopeProcessor();
     EnvelopeProcessor(const EnvelopeProcessor&) = delete;
     EnvelopeProcessor& operator=(const EnvelopeProcessor&) = delete;
 

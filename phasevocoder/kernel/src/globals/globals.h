@@ -25,6 +25,9 @@ class Fft;
 class APTransfer;
 class Module_Patch;
 class Module_Canal;
+namespace tmx_internal {
+struct EnvScalingBase;
+}
 template <class T>
 class PeakSLInfo2;
 
@@ -122,6 +125,9 @@ public:
     // are computed (kept in step with equalLoudnessReady), bit 2 the scaling mode below is set.
     std::uint32_t envScalingFlags = 0;
     std::int32_t envScalingMode = 0;  // 0 power, 1 energy, 2 maximum level, 3 dynamic
+    // The scaling base of the first envelope processor sized in this network (null until then, and
+    // again once that processor is gone), under equalLoudnessMutex; read by the frame interface.
+    const tmx_internal::EnvScalingBase* envScalingBase = nullptr;
     std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers1;  // made by the filters
     std::unique_ptr<std::vector<APTransfer>, TransferListDeleter> transfers2;
     std::mutex windowMutex[2];

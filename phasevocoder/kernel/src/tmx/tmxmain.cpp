@@ -185,10 +185,18 @@ void checkFormat(Globals* g, const std::string& method, std::initializer_list<in
     g->outputFormat = after;
 }
 
+// The analysis method of track 1 as the network is built: an analysis asked for with "-A" alone
+// (no type, as the transposition vector without envelope writes it) is the plain STFT analysis,
+// the same network as "-Afft" with no envelope argument.
+const std::string& analysis1Method(const Globals* g) {
+    static const std::string plainFft = "fft";
+    return g->analysis1.method.empty() ? plainFft : g->analysis1.method;
+}
+
 // Analysis of track 1; returns whether an F0 analysis was made.
 bool buildAnalysis(Globals* g, Module_Patch* p, int channel) {
     ParametresAnalyseur& a = g->analysis1;
-    const std::string& m = a.method;
+    const std::string& m = analysis1Method(g);
     auto push = [&](Module* mod) { push_module(p, mod); };
     if (m == "fft") {
         push(new_fft(g, &a, channel, 0));
@@ -299,7 +307,7 @@ void buildChannel(Globals* g, int channel, std::unique_ptr<Module_Patch>& second
     bool f0Made = false;
 
     if (!dataInput && !carried) {
-        const bool raw = g->preFftRequest[0] != 0 || (g->analysis1.requested && needsRawFft(g->analysis1.method));
+        const bool raw = g->preFftRequest[0] != 0 || (g->analysis1.requested && needsRawFft(analysis1Method(g)));
         if (raw && g->inputDataKind != 1) {
             push_module(p, new_raw_fft(g, channel, 0, g->inputDataKind == 2));
             const int e = g->synthesisOn || g->resampleOn ? 2 : 1;
