@@ -250,13 +250,13 @@ TEST_F(MaxtmxLayerTest, FailedObjectGivesTheCountBackAndReinitialisesOnAChange)
 
 TEST_F(MaxtmxLayerTest, CreationFailureIsReportedAndBlocksStaySilent)
 {
-    // The transposing network without a kept envelope is refused by this kernel: a creation
+    // A window the kernel refuses (one sample, below what creation lets through): a creation
     // failure at DSP start.
     MaxtmxTestObject* x = make(4, "1 256");
     take();
+    x->tmx.window_size = 1;
     EXPECT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
-    if (x->tmx.handle.load() != nullptr)
-        GTEST_SKIP() << "the kernel starts this network now";
+    EXPECT_EQ(x->tmx.handle.load(), nullptr);
     EXPECT_EQ(x->tmx.state.load(), MAXTMX_FAILED);
     const std::vector<std::string> lines = take();
     ASSERT_FALSE(lines.empty());
