@@ -1,5 +1,7 @@
 #include "tmx/tmx_cf_transform.h"
 
+#include "tmx/tmx_plain_call.h"
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -355,26 +357,10 @@ TMX_handleS* init_cf_transform(const ICPSParams& icps, int windowSize, int fftOv
 
 }  // namespace tmx_2_99_122
 
-namespace {
-
-template <class F>
-TMX_handleS* cfPlainBuild(F build) {
-    try {
-        return build();
-    } catch (const std::exception& e) {
-        tmx_2_99_122::setErrorMessage(e.what());
-    } catch (...) {
-        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 TMX_handleS* tmx_init_cf_transform_sr(int channels, int windowSize, int fftOversampling, int inputRate, int outputRate,
                                       int blockSize, double maxTransposition, double oversampling, int flags, int mode,
                                       int rateInKernel) {
-    return cfPlainBuild([&] {
+    return tmx_2_99_122::plainCall<TMX_handleS*>(nullptr, [&] {
         const tmx_2_99_122::OSControlParams os{oversampling, oversampling, oversampling / 0.75};
         return tmx_2_99_122::init_cf_transform(channels, windowSize, fftOversampling, inputRate, outputRate,
                                                maxTransposition, os, blockSize, flags,

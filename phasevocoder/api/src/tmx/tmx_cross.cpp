@@ -1,5 +1,7 @@
 #include "tmx/tmx_cross.h"
 
+#include "tmx/tmx_plain_call.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -54,26 +56,10 @@ TMX_handleS* init_crossX(int channels, int window1, int window2, int fftOversamp
 }
 }  // namespace tmx_2_99_122
 
-namespace {
-
-template <class F>
-TMX_handleS* crossPlainBuild(F build) {
-    try {
-        return build();
-    } catch (const std::exception& e) {
-        tmx_2_99_122::setErrorMessage(e.what());
-    } catch (...) {
-        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 TMX_handleS* tmx_init_crossX(int channels, int window1, int window2, int fftOversampling, int rate, int blockSize,
                              double oversampling, double X, double x, double Y, double y, double q, double crossExp,
                              double phaseSync, int flags) {
-    return crossPlainBuild([&] {
+    return tmx_2_99_122::plainCall<TMX_handleS*>(nullptr, [&] {
         return tmx_2_99_122::init_crossX(channels, window1, window2, fftOversampling, rate, oversampling, X, x, Y, y, q,
                                          crossExp, blockSize, phaseSync, flags);
     });

@@ -1,6 +1,7 @@
 // The configured processor and the plain-function interface (see tmx_interface.h).
 
 #include "tmx/tmx_interface.h"
+#include "tmx/tmx_plain_call.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,38 +444,9 @@ void setMBpF0(TMX_handleS* h, int channel, int n, const double* times, const dou
 // The plain twins: they forward, and turn any exception into the failure result and the
 // last-error text.
 
-namespace {
-
-void plainFailure(const char* text) {
-    tmx_2_99_122::setErrorMessage(text);
-}
-
-template <class R, class F>
-R plainCall(R failure, F call) {
-    try {
-        return call();
-    } catch (const std::exception& e) {
-        plainFailure(e.what());
-    } catch (...) {
-        plainFailure("unknown exception in the phase-vocoder interface");
-    }
-    return failure;
-}
-
-template <class F>
-void plainCallVoid(F call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        plainFailure(e.what());
-    } catch (...) {
-        plainFailure("unknown exception in the phase-vocoder interface");
-    }
-}
-
-}  // namespace
-
 namespace tmx = tmx_2_99_122;
+using tmx::plainCall;
+using tmx::plainCallVoid;
 
 int tmx_isUnderflow(TMX_handleS* h) {
     return plainCall(0, [&] { return tmx::isUnderflow(h); });

@@ -1,5 +1,7 @@
 #include "tmx/tmx_sourcefilter.h"
 
+#include "tmx/tmx_plain_call.h"
+
 #include <exception>
 
 namespace tmx_2_99_122 {
@@ -111,28 +113,12 @@ TMX_handleS* init_source_filter(int channels, int window1, int window2, int fftO
 
 }  // namespace tmx_2_99_122
 
-namespace {
-
-template <class F>
-TMX_handleS* sfPlainBuild(F build) {
-    try {
-        return build();
-    } catch (const std::exception& e) {
-        tmx_2_99_122::setErrorMessage(e.what());
-    } catch (...) {
-        tmx_2_99_122::setErrorMessage("unknown exception in the phase-vocoder interface");
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 TMX_handleS* tmx_init_source_filter(int channels, int window1, int window2, int fftOversampling, int rate,
                                     double oversampling, tmx_2_99_122::FilterFeatureSelectorE selector,
                                     const tmx_2_99_122::SourceRescalingParams* source,
                                     const tmx_2_99_122::EnvelopeParams& filter,
                                     const tmx_2_99_122::RescalingFactors* factors, int blockSize, bool preroll) {
-    return sfPlainBuild([&] {
+    return tmx_2_99_122::plainCall<TMX_handleS*>(nullptr, [&] {
         return tmx_2_99_122::init_source_filter(channels, window1, window2, fftOversampling, rate, oversampling,
                                                 selector, source, filter, factors, blockSize, preroll);
     });
