@@ -15,6 +15,7 @@
 #include "globals/globals.h"
 #include "testsupport/capture.h"
 #include "testsupport/kernel_driver.h"
+#include "testsupport/test_voice.h"
 #include "tmx/tmxmain.h"
 
 namespace {
@@ -35,25 +36,7 @@ Globals* envTestStart(std::vector<std::string> words) {
 // A pulse train at kEnvTestF0 through two-pole resonators at the formant frequencies (100 Hz
 // bandwidth each), scaled to a peak of 0.5.
 std::vector<float> envTestVoice(int frames) {
-    std::vector<double> x(static_cast<std::size_t>(frames), 0.0);
-    const double period = kEnvTestRate / kEnvTestF0;
-    for (double t = 0; t < frames; t += period) x[static_cast<std::size_t>(t)] = 1.0;
-    for (double f : kEnvTestFormants) {
-        const double r = std::exp(-M_PI * 100.0 / kEnvTestRate);
-        const double a1 = 2 * r * std::cos(2 * M_PI * f / kEnvTestRate), a2 = -r * r;
-        double y1 = 0, y2 = 0;
-        for (double& v : x) {
-            const double y = (1 - r) * v + a1 * y1 + a2 * y2;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
-    double peak = 0;
-    for (double v : x) peak = std::max(peak, std::fabs(v));
-    std::vector<float> out(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>(0.5 * x[i] / peak);
-    return out;
+    return pvtest::formantPulseTrain(frames, kEnvTestRate, kEnvTestF0, {kEnvTestFormants[0], kEnvTestFormants[1]});
 }
 
 // Amplitude of the Hann-windowed signal x[from, from + n) at frequency f (Hz).

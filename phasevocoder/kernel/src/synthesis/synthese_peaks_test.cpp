@@ -24,6 +24,7 @@
 #include "testsupport/alloc_counter.h"
 #include "testsupport/capture.h"
 #include "testsupport/kernel_driver.h"
+#include "testsupport/test_voice.h"
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 
@@ -342,24 +343,7 @@ Globals* peakStageStart(std::vector<std::string> words) {
 
 // A pulse train at 150 Hz through resonators at 800 and 2400 Hz (100 Hz wide), peak 0.5.
 std::vector<float> peakStageVoice(int frames) {
-    std::vector<double> x(static_cast<std::size_t>(frames), 0.0);
-    for (double t = 0; t < frames; t += kPeakStageRate / 150.0) x[static_cast<std::size_t>(t)] = 1.0;
-    for (double f : {800.0, 2400.0}) {
-        const double r = std::exp(-M_PI * 100.0 / kPeakStageRate);
-        const double a1 = 2 * r * std::cos(2 * M_PI * f / kPeakStageRate), a2 = -r * r;
-        double y1 = 0, y2 = 0;
-        for (double& v : x) {
-            const double y = (1 - r) * v + a1 * y1 + a2 * y2;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
-    }
-    double peak = 0;
-    for (double v : x) peak = std::max(peak, std::fabs(v));
-    std::vector<float> out(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>(0.5 * x[i] / peak);
-    return out;
+    return pvtest::formantPulseTrain(frames, kPeakStageRate, 150.0, {800.0, 2400.0});
 }
 
 }  // namespace
