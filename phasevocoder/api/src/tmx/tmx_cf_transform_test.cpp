@@ -337,8 +337,6 @@ TEST(CfTransformArgs, OlderFlagDrivenVector) {
 }
 
 TEST(CfTransformArgs, KernelStartsFromTheWrittenVectors) {
-    // Shape invariance, the sinusoid/noise remix and the spectral-domain transposition modes are
-    // left out: the kernel does not hold them yet.
     int rtSize = 0;
     EXPECT_EQ(cfKernelAccepts(cfWrite(1, 2048, 0, 44100, 44100, CF_TRANSPOSE | CF_KEEP_ENVELOPE).words, &rtSize),
               "(none)");
@@ -349,6 +347,18 @@ TEST(CfTransformArgs, KernelStartsFromTheWrittenVectors) {
     EXPECT_EQ(cfKernelAccepts(full.words, &rtSize), "(none)");
     EXPECT_GE(rtSize, full.slots.envWarpSlot + 1);
     EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 1, 48000, 48000, CF_TRANSPOSE | CF_LPC_ENVELOPE | CF_KEEP_ENVELOPE, 0)
+                                  .words),
+              "(none)");
+    // Shape invariance, the sinusoid/noise remix (with and without its residual) and the
+    // automatic and spectral-domain transposition modes.
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_KEEP_ENVELOPE, mode).words),
+                  "(none)");
+    }
+    EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_SHAPE | CF_REMIX | CF_VU_RES, 0).words),
+              "(none)");
+    EXPECT_EQ(cfKernelAccepts(cfWrite(2, 1024, 0, 48000, 48000, CF_ICPS | CF_TRANSPOSE | CF_SHAPE | CF_KEEP_ENVELOPE, 2)
                                   .words),
               "(none)");
 }
