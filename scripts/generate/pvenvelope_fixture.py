@@ -16,6 +16,11 @@ Writes into phasevocoder/kernel/testdata/:
                        scipy.signal.deconvolve and lfilter (with an initial state) results;
   envelope_tenv.txt    iterative cepstral true envelopes of test spectra: the residual form (each
                        iteration smooths what lies above) and the classic A = max(X, V) form;
+  envelope_tenv_module.txt a 1024-sample frame of a decaying-harmonic tone through two formant
+                       resonators at 44.1 kHz, and the order-30 cepstrum of the residual true
+                       envelope (full resolution, no lifter, 2 dB) of its log amplitude spectrum:
+                       symmetric Hamming window (0.54 - 0.46 cos 2 pi n / (N - 1)), numpy's rfft,
+                       amplitudes clamped at the float minimum 2^-126 before the log;
   envelope_transform.txt a pulse train through two formant resonators, its windowed log amplitude
                        spectrum, its classic true envelope and the log correction that keeps the
                        formants in place under a transposition by 1.5 (np.interp of the envelope
@@ -153,6 +158,30 @@ def write_tenv():
             f.write("env " + " ".join(repr(float(t)) for t in env) + "\n")
             f.write("cep " + " ".join(repr(float(t)) for t in cep) + "\n")
             f.write("classic " + " ".join(repr(float(t)) for t in classic) + "\n")
+
+
+def write_tenv_module():
+    n, sr, f0, order, acc = 1024, 44100.0, 210.0, 30, 2.0
+    t = np.arange(n) / sr
+    x = np.zeros(n)
+    for h in np.arange(1, int(sr / 2 / f0)):
+        x += np.cos(2 * np.pi * h * f0 * t + 0.3 * h) * np.exp(-h * f0 / 3000.0)
+    for fc, bw in ((700.0, 90.0), (2100.0, 160.0)):
+        r = np.exp(-np.pi * bw / sr)
+        x = sps.lfilter([1.0 - r], [1.0, -2 * r * np.cos(2 * np.pi * fc / sr), r * r], x)
+    x = (0.5 * x / np.max(np.abs(x))).astype(np.float32).astype(np.float64)
+    w = 0.54 - 0.46 * np.cos(2 * np.pi * np.arange(n) / (n - 1))
+    amp = np.abs(np.fft.rfft(x * w))
+    logamp = np.log(np.maximum(amp, 2.0 ** -126))
+    thr = np.float32(acc * 0.11512925464970224)
+    env, cep, iters = true_envelope_residual(logamp, order, float(thr))
+    with open(os.path.join(OUTDIR, "envelope_tenv_module.txt"), "w") as f:
+        f.write("# case: nfft sample_rate order accuracy_db iterations; signal; log amplitudes; envelope; cepstrum\n")
+        f.write(f"case {n} {sr!r} {order} {acc!r} {iters}\n")
+        f.write("signal " + " ".join(repr(float(v)) for v in x) + "\n")
+        f.write("logamp " + " ".join(repr(float(v)) for v in logamp) + "\n")
+        f.write("env " + " ".join(repr(float(v)) for v in env) + "\n")
+        f.write("cep " + " ".join(repr(float(v)) for v in cep) + "\n")
 
 
 # ISO 226:2003 table 1 (frequency, alpha_f, L_U, T_f), followed by the kernel's 18 kHz point that
@@ -329,6 +358,7 @@ def main():
     write_lf()
     write_lsf()
     write_tenv()
+    write_tenv_module()
     write_transform()
 
 

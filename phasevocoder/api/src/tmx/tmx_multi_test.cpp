@@ -407,3 +407,38 @@ TEST(MultiAnalysisBuilder, SpectrumAloneGivesWholeFramesPerChannel) {
     EXPECT_EQ(getOBufLevel(c.handle), queued - expected);
     EXPECT_EQ(getEnvelopeOutput(p.get(), frames.data(), 3), 0);
 }
+
+// The true-envelope network ends with "--data_frame", whose whole frames carry amplitudes and
+// frequencies: it starts and delivers, per frame, the envelope (cepstrum in the header) with each
+// bin's measured frequency. A 250 Hz sine: the envelope is largest at the sine's bin, whose
+// frequency is the sine's.
+TEST(MultiAnalysisBuilder, TrueEnvelopeFramesCarryFrequencies) {
+    MA_EnvelopeParams env;
+    env.type = 0;
+    const MultiProcessor p(initMultiAnalyses(multiCommon(1), 4, nullptr, nullptr, nullptr, nullptr, &env, 0));
+    ASSERT_TRUE(p) << multiLastError();
+    TMXConfigInfo& c = multiInfo(p);
+    multiFeed(p, 1, 250, 0.3, false);
+    const int queued = getOBufLevel(c.handle);
+    ASSERT_GE(queued, 4);
+    std::vector<std::unique_ptr<DataFrameAna>> store;
+    std::vector<DataFrame*> frames;
+    for (int i = 0; i < queued; ++i) {
+        store.push_back(std::make_unique<DataFrameAna>(FloatAllocator()));
+        frames.push_back(store.back().get());
+    }
+    ASSERT_EQ(getEnvelopeOutput(p.get(), frames.data(), queued), queued);
+    const DataFrame& f = *frames[static_cast<std::size_t>(queued - 1)];  // a frame well inside the tone
+    EXPECT_EQ(f.fhead.mEnvCoefKind, 3);
+    EXPECT_GT(f.fhead.mvEnvCoefs.size(), 0);
+    ASSERT_GT(f.mAmp.size(), 100);
+    ASSERT_EQ(f.mFre.size(), f.mAmp.size());
+    int top = 0;
+    for (int k = 0; k < f.mAmp.size(); ++k) {
+        ASSERT_TRUE(std::isfinite(f.mAmp[k]) && f.mAmp[k] > 0.0f) << k;
+        if (f.mAmp[k] > f.mAmp[top]) top = k;
+    }
+    const double binHz = 44100.0 / (2.0 * (f.mAmp.size() - 1));
+    EXPECT_NEAR(top * binHz, 250.0, binHz);
+    EXPECT_NEAR(f.mFre[top], 250.0, 1.0);
+}

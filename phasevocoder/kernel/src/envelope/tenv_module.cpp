@@ -18,10 +18,12 @@ void TEnv::init(ParametresAnalyseur* params)
     params->envType = eTENV;
     params->trueEnvelope = true;
     Fft::init(params);
-    if ((dataType & eMULTI_REP) != AMPPHASE)
+    // Amplitude/frequency frames are what whole-frame output ("--data_frame") asks for.
+    const int coding = dataType & eMULTI_REP;
+    if (coding != AMPPHASE && coding != AMPFREQ)
         throw tmx_2_99_122::InternalError(
-            "TEnv::init::", "the true-envelope analysis runs on amplitudes and phases only (no transient, voicing or "
-                            "spectral-domain transposition options)\n",
+            "TEnv::init::", "the true-envelope analysis runs on amplitudes with phases or frequencies only (no "
+                            "transient, voicing or spectral-domain transposition options)\n",
             -1);
     mEnvProc = std::make_unique<tmx_internal::EnvelopeProcessor>(globals(), *params, vufOn, track(), channel);
     mEnvelope.init(*params, globals(), mEnvProc.get(), track(), fftSize, dataType, true);
