@@ -181,7 +181,18 @@ bool tmxinit(int argc, const char* const* argv, P_handle** handle, int bufferFra
         return false;
     }
     try {
-        if (!g->dataOutput) g->outputBuffer.initBuffers(bufferFrames, g->channelCount);
+        if (!g->dataOutput) {
+            // The network's delay shrinks as the transposition rises, and the output it then
+            // delivers early waits here unread: the buffer is made now for the delay at the lowest
+            // transposition the network allows plus two of the kernel's runs (one run's output may
+            // straddle two blocks), so a later move allocates nothing on the audio thread.
+            const int runFrames = g->outputBuffer.getBufferFrames();
+            const double lowest =
+                std::min({0.0, g->breakPoints.readBPminval(BP_TRANSPOSITION), -g->params.resM});
+            const double reserve = std::max(0, g->getMaxDelay(lowest)) + 2.0 * std::max(runFrames, bufferFrames);
+            g->outputBuffer.initBuffers(bufferFrames, g->channelCount);
+            resetIOBuffer(&g->outputBuffer, static_cast<int>(std::min(reserve, 16777216.0)));
+        }
         if (prerollFrames < 1 || g->dataOutput) {
             if (delay) *delay = 0;
             *handle = g;

@@ -28,7 +28,14 @@ bool Ocanal_Mem::isLastChannel() const {
 }
 
 DataFrame* Ocanal_Mem::connect(DataFrame* in) {
-    if (isLastChannel()) mGlobals->outputBuffer.initBuffers(in->mLimit, mGlobals->channelCount);
+    if (isLastChannel()) {
+        tmx_2_99_122::TMXIOBuffer& out = mGlobals->outputBuffer;
+        out.initBuffers(in->mLimit, mGlobals->channelCount);
+        // One run writes at most one block's worth, which may straddle two blocks: both are made
+        // here, so a run that first writes a full block (a jump of the transposition) allocates
+        // nothing.
+        while (out.numUsedBlocks() + out.numSpareBlocks() < 2) out.allocateFreeBuffer();
+    }
     Module::connect(in);
     mGlobals->outputSampleRate = in->fhead.mSampleRate;
     return in;

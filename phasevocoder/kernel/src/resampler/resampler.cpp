@@ -65,6 +65,25 @@ double resampler_delay(Module* resampler) {
     return r ? r->lookAhead() : 0.0;
 }
 
+void Module_Resampler::reserveSegments(int cacheLength) {
+    // A segment covers at least one synthesis hop: the shortest window over the oversampling,
+    // times the smallest dilation and the lowest transposition factor (the highest rate).
+    Globals* g = mGlobals;
+    double factor = std::min(1.0, mInRate / mMaxRate);
+    if (mBreakPoints) factor *= std::min(1.0, mBreakPoints->readBPminval(BP_DILATION));
+    const int window = std::max(1, g->minWindowLength[0]);
+    const double hop = std::max(1.0, window / std::max(1.0, g->osControl.oversampling) * factor);
+    const int wanted = static_cast<int>(std::min(2.0 * std::ceil(cacheLength / hop) + 8, 4096.0));
+    const int timeMap = std::max(21, 2 * g->canal1.subSegments + 6);
+    for (auto have = mSegments.size() + mSegments.spareCount(); have < wanted; ++have) {
+        auto* s = new SegInfo();
+        s->header.origTimes.reserve(timeMap);
+        s->header.mvTransp.reserve(timeMap);
+        s->header.mvDilation.reserve(timeMap);
+        mSegments.addSpare(s);
+    }
+}
+
 DataFrame* Module_Resampler::connect(DataFrame* input) {
     if ((input->mCode & eMULTI_REP) != SIGNAL)
         MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:connectformaterror"));
@@ -116,6 +135,7 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
     mOutBuf.resize(S);
     mCache.resize(4 * h + 2 * N + 2);
     mCacheFill = h;
+    reserveSegments(4 * h + 2 * N + 2);
 
     mOut->mOwner = this;
     mOut->mSourceType = kModuleResampler;

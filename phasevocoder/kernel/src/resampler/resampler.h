@@ -84,6 +84,9 @@ public:
     double mCutStep = 0;
     float mTransWidth = 0;    // rad per input sample
     SegQueue mSegments{true};
+    // Makes, at connection, the spare segments the cache can hold at the shortest synthesis hop
+    // the network allows (cacheLength samples), so reaching it later allocates nothing.
+    void reserveSegments(int cacheLength);
     double mLastInPos = 0;    // input samples (unstretched) already cut into segments
     double mSegEnd = 0;       // end of the last segment on the input axis
     std::int64_t mEmitted = 0;

@@ -36,6 +36,8 @@ SynthFrame::SynthFrame(Module_Synthese* owner, int winSize, int sampleCount, int
     fhead.mSampleRate = sampleRate;
     fhead.mLength = sampleCount;
     mWinIndex = owner ? owner->getWindowIndex(winSize) : 0;
+    // Inter-channel phase locking keeps up to one phase per bin here.
+    mKeptPhase.reserve(static_cast<std::size_t>(fftSize / 2 + 1));
 }
 
 SynthFrame::SynthFrame(const SynthFrame& other) : SynthFrame(static_cast<const DataFrame&>(other)) {}

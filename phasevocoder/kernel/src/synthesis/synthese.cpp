@@ -216,6 +216,7 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
                 acquirePeakEstimator(*g, t, static_cast<int>(i), N, g->analysis1);
     }
     if (mShapeInv != 0) create_norm_vector();
+    reserveForShortestHop(g->maxWindowLength[t]);
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
         mIcpsBins = 0;
     else
@@ -235,6 +236,31 @@ SynthFrame* Module_Synthese::takeFrame(int winSize, int sampleCount) {
     }
     mFrames.push_back(f);
     return f;
+}
+
+void Module_Synthese::reserveForShortestHop(int windowLength) {
+    // The synthesis hop is the analysis hop (window / oversampling) times the dilation, and in
+    // resampling mode times the transposition factor: a frame stays in flight for about
+    // window / hop hops, plus the frames and segments queued around the current one.
+    double factor = 1.0;
+    if (mBreakPoints) {
+        double cents = mBreakPoints->readBPminval(BP_TRANSPOSITION);
+        if (mGlobals->params.resM > 0) cents = std::min(cents, -mGlobals->params.resM);
+        factor = std::pow(2.0, std::min(0.0, cents) / 1200.0) * std::min(1.0, mBreakPoints->readBPminval(BP_DILATION));
+    }
+    const double oversampling = std::max(1.0, mGlobals->osControl.oversampling);
+    const double frames = std::ceil(oversampling / std::max(factor, 1e-3)) + 8;
+    const int wanted = static_cast<int>(std::min(frames, 4096.0));
+    for (int have = static_cast<int>(mFrames.size() + mFrames.spareCount()); have < wanted; ++have)
+        mFrames.addSpare(new SynthFrame(this, windowLength, windowLength, mFftSize, mSampleRate));
+    for (int have = static_cast<int>(mSegments.size() + mSegments.spareCount()); have < 2 * wanted; ++have) {
+        // A segment's header takes copies of the input frame's time map: room for it up front.
+        auto* s = new SegInfo();
+        s->header.origTimes.reserve(mMaxSegments + 1);
+        s->header.mvTransp.reserve(mMaxSegments + 1);
+        s->header.mvDilation.reserve(mMaxSegments);
+        mSegments.addSpare(s);
+    }
 }
 
 SegInfo* Module_Synthese::takeSegment() {

@@ -312,6 +312,9 @@ private:
     int placeFirstFrame(bool newFrame);
     SynthFrame* takeFrame(int winSize, int sampleCount);
     SegInfo* takeSegment();
+    // Makes, at connection, the spare frames and segments that a run at the network's shortest
+    // synthesis hop keeps in flight, so reaching that extreme later allocates nothing.
+    void reserveForShortestHop(int windowLength);
     [[noreturn]] void overlapError(const char* lockedKey, const char* unlockedKey, const char* location);
 };
 

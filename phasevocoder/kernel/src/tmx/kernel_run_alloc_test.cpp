@@ -104,3 +104,29 @@ TEST(KernelRunAllocations, SteadyPassesAllocateNothing) {
         }
     });
 }
+
+TEST(KernelRunAllocations, TranspositionExtremesAllocateNothingAfterStartUp) {
+    // The pools are sized at connection for the largest transposition the network allows, so a run
+    // that first reaches a new extreme after start-up (a steady 1000 cents down or up, a jump two
+    // octaves down 0.5 s in) allocates nothing either.
+    PV_IN_FRESH_PROCESS({
+        pvtest::TempFile jump("0 0\n0.5 0\n0.5 -2400\n2 -2400\n");
+        const std::vector<float> in = runAllocTone(48000);
+        const std::vector<std::vector<std::string>> roads = {
+            {"-M1024", "-Afft", "-Z", "-trans", "-1000"},
+            {"-M1024", "-Afft", "-Z", "-trans", "1000"},
+            {"-M256", "-Afft", "-Z", "-trans", "-1000"},
+            {"-M1024", "-Afft", "-Z", "-trans", jump.c_str()},
+        };
+        for (const std::vector<std::string>& road : roads) {
+            RunAllocRig r(road);
+            PV_CHECK(r.g != nullptr);
+            while (r.next < 12000) r.pass(in);
+            const std::size_t before = r.produced;
+            pvtest::AllocationScope scope;
+            while (r.next < in.size()) r.pass(in);
+            PV_CHECK_EQ(scope.count(), 0u);
+            PV_CHECK(r.produced - before > 24000);
+        }
+    });
+}

@@ -454,3 +454,34 @@ TEST_F(MaxtmxLayerTest, OtherModesCreateTheirKernelsAndPushTheirValues)
 }
 
 } // namespace
+
+TEST_F(MaxtmxLayerTest, SteadyTranspositionAllocatesNothingAfterStartUp)
+{
+    // The kernel sizes its pools at connection for the transpositions the layer allows: a move to
+    // 1000 cents down or up after start-up, and the steady blocks after it, cost the audio thread
+    // no allocation.
+    for (double cents : {-1000.0, 1000.0}) {
+        MaxtmxTestObject* x = makeTransposer();
+        maxtmx_set_flags(&x->tmx, CF_ENVP, true);
+        ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+        ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY) << ::testing::PrintToString(take());
+        run(x, 200);
+        x->tmx.transpose = cents;
+        x->tmx.transpose_dirty.mark();
+        std::vector<float> in(64), out(64);
+        std::size_t allocations = 0;
+        for (int b = 0; b < 150; ++b) {
+            for (int j = 0; j < 64; ++j)
+                in[size_t(j)] = 0.3f * float(std::sin(0.07 * (b * 64 + j)));
+            TMX_handleS* h = maxtmx_dsp_get_handle(&x->tmx);
+            ASSERT_NE(h, nullptr);
+            maxtmx_dsp_update(&x->tmx);
+            pvtest::AllocationScope scope;
+            ASSERT_GE(tmx_process_f(h, in.data(), 64), 64);
+            ASSERT_EQ(tmx_getOutput_f(h, out.data(), 64), 64);
+            allocations += scope.count();
+            maxtmx_dsp_release_handle(&x->tmx);
+        }
+        EXPECT_EQ(allocations, 0u) << cents << " cents";
+    }
+}
