@@ -172,25 +172,7 @@ int TMXConfigInfo::setEnvWarpControlArray<0>(int n, const double* from, const do
 }
 
 void TMXConfigInfo::setSlots(const RtSlotTable& s) {
-    envRescaleSlot = s.envRescaleSlot;
-    envRescaleSlot2 = s.envRescaleSlot2;
-    env2RescaleSlot = s.env2RescaleSlot;
-    env2RescaleSlot2 = s.env2RescaleSlot2;
-    f0maxSlot = s.f0maxSlot;
-    env2F0maxSlot = s.env2F0maxSlot;
-    lpcOrderSlot = s.lpcOrderSlot;
-    env2LpcOrderSlot = s.env2LpcOrderSlot;
-    envWarpSlot = s.envWarpSlot;
-    env2WarpSlot = s.env2WarpSlot;
-    remixSinSlot = s.remixSinSlot;
-    remixNoiseSlot = s.remixNoiseSlot;
-    noiseErrorSlot = s.noiseErrorSlot;
-    vufNoiseErrorSlot = s.vufNoiseErrorSlot;
-    trAmpFacSlot = s.trAmpFacSlot;
-    trRelaxSlot = s.trRelaxSlot;
-    trRelaxToSlot = s.trRelaxToSlot;
-    rdSlot = s.rdSlot;
-    for (int i = 0; i < 6; ++i) crossSlots[i] = s.crossSlots[static_cast<std::size_t>(i)];
+    static_cast<RtSlotTable&>(*this) = s;
 }
 
 void TMXConfigInfo::setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot, int warp2Table) {

@@ -32,7 +32,7 @@ namespace tmx_2_99_122 {
 
 struct BufferSizes;
 
-class TMXConfigInfo : public TMX_handleS {
+class TMXConfigInfo : public TMX_handleS, public RtSlotTable {
 public:
     // A further kernel analysing this processor's output frames, of one analysis kind.
     struct PostProcessor {
@@ -98,23 +98,10 @@ public:
     double stretch = 1;
     P_handle* handle = nullptr;  // owned
     unsigned char underflow = 0;
-    // Real-time slots handed out by the builders (-1: none); see RtSlotTable.
-    int envWarpSlot = -1;
+    // The warp tables of the two envelopes' warp slots (-1: none); the slots themselves are the
+    // inherited RtSlotTable the builders handed out.
     int envWarpTable = -1;
-    int rdSlot = -1;
-    int envRescaleSlot = -1, envRescaleSlot2 = -1;
-    int env2RescaleSlot = -1, env2RescaleSlot2 = -1;
-    int f0maxSlot = -1;
-    int env2F0maxSlot = -1;
-    int lpcOrderSlot = -1;
-    int env2LpcOrderSlot = -1;
-    int env2WarpSlot = -1;
     int env2WarpTable = -1;
-    int remixSinSlot = -1, remixNoiseSlot = -1;
-    int noiseErrorSlot = -1;
-    int vufNoiseErrorSlot = -1;
-    int trAmpFacSlot = -1, trRelaxSlot = -1, trRelaxToSlot = -1;
-    int crossSlots[6] = {-1, -1, -1, -1, -1, -1};
     std::vector<PostProcessor> postProcessors;  // owned kernels
     std::vector<DataFrame*> frameList;          // working frames of the post-processing
     int kind = 1;
