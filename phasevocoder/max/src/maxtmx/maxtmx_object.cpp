@@ -17,14 +17,14 @@ namespace {
 
 // One positional creation argument: its name in messages, its range and whether a float is
 // truncated toward zero.
-struct MaxtmxArgumentSpec {
+struct MaxtmxArgumentRange {
     const char* name;
     double low;
     double high;
     bool integer;
 };
 
-const MaxtmxArgumentSpec maxtmxArgumentSpecs[4] = {
+const MaxtmxArgumentRange maxtmxArgumentRanges[4] = {
     {"channels", 1, 1024, true},
     {"window size", 64, 65536, true},
     {"frequency oversampling", 0, 3, true},
@@ -33,7 +33,7 @@ const MaxtmxArgumentSpec maxtmxArgumentSpecs[4] = {
 
 // The value of a numeric atom clamped to its range, with the clamp message; false for atoms
 // that are not numbers (and NaN), which leave the setting at its default.
-bool maxtmxArgumentValue(_maxtmx* x, const t_atom& a, const MaxtmxArgumentSpec& spec, double& value)
+bool maxtmxArgumentValue(_maxtmx* x, const t_atom& a, const MaxtmxArgumentRange& range, double& value)
 {
     const long type = atom_gettype(&a);
     if (type == A_LONG)
@@ -42,16 +42,16 @@ bool maxtmxArgumentValue(_maxtmx* x, const t_atom& a, const MaxtmxArgumentSpec& 
         value = atom_getfloat(&a);
         if (std::isnan(value))
             return false;
-        if (spec.integer && std::isfinite(value))
+        if (range.integer && std::isfinite(value))
             value = std::trunc(value);
     } else
         return false;
-    if (value < spec.low) {
-        value = spec.low;
-        object_error(&x->ob.z_ob, "argument %s too small (set to %f)", spec.name, value);
-    } else if (value > spec.high) {
-        value = spec.high;
-        object_error(&x->ob.z_ob, "argument %s too big (set to %f)", spec.name, value);
+    if (value < range.low) {
+        value = range.low;
+        object_error(&x->ob.z_ob, "argument %s too small (set to %f)", range.name, value);
+    } else if (value > range.high) {
+        value = range.high;
+        object_error(&x->ob.z_ob, "argument %s too big (set to %f)", range.name, value);
     }
     return true;
 }
@@ -60,7 +60,7 @@ void maxtmxParseArguments(_maxtmx* x, long argc, const t_atom* argv)
 {
     double values[4] = {1, 1024, 0, 4};
     for (long i = 0; i < argc && i < 4; ++i)
-        maxtmxArgumentValue(x, argv[i], maxtmxArgumentSpecs[i], values[i]);
+        maxtmxArgumentValue(x, argv[i], maxtmxArgumentRanges[i], values[i]);
     x->channels = int64_t(values[0]);
     x->window_size = int64_t(values[1]);
     x->fft_over = int64_t(values[2]);
