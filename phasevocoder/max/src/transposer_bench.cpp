@@ -1,0 +1,540 @@
+// tramel.trans~'s transposition beside Rubber Band's engines (librubberband: R2 "faster" and R3
+// "finer"), in the same run, on 10 s of mono 48 kHz signals transposed up 7 semitones: the
+// signals of scripts/generate/pvtransient_signals.py (a 196 Hz harmonic tone with a click every
+// 0.5 s, espeak-ng speech with clicks at known times). The folder holding them is named by
+// PV_TRANSIENT_SIGNALS; without it the benchmarks are skipped. The signals are read before any
+// timing starts; nothing inside a timed loop touches a file.
+//
+// tramel.trans~ runs one set of settings everywhere: 1 channel, window 1024, FFT oversampling 0,
+// overlap 4, transposition by resampling ("transmode time") of 700 cents, transient preservation
+// on ("transients 1"), no envelope preservation (Rubber Band's engines shift the formants too).
+// It is driven in process through the host runtime, 64 frames a block, as maxhost drives it.
+//
+// BM_TransOffline: the whole file, from the creation of the object or stretcher to the last
+// output sample (tramel.trans~: 64-frame blocks, then the latency's worth of silence; Rubber
+// Band: offline mode, study then process). Counters: xRealTime, and the transient sharpness (dB)
+// of the input and of the output: the median over the clicks of the peak within +-1 ms over the
+// RMS from 20 to 5 ms before the click, after removing the output's delay. The delay is the
+// engine's, measured once on a probe of clicks in faint noise (delay_probe); beside it the delay
+// the engine reports (delay_reported) and the lag that gathers the most energy at the signal's
+// own clicks (delay_clicks), in samples. The speech's case also gives the medians over the clicks
+// of both signals (sharp_in_both_dB, sharp_out_both_dB) when the tone's case ran before it.
+// BM_TransRealTime: 64-sample blocks, every block timed on its own (tramel.trans~'s perform;
+// Rubber Band R3 in real-time mode, process and retrieve), from DSP start (Rubber Band: after its
+// preferred start pad). Counters, microseconds: mean, p99 and worst block in wall-clock time,
+// the worst block's thread CPU time (worst_cpu_us: what the block cost when the shared machine
+// preempted it) and its index (worst_block), the budget (64 samples at 48 kHz).
+// BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
+// yinfft (window 2048, hop 512), over the steady part: error of the median F0 and mean absolute
+// error, in cents from 110 Hz * 2^(7/12). Not a timing (one iteration, untimed figure).
+//
+// Engines (first argument): 0 tramel.trans~, 1 Rubber Band R3, 2 Rubber Band R2. Run:
+//   PV_TRANSIENT_SIGNALS=build-rel/pvtransient taskset -c 2-7 build-rel/bin/pvmax_bench --benchmark_filter=Trans
+#include "maxtmx/maxtmx_testclass.h"
+
+#include "tmx/tmx_transform_interface.h"
+
+#include <aubio/aubio.h>
+#include <benchmark/benchmark.h>
+#include <maxsdk_host.h>
+#include <rubberband/RubberBandStretcher.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTransBenchRate = 48000.0;
+constexpr int kTransBenchBlock = 64;
+constexpr double kTransBenchCents = 700.0;
+constexpr long kTransBenchLength = 480000;  // 10 s
+constexpr int kTransBenchWindow = 1024;
+
+enum TransBenchEngine { kTransTramel = 0, kTransR3 = 1, kTransR2 = 2 };
+
+const char* const kTransBenchEngineNames[] = {"tramel.trans~", "RubberBand-R3", "RubberBand-R2"};
+
+struct TransBenchSignal {
+    std::string name;
+    std::vector<float> samples;  // kTransBenchLength samples
+    std::vector<long> clicks;  // sample indices
+};
+
+// One of the benchmark signals, cut or padded with zeros to 10 s; empty on failure.
+TransBenchSignal transBenchLoad(const std::string& folder, const std::string& name)
+{
+    TransBenchSignal s;
+    s.name = name;
+    SF_INFO info{};
+    SNDFILE* f = sf_open((folder + "/" + name + ".wav").c_str(), SFM_READ, &info);
+    if (f == nullptr)
+        return s;
+    if (info.channels == 1 && info.samplerate == int(kTransBenchRate)) {
+        s.samples.assign(size_t(kTransBenchLength), 0.0f);
+        sf_readf_float(f, s.samples.data(), kTransBenchLength);
+    }
+    sf_close(f);
+    std::ifstream in(folder + "/" + name + ".txt");
+    in.imbue(std::locale::classic());
+    for (double t; in >> t;) {
+        const long c = std::lround(t * kTransBenchRate);
+        if (c < kTransBenchLength)
+            s.clicks.push_back(c);
+    }
+    return s;
+}
+
+// Both signals, loaded once: 0 the tone, 1 the speech.
+const TransBenchSignal* transBenchSignal(int which, std::string& error)
+{
+    static const std::vector<TransBenchSignal> signals = [] {
+        std::vector<TransBenchSignal> v;
+        if (const char* folder = std::getenv("PV_TRANSIENT_SIGNALS")) {
+            v.push_back(transBenchLoad(folder, "tone_clicks"));
+            v.push_back(transBenchLoad(folder, "speech_clicks"));
+        }
+        return v;
+    }();
+    if (signals.empty()) {
+        error = "PV_TRANSIENT_SIGNALS names no folder (scripts/generate/pvtransient_signals.py)";
+        return nullptr;
+    }
+    const TransBenchSignal& s = signals[size_t(which)];
+    if (s.samples.empty() || s.clicks.empty()) {
+        error = s.name + ": signal or click list missing";
+        return nullptr;
+    }
+    return &s;
+}
+
+// ---- tramel.trans~ through the host runtime.
+
+// The transposer object, created from box text, with its DSP started at 48 kHz and 64-frame
+// vectors. Until the external's attributes exist, its settings are written into the object's
+// record as the attribute setters store them.
+class TransBenchTramel {
+public:
+    TransBenchTramel()
+    {
+        static const bool configured = [] {
+            maxsdk::host::Settings settings;
+            settings.sampleRate = kTransBenchRate;
+            settings.blockSize = kTransBenchBlock;
+            maxsdk::host::configure(settings);
+            maxsdk::host::setLineSink([](std::string_view line) { lastLine() = std::string(line); });
+            return true;
+        }();
+        (void)configured;
+        std::string error;
+        object_ = maxtmxTestNew(4, ("1 " + std::to_string(kTransBenchWindow) + " 0 4").c_str(), error);
+        if (object_ == nullptr)
+            throw std::runtime_error(error);
+        _maxtmx* const t = &object_->tmx;
+        t->transients = 1;
+        maxtmx_set_flags(t, tmx_2_99_122::CF_TRANSIENTS, true);
+        t->enable_transpose = 1;
+        t->transpose = kTransBenchCents;
+        t->transpose_dirty.mark();
+        if (maxtmx_dsp_init(t, kTransBenchBlock, kTransBenchRate) != 1 || t->handle.load() == nullptr) {
+            maxtmxTestFree(object_);
+            throw std::runtime_error("no kernel: " + lastLine());
+        }
+    }
+    ~TransBenchTramel() { maxtmxTestFree(object_); }
+    TransBenchTramel(const TransBenchTramel&) = delete;
+    TransBenchTramel& operator=(const TransBenchTramel&) = delete;
+
+    // One block of 64 frames, as the perform routine runs it.
+    void block(const float* in, float* out)
+    {
+        maxsdk::host::setAudioThread(true);
+        maxtmxTestBlock(object_, in, out, kTransBenchBlock);
+        maxsdk::host::setAudioThread(false);
+    }
+    // Delay the object reports (samples).
+    int latency() { return maxtmx_get_latency(&object_->tmx); }
+
+private:
+    static std::string& lastLine()
+    {
+        static std::string line;
+        return line;
+    }
+    MaxtmxTestObject* object_ = nullptr;
+};
+
+// The whole signal through a new object, followed by the latency's worth of zeros (whole blocks):
+// the raw output, the signal at `latency` samples.
+std::vector<float> transBenchTramelRender(const std::vector<float>& x, int& latency)
+{
+    TransBenchTramel tramel;
+    latency = tramel.latency();
+    const long blocks = (long(x.size()) + latency + kTransBenchBlock - 1) / kTransBenchBlock;
+    std::vector<float> in(size_t(blocks * kTransBenchBlock), 0.0f), out(in.size(), 0.0f);
+    std::copy(x.begin(), x.end(), in.begin());
+    for (long b = 0; b < blocks; ++b)
+        tramel.block(in.data() + b * kTransBenchBlock, out.data() + b * kTransBenchBlock);
+    return out;
+}
+
+// ---- Rubber Band.
+
+RubberBand::RubberBandStretcher::Options transBenchEngineOption(int engine)
+{
+    return engine == kTransR3 ? RubberBand::RubberBandStretcher::OptionEngineFiner
+                              : RubberBand::RubberBandStretcher::OptionEngineFaster;
+}
+
+double transBenchPitchScale() { return std::pow(2.0, kTransBenchCents / 1200.0); }
+
+// The whole signal in offline mode (study, then process), chunks of 1024 samples as its
+// command-line tool feeds them; the output is aligned with the input (reported delay 0).
+std::vector<float> transBenchRubberBandOffline(const std::vector<float>& x, int engine)
+{
+    using RubberBand::RubberBandStretcher;
+    RubberBandStretcher s(size_t(kTransBenchRate), 1,
+                          RubberBandStretcher::OptionProcessOffline | transBenchEngineOption(engine), 1.0,
+                          transBenchPitchScale());
+    constexpr size_t chunk = 1024;
+    s.setExpectedInputDuration(x.size());
+    s.setMaxProcessSize(chunk);
+    for (size_t i = 0; i < x.size(); i += chunk) {
+        const float* p = x.data() + i;
+        s.study(&p, std::min(chunk, x.size() - i), i + chunk >= x.size());
+    }
+    std::vector<float> out;
+    out.reserve(x.size() + 4096);
+    std::vector<float> got(8192);
+    auto drain = [&] {
+        for (int a; (a = s.available()) > 0;) {
+            float* q = got.data();
+            const size_t n = s.retrieve(&q, std::min(size_t(a), got.size()));
+            out.insert(out.end(), got.begin(), got.begin() + long(n));
+        }
+    };
+    for (size_t i = 0; i < x.size(); i += chunk) {
+        const float* p = x.data() + i;
+        s.process(&p, std::min(chunk, x.size() - i), i + chunk >= x.size());
+        drain();
+    }
+    drain();
+    return out;
+}
+
+// ---- Measures (outside the timed loops).
+
+// The lag in [from, to] at which the output gathers the most energy at the clicks.
+long transBenchFindDelay(const std::vector<float>& y, const std::vector<long>& clicks, long from, long to)
+{
+    long best = from;
+    double bestEnergy = -1.0;
+    for (long lag = std::max(0L, from); lag <= to; ++lag) {
+        double e = 0.0;
+        for (long c : clicks) {
+            const long i = c + lag;
+            if (i >= 0 && i < long(y.size()))
+                e += double(y[size_t(i)]) * double(y[size_t(i)]);
+        }
+        if (e > bestEnergy) {
+            bestEnergy = e;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// For each click, the peak within +-1 ms over the RMS from 20 to 5 ms before the click (dB), the
+// clicks taken `delay` samples later in y.
+std::vector<double> transBenchClickRatios(const std::vector<float>& y, const std::vector<long>& clicks, long delay)
+{
+    const long ms = long(kTransBenchRate / 1000.0);
+    std::vector<double> db;
+    for (long c0 : clicks) {
+        const long c = c0 + delay;
+        if (c - 20 * ms < 0 || c + ms >= long(y.size()))
+            continue;
+        double peak = 0.0;
+        for (long i = c - ms; i <= c + ms; ++i)
+            peak = std::max(peak, double(std::fabs(y[size_t(i)])));
+        double sum = 0.0;
+        for (long i = c - 20 * ms; i < c - 5 * ms; ++i)
+            sum += double(y[size_t(i)]) * double(y[size_t(i)]);
+        const double rms = std::sqrt(sum / double(15 * ms));
+        db.push_back(20.0 * std::log10(std::max(peak, 1e-12) / std::max(rms, 1e-12)));
+    }
+    return db;
+}
+
+double transBenchMedian(std::vector<double> v)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Any engine's whole render: tramel.trans~ (raw output, `reported` its latency) or Rubber Band
+// offline (aligned, `reported` 0).
+std::vector<float> transBenchRender(int engine, const std::vector<float>& x, int& reported)
+{
+    reported = 0;
+    return engine == kTransTramel ? transBenchTramelRender(x, reported) : transBenchRubberBandOffline(x, engine);
+}
+
+// The engine's delay at +700 cents (samples), measured once on a probe where nothing but the
+// clicks can gather energy: 10 s of faint noise (+-0.01) with a click of 0.9 every 0.5 s. The
+// sharpness of both signals is read at this delay, the same for every click.
+long transBenchEngineDelay(int engine)
+{
+    static long delays[3] = {-1, -1, -1};
+    if (delays[engine] < 0) {
+        std::vector<float> probe(static_cast<size_t>(kTransBenchLength));
+        unsigned seed = 12345u;
+        for (float& v : probe) {
+            seed = seed * 1664525u + 1013904223u;
+            v = 0.01f * (float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f);
+        }
+        std::vector<long> clicks;
+        for (long c = long(kTransBenchRate / 4); c < kTransBenchLength; c += long(kTransBenchRate / 2)) {
+            probe[size_t(c)] += 0.9f;
+            clicks.push_back(c);
+        }
+        int reported = 0;
+        const std::vector<float> y = transBenchRender(engine, probe, reported);
+        delays[engine] = transBenchFindDelay(y, clicks, reported - 2048, reported + 2048);
+    }
+    return delays[engine];
+}
+
+double transBenchThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double transBenchQuantile(const std::vector<double>& sorted, double q)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
+}
+
+// ---- Benchmarks.
+
+// range(0): engine; range(1): 0 tone, 1 speech.
+void BM_TransOffline(benchmark::State& state)
+{
+    const int engine = int(state.range(0));
+    std::string error;
+    const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
+    if (s == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<float> y;
+    int reported = 0;
+    try {
+        for (auto _ : state) {
+            y = transBenchRender(engine, s->samples, reported);
+            benchmark::DoNotOptimize(y.data());
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const long delay = transBenchEngineDelay(engine);
+    state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
+    state.counters["xRealTime"] = benchmark::Counter(double(kTransBenchLength) / kTransBenchRate,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+    const std::vector<double> in = transBenchClickRatios(s->samples, s->clicks, 0);
+    const std::vector<double> out = transBenchClickRatios(y, s->clicks, delay);
+    state.counters["sharp_in_dB"] = transBenchMedian(in);
+    state.counters["sharp_out_dB"] = transBenchMedian(out);
+    // Once the engine has run both signals: the median over the clicks of both.
+    static std::vector<double> firstIn[3], firstOut[3];
+    if (state.range(1) == 0) {
+        firstIn[engine] = in;
+        firstOut[engine] = out;
+    } else if (!firstOut[engine].empty()) {
+        std::vector<double> bothIn = firstIn[engine], bothOut = firstOut[engine];
+        bothIn.insert(bothIn.end(), in.begin(), in.end());
+        bothOut.insert(bothOut.end(), out.begin(), out.end());
+        state.counters["sharp_in_both_dB"] = transBenchMedian(bothIn);
+        state.counters["sharp_out_both_dB"] = transBenchMedian(bothOut);
+    }
+    state.counters["delay_reported"] = reported;
+    state.counters["delay_probe"] = double(delay);
+    // The lag that gathers the most energy at this signal's own clicks, for comparison.
+    state.counters["delay_clicks"] = double(transBenchFindDelay(y, s->clicks, reported - 2048, reported + 2048));
+}
+BENCHMARK(BM_TransOffline)
+    ->ArgNames({"engine", "signal"})
+    ->ArgsProduct({{kTransTramel, kTransR3, kTransR2}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// range(0): engine (tramel.trans~ or R3 in real-time mode); range(1): 0 tone, 1 speech.
+void BM_TransRealTime(benchmark::State& state)
+{
+    using RubberBand::RubberBandStretcher;
+    const int engine = int(state.range(0));
+    std::string error;
+    const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
+    if (s == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const long blocks = kTransBenchLength / kTransBenchBlock;
+    std::vector<double> times, cpu;
+    times.reserve(size_t(blocks));
+    cpu.reserve(size_t(blocks));
+    std::vector<float> out(size_t(kTransBenchBlock) * 4);
+    try {
+        for (auto _ : state) {
+            times.clear();
+            cpu.clear();
+            std::unique_ptr<TransBenchTramel> tramel;
+            std::unique_ptr<RubberBandStretcher> rb;
+            if (engine == kTransTramel) {
+                tramel = std::make_unique<TransBenchTramel>();
+            } else {
+                rb = std::make_unique<RubberBandStretcher>(
+                    size_t(kTransBenchRate), 1,
+                    RubberBandStretcher::OptionProcessRealTime | transBenchEngineOption(engine), 1.0,
+                    transBenchPitchScale());
+                rb->setMaxProcessSize(kTransBenchBlock);
+                // The documented start: the preferred pad of silence, untimed.
+                std::vector<float> pad(rb->getPreferredStartPad(), 0.0f);
+                for (size_t i = 0; i < pad.size(); i += kTransBenchBlock) {
+                    const float* p = pad.data() + i;
+                    rb->process(&p, std::min(size_t(kTransBenchBlock), pad.size() - i), false);
+                    while (rb->available() > 0) {
+                        float* q = out.data();
+                        rb->retrieve(&q, std::min(size_t(rb->available()), out.size()));
+                    }
+                }
+            }
+            for (long b = 0; b < blocks; ++b) {
+                const float* in = s->samples.data() + b * kTransBenchBlock;
+                const double cpuStart = transBenchThreadCpu();
+                const auto start = std::chrono::steady_clock::now();
+                if (tramel) {
+                    tramel->block(in, out.data());
+                } else {
+                    rb->process(&in, kTransBenchBlock, false);
+                    while (rb->available() > 0) {
+                        float* q = out.data();
+                        rb->retrieve(&q, std::min(size_t(rb->available()), out.size()));
+                    }
+                }
+                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                cpu.push_back(transBenchThreadCpu() - cpuStart);
+                benchmark::DoNotOptimize(out.data());
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    double sum = 0.0;
+    for (double t : times)
+        sum += t;
+    const size_t worst = size_t(std::max_element(times.begin(), times.end()) - times.begin());
+    state.counters["worst_cpu_us"] = 1e6 * cpu[worst];
+    state.counters["worst_block"] = double(worst);
+    std::sort(times.begin(), times.end());
+    state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
+    state.counters["mean_us"] = 1e6 * sum / double(times.size());
+    state.counters["p99_us"] = 1e6 * transBenchQuantile(times, 0.99);
+    state.counters["worst_us"] = 1e6 * times.back();
+    state.counters["budget_us"] = 1e6 * double(kTransBenchBlock) / kTransBenchRate;
+}
+BENCHMARK(BM_TransRealTime)
+    ->ArgNames({"engine", "signal"})
+    ->ArgsProduct({{kTransTramel, kTransR3}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// F0 (Hz) of each hop of y by aubio's yinfft, from `from` to `to` samples; 0 where none.
+std::vector<double> transBenchYinFft(const std::vector<float>& y, long from, long to)
+{
+    constexpr uint_t window = 2048, hop = 512;
+    aubio_pitch_t* pitch = new_aubio_pitch("yinfft", window, hop, uint_t(kTransBenchRate));
+    aubio_pitch_set_unit(pitch, "Hz");
+    fvec_t* in = new_fvec(hop);
+    fvec_t* out = new_fvec(1);
+    std::vector<double> f0;
+    for (long i = 0; i + long(hop) <= long(y.size()); i += long(hop)) {
+        for (uint_t k = 0; k < hop; ++k)
+            in->data[k] = y[size_t(i) + k];
+        aubio_pitch_do(pitch, in, out);
+        // The estimate covers the window that ends with this hop.
+        if (i + long(hop) - long(window) >= from && i + long(hop) <= to)
+            f0.push_back(double(out->data[0]));
+    }
+    del_fvec(out);
+    del_fvec(in);
+    del_aubio_pitch(pitch);
+    return f0;
+}
+
+// range(0): engine.
+void BM_TransPitch(benchmark::State& state)
+{
+    const int engine = int(state.range(0));
+    // 3 s of a band-limited 110 Hz sawtooth (harmonics 1/h below 20 kHz), amplitude 0.3.
+    const long n = 3 * long(kTransBenchRate);
+    std::vector<float> x(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (int h = 1; 110.0 * h < 20000.0; ++h)
+            v += std::sin(2.0 * M_PI * 110.0 * h * double(i) / kTransBenchRate) / h;
+        x[size_t(i)] = float(0.3 * 2.0 / M_PI * v);
+    }
+    std::vector<float> y;
+    int latency = 0;
+    try {
+        for (auto _ : state)
+            y = transBenchRender(engine, x, latency);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double expected = 110.0 * transBenchPitchScale();
+    // The steady part: 0.5 s after the start to 0.5 s before the end, in the aligned output.
+    const long half = long(kTransBenchRate / 2);
+    std::vector<double> f0 = transBenchYinFft(y, latency + half, latency + n - half);
+    std::vector<double> cents;
+    double absSum = 0.0;
+    for (double f : f0) {
+        const double c = f > 0.0 ? 1200.0 * std::log2(f / expected) : 1200.0;
+        cents.push_back(c);
+        absSum += std::fabs(c);
+    }
+    std::sort(cents.begin(), cents.end());
+    state.SetLabel(kTransBenchEngineNames[engine]);
+    state.counters["f0_median_err_cents"] = cents.empty() ? NAN : cents[cents.size() / 2];
+    state.counters["f0_mean_abs_err_cents"] = cents.empty() ? NAN : absSum / double(cents.size());
+    state.counters["frames"] = double(cents.size());
+}
+BENCHMARK(BM_TransPitch)
+    ->ArgName("engine")
+    ->Arg(kTransTramel)
+    ->Arg(kTransR3)
+    ->Arg(kTransR2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
