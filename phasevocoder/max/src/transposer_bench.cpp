@@ -26,7 +26,8 @@
 // preempted it) and its index (worst_block), the budget (64 samples at 48 kHz).
 // BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
 // yinfft (window 2048, hop 512), over the steady part: error of the median F0 and mean absolute
-// error, in cents from 110 Hz * 2^(7/12). Not a timing (one iteration, untimed figure).
+// error, in cents from 110 Hz * 2^(7/12), and the estimator's median error on the input itself
+// (from 110 Hz). Not a timing (one iteration).
 //
 // Engines (first argument): 0 tramel.trans~, 1 Rubber Band R3, 2 Rubber Band R2. Run:
 //   PV_TRANSIENT_SIGNALS=build-rel/pvtransient taskset -c 2-7 build-rel/bin/pvmax_bench --benchmark_filter=Trans
@@ -343,7 +344,11 @@ void BM_TransOffline(benchmark::State& state)
     }
     std::vector<float> y;
     int reported = 0;
+    long delay = 0;
     try {
+        // Measured first, so that the engine's one-time costs of the process (its first plans and
+        // tables) are behind it when timing starts.
+        delay = transBenchEngineDelay(engine);
         for (auto _ : state) {
             y = transBenchRender(engine, s->samples, reported);
             benchmark::DoNotOptimize(y.data());
@@ -352,7 +357,6 @@ void BM_TransOffline(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    const long delay = transBenchEngineDelay(engine);
     state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
     state.counters["xRealTime"] = benchmark::Counter(double(kTransBenchLength) / kTransBenchRate,
                                                      benchmark::Counter::kIsIterationInvariantRate);
@@ -490,6 +494,15 @@ std::vector<double> transBenchYinFft(const std::vector<float>& y, long from, lon
     return f0;
 }
 
+// Each F0 (Hz) in cents from `expected`; a hop without an estimate counts as an octave off.
+std::vector<double> transBenchCents(const std::vector<double>& f0, double expected)
+{
+    std::vector<double> cents;
+    for (double f : f0)
+        cents.push_back(f > 0.0 ? 1200.0 * std::log2(f / expected) : 1200.0);
+    return cents;
+}
+
 // range(0): engine.
 void BM_TransPitch(benchmark::State& state)
 {
@@ -515,19 +528,17 @@ void BM_TransPitch(benchmark::State& state)
     const double expected = 110.0 * transBenchPitchScale();
     // The steady part: 0.5 s after the start to 0.5 s before the end, in the aligned output.
     const long half = long(kTransBenchRate / 2);
-    std::vector<double> f0 = transBenchYinFft(y, latency + half, latency + n - half);
-    std::vector<double> cents;
+    const std::vector<double> out = transBenchCents(transBenchYinFft(y, latency + half, latency + n - half), expected);
+    // The estimator's own error, on the untransposed input.
+    const std::vector<double> in = transBenchCents(transBenchYinFft(x, half, n - half), 110.0);
     double absSum = 0.0;
-    for (double f : f0) {
-        const double c = f > 0.0 ? 1200.0 * std::log2(f / expected) : 1200.0;
-        cents.push_back(c);
+    for (double c : out)
         absSum += std::fabs(c);
-    }
-    std::sort(cents.begin(), cents.end());
     state.SetLabel(kTransBenchEngineNames[engine]);
-    state.counters["f0_median_err_cents"] = cents.empty() ? NAN : cents[cents.size() / 2];
-    state.counters["f0_mean_abs_err_cents"] = cents.empty() ? NAN : absSum / double(cents.size());
-    state.counters["frames"] = double(cents.size());
+    state.counters["f0_median_err_cents"] = transBenchMedian(out);
+    state.counters["f0_mean_abs_err_cents"] = out.empty() ? NAN : absSum / double(out.size());
+    state.counters["f0_input_median_err_cents"] = transBenchMedian(in);
+    state.counters["frames"] = double(out.size());
 }
 BENCHMARK(BM_TransPitch)
     ->ArgName("engine")
