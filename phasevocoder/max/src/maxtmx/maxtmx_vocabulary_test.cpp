@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tmx_2_99_122;
@@ -471,6 +472,168 @@ TEST_F(MaxtmxVocabularyTest, TranspositionClassRegistersItsVocabularyWithInspect
     const std::vector<std::string> lines = take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("post : maxtmx.welcome version ", 0), 0u) << lines[0];
+}
+
+TEST_F(MaxtmxVocabularyTest, StoredSoundAndPlaybackModesTakeTheirSourceAndStretch)
+{
+    MaxtmxTestObject* play = make(0, "snd 1 256");
+    ASSERT_NE(play, nullptr);
+    take();
+    const std::vector<Step> steps = {
+        {"audio voice", {}},
+        {"getaudio", {"outlet 0: audio voice"}},
+        {"audio 3", {"error maxtmx.test0: missing or invalid argument for audio"}},
+        {"bufferindex 0", {}},
+        {"getbufferindex", {"outlet 0: bufferindex 1"}},
+        {"bufferindex 3.7", {}},
+        {"getbufferindex", {"outlet 0: bufferindex 3"}},
+        {"bufferindex foo", {"error maxtmx.test0: missing or invalid argument for bufferindex attribute"}},
+        {"set", {"error maxtmx.test0: missing or invalid argument for set"}},
+        {"set other", {}},
+        {"stretch 1000", {"error maxtmx.test0: argument stretch too big (set to 100.000000)"}},
+        {"getstretch", {"outlet 0: stretch 100."}},
+        {"stretch 0", {"error maxtmx.test0: argument stretch too small (set to 0.010000)"}},
+        {"stretch foo", {"error maxtmx.test0: missing or invalid argument for stretch"}},
+        {"speed 0", {}},
+        {"getstretch", {"outlet 0: stretch 100."}},
+        {"getspeed", {"outlet 0: speed 0.01"}},
+        {"speed 4", {}},
+        {"getstretch", {"outlet 0: stretch 0.25"}},
+        {"speed", {"error maxtmx.test0: missing or invalid argument for speed"}},
+    };
+    play->tmx.stretch_dirty.clear();
+    this->play(play, steps);
+    EXPECT_EQ(play->tmx.source.trackName, gensym("voice"));
+    EXPECT_EQ(play->tmx.source.bufferName, gensym("other"));
+    EXPECT_EQ(play->tmx.speed, 4);
+    EXPECT_TRUE(play->tmx.stretch_dirty.isSet());
+
+    // Which of stretch and speed the inspector shows, and which modes have the source.
+    auto classAttr = [](int mode, const char* attr, const char* name) {
+        long ac = 0;
+        t_atom* av = nullptr;
+        if (class_attr_attr_getvalueof(maxtmxTestClass(mode), gensym(attr), gensym(name), &ac, &av) != MAX_ERR_NONE)
+            return std::string("<none>");
+        std::string text = maxsdk::host::formatAtoms(ac, av);
+        sysmem_freeptr(av);
+        return text;
+    };
+    EXPECT_EQ(classAttr(0, "stretch", "order"), "1000");
+    EXPECT_EQ(classAttr(0, "speed", "invisible"), "1");
+    EXPECT_EQ(classAttr(3, "speed", "order"), "1000");
+    EXPECT_EQ(classAttr(3, "stretch", "invisible"), "1");
+    EXPECT_EQ(classAttr(1, "audio", "order"), "900");
+    EXPECT_EQ(classAttr(1, "bufferindex", "label"), "\"Tesk Audio Buffer Index\"");
+    EXPECT_EQ(class_attr_get(maxtmxTestClass(1), gensym("stretch")), nullptr);
+    EXPECT_EQ(class_attr_get(maxtmxTestClass(3), gensym("audio")), nullptr);
+    EXPECT_NE(class_attr_get(maxtmxTestClass(2), gensym("transpose")), nullptr);
+}
+
+TEST_F(MaxtmxVocabularyTest, CrossSynthesisSetters)
+{
+    MaxtmxTestObject* x = make(5, "1 256");
+    ASSERT_NE(x, nullptr);
+    _maxtmx* t = &x->tmx;
+    const int64_t requests = t->reinit_requests;
+    play(x, {
+        {"transients 1", {}},
+        {"gettransients", {"outlet 0: transients on"}},
+        {"scaling 0.25 foo 0.5", {}},
+        {"getscaling", {"outlet 0: scaling 0.25 1. 0.5 0."}},
+        {"scaling foo", {"error maxtmx.test5: missing or invalid argument for scaling"}},
+        {"balance 0.25", {}},
+        {"getscaling", {"outlet 0: scaling 0.75 0.75 0.25 0.25"}},
+        {"balance 0.25 0.5", {}},
+        {"getscaling", {"outlet 0: scaling 0.75 0.5 0.25 0.5"}},
+        {"balance", {}},
+        {"getscaling", {"outlet 0: scaling 1. 1. 0. 0."}},
+        {"balance #inf", {"error maxtmx.test5: missing or invalid argument for balance"}},
+        {"cross 1.5", {}},
+        {"getscaling", {"outlet 0: scaling 1. 1. 0. 0."}},
+        {"cross 0.25 -3", {}},
+        {"getscaling", {"outlet 0: scaling 0.25 0. 0.75 1."}},
+        {"cross 0.5 0.5 3", {}},
+        {"getqfactor", {"outlet 0: qfactor 3."}},
+        {"cross 1 2 3 4 5 6", {}},
+        {"getscaling", {"outlet 0: scaling 1. 2. 3. 4."}},
+        {"getqexp", {"outlet 0: qexp 6."}},
+        {"cross foo", {"error maxtmx.test5: missing or invalid argument for cross"}},
+        {"params 0.5",
+         {"post maxtmx.test5: WARNING: the message 'params' has been deprecated (please use 'cross' instead)"}},
+        {"getscaling", {"outlet 0: scaling 0.5 0.5 0.5 0.5"}},
+        {"qfactor 2", {}},
+        {"getqfactor", {"outlet 0: qfactor 2."}},
+        {"qfactor", {"error maxtmx.test5: missing or invalid argument for qfactor"}},
+        {"qexp #nan", {"error maxtmx.test5: missing or invalid argument for qexp"}},
+        {"phasesync 0.25", {}},
+        {"getphasesync", {"outlet 0: phasesync 0.25"}},
+        {"phasesync foo", {}},  // ignored
+        {"phasesync", {"error maxtmx.test5: missing argument for phasesync"}},
+        {"phasesync #nan", {"error maxtmx.test5: invalid argument for phasesync"}},
+    });
+    EXPECT_EQ(t->flags, CX_TRANSIENTS | CX_PHASE_SYNC);
+    EXPECT_TRUE(t->cross_dirty.isSet());
+    // transients, the phase-sync switch and its threshold: three structural changes.
+    EXPECT_EQ(t->reinit_requests - requests, 3);
+    send(x, "phasesync off");
+    EXPECT_EQ(t->flags, CX_TRANSIENTS);
+    EXPECT_EQ(t->phase_sync, 0.25);
+}
+
+TEST_F(MaxtmxVocabularyTest, SourceFilterSetters)
+{
+    MaxtmxTestObject* x = make(6, "1 256");
+    ASSERT_NE(x, nullptr);
+    _maxtmx* t = &x->tmx;
+    play(x, {
+        {"source 0.5", {}},
+        {"getsource", {"outlet 0: source 0.5 1."}},
+        {"filter 0.25 0.75", {}},
+        {"getfilter", {"outlet 0: filter 0.25 0.75"}},
+        {"source foo", {"error maxtmx.test6: missing or invalid argument for source"}},
+        {"morph 0.25", {}},
+        {"getsource", {"outlet 0: source 0.75 1."}},
+        {"getfilter", {"outlet 0: filter 0.25 0."}},
+        {"morph 2 -1", {}},
+        {"getsource", {"outlet 0: source 0. 1."}},
+        {"getfilter", {"outlet 0: filter 1. 0."}},
+        {"envmode lpc trueenv", {}},
+        {"getenvmode", {"outlet 0: envmode lpc trueenv"}},
+        {"envmode trueenv", {}},
+        {"getenvmode", {"outlet 0: envmode trueenv trueenv"}},
+        {"envmode lpc foo", {"error maxtmx.test6: invalid argument for envmode"}},
+        {"getenvmode", {"outlet 0: envmode lpc trueenv"}},
+        {"maxfreq 3 400", {}},
+        {"getmaxfreq", {"outlet 0: maxfreq 10. 400."}},
+        {"maxfreq 600 foo", {}},
+        {"getmaxfreq", {"outlet 0: maxfreq 600. 600."}},
+        {"lpcorder 10 20", {}},
+        {"getlpcorder", {"outlet 0: lpcorder 10 20"}},
+        {"lpcorder 30", {}},
+        {"getlpcorder", {"outlet 0: lpcorder 30 30"}},
+    });
+    EXPECT_TRUE(t->env_scale_dirty.isSet());
+    EXPECT_TRUE(t->filter_dirty.isSet());
+    EXPECT_EQ(t->flags, 0);
+    // A change of either envelope mode re-creates the kernel.
+    const int64_t requests = t->reinit_requests;
+    send(x, "envmode lpc lpc");
+    EXPECT_EQ(t->reinit_requests, requests + 1);
+    send(x, "envmode lpc lpc");
+    EXPECT_EQ(t->reinit_requests, requests + 1);
+}
+
+TEST_F(MaxtmxVocabularyTest, SetsFromAnotherThreadRunOnTheMainThread)
+{
+    MaxtmxTestObject* x = make(4, "1 256");
+    ASSERT_NE(x, nullptr);
+    const int64_t requests = x->tmx.reinit_requests;
+    std::thread scheduler([x] { send(x, "windowsize 512"); });
+    scheduler.join();
+    EXPECT_EQ(x->tmx.window_size, 256);  // not yet: deferred to the main thread
+    maxsdk::host::serviceMainThread();
+    EXPECT_EQ(x->tmx.window_size, 512);
+    EXPECT_EQ(x->tmx.reinit_requests, requests + 1);
 }
 
 } // namespace
