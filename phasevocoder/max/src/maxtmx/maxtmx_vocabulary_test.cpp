@@ -393,11 +393,18 @@ TEST_F(MaxtmxVocabularyTest, AStructuralChangeWhileRunningReinitialisesTheKernel
     EXPECT_FALSE(x->tmx.transpose_dirty.isSet());  // pushed by the block
     take();
 
-    play(x, {{"getlatency", {"outlet 0: latency " + std::to_string(maxtmx_get_latency(&x->tmx))}}});
+    // The window over the oversampling plus the kernel's delay, in whole vectors.
+    const int delay = tmx_getMaxDelay(x->tmx.handle.load(), -1200);
+    const int latency = 64 * int(std::ceil((256 / 4 + delay) / 64.0));
+    play(x, {{"getlatency", {"outlet 0: latency " + std::to_string(latency)}}});
     send(x, "windowsize 512");
     EXPECT_EQ(x->tmx.state.load(), MAXTMX_PENDING);
-    maxtmxTestBlock(x, in.data(), out.data(), 64);
-    EXPECT_EQ(x->tmx.idle_frames.load(), 64);
+    // Silent blocks while pending: the answer is the larger of the idle frames and the latency.
+    const int silent = latency / 64 + 3;
+    for (int b = 0; b < silent; ++b)
+        maxtmxTestBlock(x, in.data(), out.data(), 64);
+    EXPECT_EQ(x->tmx.idle_frames.load(), 64 * silent);
+    play(x, {{"getlatency", {"outlet 0: latency " + std::to_string(64 * silent)}}});
     maxsdk::host::serviceMainThread();
     EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY);
     EXPECT_EQ(take(), std::vector<std::string>{"outlet 0: reinitialized"});
