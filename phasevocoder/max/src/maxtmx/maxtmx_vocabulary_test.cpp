@@ -176,6 +176,7 @@ TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQuerie
         {"getlatency", {"outlet 0: latency 0"}},
     });
     EXPECT_EQ(x->tmx.flags, CF_TRANSPOSE | CF_TRANSIENTS | CF_SHAPE | CF_VU_RES);
+    EXPECT_EQ(attrAttr(&x->tmx.ob.z_ob, "transpose", "style"), "text");  // last switched on
     EXPECT_EQ(x->tmx.trans_mode, 2);
     EXPECT_EQ(x->tmx.window_size, 512);
     EXPECT_EQ(x->tmx.channels, 1);
