@@ -511,6 +511,14 @@ TEST_F(MaxtmxVocabularyTest, StoredSoundAndPlaybackModesTakeTheirSourceAndStretc
     };
     play->tmx.stretch_dirty.clear();
     this->play(play, steps);
+    // "notify" is the host's (forwarded to the buffer~ reference), not a patch's message.
+    EXPECT_EQ(object_method(&play->tmx.ob.z_ob, gensym("notify"), gensym("buffer~"), gensym("free"), nullptr,
+                            nullptr),
+              nullptr);
+    send(play, "notify");
+    const std::vector<std::string> notifyLines = take();
+    ASSERT_EQ(notifyLines.size(), 1u);
+    EXPECT_NE(notifyLines[0].find("notify"), std::string::npos) << notifyLines[0];
     EXPECT_EQ(play->tmx.source.trackName, gensym("voice"));
     EXPECT_EQ(play->tmx.source.bufferName, gensym("other"));
     EXPECT_EQ(play->tmx.speed, 4);
