@@ -30,7 +30,10 @@
 // (from 110 Hz). Not a timing (one iteration).
 //
 // Engines (first argument): 0 tramel.trans~, 1 Rubber Band R3, 2 Rubber Band R2. Run:
-//   PV_TRANSIENT_SIGNALS=build-rel/pvtransient taskset -c 2-7 build-rel/bin/pvmax_bench --benchmark_filter=Trans
+//   OPENBLAS_NUM_THREADS=1 PV_TRANSIENT_SIGNALS=build-rel/pvtransient taskset -c 2-7
+//     build-rel/bin/pvmax_bench --benchmark_filter=Trans
+// (OpenBLAS, loaded with the platform libraries, otherwise starts worker threads that spin for a
+// while and take the cores of the first figures; nothing here calls it).
 #include "maxtmx/maxtmx_testclass.h"
 
 #include "tmx/tmx_transform_interface.h"
@@ -120,9 +123,17 @@ const TransBenchSignal* transBenchSignal(int which, std::string& error)
 
 // ---- tramel.trans~ through the host runtime.
 
-// The transposer object, created from box text, with its DSP started at 48 kHz and 64-frame
-// vectors. Until the external's attributes exist, its settings are written into the object's
-// record as the attribute setters store them.
+// The box: 1 channel, window 1024, FFT oversampling 0, overlap 4, transient preservation on,
+// +700 cents (transposition by resampling, the default "transmode", no envelope preservation).
+std::string transBenchBoxText()
+{
+    return "1 " + std::to_string(kTransBenchWindow) + " 0 4 @transients 1 @transpose " +
+           std::to_string(int(kTransBenchCents));
+}
+
+// The transposer object of the layer's transposition mode (its test-only class until the
+// external is built beside it), created from the box text by the host runtime, with its DSP
+// started at 48 kHz and 64-frame vectors.
 class TransBenchTramel {
 public:
     TransBenchTramel()
@@ -137,15 +148,15 @@ public:
         }();
         (void)configured;
         std::string error;
-        object_ = maxtmxTestNew(4, ("1 " + std::to_string(kTransBenchWindow) + " 0 4").c_str(), error);
+        object_ = maxtmxTestNew(4, transBenchBoxText().c_str(), error);
         if (object_ == nullptr)
             throw std::runtime_error(error);
         _maxtmx* const t = &object_->tmx;
-        t->transients = 1;
-        maxtmx_set_flags(t, tmx_2_99_122::CF_TRANSIENTS, true);
-        t->enable_transpose = 1;
-        t->transpose = kTransBenchCents;
-        t->transpose_dirty.mark();
+        if (t->transients != 1 || (t->flags & tmx_2_99_122::CF_TRANSIENTS) == 0 || t->enable_transpose != 1 ||
+            double(t->transpose) != kTransBenchCents) {
+            maxtmxTestFree(object_);
+            throw std::runtime_error("the box's settings did not reach the object: " + lastLine());
+        }
         if (maxtmx_dsp_init(t, kTransBenchBlock, kTransBenchRate) != 1 || t->handle.load() == nullptr) {
             maxtmxTestFree(object_);
             throw std::runtime_error("no kernel: " + lastLine());
