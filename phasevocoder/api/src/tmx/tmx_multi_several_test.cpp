@@ -193,3 +193,160 @@ TEST(SeveralAnalyses, SpectrumF0AndEnvelopeAsEachAlone) {
     EXPECT_LT(worstCoef, 1e-5f);
     EXPECT_LT(worstDb, 0.01);
 }
+
+// Transients and spectrum at once, fed in 100-frame blocks, against the transient analysis
+// alone in 256-frame blocks: the same transient records (bit-identical), read through the
+// processor's transient post-processor; the spectrum frames mark the click.
+TEST(SeveralAnalyses, TransientsAndSpectrumAtOnce) {
+    const int channels = 1;
+    const std::vector<float> x = severalSignal(channels, 0.4);
+    const AnaSyntCommonParams common = severalCommon(channels);
+    const SpectrumParams spectrum;
+    const TransDetectParams transients;
+
+    const SeveralProcessor both(initMultiAnalyses(common, 4, &spectrum, &transients, nullptr, nullptr, nullptr, 0));
+    ASSERT_TRUE(both) << severalError();
+    EXPECT_EQ(severalInfo(both).transientIndex, 1);
+    severalRun(both, x, channels, 100);
+    const SeveralProcessor alone(initMultiAnalyses(common, 4, nullptr, &transients, nullptr, nullptr, nullptr, 0));
+    ASSERT_TRUE(alone) << severalError();
+    severalRun(alone, x, channels, 256);
+
+    BufferSizes b, t;
+    getOBufSizes(both.get(), b);
+    getOBufSizes(alone.get(), t);
+    ASSERT_GT(t.transients, 0);
+    EXPECT_EQ(b.transients, t.transients);
+    EXPECT_GT(b.spectrum, 30);
+    // Records of analyses the processor does not run: none.
+    F0Info f0;
+    VufInfo vuf;
+    EXPECT_EQ(getOutput(both.get(), &f0, 1), 0);
+    EXPECT_EQ(getOutput(both.get(), &vuf, 1), 0);
+    const auto rb = severalRecords<TransientInfo>(both, b.transients);
+    const auto rt = severalRecords<TransientInfo>(alone, t.transients);
+    ASSERT_EQ(rb.size(), rt.size());
+    bool click = false;
+    for (std::size_t i = 0; i < rb.size(); ++i) {
+        EXPECT_EQ(rb[i].time, rt[i].time) << i;
+        EXPECT_EQ(rb[i].start, rt[i].start) << i;
+        EXPECT_EQ(rb[i].end, rt[i].end) << i;
+        EXPECT_EQ(rb[i].value1, rt[i].value1) << i;
+        EXPECT_EQ(rb[i].value2, rt[i].value2) << i;
+        click = click || std::fabs(rb[i].time - 0.2) < 256.0 / 44100;
+    }
+    EXPECT_TRUE(click) << rb.front().time;
+}
+
+// The analyses read the framing network's real-time vector, which the setters write: the LPC
+// order set through the processor reaches the envelope network with the next frames. The
+// voiced/unvoiced error level slot follows the envelope's on one counter.
+TEST(SeveralAnalyses, SettersReachTheAnalysisNetworks) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const VufParams vuf;
+    MA_EnvelopeParams envelope;
+    envelope.type = 2;
+    const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, &vuf, &envelope, 0));
+    ASSERT_TRUE(p) << severalError();
+    TMXConfigInfo& c = severalInfo(p);
+    EXPECT_EQ(c.envelopeIndex, 0);  // the list's order: envelope before voicing
+    EXPECT_EQ(c.vufIndex, 1);
+    EXPECT_EQ(c.vufNoiseErrorSlot, 0);
+    EXPECT_EQ(c.env2LpcOrderSlot, 1);
+    EXPECT_EQ(c.rdSlot, -1);  // an envelope network's own Rd slot is not kept
+    // Every slot handed out has its value in the framing network's vector after the merge.
+    ASSERT_GE(c.handle->rtParams.size(), 2);
+    for (int i = 0; i < c.handle->rtParams.size(); ++i) EXPECT_FALSE(std::isnan(c.handle->rtParams[i])) << i;
+    EXPECT_EQ(c.env2WarpSlot, -1);
+    EXPECT_EQ(c.envWarpSlot, -1);
+
+    const std::vector<float> x = severalSignal(1, 0.3);
+    const int half = static_cast<int>(x.size()) / 2;
+    ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << severalError();
+    setMEnvLPCOrder(p.get(), 12);
+    setMVufNoiseErrorLevel(p.get(), 0.25);
+    EXPECT_EQ(c.handle->rtParams[c.env2LpcOrderSlot], 12);
+    EXPECT_EQ(c.handle->rtParams[c.vufNoiseErrorSlot], 0.25);
+    ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << severalError();
+    ASSERT_GE(tmx_finish(p.get(), 0), 0) << severalError();
+    const auto frames = severalFrames(p, true, 1);
+    ASSERT_GT(frames.size(), 10u);
+    EXPECT_EQ(frames.front()->fhead.mvEnvCoefs.size(), 31);
+    EXPECT_EQ(frames.back()->fhead.mvEnvCoefs.size(), 13);
+    BufferSizes sizes;
+    getOBufSizes(p.get(), sizes);
+    EXPECT_GT(sizes.vuf, 10);
+}
+
+// Draining: tmx_finish with a minimum returns once that many records are ready, and a full
+// drain afterwards gives every record of the tail; after tmx_reset the processor analyses a
+// new stream as the first time.
+TEST(SeveralAnalyses, DrainToTheEndAndReset) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const TransDetectParams transients;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
+    ASSERT_TRUE(p) << severalError();
+    const std::vector<float> x = severalSignal(1, 0.3);
+    auto feed = [&] {
+        for (std::size_t i = 0; i < x.size(); i += 256)
+            ASSERT_GE(tmx_process_f(p.get(), x.data() + i, static_cast<int>(std::min<std::size_t>(256, x.size() - i))), 0);
+    };
+    feed();
+    const int fed = getOBufSize(p.get());
+    const int early = tmx_finish(p.get(), fed + 1);
+    EXPECT_GE(early, fed + 1);
+    const int all = tmx_finish(p.get(), 0);
+    EXPECT_GT(all, early);
+    EXPECT_EQ(tmx_finish(p.get(), 0), all);  // nothing more once drained
+    BufferSizes first;
+    getOBufSizes(p.get(), first);
+    const auto f0First = severalRecords<F0Info>(p, first.f0);
+    const auto trFirst = severalRecords<TransientInfo>(p, first.transients);
+
+    tmx_reset(p.get());
+    feed();
+    ASSERT_EQ(tmx_finish(p.get(), 0), all);
+    BufferSizes second;
+    getOBufSizes(p.get(), second);
+    ASSERT_EQ(second.f0, first.f0);
+    ASSERT_EQ(second.transients, first.transients);
+    const auto f0Second = severalRecords<F0Info>(p, second.f0);
+    for (std::size_t i = 0; i < f0First.size(); ++i) {
+        EXPECT_EQ(f0Second[i].time, f0First[i].time) << i;
+        EXPECT_EQ(f0Second[i].values[0], f0First[i].values[0]) << i;
+    }
+    const auto trSecond = severalRecords<TransientInfo>(p, second.transients);
+    for (std::size_t i = 0; i < trFirst.size(); ++i) EXPECT_EQ(trSecond[i].time, trFirst[i].time) << i;
+}
+
+TEST(SeveralAnalyses, Refusals) {
+    AnaSyntCommonParams common = severalCommon(1);
+    const TransDetectParams transients;
+    F0Params f0;
+    f0.shortForm = 1;
+    // An envelope type the spectrum analysis cannot carry: nothing is started.
+    MA_EnvelopeParams tenvInverse;
+    tenvInverse.type = 1;
+    SpectrumParams spectrum;
+    spectrum.envelope = &tenvInverse;
+    EXPECT_EQ(initMultiAnalyses(common, 4, &spectrum, &transients, nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(severalError(), "envelope type is not suitable for SpectrumParams");
+    // A kernel refusing a network: null, with the kernel's text.
+    common.fftOversampling = 0;
+    setErrorMessage("");
+    EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0), nullptr);
+    EXPECT_NE(severalError().find("FFT size"), std::string::npos) << severalError();
+    // A pool is refused before anything is started.
+    common.fftOversampling = 1;
+    EXPECT_THROW(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 1), TMXError);
+    // Frames cannot be handed in one by one when an input resampler runs in front.
+    common.kernelRate = 48000;
+    const SeveralProcessor resampled(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
+    ASSERT_TRUE(resampled) << severalError();
+    ASSERT_NE(severalInfo(resampled).inputResampler, nullptr);
+    std::vector<float> frame(1024, 0.0f);
+    EXPECT_EQ(tmx_process_frame_f(resampled.get(), frame.data(), 1024, 0), -1);
+}
