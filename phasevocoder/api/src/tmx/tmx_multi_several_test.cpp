@@ -13,6 +13,7 @@
 
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
+#include "testsupport/alloc_counter.h"
 
 using namespace tmx_2_99_122;
 
@@ -349,4 +350,159 @@ TEST(SeveralAnalyses, Refusals) {
     ASSERT_NE(severalInfo(resampled).inputResampler, nullptr);
     std::vector<float> frame(1024, 0.0f);
     EXPECT_EQ(tmx_process_frame_f(resampled.get(), frame.data(), 1024, 0), -1);
+    EXPECT_NE(severalError().find("process_frame is not supported"), std::string::npos);
+}
+
+// Behind an input resampler (44.1 kHz in, 48 kHz analysed) the analyses run as well: the
+// transient records find the click at 0.2 s within two hops (the resampler's delay included).
+TEST(SeveralAnalyses, BehindAnInputResampler) {
+    AnaSyntCommonParams common = severalCommon(1);
+    common.kernelRate = 48000;
+    const TransDetectParams transients;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
+    ASSERT_TRUE(p) << severalError();
+    severalRun(p, severalSignal(1, 0.4), 1, 256);
+    BufferSizes sizes;
+    getOBufSizes(p.get(), sizes);
+    ASSERT_GT(sizes.transients, 0);
+    ASSERT_GT(sizes.f0, 10);
+    // The tone after the click: its F0 in Hz whatever the analysis rate.
+    std::vector<float> after;
+    for (const F0Info& r : severalRecords<F0Info>(p, sizes.f0))
+        if (r.time > 0.25 && r.time < 0.35) after.push_back(r.values[0]);
+    ASSERT_GT(after.size(), 5u);
+    std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
+    EXPECT_NEAR(after[after.size() / 2], 220.0, 2.0);
+    bool click = false;
+    for (const TransientInfo& r : severalRecords<TransientInfo>(p, sizes.transients))
+        click = click || std::fabs(r.time - 0.2) < 2 * 256.0 / 48000;
+    EXPECT_TRUE(click);
+}
+
+// All five analyses at once, with true envelopes in the spectrum frames and in the envelope
+// network: each gives what it gives alone (spectrum, envelope and voicing bit-identical).
+TEST(SeveralAnalyses, AllFiveAtOnce) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    MA_EnvelopeParams tenv;
+    tenv.type = 0;
+    SpectrumParams spectrum;
+    spectrum.envelope = &tenv;
+    const TransDetectParams transients;
+    const VufParams vuf;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    const std::vector<float> x = severalSignal(1, 0.3);
+
+    const SeveralProcessor all(initMultiAnalyses(common, 4, &spectrum, &transients, &f0, &vuf, &tenv, 0));
+    ASSERT_TRUE(all) << severalError();
+    EXPECT_EQ(severalInfo(all).postProcessors.size(), 5u);
+    EXPECT_GE(severalInfo(all).f0maxSlot, 0);       // the spectrum's true envelope
+    EXPECT_GT(severalInfo(all).env2F0maxSlot, severalInfo(all).f0maxSlot);
+    severalRun(all, x, 1, 256);
+    const SeveralProcessor spectrumAlone(initMultiAnalyses(common, 4, &spectrum, nullptr, nullptr, nullptr, nullptr, 0));
+    const SeveralProcessor envelopeAlone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &tenv, 0));
+    const SeveralProcessor vufAlone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, &vuf, nullptr, 0));
+    ASSERT_TRUE(spectrumAlone && envelopeAlone && vufAlone) << severalError();
+    severalRun(spectrumAlone, x, 1, 256);
+    severalRun(envelopeAlone, x, 1, 256);
+    severalRun(vufAlone, x, 1, 256);
+
+    BufferSizes a, v;
+    getOBufSizes(all.get(), a);
+    getOBufSizes(vufAlone.get(), v);
+    EXPECT_GT(a.transients, 0);
+    EXPECT_GT(a.f0, 0);
+    ASSERT_EQ(a.vuf, v.vuf);
+    const auto vAll = severalRecords<VufInfo>(all, a.vuf);
+    const auto vOne = severalRecords<VufInfo>(vufAlone, v.vuf);
+    for (std::size_t i = 0; i < vAll.size(); ++i) {
+        ASSERT_EQ(vAll[i].time, vOne[i].time) << i;
+        ASSERT_EQ(vAll[i].vuFrequency, vOne[i].vuFrequency) << i;
+    }
+    for (const bool envelope : {false, true}) {
+        const auto fAll = severalFrames(all, envelope, 1);
+        const auto fOne = severalFrames(envelope ? envelopeAlone : spectrumAlone, envelope, 1);
+        ASSERT_EQ(fAll.size(), fOne.size()) << envelope;
+        ASSERT_GT(fAll.size(), 20u);
+        for (std::size_t i = 0; i < fAll.size(); ++i) {
+            ASSERT_EQ(fAll[i]->fhead.mInTime, fOne[i]->fhead.mInTime) << i;
+            ASSERT_EQ(severalMaxDiff(fAll[i]->mAmp, fOne[i]->mAmp), 0.0f) << envelope << " " << i;
+            ASSERT_EQ(severalMaxDiff(fAll[i]->mEnv.mvValues, fOne[i]->mEnv.mvValues), 0.0f) << envelope << " " << i;
+            ASSERT_EQ(severalMaxDiff(fAll[i]->fhead.mvEnvCoefs, fOne[i]->fhead.mvEnvCoefs), 0.0f) << envelope << " " << i;
+        }
+        // The frames do carry an envelope.
+        const DataFrameAna& last = *fAll.back();
+        EXPECT_GT(last.mEnv.mvValues.size() + last.fhead.mvEnvCoefs.size(), 0) << envelope;
+    }
+}
+
+// Whole frames handed in one by one (at a hop of 256 frames) are analysed by every network at
+// once as well.
+TEST(SeveralAnalyses, FramesHandedInOneByOne) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const SpectrumParams spectrum;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    const SeveralProcessor p(initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, nullptr, 0));
+    ASSERT_TRUE(p) << severalError();
+    const std::vector<float> x = severalSignal(1, 0.5);
+    int level = 0;
+    for (std::size_t start = 0; start + 1024 <= x.size(); start += 256) {
+        const int r = tmx_process_frame_f(p.get(), x.data() + start, 1024, static_cast<double>(start));
+        ASSERT_GE(r, level) << severalError();
+        level = r;
+    }
+    BufferSizes sizes;
+    getOBufSizes(p.get(), sizes);
+    EXPECT_GT(sizes.spectrum, 20);
+    EXPECT_GT(sizes.f0, 20);
+    EXPECT_EQ(level, sizes.spectrum + sizes.f0);
+    std::vector<float> after;
+    for (const F0Info& r : severalRecords<F0Info>(p, sizes.f0))
+        if (r.time > 0.3) after.push_back(r.values[0]);
+    ASSERT_GT(after.size(), 5u);
+    std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
+    EXPECT_NEAR(after[after.size() / 2], 220.0, 2.0);
+    // A frame of the wrong size is refused.
+    EXPECT_EQ(tmx_process_frame_f(p.get(), x.data(), 1000, 0), -1);
+}
+
+// Once started up, a block through the framing network and its analyses allocates nothing
+// when the caller reads the records as they come.
+TEST(SeveralAnalyses, SteadyProcessingAllocatesNothing) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const SpectrumParams spectrum;
+    const TransDetectParams transients;
+    const VufParams vuf;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    const SeveralProcessor p(initMultiAnalyses(common, 4, &spectrum, &transients, &f0, &vuf, nullptr, 0));
+    ASSERT_TRUE(p) << severalError();
+    const std::vector<float> x = severalSignal(1, 1.0);
+    std::vector<std::unique_ptr<DataFrameAna>> store;
+    std::vector<DataFrame*> frames;
+    for (int i = 0; i < 8; ++i) {
+        store.push_back(std::make_unique<DataFrameAna>(FloatAllocator()));
+        frames.push_back(store.back().get());
+    }
+    std::vector<F0Info> f0s(8);
+    std::vector<VufInfo> vufs(8);
+    std::vector<TransientInfo> trs(8);
+    std::size_t allocations = 0;
+    for (std::size_t i = 0; i + 256 <= x.size(); i += 256) {
+        pvtest::AllocationScope scope;
+        ASSERT_GE(tmx_process_f(p.get(), x.data() + i, 256), 0);
+        getSpectralOutput(p.get(), frames.data(), 8);
+        getOutput(p.get(), f0s.data(), 8);
+        getOutput(p.get(), vufs.data(), 8);
+        getOutput(p.get(), trs.data(), 8);
+        if (i >= x.size() / 2) allocations += scope.count();
+    }
+    EXPECT_EQ(allocations, 0u);
 }
