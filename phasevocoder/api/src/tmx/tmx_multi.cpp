@@ -232,9 +232,9 @@ bool multiStart(const ArgVector& v, P_handle*& h) {
 // Several analyses: one network per analysis, fed with the frames of a master network that
 // only frames the input ("-Araw" with every frame content the analyses need). The master's
 // processor runs the analysis networks as its post-processors on the processing thread.
-TMX_handleS* multiInitSeveral(const AnaSyntCommonParams& common, double oversampling,
-                                 const SpectrumParams* spectrum, const TransDetectParams* transients,
-                                 const F0Params* f0, const VufParams* vuf, const MA_EnvelopeParams* envelope) {
+TMX_handleS* multiInitSeveral(const AnaSyntCommonParams& common, double oversampling, const SpectrumParams* spectrum,
+                              const TransDetectParams* transients, const F0Params* f0, const VufParams* vuf,
+                              const MA_EnvelopeParams* envelope) {
     MultiStarted started;
     RtSlotTable spectrumSlots, vufSlots, envelopeSlots;
     int slotCount = 0;
@@ -475,10 +475,20 @@ int TMXConfigInfo::postProcessMulti() {
                 frameList[static_cast<std::size_t>(k)] = &static_cast<FftFrameTagged*>(*record)->frame;
             }
         }
-        postProcessFftFrames();
-        std::lock_guard<std::mutex> lock(handle->outputQueueMutex);
-        for (int k = 0; k < K; ++k) handle->outputQueue.recycleFront();
-        std::fill(frameList.begin(), frameList.end(), nullptr);
+        // The group leaves the queue whatever happens to it: a failing analysis does not make
+        // the others see it twice.
+        auto recycle = [&] {
+            std::lock_guard<std::mutex> lock(handle->outputQueueMutex);
+            for (int k = 0; k < K; ++k) handle->outputQueue.recycleFront();
+            std::fill(frameList.begin(), frameList.end(), nullptr);
+        };
+        try {
+            postProcessFftFrames();
+        } catch (...) {
+            recycle();
+            throw;
+        }
+        recycle();
     }
     return getOBufLevel();
 }
@@ -487,14 +497,19 @@ void TMXConfigInfo::postProcessFftFrames() {
     tmx_internal::TMXFloatingPointMode guard("postProcessFftFrames");
     const int K = static_cast<int>(frameList.size());
     for (const PostProcessor& p : postProcessors) {
+        PartPatch& head = p.handle->parts[0];
+        if (head.status == -1 || head.status == 2) continue;  // ended or stopped
         auto& input = p.handle->inputFrameLists[0];
         if (input.size() != K) input.resize(K);
         for (int k = 0; k < K; ++k) input[k] = frameList[static_cast<std::size_t>(k)];
-        PartPatch& head = p.handle->parts[0];
-        if (head.status == -1 || head.status == 2) continue;
-        do {
-            head.run(1);
-        } while (head.status == 1);
+        try {
+            do {
+                head.run(1);
+            } while (head.status == 1);
+        } catch (...) {
+            for (int k = 0; k < K; ++k) input[k] = nullptr;
+            throw;
+        }
         // A frame the network did not take is not left pointing into the master's queue.
         for (int k = 0; k < K; ++k) input[k] = nullptr;
     }
