@@ -276,7 +276,8 @@ TMX_handleS* multiInitSeveral(const AnaSyntCommonParams& common, double oversamp
             slotCount = v.slotsUsed();
             if (!multiStart(v, started.envelope)) return nullptr;
         }
-        // The master frames the input with everything the analyses read from their frames.
+        // The master frames the input with everything the analyses read from their frames; the
+        // spectrum's frames always carry amplitudes, phases and frequencies (0x1c).
         std::uint32_t mask = spectrum ? 0x1cu : 0u;
         for (P_handle* h : {started.spectrum, started.transients, started.f0, started.vuf, started.envelope})
             if (h) mask |= h->frameContentMask(0);

@@ -195,13 +195,15 @@ TEST(SeveralAnalyses, SpectrumF0AndEnvelopeAsEachAlone) {
     EXPECT_LT(worstDb, 0.01);
 }
 
-// Transients and spectrum at once, fed in 100-frame blocks, against the transient analysis
-// alone in 256-frame blocks: the same transient records (bit-identical), read through the
-// processor's transient post-processor; the spectrum frames mark the click.
+// Transients and spectrum (spectral-domain transposition mode, which the framing network is
+// given too) at once, fed in 100-frame blocks, against the transient analysis alone in
+// 256-frame blocks: the same transient records (bit-identical), read through the processor's
+// transient post-processor.
 TEST(SeveralAnalyses, TransientsAndSpectrumAtOnce) {
     const int channels = 1;
     const std::vector<float> x = severalSignal(channels, 0.4);
-    const AnaSyntCommonParams common = severalCommon(channels);
+    AnaSyntCommonParams common = severalCommon(channels);
+    common.transpositionMode = TM_FREQ;
     const SpectrumParams spectrum;
     const TransDetectParams transients;
 
