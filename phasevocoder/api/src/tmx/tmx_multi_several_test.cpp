@@ -342,6 +342,16 @@ TEST(SeveralAnalyses, Refusals) {
     setErrorMessage("");
     EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0), nullptr);
     EXPECT_NE(severalError().find("FFT size"), std::string::npos) << severalError();
+    // A network refused after others were started: null with its text; the started networks
+    // are shut down (the leak checker of the sanitized build sees any left).
+    common.fftOversampling = 1;
+    F0Params badF0;
+    badF0.fm = 1000;
+    badF0.fM = 100;
+    badF0.shortForm = 1;
+    const SpectrumParams plain;
+    EXPECT_EQ(initMultiAnalyses(common, 4, &plain, &transients, &badF0, nullptr, nullptr, 0), nullptr);
+    EXPECT_NE(severalError().find("must be above the lowest f0"), std::string::npos) << severalError();
     // A pool is refused before anything is started.
     common.fftOversampling = 1;
     EXPECT_THROW(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 1), TMXError);
