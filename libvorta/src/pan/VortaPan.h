@@ -217,6 +217,42 @@ public:
     // place).
     bool TakePreparedLayout(zsp::OscMessage const& message);
 
+    // A layout or layout-settings change of one message, prepared off the audio thread.
+    struct PreparedLayout
+    {
+        zsp::Point3Array base;   // the layout it was prepared from
+        zsp::Point3Array layout; // the layout it makes
+        // A panner of the same class given the change; null for the types that keep no tables.
+        std::unique_ptr<Pan> prepared;
+        // Refused while preparing: the message runs in place at its turn and reports it there.
+        bool refused = false;
+        // A phantom or triangulation change: the layout stays, the settings go from `before`
+        // to those of `prepared`.
+        bool settingsChange = false;
+        LayoutSettings before;
+    };
+    // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" spelt out.
+    static bool IsLayoutSettingsMessage(zsp::OscMessage const& message) noexcept;
+    // The types whose layout tables those settings shape (triangulations with or without the
+    // phantom loudspeakers).
+    static bool LayoutSettingsShapeTables(Type const& type) noexcept;
+    // Off the audio thread, for a layout-settings message: `change.prepared` becomes a panner
+    // of the type and role with those counts, rate, block size, listener, layout settings and
+    // the layout `change.base`, and is then given the message through its own receiver (the
+    // handlers' parsing, no copy of it). False, nothing to prepare (the message runs in place
+    // as before): `change.base` refused as it is, the message not taken or changing no setting.
+    // A refusal of the message itself (an unknown mode, the layout refused with the new
+    // settings) sets `change.refused`. `after`: the settings the message leaves.
+    static bool PrepareLayoutSettingsChange(Type const& type, SubType const& role, unsigned int numInputs,
+                                            double samplerate, unsigned int blockSize,
+                                            zsp::Point3 const& listener, zsp::Quaternion const& orientation,
+                                            LayoutSettings const& settings, zsp::OscMessage const& message,
+                                            PreparedLayout& change, LayoutSettings& after);
+    // ProcessMessage with `change` armed for TakePreparedLayout: for an owner that runs the
+    // messages itself (the reverberator) and prepared `change` for `message`.
+    bool ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag,
+                              PreparedLayout& change);
+
     // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
     // (binaural, stereo, B-format, HOA), whose rendering ignores where the speakers are. Every
     // source is then recomputed.
@@ -445,7 +481,9 @@ private:
     zsp::Point3Array requestedLayout;
     LayoutSettings requestedSettings;
     std::atomic<std::uint32_t> layoutMovesInFlight{0};
-    LayoutMove* installingMove = nullptr;
+    // The change the handlers may take while its message runs (taken once).
+    zsp::OscMessage const* installingMessage = nullptr;
+    PreparedLayout* installing = nullptr;
 };
 
 } // namespace Vorta

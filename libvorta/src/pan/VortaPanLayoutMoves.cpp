@@ -41,25 +41,6 @@ bool panMoveIsCandidate(zsp::OscMessage const& message)
     return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
-// "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", spelt out.
-bool panMoveIsSettingsChange(zsp::OscMessage const& message)
-{
-    zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (pattern.GetNumPatterns() != 2)
-        return false;
-    zsp::String const& first = pattern.GetPattern(0);
-    zsp::String const& second = pattern.GetPattern(1);
-    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
-           (first == "triangulation" && second == "mode");
-}
-
-// The types whose tables these settings change (a triangulation with or without phantoms).
-bool panMoveSettingsShapeTables(Pan::Type const& type)
-{
-    return type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D || type == Pan::Type::Vbap ||
-           type == Pan::Type::Vbip;
-}
-
 // The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
 // "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
 // exactly one loudspeaker selected. False for anything else, or anything that may fail.
@@ -104,7 +85,7 @@ Pan::PublishedLayout::PublishedLayout(unsigned int numSpeakers)
 {
 }
 
-class Pan::LayoutMove : public zsp::PreparedChange
+class Pan::LayoutMove : public zsp::PreparedChange, public Pan::PreparedLayout
 {
 public:
     LayoutMove(Pan& pan_, zsp::OscMessage const& message_) : pan(pan_), message(message_) {}
@@ -118,16 +99,24 @@ public:
 
     Pan& pan;
     zsp::OscMessage message; // run at its turn; its loudspeaker handler takes what is prepared
-    zsp::Point3Array base;   // the layout the move was applied to
-    zsp::Point3Array layout; // the layout it makes
-    std::unique_ptr<Pan> prepared; // null for the types that keep no layout tables
     bool counted = false;
-    bool refused = false; // the tables refused the layout: the message runs in place
-    // A phantom or triangulation change: the layout stays, the settings go from `before` to
-    // those of `prepared`.
-    bool settingsChange = false;
-    LayoutSettings before;
 };
+
+bool Pan::IsLayoutSettingsMessage(zsp::OscMessage const& message) noexcept
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() != 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& second = pattern.GetPattern(1);
+    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
+           (first == "triangulation" && second == "mode");
+}
+
+bool Pan::LayoutSettingsShapeTables(Type const& type) noexcept
+{
+    return type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+}
 
 void Pan::publishLayoutIfChanged() noexcept
 {
@@ -197,7 +186,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
                                                         zsp::MessageFlag const& /*flag*/)
 {
     // Nothing is made for any other message (a source move costs a few comparisons here).
-    bool const settingsChange = panMoveIsSettingsChange(message) && panMoveSettingsShapeTables(type);
+    bool const settingsChange = IsLayoutSettingsMessage(message) && LayoutSettingsShapeTables(type);
     if (!(settingsChange || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
         return nullptr; // (no handler of the panner takes a non-finite number)
 
@@ -264,32 +253,33 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     return move;
 }
 
-std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
-                                                                zsp::OscMessage const& message,
-                                                                zsp::Point3 const& position,
-                                                                zsp::Quaternion const& orientation, double samplerate,
-                                                                unsigned int blockSize, LayoutSettings const& settings)
+bool Pan::PrepareLayoutSettingsChange(Type const& type, SubType const& role, unsigned int numInputs,
+                                      double samplerate, unsigned int blockSize, zsp::Point3 const& listener,
+                                      zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                                      zsp::OscMessage const& message, PreparedLayout& change, LayoutSettings& after)
 {
     // A panner as the live one is when the change runs, given the change by its own receiver.
-    std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
-    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
-        return nullptr;
+    std::unique_ptr<Pan> prepared(Create(numInputs, static_cast<unsigned int>(change.base.Size()), type, role));
+    if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr || prepared->GetType() != type)
+        return false;
     prepared->SetSamplerate(samplerate);
     prepared->SetMaxBlockSize(blockSize);
-    prepared->listenerPosition = position;
+    // Taken as published (already normalised): the adoption compares them exactly.
+    prepared->listenerPosition = listener;
     prepared->listenerOrientation = orientation;
     try
     {
         prepared->SetLayoutSettings(settings);
-        prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+        prepared->SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
         if (!(prepared->GetLayoutSettings() == settings))
-            return nullptr;
+            return false;
     }
     catch (std::exception const&)
     {
-        return nullptr; // the present layout is refused: everything runs in place
+        return false; // the present layout is refused: everything runs in place
     }
     bool handled = false;
+    change.refused = false;
     try
     {
         handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
@@ -299,18 +289,32 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<
         // Refused (an unknown mode, the layout refused with the new settings): it runs in place
         // at its turn and reports it there; the settings it leaves are those the next moves
         // are prepared with.
-        move->refused = true;
+        change.refused = true;
     }
-    LayoutSettings const after = prepared->GetLayoutSettings();
-    if (!handled && !move->refused)
+    after = prepared->GetLayoutSettings();
+    if (!handled && !change.refused)
+        return false;
+    if (!change.refused && after == settings)
+        return false; // nothing to rebuild: runs in place
+    change.settingsChange = true;
+    change.before = settings;
+    change.layout = change.base;
+    if (!change.refused)
+        change.prepared = std::move(prepared);
+    return true;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                                zsp::OscMessage const& message,
+                                                                zsp::Point3 const& position,
+                                                                zsp::Quaternion const& orientation, double samplerate,
+                                                                unsigned int blockSize, LayoutSettings const& settings)
+{
+    LayoutSettings after;
+    if (!PrepareLayoutSettingsChange(type, subType, GetNumInputs(), samplerate, blockSize, position, orientation,
+                                     settings, message, *move, after) ||
+        (move->prepared != nullptr && typeid(*move->prepared) != typeid(*this)))
         return nullptr;
-    if (!move->refused && after == settings)
-        return nullptr; // nothing to rebuild: runs in place
-    move->settingsChange = true;
-    move->before = settings;
-    move->layout = move->base;
-    if (!move->refused)
-        move->prepared = std::move(prepared);
     requestedLayout = move->base;
     requestedSettings = after;
     layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
@@ -320,40 +324,51 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<
 
 void Pan::installLayoutMove(LayoutMove& move) noexcept
 {
-    installingMove = &move;
     try
     {
-        bool const handled = ProcessMessage(move.message, zsp::MessageFlag::kNotify);
-        installingMove = nullptr;
-        if (!handled)
+        if (!ProcessMessageTaking(move.message, zsp::MessageFlag::kNotify, move))
             notifyUnhandledMessage(move.message);
     }
     catch (zsp::exceptions::ExceptionalWarning const& warning)
     {
-        installingMove = nullptr;
         handleException(warning, move.message, {zsp::MaxConsoleNotifier::Notification::kWarning});
     }
     catch (std::exception const& error)
     {
-        installingMove = nullptr;
         handleException(error, move.message, {zsp::MaxConsoleNotifier::Notification::kError});
     }
 }
 
+bool Pan::ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag, PreparedLayout& change)
+{
+    struct Disarm
+    {
+        Pan& pan;
+        ~Disarm()
+        {
+            pan.installing = nullptr;
+            pan.installingMessage = nullptr;
+        }
+    } const disarm{*this};
+    installing = &change;
+    installingMessage = &message;
+    return ProcessMessage(message, flag);
+}
+
 bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
 {
-    if (installingMove == nullptr || &message != &installingMove->message || installingMove->refused ||
-        !(installingMove->base == speakers.absolute))
+    if (installing == nullptr || &message != installingMessage || installing->refused ||
+        !(installing->base == speakers.absolute))
         return false;
-    LayoutMove& move = *installingMove;
-    installingMove = nullptr; // taken once
-    if (move.settingsChange)
-        return move.prepared != nullptr && GetLayoutSettings() == move.before &&
-               AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate, true);
-    if (move.prepared != nullptr)
-        return AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate);
+    PreparedLayout& change = *installing;
+    installing = nullptr; // taken once
+    if (change.settingsChange)
+        return change.prepared != nullptr && GetLayoutSettings() == change.before &&
+               AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate, true);
+    if (change.prepared != nullptr)
+        return AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate);
     // Same size: the copy reuses the storage.
-    SetLoudspeakerPositions(move.layout, zsp::Immediateness::Immediate);
+    SetLoudspeakerPositions(change.layout, zsp::Immediateness::Immediate);
     return true;
 }
 

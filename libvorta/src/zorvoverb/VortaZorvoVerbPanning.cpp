@@ -328,8 +328,12 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
                                                               zsp::MessageFlag const& /*flag*/)
 {
     if (configured)
+    {
         if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message))
             return move;
+        if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
+            return settings;
+    }
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
     auto const requested = requestedPanningType.load(std::memory_order_relaxed);
@@ -378,11 +382,16 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     placeHeldEarlyPair();
+    // Published also when a panner throws: what the message changed before stays.
+    struct Publish
+    {
+        ZorvoVerb& engine;
+        ~Publish() { engine.publishLayoutSettings(); }
+    } const publish{*this};
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)
-            handled |= panner->ProcessMessage(message, flag);
-    publishLayoutSettings();
+            handled |= offerToPanner(*panner, message, flag);
     return handled;
 }
 
