@@ -585,7 +585,8 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
         unsigned int speakers;
         double tilt; // see SpeakerMoves
     };
-    Case const cases[] = {{"vbap", 6, 30.0}, {"vbap", 6, 0.0}, {"vbip", 6, 30.0}, {"vbap3d", 6, 30.0}, {"vbip3d", 6, 30.0}};
+    Case const cases[] = {{"vbap", 6, 30.0},   {"vbap", 6, 0.0},   {"vbip", 6, 30.0},
+                          {"vbap3d", 6, 30.0}, {"vbip3d", 6, 30.0}, {"dualbandvbp", 6, 30.0}};
     // The blocks of a round: its settings changes, then moves (the settings are back where they
     // started at the end of the round).
     auto const settingsBlocks = [](Case const& c, int round) {

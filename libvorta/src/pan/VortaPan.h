@@ -409,6 +409,9 @@ protected:
     // The layout settings kept beside the tables (exchanged with `prepared`, never allocates);
     // called before adoptLayoutState when they are taken too. Nothing here.
     virtual void adoptLayoutSettings(Pan& /*prepared*/) noexcept {}
+    // Whether the settings may be taken with the tables: false when GetLayoutSettings does not
+    // tell all of them (AdoptLayoutFrom then refuses, and the change is applied in place).
+    virtual bool takesLayoutSettings() const noexcept { return true; }
 
     // Recomputes every source's local position and calls updateSourcePosition, in index order.
     void forceUpdate(zsp::Immediateness const& immediateness);

@@ -115,7 +115,8 @@ bool Pan::IsLayoutSettingsMessage(zsp::OscMessage const& message) noexcept
 
 bool Pan::LayoutSettingsShapeTables(Type const& type) noexcept
 {
-    return type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+    return type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip ||
+           type == Type::DualBandVbp;
 }
 
 void Pan::publishLayoutIfChanged() noexcept

@@ -3,7 +3,7 @@
 // applied in place do: same layout, same output to the bit, block after block, also when the
 // sending thread could not foresee the layout (a listener move queued just before, a refused
 // layout, a wildcard selecting several loudspeakers). Phantom and triangulation changes of the
-// 3-D vector-base types are prepared the same way.
+// triangulating vector-base types are prepared the same way.
 #include "dsp/ZspAudioBuffer.h"
 #include "geometry/ZspPoint3Array.h"
 #include "pan/VortaNullPanning.h"
@@ -107,7 +107,8 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
             pan->SetMaxBlockSize(kLayoutMovesFrames);
         }
         zsp::Point3Array const layout = queued->GetSpeakersPositions(Pan::Positioning::Absolute);
-        bool const vectorBase3D = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+        // The triangulating types (the 3-D and combined vector-base types, the dual-band type).
+        bool const vectorBase3D = Pan::LayoutSettingsShapeTables(type);
 
         zsp::AudioBuffer<float> inputs(kLayoutMovesSources, kLayoutMovesFrames);
         zsp::AudioBuffer<float> queuedOut(outputs, kLayoutMovesFrames), inPlaceOut(outputs, kLayoutMovesFrames);

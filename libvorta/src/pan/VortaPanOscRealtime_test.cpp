@@ -173,8 +173,8 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
 
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
         // The near-field panners keep the source distance: no source move among the speaker moves.
-        // The 3-D vector-base types also get phantom and triangulation changes.
-        bool const triangulated = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+        // The triangulating vector-base types also get phantom and triangulation changes.
+        bool const triangulated = Pan::LayoutSettingsShapeTables(type);
         auto const speakerMoves = [&](int round) {
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
             if (triangulated)

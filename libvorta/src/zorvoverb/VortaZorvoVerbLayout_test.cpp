@@ -225,7 +225,8 @@ TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
 TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
 {
     LayoutMoveCase const cases[] = {
-        {"vbap", 6, 30.0}, {"vbip", 6, 30.0}, {"vbap3d", 6, 30.0}, {"vbip3d", 6, 30.0}, {"vbap", 6, 0.0}};
+        {"vbap", 6, 30.0},   {"vbip", 6, 30.0},       {"vbap3d", 6, 30.0},
+        {"vbip3d", 6, 30.0}, {"dualbandvbp", 6, 30.0}, {"vbap", 6, 0.0}};
     for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
