@@ -595,7 +595,7 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
             {"/phantom/nadir 1", moves[0]},
             {"/triangulation/mode legacy", moves[1]},
             {"/phantom/zenith 1", "/phantom/nadir 0", moves[2], moves[3]},
-            {"/triangulation/mode delaunay", "/phantom/zenith 0", moves[1]}};
+            {"/triangulation/mode delaunay", "/phantom/* 0", moves[1]}};
     };
     // Then a source move, panned with the new tables.
     auto const sourceMove = [](int round) { return "/source/1/aed " + std::to_string(10 * round) + " -20 2"; };

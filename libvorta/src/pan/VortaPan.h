@@ -214,7 +214,8 @@ public:
     // For the OSC receiver's loudspeaker, phantom and triangulation handlers: while a queued
     // change prepared off the audio thread runs (that very message), takes its layout, tables
     // and settings and returns true; false otherwise (the handler then applies the message in
-    // place).
+    // place). Taken once: a message reaching two handlers ("/phantom/*") is prepared whole, and
+    // the second handler finds its setting already made.
     bool TakePreparedLayout(zsp::OscMessage const& message);
 
     // A layout or layout-settings change of one message, prepared off the audio thread.
@@ -231,8 +232,9 @@ public:
         bool settingsChange = false;
         LayoutSettings before;
     };
-    // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" spelt out.
-    static bool IsLayoutSettingsMessage(zsp::OscMessage const& message) noexcept;
+    // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", the first word spelt out (the
+    // second may be a wildcard: "/phantom/*").
+    static bool IsLayoutSettingsMessage(zsp::OscMessage const& message);
     // The types whose layout tables those settings shape (triangulations with or without the
     // phantom loudspeakers).
     static bool LayoutSettingsShapeTables(Type const& type) noexcept;

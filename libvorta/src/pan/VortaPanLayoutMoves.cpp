@@ -102,15 +102,19 @@ public:
     bool counted = false;
 };
 
-bool Pan::IsLayoutSettingsMessage(zsp::OscMessage const& message) noexcept
+bool Pan::IsLayoutSettingsMessage(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() != 2)
         return false;
     zsp::String const& first = pattern.GetPattern(0);
     zsp::String const& second = pattern.GetPattern(1);
-    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
-           (first == "triangulation" && second == "mode");
+    // No other address of a panner starts with these words: the message reaches these handlers
+    // alone (a wildcard second word such as "/phantom/*" may reach both phantoms).
+    static zsp::String const zenith("zenith"), nadir("nadir"), mode("mode");
+    return (first == "phantom" && (zsp::OscAddressPattern::matchOscPattern(second, zenith) ||
+                                   zsp::OscAddressPattern::matchOscPattern(second, nadir))) ||
+           (first == "triangulation" && zsp::OscAddressPattern::matchOscPattern(second, mode));
 }
 
 bool Pan::LayoutSettingsShapeTables(Type const& type) noexcept

@@ -65,6 +65,7 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
             texts.push_back("/phantom/zenith 1");
             texts.push_back("/phantom/nadir 0");
             texts.push_back("/triangulation/mode delaunay");
+            texts.push_back("/phantom/* 1"); // both phantoms, then the moves below
         }
     }
     if (block == 4)

@@ -179,9 +179,11 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
             if (triangulated)
             {
-                texts.insert(texts.begin() + 1, "/phantom/nadir " + std::to_string(round % 2));
+                // Both phantoms off at the start of a round and at its end.
+                texts.insert(texts.begin() + 1, "/phantom/nadir 1");
                 texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
-                texts.push_back("/phantom/zenith " + std::to_string(round % 2));
+                texts.push_back("/phantom/zenith 1");
+                texts.push_back("/phantom/* 0");
             }
             if (keepDistance)
                 texts.erase(std::remove_if(texts.begin(), texts.end(),
@@ -212,7 +214,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 9u : 6u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 10u : 6u) << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
             zsp::Point3Array const expected = PanRealtimeScaled(layout, PanRealtimeFactor(round, 1));

@@ -241,10 +241,10 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
             {"/triangulation/mode LEGACY", "/speaker/2/aed " + second + " " + secondTilt + " 2"},
             {"/phantom/zenith 1", "/phantom/nadir 0", LayoutRing(c.speakers, -20.0, c.tilt),
              "/speaker/2/aed " + second + " " + secondTilt + " 1.5"},
-            {"/phantom/zenith 1", "/phantom/nadir 1"}, // the zenith unchanged
+            {"/phantom/zenith 1", "/phantom/* 1"}, // the zenith unchanged, then both
             {"/triangulation/mode nonsense", LayoutRing(c.speakers, 5.0, c.tilt)}, // refused in 3-D
             {"/triangulation/mode delaunay", "/phantom/zenith 0", LayoutRing(c.speakers, 15.0, c.tilt)},
-            {"/phantom/nadir 0", "/speaker/2/aed " + second + " " + secondTilt + " 1.8"}};
+            {"/phantom/* 0", "/speaker/2/aed " + second + " " + secondTilt + " 1.8"}};
         std::vector<unsigned int> const preparedBefore = {2, 2, 4, 1};
         bool const spatial = c.tilt != 0.0;
         int block = 0;
