@@ -395,6 +395,10 @@ protected:
     // thread (VortaPanLayoutMoves.cpp).
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
+    // Publishes what a sending thread prepares those changes from (when it changed) before the
+    // queue runs: so the first move queued once audio runs is prepared too, before any message
+    // ran (and a rate or block size set by the host is seen).
+    void enterAudioCallback() override;
 
     // ---- hooks of the concrete panners ----
     // The rendering of one source from its position relative to the listener.

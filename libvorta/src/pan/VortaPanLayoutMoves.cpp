@@ -156,6 +156,12 @@ void Pan::publishLayoutIfChanged() noexcept
     publishedBlockSize = blockSize;
 }
 
+void Pan::enterAudioCallback()
+{
+    publishLayoutIfChanged();
+    zsp::AudioProcessorWithOscInAudioInterrupt::enterAudioCallback();
+}
+
 bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
                               double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const
 {

@@ -162,4 +162,52 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
     EXPECT_EQ(tested, 15);
 }
 
+
+// Audio running, no message run yet: the first loudspeaker move queued is prepared off the audio
+// thread all the same (the panner publishes its layout before its queue runs), and leaves the
+// panner as the move applied in place does.
+TEST(VortaPanLayoutMoves, FirstMoveOnceAudioRunsIsPrepared)
+{
+    using Type = Pan::Type;
+    for (Type const type : {Type::Vbap3D, Type::Vbap, Type::Dbap2D, Type::Knn, Type::Spcap})
+    {
+        SCOPED_TRACE(Pan::GetTypeName(type).c_str());
+        unsigned int const outputs = 8;
+        std::unique_ptr<Pan> queued(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        std::unique_ptr<Pan> inPlace(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        ASSERT_EQ(dynamic_cast<Vorta::NullPanning*>(queued.get()), nullptr);
+        zsp::AudioBuffer<float> inputs(kLayoutMovesSources, kLayoutMovesFrames);
+        zsp::AudioBuffer<float> queuedOut(outputs, kLayoutMovesFrames), inPlaceOut(outputs, kLayoutMovesFrames);
+        for (unsigned int c = 0; c < kLayoutMovesSources; ++c)
+            for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                inputs.GetChannel(c)[k] = 0.5f - 0.2f * static_cast<float>(c) + 0.01f * static_cast<float>(k % 5);
+        for (Pan* pan : {queued.get(), inPlace.get()})
+        {
+            pan->SetSamplerate(48000.0);
+            pan->SetMaxBlockSize(kLayoutMovesFrames);
+        }
+        queued->Perform(queuedOut, inputs);
+        inPlace->Perform(inPlaceOut, inputs);
+        std::string list = "/speakers/xyz";
+        for (zsp::Point3 const& p : queued->GetSpeakersPositions(Pan::Positioning::Absolute))
+            list += " " + LayoutMovesXyz(1.1 * p + zsp::Point3(0.0, 0.0, 0.1));
+        zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(list));
+        queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
+        inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 1u);
+        for (int block = 0; block < 2; ++block)
+        {
+            queued->Perform(queuedOut, inputs);
+            inPlace->Perform(inPlaceOut, inputs);
+            for (unsigned int c = 0; c < outputs; ++c)
+                for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                    ASSERT_EQ(queuedOut.GetChannel(c)[k], inPlaceOut.GetChannel(c)[k]) << "output " << c << " frame " << k;
+        }
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumInstalled(), 1u);
+        EXPECT_TRUE(queued->GetSpeakersPositions(Pan::Positioning::Absolute) ==
+                    inPlace->GetSpeakersPositions(Pan::Positioning::Absolute));
+        queued->ReleaseInstalledChanges();
+    }
+}
+
 } // namespace
