@@ -470,6 +470,18 @@ private:
     bool readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
                              double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const;
     void installLayoutMove(LayoutMove& move) noexcept;
+    // A panner of the type for a change prepared off the audio thread; null when the factory
+    // serves another class.
+    static std::unique_ptr<Pan> createPrepared(Type const& type, SubType const& role, unsigned int numInputs,
+                                               unsigned int numOutputs, double samplerate, unsigned int blockSize,
+                                               zsp::Point3 const& listener, zsp::Quaternion const& orientation);
+    // "/speaker/<wildcard>/<coordinates>" selecting several loudspeakers, for the types that keep
+    // layout tables: the tables the moves one after the other leave.
+    std::unique_ptr<zsp::PreparedChange> prepareSeveralMoves(std::unique_ptr<LayoutMove> move,
+                                                             zsp::OscMessage const& message,
+                                                             zsp::Point3 const& position,
+                                                             zsp::Quaternion const& orientation, double samplerate,
+                                                             unsigned int blockSize, LayoutSettings const& settings);
     // "/phantom/..." and "/triangulation/mode" for the 3-D vector-base types.
     std::unique_ptr<zsp::PreparedChange> prepareSettingsChange(std::unique_ptr<LayoutMove> move,
                                                                zsp::OscMessage const& message,

@@ -4,8 +4,9 @@
 // the message's turn the audio thread runs the message, whose loudspeaker handler takes the
 // prepared layout (copied into storage of the same size) and tables (AdoptLayoutFrom) instead of
 // parsing and rebuilding them in place. Whatever the sending thread could not
-// foresee (a layout, listener or setting changed in between, a refused layout, a wildcard
-// reaching several loudspeakers) runs in place as before, with the same results and errors.
+// foresee (a layout, listener or setting changed in between, a refused layout) runs in place as
+// before, with the same results and errors. A wildcard selecting several loudspeakers is given
+// whole to the prepared panner, which moves them one after the other as the receiver does.
 #include "pan/VortaPan.h"
 
 #include "osc/ZspCommonPatterns.h"
@@ -43,9 +44,11 @@ bool panMoveIsCandidate(zsp::OscMessage const& message)
 
 // The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
 // "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
-// exactly one loudspeaker selected. False for anything else, or anything that may fail.
-bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
+// exactly one loudspeaker selected. False for anything else, or anything that may fail;
+// `several`: false because the index selects several loudspeakers.
+bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout, bool& several)
 {
+    several = false;
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() < 2)
         return false;
@@ -69,6 +72,7 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
                                                     selected = j;
                                                     ++count;
                                                 });
+    several = count > 1;
     if (count != 1)
         return false;
     zsp::Point3 position = layout[selected];
@@ -221,7 +225,13 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     layout = move->base;
     try
     {
-        if (!panMoveApply(message, layout) || !panMoveLayoutIsFinite(layout))
+        bool several = false;
+        if (!panMoveApply(message, layout, several))
+            return several && KeepsLayoutTables(type) ? prepareSeveralMoves(std::move(move), message, position,
+                                                                            orientation, samplerate, blockSize,
+                                                                            settings)
+                                                      : nullptr;
+        if (!panMoveLayoutIsFinite(layout))
             return nullptr;
         ThrowIfCoincident(layout);
     }
@@ -234,16 +244,11 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     // The type never changes after construction.
     if (KeepsLayoutTables(type))
     {
-        std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
-        if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr ||
-            typeid(*prepared) != typeid(*this))
+        std::unique_ptr<Pan> prepared =
+            createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate, blockSize, position, orientation);
+        if (prepared == nullptr || typeid(*prepared) != typeid(*this))
             return nullptr;
-        prepared->SetSamplerate(samplerate);
-        prepared->SetMaxBlockSize(blockSize);
         prepared->SetLayoutSettings(settings);
-        // Taken as published (already normalised): the adoption compares them exactly.
-        prepared->listenerPosition = position;
-        prepared->listenerOrientation = orientation;
         try
         {
             prepared->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
@@ -264,20 +269,76 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     return move;
 }
 
+std::unique_ptr<Pan> Pan::createPrepared(Type const& type, SubType const& role, unsigned int numInputs,
+                                         unsigned int numOutputs, double samplerate, unsigned int blockSize,
+                                         zsp::Point3 const& listener, zsp::Quaternion const& orientation)
+{
+    std::unique_ptr<Pan> prepared(Create(numInputs, numOutputs, type, role));
+    if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr || prepared->GetType() != type)
+        return nullptr;
+    prepared->SetSamplerate(samplerate);
+    prepared->SetMaxBlockSize(blockSize);
+    // Taken as published (already normalised): the adoption compares them exactly.
+    prepared->listenerPosition = listener;
+    prepared->listenerOrientation = orientation;
+    return prepared;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSeveralMoves(std::unique_ptr<LayoutMove> move,
+                                                              zsp::OscMessage const& message,
+                                                              zsp::Point3 const& position,
+                                                              zsp::Quaternion const& orientation, double samplerate,
+                                                              unsigned int blockSize, LayoutSettings const& settings)
+{
+    std::unique_ptr<Pan> prepared =
+        createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate, blockSize, position, orientation);
+    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        return nullptr;
+    try
+    {
+        prepared->SetLayoutSettings(settings);
+        prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+        if (!(prepared->GetLayoutSettings() == settings))
+            return nullptr;
+    }
+    catch (std::exception const&)
+    {
+        return nullptr; // the present layout is refused: everything runs in place
+    }
+    // The loudspeakers moved one after the other by the receiver, as at the message's turn.
+    bool handled = false;
+    try
+    {
+        handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // One of the layouts on the way refused: the message runs in place at its turn and
+        // reports it there, leaving the layout the moves before it made (as here).
+        move->refused = true;
+    }
+    if (!handled && !move->refused)
+        return nullptr;
+    move->layout = prepared->speakers.absolute;
+    if (!move->refused)
+        move->prepared = std::move(prepared);
+    requestedLayout = move->layout;
+    requestedSettings = settings;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move->counted = true;
+    return move;
+}
+
 bool Pan::PrepareLayoutSettingsChange(Type const& type, SubType const& role, unsigned int numInputs,
                                       double samplerate, unsigned int blockSize, zsp::Point3 const& listener,
                                       zsp::Quaternion const& orientation, LayoutSettings const& settings,
                                       zsp::OscMessage const& message, PreparedLayout& change, LayoutSettings& after)
 {
     // A panner as the live one is when the change runs, given the change by its own receiver.
-    std::unique_ptr<Pan> prepared(Create(numInputs, static_cast<unsigned int>(change.base.Size()), type, role));
-    if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr || prepared->GetType() != type)
+    std::unique_ptr<Pan> prepared = createPrepared(type, role, numInputs, static_cast<unsigned int>(change.base.Size()),
+                                                   samplerate, blockSize, listener, orientation);
+    if (prepared == nullptr)
         return false;
-    prepared->SetSamplerate(samplerate);
-    prepared->SetMaxBlockSize(blockSize);
-    // Taken as published (already normalised): the adoption compares them exactly.
-    prepared->listenerPosition = listener;
-    prepared->listenerOrientation = orientation;
     try
     {
         prepared->SetLayoutSettings(settings);

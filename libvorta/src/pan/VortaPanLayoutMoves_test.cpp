@@ -79,6 +79,8 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
         texts.push_back(refused);
     }
     texts.push_back(list);
+    if (block == 3)
+        texts.push_back("/speaker/[1-3]/dist 2.2"); // several, one after the other (the line refuses it)
     texts.push_back("/source/2/xyz 0.5 " + std::to_string(1.0 + 0.1 * block) + " 0.2");
     texts.push_back("/speaker/1/xyz " + LayoutMovesXyz((factor + 0.01) * layout[0]));
     if (block == 5)

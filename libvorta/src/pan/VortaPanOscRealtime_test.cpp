@@ -175,8 +175,13 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         // The near-field panners keep the source distance: no source move among the speaker moves.
         // The triangulating vector-base types also get phantom and triangulation changes.
         bool const triangulated = Pan::LayoutSettingsShapeTables(type);
+        // The types with layout tables also get a wildcard selecting several loudspeakers (the
+        // line array refuses it: not on its line).
+        bool const severalAtOnce = Pan::KeepsLayoutTables(type) && type != Type::Laap;
         auto const speakerMoves = [&](int round) {
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
+            if (severalAtOnce)
+                texts.insert(texts.begin() + 1, "/speaker/[1-2]/dist " + PanRealtimeNumber(2.0 + 0.05 * round));
             if (triangulated)
             {
                 // Both phantoms off at the start of a round and at its end.
@@ -214,7 +219,8 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 10u : 6u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 10u : 6u) + (severalAtOnce ? 1u : 0u))
+                << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
             zsp::Point3Array const expected = PanRealtimeScaled(layout, PanRealtimeFactor(round, 1));
