@@ -482,6 +482,16 @@ private:
                                                              zsp::Point3 const& position,
                                                              zsp::Quaternion const& orientation, double samplerate,
                                                              unsigned int blockSize, LayoutSettings const& settings);
+    // "/listener/..." and "/reference/..." for the types with layout tables: runs in place at
+    // its turn; the listener it leaves is computed here, for the moves queued after it.
+    std::unique_ptr<zsp::PreparedChange> prepareListenerMove(std::unique_ptr<LayoutMove> move,
+                                                             zsp::OscMessage const& message,
+                                                             zsp::Point3 const& position,
+                                                             zsp::Quaternion const& orientation,
+                                                             LayoutSettings const& settings);
+    // The sending side's state after `move` (while moves are in flight), and `move` counted.
+    void recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
+                         zsp::Point3 const& position, zsp::Quaternion const& orientation);
     // "/phantom/..." and "/triangulation/mode" for the 3-D vector-base types.
     std::unique_ptr<zsp::PreparedChange> prepareSettingsChange(std::unique_ptr<LayoutMove> move,
                                                                zsp::OscMessage const& message,
@@ -501,6 +511,8 @@ private:
     std::mutex layoutSenders;
     zsp::Point3Array requestedLayout;
     LayoutSettings requestedSettings;
+    zsp::Point3 requestedListenerPosition;
+    zsp::Quaternion requestedListenerOrientation = zsp::Quaternion::Identity();
     std::atomic<std::uint32_t> layoutMovesInFlight{0};
     // The change the handlers may take while its message runs (taken once).
     zsp::OscMessage const* installingMessage = nullptr;

@@ -42,6 +42,16 @@ bool panMoveIsCandidate(zsp::OscMessage const& message)
     return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
+// "/listener/..." or "/reference/...", spelt out in the first word.
+bool panMoveIsListenerMove(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    return first == "listener" || first == "reference";
+}
+
 // The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
 // "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
 // exactly one loudspeaker selected. False for anything else, or anything that may fail;
@@ -197,12 +207,24 @@ bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, z
     }
 }
 
+void Pan::recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
+                          zsp::Point3 const& position, zsp::Quaternion const& orientation)
+{
+    requestedLayout = layout;
+    requestedSettings = settings;
+    requestedListenerPosition = position;
+    requestedListenerOrientation = orientation;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move.counted = true;
+}
+
 std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& message,
                                                         zsp::MessageFlag const& /*flag*/)
 {
     // Nothing is made for any other message (a source move costs a few comparisons here).
     bool const settingsChange = IsLayoutSettingsMessage(message) && LayoutSettingsShapeTables(type);
-    if (!(settingsChange || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
+    bool const listenerMove = panMoveIsListenerMove(message) && KeepsLayoutTables(type);
+    if (!(settingsChange || listenerMove || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
         return nullptr; // (no handler of the panner takes a non-finite number)
 
     std::lock_guard<std::mutex> const lock(layoutSenders);
@@ -218,7 +240,11 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     {
         move->base = requestedLayout;
         settings = requestedSettings;
+        position = requestedListenerPosition;
+        orientation = requestedListenerOrientation;
     }
+    if (listenerMove)
+        return prepareListenerMove(std::move(move), message, position, orientation, settings);
     if (settingsChange)
         return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     zsp::Point3Array& layout = move->layout;
@@ -262,10 +288,44 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
             move->refused = true;
         }
     }
-    requestedLayout = layout;
-    requestedSettings = settings;
-    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    move->counted = true;
+    recordRequested(*move, layout, settings, position, orientation);
+    return move;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
+                                                              zsp::OscMessage const& message,
+                                                              zsp::Point3 const& position,
+                                                              zsp::Quaternion const& orientation,
+                                                              LayoutSettings const& settings)
+{
+    // Where the message puts the listener, as the receiver computes it, on a panner whose
+    // layout re-localisation costs nothing (every panner shares the listener handlers).
+    NullPanning probe(GetNumInputs(), GetNumOutputs());
+    probe.listenerPosition = position;
+    probe.listenerOrientation = orientation;
+    try
+    {
+        probe.SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+    }
+    catch (std::exception const&)
+    {
+        return nullptr;
+    }
+    try
+    {
+        probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // What it set before failing stays, as at its turn.
+    }
+    // The move itself runs in place at its turn (it re-localises the loudspeakers there); the
+    // moves queued after it are prepared for the listener it leaves. Should the panner's refusal
+    // of the re-localised layout stop the message earlier there, their adoption finds another
+    // listener and they run in place.
+    move->refused = true;
+    move->layout = move->base;
+    recordRequested(*move, move->base, settings, probe.listenerPosition, probe.listenerOrientation);
     return move;
 }
 
@@ -322,10 +382,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSeveralMoves(std::unique_ptr<La
     move->layout = prepared->speakers.absolute;
     if (!move->refused)
         move->prepared = std::move(prepared);
-    requestedLayout = move->layout;
-    requestedSettings = settings;
-    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    move->counted = true;
+    recordRequested(*move, move->layout, settings, position, orientation);
     return move;
 }
 
@@ -387,10 +444,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<
                                      settings, message, *move, after) ||
         (move->prepared != nullptr && typeid(*move->prepared) != typeid(*this)))
         return nullptr;
-    requestedLayout = move->base;
-    requestedSettings = after;
-    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    move->counted = true;
+    recordRequested(*move, move->base, after, position, orientation);
     return move;
 }
 
