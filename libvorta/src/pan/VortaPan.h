@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Vorta
 {
@@ -225,6 +226,9 @@ public:
         zsp::Point3Array layout; // the layout it makes
         // A panner of the same class given the change; null for the types that keep no tables.
         std::unique_ptr<Pan> prepared;
+        // The types that keep no tables, for a wildcard selecting several loudspeakers: the
+        // layouts the receiver hands over one after the other (`layout` is the last).
+        std::vector<zsp::Point3Array> steps;
         // Refused while preparing: the message runs in place at its turn and reports it there.
         bool refused = false;
         // A phantom or triangulation change: the layout stays, the settings go from `before`

@@ -6,7 +6,8 @@
 // parsing and rebuilding them in place. Whatever the sending thread could not
 // foresee (a layout, listener or setting changed in between, a refused layout) runs in place as
 // before, with the same results and errors. A wildcard selecting several loudspeakers is given
-// whole to the prepared panner, which moves them one after the other as the receiver does.
+// whole to the prepared panner, which moves them one after the other as the receiver does (for
+// the types without tables, the layouts of those steps are handed over one after the other).
 #include "pan/VortaPan.h"
 
 #include "osc/ZspCommonPatterns.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <typeinfo>
+#include <vector>
 
 namespace Vorta
 {
@@ -90,6 +92,37 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout, bool
         return false;
     layout[selected] = position;
     return true;
+}
+
+// For a "/speaker/<wildcard>/<coordinates>" selecting several loudspeakers: the layouts the
+// receiver hands over one after the other (one per loudspeaker whose coordinates the message
+// sets, each checked). False when one of them has two loudspeakers in one place (the receiver
+// throws there); `steps` then holds those before it.
+bool panMoveSteps(zsp::OscMessage const& message, zsp::Point3Array const& base, std::vector<zsp::Point3Array>& steps)
+{
+    zsp::Point3Array layout = base;
+    zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
+    bool refused = false;
+    zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, static_cast<unsigned int>(layout.Size()),
+                                                [&](unsigned long j) {
+                                                    if (refused)
+                                                        return;
+                                                    zsp::Point3 position = layout[j];
+                                                    if (!position.ProcessMessage(rest))
+                                                        return;
+                                                    layout[j] = position;
+                                                    try
+                                                    {
+                                                        Pan::ThrowIfCoincident(layout);
+                                                    }
+                                                    catch (std::exception const&)
+                                                    {
+                                                        refused = true;
+                                                        return;
+                                                    }
+                                                    steps.push_back(layout);
+                                                });
+    return !refused;
 }
 
 } // namespace
@@ -253,10 +286,22 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     {
         bool several = false;
         if (!panMoveApply(message, layout, several))
-            return several && KeepsLayoutTables(type) ? prepareSeveralMoves(std::move(move), message, position,
-                                                                            orientation, samplerate, blockSize,
-                                                                            settings)
-                                                      : nullptr;
+        {
+            if (!several)
+                return nullptr;
+            if (KeepsLayoutTables(type))
+                return prepareSeveralMoves(std::move(move), message, position, orientation, samplerate, blockSize,
+                                           settings);
+            bool const accepted = panMoveSteps(message, move->base, move->steps);
+            if (accepted && move->steps.empty())
+                return nullptr; // moves nothing: runs at its turn
+            // A step refused (two loudspeakers in one place): the message runs in place at its
+            // turn and reports it there, leaving the layout the steps before it made.
+            move->refused = !accepted;
+            move->layout = move->steps.empty() ? move->base : move->steps.back();
+            recordRequested(*move, move->layout, settings, position, orientation);
+            return move;
+        }
         if (!panMoveLayoutIsFinite(layout))
             return nullptr;
         ThrowIfCoincident(layout);
@@ -493,7 +538,13 @@ bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
                AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate, true);
     if (change.prepared != nullptr)
         return AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate);
-    // Same size: the copy reuses the storage.
+    // Same size: the copies reuse the storage.
+    if (!change.steps.empty())
+    {
+        for (zsp::Point3Array const& step : change.steps)
+            SetLoudspeakerPositions(step, zsp::Immediateness::Immediate);
+        return true;
+    }
     SetLoudspeakerPositions(change.layout, zsp::Immediateness::Immediate);
     return true;
 }

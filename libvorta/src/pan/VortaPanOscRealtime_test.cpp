@@ -175,9 +175,8 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         // The near-field panners keep the source distance: no source move among the speaker moves.
         // The triangulating vector-base types also get phantom and triangulation changes.
         bool const triangulated = Pan::LayoutSettingsShapeTables(type);
-        // The types with layout tables also get a wildcard selecting several loudspeakers (the
-        // line array refuses it: not on its line).
-        bool const severalAtOnce = Pan::KeepsLayoutTables(type) && type != Type::Laap;
+        // A wildcard selecting several loudspeakers (the line array refuses it: not on its line).
+        bool const severalAtOnce = type != Type::Laap;
         auto const speakerMoves = [&](int round) {
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
             if (severalAtOnce)
