@@ -633,4 +633,38 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
     }
 }
 
+
+// A panning type change with loudspeaker moves before and after it in the same block: the new
+// panners are built on the sending thread for the layout the moves before it make, and the moves
+// after it are prepared for the new panners, so the perform thread neither allocates nor frees.
+TEST_F(ZorvoVerbInProcess, PanningTypeChangesAndTheMovesAroundThemNeitherAllocateNorFree)
+{
+    close();
+    open("@sources 4 @speakers 6 @internals 8");
+    auto const blocks = [](int round) {
+        std::vector<std::string> const moves = SpeakerMoves(6, 30.0, round);
+        return std::vector<std::vector<std::string>>{{moves[0], "/panning/type vbap3d", moves[1]},
+                                                     {moves[2], "/panning/type dbap2d", moves[3]},
+                                                     {moves[0], "/panning/type vbap", moves[1]},
+                                                     {"/panning/type knn", moves[2], moves[3]}};
+    };
+    send(SpeakerMoves(6, 30.0, 0).front());
+    render();
+    for (int round = 0; round < 5; ++round)
+        for (std::vector<std::string> const& texts : blocks(round))
+        {
+            for (std::string const& text : texts)
+                send(text);
+            send("/source/2/aed " + std::to_string(-10 * round) + " 10 2");
+            std::size_t allocations = 0, frees = 0;
+            render(allocations, frees);
+            if (round < 2)
+                continue; // warm-up
+            EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts[1];
+            EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts[1];
+        }
+    for (std::string const& line : lines)
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
 } // namespace

@@ -205,8 +205,9 @@ private:
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
-    // Builds the three panners of a type for the published layout, rate and block size.
-    std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type);
+    // Builds the three panners of a type for the published rate and block size and the
+    // published layout, or `layout` when given (of the same size).
+    std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type, zsp::Point3Array const* layout = nullptr);
     // Swaps the change's panners in (its old ones stay in the change) and places the current
     // speakers and sources in them.
     void installPanning(PanningChange& change) noexcept;

@@ -300,6 +300,59 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
     }
 }
 
+// A panning type change sent while audio runs is built for the layout the moves queued before it
+// make, and the moves queued after it in the same block are prepared for the new panners (their
+// settings): all taken between blocks, with the same results as the messages applied in place.
+TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
+{
+    LayoutMoveCase const c{"vbap", 6, 30.0};
+    LayoutPosts queuedPosts, inPlacePosts;
+    auto queued = MakeLayoutEngine(c, queuedPosts);
+    auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+    std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
+    std::vector<std::vector<std::string>> const blocks = {
+        {"/panning/type vbap3d", LayoutRing(c.speakers, 10.0, c.tilt), "/speaker/2/aed " + second + " -30 2"},
+        {"/phantom/nadir 1", "/panning/type dbap2d", LayoutRing(c.speakers, -20.0, c.tilt)},
+        {LayoutRing(c.speakers, 5.0, c.tilt), "/panning/type vbap", "/speaker/2/aed " + second + " -30 1.5"},
+        {"/panning/type vbip", "/phantom/zenith 1", LayoutRing(c.speakers, 15.0, c.tilt)},
+        {"/panning/type dualbandvbp", "/speaker/2/aed " + second + " -30 1.8", "/panning/type vbap"}};
+    int block = 0;
+    LayoutBlock(*queued, block);
+    LayoutBlock(*inPlace, block++);
+    for (std::vector<std::string> const& texts : blocks)
+    {
+        std::string const& text = texts.front();
+        std::vector<std::string> messages = texts;
+        messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
+        for (std::string const& message : messages)
+        {
+            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+            queued->ProcessOsc(m, 0, true);
+            zsp::OscBundle now;
+            now.Add(m);
+            inPlace->ProcessOsc(now, 0, false);
+        }
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), texts.size()) << text;
+        zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
+        zsp::AudioBuffer<float> const pb = LayoutBlock(*inPlace, block++);
+        EXPECT_EQ(queued->GetPanningType(), inPlace->GetPanningType()) << text;
+        EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+        EXPECT_TRUE(queued->GetDirectPanner()->GetSpeakersPositions(Pan::Positioning::Absolute) ==
+                    inPlace->GetDirectPanner()->GetSpeakersPositions(Pan::Positioning::Absolute))
+            << text;
+        EXPECT_TRUE(queued->GetDirectPanner()->GetLayoutSettings() == inPlace->GetDirectPanner()->GetLayoutSettings())
+            << text;
+        ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+        ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+        for (unsigned int ch = 0; ch < qa.GetNumChannels(); ++ch)
+            for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                ASSERT_EQ(qa.GetChannel(ch)[i], pb.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+    }
+    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+    queued->RemoveMaxConsoleListener(&queuedPosts);
+    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+}
+
 // A wildcard in the first word ("/*/2/aed" moves source 2 and loudspeaker 2): the message runs
 // whole at its turn, its loudspeaker part taking the layout prepared for it. The same results as
 // the messages applied where they run.
