@@ -158,6 +158,9 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
     mWorkPha.reserve(N);
     mWorkPhaFilter.reserve(half);
     mWorkCplx.reserve(half);
+    // The warped envelope of every frame (half bins, or N values for an envelope kept whole).
+    mvEnvAmpTransformed.mvValues.reserve(N);
+    mvEnvPhaTransformed.mvValues.reserve(N);
 
     // Sizing again starts from an empty band list (init appends bands).
     mBarkBands.clear();
