@@ -250,11 +250,13 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     EXPECT_EQ(c.env2RescaleSlot2, 3);
     EXPECT_EQ(c.envRescaleSlot, 4);
     EXPECT_EQ(c.envRescaleSlot2, 5);
-    // The kernel's real-time vector holds the two envelope slots; the rescale pairs are beyond it
-    // and are not written.
-    ASSERT_EQ(c.handle->rtParams.size(), 2);
+    // The kernel's real-time vector holds every slot the vector references, the rescale pairs
+    // included (the source's pair set at creation).
+    ASSERT_EQ(c.handle->rtParams.size(), 6);
     EXPECT_EQ(envSlot(p, 0), 30);
     EXPECT_EQ(envSlot(p, 1), 300);
+    EXPECT_EQ(envSlot(p, 4), 0.5);
+    EXPECT_EQ(envSlot(p, 5), 0.7);
 
     tmx_set_tenv_filter_f0max(p.get(), 250);
     tmx_set_filter_env_rescale(p.get(), 2, 3);
@@ -262,7 +264,9 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     tmx_set_lpcorder(p.get(), 24);
     EXPECT_EQ(envSlot(p, 0), 24);
     EXPECT_EQ(envSlot(p, 1), 250);
-    EXPECT_EQ(c.handle->rtParams.size(), 2);
+    EXPECT_EQ(envSlot(p, 2), 2);
+    EXPECT_EQ(envSlot(p, 3), 3);
+    EXPECT_EQ(c.handle->rtParams.size(), 6);
 
     // Without source, with factors and an LPC filter.
     EnvelopeParams lpc;

@@ -391,9 +391,8 @@ TEST_F(MaxtmxLayerTest, WarpPointsArePushedWithTheNyquistPointAndStoredWithout)
     maxtmx_collect_warp(&x->tmx);
     EXPECT_EQ(x->tmx.warp_retired.load(), nullptr);
 
-    // Longer lists reach the audio thread as copies made on the main thread: the layer's push
-    // allocates nothing. (This kernel holds no warp slot in its real-time vector for this
-    // network, so the kernel's own table is not written here.)
+    // Longer lists reach the audio thread as copies made on the main thread, and the kernel's
+    // warp table has its storage from the start: the push allocates nothing.
     std::vector<double> many(40);
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = 100.0 * double(i + 1);
