@@ -354,3 +354,29 @@ TEST(CfTransformBuilder, TranspositionWithoutEnvelopeStartsAndTransposes) {
     ASSERT_GT(hz, 0);
     EXPECT_NEAR(1200 * std::log2(hz / 659.2551), 0.0, 1.0) << hz << " Hz";
 }
+
+TEST(CfTransformBuilder, NonNumberRemixValuesReachTheKernelAsZero) {
+    // Remix gains and transient remix values written through the setters: a NaN is stored as 0,
+    // as the noise level is, and the transposed output stays finite.
+    const EnvProcessor p = envWorkedExample(CF_REMIX | CF_TRANSIENTS | CF_TRANSIENT_REMIX);
+    ASSERT_TRUE(p) << envLastError();
+    const TMXConfigInfo& c = envInfo(p);
+    const int slots[] = {c.remixSinSlot, c.remixNoiseSlot, c.noiseErrorSlot, c.trAmpFacSlot, c.trRelaxSlot,
+                         c.trRelaxToSlot};
+    for (int slot : slots) {
+        ASSERT_GE(slot, 0);
+        ASSERT_LT(slot, c.handle->rtParams.size());
+    }
+    tmx_setSNReMixVal(p.get(), std::nan(""), std::nan(""), std::nan(""));
+    tmx_setTrReMixVal(p.get(), std::nan(""), std::nan(""), std::nan(""));
+    for (int slot : slots) EXPECT_EQ(envSlot(p, slot), 0.0) << slot;
+    tmx_set_transpose(p.get(), 700);
+    const std::vector<float> out = envTransposedSine(p, 44100, 220.0, 0.6);
+    ASSERT_GT(out.size(), 8000u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }));
+    // Numbers are stored as given.
+    tmx_setSNReMixVal(p.get(), 1.5, 0.25, 0.5);
+    tmx_setTrReMixVal(p.get(), 2, 0.1, 1);
+    const double expected[] = {1.5, 0.25, 0.5, 2, 0.1, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(envSlot(p, slots[i]), expected[i]) << i;
+}
