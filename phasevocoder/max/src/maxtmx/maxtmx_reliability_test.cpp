@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -391,7 +390,28 @@ TEST_F(MaxtmxReliabilityTable, MessagesIgnoreTheirArguments)
         rows.push_back({std::string("getremix") + args, {"outlet 0: remix 1. 1. 1. 0. 0.1"}});
         rows.push_back({std::string("getwindowsize") + args, {"outlet 0: windowsize 256"}});
     }
+    // Every other query of the mode, with arguments it has no use for.
+    for (const RelyRow& r : std::vector<RelyRow>{
+             {"getchannels #nan foo", {"outlet 0: channels 1"}},
+             {"getfftover 1e30", {"outlet 0: fftover 0"}},
+             {"getoversamp #-inf", {"outlet 0: oversamp 4."}},
+             {"gettransients foo", {"outlet 0: transients off"}},
+             {"getshapeinv 1 2 3", {"outlet 0: shapeinv off"}},
+             {"getstereopres #huge", {"outlet 0: stereopres off"}},
+             {"gettransmode #nan", {"outlet 0: transmode time"}},
+             {"getmintrans -1e30", {"outlet 0: mintrans -1200."}},
+             {"getmaxtrans foo bar", {"outlet 0: maxtrans 1200."}},
+             {"getenvpres #inf", {"outlet 0: envpres on"}},
+             {"getenvtrans 7", {"outlet 0: envtrans off"}},
+             {"getenvmode 1e30", {"outlet 0: envmode trueenv"}},
+             {"getmaxfreq #nan", {"outlet 0: maxfreq 500."}},
+             {"getlpcorder foo", {"outlet 0: lpcorder 12"}},
+             {"getsinmode #-huge", {"outlet 0: sinmode vocoder"}}})
+        rows.push_back(r);
     check(kRelyBox, "reset", kRelyLimit, rows);
 }
+
+#undef RELY_ERR
+#undef RELY_REINIT
 
 } // namespace
