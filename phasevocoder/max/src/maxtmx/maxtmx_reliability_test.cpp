@@ -136,8 +136,10 @@ class MaxtmxReliabilityTable : public MaxtmxReliabilityTest {
 protected:
     // Each row is sent to one running object (the rows in order), followed by blocks and the main
     // thread's turn; then `restore` brings the setting back and the object must transpose again.
-    // Every block's output is finite and its peak at most `limit` (the input is a 0.5 sine).
-    void check(const char* box, const std::string& restore, float limit, const std::vector<RelyRow>& rows)
+    // Every block's output is finite and its peak at most `limit` (the input is a 0.5 sine). The
+    // output must sound again `settle` blocks after the latency.
+    void check(const char* box, const std::string& restore, float limit, const std::vector<RelyRow>& rows,
+               int settle = 20)
     {
         std::string error;
         MaxtmxTestObject* x = maxtmxTestNew(4, box, error);
@@ -174,11 +176,11 @@ protected:
             const int latencyBlocks = maxtmx_get_latency(&x->tmx) / 64;
             int sounding = 0;
             peak = 0;
-            for (int b = 0; b < latencyBlocks + 30; ++b) {
+            for (int b = 0; b < latencyBlocks + settle + 10; ++b) {
                 const Block r = block(x);
                 finite = finite && r.finite;
                 peak = std::max(peak, r.peak);
-                if (b >= latencyBlocks + 20 && r.fetched && r.peak > 0.05f)
+                if (b >= latencyBlocks + settle && r.fetched && r.peak > 0.05f)
                     ++sounding;
             }
             const std::string then = "after \"" + row.message + "\" and \"" + restore + "\"";
@@ -313,9 +315,13 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
         const auto invalid = line("invalid argument for envscale");
         auto rows = relyRows("envscale", {{}, {}, {}, invalid, invalid, invalid, invalid, invalid});
         for (const char* m : {"envscale 1 2 3 4 5 6 7 8 9", "envscale 2 foo #nan", "envscale 1e30 -1e30",
-                              "envscale -1e30 1e30", "envscale 0", "envscale 20", "envscale -20 20", "envscale 1 -30"})
+                              "envscale -1e30 1e30", "envscale 0", "envscale -1", "envscale 20", "envscale -20 20", "envscale 1 -30"})
             rows.push_back({m, {}});
         check(kRelyBox, "envscale 1", 8.0f, rows);
+        // The LPC envelope scales through its own path. Its unscaled output peaks at 0.61 here;
+        // with the envelope raised 24 dB at most, overlapping frames reach 12.2 (limit 14). After
+        // a huge factor the LPC output takes about 50 ms to come back to its level.
+        check("1 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @envmode lpc", "envscale 1", 14.0f, rows, 60);
     }
     {
         const auto odd = line("envwarp argument list must have even number of points");
