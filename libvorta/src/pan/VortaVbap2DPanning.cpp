@@ -24,7 +24,24 @@ void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::Vector
         g = 0.0;
     if (!isValid)
         return;
-    addGains(localPosition, gains);
+    if (pairs.GetNumSpeakers() < 2)
+    {
+        addGains(localPosition, gains);
+        normalizeGains(gains);
+        return;
+    }
+    // The row is zero but for the pair's two outputs: what addGains would add, normalised.
+    VectorBase::SpeakerPairs::PairGains const pair = pairs.GetPairGains(localPosition);
+    gains[pair.first] += pair.firstGain;
+    gains[pair.second] += pair.secondGain;
+    if (pair.first == pair.second) // pairs not built yet
+        normalizeGains(gains);
+    else
+        normalizePairGains(gains, pair.first, pair.second);
+}
+
+void VectorBased2DPanning::normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int, unsigned int)
+{
     normalizeGains(gains);
 }
 
@@ -98,6 +115,11 @@ Vbap2DPanning::~Vbap2DPanning() = default;
 void Vbap2DPanning::normalizeGains(zsp::VectorSpan<double>& gains)
 {
     VectorBase::NormalizeEnergy(gains);
+}
+
+void Vbap2DPanning::normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second)
+{
+    VectorBase::NormalizeEnergyOfPair(gains, first, second);
 }
 
 Vbip2DPanning::Vbip2DPanning(unsigned int numInputs, unsigned int numOutputs)

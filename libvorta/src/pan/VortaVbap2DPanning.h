@@ -36,6 +36,9 @@ public:
         pairs.AddGains(localPosition, gains);
     }
     virtual void normalizeGains(zsp::VectorSpan<double>& gains) = 0;
+    // normalizeGains for a row whose only non-zero gains can be those of two distinct outputs;
+    // a type may skip the zeros, giving the same values.
+    virtual void normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second);
 
     bool IsValid() const noexcept { return isValid; }
     // Sorted by ascending azimuth, and the pair each one opens.
@@ -71,6 +74,7 @@ public:
     ~Vbap2DPanning() override;
     // Unit energy.
     void normalizeGains(zsp::VectorSpan<double>& gains) override;
+    void normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second) override;
 };
 
 class Vbip2DPanning : public VectorBased2DPanning
