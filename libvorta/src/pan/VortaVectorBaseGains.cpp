@@ -177,11 +177,14 @@ unsigned int SpeakerPairs::FindPair(double a) const noexcept
 SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position) const noexcept
 {
     unsigned int const n = GetNumSpeakers();
-    zsp::Point3 const u = position.Normalized();
-    unsigned int const k = FindPair(Azimuth(u.x, u.y));
+    // The horizontal components of position.Normalized(), the only ones used.
+    double const length = position.Length();
+    double const ux = length > 1e-6 ? position.x / length : position.x;
+    double const uy = length > 1e-6 ? position.y / length : position.y;
+    unsigned int const k = FindPair(Azimuth(ux, uy));
     Matrix2D const& m = pairs[k];
     PairGains result;
-    SolvePair(m.a11, m.a21, m.a12, m.a22, u.x, u.y, result.firstGain, result.secondGain);
+    SolvePair(m.a11, m.a21, m.a12, m.a22, ux, uy, result.firstGain, result.secondGain);
     result.first = points[k].index;
     result.second = points[(k + 1) % n].index;
     return result;
