@@ -13,6 +13,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace zsp
 {
 
@@ -32,20 +36,47 @@ struct SignalMatrixRamp
 
 // K ramps of one input side by side: each output gets exactly the samples of its ramp run alone
 // (the outputs are distinct and none is the input), and the K running sums overlap instead of
-// waiting for one another.
+// waiting for one another. With SSE the K gains are one vector (a lane per ramp, the unused lanes
+// at gain and step 0): four samples' gains are stepped lane-wise, turned to a vector per ramp and
+// applied with one multiply and one add per four samples; every product and sum is the float
+// operation of the plain loop, so the results are the same to the bit.
 template <int K>
 void runSignalMatrixRamps(SignalMatrixRamp const* ramps, float const* in, unsigned long n) noexcept
 {
+    static_assert(K >= 1 && K <= 4);
     float* out[K];
-    float gain[K];
-    float step[K];
+    float gain[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float step[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int k = 0; k < K; ++k)
     {
         out[k] = ramps[k].out;
         gain[k] = ramps[k].gain;
         step[k] = ramps[k].step;
     }
-    for (unsigned long t = 0; t < n; ++t)
+    unsigned long t = 0;
+#if defined(__SSE2__)
+    __m128 g = _mm_loadu_ps(gain);
+    __m128 const s = _mm_loadu_ps(step);
+    for (; t + 4 <= n; t += 4)
+    {
+        // The gains at samples t .. t + 3, then (transposed) ramp by ramp.
+        __m128 g0 = g;
+        g = _mm_add_ps(g, s);
+        __m128 g1 = g;
+        g = _mm_add_ps(g, s);
+        __m128 g2 = g;
+        g = _mm_add_ps(g, s);
+        __m128 g3 = g;
+        g = _mm_add_ps(g, s);
+        _MM_TRANSPOSE4_PS(g0, g1, g2, g3);
+        __m128 const perRamp[4] = {g0, g1, g2, g3};
+        __m128 const x = _mm_loadu_ps(in + t);
+        for (int k = 0; k < K; ++k)
+            _mm_storeu_ps(out[k] + t, _mm_add_ps(_mm_loadu_ps(out[k] + t), _mm_mul_ps(x, perRamp[k])));
+    }
+    _mm_storeu_ps(gain, g);
+#endif
+    for (; t < n; ++t)
     {
         float const x = in[t];
         for (int k = 0; k < K; ++k)
