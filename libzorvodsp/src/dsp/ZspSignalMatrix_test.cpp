@@ -286,16 +286,17 @@ TEST(SignalMatrix, ManyCellsRampExactlyAsEachCellAlone)
 
 TEST(SignalMatrix, RampedCellsAddExactlyWhatMulRampAddAdds)
 {
-    // 2 inputs onto 6 outputs (rows of up to six ramps, constant and silent cells among them),
-    // block sizes that divide the 1440-sample period: every block of the ramping period adds,
-    // to the bit, what Array::MulRampAdd (the running-sum ramp) and Array::MulAdd add for each
-    // cell in row order over the block's piece of the line.
-    constexpr unsigned int kRows = 2;
-    constexpr unsigned int kColumns = 6;
+    // 6 inputs onto 4 outputs (rows of a few ramps, constant and silent cells among them, so
+    // that ramps of several rows wait together while constant cells of later rows add into the
+    // same outputs), block sizes that divide the 1440-sample period: every block of the ramping
+    // period adds, to the bit, what Array::MulRampAdd (the running-sum ramp) and Array::MulAdd
+    // add for each cell in row order over the block's piece of the line.
+    constexpr unsigned int kRows = 6;
+    constexpr unsigned int kColumns = 4;
     std::vector<double> before = RandomGains(kRows * kColumns, 0.25, 21);
     std::vector<double> after = RandomGains(kRows * kColumns, 0.25, 22);
-    after[3] = before[3];
-    after[10] = before[10];
+    for (unsigned int k = 2; k < before.size(); k += 5)
+        after[k] = before[k];
     for (unsigned long blockSize : {1ul, 3ul, 5ul, 9ul, 32ul, 45ul, 96ul})
     {
         SCOPED_TRACE(blockSize);
