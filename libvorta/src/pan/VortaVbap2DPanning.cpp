@@ -12,13 +12,13 @@ namespace Vorta
 {
 
 VectorBased2DPanning::VectorBased2DPanning(unsigned int numInputs, unsigned int numOutputs, Type const& type)
-    : AmplitudePanning(numInputs, numOutputs, type), pairs(numOutputs)
+    : AmplitudePanning(numInputs, numOutputs, type), pairs(numOutputs), lastPairs(numInputs)
 {
 }
 
 VectorBased2DPanning::~VectorBased2DPanning() = default;
 
-void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int)
+void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source)
 {
     for (double& g : gains)
         g = 0.0;
@@ -31,7 +31,9 @@ void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::Vector
         return;
     }
     // The row is zero but for the pair's two outputs: what addGains would add, normalised.
-    VectorBase::SpeakerPairs::PairGains const pair = pairs.GetPairGains(localPosition);
+    unsigned int unhinted = pairs.GetNumSpeakers();
+    unsigned int& hint = source < lastPairs.Size() ? lastPairs[source] : unhinted;
+    VectorBase::SpeakerPairs::PairGains const pair = pairs.GetPairGains(localPosition, hint);
     gains[pair.first] += pair.firstGain;
     gains[pair.second] += pair.secondGain;
     if (pair.first == pair.second) // pairs not built yet

@@ -26,7 +26,8 @@ public:
 
     ~VectorBased2DPanning() override;
 
-    // Zeros; with isValid, the pair gains normalised. The source index is not used.
+    // Zeros; with isValid, the pair gains normalised. The source index names the pair the
+    // search tries first (the one found last for that source).
     void Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source) override;
 
     // The pair gains of the direction added into gains, not normalised. One output: gain 0 set
@@ -61,6 +62,8 @@ protected:
 
     VectorBase::SpeakerPairs pairs; // the sorted loudspeakers and their pair matrices
     bool isValid = true;
+    // Per source, the sorted index of the pair found last: only where the search starts.
+    zsp::Vector<unsigned int> lastPairs;
 
 private:
     [[noreturn]] void refuse(char const* message, unsigned long line);

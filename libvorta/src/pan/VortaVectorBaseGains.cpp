@@ -174,14 +174,30 @@ unsigned int SpeakerPairs::FindPair(double a) const noexcept
     return n - 1;
 }
 
+unsigned int SpeakerPairs::FindPair(double a, unsigned int hint) const noexcept
+{
+    // The pair qualifies, and with azimuth(hint) < a no earlier pair can (it would need an
+    // azimuth at or above a at or before the hint's).
+    if (ascendingAzimuths && hint + 1 < GetNumSpeakers() && points[hint].azimuth < a && a <= points[hint + 1].azimuth)
+        return hint;
+    return FindPair(a);
+}
+
 SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position) const noexcept
+{
+    unsigned int hint = GetNumSpeakers();
+    return GetPairGains(position, hint);
+}
+
+SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept
 {
     unsigned int const n = GetNumSpeakers();
     // The horizontal components of position.Normalized(), the only ones used.
     double const length = position.Length();
     double const ux = length > 1e-6 ? position.x / length : position.x;
     double const uy = length > 1e-6 ? position.y / length : position.y;
-    unsigned int const k = FindPair(Azimuth(ux, uy));
+    unsigned int const k = FindPair(Azimuth(ux, uy), pairHint);
+    pairHint = k;
     Matrix2D const& m = pairs[k];
     PairGains result;
     SolvePair(m.a11, m.a21, m.a12, m.a22, ux, uy, result.firstGain, result.secondGain);

@@ -89,11 +89,17 @@ public:
         double secondGain = 0.0;
     };
     PairGains GetPairGains(zsp::Point3 const& position) const noexcept;
+    // The same, the search starting from the pair found last for the same source (`pairHint`,
+    // any value; updated).
+    PairGains GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept;
 
     // The sorted index k of the pair (k, k + 1 modulo n) that holds the azimuth: the first k
     // below n − 1 with azimuth(k) <= a <= azimuth(k + 1), else the closing pair n − 1. Two
     // speakers or more.
     unsigned int FindPair(double azimuth) const noexcept;
+    // The same answer, checking first the pair `hint` (any value): a direction that stays
+    // between the same two loudspeakers needs no search.
+    unsigned int FindPair(double azimuth, unsigned int hint) const noexcept;
 
 private:
     zsp::Vector<Point2D> points;

@@ -242,7 +242,8 @@ bool pairSearchSameBits(double a, double b)
 // The pair is found by bisection over the sorted azimuths; it must be the pair the scan in order
 // finds (the first interval holding the azimuth, else the closing pair), also on the interval
 // ends, with loudspeakers sharing a direction, behind the listener at −180 and for a direction
-// that is not a number. The pair row normalised alone equals the whole row normalised.
+// that is not a number, whichever pair the search tries first. The pair row normalised alone
+// equals the whole row normalised.
 TEST(VectorBasePairs, PairSearchAndPairNormalisationMatchTheScanInOrder)
 {
     std::mt19937 generator(11);
@@ -284,6 +285,8 @@ TEST(VectorBasePairs, PairSearchAndPairNormalisationMatchTheScanInOrder)
                     break;
                 }
             ASSERT_EQ(pairs.FindPair(a), k);
+            for (unsigned int hint = 0; hint <= n; ++hint) // the last one names no pair
+                ASSERT_EQ(pairs.FindPair(a, hint), k) << "from pair " << hint;
             auto const& m = pairs.GetPairs()[k];
             std::vector<double> expected(n, 0.0);
             double g1 = 0.0;
