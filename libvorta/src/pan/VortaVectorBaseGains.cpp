@@ -148,6 +148,8 @@ void SpeakerPairs::Build(zsp::Point3Array const& positions)
 unsigned int SpeakerPairs::FindPair(double a) const noexcept
 {
     unsigned int const n = GetNumSpeakers();
+    if (n < 2)
+        return 0;
     if (!ascendingAzimuths)
     {
         for (unsigned int i = 0; i + 1 < n; ++i)
@@ -192,6 +194,9 @@ SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position) 
 SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept
 {
     unsigned int const n = GetNumSpeakers();
+    PairGains result;
+    if (n < 2)
+        return result; // no pair
     // The horizontal components of position.Normalized(), the only ones used.
     double const length = position.Length();
     double const ux = length > 1e-6 ? position.x / length : position.x;
@@ -199,7 +204,6 @@ SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position, 
     unsigned int const k = FindPair(Azimuth(ux, uy), pairHint);
     pairHint = k;
     Matrix2D const& m = pairs[k];
-    PairGains result;
     SolvePair(m.a11, m.a21, m.a12, m.a22, ux, uy, result.firstGain, result.secondGain);
     result.first = points[k].index;
     result.second = points[(k + 1) % n].index;

@@ -80,7 +80,8 @@ public:
     void AddGains(zsp::Point3 const& position, zsp::VectorSpan<double> gains) const noexcept;
 
     // The pair of a direction and its two solved gains (not normalised): output `first` takes
-    // `firstGain`, output `second` (never the same output) `secondGain`. Two speakers or more.
+    // `firstGain`, output `second` (never the same output) `secondGain`. Two speakers or more
+    // (fewer: output 0 twice, gains 0).
     struct PairGains
     {
         unsigned int first = 0;
@@ -94,8 +95,8 @@ public:
     PairGains GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept;
 
     // The sorted index k of the pair (k, k + 1 modulo n) that holds the azimuth: the first k
-    // below n − 1 with azimuth(k) <= a <= azimuth(k + 1), else the closing pair n − 1. Two
-    // speakers or more.
+    // below n − 1 with azimuth(k) <= a <= azimuth(k + 1), else the closing pair n − 1 (0 for
+    // fewer than two speakers).
     unsigned int FindPair(double azimuth) const noexcept;
     // The same answer, checking first the pair `hint` (any value): a direction that stays
     // between the same two loudspeakers needs no search.

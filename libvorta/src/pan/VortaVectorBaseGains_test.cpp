@@ -308,6 +308,17 @@ TEST(VectorBasePairs, PairSearchAndPairNormalisationMatchTheScanInOrder)
             }
         }
     }
+    // No pair without two loudspeakers.
+    for (unsigned int n : {0u, 1u})
+    {
+        SpeakerPairs few(n);
+        few.Build(ring(std::vector<double>(n, 30.0)));
+        EXPECT_EQ(few.FindPair(10.0), 0u);
+        SpeakerPairs::PairGains const none = few.GetPairGains(horizontal(10.0));
+        EXPECT_EQ(none.first, none.second);
+        EXPECT_EQ(none.firstGain, 0.0);
+        EXPECT_EQ(none.secondGain, 0.0);
+    }
     // Pair rows whose energy is not an ordinary number: a square below the smallest double, a
     // square above the largest, a NaN; and negative zeros elsewhere.
     std::vector<std::vector<double>> const rows = {
