@@ -268,9 +268,11 @@ TEST_F(MaxtmxReliabilityTable, TranspositionAmounts)
         auto rows = relyRows("transpose", {b, s, {}, invalid, b, s, invalid, line("missing argument for transposition")});
         rows.push_back({"transpose 1 2 3 4 5 6 7 8 9", {}});
         rows.push_back({"transpose 2 foo #nan", {}});
-        // The kernel built for the whole range of the clamp.
+        // The kernel built for the whole range of the clamp, then for the default range (the
+        // kernel gets the transposition limited to it).
         check("1 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @mintrans -4800 @maxtrans 4800", "transpose 300",
               kRelyLimit, rows);
+        check(kRelyBox, "transpose 300", kRelyLimit, rows);
     }
     {
         const auto invalid = line("missing or invalid argument for transmode");
@@ -318,6 +320,8 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
                               "envscale -1e30 1e30", "envscale 0", "envscale -1", "envscale 20", "envscale -20 20", "envscale 1 -30"})
             rows.push_back({m, {}});
         check(kRelyBox, "envscale 1", 8.0f, rows);
+        // Without remixing, with a longer window.
+        check("1 1024 @transpose 300 @envpres 1 @envscale 1", "envscale 1", 8.0f, rows);
         // The LPC envelope scales through its own path. Its unscaled output peaks at 0.61 here;
         // with the envelope raised 24 dB at most, overlapping frames reach 12.2 (limit 14). After
         // a huge factor the LPC output takes about 50 ms to come back to its level.
