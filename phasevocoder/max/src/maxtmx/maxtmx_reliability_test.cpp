@@ -72,12 +72,15 @@ protected:
         bool finite = true;
         bool fetched = false;
     };
-    // One block of a 0.5 sine at 440 Hz, continuing its phase.
+    // One block of a 0.5 sine at 440 Hz, continuing its phase, on every channel (the second
+    // channel a quarter turn later).
     Block block(MaxtmxTestObject* x)
     {
-        std::vector<float> in(64), out(64);
-        for (int j = 0; j < 64; ++j)
-            in[size_t(j)] = 0.5f * float(std::sin(2 * M_PI * 440 * double(frame_++) / 48000.0));
+        const size_t channels = size_t(x->tmx.channels);
+        std::vector<float> in(64 * channels), out(64 * channels);
+        for (size_t j = 0; j < 64; ++j, ++frame_)
+            for (size_t c = 0; c < channels; ++c)
+                in[j * channels + c] = 0.5f * float(std::sin(2 * M_PI * 440 * double(frame_) / 48000.0 + 0.5 * M_PI * double(c)));
         const long before = x->fetched_blocks;
         maxtmxTestBlock(x, in.data(), out.data(), 64);
         Block b;
@@ -387,6 +390,22 @@ TEST_F(MaxtmxReliabilityTable, RemixValues)
                                         line("invalid argument 'foo' for sinusoids remix mode"), mode});
     sinRows.push_back({"sinmode additive 1e30", {RELY_REINIT}});
     check(kRelyBox, "sinmode vocoder", kRelyLimit, sinRows);
+}
+
+TEST_F(MaxtmxReliabilityTable, TwoChannels)
+{
+    // Extremes of the settings that treat the channels together or each alike, on a stereo object
+    // with transients kept and remixed.
+    const char* box = "2 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @transients 1";
+    check(box, "envscale 1", 8.0f, {{"envscale 1e30", {}}, {"envscale -1e30", {}}, {"envscale 0", {}}});
+    check(box, "remix 1 1 1 0 0.1", 8.0f, {{"remix 1e30 -1e30", {}}, {"remix 1 1 1e30 1e30 1e30", {}}});
+    check(box, "transpose 300", kRelyLimit,
+          {{"transpose #-huge", {RELY_ERR("argument transpose too small (set to -4800.000000)")}},
+           {"transpose #inf", {RELY_ERR("argument transpose too big (set to 4800.000000)")}}});
+    check(box, "stereopres 0", kRelyLimit, {{"stereopres 1e30", {RELY_REINIT}}, {"stereopres -5", {RELY_REINIT}}});
+    check(box, "windowsize 256", kRelyLimit,
+          {{"windowsize -1e30", {RELY_ERR("argument window size too small (set to 64.000000)"), RELY_REINIT}},
+           {"reset #nan", {}}});
 }
 
 TEST_F(MaxtmxReliabilityTable, MessagesIgnoreTheirArguments)
