@@ -90,8 +90,8 @@ template <class V>
 float envMeanLevel(const V& env, const EqualLoudness<float>& weights, MeanEnv_Mode_E mode, bool isLog);
 
 // Scales the log envelope env in place (see the modes above). The global modes take their factors
-// through boundedEnvScaleFactor and raise no bin above its ceiling (above). Throws TMXError for a missing or
-// mismatched base, InternalError for an incomplete dynamic model, zorevi::error when a
+// through boundedEnvScaleFactor and raise no bin above its ceiling (above). Throws TMXError for a
+// missing or mismatched base, InternalError for an incomplete dynamic model, zorevi::error when a
 // transform fails; env is unchanged by a refusal.
 template <class V>
 void scaleAmpEnvelope(const EnvScalingBase* base, V& env, float ampScale, float meanScale, float energyNorm,

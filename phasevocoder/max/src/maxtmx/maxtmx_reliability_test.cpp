@@ -80,7 +80,8 @@ protected:
         std::vector<float> in(64 * channels), out(64 * channels);
         for (size_t j = 0; j < 64; ++j, ++frame_)
             for (size_t c = 0; c < channels; ++c)
-                in[j * channels + c] = 0.5f * float(std::sin(2 * M_PI * 440 * double(frame_) / 48000.0 + 0.5 * M_PI * double(c)));
+                in[j * channels + c] =
+                    0.5f * float(std::sin(2 * M_PI * 440 * double(frame_) / 48000.0 + 0.5 * M_PI * double(c)));
         const long before = x->fetched_blocks;
         maxtmxTestBlock(x, in.data(), out.data(), 64);
         Block b;
@@ -129,7 +130,8 @@ std::vector<RelyRow> relyRows(const std::string& attr, const RelyValues& v)
 std::vector<RelyRow> relySwitchRows(const std::string& attr, const std::vector<std::string>& changed)
 {
     const std::vector<std::string> invalid = {"error maxtmx.test4: missing or invalid argument for " + attr};
-    std::vector<RelyRow> rows = relyRows(attr, {changed, changed, changed, invalid, changed, changed, invalid, invalid});
+    std::vector<RelyRow> rows =
+        relyRows(attr, {changed, changed, changed, invalid, changed, changed, invalid, invalid});
     rows.push_back({attr + " 1 2 3 4 5 6 7 8 9", changed});
     rows.push_back({attr + " 2 foo #nan", changed});
     return rows;
@@ -215,14 +217,16 @@ TEST_F(MaxtmxReliabilityTable, AnalysisGeometry)
     // The channel count is fixed at creation: a value afterwards changes nothing.
     {
         const std::vector<std::string> b = {big("channels", "256.000000")}, s = {small("channels", "1.000000")};
-        auto rows = relyRows("channels", {b, s, s, missing("channels"), b, s, missing("channels"), missing("channels")});
+        const auto m = missing("channels");
+        auto rows = relyRows("channels", {b, s, s, m, b, s, m, m});
         rows.push_back({"channels 1 2 3 4 5 6 7 8 9", {}});
         check(kRelyBox, "channels 1", kRelyLimit, rows);
     }
     {
         const std::vector<std::string> b = {big("window size", "65536.000000"), RELY_REINIT};
         const std::vector<std::string> s = {small("window size", "64.000000"), RELY_REINIT};
-        auto rows = relyRows("windowsize", {b, s, s, missing("windowsize"), b, s, missing("windowsize"), missing("windowsize")});
+        const auto m = missing("windowsize");
+        auto rows = relyRows("windowsize", {b, s, s, m, b, s, m, m});
         rows.push_back({"windowsize 1 2 3 4 5 6 7 8 9", s});
         check(kRelyBox, "windowsize 256", kRelyLimit, rows);
     }
@@ -244,7 +248,8 @@ TEST_F(MaxtmxReliabilityTable, AnalysisGeometry)
                                             RELY_ERR("Tramel init: Tramel::Parameter Error::leccmd::\noption -oversamp "
                                                      "x,syntskip accepts values from 3 to 64, not 85.3333\n")};
         const std::vector<std::string> s = {small("oversamp", "3.000000"), RELY_REINIT};
-        auto rows = relyRows("oversamp", {b, s, s, missing("oversamp"), b, s, missing("oversamp"), missing("oversamp")});
+        const auto m = missing("oversamp");
+        auto rows = relyRows("oversamp", {b, s, s, m, b, s, m, m});
         rows.push_back({"oversamp 5 2 3 4 5 6 7 8 9", {RELY_REINIT}});
         check(kRelyBox, "oversamp 4", kRelyLimit, rows);
     }
@@ -268,7 +273,8 @@ TEST_F(MaxtmxReliabilityTable, TranspositionAmounts)
         const auto b = line("argument transpose too big (set to 4800.000000)");
         const auto s = line("argument transpose too small (set to -4800.000000)");
         const auto invalid = line("invalid argument for transpose");
-        auto rows = relyRows("transpose", {b, s, {}, invalid, b, s, invalid, line("missing argument for transposition")});
+        const auto none = line("missing argument for transposition");
+        auto rows = relyRows("transpose", {b, s, {}, invalid, b, s, invalid, none});
         rows.push_back({"transpose 1 2 3 4 5 6 7 8 9", {}});
         rows.push_back({"transpose 2 foo #nan", {}});
         // The kernel built for the whole range of the clamp, then for the default range (the
@@ -320,7 +326,8 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
         const auto invalid = line("invalid argument for envscale");
         auto rows = relyRows("envscale", {{}, {}, {}, invalid, invalid, invalid, invalid, invalid});
         for (const char* m : {"envscale 1 2 3 4 5 6 7 8 9", "envscale 2 foo #nan", "envscale 1e30 -1e30",
-                              "envscale -1e30 1e30", "envscale 0", "envscale -1", "envscale 20", "envscale -20 20", "envscale 1 -30"})
+                              "envscale -1e30 1e30", "envscale 0", "envscale -1", "envscale 20", "envscale -20 20",
+                              "envscale 1 -30"})
             rows.push_back({m, {}});
         check(kRelyBox, "envscale 1", 8.0f, rows);
         // Without remixing, with a longer window.
@@ -334,6 +341,7 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
         const auto odd = line("envwarp argument list must have even number of points");
         const auto invalid = line("invalid argument for envwarp");
         const auto positive = line("envwarp argument list must be positive numbers");
+        const auto increasing = line("envwarp argument list must have increasing source frequencies");
         auto rows = relyRows("envwarp", {odd, odd, odd, odd, odd, odd, invalid, invalid});
         for (const RelyRow& r : std::vector<RelyRow>{{"envwarp 1 2 3 4 5 6 7 8 9", odd},
                                                      {"envwarp 0 0 1e30 1e30", {}},
@@ -344,8 +352,7 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
                                                      {"envwarp 100 #nan", positive},
                                                      {"envwarp 100 -1e30", positive},
                                                      {"envwarp 100 200 foo 300", positive},
-                                                     {"envwarp 0 0 500 400 400 600",
-                                                      line("envwarp argument list must have increasing source frequencies")}})
+                                                     {"envwarp 0 0 500 400 400 600", increasing}})
             rows.push_back(r);
         check(kRelyBox, "envwarp 0 0 1000 1000", kRelyLimit, rows);
     }
