@@ -23,7 +23,9 @@
 // Rubber Band R3 in real-time mode, process and retrieve), from DSP start (Rubber Band: after its
 // preferred start pad). Counters, microseconds: mean, p99 and worst block in wall-clock time,
 // the worst block's thread CPU time (worst_cpu_us: what the block cost when the shared machine
-// preempted it) and its index (worst_block), the budget (64 samples at 48 kHz).
+// preempted it) and its index (worst_block), the largest thread CPU time of any block
+// (max_cpu_us: the worst block of work alone), the budget (64 samples at 48 kHz). With
+// ZORVO_BENCH_FIFO=1 the blocks run under SCHED_FIFO on one core (fifo = 1 when granted).
 // BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
 // yinfft (window 2048, hop 512), over the steady part: error of the median F0 and mean absolute
 // error, in cents from 110 Hz * 2^(7/12), and the estimator's median error on the input itself
@@ -43,6 +45,9 @@
 #include <maxsdk_host.h>
 #include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -336,6 +341,28 @@ double transBenchThreadCpu()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// With ZORVO_BENCH_FIFO=1 in the environment (as the reverberator's block benchmark): SCHED_FIFO
+// on the current core while the blocks run, when the system grants it. True when granted.
+bool transBenchEnterFifo()
+{
+    const char* asked = std::getenv("ZORVO_BENCH_FIFO");
+    if (asked == nullptr || std::string(asked) != "1")
+        return false;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(sched_getcpu(), &cpus);
+    pthread_setaffinity_np(pthread_self(), sizeof(cpus), &cpus);
+    sched_param parameter{};
+    parameter.sched_priority = 80;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) == 0;
+}
+
+void transBenchLeaveFifo()
+{
+    sched_param parameter{};
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameter);
+}
+
 double transBenchQuantile(const std::vector<double>& sorted, double q)
 {
     return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
@@ -411,6 +438,7 @@ void BM_TransRealTime(benchmark::State& state)
         return;
     }
     const long blocks = kTransBenchLength / kTransBenchBlock;
+    bool fifo = false;
     std::vector<double> times, cpu;
     times.reserve(size_t(blocks));
     cpu.reserve(size_t(blocks));
@@ -440,6 +468,7 @@ void BM_TransRealTime(benchmark::State& state)
                     }
                 }
             }
+            fifo = transBenchEnterFifo();
             for (long b = 0; b < blocks; ++b) {
                 const float* in = s->samples.data() + b * kTransBenchBlock;
                 const double cpuStart = transBenchThreadCpu();
@@ -457,8 +486,12 @@ void BM_TransRealTime(benchmark::State& state)
                 cpu.push_back(transBenchThreadCpu() - cpuStart);
                 benchmark::DoNotOptimize(out.data());
             }
+            if (fifo)
+                transBenchLeaveFifo();
         }
     } catch (const std::exception& e) {
+        if (fifo)
+            transBenchLeaveFifo();
         state.SkipWithError(e.what());
         return;
     }
@@ -468,12 +501,14 @@ void BM_TransRealTime(benchmark::State& state)
     const size_t worst = size_t(std::max_element(times.begin(), times.end()) - times.begin());
     state.counters["worst_cpu_us"] = 1e6 * cpu[worst];
     state.counters["worst_block"] = double(worst);
+    state.counters["max_cpu_us"] = 1e6 * *std::max_element(cpu.begin(), cpu.end());
     std::sort(times.begin(), times.end());
     state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
     state.counters["mean_us"] = 1e6 * sum / double(times.size());
     state.counters["p99_us"] = 1e6 * transBenchQuantile(times, 0.99);
     state.counters["worst_us"] = 1e6 * times.back();
     state.counters["budget_us"] = 1e6 * double(kTransBenchBlock) / kTransBenchRate;
+    state.counters["fifo"] = fifo ? 1.0 : 0.0;
 }
 BENCHMARK(BM_TransRealTime)
     ->ArgNames({"engine", "signal"})
