@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,69 @@ TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals
   EXPECT_TRUE(contains(r.out, "Tramel init: ")) << r.out;
   EXPECT_TRUE(contains(r.out, "accepts values from 3 to 64")) << r.out;
   EXPECT_FALSE(contains(r.out, "leccmd:parameterrange")) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+using namespace tramel;
+
+// A 196 Hz tone with eight harmonics and a click every 0.25 s.
+std::vector<float> harmonicTone(size_t frames) {
+  std::vector<float> x(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    double s = 0;
+    for (int h = 1; h <= 8; ++h) s += std::sin(2 * std::numbers::pi * 196.0 * h * double(i) / kRate + 0.4 * h) / h;
+    x[i] = float(0.25 * s);
+  }
+  for (size_t i = 6000; i < frames; i += 12000) x[i] = 0.8f;
+  return x;
+}
+
+TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
+  const std::vector<float> input = harmonicTone(36000);
+  std::vector<std::vector<float>> aligned;
+  for (long vs : {64L, 100L}) {
+    InProcess probe;
+    ASSERT_TRUE(probe.open("", vs)) << probe.error;
+    const int latency = probe.latency();
+    probe.close();
+    const std::vector<float> out = render(input, {}, vs);
+    ASSERT_GE(out.size(), input.size());
+    aligned.emplace_back(out.begin() + latency, out.begin() + long(input.size()));
+  }
+  const size_t n = std::min(aligned[0].size(), aligned[1].size());
+  double worst = 0;
+  for (size_t i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(aligned[0][i] - aligned[1][i])));
+  // Measured: identical samples (the kernel's hops do not depend on how the input is cut).
+  EXPECT_LE(worst, 1e-6);
+  EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tramel;
+
+TEST_F(TramelTransHostTest, DeletionWhileBlocksRunIsClean) {
+  // Blocks run on the audio thread while the script frees the object and makes it again.
+  writeWav("in.wav", 2, spread(sine(440, 48000), 2));
+  std::vector<std::string> lines = {":dsp 1"};
+  for (int round = 0; round < 6; ++round) {
+    lines.push_back(":tick " + std::to_string(10 + 17 * round));
+    lines.push_back(":reopen");
+    lines.push_back(":dsp 1");
+  }
+  lines.push_back(":tick 60");
+  const Result r = script(lines, {"2", "512"}, {"--threaded", "--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(errors(r.out).empty()) << r.out;
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(channels, 2);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
 }
 
 } // namespace
