@@ -103,6 +103,14 @@ protected:
     return HostFolderTest::script(kClass, lines, box, options);
   }
 
+  // The console's error lines.
+  static std::vector<std::string> errors(const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines(out))
+      if (line.rfind("error ", 0) == 0) found.push_back(line);
+    return found;
+  }
+
   std::string writeWav(const std::string& name, int channels, const std::vector<float>& interleaved,
                        double rate = kRate) const {
     std::string error;

@@ -16,16 +16,7 @@ namespace {
 
 using namespace tramel;
 
-class TramelTransHostTest : public HostTest {
-protected:
-  // The console's error lines.
-  static std::vector<std::string> errors(const std::string& out) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines(out))
-      if (line.rfind("error ", 0) == 0) found.push_back(line);
-    return found;
-  }
-};
+using TramelTransHostTest = HostTest;
 
 TEST_F(TramelTransHostTest, CreationArgumentsAreClampedWithTheirMessages) {
   struct Case {
@@ -171,31 +162,6 @@ TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
   // Measured: identical samples (the kernel's hops do not depend on how the input is cut).
   EXPECT_LE(worst, 1e-6);
   EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
-}
-
-} // namespace
-
-namespace {
-
-using namespace tramel;
-
-TEST_F(TramelTransHostTest, DeletionWhileBlocksRunIsClean) {
-  // Blocks run on the audio thread while the script frees the object and makes it again.
-  writeWav("in.wav", 2, spread(sine(440, 48000), 2));
-  std::vector<std::string> lines = {":dsp 1"};
-  for (int round = 0; round < 6; ++round) {
-    lines.push_back(":tick " + std::to_string(10 + 17 * round));
-    lines.push_back(":reopen");
-    lines.push_back(":dsp 1");
-  }
-  lines.push_back(":tick 60");
-  const Result r = script(lines, {"2", "512"}, {"--threaded", "--in", path("in.wav"), "--out", path("out.wav")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(errors(r.out).empty()) << r.out;
-  int channels = 0;
-  const std::vector<float> out = readWav("out.wav", channels);
-  ASSERT_EQ(channels, 2);
-  for (float v : out) ASSERT_TRUE(std::isfinite(v));
 }
 
 } // namespace
