@@ -61,10 +61,11 @@ inline double rms(const std::vector<float>& x, size_t from, size_t to) {
   return to > from ? std::sqrt(s / double(to - from)) : 0.0;
 }
 
-// Frequency of the strongest sinusoid of x[from, from + n) (Hann window, n a power of two would not
-// matter: a direct DFT), refined by a golden-section search of the windowed DFT magnitude around
-// the coarse peak. Independent of the kernel's FFT.
-inline double dominantFrequency(const std::vector<float>& x, size_t from, size_t n, double rate = kRate) {
+// Frequency of the strongest sinusoid of x[from, from + n) between lo and hi Hz: the Hann-windowed
+// DFT magnitude scanned in half-bin steps, then refined by a golden-section search around the
+// coarse peak. Independent of the kernel's FFT.
+inline double dominantFrequency(const std::vector<float>& x, size_t from, size_t n, double lo, double hi,
+                                double rate = kRate) {
   std::vector<double> w(n);
   for (size_t i = 0; i < n; ++i) w[i] = double(x[from + i]) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
   auto magnitude = [&](double hz) {
@@ -75,11 +76,12 @@ inline double dominantFrequency(const std::vector<float>& x, size_t from, size_t
   };
   const double bin = rate / double(n);
   double best = 0, bestMag = -1;
-  for (double hz = bin; hz < rate / 2; hz += bin / 2) {
+  for (double hz = lo; hz <= hi; hz += bin / 2) {
     const double m = magnitude(hz);
     if (m > bestMag) bestMag = m, best = hz;
   }
-  double lo = best - bin / 2, hi = best + bin / 2;
+  lo = best - bin / 2;
+  hi = best + bin / 2;
   const double g = (std::sqrt(5.0) - 1) / 2;
   for (int k = 0; k < 60; ++k) {
     const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
@@ -92,6 +94,55 @@ inline double dominantFrequency(const std::vector<float>& x, size_t from, size_t
 }
 
 inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+// Peaks (Hz, ascending, between lo and hi) of the all-pole envelope of x[from, from + n): Hann
+// window, autocorrelation, Levinson-Durbin recursion of the given order, |1 / A(f)| sampled every
+// 5 Hz. Independent of the kernel's envelope estimators.
+inline std::vector<double> lpcPeaks(const std::vector<float>& x, size_t from, size_t n, int order, double lo,
+                                    double hi, double rate = kRate) {
+  std::vector<double> w(n), r(size_t(order) + 1, 0.0);
+  for (size_t i = 0; i < n; ++i)
+    w[i] = double(x[from + i]) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
+  for (int k = 0; k <= order; ++k)
+    for (size_t i = size_t(k); i < n; ++i) r[size_t(k)] += w[i] * w[i - size_t(k)];
+  r[0] *= 1.0 + 1e-9;
+  std::vector<double> a(size_t(order) + 1, 0.0), previous;
+  a[0] = 1.0;
+  double error = r[0];
+  for (int i = 1; i <= order; ++i) {
+    double acc = r[size_t(i)];
+    for (int j = 1; j < i; ++j) acc += a[size_t(j)] * r[size_t(i - j)];
+    const double k = -acc / error;
+    previous = a;
+    for (int j = 1; j < i; ++j) a[size_t(j)] = previous[size_t(j)] + k * previous[size_t(i - j)];
+    a[size_t(i)] = k;
+    error *= 1 - k * k;
+  }
+  auto envelope = [&](double hz) {
+    std::complex<double> s = 0;
+    for (int j = 0; j <= order; ++j) s += a[size_t(j)] * std::polar(1.0, -2 * std::numbers::pi * hz * j / rate);
+    return 1.0 / std::abs(s);
+  };
+  std::vector<double> peaks;
+  for (double hz = lo + 5; hz < hi - 5; hz += 5)
+    if (envelope(hz) > envelope(hz - 5) && envelope(hz) >= envelope(hz + 5)) peaks.push_back(hz);
+  return peaks;
+}
+
+// The peak of `peaks` nearest to hz (0 when there is none).
+inline double nearestPeak(const std::vector<double>& peaks, double hz) {
+  double best = 0;
+  for (double p : peaks)
+    if (best == 0 || std::fabs(p - hz) < std::fabs(best - hz)) best = p;
+  return best;
+}
+
+// The integer value of the first "outlet K: SELECTOR N" line, or -1.
+inline long outletValue(const std::string& out, const std::string& prefix) {
+  size_t at = out.find(prefix);
+  if (at == std::string::npos) return -1;
+  return std::strtol(out.c_str() + at + prefix.size(), nullptr, 10);
+}
 
 // maxhost runs of tramel.trans~ in a test folder of their own, with WAV files in and out.
 class HostTest : public maxhosttest::HostFolderTest {
