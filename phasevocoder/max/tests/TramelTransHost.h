@@ -251,6 +251,13 @@ public:
     return reinterpret_cast<F>(dlsym(library_, name));
   }
 
+  // A message to the left inlet, from this thread (the main thread), in message-box syntax.
+  bool send(const std::string& text) {
+    std::vector<t_atom> atoms;
+    std::string parseError;
+    return maxsdk::host::parseText(text, atoms, parseError) && maxsdk::host::sendAtoms(object, 0, atoms);
+  }
+
   // One block: ins already filled; perform on this thread as the audio thread, then the main
   // thread's due work.
   void runBlock() {
