@@ -175,7 +175,8 @@ MAXTMX_API void maxtmx_set_stretch(_maxtmx* x, double stretch);
 MAXTMX_API int maxtmx_get_boolean(const t_atom* a);
 // Hook of the shared Max support layer, called before any attribute is added; does nothing.
 MAXTMX_API void class_initZorvoMax(t_class* c);
-// Kernel delay rounded up to whole vectors (0 without a handle).
+// Kernel delay rounded up to whole vectors (0 without a handle), as computed when the handle was
+// made; any thread (the kernel is not read).
 MAXTMX_API int maxtmx_get_latency(_maxtmx* x);
 
 // ---- Audio thread.

@@ -142,3 +142,70 @@ TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
     maxtmxTestFree(x);
     maxsdk::host::setLineSink(nullptr);
 }
+
+TEST(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
+{
+    // The vocabulary's setters on the main thread against blocks on an audio thread: pushed values
+    // and structural changes interleave with blocks without races (the sanitizers watch) and the
+    // output stays finite.
+    maxsdk::host::Settings settings;
+    settings.sampleRate = 48000;
+    settings.blockSize = 64;
+    maxsdk::host::configure(settings);
+    maxsdk::host::setLineSink([](std::string_view) {});
+
+    std::string error;
+    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256 @envpres 1 @envscale 1", error);
+    ASSERT_NE(x, nullptr) << error;
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+    ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<long> badOutput{0};
+    std::thread audio([&] {
+        maxsdk::host::setAudioThread(true);
+        std::vector<float> in(64), out(64);
+        long frame = 0;
+        while (!stop.load()) {
+            for (int j = 0; j < 64; ++j, ++frame)
+                in[size_t(j)] = 0.5f * float(std::sin(0.05 * double(frame)));
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+            for (float v : out)
+                if (!std::isfinite(v))
+                    badOutput.fetch_add(1);
+            blocks.fetch_add(1);
+        }
+    });
+
+    auto send = [x](const std::string& text) {
+        std::vector<t_atom> atoms;
+        std::string parseError;
+        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, parseError)) << parseError;
+        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
+                                  atoms.data() + 1);
+    };
+    for (int i = 0; i < 40; ++i) {
+        send("transpose " + std::to_string(100 * (i % 13) - 600));
+        send("envscale " + std::to_string(0.8 + 0.01 * i));
+        send("envwarp 1000 " + std::to_string(900 + 10 * i));
+        send("maxfreq " + std::to_string(300 + i));
+        send("lpcorder " + std::to_string(10 + i % 5));
+        send("remix 0.5 " + std::to_string(0.5 + 0.01 * i));
+        send("getlatency");
+        if (i % 8 == 0) {
+            send(i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
+            send("reset");
+        }
+        const long before = blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 2)
+            maxsdk::host::serviceMainThread();
+    }
+    stop.store(true);
+    audio.join();
+
+    EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(x->tmx.use_count.load(), 0);
+    maxtmxTestFree(x);
+    maxsdk::host::setLineSink(nullptr);
+}

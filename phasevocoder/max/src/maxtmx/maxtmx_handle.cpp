@@ -202,7 +202,10 @@ void maxtmx_handle_reinit(_maxtmx* x)
 
 int maxtmx_get_latency(_maxtmx* x)
 {
-    return maxtmxComputeLatency(x, x->handle.load(), x->vector_size);
+    // Computed when the handle was made: reading the kernel's delay here would race with the
+    // blocks running it (a "reset" rewrites what the delay is computed from). Every setting the
+    // delay depends on re-creates the handle when it changes.
+    return x->handle.load() != nullptr ? x->latency.load() : 0;
 }
 
 TMX_handleS* maxtmx_dsp_get_handle(_maxtmx* x)

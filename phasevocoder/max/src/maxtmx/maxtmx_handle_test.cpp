@@ -25,6 +25,7 @@ protected:
         settings.sampleRate = 48000;
         settings.blockSize = 64;
         maxsdk::host::configure(settings);
+        maxtmxTestClass(0);  // the classes' welcome lines go before the cases
     }
     void SetUp() override
     {

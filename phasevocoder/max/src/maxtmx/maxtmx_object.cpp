@@ -116,6 +116,8 @@ void maxtmx_init(_maxtmx* x, int mode, maxtmx_init_callback callback, long argc,
     }
     x->init_callback = callback;
     x->info_outlet = outlet_new(x, nullptr);
+    // Attributes without a query message of their own ("getenvwarp", ...) answer there too.
+    object_obex_store(x, gensym("dumpout"), static_cast<t_object*>(x->info_outlet));
 }
 
 void maxtmx_init_attributes(_maxtmx* x, long argc, t_atom* argv)
@@ -123,12 +125,6 @@ void maxtmx_init_attributes(_maxtmx* x, long argc, t_atom* argv)
     x->in_creation = 1;
     attr_args_process(x, short(argc), argv);
     x->in_creation = 0;
-}
-
-int maxtmx_class_init(t_class* c, int)
-{
-    class_initZorvoMax(c);
-    return 1;
 }
 
 void class_initZorvoMax(t_class*) {}
