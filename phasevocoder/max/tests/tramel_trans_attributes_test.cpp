@@ -179,3 +179,61 @@ TEST_F(TramelTransAttributes, TranspositionSweptEveryBlockStaysFiniteWithoutSpik
 }
 
 } // namespace
+
+namespace {
+
+using namespace tramel;
+
+TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
+  // With DSP on: wrong types, missing and extra atoms, NaN, infinities, huge and negative values
+  // for every attribute of live transposition. Each is refused or clamped with a message (but
+  // those the vocabulary takes quietly: the first atom of a switch, "maxfreq" raised to 10 Hz,
+  // "channels" after creation, arguments of "reset" and "getlatency"); the output stays finite;
+  // afterwards the object still transposes 440 Hz to 659.26 Hz.
+  const std::vector<std::string> bad = {
+      "windowsize foo", "windowsize", "windowsize -5", "windowsize 1e999", "fftover 99", "fftover nan",
+      "oversamp -1", "oversamp inf", "transients maybe", "shapeinv", "stereopres foo", "transpose",
+      "transpose foo", "transpose 1e999", "transpose nan", "transpose -inf", "transmode sideways", "mintrans 5",
+      "mintrans -1e999", "maxtrans -5", "maxtrans nan", "envpres maybe", "enable-envtrans", "envtrans foo",
+      "envtrans 1e999", "enable-envscale foo", "envscale foo", "envscale 1e999 nan", "envwarp 100",
+      "envwarp 100 200 50 60", "envwarp foo", "envmode foo", "maxfreq -1e999", "lpcorder -1", "lpcorder 1e30",
+      "enable-remix x", "remix foo", "remix 1e999 -1e999 5 5 5", "sinmode foo", "stretch 2", "getnothing"};
+  const std::vector<std::string> quiet = {"enable-transpose 1 2 3 foo", "maxfreq -3", "channels 5", "reset 1 2",
+                                          "getlatency foo"};
+  // Each message is followed by "getchannels", whose answer marks where its posts end.
+  std::vector<std::string> lines = {":dsp 1", ":tick 20"};
+  for (const auto* list : {&bad, &quiet})
+    for (const std::string& message : *list) {
+      lines.push_back(message);
+      lines.push_back("getchannels");
+      lines.push_back(":tick 2");
+    }
+  // Back to the defaults the clamps moved, then a fifth up.
+  for (const char* message : {"windowsize 1024", "fftover 0", "oversamp 4", "mintrans -1200", "maxtrans 1200",
+                              "envpres 0", "enable-envtrans 0", "enable-envscale 0", "enable-remix 0",
+                              "transmode time", "transpose 700"})
+    lines.push_back(message);
+  lines.push_back(":tick 600");
+  writeWav("in.wav", 1, sine(440, 64 * (20 + 2 * (bad.size() + quiet.size()) + 600), 0.5));
+  const Result r = script(lines, {}, {"--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> segments(1);
+  for (const std::string& line : HostTest::lines(r.out)) {
+    if (line == "outlet 1: channels 1")
+      segments.emplace_back();
+    else
+      segments.back() += line + "\n";
+  }
+  ASSERT_EQ(segments.size(), bad.size() + quiet.size() + 1) << r.out;
+  for (size_t i = 0; i < bad.size(); ++i)
+    EXPECT_TRUE(contains(segments[i], "error tramel.trans~: ")) << bad[i] << ": " << segments[i];
+  for (size_t i = 0; i < quiet.size(); ++i)
+    EXPECT_FALSE(contains(segments[bad.size() + i], "error")) << quiet[i] << ": " << segments[bad.size() + i];
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
+  const double f = dominantFrequency(out, out.size() - 16384, 16384, 400, 1000);
+  EXPECT_NEAR(cents(f, 440.0 * std::pow(2.0, 700.0 / 1200.0)), 0.0, 1.0) << f;
+}
+
+} // namespace
