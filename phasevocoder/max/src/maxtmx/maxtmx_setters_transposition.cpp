@@ -22,9 +22,11 @@ int maxtmxTransSwitch(_maxtmx* x, long ac, const t_atom* av, const char* name)
     return on;
 }
 
-// A range bound of the transposition: the latency and the kernel's pools depend on it.
+// A range bound of the transposition: the latency and the kernel's pools depend on it. (The
+// field is a plain or a shared double.)
+template <class Field>
 t_max_err maxtmxTransBound(_maxtmx* x, long ac, const t_atom* av, const char* name, double low, double high,
-                           double& field)
+                           Field& field)
 {
     double v = 0;
     if (ac < 1 || !maxtmx_atom_number(av, v)) {
@@ -33,7 +35,7 @@ t_max_err maxtmxTransBound(_maxtmx* x, long ac, const t_atom* av, const char* na
     }
     if (x->mode <= 4)
         v = maxtmx_clamp(x, name, v, low, high);
-    if (v != field) {
+    if (v != double(field)) {
         field = v;
         x->transpose_dirty.mark();
         maxtmx_request_reinit(x);

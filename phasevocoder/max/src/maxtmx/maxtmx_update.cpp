@@ -29,8 +29,10 @@ bool maxtmxPushWarp(_maxtmx* x, TMX_handleS* h)
     const double nyquist = x->sample_rate * 0.5;
     int n = list->count;
     if (n == 0 || nyquist > list->source[n - 1] || nyquist > list->target[n - 1]) {
-        list->source[n] = nyquist;
-        list->target[n] = nyquist;
+        // A source or target already above sr/2 is kept in the added point: the kernel refuses a
+        // list that decreases (and the object would fall silent).
+        list->source[n] = n > 0 && list->source[n - 1] > nyquist ? list->source[n - 1] : nyquist;
+        list->target[n] = n > 0 && list->target[n - 1] > nyquist ? list->target[n - 1] : nyquist;
         ++n;
     }
     tmx_set_env_warp_array(h, n, list->source, list->target);

@@ -176,6 +176,7 @@ TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQuerie
         {"getlatency", {"outlet 0: latency 0"}},
     });
     EXPECT_EQ(x->tmx.flags, CF_TRANSPOSE | CF_TRANSIENTS | CF_SHAPE | CF_VU_RES);
+    EXPECT_EQ(attrAttr(&x->tmx.ob.z_ob, "transpose", "style"), "text");  // last switched on
     EXPECT_EQ(x->tmx.trans_mode, 2);
     EXPECT_EQ(x->tmx.window_size, 512);
     EXPECT_EQ(x->tmx.channels, 1);
@@ -295,8 +296,8 @@ TEST_F(MaxtmxVocabularyTest, NonFiniteNumbersAreRefusedOrClamped)
         {"remix 0.5 #inf", {}},  // keeps the noise gain
     });
     EXPECT_EQ(double(x->tmx.transpose), 4800);
-    EXPECT_EQ(x->tmx.min_trans, -4800);
-    EXPECT_EQ(x->tmx.max_trans, 1200);
+    EXPECT_EQ(double(x->tmx.min_trans), -4800);
+    EXPECT_EQ(double(x->tmx.max_trans), 1200);
     EXPECT_EQ(x->tmx.window_size, 64);
     EXPECT_EQ(x->tmx.over_samp, 4);
     EXPECT_EQ(double(x->tmx.env_scale[0]), 0.5);
@@ -510,6 +511,14 @@ TEST_F(MaxtmxVocabularyTest, StoredSoundAndPlaybackModesTakeTheirSourceAndStretc
     };
     play->tmx.stretch_dirty.clear();
     this->play(play, steps);
+    // "notify" is the host's (forwarded to the buffer~ reference), not a patch's message.
+    EXPECT_EQ(object_method(&play->tmx.ob.z_ob, gensym("notify"), gensym("buffer~"), gensym("free"), nullptr,
+                            nullptr),
+              nullptr);
+    send(play, "notify");
+    const std::vector<std::string> notifyLines = take();
+    ASSERT_EQ(notifyLines.size(), 1u);
+    EXPECT_NE(notifyLines[0].find("notify"), std::string::npos) << notifyLines[0];
     EXPECT_EQ(play->tmx.source.trackName, gensym("voice"));
     EXPECT_EQ(play->tmx.source.bufferName, gensym("other"));
     EXPECT_EQ(play->tmx.speed, 4);
@@ -641,6 +650,45 @@ TEST_F(MaxtmxVocabularyTest, SetsFromAnotherThreadRunOnTheMainThread)
     maxsdk::host::serviceMainThread();
     EXPECT_EQ(x->tmx.window_size, 512);
     EXPECT_EQ(x->tmx.reinit_requests, requests + 1);
+}
+
+TEST_F(MaxtmxVocabularyTest, WarpPointsAboveHalfTheSampleRateKeepTheKernelRunning)
+{
+    // A target (or source) above sr/2: the point added for sr/2 must not make the pushed list
+    // decrease, or the kernel refuses it and the object falls silent.
+    struct Case {
+        const char* message;
+        std::vector<double> sources, targets;  // pushed, sr/2 = 24000
+    } cases[] = {
+        {"envwarp 10 30000", {0, 10, 24000}, {0, 30000, 30000}},
+        {"envwarp 30000 10", {0, 30000}, {0, 10}},  // the map ends above sr/2 already
+        {"envwarp 1000 1200", {0, 1000, 24000}, {0, 1200, 24000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // (With remixing on, this kernel's network has the warp slot: the points reach it.)
+        MaxtmxTestObject* x = make(4, "1 256 @envpres 1 @envscale 1 @remix 1 @transpose 300");
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+        send(x, c.message);
+        while (maxsdk::host::serviceMainThread() > 0) {
+        }
+        std::vector<float> in(64), out(64);
+        for (int b = 0; b < 150; ++b) {
+            for (int j = 0; j < 64; ++j)
+                in[size_t(j)] = 0.5f * float(std::sin(2 * M_PI * 440 * (b * 64 + j) / 48000.0));
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+            for (float v : out)
+                ASSERT_TRUE(std::isfinite(v));
+        }
+        EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY) << ::testing::PrintToString(take());
+        EXPECT_GT(x->fetched_blocks, 0);
+        const MaxtmxWarpList* pushed = x->tmx.warp_held;
+        ASSERT_NE(pushed, nullptr);
+        const size_t n = c.sources.size();
+        EXPECT_EQ(std::vector<double>(pushed->source, pushed->source + n), c.sources);
+        EXPECT_EQ(std::vector<double>(pushed->target, pushed->target + n), c.targets);
+    }
 }
 
 } // namespace
