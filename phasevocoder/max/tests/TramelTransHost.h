@@ -69,9 +69,10 @@ inline double dominantFrequency(const std::vector<float>& x, size_t from, size_t
   std::vector<double> w(n);
   for (size_t i = 0; i < n; ++i) w[i] = double(x[from + i]) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
   auto magnitude = [&](double hz) {
-    std::complex<double> s = 0;
-    const double step = -2 * std::numbers::pi * hz / rate;
-    for (size_t i = 0; i < n; ++i) s += w[i] * std::polar(1.0, step * double(i));
+    // A rotating phasor (double precision over a few ten thousand steps: far below the cent).
+    std::complex<double> s = 0, z = 1;
+    const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * hz / rate);
+    for (size_t i = 0; i < n; ++i, z *= step) s += w[i] * z;
     return std::abs(s);
   };
   const double bin = rate / double(n);
