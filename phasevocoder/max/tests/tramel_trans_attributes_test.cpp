@@ -237,3 +237,25 @@ TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace tramel;
+
+TEST_F(TramelTransAttributes, DspRestartKeepsTheKernelAndItsSettings) {
+  // DSP off and on again at the same rate and vector size: no re-creation, no new countdown, the
+  // transposition still applied.
+  writeWav("in.wav", 1, sine(440, 64 * 500, 0.5));
+  const Result r = script({":dsp 1", ":tick 200", ":dsp 0", ":dsp 1", ":tick 300"}, {"@transpose", "700"},
+                          {"--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(contains(r.out, "reinitialized")) << r.out;
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(out.size(), 500u * 64u);
+  EXPECT_GT(rms(out, 200 * 64, 201 * 64), 0.2);  // the first block after the restart
+  const double f = dominantFrequency(out, out.size() - 16384, 16384, 400, 1000);
+  EXPECT_NEAR(cents(f, 440.0 * std::pow(2.0, 700.0 / 1200.0)), 0.0, 1.0) << f;
+}
+
+} // namespace
