@@ -108,7 +108,7 @@ TEST_F(TramelTransHostTest, NonFiniteInputSamplesEnterAsZeros) {
 
 TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals) {
   // maxhost copied elsewhere and no TMXADMIN: the kernel still finds its catalogue through the
-  // externals folder, so a refused setting reads as text, not as a catalogue key.
+  // externals folder, so a refused setting (hop of 1 frame) reads as text, not as a catalogue key.
   namespace fs = std::filesystem;
   const fs::path host = dir_ / "maxhost";
   fs::copy_file(ZORVO_BINARY_DIR "/bin/maxhost", host);
@@ -124,6 +124,11 @@ TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals
   EXPECT_TRUE(contains(r.out, "Tramel init: ")) << r.out;
   EXPECT_TRUE(contains(r.out, "accepts values from 3 to 64")) << r.out;
   EXPECT_FALSE(contains(r.out, "leccmd:parameterrange")) << r.out;
+  // Without a kernel every block is silent.
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(out.size(), 4800u);
+  EXPECT_EQ(rms(out, 0, out.size()), 0.0);
 }
 
 } // namespace
