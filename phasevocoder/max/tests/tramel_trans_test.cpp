@@ -52,7 +52,8 @@ TEST_F(TramelTransHostTest, EachChannelHasItsSignalInletAndOutletInOrder) {
     std::vector<std::string> box;
     int channels;
   };
-  for (const Case& c : {Case{{}, 1}, Case{{"8"}, 8}, Case{{"2.9"}, 2}}) {
+  // The "channels" attribute at creation decides too (after the positional argument).
+  for (const Case& c : {Case{{}, 1}, Case{{"8"}, 8}, Case{{"2.9"}, 2}, Case{{"2", "@channels", "3"}, 3}}) {
     const std::vector<float> tone = sine(440, 24000);
     writeWav("in.wav", c.channels, spread(tone, c.channels));
     const Result r = script({}, c.box, {"--in", path("in.wav"), "--out", path("out.wav")});
