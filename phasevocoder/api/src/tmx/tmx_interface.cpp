@@ -60,17 +60,19 @@ int TMXConfigInfo::feedFromResampler(int frames) {
     scratch.resize(need);
     const int got = tmx_2_99_122::getOutput<float>(inputResampler->handle, scratch.data(), frames, nullptr);
     const int r = tmx_2_99_122::process<float, float>(handle, scratch.data(), got, nullptr, 0);
-    return r < 0 ? r : perChannel(r);
+    return afterProcessing(r);
+}
+
+int TMXConfigInfo::afterProcessing(int r) {
+    if (r < 0) return r;
+    return postProcessors.empty() ? perChannel(r) : postProcessMulti();
 }
 
 template <class T>
 int TMXConfigInfo::process(const T* in, int frames) {
     applyPending();
-    if (!inputResampler) {
-        const int r = tmx_2_99_122::process<T, T>(handle, in, frames, nullptr, 0);
-        return r < 0 ? r : perChannel(r);
-    }
     try {
+        if (!inputResampler) return afterProcessing(tmx_2_99_122::process<T, T>(handle, in, frames, nullptr, 0));
         const int c = inputResampler->process(in, frames);
         if (c == 0) return getOBufLevel();
         if (c < 0) return -1;
@@ -89,29 +91,50 @@ int TMXConfigInfo::processFrame(const T* in, int frames, double sndPos) {
                         "different, considering resampling on output instead");
         return -1;
     }
-    const int r = tmx_2_99_122::processFrame<T>(handle, in, frames, sndPos);
-    return r < 0 ? r : perChannel(r);
+    try {
+        return afterProcessing(tmx_2_99_122::processFrame<T>(handle, in, frames, sndPos));
+    } catch (const std::exception& e) {
+        setErrorMessage(e.what());
+    }
+    return -1;
 }
 
 int TMXConfigInfo::processToEof(int minFrames) {
     applyPending();
     int result = 0;
     bool resamplerEnded = inputResampler == nullptr;
-    for (;;) {
-        if (minFrames > 0 && result >= minFrames) return result;
-        if (!resamplerEnded) {
-            const int n = inputResampler->processToEof(1);
-            if (n < 0) return n;
-            if (n > 0) {
-                result = feedFromResampler(n);
-                if (result < 0) return result;
-                continue;
+    try {
+        for (;;) {
+            if (minFrames > 0 && result >= minFrames) return result;
+            if (!resamplerEnded) {
+                const int n = inputResampler->processToEof(1);
+                if (n < 0) return n;
+                if (n > 0) {
+                    result = feedFromResampler(n);
+                    if (result < 0) return result;
+                    continue;
+                }
+                resamplerEnded = true;
             }
-            resamplerEnded = true;
+            if (postProcessors.empty()) {
+                const int r = tmx_2_99_122::processToEOF(handle, minFrames);
+                return r < 0 ? r : perChannel(r);
+            }
+            // Frame groups of the own kernel go to the post-processors as they come; once it
+            // has ended and its last group is handed on, the post-processors are drained.
+            const int r = tmx_2_99_122::processToEOF(handle, 1);
+            if (r < 0) return r;
+            const bool ended = handle->parts.empty() || handle->parts[0].status == -1 || handle->parts[0].status == 2;
+            if (r > 0) {
+                result = postProcessMulti();
+                if (!ended || tmx_2_99_122::getOBufLevel(handle) < r) continue;
+            }
+            return postProcessMultiToEof(minFrames);
         }
-        const int r = tmx_2_99_122::processToEOF(handle, minFrames);
-        return r < 0 ? r : perChannel(r);
+    } catch (const std::exception& e) {
+        setErrorMessage(e.what());
     }
+    return -1;
 }
 
 int TMXConfigInfo::getDelay() const {

@@ -82,6 +82,15 @@ public:
     void setPostProcessors(P_handle* spectrum, P_handle* transients, P_handle* envelope, P_handle* vuf, P_handle* f0);
     // Output levels per kind (tmx_multi.h).
     void getOBufLevels(BufferSizes& sizes) const;
+    // Hands every complete group of the own kernel's output frames (one per channel) to the
+    // post-processors, which analyse it at once on this thread; their summed output level (the
+    // spectrum and envelope levels per channel). Throws on a failure of a post-processor.
+    int postProcessMulti();
+    // Declares the end of the input to every post-processor and drains each (minFrames as
+    // processToEof); their summed output level, or -1 (error text stored).
+    int postProcessMultiToEof(int minFrames);
+    // Runs every post-processor on the current frame group (frameList).
+    void postProcessFftFrames();
     // Writes the six cross-synthesis values into their slots.
     void setXMixVal(double X, double x, double Y, double y, double q, double crossExp);
     // Returns every kernel to its state before the first input; settings and slots stay.
@@ -116,6 +125,9 @@ private:
     int perChannel(int n) const;
     // Moves frames of the resampler's output through scratch into the kernel; the kernel's level.
     int feedFromResampler(int frames);
+    // The result of a processing call whose kernel returned r: r per channel for the spectrum and
+    // envelope kinds, or the post-processors' level after handing them the new frames.
+    int afterProcessing(int r);
     P_handle* postKernel(int index) const;
 };
 

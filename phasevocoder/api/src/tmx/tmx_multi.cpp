@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <memory>
 
 #include "globals/globals.h"
+#include "modules/ocanal_data.h"
+#include "tmx/fpmode.h"
 #include "tmx/tmx_cf_transform.h"
 #include "frames/data_frame_ana.h"
 #include "spectral/env_scaling.h"
@@ -203,6 +206,141 @@ struct MultiDeinit {
 
 }  // namespace
 
+namespace {
+
+// The analysis networks of a several-analyses processor while they are being started: shut down
+// on failure unless the processor took them over.
+struct MultiStarted {
+    P_handle* spectrum = nullptr;
+    P_handle* transients = nullptr;
+    P_handle* f0 = nullptr;
+    P_handle* vuf = nullptr;
+    P_handle* envelope = nullptr;
+    P_handle* master = nullptr;
+
+    void release() { spectrum = transients = f0 = vuf = envelope = master = nullptr; }
+    ~MultiStarted() {
+        for (P_handle* h : {envelope, vuf, f0, transients, spectrum, master}) shutdown(h);
+    }
+};
+
+// Starts one analysis network from its vector; false (error text stored) on failure.
+bool multiStart(const ArgVector& v, P_handle*& h) {
+    return !tmxinit(v.argc(), v.argv(), &h, 0, 0, nullptr);
+}
+
+// Several analyses: one network per analysis, fed with the frames of a master network that
+// only frames the input ("-Araw" with every frame content the analyses need). The master's
+// processor runs the analysis networks as its post-processors on the processing thread.
+TMX_handleS* multiInitSeveral(const AnaSyntCommonParams& common, double oversampling, const SpectrumParams* spectrum,
+                              const TransDetectParams* transients, const F0Params* f0, const VufParams* vuf,
+                              const MA_EnvelopeParams* envelope) {
+    MultiStarted started;
+    RtSlotTable spectrumSlots, vufSlots, envelopeSlots;
+    int slotCount = 0;
+    try {
+        // One slot counter across the networks, in the order they are built.
+        auto next = [&](ArgVector& v) { v.startSlotsAt(slotCount); };
+        if (spectrum) {
+            ArgVector v("initMultiAnalyses::");
+            next(v);
+            writeSpectrumAnalysisArgs(common, oversampling, false, *spectrum, v, spectrumSlots);
+            slotCount = v.slotsUsed();
+            if (!multiStart(v, started.spectrum)) return nullptr;
+        }
+        if (transients) {
+            ArgVector v("initMultiAnalyses::");
+            next(v);
+            writeTransientAnalysisArgs(common, oversampling, false, *transients, v);
+            slotCount = v.slotsUsed();
+            if (!multiStart(v, started.transients)) return nullptr;
+        }
+        if (f0) {
+            ArgVector v("initMultiAnalyses::");
+            next(v);
+            writeF0AnalysisArgs(common, oversampling, false, *f0, v);
+            slotCount = v.slotsUsed();
+            if (!multiStart(v, started.f0)) return nullptr;
+        }
+        if (vuf) {
+            ArgVector v("initMultiAnalyses::");
+            next(v);
+            writeVufAnalysisArgs(common, oversampling, false, *vuf, v, vufSlots);
+            slotCount = v.slotsUsed();
+            if (!multiStart(v, started.vuf)) return nullptr;
+        }
+        if (envelope) {
+            ArgVector v("initMultiAnalyses::");
+            next(v);
+            writeEnvelopeAnalysisArgs(common, oversampling, false, *envelope, v, envelopeSlots);
+            slotCount = v.slotsUsed();
+            if (!multiStart(v, started.envelope)) return nullptr;
+        }
+        // The master frames the input with everything the analyses read from their frames; the
+        // spectrum's frames always carry amplitudes, phases and frequencies (0x1c).
+        std::uint32_t mask = spectrum ? 0x1cu : 0u;
+        for (P_handle* h : {started.spectrum, started.transients, started.f0, started.vuf, started.envelope})
+            if (h) mask |= h->frameContentMask(0);
+        ArgVector m("initMultiAnalyses::");
+        writeMasterAnalysisArgs(common, oversampling, static_cast<int>(mask),
+                                spectrum ? common.transpositionMode : TM_NONE, m);
+        if (!multiStart(m, started.master)) return nullptr;
+    } catch (const ArgVectorRefused& e) {
+        setErrorMessage(e.what());
+        return nullptr;
+    }
+    if (slotCount > 0) {
+        started.master->rtParams.resize(slotCount);
+        started.master->rtParams.fill(std::numeric_limits<double>::quiet_NaN());
+    }
+    auto* c = new TMXConfigInfo(started.master, 64);
+    std::unique_ptr<TMX_handleS, MultiDeinit> owner(c);
+    P_handle* analyses[5] = {started.spectrum, started.transients, started.envelope, started.vuf, started.f0};
+    started.master = nullptr;  // the processor's now
+
+    const double rate = common.kernelRate != 0 ? common.kernelRate : common.inputRate;
+    const double identity[2] = {0, rate};
+    const int warp1 = spectrumSlots.envWarpSlot;
+    const int warp2 = envelopeSlots.env2WarpSlot;
+    if (warp1 >= 0 || warp2 >= 0) {
+        c->setEnvWarpRTCtrl(warp1, warp1 >= 0 ? 0 : -1, warp2, warp2 < 0 ? -1 : (warp1 >= 0 ? 1 : 0));
+        if (warp1 >= 0) c->setEnvWarpControlArray<0>(2, identity, identity);
+        if (warp2 >= 0) c->setEnvWarpControlArray<1>(2, identity, identity);
+    }
+    try {
+        c->setPostProcessors(analyses[0], analyses[1], analyses[2], analyses[3], analyses[4]);
+    } catch (...) {
+        // Those the list holds go with the processor, the others here.
+        for (P_handle*& h : analyses)
+            for (const TMXConfigInfo::PostProcessor& p : c->postProcessors)
+                if (p.handle == h) h = nullptr;
+        started.release();
+        for (P_handle* h : analyses) shutdown(h);
+        throw;
+    }
+    started.release();
+
+    c->f0maxSlot = spectrumSlots.f0maxSlot;
+    c->lpcOrderSlot = spectrumSlots.lpcOrderSlot;
+    c->envRescaleSlot = spectrumSlots.envRescaleSlot;
+    c->envRescaleSlot2 = spectrumSlots.envRescaleSlot2;
+    c->noiseErrorSlot = spectrumSlots.noiseErrorSlot;
+    c->remixSinSlot = spectrumSlots.remixSinSlot;
+    c->remixNoiseSlot = spectrumSlots.remixNoiseSlot;
+    c->trAmpFacSlot = spectrumSlots.trAmpFacSlot;
+    c->trRelaxSlot = spectrumSlots.trRelaxSlot;
+    c->trRelaxToSlot = spectrumSlots.trRelaxToSlot;
+    c->rdSlot = spectrumSlots.rdSlot;  // the envelope network's own is left out
+    c->env2F0maxSlot = envelopeSlots.env2F0maxSlot;
+    c->env2LpcOrderSlot = envelopeSlots.env2LpcOrderSlot;
+    c->env2RescaleSlot = envelopeSlots.env2RescaleSlot;
+    c->env2RescaleSlot2 = envelopeSlots.env2RescaleSlot2;
+    c->vufNoiseErrorSlot = vufSlots.vufNoiseErrorSlot;
+    return owner.release();
+}
+
+}  // namespace
+
 TMX_handleS* initMultiAnalyses(const AnaSyntCommonParams& commonIn, double oversampling, const SpectrumParams* spectrum,
                                const TransDetectParams* transients, const F0Params* f0, const VufParams* vuf,
                                const MA_EnvelopeParams* envelope, double poolSize) {
@@ -235,11 +373,9 @@ TMX_handleS* initMultiAnalyses(const AnaSyntCommonParams& commonIn, double overs
         return nullptr;
     }
     if (requested > 1) {
-        // The analysis networks fed frame by frame from a framing master need the kernel to
-        // report the frame content each network makes, which this kernel does not do yet.
-        setErrorMessage("initMultiAnalyses::several analyses at once are not available in this build; "
-                        "start one processor per analysis\n");
-        return nullptr;
+        TMX_handleS* master = multiInitSeveral(common, oversampling, spectrum, transients, f0, vuf, envelope);
+        if (master) static_cast<TMXConfigInfo*>(master)->inputResampler = static_cast<TMXConfigInfo*>(resampler.release());
+        return master;
     }
 
     ArgVector v("initMultiAnalyses::");
@@ -324,6 +460,66 @@ void TMXConfigInfo::setPostProcessors(P_handle* spectrum, P_handle* transients, 
     }
     for (int i = 0; i < handle->rtParams.size(); ++i)
         if (std::isnan(handle->rtParams[i])) throw InternalError("Uninitialized real-time parameter\n", -1);
+}
+
+int TMXConfigInfo::postProcessMulti() {
+    const int K = std::max(1, channelCount());
+    if (static_cast<int>(frameList.size()) != K) frameList.assign(static_cast<std::size_t>(K), nullptr);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(handle->outputQueueMutex);
+            if (handle->outputQueue.size() < K) break;
+            auto record = handle->outputQueue.begin();
+            for (int k = 0; k < K; ++k, ++record) {
+                if (!*record || (*record)->tag != 9)
+                    throw InternalError("postProcessMulti::the framing network put out a record that is no FFT frame\n", -1);
+                frameList[static_cast<std::size_t>(k)] = &static_cast<FftFrameTagged*>(*record)->frame;
+            }
+        }
+        // The group leaves the queue whatever happens to it: a failing analysis does not make
+        // the others see it twice.
+        auto recycle = [&] {
+            std::lock_guard<std::mutex> lock(handle->outputQueueMutex);
+            for (int k = 0; k < K; ++k) handle->outputQueue.recycleFront();
+            std::fill(frameList.begin(), frameList.end(), nullptr);
+        };
+        try {
+            postProcessFftFrames();
+        } catch (...) {
+            recycle();
+            throw;
+        }
+        recycle();
+    }
+    return getOBufLevel();
+}
+
+void TMXConfigInfo::postProcessFftFrames() {
+    tmx_internal::TMXFloatingPointMode guard("postProcessFftFrames");
+    const int K = static_cast<int>(frameList.size());
+    for (const PostProcessor& p : postProcessors) {
+        PartPatch& head = p.handle->parts[0];
+        if (head.status == -1 || head.status == 2) continue;  // ended or stopped
+        auto& input = p.handle->inputFrameLists[0];
+        if (input.size() != K) input.resize(K);
+        for (int k = 0; k < K; ++k) input[k] = frameList[static_cast<std::size_t>(k)];
+        try {
+            do {
+                head.run(1);
+            } while (head.status == 1);
+        } catch (...) {
+            for (int k = 0; k < K; ++k) input[k] = nullptr;
+            throw;
+        }
+        // A frame the network did not take is not left pointing into the master's queue.
+        for (int k = 0; k < K; ++k) input[k] = nullptr;
+    }
+}
+
+int TMXConfigInfo::postProcessMultiToEof(int minFrames) {
+    for (const PostProcessor& p : postProcessors)
+        if (tmx_2_99_122::processToEOF(p.handle, minFrames) < 0) return -1;
+    return getOBufLevel();
 }
 
 void TMXConfigInfo::getOBufLevels(BufferSizes& sizes) const {

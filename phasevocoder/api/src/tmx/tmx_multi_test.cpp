@@ -189,9 +189,6 @@ TEST(MultiAnalysisBuilder, RefusalsAndFailures) {
     EXPECT_THROW(initMultiAnalyses(common, 4, nullptr, &t, nullptr, nullptr, nullptr, 1), TMXError);
     EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
     EXPECT_FALSE(multiLastError().empty());
-    F0Params f0;
-    EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, &t, &f0, nullptr, nullptr, 0), nullptr);
-    EXPECT_NE(multiLastError().find("several analyses"), std::string::npos);
     EXPECT_THROW(getEnvScalingBase(nullptr), TMXError);
 }
 

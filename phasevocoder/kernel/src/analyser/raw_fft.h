@@ -26,6 +26,7 @@ enum PreFftRequestE : std::uint32_t {
     kPreFftFreqReass = 0x080,
     kPreFftTrend = 0x100,
     kPreFftSignalCond = 0x200,
+    kPreFftAllBits = 0x3ff,
 };
 
 class Fft_Module : public Module {

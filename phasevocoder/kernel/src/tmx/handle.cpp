@@ -63,6 +63,10 @@ void P_handle::mergeRtParams(const zorevi::Container::ZorEVIVectorDC<double>& va
     }
 }
 
+std::uint32_t P_handle::frameContentMask(int track) const {
+    return track == 0 || track == 1 ? preFftRequest[track] : 0u;
+}
+
 namespace tmx_2_99_122 {
 void setRtParams(P_handle* handle, const zorevi::Container::ZorEVIVectorDC<double>& values) {
     if (!handle) return;

@@ -108,6 +108,11 @@ public:
     // Grows rtParams to the longer length (new values NaN) and writes every non-NaN value of
     // values; a value meeting a different one already set raises InternalError.
     void mergeRtParams(const zorevi::Container::ZorEVIVectorDC<double>& values);
+    // What the network's analyses ask to find in the FFT frames of a track (0 or 1): the bits of
+    // the raw FFT request word (analyser/raw_fft.h), complete once the network is built. A
+    // network fed with frames ("-memfullfft") reports what the frames handed to it must hold; 0
+    // for another track number.
+    std::uint32_t frameContentMask(int track = 0) const;
     // Cuts the chains of g (this same instance) into thread parts at their junctions and makes
     // each junction between two parts a rendezvous. True or throws InternalError.
     bool prepareThreads(Globals* g);

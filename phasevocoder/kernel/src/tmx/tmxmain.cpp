@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analyser/raw_fft.h"
 #include "globals/globals.h"
 #include "leccmd/checkpar.h"
 #include "leccmd/leccmd.h"
@@ -516,6 +517,10 @@ Globals* TMXmain(int argc, const char* const* argv, bool autonomousMode, void*, 
         if (g->channelCount == 0) g->channelCount = 1;
         // A negative count would build no chain while the parts still need one.
         if (g->channelCount < 0) paramError("TMXmain::", LookupMessage("tmx:badchannelcount"));
+        // "-Araw <mask>": a network that only frames its input puts into its FFT frames what the
+        // mask asks for (the raw FFT's request bits), so that it needs a raw FFT.
+        if (g->analysis1.requested && g->analysis1.method == "raw" && g->rawSpectrumMode > 0)
+            g->preFftRequest[0] |= static_cast<std::uint32_t>(g->rawSpectrumMode) & kPreFftAllBits;
         std::unique_ptr<Module_Patch> second;
         bool secondReused = false;
         for (int c = 0; c < g->channelCount; ++c) buildChannel(g, c, second, secondReused);

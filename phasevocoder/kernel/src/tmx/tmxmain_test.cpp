@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
+#include <complex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "frames/fft_frame.h"
 #include "globals/globals.h"
+#include "modules/ocanal_data.h"
 #include "tmx/exceptions.h"
 #include "tmx/tmxmain.h"
 #include "testsupport/capture.h"
@@ -134,4 +139,72 @@ TEST(KernelStartUp, ErrorsAndStops) {
             PV_CHECK(err.find(c.text) != std::string::npos);
         }
     });
+}
+
+// A framing network ("-Araw <mask>") puts FFT frames out holding what the mask asks for, and
+// reports the mask; a network fed with frames reports what its analysis reads from them.
+TEST(KernelStartUp, FramingNetworkFramesHoldWhatItsMaskAsks) {
+    const int rate = 44100, window = 1024;
+    std::vector<float> tone(static_cast<std::size_t>(rate / 4));
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    struct Case {
+        const char* mask;  // nullptr: "-Araw" alone
+        unsigned expected;
+    };
+    for (const Case c : {Case{"5", 0x005u}, Case{nullptr, 0x002u}}) {
+        std::vector<std::string> words{"-Imem", "-M" + std::to_string(window), "-R44100", "-Araw"};
+        if (c.mask) words.push_back(c.mask);
+        words.push_back("--");
+        Args a(words);
+        Globals* g = a.start();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->frameContentMask(0), c.expected);
+        EXPECT_EQ(g->frameContentMask(1), 0u);
+        EXPECT_EQ(g->frameContentMask(2), 0u);
+        const int N = g->fftSize[0];
+        ASSERT_GE(N, window);
+        int frames = 0;
+        pvtest::driveKernel(g, tone, 1, [&](Globals* k) {
+            std::lock_guard<std::mutex> lock(k->outputQueueMutex);
+            while (!k->outputQueue.empty()) {
+                ASSERT_EQ(k->outputQueue.front()->tag, 9u);
+                const FftFrame& f = static_cast<const tmx_2_99_122::FftFrameTagged*>(k->outputQueue.front())->frame;
+                if (++frames == 20) {
+                    if (c.expected & 0x001) {
+                        EXPECT_EQ(f.mBD.size(), window);  // the windowed signal
+                    } else {
+                        EXPECT_EQ(f.mBD.size(), 0);
+                    }
+                    // The strongest bin is the tone's, in amplitudes or in the complex spectrum.
+                    int top = 1;
+                    double best = 0;
+                    for (int k2 = 1; k2 < N / 2; ++k2) {
+                        const double m = (c.expected & 0x004) ? f.mAmpPha[2 * k2] : static_cast<double>(std::abs(f.mCplx[k2]));
+                        if (m > best) best = m, top = k2;
+                    }
+                    EXPECT_NEAR(top * static_cast<double>(rate) / N, 1000.0, static_cast<double>(rate) / N);
+                    EXPECT_EQ(f.mFre.size(), 0);  // no frequencies asked for
+                }
+                k->outputQueue.recycleFront();
+            }
+        });
+        EXPECT_GT(frames, 20);
+        tmx_2_99_122::shutdownInstance(g);
+    }
+    // Networks fed with frames report what their analyses read: the F0 analysis amplitudes and
+    // phases, the LPC envelope the windowed signal; a network without analysis nothing.
+    const std::vector<std::pair<std::vector<std::string>, unsigned>> fed{
+        {{"-M1024", "-R44100", "-memfullfft", "-Af0", "fm100,fM600,F4000,sn60,smooth0,", "--"}, 0x00cu},
+        {{"-M1024", "-R44100", "-memfullfft", "-Alpc", "30", "--data_frame"}, 0x001u},
+        {{"-M1024", "-R44100", "-Imem", "256", "--"}, 0x000u}};
+    for (const auto& [words, bits] : fed) {
+        Args a(words);
+        Globals* g = a.start();
+        ASSERT_NE(g, nullptr) << words[2];
+        EXPECT_EQ(g->frameContentMask(0) & bits, bits) << words[3] << " " << g->frameContentMask(0);
+        if (bits == 0) {
+            EXPECT_EQ(g->frameContentMask(0), 0u);
+        }
+        tmx_2_99_122::shutdownInstance(g);
+    }
 }
