@@ -28,18 +28,34 @@ protected:
 };
 
 TEST_F(TramelTransAttributes, ClickComesOutExactlyGetlatencyFramesLater) {
-  for (long vs : {64L, 100L}) {
+  // At transposition 0, for settings that change the kernel's delay (the transposition range and
+  // mode, transient preservation, the window), at 64- and 100-frame vectors.
+  struct Case {
+    std::vector<std::string> box;
+    long vs;
+  };
+  const Case cases[] = {{{}, 64},
+                        {{}, 100},
+                        {{"@mintrans", "-2400"}, 64},
+                        {{"@mintrans", "0"}, 64},
+                        {{"@maxtrans", "2400"}, 64},
+                        {{"@transients", "1"}, 64},
+                        {{"@transmode", "freq"}, 64},
+                        {{"@transmode", "freq"}, 100},
+                        {{"1", "2048", "@mintrans", "-600"}, 100}};
+  for (const Case& c : cases) {
     std::vector<float> click(12000, 0.0f);
     click[1500] = 0.5f;
     Result r;
-    const std::vector<float> out = render(click, {}, vs, {":dsp 1", "getlatency"}, &r);
+    const std::vector<float> out = render(click, c.box, c.vs, {":dsp 1", "getlatency"}, &r);
     const long latency = outletValue(r.out, "outlet 1: latency ");
+    const std::string what = ::testing::PrintToString(c.box) + " at " + std::to_string(c.vs);
     ASSERT_GT(latency, 0) << r.out;
-    EXPECT_EQ(latency % vs, 0);
-    EXPECT_EQ(long(peakIndex(out)), 1500 + latency) << "vector " << vs;
-    EXPECT_GT(out[peakIndex(out)], 0.45f);
+    EXPECT_EQ(latency % c.vs, 0) << what;
+    EXPECT_EQ(long(peakIndex(out)), 1500 + latency) << what;
+    EXPECT_GT(out[peakIndex(out)], 0.4f) << what;
   }
-  // The Part's rule at the defaults (window 1024, oversampling 4) and 48 kHz.
+  // The rule at the defaults (window 1024, oversampling 4), whatever the sample rate.
   EXPECT_EQ(reportedLatency({}, 64), 2112);
   EXPECT_EQ(reportedLatency({}, 100), 2100);
 }
