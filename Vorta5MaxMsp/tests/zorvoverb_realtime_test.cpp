@@ -572,4 +572,99 @@ TEST_F(ZorvoVerbInProcess, WildcardSpeakerMovesNeitherAllocateNorFree)
     }
 }
 
+
+// Phantom loudspeakers and the triangulation changed with DSP on, each followed in the same block
+// by loudspeaker moves: the direct and early panners are re-triangulated on the sending thread
+// and take the result between blocks, and the moves are prepared with the new settings, so the
+// perform thread neither allocates nor frees.
+TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        double tilt; // see SpeakerMoves
+    };
+    Case const cases[] = {{"vbap", 6, 30.0},   {"vbap", 6, 0.0},   {"vbip", 6, 30.0},
+                          {"vbap3d", 6, 30.0}, {"vbip3d", 6, 30.0}, {"dualbandvbp", 6, 30.0}};
+    // The blocks of a round: its settings changes, then moves (the settings are back where they
+    // started at the end of the round).
+    auto const settingsBlocks = [](Case const& c, int round) {
+        std::vector<std::string> const moves = SpeakerMoves(c.speakers, c.tilt, round);
+        return std::vector<std::vector<std::string>>{
+            {"/phantom/nadir 1", moves[0]},
+            {"/triangulation/mode legacy", moves[1]},
+            {"/phantom/zenith 1", "/phantom/nadir 0", moves[2], moves[3]},
+            {"/triangulation/mode delaunay", "/phantom/* 0", moves[1]}};
+    };
+    // Then a source move, panned with the new tables.
+    auto const sourceMove = [](int round) { return "/source/1/aed " + std::to_string(10 * round) + " -20 2"; };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
+        render();
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (int round = 0; round < 2; ++round)
+            for (std::vector<std::string> const& texts : settingsBlocks(c, round))
+            {
+                for (std::string const& text : texts)
+                    send(text);
+                send(sourceMove(round));
+                render();
+            }
+        lines.clear();
+        for (int round = 2; round < 5; ++round)
+            for (std::vector<std::string> const& texts : settingsBlocks(c, round))
+            {
+                for (std::string const& text : texts)
+                    send(text);
+                send(sourceMove(round));
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
+
+// A panning type change with loudspeaker moves before and after it in the same block: the new
+// panners are built on the sending thread for the layout the moves before it make, and the moves
+// after it are prepared for the new panners, so the perform thread neither allocates nor frees.
+TEST_F(ZorvoVerbInProcess, PanningTypeChangesAndTheMovesAroundThemNeitherAllocateNorFree)
+{
+    close();
+    open("@sources 4 @speakers 6 @internals 8");
+    auto const blocks = [](int round) {
+        std::vector<std::string> const moves = SpeakerMoves(6, 30.0, round);
+        return std::vector<std::vector<std::string>>{{moves[0], "/panning/type vbap3d", moves[1]},
+                                                     {moves[2], "/panning/type dbap2d", moves[3]},
+                                                     {moves[0], "/panning/type vbap", moves[1]},
+                                                     {"/panning/type knn", moves[2], moves[3]}};
+    };
+    send(SpeakerMoves(6, 30.0, 0).front());
+    render();
+    for (int round = 0; round < 5; ++round)
+        for (std::vector<std::string> const& texts : blocks(round))
+        {
+            for (std::string const& text : texts)
+                send(text);
+            send("/source/2/aed " + std::to_string(-10 * round) + " 10 2");
+            std::size_t allocations = 0, frees = 0;
+            render(allocations, frees);
+            if (round < 2)
+                continue; // warm-up
+            EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts[1];
+            EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts[1];
+        }
+    for (std::string const& line : lines)
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
 } // namespace

@@ -134,10 +134,25 @@ void DualBandVectorBasePanning::updateSpeakerPositions(zsp::Point3Array const& l
 void DualBandVectorBasePanning::adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness)
 {
     auto& other = static_cast<DualBandVectorBasePanning&>(prepared);
-    if (!lowBandPanner->AdoptLayoutFrom(*other.lowBandPanner, immediateness))
-        lowBandPanner->SetLoudspeakerPositions(speakers.local, immediateness);
-    if (!highBandPanner->AdoptLayoutFrom(*other.highBandPanner, immediateness))
-        highBandPanner->SetLoudspeakerPositions(speakers.local, immediateness);
+    bool const withSettings = bandsTakeSettings;
+    bandsTakeSettings = false;
+    Pan* const bands[] = {lowBandPanner.get(), highBandPanner.get()};
+    Pan* const preparedBands[] = {other.lowBandPanner.get(), other.highBandPanner.get()};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (bands[i]->AdoptLayoutFrom(*preparedBands[i], immediateness, withSettings))
+            continue;
+        // Not taken (not expected: the bands are made and configured like the outer panner):
+        // the same settings and layout applied in place.
+        if (withSettings)
+            bands[i]->SetLayoutSettings(preparedBands[i]->GetLayoutSettings());
+        bands[i]->SetLoudspeakerPositions(speakers.local, immediateness);
+    }
+}
+
+bool DualBandVectorBasePanning::takesLayoutSettings() const noexcept
+{
+    return lowBandPanner->GetLayoutSettings() == highBandPanner->GetLayoutSettings();
 }
 
 Pan::LayoutSettings DualBandVectorBasePanning::GetLayoutSettings() const noexcept

@@ -73,9 +73,14 @@ protected:
                               zsp::Immediateness const& immediateness) override;
     // The low band panner first: its refusal leaves the high band's layout as it was.
     void updateSpeakerPositions(zsp::Point3Array const& localSpeakers, zsp::Immediateness const& immediateness) override;
-    // Each band panner takes the layout of its prepared counterpart.
+    // Each band panner takes the layout of its prepared counterpart, and its settings with it
+    // when they are taken (adoptLayoutSettings comes first).
     bool adoptsLayouts() const noexcept override { return true; }
     void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override;
+    void adoptLayoutSettings(Pan& /*prepared*/) noexcept override { bandsTakeSettings = true; }
+    // Only while both bands have the same settings (a refusal by the low band leaves the high
+    // band's as they were): GetLayoutSettings tells the low band's.
+    bool takesLayoutSettings() const noexcept override;
     // Resizes the band buffers (the only allocation of processing).
     void setMaxBlockSize(unsigned int maxBlockSize) override;
 
@@ -98,6 +103,8 @@ private:
     zsp::AudioBufferReference<float> lowView;
     zsp::AudioBufferReference<float> highView;
     zsp::AudioBufferReference<float> scratchView;
+    // Set by adoptLayoutSettings for the adoptLayoutState that follows it.
+    bool bandsTakeSettings = false;
 };
 
 } // namespace Vorta

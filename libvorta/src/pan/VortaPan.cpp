@@ -177,6 +177,7 @@ bool Pan::AdoptLayoutFrom(Pan& prepared, zsp::Immediateness const& immediateness
         GetMaxBlockSize() != prepared.GetMaxBlockSize() || !(listenerPosition == prepared.listenerPosition) ||
         !(listenerOrientation == prepared.listenerOrientation) ||
         (!withSettings && !(GetLayoutSettings() == prepared.GetLayoutSettings())) ||
+        (withSettings && !takesLayoutSettings()) ||
         speakers.absolute.Size() != prepared.speakers.absolute.Size() ||
         speakers.local.Size() != prepared.speakers.local.Size())
         return false;

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Vorta
 {
@@ -214,8 +215,49 @@ public:
     // For the OSC receiver's loudspeaker, phantom and triangulation handlers: while a queued
     // change prepared off the audio thread runs (that very message), takes its layout, tables
     // and settings and returns true; false otherwise (the handler then applies the message in
-    // place).
+    // place). Taken once: a message reaching two handlers ("/phantom/*") is prepared whole, and
+    // the second handler finds its setting already made.
     bool TakePreparedLayout(zsp::OscMessage const& message);
+
+    // A layout or layout-settings change of one message, prepared off the audio thread.
+    struct PreparedLayout
+    {
+        zsp::Point3Array base;   // the layout it was prepared from
+        zsp::Point3Array layout; // the layout it makes
+        // A panner of the same class given the change; null for the types that keep no tables.
+        std::unique_ptr<Pan> prepared;
+        // The types that keep no tables, for a wildcard selecting several loudspeakers: the
+        // layouts the receiver hands over one after the other (`layout` is the last).
+        std::vector<zsp::Point3Array> steps;
+        // Refused while preparing: the message runs in place at its turn and reports it there.
+        bool refused = false;
+        // A phantom or triangulation change: the layout stays, the settings go from `before`
+        // to those of `prepared`.
+        bool settingsChange = false;
+        LayoutSettings before;
+    };
+    // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", the first word spelt out (the
+    // second may be a wildcard: "/phantom/*").
+    static bool IsLayoutSettingsMessage(zsp::OscMessage const& message);
+    // The types whose layout tables those settings shape (triangulations with or without the
+    // phantom loudspeakers).
+    static bool LayoutSettingsShapeTables(Type const& type) noexcept;
+    // Off the audio thread, for a layout-settings message: `change.prepared` becomes a panner
+    // of the type and role with those counts, rate, block size, listener, layout settings and
+    // the layout `change.base`, and is then given the message through its own receiver (the
+    // handlers' parsing, no copy of it). False, nothing to prepare (the message runs in place
+    // as before): `change.base` refused as it is, the message not taken or changing no setting.
+    // A refusal of the message itself (an unknown mode, the layout refused with the new
+    // settings) sets `change.refused`. `after`: the settings the message leaves.
+    static bool PrepareLayoutSettingsChange(Type const& type, SubType const& role, unsigned int numInputs,
+                                            double samplerate, unsigned int blockSize,
+                                            zsp::Point3 const& listener, zsp::Quaternion const& orientation,
+                                            LayoutSettings const& settings, zsp::OscMessage const& message,
+                                            PreparedLayout& change, LayoutSettings& after);
+    // ProcessMessage with `change` armed for TakePreparedLayout: for an owner that runs the
+    // messages itself (the reverberator) and prepared `change` for `message`.
+    bool ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag,
+                              PreparedLayout& change);
 
     // updateSpeakers re-checks and re-localises the layout, except for the fixed-output types
     // (binaural, stereo, B-format, HOA), whose rendering ignores where the speakers are. Every
@@ -357,6 +399,10 @@ protected:
     // thread (VortaPanLayoutMoves.cpp).
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
+    // Publishes what a sending thread prepares those changes from (when it changed) before the
+    // queue runs: so the first move queued once audio runs is prepared too, before any message
+    // ran (and a rate or block size set by the host is seen).
+    void enterAudioCallback() override;
 
     // ---- hooks of the concrete panners ----
     // The rendering of one source from its position relative to the listener.
@@ -373,6 +419,9 @@ protected:
     // The layout settings kept beside the tables (exchanged with `prepared`, never allocates);
     // called before adoptLayoutState when they are taken too. Nothing here.
     virtual void adoptLayoutSettings(Pan& /*prepared*/) noexcept {}
+    // Whether the settings may be taken with the tables: false when GetLayoutSettings does not
+    // tell all of them (AdoptLayoutFrom then refuses, and the change is applied in place).
+    virtual bool takesLayoutSettings() const noexcept { return true; }
 
     // Recomputes every source's local position and calls updateSourcePosition, in index order.
     void forceUpdate(zsp::Immediateness const& immediateness);
@@ -425,6 +474,28 @@ private:
     bool readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
                              double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const;
     void installLayoutMove(LayoutMove& move) noexcept;
+    // A panner of the type for a change prepared off the audio thread; null when the factory
+    // serves another class.
+    static std::unique_ptr<Pan> createPrepared(Type const& type, SubType const& role, unsigned int numInputs,
+                                               unsigned int numOutputs, double samplerate, unsigned int blockSize,
+                                               zsp::Point3 const& listener, zsp::Quaternion const& orientation);
+    // "/speaker/<wildcard>/<coordinates>" selecting several loudspeakers, for the types that keep
+    // layout tables: the tables the moves one after the other leave.
+    std::unique_ptr<zsp::PreparedChange> prepareSeveralMoves(std::unique_ptr<LayoutMove> move,
+                                                             zsp::OscMessage const& message,
+                                                             zsp::Point3 const& position,
+                                                             zsp::Quaternion const& orientation, double samplerate,
+                                                             unsigned int blockSize, LayoutSettings const& settings);
+    // "/listener/..." and "/reference/..." for the types with layout tables: runs in place at
+    // its turn; the listener it leaves is computed here, for the moves queued after it.
+    std::unique_ptr<zsp::PreparedChange> prepareListenerMove(std::unique_ptr<LayoutMove> move,
+                                                             zsp::OscMessage const& message,
+                                                             zsp::Point3 const& position,
+                                                             zsp::Quaternion const& orientation,
+                                                             LayoutSettings const& settings);
+    // The sending side's state after `move` (while moves are in flight), and `move` counted.
+    void recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
+                         zsp::Point3 const& position, zsp::Quaternion const& orientation);
     // "/phantom/..." and "/triangulation/mode" for the 3-D vector-base types.
     std::unique_ptr<zsp::PreparedChange> prepareSettingsChange(std::unique_ptr<LayoutMove> move,
                                                                zsp::OscMessage const& message,
@@ -444,8 +515,12 @@ private:
     std::mutex layoutSenders;
     zsp::Point3Array requestedLayout;
     LayoutSettings requestedSettings;
+    zsp::Point3 requestedListenerPosition;
+    zsp::Quaternion requestedListenerOrientation = zsp::Quaternion::Identity();
     std::atomic<std::uint32_t> layoutMovesInFlight{0};
-    LayoutMove* installingMove = nullptr;
+    // The change the handlers may take while its message runs (taken once).
+    zsp::OscMessage const* installingMessage = nullptr;
+    PreparedLayout* installing = nullptr;
 };
 
 } // namespace Vorta

@@ -4,8 +4,10 @@
 // the message's turn the audio thread runs the message, whose loudspeaker handler takes the
 // prepared layout (copied into storage of the same size) and tables (AdoptLayoutFrom) instead of
 // parsing and rebuilding them in place. Whatever the sending thread could not
-// foresee (a layout, listener or setting changed in between, a refused layout, a wildcard
-// reaching several loudspeakers) runs in place as before, with the same results and errors.
+// foresee (a layout, listener or setting changed in between, a refused layout) runs in place as
+// before, with the same results and errors. A wildcard selecting several loudspeakers is given
+// whole to the prepared panner, which moves them one after the other as the receiver does (for
+// the types without tables, the layouts of those steps are handed over one after the other).
 #include "pan/VortaPan.h"
 
 #include "osc/ZspCommonPatterns.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <typeinfo>
+#include <vector>
 
 namespace Vorta
 {
@@ -41,30 +44,23 @@ bool panMoveIsCandidate(zsp::OscMessage const& message)
     return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
-// "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", spelt out.
-bool panMoveIsSettingsChange(zsp::OscMessage const& message)
+// "/listener/..." or "/reference/...", spelt out in the first word.
+bool panMoveIsListenerMove(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (pattern.GetNumPatterns() != 2)
+    if (pattern.GetNumPatterns() < 2)
         return false;
     zsp::String const& first = pattern.GetPattern(0);
-    zsp::String const& second = pattern.GetPattern(1);
-    return (first == "phantom" && (second == "zenith" || second == "nadir")) ||
-           (first == "triangulation" && second == "mode");
-}
-
-// The types whose tables these settings change (a triangulation with or without phantoms).
-bool panMoveSettingsShapeTables(Pan::Type const& type)
-{
-    return type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D || type == Pan::Type::Vbap ||
-           type == Pan::Type::Vbip;
+    return first == "listener" || first == "reference";
 }
 
 // The layout a loudspeaker message makes from `layout`, as the receiver's handlers compute it:
 // "/speakers/<format>" (a whole layout of the panner's size) or "/speaker/N/<coordinates>" with
-// exactly one loudspeaker selected. False for anything else, or anything that may fail.
-bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
+// exactly one loudspeaker selected. False for anything else, or anything that may fail;
+// `several`: false because the index selects several loudspeakers.
+bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout, bool& several)
 {
+    several = false;
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() < 2)
         return false;
@@ -88,6 +84,7 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
                                                     selected = j;
                                                     ++count;
                                                 });
+    several = count > 1;
     if (count != 1)
         return false;
     zsp::Point3 position = layout[selected];
@@ -97,6 +94,37 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout)
     return true;
 }
 
+// For a "/speaker/<wildcard>/<coordinates>" selecting several loudspeakers: the layouts the
+// receiver hands over one after the other (one per loudspeaker whose coordinates the message
+// sets, each checked). False when one of them has two loudspeakers in one place (the receiver
+// throws there); `steps` then holds those before it.
+bool panMoveSteps(zsp::OscMessage const& message, zsp::Point3Array const& base, std::vector<zsp::Point3Array>& steps)
+{
+    zsp::Point3Array layout = base;
+    zsp::OscMessage const rest = message.WithFirstPatternsTrimmed(2);
+    bool refused = false;
+    zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, static_cast<unsigned int>(layout.Size()),
+                                                [&](unsigned long j) {
+                                                    if (refused)
+                                                        return;
+                                                    zsp::Point3 position = layout[j];
+                                                    if (!position.ProcessMessage(rest))
+                                                        return;
+                                                    layout[j] = position;
+                                                    try
+                                                    {
+                                                        Pan::ThrowIfCoincident(layout);
+                                                    }
+                                                    catch (std::exception const&)
+                                                    {
+                                                        refused = true;
+                                                        return;
+                                                    }
+                                                    steps.push_back(layout);
+                                                });
+    return !refused;
+}
+
 } // namespace
 
 Pan::PublishedLayout::PublishedLayout(unsigned int numSpeakers)
@@ -104,7 +132,7 @@ Pan::PublishedLayout::PublishedLayout(unsigned int numSpeakers)
 {
 }
 
-class Pan::LayoutMove : public zsp::PreparedChange
+class Pan::LayoutMove : public zsp::PreparedChange, public Pan::PreparedLayout
 {
 public:
     LayoutMove(Pan& pan_, zsp::OscMessage const& message_) : pan(pan_), message(message_) {}
@@ -118,16 +146,29 @@ public:
 
     Pan& pan;
     zsp::OscMessage message; // run at its turn; its loudspeaker handler takes what is prepared
-    zsp::Point3Array base;   // the layout the move was applied to
-    zsp::Point3Array layout; // the layout it makes
-    std::unique_ptr<Pan> prepared; // null for the types that keep no layout tables
     bool counted = false;
-    bool refused = false; // the tables refused the layout: the message runs in place
-    // A phantom or triangulation change: the layout stays, the settings go from `before` to
-    // those of `prepared`.
-    bool settingsChange = false;
-    LayoutSettings before;
 };
+
+bool Pan::IsLayoutSettingsMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() != 2)
+        return false;
+    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& second = pattern.GetPattern(1);
+    // No other address of a panner starts with these words: the message reaches these handlers
+    // alone (a wildcard second word such as "/phantom/*" may reach both phantoms).
+    static zsp::String const zenith("zenith"), nadir("nadir"), mode("mode");
+    return (first == "phantom" && (zsp::OscAddressPattern::matchOscPattern(second, zenith) ||
+                                   zsp::OscAddressPattern::matchOscPattern(second, nadir))) ||
+           (first == "triangulation" && zsp::OscAddressPattern::matchOscPattern(second, mode));
+}
+
+bool Pan::LayoutSettingsShapeTables(Type const& type) noexcept
+{
+    return type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip ||
+           type == Type::DualBandVbp;
+}
 
 void Pan::publishLayoutIfChanged() noexcept
 {
@@ -162,6 +203,12 @@ void Pan::publishLayoutIfChanged() noexcept
     publishedBlockSize = blockSize;
 }
 
+void Pan::enterAudioCallback()
+{
+    publishLayoutIfChanged();
+    zsp::AudioProcessorWithOscInAudioInterrupt::enterAudioCallback();
+}
+
 bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, zsp::Quaternion& orientation,
                               double& samplerate, unsigned int& blockSize, LayoutSettings& settings) const
 {
@@ -193,12 +240,24 @@ bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, z
     }
 }
 
+void Pan::recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
+                          zsp::Point3 const& position, zsp::Quaternion const& orientation)
+{
+    requestedLayout = layout;
+    requestedSettings = settings;
+    requestedListenerPosition = position;
+    requestedListenerOrientation = orientation;
+    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    move.counted = true;
+}
+
 std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& message,
                                                         zsp::MessageFlag const& /*flag*/)
 {
     // Nothing is made for any other message (a source move costs a few comparisons here).
-    bool const settingsChange = panMoveIsSettingsChange(message) && panMoveSettingsShapeTables(type);
-    if (!(settingsChange || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
+    bool const settingsChange = IsLayoutSettingsMessage(message) && LayoutSettingsShapeTables(type);
+    bool const listenerMove = panMoveIsListenerMove(message) && KeepsLayoutTables(type);
+    if (!(settingsChange || listenerMove || panMoveIsCandidate(message)) || message.HasNonFiniteNumber())
         return nullptr; // (no handler of the panner takes a non-finite number)
 
     std::lock_guard<std::mutex> const lock(layoutSenders);
@@ -214,14 +273,36 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     {
         move->base = requestedLayout;
         settings = requestedSettings;
+        position = requestedListenerPosition;
+        orientation = requestedListenerOrientation;
     }
+    if (listenerMove)
+        return prepareListenerMove(std::move(move), message, position, orientation, settings);
     if (settingsChange)
         return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     zsp::Point3Array& layout = move->layout;
     layout = move->base;
     try
     {
-        if (!panMoveApply(message, layout) || !panMoveLayoutIsFinite(layout))
+        bool several = false;
+        if (!panMoveApply(message, layout, several))
+        {
+            if (!several)
+                return nullptr;
+            if (KeepsLayoutTables(type))
+                return prepareSeveralMoves(std::move(move), message, position, orientation, samplerate, blockSize,
+                                           settings);
+            bool const accepted = panMoveSteps(message, move->base, move->steps);
+            if (accepted && move->steps.empty())
+                return nullptr; // moves nothing: runs at its turn
+            // A step refused (two loudspeakers in one place): the message runs in place at its
+            // turn and reports it there, leaving the layout the steps before it made.
+            move->refused = !accepted;
+            move->layout = move->steps.empty() ? move->base : move->steps.back();
+            recordRequested(*move, move->layout, settings, position, orientation);
+            return move;
+        }
+        if (!panMoveLayoutIsFinite(layout))
             return nullptr;
         ThrowIfCoincident(layout);
     }
@@ -234,16 +315,11 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     // The type never changes after construction.
     if (KeepsLayoutTables(type))
     {
-        std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
-        if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr ||
-            typeid(*prepared) != typeid(*this))
+        std::unique_ptr<Pan> prepared =
+            createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate, blockSize, position, orientation);
+        if (prepared == nullptr || typeid(*prepared) != typeid(*this))
             return nullptr;
-        prepared->SetSamplerate(samplerate);
-        prepared->SetMaxBlockSize(blockSize);
         prepared->SetLayoutSettings(settings);
-        // Taken as published (already normalised): the adoption compares them exactly.
-        prepared->listenerPosition = position;
-        prepared->listenerOrientation = orientation;
         try
         {
             prepared->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
@@ -257,27 +333,72 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
             move->refused = true;
         }
     }
-    requestedLayout = layout;
-    requestedSettings = settings;
-    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    move->counted = true;
+    recordRequested(*move, layout, settings, position, orientation);
     return move;
 }
 
-std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
-                                                                zsp::OscMessage const& message,
-                                                                zsp::Point3 const& position,
-                                                                zsp::Quaternion const& orientation, double samplerate,
-                                                                unsigned int blockSize, LayoutSettings const& settings)
+std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
+                                                              zsp::OscMessage const& message,
+                                                              zsp::Point3 const& position,
+                                                              zsp::Quaternion const& orientation,
+                                                              LayoutSettings const& settings)
 {
-    // A panner as the live one is when the change runs, given the change by its own receiver.
-    std::unique_ptr<Pan> prepared(Create(GetNumInputs(), GetNumOutputs(), type, subType));
-    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+    // Where the message puts the listener, as the receiver computes it, on a panner whose
+    // layout re-localisation costs nothing (every panner shares the listener handlers).
+    NullPanning probe(GetNumInputs(), GetNumOutputs());
+    probe.listenerPosition = position;
+    probe.listenerOrientation = orientation;
+    try
+    {
+        probe.SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+    }
+    catch (std::exception const&)
+    {
+        return nullptr;
+    }
+    try
+    {
+        probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // What it set before failing stays, as at its turn.
+    }
+    // The move itself runs in place at its turn (it re-localises the loudspeakers there); the
+    // moves queued after it are prepared for the listener it leaves. Should the panner's refusal
+    // of the re-localised layout stop the message earlier there, their adoption finds another
+    // listener and they run in place.
+    move->refused = true;
+    move->layout = move->base;
+    recordRequested(*move, move->base, settings, probe.listenerPosition, probe.listenerOrientation);
+    return move;
+}
+
+std::unique_ptr<Pan> Pan::createPrepared(Type const& type, SubType const& role, unsigned int numInputs,
+                                         unsigned int numOutputs, double samplerate, unsigned int blockSize,
+                                         zsp::Point3 const& listener, zsp::Quaternion const& orientation)
+{
+    std::unique_ptr<Pan> prepared(Create(numInputs, numOutputs, type, role));
+    if (prepared == nullptr || dynamic_cast<NullPanning*>(prepared.get()) != nullptr || prepared->GetType() != type)
         return nullptr;
     prepared->SetSamplerate(samplerate);
     prepared->SetMaxBlockSize(blockSize);
-    prepared->listenerPosition = position;
+    // Taken as published (already normalised): the adoption compares them exactly.
+    prepared->listenerPosition = listener;
     prepared->listenerOrientation = orientation;
+    return prepared;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSeveralMoves(std::unique_ptr<LayoutMove> move,
+                                                              zsp::OscMessage const& message,
+                                                              zsp::Point3 const& position,
+                                                              zsp::Quaternion const& orientation, double samplerate,
+                                                              unsigned int blockSize, LayoutSettings const& settings)
+{
+    std::unique_ptr<Pan> prepared =
+        createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate, blockSize, position, orientation);
+    if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        return nullptr;
     try
     {
         prepared->SetLayoutSettings(settings);
@@ -289,7 +410,50 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<
     {
         return nullptr; // the present layout is refused: everything runs in place
     }
+    // The loudspeakers moved one after the other by the receiver, as at the message's turn.
     bool handled = false;
+    try
+    {
+        handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
+    }
+    catch (std::exception const&)
+    {
+        // One of the layouts on the way refused: the message runs in place at its turn and
+        // reports it there, leaving the layout the moves before it made (as here).
+        move->refused = true;
+    }
+    if (!handled && !move->refused)
+        return nullptr;
+    move->layout = prepared->speakers.absolute;
+    if (!move->refused)
+        move->prepared = std::move(prepared);
+    recordRequested(*move, move->layout, settings, position, orientation);
+    return move;
+}
+
+bool Pan::PrepareLayoutSettingsChange(Type const& type, SubType const& role, unsigned int numInputs,
+                                      double samplerate, unsigned int blockSize, zsp::Point3 const& listener,
+                                      zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                                      zsp::OscMessage const& message, PreparedLayout& change, LayoutSettings& after)
+{
+    // A panner as the live one is when the change runs, given the change by its own receiver.
+    std::unique_ptr<Pan> prepared = createPrepared(type, role, numInputs, static_cast<unsigned int>(change.base.Size()),
+                                                   samplerate, blockSize, listener, orientation);
+    if (prepared == nullptr)
+        return false;
+    try
+    {
+        prepared->SetLayoutSettings(settings);
+        prepared->SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
+        if (!(prepared->GetLayoutSettings() == settings))
+            return false;
+    }
+    catch (std::exception const&)
+    {
+        return false; // the present layout is refused: everything runs in place
+    }
+    bool handled = false;
+    change.refused = false;
     try
     {
         handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
@@ -299,61 +463,89 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<
         // Refused (an unknown mode, the layout refused with the new settings): it runs in place
         // at its turn and reports it there; the settings it leaves are those the next moves
         // are prepared with.
-        move->refused = true;
+        change.refused = true;
     }
-    LayoutSettings const after = prepared->GetLayoutSettings();
-    if (!handled && !move->refused)
+    after = prepared->GetLayoutSettings();
+    if (!handled && !change.refused)
+        return false;
+    if (!change.refused && after == settings)
+        return false; // nothing to rebuild: runs in place
+    change.settingsChange = true;
+    change.before = settings;
+    change.layout = change.base;
+    if (!change.refused)
+        change.prepared = std::move(prepared);
+    return true;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareSettingsChange(std::unique_ptr<LayoutMove> move,
+                                                                zsp::OscMessage const& message,
+                                                                zsp::Point3 const& position,
+                                                                zsp::Quaternion const& orientation, double samplerate,
+                                                                unsigned int blockSize, LayoutSettings const& settings)
+{
+    LayoutSettings after;
+    if (!PrepareLayoutSettingsChange(type, subType, GetNumInputs(), samplerate, blockSize, position, orientation,
+                                     settings, message, *move, after) ||
+        (move->prepared != nullptr && typeid(*move->prepared) != typeid(*this)))
         return nullptr;
-    if (!move->refused && after == settings)
-        return nullptr; // nothing to rebuild: runs in place
-    move->settingsChange = true;
-    move->before = settings;
-    move->layout = move->base;
-    if (!move->refused)
-        move->prepared = std::move(prepared);
-    requestedLayout = move->base;
-    requestedSettings = after;
-    layoutMovesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    move->counted = true;
+    recordRequested(*move, move->base, after, position, orientation);
     return move;
 }
 
 void Pan::installLayoutMove(LayoutMove& move) noexcept
 {
-    installingMove = &move;
     try
     {
-        bool const handled = ProcessMessage(move.message, zsp::MessageFlag::kNotify);
-        installingMove = nullptr;
-        if (!handled)
+        if (!ProcessMessageTaking(move.message, zsp::MessageFlag::kNotify, move))
             notifyUnhandledMessage(move.message);
     }
     catch (zsp::exceptions::ExceptionalWarning const& warning)
     {
-        installingMove = nullptr;
         handleException(warning, move.message, {zsp::MaxConsoleNotifier::Notification::kWarning});
     }
     catch (std::exception const& error)
     {
-        installingMove = nullptr;
         handleException(error, move.message, {zsp::MaxConsoleNotifier::Notification::kError});
     }
 }
 
+bool Pan::ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag, PreparedLayout& change)
+{
+    struct Disarm
+    {
+        Pan& pan;
+        ~Disarm()
+        {
+            pan.installing = nullptr;
+            pan.installingMessage = nullptr;
+        }
+    } const disarm{*this};
+    installing = &change;
+    installingMessage = &message;
+    return ProcessMessage(message, flag);
+}
+
 bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
 {
-    if (installingMove == nullptr || &message != &installingMove->message || installingMove->refused ||
-        !(installingMove->base == speakers.absolute))
+    if (installing == nullptr || &message != installingMessage || installing->refused ||
+        !(installing->base == speakers.absolute))
         return false;
-    LayoutMove& move = *installingMove;
-    installingMove = nullptr; // taken once
-    if (move.settingsChange)
-        return move.prepared != nullptr && GetLayoutSettings() == move.before &&
-               AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate, true);
-    if (move.prepared != nullptr)
-        return AdoptLayoutFrom(*move.prepared, zsp::Immediateness::Immediate);
-    // Same size: the copy reuses the storage.
-    SetLoudspeakerPositions(move.layout, zsp::Immediateness::Immediate);
+    PreparedLayout& change = *installing;
+    installing = nullptr; // taken once
+    if (change.settingsChange)
+        return change.prepared != nullptr && GetLayoutSettings() == change.before &&
+               AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate, true);
+    if (change.prepared != nullptr)
+        return AdoptLayoutFrom(*change.prepared, zsp::Immediateness::Immediate);
+    // Same size: the copies reuse the storage.
+    if (!change.steps.empty())
+    {
+        for (zsp::Point3Array const& step : change.steps)
+            SetLoudspeakerPositions(step, zsp::Immediateness::Immediate);
+        return true;
+    }
+    SetLoudspeakerPositions(change.layout, zsp::Immediateness::Immediate);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // applied in place do: same layout, same output to the bit, block after block, also when the
 // sending thread could not foresee the layout (a listener move queued just before, a refused
 // layout, a wildcard selecting several loudspeakers). Phantom and triangulation changes of the
-// 3-D vector-base types are prepared the same way.
+// triangulating vector-base types are prepared the same way.
 #include "dsp/ZspAudioBuffer.h"
 #include "geometry/ZspPoint3Array.h"
 #include "pan/VortaNullPanning.h"
@@ -65,6 +65,7 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
             texts.push_back("/phantom/zenith 1");
             texts.push_back("/phantom/nadir 0");
             texts.push_back("/triangulation/mode delaunay");
+            texts.push_back("/phantom/* 1"); // both phantoms, then the moves below
         }
     }
     if (block == 4)
@@ -78,6 +79,8 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
         texts.push_back(refused);
     }
     texts.push_back(list);
+    if (block == 3)
+        texts.push_back("/speaker/[1-3]/dist 2.2"); // several, one after the other (the line refuses it)
     texts.push_back("/source/2/xyz 0.5 " + std::to_string(1.0 + 0.1 * block) + " 0.2");
     texts.push_back("/speaker/1/xyz " + LayoutMovesXyz((factor + 0.01) * layout[0]));
     if (block == 5)
@@ -107,7 +110,8 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
             pan->SetMaxBlockSize(kLayoutMovesFrames);
         }
         zsp::Point3Array const layout = queued->GetSpeakersPositions(Pan::Positioning::Absolute);
-        bool const vectorBase3D = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+        // The triangulating types (the 3-D and combined vector-base types, the dual-band type).
+        bool const vectorBase3D = Pan::LayoutSettingsShapeTables(type);
 
         zsp::AudioBuffer<float> inputs(kLayoutMovesSources, kLayoutMovesFrames);
         zsp::AudioBuffer<float> queuedOut(outputs, kLayoutMovesFrames), inPlaceOut(outputs, kLayoutMovesFrames);
@@ -158,6 +162,54 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
         EXPECT_GE(prepared, type == Type::Laap ? 5u : 10u);
     }
     EXPECT_EQ(tested, 15);
+}
+
+
+// Audio running, no message run yet: the first loudspeaker move queued is prepared off the audio
+// thread all the same (the panner publishes its layout before its queue runs), and leaves the
+// panner as the move applied in place does.
+TEST(VortaPanLayoutMoves, FirstMoveOnceAudioRunsIsPrepared)
+{
+    using Type = Pan::Type;
+    for (Type const type : {Type::Vbap3D, Type::Vbap, Type::Dbap2D, Type::Knn, Type::Spcap})
+    {
+        SCOPED_TRACE(Pan::GetTypeName(type).c_str());
+        unsigned int const outputs = 8;
+        std::unique_ptr<Pan> queued(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        std::unique_ptr<Pan> inPlace(Pan::Create(kLayoutMovesSources, outputs, type, Pan::SubType::Direct));
+        ASSERT_EQ(dynamic_cast<Vorta::NullPanning*>(queued.get()), nullptr);
+        zsp::AudioBuffer<float> inputs(kLayoutMovesSources, kLayoutMovesFrames);
+        zsp::AudioBuffer<float> queuedOut(outputs, kLayoutMovesFrames), inPlaceOut(outputs, kLayoutMovesFrames);
+        for (unsigned int c = 0; c < kLayoutMovesSources; ++c)
+            for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                inputs.GetChannel(c)[k] = 0.5f - 0.2f * static_cast<float>(c) + 0.01f * static_cast<float>(k % 5);
+        for (Pan* pan : {queued.get(), inPlace.get()})
+        {
+            pan->SetSamplerate(48000.0);
+            pan->SetMaxBlockSize(kLayoutMovesFrames);
+        }
+        queued->Perform(queuedOut, inputs);
+        inPlace->Perform(inPlaceOut, inputs);
+        std::string list = "/speakers/xyz";
+        for (zsp::Point3 const& p : queued->GetSpeakersPositions(Pan::Positioning::Absolute))
+            list += " " + LayoutMovesXyz(1.1 * p + zsp::Point3(0.0, 0.0, 0.1));
+        zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(list));
+        queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
+        inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 1u);
+        for (int block = 0; block < 2; ++block)
+        {
+            queued->Perform(queuedOut, inputs);
+            inPlace->Perform(inPlaceOut, inputs);
+            for (unsigned int c = 0; c < outputs; ++c)
+                for (unsigned int k = 0; k < kLayoutMovesFrames; ++k)
+                    ASSERT_EQ(queuedOut.GetChannel(c)[k], inPlaceOut.GetChannel(c)[k]) << "output " << c << " frame " << k;
+        }
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumInstalled(), 1u);
+        EXPECT_TRUE(queued->GetSpeakersPositions(Pan::Positioning::Absolute) ==
+                    inPlace->GetSpeakersPositions(Pan::Positioning::Absolute));
+        queued->ReleaseInstalledChanges();
+    }
 }
 
 } // namespace

@@ -109,11 +109,16 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
     if (!pattern.StartsWith(CommonPatterns::speaker()) || pattern.GetNumPatterns() < 3)
         return false;
     bool handled = false;
+    bool taken = false;
     zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, pan.GetNumOutputs(), [&](unsigned long j) {
-        // A move prepared off the audio thread (one loudspeaker selected): its layout and tables.
+        // A move prepared off the audio thread: its layout and tables, those the moves of every
+        // loudspeaker selected leave.
+        if (taken)
+            return;
         if (pan.TakePreparedLayout(message))
         {
             handled = true;
+            taken = true;
             return;
         }
         zsp::Point3Array layout = pan.GetSpeakersPositions(Pan::Positioning::Absolute);

@@ -173,15 +173,21 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
 
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
         // The near-field panners keep the source distance: no source move among the speaker moves.
-        // The 3-D vector-base types also get phantom and triangulation changes.
-        bool const triangulated = type == Type::Vbap3D || type == Type::Vbip3D || type == Type::Vbap || type == Type::Vbip;
+        // The triangulating vector-base types also get phantom and triangulation changes.
+        bool const triangulated = Pan::LayoutSettingsShapeTables(type);
+        // A wildcard selecting several loudspeakers (the line array refuses it: not on its line).
+        bool const severalAtOnce = type != Type::Laap;
         auto const speakerMoves = [&](int round) {
             std::vector<std::string> texts = PanRealtimeSpeakerMoves(layout, round);
+            if (severalAtOnce)
+                texts.insert(texts.begin() + 1, "/speaker/[1-2]/dist " + PanRealtimeNumber(2.0 + 0.05 * round));
             if (triangulated)
             {
-                texts.insert(texts.begin() + 1, "/phantom/nadir " + std::to_string(round % 2));
+                // Both phantoms off at the start of a round and at its end.
+                texts.insert(texts.begin() + 1, "/phantom/nadir 1");
                 texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
-                texts.push_back("/phantom/zenith " + std::to_string(round % 2));
+                texts.push_back("/phantom/zenith 1");
+                texts.push_back("/phantom/* 0");
             }
             if (keepDistance)
                 texts.erase(std::remove_if(texts.begin(), texts.end(),
@@ -212,7 +218,8 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), triangulated ? 9u : 6u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 10u : 6u) + (severalAtOnce ? 1u : 0u))
+                << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
             zsp::Point3Array const expected = PanRealtimeScaled(layout, PanRealtimeFactor(round, 1));
@@ -227,6 +234,58 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         }
     }
     EXPECT_GE(tested, 20);
+}
+
+
+// A listener move re-localises the loudspeakers where it runs (the types with layout tables
+// rebuild them there); the loudspeaker moves queued after it in the same block are prepared for
+// the listener it leaves, so the block allocates and frees what the listener move alone does.
+TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
+{
+    for (Type const type : {Type::Vbap3D, Type::Vbap, Type::Dbap2D, Type::Knn, Type::Lbap})
+    {
+        SCOPED_TRACE(Pan::GetTypeName(type).c_str());
+        std::unique_ptr<Pan> pan(Pan::Create(kSources, 8, type, Pan::SubType::Direct));
+        pan->SetSamplerate(48000.0);
+        pan->SetMaxBlockSize(64);
+        zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
+        auto const list = [&](double factor) {
+            std::string text = "/speakers/xyz";
+            for (zsp::Point3 const& p : PanRealtimeScaled(layout, factor))
+                text += " " + PanRealtimeXyz(p);
+            return text;
+        };
+        // The queue run by the thread that runs the panner's messages; what it allocated and freed.
+        auto const run = [&](std::vector<std::string> const& texts, std::size_t& allocations, std::size_t& frees) {
+            for (std::string const& text : texts)
+                pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);
+            zsp::testing::AllocationCounter const counter;
+            pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
+            allocations = counter.GetCount();
+            frees = counter.GetFreeCount();
+        };
+        std::size_t alone = 0, aloneFrees = 0, withMoves = 0, withMovesFrees = 0, ignored = 0;
+        for (int round = 0; round < 4; ++round)
+        {
+            // Each measured block starts from the listener at the origin and the first layout.
+            run({"/listener/xyz 0.1 0.05 0"}, alone, aloneFrees);
+            pan->ReleaseInstalledChanges();
+            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            pan->ReleaseInstalledChanges();
+            run({"/listener/xyz 0.1 0.05 0", list(1.05), "/source/1/aed 20 5 2",
+                 "/speaker/1/xyz " + PanRealtimeXyz(1.1 * layout[0])},
+                withMoves, withMovesFrees);
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 3u) << "round " << round;
+            pan->ReleaseInstalledChanges();
+            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            pan->ReleaseInstalledChanges();
+            if (round < 2)
+                continue; // warm-up: the address texts stored, the queue grown
+            EXPECT_EQ(withMoves, alone) << "round " << round;
+            EXPECT_EQ(withMovesFrees, aloneFrees) << "round " << round;
+        }
+        EXPECT_NEAR(pan->GetSpeakersPositions(Pan::Positioning::Absolute)[0].x, layout[0].x, 1e-6); // (9 digits)
+    }
 }
 
 } // namespace

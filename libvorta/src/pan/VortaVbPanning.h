@@ -135,8 +135,12 @@ protected:
         auto& other = static_cast<VbPanning&>(prepared);
         std::swap(phantomZenith, other.phantomZenith);
         std::swap(phantomNadir, other.phantomNadir);
-        std::swap(triangulationMode, other.triangulationMode);
-        std::swap(triangulationSetting, other.triangulationSetting);
+        // The mode's name as it was given ("LEGACY" stays so) while the mode stays.
+        if (triangulationSetting != other.triangulationSetting)
+        {
+            std::swap(triangulationMode, other.triangulationMode);
+            std::swap(triangulationSetting, other.triangulationSetting);
+        }
     }
     void adoptLayoutState(Pan& prepared, zsp::Immediateness const& immediateness) override
     {

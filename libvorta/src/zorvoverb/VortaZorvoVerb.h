@@ -14,7 +14,8 @@
 // its panners on the thread that sends it; the audio thread swaps them in between blocks. So
 // does a loudspeaker move: the new layout's tables are built on the sending thread in panners
 // of the same type and settings, and the live panners take them over between blocks (keeping
-// their sources, per-source settings and signal state).
+// their sources, per-source settings and signal state); and so does a change of the phantom
+// loudspeakers or the triangulation, which rebuilds those tables.
 #pragma once
 
 #include "containers/ZspVector.h"
@@ -22,6 +23,7 @@
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
 #include "dsp/ZspHLShelf.h"
 #include "dsp/ZspRamp.h"
+#include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
 #include "osc/ZspOscMessage.h"
@@ -135,7 +137,8 @@ protected:
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
     // "/panning/type" with a name: the panners are built here, on the sending thread; so is the
     // HRTF set of "/hrtf" (or "/load") with a name while the panning type is "binaural", and so
-    // are the layout tables of a loudspeaker move ("/speakers/...", "/speaker/N/...").
+    // are the layout tables of a loudspeaker move ("/speakers/...", "/speaker/N/...") and of a
+    // phantom or triangulation change ("/phantom/zenith", "/phantom/nadir", "/triangulation/mode").
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
@@ -159,6 +162,9 @@ private:
     bool processPanningTypeMessage(zsp::OscMessage const& message);
     // Offers the message to the direct, early and diffuse panners; true when one took it.
     bool offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag);
+    // One panner's part: the direct and early panners take what a layout-settings change
+    // prepared for them while its message runs (installLayout).
+    bool offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag);
 
     void updateRecommendedEarlyGains();
     void deletePanners() noexcept;
@@ -174,6 +180,14 @@ private:
     // kept). A layout the panners refuse is stored by the engine all the same: its change runs
     // the message at its turn (the error reported there) and the moves after it start from it.
     std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
+    // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" for the types whose tables they
+    // shape: the direct and early panners given the change on the sending thread (re-triangulated
+    // there); null when there is nothing to prepare (the message runs at its turn, as before).
+    std::unique_ptr<zsp::PreparedChange> prepareLayoutSettings(zsp::OscMessage const& message);
+    // The layout and the direct and early panners' layout settings the changes queued so far
+    // make: the published ones, or those of the last change prepared while changes are in flight.
+    void readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,
+                             double& samplerate, unsigned int& blockSize) const;
     // The layout and the tables swapped in, the sources re-panned; for a refused layout, or
     // when the layout changed in a way the sending thread could not foresee, the message runs
     // here instead.
@@ -185,15 +199,16 @@ private:
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
-    // A panner of the type for the layout, with the published settings of its role.
+    // A panner of the type for the layout, with those layout settings.
     std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
-                                             zsp::Point3Array const& layout, double samplerate,
-                                             unsigned int blockSize) const;
+                                             zsp::Point3Array const& layout, Pan::LayoutSettings const& settings,
+                                             double samplerate, unsigned int blockSize) const;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
-    // Builds the three panners of a type for the published layout, rate and block size.
-    std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type);
+    // Builds the three panners of a type for the published rate and block size and the
+    // published layout, or `layout` when given (of the same size).
+    std::unique_ptr<PanningChange> preparePanning(Pan::Type const& type, zsp::Point3Array const* layout = nullptr);
     // Swaps the change's panners in (its old ones stay in the change) and places the current
     // speakers and sources in them.
     void installPanning(PanningChange& change) noexcept;
@@ -233,6 +248,17 @@ private:
     };
     // "/source/N/..." without its first two words, where messages run.
     zsp::OscMessage sourceRest{zsp::OscAddressPattern("/")};
+    // The coordinate format a three-part "/source/N/<format>" names (false: none), looked up
+    // once for every message with the same third part.
+    bool findSourceFormat(zsp::OscMessage const& message, zsp::Coordinates::Format& format);
+    struct SourceFormatCache
+    {
+        bool valid = false;
+        unsigned long hash = 0; // of the third part
+        bool found = false;
+        zsp::Coordinates::Format format = zsp::Coordinates::Format::Xyz;
+    };
+    SourceFormatCache sourceFormatCache;
     void holdEarlyPair(zsp::Point3 const& position) noexcept;
     void placeHeldEarlyPair() noexcept;
     HeldEarlyPair heldEarlyPair;
@@ -256,11 +282,13 @@ private:
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
-    // The sending threads' side of the loudspeaker moves: the layout the last prepared move
-    // makes, used while moves are prepared and not yet installed (the published layout does not
-    // show them yet).
+    // The sending threads' side of the loudspeaker moves and layout-settings changes: the
+    // layout the last prepared change makes, used while changes are prepared and not yet
+    // installed (the published layout does not show them yet).
     std::mutex layoutSenders;
     zsp::Point3Array requestedLayout;
+    // The direct and early panners' layout settings after the last prepared change.
+    std::array<Pan::LayoutSettings, 2> requestedSettings{};
     std::atomic<std::uint32_t> layoutChangesInFlight{0};
 
     unsigned int const numInternals;

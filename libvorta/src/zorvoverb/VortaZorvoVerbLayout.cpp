@@ -77,6 +77,11 @@ public:
     bool refused = false;
     // A wildcard first word: the message runs whole (see installLayout).
     bool whole = false;
+    // A phantom or triangulation change: the layout stays; the message runs whole at its turn,
+    // the direct and early panners' handlers taking what was prepared for them (offerToPanners).
+    bool settings = false;
+    Pan::PreparedLayout directSettings;
+    Pan::PreparedLayout earlySettings;
 };
 
 void ZorvoVerb::publishLayoutSettings() noexcept
@@ -94,16 +99,29 @@ Pan::LayoutSettings ZorvoVerb::readPublishedLayoutSettings(Pan::SubType const& r
     return Pan::LayoutSettings::FromPacked(published.layoutSettings[i].load(std::memory_order_acquire));
 }
 
+void ZorvoVerb::readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,
+                                    double& samplerate, unsigned int& blockSize) const
+{
+    readPublishedSetup(layout, samplerate, blockSize);
+    settings = {readPublishedLayoutSettings(Pan::SubType::Direct), readPublishedLayoutSettings(Pan::SubType::Early)};
+    if (layoutChangesInFlight.load(std::memory_order_acquire) > 0 && requestedLayout.Size() == layout.Size())
+    {
+        layout = requestedLayout;
+        settings = requestedSettings;
+    }
+}
+
 std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
                                                     unsigned int inputs, zsp::Point3Array const& layout,
-                                                    double samplerate, unsigned int blockSize) const
+                                                    Pan::LayoutSettings const& settings, double samplerate,
+                                                    unsigned int blockSize) const
 {
     std::unique_ptr<Pan> panner(Pan::Create(inputs, static_cast<unsigned int>(layout.Size()), type, role));
     if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr || panner->GetType() != type)
         return nullptr;
     panner->SetSamplerate(samplerate);
     panner->SetMaxBlockSize(blockSize);
-    panner->SetLayoutSettings(readPublishedLayoutSettings(role));
+    panner->SetLayoutSettings(settings);
     // A refusal throws to the caller: the message then runs at its turn and reports it there.
     panner->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
     return panner;
@@ -119,9 +137,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     change->whole = whole;
     double samplerate = 0.0;
     unsigned int blockSize = 0;
-    readPublishedSetup(change->base, samplerate, blockSize);
-    if (layoutChangesInFlight.load(std::memory_order_acquire) > 0 && requestedLayout.Size() == change->base.Size())
-        change->base = requestedLayout;
+    std::array<Pan::LayoutSettings, 2> settings;
+    readRequestedLayout(change->base, settings, samplerate, blockSize);
     change->layout = change->base;
     try
     {
@@ -137,9 +154,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         try
         {
-            change->direct =
-                prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout, samplerate, blockSize);
-            change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, samplerate, blockSize);
+            change->direct = prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout,
+                                                 settings[0], samplerate, blockSize);
+            change->early =
+                prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, settings[1], samplerate, blockSize);
         }
         catch (std::exception const&)
         {
@@ -149,6 +167,45 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         }
     }
     requestedLayout = change->layout;
+    requestedSettings = settings; // a layout, refused or not, leaves the settings as they are
+    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    change->counted = true;
+    return change;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMessage const& message)
+{
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    if (!Pan::IsLayoutSettingsMessage(message) || !Pan::LayoutSettingsShapeTables(type) ||
+        message.HasNonFiniteNumber())
+        return nullptr;
+    std::lock_guard<std::mutex> const lock(layoutSenders);
+    auto change = std::make_unique<LayoutChange>(*this, message);
+    change->settings = true;
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    std::array<Pan::LayoutSettings, 2> settings;
+    readRequestedLayout(change->base, settings, samplerate, blockSize);
+    change->layout = change->base;
+    change->directSettings.base = change->base;
+    change->earlySettings.base = change->base;
+    // The engine's panners keep the listener where they were made.
+    zsp::Point3 const listener = zsp::Point3::Origin();
+    zsp::Quaternion const orientation = zsp::Quaternion::Identity();
+    std::array<Pan::LayoutSettings, 2> after = settings;
+    if (!Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
+                                          orientation, settings[0], message, change->directSettings, after[0]))
+        return nullptr;
+    // A refusal by the direct panner ends the message there: the early panner never sees it.
+    if (!change->directSettings.refused &&
+        !Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
+                                          settings[1], message, change->earlySettings, after[1]))
+        return nullptr;
+    // Refused: the message runs at its turn and reports it there; the settings it leaves (the
+    // setters keep them on a refusal) are those the next changes are prepared with.
+    change->refused = change->directSettings.refused || change->earlySettings.refused;
+    requestedLayout = change->base;
+    requestedSettings = after;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
     change->counted = true;
     return change;
@@ -166,10 +223,11 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
                 notifyUnhandledMessage(change.message);
             return;
         }
-        if (change.whole)
+        if (change.settings || change.whole)
         {
             // Every group the message reaches, in order; the loudspeaker group takes the
-            // prepared layout (processSpeakerMessage).
+            // prepared layout (processSpeakerMessage), the panners their prepared settings
+            // (offerToPanners).
             installingLayout = &change;
             bool const handled = ProcessMessage(change.message, zsp::MessageFlag::kNotify);
             installingLayout = nullptr;
@@ -193,11 +251,24 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 
 bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
 {
-    if (installingLayout == nullptr || &message != &installingLayout->message ||
+    if (installingLayout == nullptr || installingLayout->settings || &message != &installingLayout->message ||
         !(installingLayout->base == speakerPositions))
         return false;
     adoptPreparedLayout(*installingLayout);
     return true;
+}
+
+bool ZorvoVerb::offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag)
+{
+    LayoutChange* const change = installingLayout;
+    if (change != nullptr && change->settings && &message == &change->message)
+    {
+        if (&panner == directPanner.get())
+            return panner.ProcessMessageTaking(message, flag, change->directSettings);
+        if (&panner == earlyPanner.get())
+            return panner.ProcessMessageTaking(message, flag, change->earlySettings);
+    }
+    return panner.ProcessMessage(message, flag);
 }
 
 void ZorvoVerb::adoptPreparedLayout(LayoutChange& change)

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -214,6 +215,142 @@ TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
     for (std::string const& line : posts.lines)
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
     engine->RemoveMaxConsoleListener(&posts);
+}
+
+// Phantom loudspeakers and triangulation changed while audio runs: the direct and early panners
+// are re-triangulated on the sending thread and take the result between blocks, and the
+// loudspeaker moves queued after such a change in the same block are prepared with the new
+// settings. The same layouts, settings, gains and output to the bit as the messages applied
+// where they run, with a refused change (an unknown mode) and the moves after it.
+TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
+{
+    LayoutMoveCase const cases[] = {
+        {"vbap", 6, 30.0},   {"vbip", 6, 30.0},       {"vbap3d", 6, 30.0},
+        {"vbip3d", 6, 30.0}, {"dualbandvbp", 6, 30.0}, {"vbap", 6, 0.0}};
+    for (LayoutMoveCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
+        LayoutPosts queuedPosts, inPlacePosts;
+        auto queued = MakeLayoutEngine(c, queuedPosts);
+        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
+        std::string const secondTilt = std::to_string(-c.tilt);
+        // The messages of each block; each settings change is followed by loudspeaker moves.
+        std::vector<std::vector<std::string>> const blocks = {
+            {"/phantom/nadir 1", LayoutRing(c.speakers, 10.0, c.tilt)},
+            {"/triangulation/mode LEGACY", "/speaker/2/aed " + second + " " + secondTilt + " 2"},
+            {"/phantom/zenith 1", "/phantom/nadir 0", LayoutRing(c.speakers, -20.0, c.tilt),
+             "/speaker/2/aed " + second + " " + secondTilt + " 1.5"},
+            {"/phantom/zenith 1", "/phantom/* 1"}, // the zenith unchanged, then both
+            {"/triangulation/mode nonsense", LayoutRing(c.speakers, 5.0, c.tilt)}, // refused in 3-D
+            {"/triangulation/mode delaunay", "/phantom/zenith 0", LayoutRing(c.speakers, 15.0, c.tilt)},
+            {"/phantom/* 0", "/speaker/2/aed " + second + " " + secondTilt + " 1.8"}};
+        std::vector<unsigned int> const preparedBefore = {2, 2, 4, 1};
+        bool const spatial = c.tilt != 0.0;
+        int block = 0;
+        LayoutBlock(*queued, block);
+        LayoutBlock(*inPlace, block++);
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+        {
+            std::string const& text = blocks[b].front();
+            std::vector<std::string> messages = blocks[b];
+            messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
+            for (std::string const& message : messages)
+            {
+                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+                queued->ProcessOsc(m, 0, true);
+                zsp::OscBundle now;
+                now.Add(m);
+                inPlace->ProcessOsc(now, 0, false);
+            }
+            // Before the refused mode, every change of the block is prepared off the audio thread
+            // (a phantom already there changes nothing: it runs at its turn).
+            if (b < preparedBefore.size())
+            {
+                EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), preparedBefore[b]) << text;
+            }
+            zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
+            zsp::AudioBuffer<float> const pb = LayoutBlock(*inPlace, block++);
+            EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 0u);
+            EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+            for (auto const& [q, p] : {std::pair(queued->GetDirectPanner(), inPlace->GetDirectPanner()),
+                                       std::pair(queued->GetEarlyPanner(), inPlace->GetEarlyPanner())})
+            {
+                EXPECT_EQ(q->HasPhantomZenith(), p->HasPhantomZenith()) << text;
+                EXPECT_EQ(q->HasPhantomNadir(), p->HasPhantomNadir()) << text;
+                EXPECT_EQ(q->GetTriangulationModeName(), p->GetTriangulationModeName()) << text;
+                EXPECT_EQ(q->Is2DPanner(), !spatial) << text;
+            }
+            ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+            ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+            for (unsigned int ch = 0; ch < qa.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                    ASSERT_EQ(qa.GetChannel(ch)[i], pb.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+            EXPECT_TRUE(queued->GetDirectPanner()->IsSourceMuted(1));
+        }
+        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        // The unknown mode is refused by a 3-D panner only (by the combined types also when the
+        // next layout is given to their 3-D inner panner).
+        int errors = 0;
+        for (std::string const& line : queuedPosts.lines)
+            errors += line.find("Reason: invalid triangulation mode") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors > 0, spatial);
+        queued->RemoveMaxConsoleListener(&queuedPosts);
+        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    }
+}
+
+// A panning type change sent while audio runs is built for the layout the moves queued before it
+// make, and the moves queued after it in the same block are prepared for the new panners (their
+// settings): all taken between blocks, with the same results as the messages applied in place.
+TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
+{
+    LayoutMoveCase const c{"vbap", 6, 30.0};
+    LayoutPosts queuedPosts, inPlacePosts;
+    auto queued = MakeLayoutEngine(c, queuedPosts);
+    auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+    std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
+    std::vector<std::vector<std::string>> const blocks = {
+        {"/panning/type vbap3d", LayoutRing(c.speakers, 10.0, c.tilt), "/speaker/2/aed " + second + " -30 2"},
+        {"/phantom/nadir 1", "/panning/type dbap2d", LayoutRing(c.speakers, -20.0, c.tilt)},
+        {LayoutRing(c.speakers, 5.0, c.tilt), "/panning/type vbap", "/speaker/2/aed " + second + " -30 1.5"},
+        {"/panning/type vbip", "/phantom/zenith 1", LayoutRing(c.speakers, 15.0, c.tilt)},
+        {"/panning/type dualbandvbp", "/speaker/2/aed " + second + " -30 1.8", "/panning/type vbap"}};
+    int block = 0;
+    LayoutBlock(*queued, block);
+    LayoutBlock(*inPlace, block++);
+    for (std::vector<std::string> const& texts : blocks)
+    {
+        std::string const& text = texts.front();
+        std::vector<std::string> messages = texts;
+        messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
+        for (std::string const& message : messages)
+        {
+            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+            queued->ProcessOsc(m, 0, true);
+            zsp::OscBundle now;
+            now.Add(m);
+            inPlace->ProcessOsc(now, 0, false);
+        }
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), texts.size()) << text;
+        zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
+        zsp::AudioBuffer<float> const pb = LayoutBlock(*inPlace, block++);
+        EXPECT_EQ(queued->GetPanningType(), inPlace->GetPanningType()) << text;
+        EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+        EXPECT_TRUE(queued->GetDirectPanner()->GetSpeakersPositions(Pan::Positioning::Absolute) ==
+                    inPlace->GetDirectPanner()->GetSpeakersPositions(Pan::Positioning::Absolute))
+            << text;
+        EXPECT_TRUE(queued->GetDirectPanner()->GetLayoutSettings() == inPlace->GetDirectPanner()->GetLayoutSettings())
+            << text;
+        ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+        ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+        for (unsigned int ch = 0; ch < qa.GetNumChannels(); ++ch)
+            for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                ASSERT_EQ(qa.GetChannel(ch)[i], pb.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+    }
+    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+    queued->RemoveMaxConsoleListener(&queuedPosts);
+    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
 }
 
 // A wildcard in the first word ("/*/2/aed" moves source 2 and loudspeaker 2): the message runs

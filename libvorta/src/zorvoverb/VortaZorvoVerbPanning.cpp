@@ -59,9 +59,16 @@ class ZorvoVerb::PanningChange : public zsp::PreparedChange
 {
 public:
     explicit PanningChange(ZorvoVerb& engine_) : engine(engine_) {}
-    void Install() override { engine.installPanning(*this); }
+    void Install() override
+    {
+        if (counted)
+            engine.layoutChangesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+        counted = false;
+        engine.installPanning(*this);
+    }
 
     ZorvoVerb& engine;
+    bool counted = false; // among the engine's layout changes in flight (see prepareChange)
     Pan::Type type = Pan::Type::Vbap;
     std::unique_ptr<Pan> direct;
     std::unique_ptr<Pan> early;
@@ -130,11 +137,14 @@ void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate,
 
 // ---- building and installing ----
 
-std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type const& type)
+std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type const& type,
+                                                                    zsp::Point3Array const* layout)
 {
     auto change = std::make_unique<PanningChange>(*this);
     change->type = type;
     readPublishedSetup(change->layout, change->samplerate, change->blockSize);
+    if (layout != nullptr && layout->Size() == change->layout.Size())
+        change->layout = *layout;
     unsigned int const numSpeakers = static_cast<unsigned int>(change->layout.Size());
     change->direct = makeEnginePanner(GetNumSources(), numSpeakers, type, Pan::SubType::Direct);
     change->early = makeEnginePanner(2, numSpeakers, type, Pan::SubType::Early);
@@ -328,8 +338,12 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
                                                               zsp::MessageFlag const& /*flag*/)
 {
     if (configured)
+    {
         if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message))
             return move;
+        if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
+            return settings;
+    }
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
     auto const requested = requestedPanningType.load(std::memory_order_relaxed);
@@ -356,7 +370,35 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     // The type asked for last: the message is queued as it is and accepted at its turn.
     if (static_cast<std::int32_t>(type) == requestedPanningType.load(std::memory_order_relaxed))
         return nullptr;
-    std::unique_ptr<PanningChange> change = preparePanning(type);
+    std::unique_ptr<PanningChange> change;
+    {
+        // Built for the layout the changes queued before it make, and then the state the
+        // loudspeaker moves queued after it are prepared from (the new panners' settings), so
+        // that those are taken too.
+        std::lock_guard<std::mutex> const lock(layoutSenders);
+        zsp::Point3Array layout;
+        std::array<Pan::LayoutSettings, 2> settings;
+        double samplerate = 0.0;
+        unsigned int blockSize = 0;
+        readRequestedLayout(layout, settings, samplerate, blockSize);
+        try
+        {
+            change = preparePanning(type, &layout);
+        }
+        catch (std::exception const&)
+        {
+            change.reset(); // built below as before, for the published layout (its refusal reported as before)
+        }
+        if (change != nullptr)
+        {
+            requestedLayout = change->layout;
+            requestedSettings = {change->direct->GetLayoutSettings(), change->early->GetLayoutSettings()};
+            layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+            change->counted = true;
+        }
+    }
+    if (change == nullptr)
+        change = preparePanning(type);
     requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
     return change;
 }
@@ -378,11 +420,16 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     placeHeldEarlyPair();
+    // Published also when a panner throws: what the message changed before stays.
+    struct Publish
+    {
+        ZorvoVerb& engine;
+        ~Publish() { engine.publishLayoutSettings(); }
+    } const publish{*this};
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)
-            handled |= panner->ProcessMessage(message, flag);
-    publishLayoutSettings();
+            handled |= offerToPanner(*panner, message, flag);
     return handled;
 }
 

@@ -15,6 +15,10 @@ void envStore(TMXConfigInfo* c, int slot, double value) {
 
 double envUnit(double x) { return std::isnan(x) ? 0.0 : std::min(1.0, std::max(0.0, x)); }
 
+// Remix values go into the kernel as they are, but a NaN (which would reach every output sample
+// through the remix gains) becomes 0, as the noise level does.
+double envRemixValue(double x) { return std::isnan(x) ? 0.0 : x; }
+
 }  // namespace
 
 void set_env_rescale(TMX_handleS* h, double a, double b) {
@@ -41,17 +45,17 @@ void set_noise_err(TMX_handleS* h, double level) {
 void setSNReMixVal(TMX_handleS* h, double sin, double noise, double errorLevel) {
     TMXConfigInfo* c = envConfig(h);
     if (!c) return;
-    envStore(c, c->remixSinSlot, sin);
-    envStore(c, c->remixNoiseSlot, noise);
+    envStore(c, c->remixSinSlot, envRemixValue(sin));
+    envStore(c, c->remixNoiseSlot, envRemixValue(noise));
     envStore(c, c->noiseErrorSlot, envUnit(errorLevel));
 }
 
 void setTrReMixVal(TMX_handleS* h, double ampFac, double relax, double relaxTo) {
     TMXConfigInfo* c = envConfig(h);
     if (!c) return;
-    envStore(c, c->trAmpFacSlot, ampFac);
-    envStore(c, c->trRelaxSlot, relax);
-    envStore(c, c->trRelaxToSlot, relaxTo);
+    envStore(c, c->trAmpFacSlot, envRemixValue(ampFac));
+    envStore(c, c->trRelaxSlot, envRemixValue(relax));
+    envStore(c, c->trRelaxToSlot, envRemixValue(relaxTo));
 }
 
 void set_transpose_ke(TMX_handleS* h, double keepEnvelope, double f0max) {

@@ -15,9 +15,10 @@ void set_f0max(TMX_handleS* h, double f0max);
 void set_lpcorder(TMX_handleS* h, int order);
 // Noise error level, limited to [0, 1] (NaN: 0).
 void set_noise_err(TMX_handleS* h, double level);
-// Sinusoid and noise remix levels and the noise error level (limited to [0, 1]).
+// Sinusoid and noise remix levels and the noise error level (limited to [0, 1]); a NaN is
+// written as 0.
 void setSNReMixVal(TMX_handleS* h, double sin, double noise, double errorLevel);
-// Transient remix: amplitude factor, relaxation and relaxation target.
+// Transient remix: amplitude factor, relaxation and relaxation target; a NaN is written as 0.
 void setTrReMixVal(TMX_handleS* h, double ampFac, double relax, double relaxTo);
 // Keep-envelope amount (cents), applied at the next processing call; f0max to its slot.
 void set_transpose_ke(TMX_handleS* h, double keepEnvelope, double f0max);

@@ -250,11 +250,13 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     EXPECT_EQ(c.env2RescaleSlot2, 3);
     EXPECT_EQ(c.envRescaleSlot, 4);
     EXPECT_EQ(c.envRescaleSlot2, 5);
-    // The kernel's real-time vector holds the two envelope slots; the rescale pairs are beyond it
-    // and are not written.
-    ASSERT_EQ(c.handle->rtParams.size(), 2);
+    // The kernel's real-time vector holds every slot the vector references, the rescale pairs
+    // included (the source's pair set at creation).
+    ASSERT_EQ(c.handle->rtParams.size(), 6);
     EXPECT_EQ(envSlot(p, 0), 30);
     EXPECT_EQ(envSlot(p, 1), 300);
+    EXPECT_EQ(envSlot(p, 4), 0.5);
+    EXPECT_EQ(envSlot(p, 5), 0.7);
 
     tmx_set_tenv_filter_f0max(p.get(), 250);
     tmx_set_filter_env_rescale(p.get(), 2, 3);
@@ -262,7 +264,9 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     tmx_set_lpcorder(p.get(), 24);
     EXPECT_EQ(envSlot(p, 0), 24);
     EXPECT_EQ(envSlot(p, 1), 250);
-    EXPECT_EQ(c.handle->rtParams.size(), 2);
+    EXPECT_EQ(envSlot(p, 2), 2);
+    EXPECT_EQ(envSlot(p, 3), 3);
+    EXPECT_EQ(c.handle->rtParams.size(), 6);
 
     // Without source, with factors and an LPC filter.
     EnvelopeParams lpc;
@@ -349,4 +353,30 @@ TEST(CfTransformBuilder, TranspositionWithoutEnvelopeStartsAndTransposes) {
     const double hz = envCrossingHz(out, rate);
     ASSERT_GT(hz, 0);
     EXPECT_NEAR(1200 * std::log2(hz / 659.2551), 0.0, 1.0) << hz << " Hz";
+}
+
+TEST(CfTransformBuilder, NonNumberRemixValuesReachTheKernelAsZero) {
+    // Remix gains and transient remix values written through the setters: a NaN is stored as 0,
+    // as the noise level is, and the transposed output stays finite.
+    const EnvProcessor p = envWorkedExample(CF_REMIX | CF_TRANSIENTS | CF_TRANSIENT_REMIX);
+    ASSERT_TRUE(p) << envLastError();
+    const TMXConfigInfo& c = envInfo(p);
+    const int slots[] = {c.remixSinSlot, c.remixNoiseSlot, c.noiseErrorSlot, c.trAmpFacSlot, c.trRelaxSlot,
+                         c.trRelaxToSlot};
+    for (int slot : slots) {
+        ASSERT_GE(slot, 0);
+        ASSERT_LT(slot, c.handle->rtParams.size());
+    }
+    tmx_setSNReMixVal(p.get(), std::nan(""), std::nan(""), std::nan(""));
+    tmx_setTrReMixVal(p.get(), std::nan(""), std::nan(""), std::nan(""));
+    for (int slot : slots) EXPECT_EQ(envSlot(p, slot), 0.0) << slot;
+    tmx_set_transpose(p.get(), 700);
+    const std::vector<float> out = envTransposedSine(p, 44100, 220.0, 0.6);
+    ASSERT_GT(out.size(), 8000u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }));
+    // Numbers are stored as given.
+    tmx_setSNReMixVal(p.get(), 1.5, 0.25, 0.5);
+    tmx_setTrReMixVal(p.get(), 2, 0.1, 1);
+    const double expected[] = {1.5, 0.25, 0.5, 2, 0.1, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(envSlot(p, slots[i]), expected[i]) << i;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "envelope/env_params.h"
 #include "globals/globals.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
@@ -210,6 +211,11 @@ void TMXConfigInfo::setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot,
     Globals* g = kernelOfConfig(handle);
     // init of a table beyond the last adds empty tables up to it.
     if (g->envWarpControl.size() < tables) g->envWarpControl.init(tables - 1, 0);
+    // Warp tables are rewritten on the audio thread: their storage is made here, on the thread
+    // that builds the processor, for lists of up to kEnvRtTablePoints points each (the sizes the
+    // frames and the envelope processors keep room for).
+    const int points = tmx_internal::kEnvRtTablePoints + 1;
+    g->envWarpControl.reserve(2 * points * g->envWarpControl.size(), g->envWarpControl.size());
 }
 
 void TMXConfigInfo::setXMixVal(double X, double x, double Y, double y, double q, double crossExp) {

@@ -74,7 +74,10 @@ public:
     void setSlots(const RtSlotTable& slots);
     // Records which slot selects which warp table for the first and the second envelope (-1 for
     // both: none) and makes the kernel's list of warp tables long enough for both; the list
-    // never shrinks. A slot set with its table unset, or the reverse, throws TMXError.
+    // never shrinks. A slot set with its table unset, or the reverse, throws TMXError. Storage
+    // for the kernel's real-time table size (kEnvRtTablePoints points per table) is made here, so
+    // that writing a table of up to that many points later (on the audio thread) allocates
+    // nothing.
     void setEnvWarpRTCtrl(int warpSlot, int warpTable, int warp2Slot, int warp2Table);
     // Appends the given analysis kernels (null: none of that kind) in this order, taking over
     // each, and merges each one's real-time values into the own kernel's vector; afterwards

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace tmx_internal
 {
@@ -42,8 +43,7 @@ void anaEnvSilent(AnalysisEnvelope::FloatVec& env, AnalysisEnvelope::FloatVec& e
 
 AnalysisEnvelope::~AnalysisEnvelope()
 {
-    if (mTrueEnvCache)
-        lf_free_cache(mTrueEnvCache);
+    lf_free_fft_list(mTrueEnvPlans);
 }
 
 void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, EnvelopeProcessor* proc, int track, int N,
@@ -81,8 +81,17 @@ void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, Envel
             flags |= TEnvData::kMinimumPhase;
         mTrueEnv->mFlags = flags;
         mTrueEnv->mMaxIter = 200;
-        if (mEnvModuleType == eTENV && !mTrueEnvCache)
-            mTrueEnvCache = lf_create_cache();
+        int largest = 2;
+        while (largest < N)
+            largest *= 2;
+        if (!mTrueEnvPlans)
+            mTrueEnvPlans = lf_create_fft_list(largest, 0);
+        else
+            for (int n = 2; n <= largest; n *= 2)
+                lf_extend_fft_list_f(mTrueEnvPlans, n);
+        if (!mTrueEnvPlans)
+            throw std::bad_alloc();
+        mTrueEnv->reserveFor(largest);
     }
 }
 
@@ -211,17 +220,7 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
                                            "line.",
                                            -1);
 
-    int r;
-    try
-    {
-        r = mTrueEnv->getTrueEnvL(env, mEnvSpec, mEnvAccuracyDb, order, mTrueEnvCache);
-    }
-    catch (...)
-    {
-        lf_clear_cache(mTrueEnvCache);
-        throw;
-    }
-    lf_clear_cache(mTrueEnvCache);
+    const int r = mTrueEnv->getTrueEnvL(env, mEnvSpec, mEnvAccuracyDb, order, mTrueEnvPlans);
     if (mIsTEnvModule)
     {
         h.mvEnvCoefs.resize(r + 1);

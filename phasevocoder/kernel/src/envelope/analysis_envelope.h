@@ -113,7 +113,10 @@ public:
     DoubleVec mLpcAutocorr;
     FloatVec mEnvSpec;
     std::unique_ptr<zorevi::sig_proc::TrueEnvData<float>> mTrueEnv;
-    fft_list_s* mTrueEnvCache = nullptr;
+    // The true envelope's FFT plans, every power of two up to the frame's FFT size, made when the
+    // estimator is set up: its cepstral FFT size follows the order and the analysis window length,
+    // which change with the transposition, and a frame must not plan or allocate.
+    fft_list_s* mTrueEnvPlans = nullptr;
     float mEnvAccuracyDb = 2.0f;
     int mEnvOrder = 30;
     tmx_2_99_122::ParameterHandler<false> mEnvOrderCtrl;

@@ -49,6 +49,12 @@ void FBpf_Distortion::resize(int n)
     mTargetFreq.resize(n);
 }
 
+void FBpf_Distortion::reserve(int n)
+{
+    mSourceFreq.reserve(n);
+    mTargetFreq.reserve(n);
+}
+
 void FBpf_Distortion::interpolate(const FBpf_Distortion& a, const FBpf_Distortion& b, double t)
 {
     interpolateVector(mSourceFreq, a.mSourceFreq, b.mSourceFreq, a.mTime, b.mTime, t);
@@ -102,6 +108,18 @@ void envInterpolate(FBpf_DynScale& out, const FBpf_DynScale& a, const FBpf_DynSc
 void envReadRtSlot(FBpf_Distortion& set, const zorevi::Container::MultiArray<float>& vectors, int slot)
 {
     set.read_rtparam_vector(vectors, slot);
+}
+
+void envReserveRtTable(FBpf_Distortion& set)
+{
+    set.reserve(kEnvRtTablePoints + 1);
+}
+
+void envReserveRtTable(FBpf_DynScale& set)
+{
+    set.mFreq.reserve(kEnvRtTablePoints + 1);
+    set.mScaleAbove.reserve(kEnvRtTablePoints + 1);
+    set.mScaleBelow.reserve(kEnvRtTablePoints + 1);
 }
 
 void envReadRtSlot(FBpf_DynScale& set, const zorevi::Container::MultiArray<float>& vectors, int slot)
@@ -166,6 +184,7 @@ int EnvManipParamsBase<T>::fct_init(const char* text, bool storePositions)
             throw tmx_2_99_122::ParameterError("tmx::EnvDistortFreqParams:: ",
                                                "real time control parameter position beyond 65535\n", -1);
         mRtPos = static_cast<int>(std::max(0L, slot));
+        envReserveRtTable(mCur);
         if (mRtValues && mRtValues->size() < mRtPos + 1)
         {
             const int old = mRtValues->size();

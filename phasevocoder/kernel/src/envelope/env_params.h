@@ -28,6 +28,11 @@ namespace tmx_internal
 inline constexpr double kEnvParamNoTime = -4.611686018427388e18;
 
 // A warping map: n (source, target) frequency pairs in Hz.
+// Points of a real-time warp or scaling table that are stored without allocating: the host
+// writes the tables and the frames read them while audio runs, so their storage is made at start
+// for this many points.
+constexpr int kEnvRtTablePoints = 512;
+
 class FBpf_Distortion
 {
 public:
@@ -38,6 +43,7 @@ public:
 
     explicit FBpf_Distortion(Globals* = nullptr) {}
     void resize(int n);
+    void reserve(int n);
     // The linear interpolation between the breakpoints a and b at time t (b's length).
     void interpolate(const FBpf_Distortion& a, const FBpf_Distortion& b, double t);
     // Slot values: the m sources, then the m targets; an odd count is an InternalError.
@@ -53,6 +59,9 @@ void envInterpolate(FBpf_Distortion& out, const FBpf_Distortion& a, const FBpf_D
 void envInterpolate(FBpf_DynScale& out, const FBpf_DynScale& a, const FBpf_DynScale& b, double t);
 // Scaling slot values: m frequencies, m factors above, m below; a count that is not a multiple
 // of 3 is an InternalError.
+// Room in a set for a real-time table of kEnvRtTablePoints points.
+void envReserveRtTable(FBpf_Distortion& set);
+void envReserveRtTable(FBpf_DynScale& set);
 void envReadRtSlot(FBpf_Distortion& set, const zorevi::Container::MultiArray<float>& vectors, int slot);
 void envReadRtSlot(FBpf_DynScale& set, const zorevi::Container::MultiArray<float>& vectors, int slot);
 int envSetSize(const FBpf_Distortion& set);

@@ -141,6 +141,22 @@ EnvelopeProcessor::EnvelopeProcessor(Globals* globals, const ParametresAnalyseur
 
     if (!params.envWarp.empty())
         mEnvWarping.fct_init(params.envWarp.c_str(), true);
+
+    // The slots referenced above sized this processor's copy of the real-time values; frames
+    // carry the kernel's own vector, which the host writes, so it must hold them too (a slot past
+    // its end would read as unset in every frame and could not be written).
+    if (mGlobals)
+    {
+        std::lock_guard<std::mutex> lock(mGlobals->equalLoudnessMutex);
+        auto& kernelValues = mGlobals->rtParams;
+        const int old = kernelValues.size();
+        if (mRtValues.size() > old)
+        {
+            kernelValues.resize(mRtValues.size());
+            for (int i = old; i < mRtValues.size(); ++i)
+                kernelValues[i] = mRtValues[i];
+        }
+    }
 }
 
 void EnvelopeProcessor::setSize(int N, double sampleRate)
@@ -158,6 +174,9 @@ void EnvelopeProcessor::setSize(int N, double sampleRate)
     mWorkPha.reserve(N);
     mWorkPhaFilter.reserve(half);
     mWorkCplx.reserve(half);
+    // The warped envelope of every frame (half bins, or N values for an envelope kept whole).
+    mvEnvAmpTransformed.mvValues.reserve(N);
+    mvEnvPhaTransformed.mvValues.reserve(N);
 
     // Sizing again starts from an empty band list (init appends bands).
     mBarkBands.clear();

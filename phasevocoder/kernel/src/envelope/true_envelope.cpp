@@ -103,6 +103,17 @@ void TrueEnvData<T>::init(int a, int n)
 }
 
 template <class T>
+void TrueEnvData<T>::reserveFor(int n)
+{
+    const int values = std::max(n, 2) + 2;
+    for (Container::ZorEVIVector<T>* v : {&mDecPos, &mFullPos, &mWork, &mCoarseCep, &mFftBuf, &mEnvAcc, &mLinGrid,
+                                          &mWarpPos, &mOrigSpec, &mInterpBuf, &mCepWin, &mCep, &mPhase})
+        v->reserve(values);
+    mTwidD.reserve(values);
+    mTwidN.reserve(values);
+}
+
+template <class T>
 void TrueEnvData<T>::subinit(int a)
 {
     const int d = mCepFftSize;

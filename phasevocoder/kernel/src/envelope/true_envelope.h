@@ -83,6 +83,9 @@ public:
     // is refused (zorevi::error).
     void init(int order, int fftSize);
     void subinit(int order);
+    // Room in every work vector for FFT sizes up to fftSize, whatever the order and the window
+    // length: a later call for a frame then allocates nothing when they change.
+    void reserveFor(int fftSize);
 
     // Envelope of the n = N/2 + 1 log amplitudes into env (n values); returns mOrder. Afterwards
     // mCep holds the cepstrum and, with kMinimumPhase, mPhase/mPhaseView the phases. Throws

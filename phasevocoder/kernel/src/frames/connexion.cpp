@@ -30,6 +30,14 @@ FrameHeaderBase& FrameHeaderBase::operator=(const FrameHeaderBase& other)
     return *this;
 }
 
+void FrameHeaderBase::reserveTimeMap(int points, int rtValues)
+{
+    mvDilation.reserve(points);
+    mvTransp.reserve(points);
+    origTimes.reserve(points);
+    mvRtParams.reserve(rtValues);
+}
+
 void FrameHeaderBase::swapDataFrom(FrameHeaderBase& other)
 {
     mSampleRate = other.mSampleRate;

@@ -73,6 +73,9 @@ struct FrameHeaderBase
     FrameHeaderBase& operator=(const FrameHeaderBase& other);
     // Scalars and the fixed vectors are copied; the growable vectors but mvUserData exchanged.
     void swapDataFrom(FrameHeaderBase& other);
+    // Room for a time map of `points` points and `rtValues` real-time values, so that copying a
+    // header into this one allocates nothing while processing.
+    void reserveTimeMap(int points, int rtValues);
     void Print(const char*) const {}
 };
 

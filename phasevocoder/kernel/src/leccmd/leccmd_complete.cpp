@@ -10,11 +10,16 @@ namespace leccmd_internal {
 
 namespace {
 
+constexpr int kEncComplex = 256;
+constexpr int kEncAmpPhase = 512;
 constexpr int kEncAmpFreq = 1024;
 constexpr int kEncAmpFreqPhase = 2048;
 constexpr int kMixerCross = 0x300;
 
 bool isFreeze(const std::string& method) { return method == "freeze" || method == "newfreeze"; }
+
+// The mixers "mul", "amul" and "pmul".
+bool isMultiplyingMixer(int kind) { return kind == 0x302 || kind == 0x312 || kind == 0x322; }
 
 }  // namespace
 
@@ -55,6 +60,13 @@ void completeParameters(ParseState& s) {
                                                                                                 : kEncAmpFreq;
     }
     if (s.transientOption2 == 0 && s.transientOption1 != -1 && cross) a2.preserveTrans = a1.preserveTrans;
+    // 4b. Two inputs combined by a multiplying mixer (mul, amul, pmul: source and filter): the
+    // mixer works on amplitudes and phases, and the envelopes of source and filter cannot be
+    // estimated from complex spectra, so an analysis left complex delivers amplitude and phase.
+    if (g.secondInputOn && isMultiplyingMixer(g.params.mixerKind)) {
+        for (ParametresAnalyseur* a : {&a1, &a2})
+            if ((a->dataType & 0x1f00) == kEncComplex) a->dataType = (a->dataType & ~0x1f00) | kEncAmpPhase;
+    }
     // 5, 6. Transposition mode.
     a1.transpositionMode = s.transposeModeOption;
     if (s.transposeModeOption == 2) {

@@ -75,13 +75,14 @@ void Module_Resampler::reserveSegments(int cacheLength) {
     const double hop = std::max(1.0, window / std::max(1.0, g->osControl.oversampling) * factor);
     const int wanted = static_cast<int>(std::min(2.0 * std::ceil(cacheLength / hop) + 8, 4096.0));
     const int timeMap = std::max(21, 2 * g->canal1.subSegments + 6);
+    const int rtValues = g->rtParams.size();
     for (auto have = mSegments.size() + mSegments.spareCount(); have < wanted; ++have) {
         auto* s = new SegInfo();
-        s->header.origTimes.reserve(timeMap);
-        s->header.mvTransp.reserve(timeMap);
-        s->header.mvDilation.reserve(timeMap);
+        s->header.reserveTimeMap(timeMap, rtValues);
         mSegments.addSpare(s);
     }
+    // A run's output frame takes its input's time map and one point per segment it ends.
+    mOut->fhead.reserveTimeMap(wanted + timeMap, rtValues);
 }
 
 DataFrame* Module_Resampler::connect(DataFrame* input) {

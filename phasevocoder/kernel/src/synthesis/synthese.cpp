@@ -191,9 +191,7 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
     mOut->mOwner = this;
     mOut->mSourceType = kModuleSynthesis;
     mMaxSegments = std::max(mMaxSegments, 2 * g->canal1.subSegments + 5);
-    mOut->fhead.origTimes.reserve(mMaxSegments + 1);
-    mOut->fhead.mvTransp.reserve(mMaxSegments + 1);
-    mOut->fhead.mvDilation.reserve(mMaxSegments);
+    mOut->fhead.reserveTimeMap(mMaxSegments + 1, g->rtParams.size());
     Module::connect(input);
 
     const std::size_t bins = static_cast<std::size_t>(N / 2 + 1);
@@ -251,14 +249,17 @@ void Module_Synthese::reserveForShortestHop(int windowLength) {
     const double oversampling = std::max(1.0, mGlobals->osControl.oversampling);
     const double frames = std::ceil(oversampling / std::max(factor, 1e-3)) + 8;
     const int wanted = static_cast<int>(std::min(frames, 4096.0));
-    for (int have = static_cast<int>(mFrames.size() + mFrames.spareCount()); have < wanted; ++have)
-        mFrames.addSpare(new SynthFrame(this, windowLength, windowLength, mFftSize, mSampleRate));
+    // A frame's and a segment's header take copies of the input frame's time map: room for it
+    // up front.
+    const int rtValues = mGlobals->rtParams.size();
+    for (int have = static_cast<int>(mFrames.size() + mFrames.spareCount()); have < wanted; ++have) {
+        auto* f = new SynthFrame(this, windowLength, windowLength, mFftSize, mSampleRate);
+        f->fhead.reserveTimeMap(mMaxSegments + 1, rtValues);
+        mFrames.addSpare(f);
+    }
     for (int have = static_cast<int>(mSegments.size() + mSegments.spareCount()); have < 2 * wanted; ++have) {
-        // A segment's header takes copies of the input frame's time map: room for it up front.
         auto* s = new SegInfo();
-        s->header.origTimes.reserve(mMaxSegments + 1);
-        s->header.mvTransp.reserve(mMaxSegments + 1);
-        s->header.mvDilation.reserve(mMaxSegments);
+        s->header.reserveTimeMap(mMaxSegments + 1, rtValues);
         mSegments.addSpare(s);
     }
 }

@@ -89,8 +89,10 @@ struct _maxtmx {
     int64_t shape_inv = 0;
     int64_t stereo_pres = 0;
     int32_t trans_mode = 0;  // 0 time, 1 auto, 2 freq
-    double min_trans = -1200;  // cents
-    double max_trans = 1200;  // cents
+    // The transposition range the kernel is built for (cents); also read by the per-block push,
+    // which limits the transposition it hands the kernel to it.
+    MaxtmxShared<double> min_trans{-1200};
+    MaxtmxShared<double> max_trans{1200};
 
     // Values pushed per block (written on the main thread, read on the audio thread).
     MaxtmxShared<int64_t> enable_transpose{0};

@@ -63,8 +63,10 @@ TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
 
     const int rounds = 60;
     for (int i = 0; i < rounds; ++i) {
-        const double points[] = {1000.0 + 100 * i, 4000};
-        maxtmx_set_env_warp(&x->tmx, 2, points, points);
+        // A warp list as the "envwarp" setter stores it: from (0, 0), increasing.
+        const double sources[] = {0, 1000.0 + 10 * i, 4000};
+        const double targets[] = {0, 1200.0 + 10 * i, 4000};
+        maxtmx_set_env_warp(&x->tmx, 3, sources, targets);
         x->tmx.transpose = 100.0 * i;
         x->tmx.transpose_dirty.mark();
         maxtmx_request_reinit(&x->tmx);

@@ -14,6 +14,7 @@
 #include "tmx/tmx_sourcefilter.h"
 #include "tmx/tmx_transform_interface.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tmx_2_99_122;
@@ -90,8 +91,12 @@ TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate
         maxtmx_set_flags(x, CF_TRANSIENT_REMIX, x->enable_remix != 0 && x->transients != 0);
         maxtmx_set_flags(x, CF_LPC_ENVELOPE, x->env_mode == 1);
         const int inputRate = sourceRate > 0 ? int(sourceRate) : rate;
+        // The kernel is built for transpositions within plus or minus its maximum: a minimum
+        // below minus the maximum widens it, so that every transposition the blocks push
+        // ("mintrans" .. "maxtrans") runs without allocating or overshooting.
+        const double widest = std::max(double(x->max_trans), -double(x->min_trans));
         h = tmx_init_cf_transform_sr(int(x->channels), int(x->window_size), int(x->fft_over), inputRate, rate, block,
-                                     x->max_trans, x->over_samp, x->flags, x->trans_mode, 1);
+                                     widest, x->over_samp, x->flags, x->trans_mode, 1);
     } else if (x->mode == 5) {
         h = tmx_init_crossX(int(x->channels), int(x->window_size), int(x->window_size), int(x->fft_over), rate, block,
                             x->over_samp, x->cross_scaling[0], x->cross_scaling[2], x->cross_scaling[1],

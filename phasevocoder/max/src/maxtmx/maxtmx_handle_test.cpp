@@ -416,9 +416,8 @@ TEST_F(MaxtmxLayerTest, WarpPointsArePushedWithTheNyquistPointAndStoredWithout)
     maxtmx_collect_warp(&x->tmx);
     EXPECT_EQ(x->tmx.warp_retired.load(), nullptr);
 
-    // Longer lists reach the audio thread as copies made on the main thread: the layer's push
-    // allocates nothing. (This kernel holds no warp slot in its real-time vector for this
-    // network, so the kernel's own table is not written here.)
+    // Longer lists reach the audio thread as copies made on the main thread, and the kernel's
+    // warp table has its storage from the start: the push allocates nothing.
     std::vector<double> many(40);
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = 100.0 * double(i + 1);
@@ -438,7 +437,7 @@ TEST_F(MaxtmxLayerTest, WarpPointsArePushedWithTheNyquistPointAndStoredWithout)
 TEST_F(MaxtmxLayerTest, OtherModesCreateTheirKernelsAndPushTheirValues)
 {
     // Cross synthesis and source-filter synthesis (whose kernel wants an FFT larger than the
-    // window, frequency oversampling 1, and takes the source's envelope by LPC only).
+    // window: frequency oversampling 1).
     for (int mode : {5, 6}) {
         SCOPED_TRACE(mode);
         MaxtmxTestObject* x = make(mode, "1 1024 1");
@@ -446,15 +445,6 @@ TEST_F(MaxtmxLayerTest, OtherModesCreateTheirKernelsAndPushTheirValues)
             x->tmx.env_mode = 1;
         take();
         ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
-        if (mode == 6 && x->tmx.handle.load() == nullptr) {
-            // This kernel refuses the source-filter network once it pre-rolls: reported as a
-            // creation failure.
-            EXPECT_EQ(x->tmx.state.load(), MAXTMX_FAILED);
-            const std::vector<std::string> lines = take();
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back().rfind("error maxtmx.test6: Tramel init: ", 0), 0u);
-            continue;
-        }
         ASSERT_NE(x->tmx.handle.load(), nullptr) << ::testing::PrintToString(take());
         EXPECT_TRUE(mode == 5 ? x->tmx.cross_dirty.isSet() : x->tmx.filter_dirty.isSet());
         TMX_handleS* h = maxtmx_dsp_get_handle(&x->tmx);

@@ -18,5 +18,6 @@ t_class* maxtmxTestClass(int mode);
 MaxtmxTestObject* maxtmxTestNew(int mode, const char* boxText, std::string& error);
 void maxtmxTestFree(MaxtmxTestObject* x);
 // One block of n frames of interleaved channels: in and out hold n x channels floats. Returns
-// the kernel's result (frames ready, or -1), 0 when the block output silence.
-int maxtmxTestBlock(MaxtmxTestObject* x, const float* in, float* out, int n);
+// the kernel's result (frames ready, or -1), 0 when the block output silence. Source-filter
+// objects (mode 6) take two inputs: in is the source, in2 the filter (in itself when null).
+int maxtmxTestBlock(MaxtmxTestObject* x, const float* in, float* out, int n, const float* in2 = nullptr);

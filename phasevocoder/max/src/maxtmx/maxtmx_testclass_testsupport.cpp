@@ -66,7 +66,7 @@ void maxtmxTestFree(MaxtmxTestObject* x)
     maxsdk::host::freeObject(&x->tmx.ob.z_ob);
 }
 
-int maxtmxTestBlock(MaxtmxTestObject* x, const float* in, float* out, int n)
+int maxtmxTestBlock(MaxtmxTestObject* x, const float* in, float* out, int n, const float* in2)
 {
     _maxtmx* const t = &x->tmx;
     const long size = long(n) * long(t->channels);
@@ -80,7 +80,7 @@ int maxtmxTestBlock(MaxtmxTestObject* x, const float* in, float* out, int n)
     }
     maxtmx_dsp_update(t);
     std::fill(out, out + size, 0.0f);
-    const int r = tmx_process_f(h, in, n);
+    const int r = t->mode == 6 ? tmx_process2_f(h, in, in2 != nullptr ? in2 : in, n) : tmx_process_f(h, in, n);
     if (r < 0) {
         maxtmx_error(t, "perform: ");
     } else if (r < n || t->start_countdown.load() > 0) {

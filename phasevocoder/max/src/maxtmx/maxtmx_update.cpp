@@ -8,6 +8,8 @@
 #include "tmx/tmx_env_interface.h"
 #include "tmx/tmx_transform_interface.h"
 
+#include <cmath>
+
 namespace {
 
 // Pushes the newest warp copy the main thread posted, with the point (sr/2, sr/2) appended to
@@ -49,10 +51,26 @@ void maxtmxPushEnvelopeAnalysis(_maxtmx* x, TMX_handleS* h)
         tmx_set_f0max(h, x->max_freq);
 }
 
+// The transposition handed to the kernel: the stored value limited to the range the kernel was
+// built for. The kernel's latency is computed for "mintrans" and its resampler, pools and output
+// buffer are sized for "maxtrans"; a value outside would make it allocate on this thread or
+// deliver fewer frames than a block asks for. The stored value stays as set.
+double maxtmxKernelTransposition(const _maxtmx* x)
+{
+    const double lowest = x->min_trans;
+    const double highest = x->max_trans;
+    const double cents = x->transpose;
+    if (std::isnan(cents))
+        return 0 < lowest ? lowest : (0 > highest ? highest : 0);
+    if (cents < lowest)
+        return lowest;
+    return cents < highest ? cents : highest;
+}
+
 void maxtmxUpdateTransposition(_maxtmx* x, TMX_handleS* h)
 {
     if (x->enable_transpose != 0 && x->transpose_dirty.take()) {
-        const double transpose = x->transpose;
+        const double transpose = maxtmxKernelTransposition(x);
         if (x->enable_envtrans != 0) {
             const double envTrans = x->env_trans;
             tmx_set_transpose(h, envTrans);

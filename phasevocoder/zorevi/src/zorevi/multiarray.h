@@ -22,6 +22,22 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
+    MultiArray() = default;
+    // A copy gets the source's storage capacity too: copies refreshed from a source that grows
+    // within its reserved storage then never allocate.
+    MultiArray(const MultiArray& other) { *this = other; }
+    MultiArray(MultiArray&& other) noexcept = default;
+    MultiArray& operator=(const MultiArray& other) {
+        if (this != &other) {
+            mValues.reserve(other.mValues.capacity());
+            mValues = other.mValues;
+            mEntries.reserve(other.mEntries.capacity());
+            mEntries = other.mEntries;
+        }
+        return *this;
+    }
+    MultiArray& operator=(MultiArray&& other) noexcept = default;
+
     // Number of contained vectors.
     int size() const { return static_cast<int>(mEntries.size()); }
     // Total number of values.
@@ -80,17 +96,29 @@ public:
         }
         mEntries[static_cast<std::size_t>(k)] = Entry{p, p + n, false};
     }
+    // Room for `values` values in all and `vectors` vectors, so that later growth up to them
+    // allocates nothing.
+    void reserve(int values, int vectors) {
+        mValues.reserve(values);
+        if (vectors > 0) mEntries.reserve(static_cast<std::size_t>(vectors));
+    }
+    int capacity() const { return mValues.capacity(); }
     // Moves the non-empty vectors to the front of the storage, in storage order, clearing their
-    // flags; returns the total number of values in use.
+    // flags; returns the total number of values in use. Allocates nothing: the vectors are taken
+    // by increasing start, one scan each (there are few of them), and each moves only forward.
     int compact() {
-        std::vector<std::size_t> order;
-        for (std::size_t i = 0; i < mEntries.size(); ++i)
-            if (mEntries[i].end > mEntries[i].start) order.push_back(i);
-        std::sort(order.begin(), order.end(),
-                  [this](std::size_t a, std::size_t b) { return mEntries[a].start < mEntries[b].start; });
         int fill = 0;
-        for (std::size_t i : order) {
-            Entry& e = mEntries[i];
+        int previous = -1;  // start, before the move, of the vector moved last
+        for (;;) {
+            std::size_t next = mEntries.size();
+            for (std::size_t i = 0; i < mEntries.size(); ++i) {
+                const Entry& e = mEntries[i];
+                if (e.end > e.start && e.start > previous && (next == mEntries.size() || e.start < mEntries[next].start))
+                    next = i;
+            }
+            if (next == mEntries.size()) break;
+            Entry& e = mEntries[next];
+            previous = e.start;
             const int length = e.end - e.start;
             if (e.start != fill)
                 for (int j = 0; j < length; ++j) mValues[fill + j] = mValues[e.start + j];

@@ -153,6 +153,32 @@ TEST(ZoreviMultiArray, InitShrinksInPlaceAndGrowsBehindTheOthers) {
     EXPECT_THROW(m.init(-1, 1), zorevi::error);
 }
 
+TEST(ZoreviMultiArray, CompactKeepsStorageOrderAndGrowthStaysInTheReservedStorage) {
+    // Vectors whose storage order differs from their index order move forward in storage order.
+    MultiArray<float> m;
+    m.reserve(64, 4);
+    const float* storage = m.values().data();
+    const float a[] = {1, 2};
+    const float b[] = {3, 4, 5};
+    m.append(a, 2);
+    m.append(b, 3);
+    m.init(0, 4);  // 0 moves behind 1: storage order 1, 0
+    m[0][0] = 10;
+    m[0][3] = 13;
+    m.init(1, 0);  // 1 empty: 0 must move to the front, keeping its values
+    EXPECT_EQ(m.compact(), 4);
+    EXPECT_EQ(m.entry(0), (MultiArray<float>::Entry{0, 4, false}));
+    EXPECT_EQ(m[0][0], 10.f);
+    EXPECT_EQ(m[0][3], 13.f);
+    // Growing up to the reservation keeps the storage where it was.
+    for (int n = 5; n <= 30; n += 5) {
+        m.init(1, n);
+        m.init(0, n);
+    }
+    EXPECT_EQ(m.values().data(), storage);
+    EXPECT_GE(m.capacity(), 64);
+}
+
 TEST(ZoreviMatrix, RowMajorWithRowAndColumnViews) {
     ZorEVIMatrix<double> m(2, 3);
     m(0, 2) = 5;

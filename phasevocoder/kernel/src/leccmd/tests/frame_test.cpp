@@ -168,6 +168,16 @@ TEST(LeccmdFrame, CompletionDefaults) {
     // The transposition encoding: transformations need phases.
     EXPECT_EQ(parseWords({"-trans", "1"})->g->analysis1.dataType, 2048);
     EXPECT_EQ(parseWords({"-ramp"})->g->analysis1.dataType, 256);
+    // Source and filter (a second input multiplied in): both analyses deliver amplitude and
+    // phase, from which their envelopes are estimated; the cross mixer keeps its own rule, a
+    // single input keeps the complex default.
+    for (const char* mixer : {"-Gmul", "-Gamul", "-Gpmul"}) {
+        auto sf = parseWords({"-Imem", "-imem", "-Afft", "-atenv", "1,2", mixer});
+        EXPECT_EQ(sf->g->analysis1.dataType, 512) << mixer;
+        EXPECT_EQ(sf->g->analysis2.dataType, 512) << mixer;
+    }
+    EXPECT_EQ(parseWords({"-Imem", "-imem", "-Gcross"})->g->analysis1.dataType, 1024);
+    EXPECT_EQ(parseWords({"-Imem", "-Afft", "-Gmul"})->g->analysis1.dataType, 256);
 }
 
 TEST(LeccmdPrescan, QuietAndLogFile) {
