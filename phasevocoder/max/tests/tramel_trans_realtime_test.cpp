@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,36 @@ TEST(TramelTransInProcess, PerformAllocatesNothingAfterTheStartUpFrames) {
     const pvtest::AllocationScope scope;
     for (int b = 0; b < 300; ++b, at += 64) blockIsSilent(host, tone, at, 64);
     EXPECT_EQ(scope.count(), 0u) << box;
+  }
+}
+
+TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerform) {
+  // A new transposition (a message on the main thread) before every block, swept over the
+  // whole attribute range; perform pushes it without allocating, and the output stays finite.
+  for (double range : {1200.0, 4800.0}) {
+    InProcess host;
+    ASSERT_TRUE(host.open("1 1024 0 4 @envpres 1", 64)) << host.error;
+    const std::vector<float> tone = sine(220, 48000);
+    size_t at = 0;
+    for (int b = 0; b < host.latency() / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
+    std::size_t allocations = 0;
+    bool finite = true;
+    for (int b = 0; b < 300; ++b, at += 64) {
+      host.send("transpose " + std::to_string(range * std::sin(2 * std::numbers::pi * b / 100.0)));
+      for (auto& v : host.ins)
+        for (long j = 0; j < 64; ++j) v[size_t(j)] = tone[(at + size_t(j)) % tone.size()];
+      maxsdk::host::setAudioThread(true);
+      {
+        const pvtest::AllocationScope scope;
+        host.chain->perform(host.inPointers.data(), host.outPointers.data());
+        allocations += scope.count();
+      }
+      maxsdk::host::setAudioThread(false);
+      maxsdk::host::advanceSamples(64);
+      for (double s : host.outs[0]) finite = finite && std::isfinite(s);
+    }
+    EXPECT_EQ(allocations, 0u) << "range " << range;
+    EXPECT_TRUE(finite);
   }
 }
 
