@@ -155,7 +155,8 @@ TEST(TramelTransInProcess, PerformAllocatesNothingAfterTheStartUpFrames) {
 
 TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerform) {
   // A new transposition (a message on the main thread) before every block, swept over the
-  // whole attribute range; perform pushes it without allocating, and the output stays finite.
+  // whole attribute range; perform pushes it without allocating, every block carries the
+  // kernel's output (none falls short into silence), and the output stays finite.
   for (double range : {1200.0, 4800.0}) {
     InProcess host;
     ASSERT_TRUE(host.open("1 1024 0 4 @envpres 1", 64)) << host.error;
@@ -164,6 +165,7 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
     for (int b = 0; b < host.latency() / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
     std::size_t allocations = 0;
     bool finite = true;
+    int silentBlocks = 0;
     for (int b = 0; b < 300; ++b, at += 64) {
       host.send("transpose " + std::to_string(range * std::sin(2 * std::numbers::pi * b / 100.0)));
       for (auto& v : host.ins)
@@ -176,9 +178,15 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
       }
       maxsdk::host::setAudioThread(false);
       maxsdk::host::advanceSamples(64);
-      for (double s : host.outs[0]) finite = finite && std::isfinite(s);
+      double energy = 0;
+      for (double s : host.outs[0]) {
+        finite = finite && std::isfinite(s);
+        energy += s * s;
+      }
+      silentBlocks += energy == 0.0;
     }
     EXPECT_EQ(allocations, 0u) << "range " << range;
+    EXPECT_EQ(silentBlocks, 0) << "range " << range;
     EXPECT_TRUE(finite);
   }
 }
