@@ -234,6 +234,29 @@ public:
 
   ~InProcess() { close(); }
 
+  // DSP off, then on again at another vector size (as when the host's settings change).
+  bool restart(long block, double rate = kRate) {
+    chain.reset();
+    maxsdk::host::stopDsp(object);
+    maxsdk::host::Settings settings = maxsdk::host::settings();
+    settings.sampleRate = rate;
+    settings.blockSize = block;
+    maxsdk::host::configure(settings);
+    block_ = block;
+    maxsdk::host::DspRequest request;
+    request.inletCordChannels.assign(size_t(channels), 1);
+    request.outletsConnected = true;
+    chain = maxsdk::host::startDsp(object, request, error);
+    if (!chain) return false;
+    ins.assign(size_t(chain->numInputs()), std::vector<double>(size_t(block), 0.0));
+    outs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(block), 0.0));
+    inPointers.clear();
+    outPointers.clear();
+    for (auto& v : ins) inPointers.push_back(v.data());
+    for (auto& v : outs) outPointers.push_back(v.data());
+    return true;
+  }
+
   void close() {
     chain.reset();
     if (object != nullptr) {

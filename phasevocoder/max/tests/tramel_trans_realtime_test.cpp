@@ -191,4 +191,21 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
   }
 }
 
+TEST(TramelTransInProcess, DspStartAtAnotherVectorSizeResizesTheBuffers) {
+  // 64 frames, then 256 (the interleave buffers grow with the new kernel), then 32: each time the
+  // click comes out exactly the new latency later, on both channels.
+  InProcess host;
+  ASSERT_TRUE(host.open("2 512 0 4", 64)) << host.error;
+  for (long block : {256L, 32L}) {
+    ASSERT_TRUE(host.restart(block)) << host.error;
+    const int latency = host.latency();
+    EXPECT_EQ(latency % block, 0);
+    std::vector<float> in(size_t(latency) + 3000, 0.0f);
+    in[700] = 0.5f;
+    const std::vector<float> out = host.run(in);
+    EXPECT_EQ(long(peakIndex(out)), 700L + latency) << "vector " << block;
+    EXPECT_NEAR(host.outs[1][0], host.outs[0][0], 1e-6);
+  }
+}
+
 } // namespace
