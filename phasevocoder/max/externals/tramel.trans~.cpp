@@ -11,6 +11,7 @@
 
 #include "tmx/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -100,9 +101,10 @@ void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** 
         t->start_countdown.fetch_sub(int32_t(n));
     } else {
         const int m = tmx_getOutput_f(h, x->out_interleaved, int(n));
-        fetched = m > 0 ? long(m) : 0;
+        fetched = std::clamp(long(m), 0L, n);
     }
 
+    // Inputs may share memory with outputs (in-place): every input was read above.
     const float* const out = x->out_interleaved;
     for (long c = 0; c < channels; ++c) {
         double* const v = outs[c];
