@@ -12,6 +12,7 @@
 #include "tmx/messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -73,7 +74,9 @@ void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** 
     _maxtmx* const t = &x->tmx;
     const long channels = long(t->channels);
     TMX_handleS* const h = maxtmx_dsp_get_handle(t);
-    if (h == nullptr || t->ob.z_disabled != 0 || n > x->interleaved_frames) {
+    // The host sets the disabled (muted) flag from its own thread while blocks run.
+    const bool muted = std::atomic_ref<long>(t->ob.z_disabled).load(std::memory_order_acquire) != 0;
+    if (h == nullptr || muted || n > x->interleaved_frames) {
         t->idle_frames.fetch_add(int32_t(n));
         transOutputSilence(outs, channels, n);
         if (h != nullptr)

@@ -1,5 +1,5 @@
 // tramel.trans~ in maxhost --threaded: blocks run on the audio thread while the script deletes
-// and re-creates the object. Under ThreadSanitizer a race ends maxhost with a report (non-zero
+// and re-creates the object, changes its structure, resets it and mutes it. Under ThreadSanitizer a race ends maxhost with a report (non-zero
 // status); under AddressSanitizer a use after free does.
 #include "TramelTransHost.h"
 
@@ -44,6 +44,9 @@ TEST_F(TramelTransThreaded, StructuralChangesResetsAndTranspositionsWhileBlocksR
     lines.push_back("reset");
     lines.push_back("transpose " + std::to_string(-1000 + 170 * round));
     lines.push_back(round % 3 ? "envpres 1" : "envpres 0");
+    lines.push_back(":enable 0");  // muted by the host while blocks run
+    lines.push_back(":tick 2");
+    lines.push_back(":enable 1");
     lines.push_back(":pump");
     lines.push_back(":tick 4");
   }
