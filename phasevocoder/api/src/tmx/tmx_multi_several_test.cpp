@@ -597,3 +597,57 @@ TEST(SeveralAnalyses, ScaledEnvelopesAsEachAlone) {
         EXPECT_EQ(severalMaxDiff(fOne.front()->mAmp, fPlain.front()->mAmp), 0.0f);
     }
 }
+
+// The LPC envelope of tones made only of sinusoids (no noise), alone and beside the spectrum and
+// F0 analyses: every envelope value finite and positive, and the envelope peaks at each sinusoid
+// (its largest bin within 5 % of the frequency at least 12 dB above its bins an octave
+// away). Before, the order-30 recursion met prediction errors of 0 or below on these frames and
+// gave non-finite amplitudes.
+TEST(SeveralAnalyses, LpcEnvelopeOfPureTones) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const SpectrumParams spectrum;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    MA_EnvelopeParams envelope;
+    envelope.type = 2;
+    struct Tone {
+        const char* name;
+        double f1, a1, f2, a2;
+    } tones[] = {{"sine", 440, 0.5, 0, 0}, {"two sines", 220, 0.5, 1330, 0.2}};
+    for (const Tone& tone : tones) {
+        std::vector<float> x(44100 / 4);
+        for (std::size_t t = 0; t < x.size(); ++t)
+            x[t] = static_cast<float>(tone.a1 * std::sin(2 * M_PI * tone.f1 * t / 44100) +
+                                      tone.a2 * std::sin(2 * M_PI * tone.f2 * t / 44100));
+        for (const bool together : {false, true}) {
+            SCOPED_TRACE(std::string(tone.name) + (together ? " with spectrum and F0" : " alone"));
+            const SeveralProcessor p(together
+                                         ? initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, &envelope, 0)
+                                         : initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
+            ASSERT_TRUE(p) << severalError();
+            severalRun(p, x, 1, 256);
+            const auto frames = severalFrames(p, true, 1);
+            ASSERT_GT(frames.size(), 20u);
+            int checked = 0;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const DataFrame& f = *frames[i];
+                ASSERT_EQ(f.mAmp.size(), 1025) << i;
+                for (float c : f.fhead.mvEnvCoefs) ASSERT_TRUE(std::isfinite(c)) << i;
+                for (int k = 0; k < f.mAmp.size(); ++k)
+                    ASSERT_TRUE(std::isfinite(f.mAmp[k]) && f.mAmp[k] > 0) << i << " " << k;
+                // Frames that lie wholly inside the tone.
+                if (f.fhead.mInTime < 0.03 || f.fhead.mInTime > 0.2) continue;
+                auto db = [&](double hz) { return 20.0 * std::log10(static_cast<double>(f.mAmp[static_cast<int>(std::lround(hz / 44100 * 2048))])); };
+                for (const double hz : {tone.f1, tone.f2}) {
+                    if (hz == 0) continue;
+                    double top = -INFINITY;
+                    for (double g = 0.95 * hz; g <= 1.05 * hz; g += 44100.0 / 2048) top = std::max(top, db(g));
+                    EXPECT_GT(top - 12, std::max(db(hz / 2), db(hz * 2))) << i << " " << hz;
+                }
+                ++checked;
+            }
+            EXPECT_GT(checked, 10);
+        }
+    }
+}
