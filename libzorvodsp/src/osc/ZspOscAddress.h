@@ -95,6 +95,10 @@ public:
     // the tail of this pattern's text, as it is for a parsed text; false when trimming has to
     // rebuild it from the parts. Looks nothing up.
     bool GetTextAfterFirstPatterns(unsigned long count, std::string_view& rest) const noexcept;
+    // The text of the part at `index` read from this pattern's text when that is the parts
+    // joined (one '/' per part, the first leading), as it is for a parsed text; false otherwise
+    // (GetPattern has it). Looks nothing up.
+    bool GetPatternText(unsigned long index, std::string_view& part) const noexcept;
     // '/source/3' before '/xyz' gives '/source/3/xyz'. The root changes nothing; a root pattern
     // becomes the address.
     void Prepend(OscAddress const& address);
