@@ -64,10 +64,10 @@ private:
 }  // namespace
 
 // One sine, and two sines (the case that gave bursts of +46 dB), transposed up and down with the
-// LPC envelope of the layer's order (12) and of order 30. Before, the order-30 predictor fitted
-// the rounding of the singular autocorrelation: output peaks of 13 to 33 dB above the input's,
-// varying from frame to frame. The output stays finite and never reaches twice the input's peak
-// (measured: at most 1.7 times, the true envelope on the same tones up to 2.8 times).
+// LPC envelope of the layer's order (12) and of order 30. Before, the predictor fitted the
+// rounding of the singular autocorrelation: output peaks 15 to 48 dB above the input's, varying
+// from frame to frame. The output stays finite and never reaches twice the input's peak
+// (measured: at most 1.7 times).
 TEST_F(MaxtmxLpcEnvelopeTest, PureTonesStayFiniteAndFreeOfBursts)
 {
     struct Tone {
