@@ -8,7 +8,9 @@
 // tramel.trans~ runs one set of settings everywhere: 1 channel, window 1024, FFT oversampling 0,
 // overlap 4, transposition by resampling ("transmode time") of 700 cents, transient preservation
 // on ("transients 1"), no envelope preservation (Rubber Band's engines shift the formants too).
-// It is driven in process through the host runtime, 64 frames a block, as maxhost drives it.
+// The external is loaded from build/externals and driven in process through the host runtime,
+// 64 frames a block, as maxhost's renderer drives it (the reverberator's block benchmark drives
+// vorta5.zorvoverb~ the same way).
 //
 // BM_TransOffline: the whole file, from the creation of the object or stretcher to the last
 // output sample (tramel.trans~: 64-frame blocks, then the latency's worth of silence; Rubber
@@ -36,7 +38,7 @@
 //     build-rel/bin/pvmax_bench --benchmark_filter=Trans
 // (OpenBLAS, loaded with the platform libraries, otherwise starts worker threads that spin for a
 // while and take the cores of the first figures; nothing here calls it).
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx.h"
 
 #include "tmx/tmx_transform_interface.h"
 
@@ -136,58 +138,106 @@ std::string transBenchBoxText()
            std::to_string(int(kTransBenchCents));
 }
 
-// The transposer object of the layer's transposition mode (its test-only class until the
-// external is built beside it), created from the box text by the host runtime, with its DSP
-// started at 48 kHz and 64-frame vectors.
+std::string& transBenchLastLine()
+{
+    static std::string line;
+    return line;
+}
+
+// The external's class, loaded once from build/externals; the host runtime is configured first
+// (48 kHz, 64-frame vectors) and keeps the last console line for the errors.
+t_class* transBenchTramelClass()
+{
+    static t_class* const cls = [] {
+        maxsdk::host::Settings settings;
+        settings.sampleRate = kTransBenchRate;
+        settings.blockSize = kTransBenchBlock;
+        maxsdk::host::configure(settings);
+        maxsdk::host::setLineSink([](std::string_view line) { transBenchLastLine() = std::string(line); });
+        const maxsdk::host::LoadedClass loaded =
+            maxsdk::host::loadExternal("tramel.trans~", ZORVO_BINARY_DIR "/externals");
+        if (loaded.cls == nullptr)
+            throw std::runtime_error(loaded.error);
+        return loaded.cls;
+    }();
+    return cls;
+}
+
+// tramel.trans~ as maxhost loads it: the external's shared object from build/externals, created
+// from the box text, its DSP chain started at 48 kHz and 64-frame vectors, blocks run as maxhost's
+// renderer runs them (perform on the thread marked as the audio thread, then the main thread's due
+// work). The external's object begins with the layer's record, which is read for the checks.
 class TransBenchTramel {
 public:
     TransBenchTramel()
     {
-        static const bool configured = [] {
-            maxsdk::host::Settings settings;
-            settings.sampleRate = kTransBenchRate;
-            settings.blockSize = kTransBenchBlock;
-            maxsdk::host::configure(settings);
-            maxsdk::host::setLineSink([](std::string_view line) { lastLine() = std::string(line); });
-            return true;
-        }();
-        (void)configured;
         std::string error;
-        object_ = maxtmxTestNew(4, transBenchBoxText().c_str(), error);
+        std::vector<t_atom> atoms;
+        if (!maxsdk::host::parseText(transBenchBoxText(), atoms, error))
+            throw std::runtime_error(error);
+        object_ = maxsdk::host::newObject(transBenchTramelClass(), atoms, error);
         if (object_ == nullptr)
             throw std::runtime_error(error);
-        _maxtmx* const t = &object_->tmx;
+        const _maxtmx* const t = record();
         if (t->transients != 1 || (t->flags & tmx_2_99_122::CF_TRANSIENTS) == 0 || t->enable_transpose != 1 ||
             double(t->transpose) != kTransBenchCents) {
-            maxtmxTestFree(object_);
-            throw std::runtime_error("the box's settings did not reach the object: " + lastLine());
+            maxsdk::host::freeObject(object_);
+            throw std::runtime_error("the box's settings did not reach the object: " + transBenchLastLine());
         }
-        if (maxtmx_dsp_init(t, kTransBenchBlock, kTransBenchRate) != 1 || t->handle.load() == nullptr) {
-            maxtmxTestFree(object_);
-            throw std::runtime_error("no kernel: " + lastLine());
+        maxsdk::host::DspRequest request;
+        request.inletCordChannels.assign(size_t(maxsdk::host::dspLayout(object_).signalInlets), 1);
+        request.outletsConnected = true;
+        chain_ = maxsdk::host::startDsp(object_, request, error);
+        if (!chain_ || chain_->numInputs() != 1 || chain_->numOutputs() != 1 || t->handle.load() == nullptr) {
+            chain_.reset();
+            maxsdk::host::stopDsp(object_);
+            maxsdk::host::freeObject(object_);
+            throw std::runtime_error("no running kernel: " + (error.empty() ? transBenchLastLine() : error));
         }
     }
-    ~TransBenchTramel() { maxtmxTestFree(object_); }
+    ~TransBenchTramel()
+    {
+        chain_.reset();
+        maxsdk::host::stopDsp(object_);
+        maxsdk::host::freeObject(object_);
+    }
     TransBenchTramel(const TransBenchTramel&) = delete;
     TransBenchTramel& operator=(const TransBenchTramel&) = delete;
 
-    // One block of 64 frames, as the perform routine runs it.
-    void block(const float* in, float* out)
+    // The next block's 64 input frames into the inlet's vector.
+    void input(const float* in) { std::copy(in, in + kTransBenchBlock, in_); }
+    // The audio thread's part of a block: the external's perform routine.
+    void perform()
     {
+        double* ins[1] = {in_};
+        double* outs[1] = {out_};
         maxsdk::host::setAudioThread(true);
-        maxtmxTestBlock(object_, in, out, kTransBenchBlock);
+        chain_->perform(ins, outs);
         maxsdk::host::setAudioThread(false);
     }
-    // Delay the object reports (samples).
-    int latency() { return maxtmx_get_latency(&object_->tmx); }
+    // The block's 64 output frames.
+    void output(float* out) const
+    {
+        for (int j = 0; j < kTransBenchBlock; ++j)
+            out[j] = float(out_[j]);
+    }
+    // Audio time moves on; main-thread work the block left due runs before the next one.
+    static void advance()
+    {
+        maxsdk::host::advanceSamples(kTransBenchBlock);
+        if (maxsdk::host::mainThreadWorkDue())
+            maxsdk::host::serviceMainThread();
+    }
+    // Delay the object reports (samples), as "getlatency" answers it.
+    int latency() const { return record()->latency.load(); }
 
 private:
-    static std::string& lastLine()
-    {
-        static std::string line;
-        return line;
-    }
-    MaxtmxTestObject* object_ = nullptr;
+    const _maxtmx* record() const { return reinterpret_cast<const _maxtmx*>(object_); }
+
+    t_object* object_ = nullptr;
+    std::unique_ptr<maxsdk::host::DspChain> chain_;
+    double in_[kTransBenchBlock] = {};
+    double out_[kTransBenchBlock] = {};
 };
 
 // The whole signal through a new object, followed by the latency's worth of zeros (whole blocks):
@@ -199,8 +249,12 @@ std::vector<float> transBenchTramelRender(const std::vector<float>& x, int& late
     const long blocks = (long(x.size()) + latency + kTransBenchBlock - 1) / kTransBenchBlock;
     std::vector<float> in(size_t(blocks * kTransBenchBlock), 0.0f), out(in.size(), 0.0f);
     std::copy(x.begin(), x.end(), in.begin());
-    for (long b = 0; b < blocks; ++b)
-        tramel.block(in.data() + b * kTransBenchBlock, out.data() + b * kTransBenchBlock);
+    for (long b = 0; b < blocks; ++b) {
+        tramel.input(in.data() + b * kTransBenchBlock);
+        tramel.perform();
+        tramel.output(out.data() + b * kTransBenchBlock);
+        TransBenchTramel::advance();
+    }
     return out;
 }
 
@@ -471,10 +525,12 @@ void BM_TransRealTime(benchmark::State& state)
             fifo = transBenchEnterFifo();
             for (long b = 0; b < blocks; ++b) {
                 const float* in = s->samples.data() + b * kTransBenchBlock;
+                if (tramel)
+                    tramel->input(in);
                 const double cpuStart = transBenchThreadCpu();
                 const auto start = std::chrono::steady_clock::now();
                 if (tramel) {
-                    tramel->block(in, out.data());
+                    tramel->perform();
                 } else {
                     rb->process(&in, kTransBenchBlock, false);
                     while (rb->available() > 0) {
@@ -484,6 +540,10 @@ void BM_TransRealTime(benchmark::State& state)
                 }
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 cpu.push_back(transBenchThreadCpu() - cpuStart);
+                if (tramel) {
+                    tramel->output(out.data());
+                    TransBenchTramel::advance();
+                }
                 benchmark::DoNotOptimize(out.data());
             }
             if (fifo)
