@@ -136,6 +136,10 @@ protected:
     std::vector<std::string> lines;
 };
 
+// A ring of n loudspeakers at elevations +-tilt (a line of four for a negative tilt) set whole
+// and moved, in several forms; the values change with the round.
+std::vector<std::string> SpeakerMoves(unsigned int n, double tilt, int round);
+
 // Every kind of message a user automates, with values that change from one round to the next
 // (loudspeaker moves: see the test of every panning type below).
 std::vector<std::vector<std::string>> MessageRounds(int round)
@@ -159,6 +163,14 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
     sources.push_back("/source/?/elev 5");
     sources.push_back("/source/2/dist " + d);
     kinds.push_back(sources);
+    // The listener in each form (the engine's: taken, changing nothing), then moves after it, in
+    // one block.
+    std::vector<std::string> const speakers = SpeakerMoves(6, 0.0, round);
+    kinds.push_back({"/listener/xyz 0.1 " + small + " 0", "/listener/aed " + a + " 5 0.2",
+                     "/listener/ypr " + a + " 5 " + std::to_string(round % 4),
+                     "/listener/head/radius " + std::to_string(8 + round % 3),
+                     "/listener/[y]aw " + std::to_string(round), "/source/1/aed " + a + " 5 " + d,
+                     speakers[0], speakers[1], "/source/*/xyz " + small + " 1 0", "/listener/xyz 0 0 0"});
     kinds.push_back({"/reverb/gain " + std::to_string(-3 - round % 4), "/reverb/tr0 " + std::to_string(1.5 + 0.1 * (round % 4)),
                      "/reverb/trl " + std::to_string(1.1 + 0.01 * (round % 3)), "/reverb/trm 0.95",
                      "/reverb/trh " + std::to_string(0.4 + 0.01 * (round % 3)),
@@ -293,14 +305,14 @@ TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnTheP
         {
             // All the sources' moves in one block, as automation sends them; the others one
             // block each, so that a failure names its message.
-            if (kind.front().rfind("/source/", 0) == 0)
+            if (kind.front().rfind("/source/", 0) == 0 || kind.front().rfind("/listener/", 0) == 0)
             {
                 for (std::string const& text : kind)
                     send(text);
                 std::size_t allocations = 0, frees = 0;
                 render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ", source moves";
-                EXPECT_EQ(frees, 0u) << "round " << round << ", source moves";
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << kind.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << kind.front();
                 continue;
             }
             for (std::string const& text : kind)

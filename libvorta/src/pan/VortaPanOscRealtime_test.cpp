@@ -3,9 +3,10 @@
 // moves) run without allocating or freeing, for every panner type (the near-field HOA ones at a
 // constant source distance: a new distance redesigns their high-passes). Loudspeaker moves are
 // sent as a host sends them while audio runs (ProcessOsc, queued): the layout and its tables are
-// made on the sending thread. A listener move is not among them: it relocates the layout, and the
-// layout types rebuild their tables (triangulation, gains). This program's operator new/delete
-// family counts per thread (memory/ZspAllocationCounter.h).
+// made on the sending thread. Listener moves are among them for the types without layout tables;
+// for the others a listener move relocates the layout, and they rebuild their tables
+// (triangulation, gains) where it runs. This program's operator new/delete family counts per
+// thread (memory/ZspAllocationCounter.h).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
 
@@ -175,6 +176,10 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         // The near-field panners keep the source distance: no source move among the speaker moves.
         // The triangulating vector-base types also get phantom and triangulation changes.
         bool const triangulated = Pan::LayoutSettingsShapeTables(type);
+        // The types without layout tables follow a listener move in place without allocating
+        // (the near-field ones but for the source distances it changes, see above).
+        bool const followsListenerInPlace = !Pan::KeepsLayoutTables(type) && !keepDistance;
+        bool const planar = pan->Is2DPanner();
         // A wildcard selecting several loudspeakers (the line array refuses it: not on its line).
         bool const severalAtOnce = type != Type::Laap;
         auto const speakerMoves = [&](int round) {
@@ -188,6 +193,20 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
                 texts.push_back("/phantom/zenith 1");
                 texts.push_back("/phantom/* 0");
+            }
+            if (followsListenerInPlace)
+            {
+                // Listener moves in each form (planar types keep the listener in the plane),
+                // then loudspeaker and source moves after them.
+                std::string const tilt = planar ? "0" : PanRealtimeNumber(2.0 + round);
+                std::vector<std::string> const listener = {
+                    "/listener/xyz 0.1 " + PanRealtimeNumber(0.02 * round) + " 0",
+                    "/listener/aed " + PanRealtimeNumber(10.0 * round) + " " + tilt + " 0.15",
+                    "/listener/ypr " + PanRealtimeNumber(-20.0 + 7.0 * round) + " " + tilt + " " + tilt,
+                    "/reference/yaw " + PanRealtimeNumber(3.0 * round),
+                    // An address whose rest ("/{yaw,w2}") no thread has read before.
+                    "/listener/{yaw,w" + std::to_string(round) + "} " + PanRealtimeNumber(5.0 * round)};
+                texts.insert(texts.begin(), listener.begin(), listener.end());
             }
             if (keepDistance)
                 texts.erase(std::remove_if(texts.begin(), texts.end(),
@@ -289,3 +308,4 @@ TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
 }
 
 } // namespace
+
