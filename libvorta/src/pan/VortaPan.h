@@ -235,6 +235,17 @@ public:
         // to those of `prepared`.
         bool settingsChange = false;
         LayoutSettings before;
+        // A listener move ("/listener/ypr" makes three): each re-localisation of the layout
+        // `base` the message makes, in order, with the tables a panner of the same class built
+        // for it; the listener setters take them one after the other.
+        struct ListenerStep
+        {
+            zsp::Point3 position;
+            zsp::Quaternion orientation; // normalised, as stored
+            std::unique_ptr<Pan> prepared;
+        };
+        std::vector<ListenerStep> listenerSteps;
+        std::size_t nextListenerStep = 0;
     };
     // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", the first word spelt out (the
     // second may be a wildcard: "/phantom/*").
@@ -486,13 +497,17 @@ private:
                                                              zsp::Point3 const& position,
                                                              zsp::Quaternion const& orientation, double samplerate,
                                                              unsigned int blockSize, LayoutSettings const& settings);
-    // "/listener/..." and "/reference/..." for the types with layout tables: runs in place at
-    // its turn; the listener it leaves is computed here, for the moves queued after it.
+    // "/listener/..." and "/reference/..." for the types with layout tables: the listener of
+    // each re-localisation the message makes is computed here, and the tables for it built;
+    // the listener it leaves is kept for the moves queued after it.
     std::unique_ptr<zsp::PreparedChange> prepareListenerMove(std::unique_ptr<LayoutMove> move,
                                                              zsp::OscMessage const& message,
                                                              zsp::Point3 const& position,
-                                                             zsp::Quaternion const& orientation,
-                                                             LayoutSettings const& settings);
+                                                             zsp::Quaternion const& orientation, double samplerate,
+                                                             unsigned int blockSize, LayoutSettings const& settings);
+    // For the listener setters while a prepared listener move runs: the next step's tables,
+    // when they were built for the listener just set and the present layout and settings.
+    bool takePreparedListenerStep(zsp::Immediateness const& immediateness);
     // The sending side's state after `move` (while moves are in flight), and `move` counted.
     void recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
                          zsp::Point3 const& position, zsp::Quaternion const& orientation);
@@ -521,6 +536,9 @@ private:
     // The change the handlers may take while its message runs (taken once).
     zsp::OscMessage const* installingMessage = nullptr;
     PreparedLayout* installing = nullptr;
+    // Set on a panner that computes a listener move off the audio thread: its listener setters
+    // record each listener they set (the tables are built after).
+    std::vector<PreparedLayout::ListenerStep>* recordedListenerSteps = nullptr;
 };
 
 } // namespace Vorta

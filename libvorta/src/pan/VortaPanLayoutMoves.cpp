@@ -277,7 +277,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
         orientation = requestedListenerOrientation;
     }
     if (listenerMove)
-        return prepareListenerMove(std::move(move), message, position, orientation, settings);
+        return prepareListenerMove(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     if (settingsChange)
         return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     zsp::Point3Array& layout = move->layout;
@@ -340,11 +340,12 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
 std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
                                                               zsp::OscMessage const& message,
                                                               zsp::Point3 const& position,
-                                                              zsp::Quaternion const& orientation,
-                                                              LayoutSettings const& settings)
+                                                              zsp::Quaternion const& orientation, double samplerate,
+                                                              unsigned int blockSize, LayoutSettings const& settings)
 {
-    // Where the message puts the listener, as the receiver computes it, on a panner whose
-    // layout re-localisation costs nothing (every panner shares the listener handlers).
+    // Where the message puts the listener, step by step, as the receiver computes it, on a
+    // panner whose layout re-localisation costs nothing (every panner shares the listener
+    // handlers).
     NullPanning probe(GetNumInputs(), GetNumOutputs());
     probe.listenerPosition = position;
     probe.listenerOrientation = orientation;
@@ -356,6 +357,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<La
     {
         return nullptr;
     }
+    probe.recordedListenerSteps = &move->listenerSteps;
     try
     {
         probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
@@ -364,12 +366,44 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<La
     {
         // What it set before failing stays, as at its turn.
     }
-    // The move itself runs in place at its turn (it re-localises the loudspeakers there); the
-    // moves queued after it are prepared for the listener it leaves. Should the panner's refusal
-    // of the re-localised layout stop the message earlier there, their adoption finds another
-    // listener and they run in place.
-    move->refused = true;
+    probe.recordedListenerSteps = nullptr;
+    // The tables of each step: a panner of the class with that listener, the settings and the
+    // layout. A step the type refuses (a planar type seeing the layout tilted) leaves the whole
+    // move to run in place at its turn, where it reports the refusal.
+    bool built = !move->listenerSteps.empty();
+    for (PreparedLayout::ListenerStep& step : move->listenerSteps)
+    {
+        if (!built)
+            break;
+        std::unique_ptr<Pan> prepared = createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate,
+                                                       blockSize, step.position, step.orientation);
+        if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        {
+            built = false;
+            break;
+        }
+        try
+        {
+            prepared->SetLayoutSettings(settings);
+            prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+            built = prepared->GetLayoutSettings() == settings;
+        }
+        catch (std::exception const&)
+        {
+            built = false;
+        }
+        step.prepared = std::move(prepared);
+    }
+    if (!built)
+    {
+        // In place at its turn. Should the panner's refusal of the re-localised layout stop the
+        // message earlier there, the moves prepared after it find another listener at their
+        // adoption and run in place too.
+        move->listenerSteps.clear();
+        move->refused = true;
+    }
     move->layout = move->base;
+    // The moves queued after it are prepared for the listener it leaves.
     recordRequested(*move, move->base, settings, probe.listenerPosition, probe.listenerOrientation);
     return move;
 }
@@ -526,10 +560,22 @@ bool Pan::ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag 
     return ProcessMessage(message, flag);
 }
 
+bool Pan::takePreparedListenerStep(zsp::Immediateness const& immediateness)
+{
+    if (installing == nullptr || installing->refused || installing->nextListenerStep >= installing->listenerSteps.size())
+        return false;
+    PreparedLayout::ListenerStep& step = installing->listenerSteps[installing->nextListenerStep++];
+    // Relocating the layout in place would give these tables: the same layout seen from the
+    // same listener with the same settings (AdoptLayoutFrom checks the listener and settings;
+    // it re-pans the sources as the relocation does, ramped or not).
+    return step.prepared != nullptr && step.position == listenerPosition && step.orientation == listenerOrientation &&
+           installing->base == speakers.absolute && AdoptLayoutFrom(*step.prepared, immediateness);
+}
+
 bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
 {
     if (installing == nullptr || &message != installingMessage || installing->refused ||
-        !(installing->base == speakers.absolute))
+        !installing->listenerSteps.empty() || !(installing->base == speakers.absolute))
         return false;
     PreparedLayout& change = *installing;
     installing = nullptr; // taken once

@@ -256,18 +256,32 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
 }
 
 
-// A listener move re-localises the loudspeakers where it runs (the types with layout tables
-// rebuild them there); the loudspeaker moves queued after it in the same block are prepared for
-// the listener it leaves, so the block allocates and frees what the listener move alone does.
-TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
+// A listener move re-localises the loudspeakers: for the types with layout tables, the tables of
+// each re-localisation the move makes ("/listener/ypr": three) are built on the sending thread
+// and taken in order where it runs, and the loudspeaker moves queued after it are prepared for
+// the listener it leaves. Neither allocates nor frees where the queue runs.
+TEST(VortaPanOscRealtime, ListenerMovesAndTheMovesAfterThemNeitherAllocateNorFree)
 {
-    for (Type const type : {Type::Vbap3D, Type::Vbap, Type::Dbap2D, Type::Knn, Type::Lbap})
+    int tested = 0;
+    for (int v = 0; v < static_cast<int>(Type::Null); ++v)
     {
+        Type const type = static_cast<Type>(v);
+        if (!Pan::KeepsLayoutTables(type))
+            continue;
         SCOPED_TRACE(Pan::GetTypeName(type).c_str());
         std::unique_ptr<Pan> pan(Pan::Create(kSources, 8, type, Pan::SubType::Direct));
+        ASSERT_EQ(dynamic_cast<Vorta::NullPanning*>(pan.get()), nullptr);
+        ++tested;
         pan->SetSamplerate(48000.0);
         pan->SetMaxBlockSize(64);
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
+        // Loudspeaker 1 moved out after the layout scaled by 1.05 (along the line for the line
+        // array).
+        zsp::Point3 const moved = type == Type::Laap
+                                      ? zsp::Point3(1.1 * layout[0].x, 1.05 * layout[0].y, 1.05 * layout[0].z)
+                                      : 1.1 * layout[0];
+        // The planar types keep the listener level (a tilt makes them refuse the layout).
+        std::string const tilt = pan->Is2DPanner() ? "0" : "4";
         auto const list = [&](double factor) {
             std::string text = "/speakers/xyz";
             for (zsp::Point3 const& p : PanRealtimeScaled(layout, factor))
@@ -286,25 +300,32 @@ TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
         std::size_t alone = 0, aloneFrees = 0, withMoves = 0, withMovesFrees = 0, ignored = 0;
         for (int round = 0; round < 4; ++round)
         {
-            // Each measured block starts from the listener at the origin and the first layout.
-            run({"/listener/xyz 0.1 0.05 0"}, alone, aloneFrees);
+            // The line array refuses its line turned off the x axis: no yaw there.
+            std::string const yaw = type == Type::Laap ? "0" : PanRealtimeNumber(10.0 + 3.0 * round);
+            run({"/listener/xyz 0.1 0.05 0", "/listener/aed " + yaw + " " + tilt + " 0.1",
+                 "/listener/ypr " + yaw + " " + tilt + " " + tilt, "/reference/yaw -" + yaw},
+                alone, aloneFrees);
             pan->ReleaseInstalledChanges();
-            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            // Each measured block starts from the listener at the origin and the first layout.
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
             pan->ReleaseInstalledChanges();
             run({"/listener/xyz 0.1 0.05 0", list(1.05), "/source/1/aed 20 5 2",
-                 "/speaker/1/xyz " + PanRealtimeXyz(1.1 * layout[0])},
+                 "/listener/ypr " + yaw + " " + tilt + " 0", "/speaker/1/xyz " + PanRealtimeXyz(moved)},
                 withMoves, withMovesFrees);
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 3u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 4u) << "round " << round;
             pan->ReleaseInstalledChanges();
-            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
             pan->ReleaseInstalledChanges();
             if (round < 2)
                 continue; // warm-up: the address texts stored, the queue grown
-            EXPECT_EQ(withMoves, alone) << "round " << round;
-            EXPECT_EQ(withMovesFrees, aloneFrees) << "round " << round;
+            EXPECT_EQ(alone, 0u) << "round " << round;
+            EXPECT_EQ(aloneFrees, 0u) << "round " << round;
+            EXPECT_EQ(withMoves, 0u) << "round " << round;
+            EXPECT_EQ(withMovesFrees, 0u) << "round " << round;
         }
         EXPECT_NEAR(pan->GetSpeakersPositions(Pan::Positioning::Absolute)[0].x, layout[0].x, 1e-6); // (9 digits)
     }
+    EXPECT_EQ(tested, 13);
 }
 
 } // namespace
