@@ -33,15 +33,33 @@ bool panMoveLayoutIsFinite(zsp::Point3Array const& layout)
     });
 }
 
-// "/speakers/..." or "/speaker/N/...", spelt out in the first word (a wildcard there may reach
-// other addresses too: such a message runs in place).
+// The loudspeaker word the first word of a loudspeaker message stands for: "speakers" or
+// "speaker" spelt out, or a wildcard that selects exactly one of them ("/speake?s/aed",
+// "/sp*r/2/aed"). Such a message reaches one loudspeaker handler, which takes what is prepared
+// (when the layout is still the one it was prepared from); whatever other family the wildcard
+// reaches runs as in place, in the receiver's order. Empty for anything else: a wildcard
+// selecting both words ("/*/2/aed", "/speaker*/...") may reach both handlers, and runs in place.
+zsp::String const& panMoveWord(zsp::OscAddressPattern const& pattern)
+{
+    static zsp::String const none, speakers("speakers"), speaker("speaker");
+    if (pattern.GetNumPatterns() < 2)
+        return none;
+    zsp::String const& first = pattern.GetPattern(0);
+    if (first == speakers || first == speaker)
+        return first;
+    if (!zsp::OscAddressPattern::HasWildcardCharacters(first.ToStringView()))
+        return none;
+    bool const all = zsp::OscAddressPattern::matchOscPattern(first, speakers);
+    bool const one = zsp::OscAddressPattern::matchOscPattern(first, speaker);
+    return all == one ? none : all ? speakers : speaker;
+}
+
+// "/speakers/..." or "/speaker/N/..." (see panMoveWord).
 bool panMoveIsCandidate(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (pattern.GetNumPatterns() < 2)
-        return false;
-    zsp::String const& first = pattern.GetPattern(0);
-    return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
+    zsp::String const& word = panMoveWord(pattern);
+    return word == "speakers" || (word == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
 // "/listener/..." or "/reference/...", spelt out in the first word.
@@ -64,7 +82,7 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout, bool
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() < 2)
         return false;
-    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& first = panMoveWord(pattern);
     if (first == "speakers")
     {
         if (!pattern.StartsWith(zsp::CommonPatterns::speakers()))

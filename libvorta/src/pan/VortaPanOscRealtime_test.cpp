@@ -113,8 +113,8 @@ std::string PanRealtimeXyz(zsp::Point3 const& p)
 }
 
 // Two whole-layout moves and single-loudspeaker moves (spelt out and through a wildcard that
-// selects one), with source moves between them: the layout last set is `layout` scaled by
-// PanRealtimeFactor(round, 1).
+// selects one, in the index or in the first word), with source moves between them: the layout
+// last set is `layout` scaled by PanRealtimeFactor(round, 1).
 std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout, int round)
 {
     std::vector<std::string> texts;
@@ -129,6 +129,12 @@ std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout,
         texts.push_back("/speaker/1/xyz " + PanRealtimeXyz(turned[0]));
         if (turned.Size() > 1)
             texts.push_back("/speaker/[2]/xyz " + PanRealtimeXyz(turned[1]));
+        if (move == 1)
+        {
+            // The same layout again through a wildcard first word selecting one loudspeaker word.
+            texts.push_back("/speake?s" + list.substr(std::string("/speakers").size()));
+            texts.push_back("/sp*r/1/xyz " + PanRealtimeXyz(turned[0]));
+        }
     }
     return texts;
 }
@@ -237,7 +243,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 10u : 6u) + (severalAtOnce ? 1u : 0u))
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 12u : 8u) + (severalAtOnce ? 1u : 0u))
                 << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
