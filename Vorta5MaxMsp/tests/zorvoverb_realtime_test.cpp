@@ -646,6 +646,47 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
 }
 
 
+// "/reference/..." is offered to the engine's panners, which move their listener (in place: the
+// panners with layout tables rebuild them there). The loudspeaker moves and settings changes
+// sent in the blocks after it are prepared for that listener, so they neither allocate nor free.
+TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterAReferenceMoveNeitherAllocateNorFree)
+{
+    for (char const* type : {"vbap", "vbap3d", "dbap2d", "knn"})
+    {
+        SCOPED_TRACE(type);
+        close();
+        open("@sources 4 @speakers 6 @internals 8");
+        send(SpeakerMoves(6, 30.0, 0).front());
+        render();
+        send("/panning/type " + std::string(type));
+        render();
+        for (int round = 0; round < 4; ++round)
+        {
+            send("/reference/yaw " + std::to_string(10 + round));
+            send("/reference/xyz 0.1 " + std::to_string(0.05 * round) + " 0");
+            render();
+            std::vector<std::string> const moves = SpeakerMoves(6, 30.0, round);
+            std::vector<std::vector<std::string>> const blocks = {
+                {moves[0], "/source/1/aed " + std::to_string(10 * round) + " -20 2", moves[1]},
+                {"/phantom/nadir 1", moves[2]},
+                {"/phantom/nadir 0", moves[3]}};
+            for (std::vector<std::string> const& texts : blocks)
+            {
+                for (std::string const& text : texts)
+                    send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                if (round < 1)
+                    continue; // warm-up
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            }
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
 // A panning type change with loudspeaker moves before and after it in the same block: the new
 // panners are built on the sending thread for the layout the moves before it make, and the moves
 // after it are prepared for the new panners, so the perform thread neither allocates nor frees.

@@ -279,6 +279,15 @@ public:
     void SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immediateness const& immediateness,
                                 bool updateSpeakers);
 
+    // For a panner prepared off the audio thread for another one (before its layout is set): that
+    // panner's listener as it reports it (the orientation already normalised; AdoptLayoutFrom
+    // compares them exactly). Nothing is re-panned.
+    void TakeListenerOf(zsp::Point3 const& position, zsp::Quaternion const& orientation) noexcept
+    {
+        listenerPosition = position;
+        listenerOrientation = orientation;
+    }
+
     zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
     zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }
     zsp::Point3Array const& GetSourcePositions() const noexcept { return sources.absolute; }

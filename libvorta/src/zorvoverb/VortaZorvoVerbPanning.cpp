@@ -393,6 +393,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         {
             requestedLayout = change->layout;
             requestedSettings = {change->direct->GetLayoutSettings(), change->early->GetLayoutSettings()};
+            // New panners start with the listener at the origin.
+            requestedListenerPosition = change->direct->GetListenerPosition();
+            requestedListenerOrientation = change->direct->GetListenerOrientation();
             layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
             change->counted = true;
         }
