@@ -646,10 +646,10 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
 }
 
 
-// "/reference/..." is offered to the engine's panners, which move their listener (in place: the
-// panners with layout tables rebuild them there). The loudspeaker moves and settings changes
-// sent in the blocks after it are prepared for that listener, so they neither allocate nor free.
-TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterAReferenceMoveNeitherAllocateNorFree)
+// "/reference/..." is offered to the engine's panners, which move their listener: the tables of
+// each re-localisation are built on the sending thread, and the loudspeaker moves and settings
+// changes sent after it are prepared for that listener, so none of them allocates or frees.
+TEST_F(ZorvoVerbInProcess, ReferenceMovesAndTheMovesAfterThemNeitherAllocateNorFree)
 {
     for (char const* type : {"vbap", "vbap3d", "dbap2d", "knn"})
     {
@@ -662,12 +662,11 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterAReferenceMoveNeitherAllocateNorFree
         render();
         for (int round = 0; round < 4; ++round)
         {
-            send("/reference/yaw " + std::to_string(10 + round));
-            send("/reference/xyz 0.1 " + std::to_string(0.05 * round) + " 0");
-            render();
             std::vector<std::string> const moves = SpeakerMoves(6, 30.0, round);
             std::vector<std::vector<std::string>> const blocks = {
+                {"/reference/yaw " + std::to_string(10 + round), "/reference/xyz 0.1 " + std::to_string(0.05 * round) + " 0"},
                 {moves[0], "/source/1/aed " + std::to_string(10 * round) + " -20 2", moves[1]},
+                {"/reference/pitch 0", moves[2], "/reference/yaw 0"},
                 {"/phantom/nadir 1", moves[2]},
                 {"/phantom/nadir 0", moves[3]}};
             for (std::vector<std::string> const& texts : blocks)

@@ -265,6 +265,17 @@ public:
                                             zsp::Point3 const& listener, zsp::Quaternion const& orientation,
                                             LayoutSettings const& settings, zsp::OscMessage const& message,
                                             PreparedLayout& change, LayoutSettings& after);
+    // Off the audio thread, for a listener message ("/listener/..." or "/reference/..."): the
+    // listener of each re-localisation the message makes from `listener`, `orientation` (as the
+    // receiver computes it, on a null panner) and, in `change.listenerSteps`, a panner of the type
+    // and role built for each with the settings and the layout `change.base`. A step refused (or
+    // none) leaves no step and sets `change.refused` (the message then runs in place). `after...`:
+    // the listener the message leaves. False when `change.base` cannot be taken as it is.
+    static bool PrepareListenerMove(Type const& type, SubType const& role, unsigned int numInputs, double samplerate,
+                                    unsigned int blockSize, zsp::Point3 const& listener,
+                                    zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                                    zsp::OscMessage const& message, PreparedLayout& change,
+                                    zsp::Point3& afterPosition, zsp::Quaternion& afterOrientation);
     // ProcessMessage with `change` armed for TakePreparedLayout: for an owner that runs the
     // messages itself (the reverberator) and prepared `change` for `message`.
     bool ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag,

@@ -355,27 +355,29 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     return move;
 }
 
-std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
-                                                              zsp::OscMessage const& message,
-                                                              zsp::Point3 const& position,
-                                                              zsp::Quaternion const& orientation, double samplerate,
-                                                              unsigned int blockSize, LayoutSettings const& settings)
+bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned int numInputs, double samplerate,
+                              unsigned int blockSize, zsp::Point3 const& listener,
+                              zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                              zsp::OscMessage const& message, PreparedLayout& change, zsp::Point3& afterPosition,
+                              zsp::Quaternion& afterOrientation)
 {
     // Where the message puts the listener, step by step, as the receiver computes it, on a
     // panner whose layout re-localisation costs nothing (every panner shares the listener
     // handlers).
-    NullPanning probe(GetNumInputs(), GetNumOutputs());
-    probe.listenerPosition = position;
+    auto const numOutputs = static_cast<unsigned int>(change.base.Size());
+    NullPanning probe(numInputs, numOutputs);
+    probe.listenerPosition = listener;
     probe.listenerOrientation = orientation;
     try
     {
-        probe.SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+        probe.SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
     }
     catch (std::exception const&)
     {
-        return nullptr;
+        return false;
     }
-    probe.recordedListenerSteps = &move->listenerSteps;
+    change.listenerSteps.clear();
+    probe.recordedListenerSteps = &change.listenerSteps;
     try
     {
         probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
@@ -385,17 +387,17 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<La
         // What it set before failing stays, as at its turn.
     }
     probe.recordedListenerSteps = nullptr;
+    afterPosition = probe.listenerPosition;
+    afterOrientation = probe.listenerOrientation;
     // The tables of each step: a panner of the class with that listener, the settings and the
     // layout. A step the type refuses (a planar type seeing the layout tilted) leaves the whole
     // move to run in place at its turn, where it reports the refusal.
-    bool built = !move->listenerSteps.empty();
-    for (PreparedLayout::ListenerStep& step : move->listenerSteps)
+    bool built = !change.listenerSteps.empty();
+    for (PreparedLayout::ListenerStep& step : change.listenerSteps)
     {
-        if (!built)
-            break;
-        std::unique_ptr<Pan> prepared = createPrepared(type, subType, GetNumInputs(), GetNumOutputs(), samplerate,
-                                                       blockSize, step.position, step.orientation);
-        if (prepared == nullptr || typeid(*prepared) != typeid(*this))
+        std::unique_ptr<Pan> prepared =
+            createPrepared(type, role, numInputs, numOutputs, samplerate, blockSize, step.position, step.orientation);
+        if (prepared == nullptr)
         {
             built = false;
             break;
@@ -403,26 +405,47 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<La
         try
         {
             prepared->SetLayoutSettings(settings);
-            prepared->SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
+            prepared->SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
             built = prepared->GetLayoutSettings() == settings;
         }
         catch (std::exception const&)
         {
             built = false;
         }
+        if (!built)
+            break;
         step.prepared = std::move(prepared);
     }
+    change.layout = change.base;
     if (!built)
     {
         // In place at its turn. Should the panner's refusal of the re-localised layout stop the
         // message earlier there, the moves prepared after it find another listener at their
         // adoption and run in place too.
+        change.listenerSteps.clear();
+        change.refused = true;
+    }
+    return true;
+}
+
+std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
+                                                              zsp::OscMessage const& message,
+                                                              zsp::Point3 const& position,
+                                                              zsp::Quaternion const& orientation, double samplerate,
+                                                              unsigned int blockSize, LayoutSettings const& settings)
+{
+    zsp::Point3 afterPosition;
+    zsp::Quaternion afterOrientation = orientation;
+    if (!PrepareListenerMove(type, subType, GetNumInputs(), samplerate, blockSize, position, orientation, settings,
+                             message, *move, afterPosition, afterOrientation))
+        return nullptr;
+    if (!move->listenerSteps.empty() && typeid(*move->listenerSteps.front().prepared) != typeid(*this))
+    {
         move->listenerSteps.clear();
         move->refused = true;
     }
-    move->layout = move->base;
     // The moves queued after it are prepared for the listener it leaves.
-    recordRequested(*move, move->base, settings, probe.listenerPosition, probe.listenerOrientation);
+    recordRequested(*move, move->base, settings, afterPosition, afterOrientation);
     return move;
 }
 

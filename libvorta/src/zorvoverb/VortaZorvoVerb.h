@@ -183,6 +183,11 @@ private:
     // shape: the direct and early panners given the change on the sending thread (re-triangulated
     // there); null when there is nothing to prepare (the message runs at its turn, as before).
     std::unique_ptr<zsp::PreparedChange> prepareLayoutSettings(zsp::OscMessage const& message);
+    // "/reference/..." (offered to the panners, which re-localise the layout) for the types with
+    // layout tables: the direct and early panners' tables for each re-localisation built on the
+    // sending thread, taken in turn by their listener setters; null when there is nothing to
+    // prepare (the message runs at its turn, as before).
+    std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
     // The layout and the direct and early panners' layout settings the changes queued so far
     // make: the published ones, or those of the last change prepared while changes are in flight.
     void readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,

@@ -77,8 +77,9 @@ public:
     bool refused = false;
     // A wildcard first word: the message runs whole (see installLayout).
     bool whole = false;
-    // A phantom or triangulation change: the layout stays; the message runs whole at its turn,
-    // the direct and early panners' handlers taking what was prepared for them (offerToPanners).
+    // A phantom or triangulation change, or a reference move: the layout stays; the message runs
+    // whole at its turn, the direct and early panners' handlers taking what was prepared for
+    // them (offerToPanners).
     bool settings = false;
     Pan::PreparedLayout directSettings;
     Pan::PreparedLayout earlySettings;
@@ -239,6 +240,44 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     requestedSettings = after;
     requestedListenerPosition = listener;
     requestedListenerOrientation = orientation;
+    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    change->counted = true;
+    return change;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMessage const& message)
+{
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    // Spelt out: no group of the engine takes "/reference/...", its panners alone do.
+    if (pattern.GetNumPatterns() < 2 || !(pattern.GetPattern(0) == "reference") || !Pan::KeepsLayoutTables(type) ||
+        message.HasNonFiniteNumber())
+        return nullptr;
+    std::lock_guard<std::mutex> const lock(layoutSenders);
+    auto change = std::make_unique<LayoutChange>(*this, message);
+    change->settings = true; // runs whole, the panners taking what was prepared for them
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    std::array<Pan::LayoutSettings, 2> settings;
+    readRequestedLayout(change->base, settings, samplerate, blockSize);
+    zsp::Point3 listener;
+    zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    readRequestedListener(listener, orientation);
+    change->layout = change->base;
+    change->directSettings.base = change->base;
+    change->earlySettings.base = change->base;
+    zsp::Point3 after;
+    zsp::Quaternion afterOrientation = orientation;
+    if (!Pan::PrepareListenerMove(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
+                                  orientation, settings[0], message, change->directSettings, after, afterOrientation) ||
+        !Pan::PrepareListenerMove(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
+                                  settings[1], message, change->earlySettings, after, afterOrientation) ||
+        change->directSettings.refused || change->earlySettings.refused)
+        return nullptr; // in place at its turn, as before
+    requestedLayout = change->base;
+    requestedSettings = settings;
+    requestedListenerPosition = after;
+    requestedListenerOrientation = afterOrientation;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
     change->counted = true;
     return change;

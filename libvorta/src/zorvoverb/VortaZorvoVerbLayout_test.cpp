@@ -415,9 +415,10 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
     }
 }
 
-// "/reference/..." reaches the engine's panners and moves their listener: the loudspeaker moves and
-// settings changes after it are prepared for that listener, and leave the engine as in place.
-TEST(ZorvoVerbLayoutTest, MovesAfterAReferenceMoveMatchMovesAppliedInPlace)
+// "/reference/..." reaches the engine's panners and moves their listener: its re-localisations
+// (prepared on the sending thread, taken by the panners' listener setters) and the loudspeaker
+// moves and settings changes after it (prepared for that listener) leave the engine as in place.
+TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
 {
     LayoutMoveCase const cases[] = {{"vbap", 6, 0.0}, {"vbap3d", 6, 30.0}, {"dbap2d", 6, 20.0}, {"knn", 6, 20.0}};
     for (LayoutMoveCase const& c : cases)

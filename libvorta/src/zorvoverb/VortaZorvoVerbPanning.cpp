@@ -343,6 +343,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
             return move;
         if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
             return settings;
+        if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
+            return reference;
     }
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
