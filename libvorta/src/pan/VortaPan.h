@@ -271,11 +271,15 @@ public:
     // and role built for each with the settings and the layout `change.base`. A step refused (or
     // none) leaves no step and sets `change.refused` (the message then runs in place). `after...`:
     // the listener the message leaves. False when `change.base` cannot be taken as it is.
+    // sameSteps: the steps prepared for another panner given the same message from the same
+    // listener and layout (the reverberator's direct and early panners): their listeners are
+    // taken (no second null panner) and `after...` left as they are.
     static bool PrepareListenerMove(Type const& type, SubType const& role, unsigned int numInputs, double samplerate,
                                     unsigned int blockSize, zsp::Point3 const& listener,
                                     zsp::Quaternion const& orientation, LayoutSettings const& settings,
                                     zsp::OscMessage const& message, PreparedLayout& change,
-                                    zsp::Point3& afterPosition, zsp::Quaternion& afterOrientation);
+                                    zsp::Point3& afterPosition, zsp::Quaternion& afterOrientation,
+                                    PreparedLayout const* sameSteps = nullptr);
     // ProcessMessage with `change` armed for TakePreparedLayout: for an owner that runs the
     // messages itself (the reverberator) and prepared `change` for `message`.
     bool ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag,

@@ -359,36 +359,45 @@ bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned in
                               unsigned int blockSize, zsp::Point3 const& listener,
                               zsp::Quaternion const& orientation, LayoutSettings const& settings,
                               zsp::OscMessage const& message, PreparedLayout& change, zsp::Point3& afterPosition,
-                              zsp::Quaternion& afterOrientation)
+                              zsp::Quaternion& afterOrientation, PreparedLayout const* sameSteps)
 {
-    // Where the message puts the listener, step by step, as the receiver computes it, on a
-    // panner whose layout re-localisation costs nothing (every panner shares the listener
-    // handlers).
     auto const numOutputs = static_cast<unsigned int>(change.base.Size());
-    NullPanning probe(numInputs, numOutputs);
-    probe.listenerPosition = listener;
-    probe.listenerOrientation = orientation;
-    try
-    {
-        probe.SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
-    }
-    catch (std::exception const&)
-    {
-        return false;
-    }
     change.listenerSteps.clear();
-    probe.recordedListenerSteps = &change.listenerSteps;
-    try
+    if (sameSteps != nullptr)
     {
-        probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+        // Another panner given the same message from the same listener and layout: its steps.
+        for (PreparedLayout::ListenerStep const& step : sameSteps->listenerSteps)
+            change.listenerSteps.push_back({step.position, step.orientation, nullptr});
     }
-    catch (std::exception const&)
+    else
     {
-        // What it set before failing stays, as at its turn.
+        // Where the message puts the listener, step by step, as the receiver computes it, on a
+        // panner whose layout re-localisation costs nothing (every panner shares the listener
+        // handlers).
+        NullPanning probe(numInputs, numOutputs);
+        probe.listenerPosition = listener;
+        probe.listenerOrientation = orientation;
+        try
+        {
+            probe.SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
+        }
+        catch (std::exception const&)
+        {
+            return false;
+        }
+        probe.recordedListenerSteps = &change.listenerSteps;
+        try
+        {
+            probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+        }
+        catch (std::exception const&)
+        {
+            // What it set before failing stays, as at its turn.
+        }
+        probe.recordedListenerSteps = nullptr;
+        afterPosition = probe.listenerPosition;
+        afterOrientation = probe.listenerOrientation;
     }
-    probe.recordedListenerSteps = nullptr;
-    afterPosition = probe.listenerPosition;
-    afterOrientation = probe.listenerOrientation;
     // The tables of each step: a panner of the class with that listener, the settings and the
     // layout. A step the type refuses (a planar type seeing the layout tilted) leaves the whole
     // move to run in place at its turn, where it reports the refusal.

@@ -268,11 +268,15 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     change->earlySettings.base = change->base;
     zsp::Point3 after;
     zsp::Quaternion afterOrientation = orientation;
+    // The early panner is given the same message from the same listener: the direct panner's
+    // steps, built for it.
     if (!Pan::PrepareListenerMove(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
                                   orientation, settings[0], message, change->directSettings, after, afterOrientation) ||
+        change->directSettings.refused ||
         !Pan::PrepareListenerMove(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
-                                  settings[1], message, change->earlySettings, after, afterOrientation) ||
-        change->directSettings.refused || change->earlySettings.refused)
+                                  settings[1], message, change->earlySettings, after, afterOrientation,
+                                  &change->directSettings) ||
+        change->earlySettings.refused)
         return nullptr; // in place at its turn, as before
     requestedLayout = change->base;
     requestedSettings = settings;
