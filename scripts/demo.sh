@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job, run on an existing build: a spoken sentence (espeak-ng, resampled to 48 kHz by
-# sox) is analysed by tessu~ and harmonised by morvi~ (the voice with its fifth), then placed
-# with a click track in a ring of 8 loudspeakers by vorta5.zorvoverb~, through the headless host
-# maxhost. Everything is rendered at 48 kHz, every file below full scale.
+# sox) is analysed by tessu~, harmonised by morvi~ (the voice with its fifth), transposed up a
+# fifth with its formants kept by tramel.trans~, and placed with a click track in a ring of 8
+# loudspeakers by vorta5.zorvoverb~, through the headless host maxhost. Everything is rendered at
+# 48 kHz, every file below full scale.
 # Results go to demo-output/ (or $DEMO_OUT); the build is build/ (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,25 @@ awk '/^outlet 2: float/ {per=$4} /^outlet 0: float/ && per > 0.8 {print $4}' "$o
 # "trans 0 700": two voices, the sentence as it is (0 cents) and its fifth above (700 cents).
 "$host" --in "$out/speech.wav" --out "$out/morvi-harmony.wav" -e "trans 0 700" morvi~ > "$out/morvi.txt"
 echo "demo: morvi~ harmonised speech (the voice and its fifth) written to $out/morvi-harmony.wav"
+
+# tramel.trans~: the sentence up a fifth (700 cents) with its formants kept. Its output follows
+# the input by the latency it reports ("getlatency"), so the input gets that many frames of
+# silence at the end and the output loses as many at the start: the whole sentence, aligned.
+trans_box=(tramel.trans~ @transpose 700 @envpres 1)
+latency=$("$host" --sr 48000 -e ":dsp 1" -e getlatency "${trans_box[@]}" | awk '/^outlet 1: latency / {print $4}')
+if [ -z "$latency" ]; then
+  echo "demo: tramel.trans~ reported no latency" >&2
+  exit 1
+fi
+sox -V1 "$out/speech.wav" "$out/tramel-in.wav" pad 0 "${latency}s"
+"$host" --in "$out/tramel-in.wav" --out "$out/tramel-raw.wav" "${trans_box[@]}" > "$out/tramel.txt"
+sox -V1 "$out/tramel-raw.wav" "$out/tramel-fifth.wav" trim "${latency}s" "$(soxi -V1 -s "$out/speech.wav")s"
+rm -f "$out/tramel-in.wav" "$out/tramel-raw.wav"
+echo "demo: tramel.trans~ reported a latency of $latency frames; the sentence up a fifth with its formants kept written to $out/tramel-fifth.wav"
+if grep -q '^\(error\|bug\)' "$out/tramel.txt"; then
+  grep '^\(error\|bug\)' "$out/tramel.txt" >&2
+  exit 1
+fi
 
 # vorta5.zorvoverb~: the spoken sentence and a click track as two sources, their direct sound
 # circling the listener in opposite directions inside a default ring of 8 loudspeakers, rendered

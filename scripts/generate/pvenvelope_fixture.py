@@ -29,6 +29,12 @@ Writes into phasevocoder/kernel/testdata/:
                        exp(2·env) (and of exp(-2·env)): autocorrelation by numpy's irfft of the
                        spectrum over its largest value, scipy.linalg.solve_toeplitz, the model gain
                        sqrt(m·E) and the LSF by numpy.roots of the sum and difference polynomials.
+  envelope_tenv_default.txt a lone 440 Hz sine (amplitude 0.5, 48 kHz, N 1024, Hann window) and its
+                       true envelope in the analysis' default configuration (word 513: Hamming
+                       lifter with the order scaled by 1.2, presmoothing pass, coarse grid with
+                       energy control; 2 dB), written from the estimator's published steps with
+                       scipy's type-I DCT, at orders 48 (the order of an F0 limit of 500 Hz) and
+                       218 (110 Hz).
 """
 import os
 
@@ -182,6 +188,92 @@ def write_tenv_module():
         f.write("logamp " + " ".join(repr(float(v)) for v in logamp) + "\n")
         f.write("env " + " ".join(repr(float(v)) for v in env) + "\n")
         f.write("cep " + " ".join(repr(float(v)) for v in cep) + "\n")
+
+
+def tenv_default_config(x, a, win_len, acc_db, max_iter=200):
+    """True envelope of the one-sided log spectrum x in the analysis' default configuration: Hamming
+    lifter (order scaled by 1.2), presmoothing pass (factor 2), coarse grid (maximum over each
+    group of bins) with energy control; the result evaluated on the cepstral grid and linearly
+    interpolated to the bins. Returns the envelope, the cepstrum and the order in use."""
+    def dct_half(v):
+        return dct(v, type=1) / 2.0  # the estimator's unnormalised type-I DCT is half scipy's
+
+    thr = float(np.float32(acc_db * 0.11512925464970224))
+    n = len(x)
+    N = 2 * n - 2
+    e = int(np.floor((a - 1) * 1.2 + 1 + 0.5))
+    d = 2
+    while d < max(min(2 * e, N), min(win_len, N) // 2):
+        d *= 2
+    p = min(e, d // 2 - 1)
+    K = 4
+    while K < 8 * a and K < d:
+        K *= 2
+    k = np.arange(p + 1)
+    w = 0.54 - 0.46 * np.cos(2 * np.pi * (p + k) / (2 * p))
+    w = w / w[0]
+    if d < N:
+        D, h, m = N // K, N // K // 2, K // 2
+        G = np.empty(m + 1)
+        G[0] = x[: h + 1].max()
+        G[m] = x[n - h :].max()
+        for i in range(1, m):
+            G[i] = x[i * D - h + 1 : i * D + h + 1].max()
+    else:
+        G = x.copy()
+
+    def one_pass(G, q, stride):
+        G = G.copy()
+        cep, env, cur, it = None, None, thr + 1, 0
+        while it < max_iter and cur > thr:
+            Y = dct_half(G)
+            g = 1.0
+            if it > 0:
+                low = np.sum(Y[: q + 1] ** 2)
+                g = (low + np.sum(Y[q + 1 :] ** 2)) / max(low, 1.1920929e-7)
+            Y[: q + 1] *= g * w[np.arange(q + 1) * stride]
+            cep = Y[: q + 1].copy() if it == 0 else cep + Y[: q + 1]
+            Y[q + 1 :] = 0.0
+            Y = dct_half(Y) * 2.0 / (len(Y) - 1)
+            env = Y.copy() if it == 0 else env + Y
+            G = np.maximum(G - Y, 0.0)
+            cur = G.max()
+            it += 1
+        return cep, env
+
+    # The presmoothing pass shapes the spectrum's two edges for the main pass.
+    orig = G.copy()
+    _, smooth = one_pass(G, p // 2, 2)
+    L = K // (p * 2)
+    lam = 1.0 - np.arange(L + 1) / L
+    G = orig.copy()
+    if not smooth[0] <= orig[0] + thr:
+        G[: L + 1] = lam * smooth[: L + 1] + (1 - lam) * orig[: L + 1]
+    j = len(G) - 1 - np.arange(L + 1)
+    if not smooth[-1] <= orig[-1] + thr:
+        G[j] = lam * smooth[j] + (1 - lam) * orig[j]
+    cep, _ = one_pass(G, p, 1)
+    c = (2.0 / K) * cep
+    grid = np.arange(d // 2 + 1)
+    env_d = c[0] + 2.0 * np.cos(2 * np.pi * np.outer(grid, np.arange(1, p + 1)) / d) @ c[1:]
+    env = np.interp(np.arange(n), grid * (N // d), env_d) if d < N else env_d
+    return env, c, p
+
+
+def write_tenv_default():
+    n, sr, f, acc = 1024, 48000.0, 440.0, 2.0
+    x = 0.5 * np.sin(2 * np.pi * f * np.arange(n) / sr)
+    w = 0.5 - 0.5 * np.cos(2 * np.pi * np.arange(n) / n)
+    amp = np.abs(np.fft.rfft(x * w))
+    logamp = np.log(np.maximum(amp, 1.1754943508222875e-36)).astype(np.float32).astype(np.float64)
+    with open(os.path.join(OUTDIR, "envelope_tenv_default.txt"), "w") as out:
+        out.write("# lone 440 Hz sine at 48 kHz, N 1024, Hann window: log amplitudes; per case: order argument,\n"
+                  "# window length, accuracy (dB), order in use; envelope (default configuration 513)\n")
+        out.write("in " + " ".join(repr(float(v)) for v in logamp) + "\n")
+        for order in (48, 218):
+            env, _, p = tenv_default_config(logamp, order, n, acc)
+            out.write(f"case {order} {n} {acc!r} {p}\n")
+            out.write("env " + " ".join(repr(float(v)) for v in env) + "\n")
 
 
 # ISO 226:2003 table 1 (frequency, alpha_f, L_U, T_f), followed by the kernel's 18 kHz point that
@@ -359,6 +451,7 @@ def main():
     write_lsf()
     write_tenv()
     write_tenv_module()
+    write_tenv_default()
     write_transform()
 
 

@@ -12,19 +12,38 @@ namespace Vorta
 {
 
 VectorBased2DPanning::VectorBased2DPanning(unsigned int numInputs, unsigned int numOutputs, Type const& type)
-    : AmplitudePanning(numInputs, numOutputs, type), pairs(numOutputs)
+    : AmplitudePanning(numInputs, numOutputs, type), pairs(numOutputs), lastPairs(numInputs)
 {
 }
 
 VectorBased2DPanning::~VectorBased2DPanning() = default;
 
-void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int)
+void VectorBased2DPanning::Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source)
 {
     for (double& g : gains)
         g = 0.0;
     if (!isValid)
         return;
-    addGains(localPosition, gains);
+    if (pairs.GetNumSpeakers() < 2)
+    {
+        addGains(localPosition, gains);
+        normalizeGains(gains);
+        return;
+    }
+    // The row is zero but for the pair's two outputs: what addGains would add, normalised.
+    unsigned int unhinted = pairs.GetNumSpeakers();
+    unsigned int& hint = source < lastPairs.Size() ? lastPairs[source] : unhinted;
+    VectorBase::SpeakerPairs::PairGains const pair = pairs.GetPairGains(localPosition, hint);
+    gains[pair.first] += pair.firstGain;
+    gains[pair.second] += pair.secondGain;
+    if (pair.first == pair.second) // pairs not built yet
+        normalizeGains(gains);
+    else
+        normalizePairGains(gains, pair.first, pair.second);
+}
+
+void VectorBased2DPanning::normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int, unsigned int)
+{
     normalizeGains(gains);
 }
 
@@ -98,6 +117,11 @@ Vbap2DPanning::~Vbap2DPanning() = default;
 void Vbap2DPanning::normalizeGains(zsp::VectorSpan<double>& gains)
 {
     VectorBase::NormalizeEnergy(gains);
+}
+
+void Vbap2DPanning::normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second)
+{
+    VectorBase::NormalizeEnergyOfPair(gains, first, second);
 }
 
 Vbip2DPanning::Vbip2DPanning(unsigned int numInputs, unsigned int numOutputs)

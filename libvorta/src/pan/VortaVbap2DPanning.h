@@ -26,7 +26,8 @@ public:
 
     ~VectorBased2DPanning() override;
 
-    // Zeros; with isValid, the pair gains normalised. The source index is not used.
+    // Zeros; with isValid, the pair gains normalised. The source index names the pair the
+    // search tries first (the one found last for that source).
     void Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source) override;
 
     // The pair gains of the direction added into gains, not normalised. One output: gain 0 set
@@ -36,6 +37,9 @@ public:
         pairs.AddGains(localPosition, gains);
     }
     virtual void normalizeGains(zsp::VectorSpan<double>& gains) = 0;
+    // normalizeGains for a row whose only non-zero gains can be those of two distinct outputs;
+    // a type may skip the zeros, giving the same values.
+    virtual void normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second);
 
     bool IsValid() const noexcept { return isValid; }
     // Sorted by ascending azimuth, and the pair each one opens.
@@ -58,6 +62,8 @@ protected:
 
     VectorBase::SpeakerPairs pairs; // the sorted loudspeakers and their pair matrices
     bool isValid = true;
+    // Per source, the sorted index of the pair found last: only where the search starts.
+    zsp::Vector<unsigned int> lastPairs;
 
 private:
     [[noreturn]] void refuse(char const* message, unsigned long line);
@@ -71,6 +77,7 @@ public:
     ~Vbap2DPanning() override;
     // Unit energy.
     void normalizeGains(zsp::VectorSpan<double>& gains) override;
+    void normalizePairGains(zsp::VectorSpan<double>& gains, unsigned int first, unsigned int second) override;
 };
 
 class Vbip2DPanning : public VectorBased2DPanning

@@ -83,6 +83,29 @@ void NormalizeEnergy(zsp::VectorSpan<double> gains) noexcept
     }
 }
 
+void NormalizeEnergyOfPair(zsp::VectorSpan<double> gains, unsigned int first, unsigned int second) noexcept
+{
+    // NormalizeEnergy's sum from +0 over the non-zero gains in index order has at most two
+    // terms here, and a sum of two terms does not depend on their order.
+    double const a = gains[first];
+    double const b = gains[second];
+    double sum = 0.0;
+    if (a != 0.0)
+        sum += a * a;
+    if (b != 0.0)
+        sum += b * b;
+    double const scale = 1.0 / std::max(std::sqrt(sum), 1e-10);
+    if (!std::isfinite(scale))
+    {
+        NormalizeEnergy(gains); // every gain scaled, the zeros too
+        return;
+    }
+    if (a != 0.0)
+        gains[first] = a * scale;
+    if (b != 0.0)
+        gains[second] = b * scale;
+}
+
 void NormalizeIntensity(zsp::VectorSpan<double> gains, unsigned long count) noexcept
 {
     double sum = 0.0;
@@ -109,6 +132,10 @@ void SpeakerPairs::Build(zsp::Point3Array const& positions)
     for (Point2D& p : sorted)
         p.azimuth = Azimuth(p.x, p.y);
     points = std::move(sorted);
+    ascendingAzimuths = true;
+    for (unsigned int k = 0; k + 1 < n; ++k)
+        if (!(points[k].azimuth <= points[k + 1].azimuth))
+            ascendingAzimuths = false;
     for (unsigned int k = 0; k < n; ++k)
     {
         Point2D const& a = points[k];
@@ -116,6 +143,71 @@ void SpeakerPairs::Build(zsp::Point3Array const& positions)
         pairs[k] = {RoundToSixDecimals(a.x), RoundToSixDecimals(a.y), RoundToSixDecimals(b.x),
                     RoundToSixDecimals(b.y)};
     }
+}
+
+unsigned int SpeakerPairs::FindPair(double a) const noexcept
+{
+    unsigned int const n = GetNumSpeakers();
+    if (n < 2)
+        return 0;
+    if (!ascendingAzimuths)
+    {
+        for (unsigned int i = 0; i + 1 < n; ++i)
+            if (points[i].azimuth <= a && a <= points[i + 1].azimuth)
+                return i;
+        return n - 1;
+    }
+    // With ascending azimuths the scan's answer is found by bisection: let j be the first index
+    // from 1 on whose azimuth is not below a. No k < j − 1 qualifies (azimuth(k + 1) < a), and a
+    // k >= j qualifies only when azimuth(k) = a = azimuth(j), in which case j − 1 qualifies too;
+    // so j − 1 is the answer when it qualifies, and otherwise none is (also for a NaN).
+    unsigned int low = 1;
+    unsigned int high = n;
+    while (low < high)
+    {
+        unsigned int const middle = low + (high - low) / 2;
+        if (points[middle].azimuth < a)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < n && points[low - 1].azimuth <= a && a <= points[low].azimuth)
+        return low - 1;
+    return n - 1;
+}
+
+unsigned int SpeakerPairs::FindPair(double a, unsigned int hint) const noexcept
+{
+    // The pair qualifies, and with azimuth(hint) < a no earlier pair can (it would need an
+    // azimuth at or above a at or before the hint's).
+    if (ascendingAzimuths && hint + 1 < GetNumSpeakers() && points[hint].azimuth < a && a <= points[hint + 1].azimuth)
+        return hint;
+    return FindPair(a);
+}
+
+SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position) const noexcept
+{
+    unsigned int hint = GetNumSpeakers();
+    return GetPairGains(position, hint);
+}
+
+SpeakerPairs::PairGains SpeakerPairs::GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept
+{
+    unsigned int const n = GetNumSpeakers();
+    PairGains result;
+    if (n < 2)
+        return result; // no pair
+    // The horizontal components of position.Normalized(), the only ones used.
+    double const length = position.Length();
+    double const ux = length > 1e-6 ? position.x / length : position.x;
+    double const uy = length > 1e-6 ? position.y / length : position.y;
+    unsigned int const k = FindPair(Azimuth(ux, uy), pairHint);
+    pairHint = k;
+    Matrix2D const& m = pairs[k];
+    SolvePair(m.a11, m.a21, m.a12, m.a22, ux, uy, result.firstGain, result.secondGain);
+    result.first = points[k].index;
+    result.second = points[(k + 1) % n].index;
+    return result;
 }
 
 void SpeakerPairs::AddGains(zsp::Point3 const& position, zsp::VectorSpan<double> gains) const noexcept
@@ -128,23 +220,9 @@ void SpeakerPairs::AddGains(zsp::Point3 const& position, zsp::VectorSpan<double>
         gains[0] = 1.0;
         return;
     }
-    zsp::Point3 const u = position.Normalized();
-    double const a = Azimuth(u.x, u.y);
-    unsigned int k = n - 1;
-    for (unsigned int i = 0; i + 1 < n; ++i)
-    {
-        if (points[i].azimuth <= a && a <= points[i + 1].azimuth)
-        {
-            k = i;
-            break;
-        }
-    }
-    Matrix2D const& m = pairs[k];
-    double g1 = 0.0;
-    double g2 = 0.0;
-    SolvePair(m.a11, m.a21, m.a12, m.a22, u.x, u.y, g1, g2);
-    gains[points[k].index] += g1;
-    gains[points[(k + 1) % n].index] += g2;
+    PairGains const pair = GetPairGains(position);
+    gains[pair.first] += pair.firstGain;
+    gains[pair.second] += pair.secondGain;
 }
 
 void AddTripletGains(zsp::VbapTriplets& triplets, zsp::Point3 const& position, zsp::VectorSpan<double> gains)

@@ -79,10 +79,40 @@ public:
     // normalised). One speaker: gain 0 is set to 1. None: nothing. Allocates nothing.
     void AddGains(zsp::Point3 const& position, zsp::VectorSpan<double> gains) const noexcept;
 
+    // The pair of a direction and its two solved gains (not normalised): output `first` takes
+    // `firstGain`, output `second` (never the same output) `secondGain`. Two speakers or more
+    // (fewer: output 0 twice, gains 0).
+    struct PairGains
+    {
+        unsigned int first = 0;
+        unsigned int second = 0;
+        double firstGain = 0.0;
+        double secondGain = 0.0;
+    };
+    PairGains GetPairGains(zsp::Point3 const& position) const noexcept;
+    // The same, the search starting from the pair found last for the same source (`pairHint`,
+    // any value; updated).
+    PairGains GetPairGains(zsp::Point3 const& position, unsigned int& pairHint) const noexcept;
+
+    // The sorted index k of the pair (k, k + 1 modulo n) that holds the azimuth: the first k
+    // below n − 1 with azimuth(k) <= a <= azimuth(k + 1), else the closing pair n − 1 (0 for
+    // fewer than two speakers).
+    unsigned int FindPair(double azimuth) const noexcept;
+    // The same answer, checking first the pair `hint` (any value): a direction that stays
+    // between the same two loudspeakers needs no search.
+    unsigned int FindPair(double azimuth, unsigned int hint) const noexcept;
+
 private:
     zsp::Vector<Point2D> points;
     zsp::Vector<Matrix2D> pairs;
+    // Whether the stored azimuths never decrease (none is NaN): the pair is then found by
+    // bisection, else by the scan in order.
+    bool ascendingAzimuths = false;
 };
+
+// NormalizeEnergy for a row whose only non-zero gains can be those at `first` and `second`
+// (two distinct outputs): the same values to the bit, without reading the other gains.
+void NormalizeEnergyOfPair(zsp::VectorSpan<double> gains, unsigned int first, unsigned int second) noexcept;
 
 // The triplet gains of a direction added at their speakers' outputs (an index met twice adds
 // up); not normalised.

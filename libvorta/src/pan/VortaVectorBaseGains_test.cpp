@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace
@@ -224,6 +227,113 @@ TEST(VectorBasePairs, EdgeDirections)
     zsp::Vector<double> one{5.0};
     mono.AddGains(horizontal(-120), one);
     EXPECT_EQ(one[0], 1.0);
+}
+
+// Same value to the bit (NaN counts as equal to NaN).
+bool pairSearchSameBits(double a, double b)
+{
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y || (std::isnan(a) && std::isnan(b));
+}
+
+// The pair is found by bisection over the sorted azimuths; it must be the pair the scan in order
+// finds (the first interval holding the azimuth, else the closing pair), also on the interval
+// ends, with loudspeakers sharing a direction, behind the listener at −180 and for a direction
+// that is not a number, whichever pair the search tries first. The pair row normalised alone
+// equals the whole row normalised.
+TEST(VectorBasePairs, PairSearchAndPairNormalisationMatchTheScanInOrder)
+{
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<double> uniform(-180.0, 180.0);
+    std::vector<zsp::Point3Array> rings = {ring({-30, 30, 180}), ring({0, 0, 90, 90, 180, -90}),
+                                           ring({-180, -180, 0, 120})};
+    for (unsigned int n : {2u, 5u, 16u, 64u})
+    {
+        std::vector<double> azimuths;
+        for (unsigned int k = 0; k < n; ++k)
+            azimuths.push_back(k % 7 == 3 && k > 0 ? azimuths[k - 1] : uniform(generator));
+        rings.push_back(ring(azimuths));
+    }
+    zsp::Point3Array withOrigin = ring({-60, 60, 180});
+    withOrigin.PushBack(zsp::Point3(0, 0, 0)); // a loudspeaker without direction
+    rings.push_back(withOrigin);
+    for (zsp::Point3Array const& layout : rings)
+    {
+        unsigned int const n = static_cast<unsigned int>(layout.Size());
+        SpeakerPairs pairs(n);
+        pairs.Build(layout);
+        std::vector<zsp::Point3> directions = {zsp::Point3(0, 0, 0), zsp::Point3(0, 0, 1),
+                                               zsp::Point3(std::nan(""), 1, 0), horizontal(180), horizontal(-180)};
+        for (zsp::Point3 const& p : layout)
+            directions.push_back(p * 2.5);
+        for (int k = 0; k < 200; ++k)
+            directions.push_back(zsp::Point3(horizontal(uniform(generator)).x, horizontal(uniform(generator)).y, 0.3));
+        for (zsp::Point3 const& d : directions)
+        {
+            SCOPED_TRACE(::testing::Message() << n << " speakers, direction " << d.x << " " << d.y << " " << d.z);
+            auto const& points = pairs.GetPoints();
+            zsp::Point3 const u = d.Normalized();
+            double const a = Vorta::VectorBase::Azimuth(u.x, u.y);
+            unsigned int k = n - 1;
+            for (unsigned int i = 0; i + 1 < n; ++i)
+                if (points[i].azimuth <= a && a <= points[i + 1].azimuth)
+                {
+                    k = i;
+                    break;
+                }
+            ASSERT_EQ(pairs.FindPair(a), k);
+            for (unsigned int hint = 0; hint <= n; ++hint) // the last one names no pair
+                ASSERT_EQ(pairs.FindPair(a, hint), k) << "from pair " << hint;
+            auto const& m = pairs.GetPairs()[k];
+            std::vector<double> expected(n, 0.0);
+            double g1 = 0.0;
+            double g2 = 0.0;
+            Vorta::VectorBase::SolvePair(m.a11, m.a21, m.a12, m.a22, u.x, u.y, g1, g2);
+            expected[points[k].index] += g1;
+            expected[points[(k + 1) % n].index] += g2;
+            std::vector<double> const added = pairGains(pairs, d, false);
+            zsp::Vector<double> normalised(n);
+            std::copy(expected.begin(), expected.end(), normalised.begin());
+            Vorta::VectorBase::NormalizeEnergy(normalised);
+            zsp::Vector<double> pairOnly(n);
+            std::copy(expected.begin(), expected.end(), pairOnly.begin());
+            Vorta::VectorBase::NormalizeEnergyOfPair(pairOnly, points[k].index, points[(k + 1) % n].index);
+            for (unsigned int o = 0; o < n; ++o)
+            {
+                EXPECT_TRUE(pairSearchSameBits(added[o], expected[o])) << o;
+                EXPECT_TRUE(pairSearchSameBits(pairOnly[o], normalised[o])) << o;
+            }
+        }
+    }
+    // No pair without two loudspeakers.
+    for (unsigned int n : {0u, 1u})
+    {
+        SpeakerPairs few(n);
+        few.Build(ring(std::vector<double>(n, 30.0)));
+        EXPECT_EQ(few.FindPair(10.0), 0u);
+        SpeakerPairs::PairGains const none = few.GetPairGains(horizontal(10.0));
+        EXPECT_EQ(none.first, none.second);
+        EXPECT_EQ(none.firstGain, 0.0);
+        EXPECT_EQ(none.secondGain, 0.0);
+    }
+    // Pair rows whose energy is not an ordinary number: a square below the smallest double, a
+    // square above the largest, a NaN; and negative zeros elsewhere.
+    std::vector<std::vector<double>> const rows = {
+        {0.0, 1e-200, 0.0, -0.0}, {-0.0, 1e200, 3.0, -0.0}, {0.0, std::nan(""), 0.5, 0.0}, {0.0, 0.0, -0.0, 0.0}};
+    for (std::vector<double> const& row : rows)
+    {
+        zsp::Vector<double> normalised(row.size());
+        std::copy(row.begin(), row.end(), normalised.begin());
+        Vorta::VectorBase::NormalizeEnergy(normalised);
+        zsp::Vector<double> pairOnly(row.size());
+        std::copy(row.begin(), row.end(), pairOnly.begin());
+        Vorta::VectorBase::NormalizeEnergyOfPair(pairOnly, 1, 2);
+        for (std::size_t o = 0; o < row.size(); ++o)
+            EXPECT_TRUE(pairSearchSameBits(pairOnly[o], normalised[o])) << o;
+    }
 }
 
 // Octahedron: the triplet of an octant is its three axis speakers, whose matrix is the identity,

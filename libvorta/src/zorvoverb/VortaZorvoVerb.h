@@ -23,6 +23,7 @@
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
 #include "dsp/ZspHLShelf.h"
 #include "dsp/ZspRamp.h"
+#include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
 #include "osc/ZspOscMessage.h"
@@ -256,6 +257,17 @@ private:
     };
     // "/source/N/..." without its first two words, where messages run.
     zsp::OscMessage sourceRest{zsp::OscAddressPattern("/")};
+    // The coordinate format a three-part "/source/N/<format>" names (false: none), looked up
+    // once for every message with the same third part.
+    bool findSourceFormat(zsp::OscMessage const& message, zsp::Coordinates::Format& format);
+    struct SourceFormatCache
+    {
+        bool valid = false;
+        unsigned long hash = 0; // of the third part
+        bool found = false;
+        zsp::Coordinates::Format format = zsp::Coordinates::Format::Xyz;
+    };
+    SourceFormatCache sourceFormatCache;
     void holdEarlyPair(zsp::Point3 const& position) noexcept;
     void placeHeldEarlyPair() noexcept;
     HeldEarlyPair heldEarlyPair;

@@ -7,6 +7,7 @@
 
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesFormat.h"
+#include "geometry/ZspPointOscSupport.h"
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
@@ -450,13 +451,24 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().source) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     bool handled = false;
-    // Trimmed into kept storage: moves of every source in one form share the rest's pattern.
-    message.AssignWithFirstPatternsTrimmed(sourceRest, 2);
-    zsp::OscMessage const& rest = sourceRest;
+    // "/source/N/<format>": the position is read from the message itself, as from its rest
+    // "/<format>" (the same one part and the same arguments), which is then made only for the
+    // other messages.
+    zsp::Coordinates::Format format = zsp::Coordinates::Format::Xyz;
+    bool const formatKnown = message.GetPattern().GetNumPatterns() == 3 && findSourceFormat(message, format);
+    bool restMade = false;
+    auto const rest = [&]() -> zsp::OscMessage const& {
+        // Trimmed into kept storage: moves of every source in one form share the rest's pattern.
+        if (!restMade)
+            message.AssignWithFirstPatternsTrimmed(sourceRest, 2);
+        restMade = true;
+        return sourceRest;
+    };
     // The index is read from the message (a wildcard selects each source it matches).
     zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
         zsp::Point3 position = sourcePositions[i];
-        if (position.ProcessMessageWithoutThrow(rest))
+        if (formatKnown ? zsp::PointOsc::SetFromArguments(position, format, message)
+                        : position.ProcessMessageWithoutThrow(rest()))
         {
             if (IsFinite(position))
             {
@@ -464,16 +476,30 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
                 handled = true;
             }
         }
-        else if (rest.PatternMatches(ZorvoVerbAddress().radius) && IsOneNumber(rest))
+        else if (rest().PatternMatches(ZorvoVerbAddress().radius) && IsOneNumber(rest()))
             handled = true;
-        else if (rest.PatternMatches(ZorvoVerbAddress().aperture) && IsOneNumber(rest))
+        else if (rest().PatternMatches(ZorvoVerbAddress().aperture) && IsOneNumber(rest()))
             throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
-        else if (rest.PatternMatches(ZorvoVerbAddress().orientation) && rest.CheckArgumentsFormat("nnnn", true))
+        else if (rest().PatternMatches(ZorvoVerbAddress().orientation) && rest().CheckArgumentsFormat("nnnn", true))
             throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
     });
     if (!handled)
         detectIndexError(message, "/source", GetNumSources());
     return handled;
+}
+
+bool ZorvoVerb::findSourceFormat(zsp::OscMessage const& message, zsp::Coordinates::Format& format)
+{
+    // The third part's hash names its pooled text: the answer is kept for the next message.
+    unsigned long const hash = message.GetPattern().GetPatterns().GetHash(2);
+    if (!sourceFormatCache.valid || sourceFormatCache.hash != hash)
+    {
+        sourceFormatCache.found = zsp::Coordinates::FindFormat(message.GetPattern().GetPattern(2), sourceFormatCache.format);
+        sourceFormatCache.hash = hash;
+        sourceFormatCache.valid = true;
+    }
+    format = sourceFormatCache.format;
+    return sourceFormatCache.found;
 }
 
 bool ZorvoVerb::processSpeakerNumberMessage(zsp::OscMessage const& message)

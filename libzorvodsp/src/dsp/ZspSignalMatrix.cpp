@@ -13,6 +13,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace zsp
 {
 
@@ -26,51 +30,129 @@ namespace
 struct SignalMatrixRamp
 {
     float* out;
+    float const* in;
     float gain;
     float step;
 };
 
-// K ramps of one input side by side: each output gets exactly the samples of its ramp run alone
-// (the outputs are distinct and none is the input), and the K running sums overlap instead of
-// waiting for one another.
+// K ramps side by side, of one row or of several: each output gets exactly the samples of its
+// ramps run one after the other in the list's order (no output is an input; at every sample the
+// ramps are applied in list order, so two ramps of different rows into one output add in row
+// order), and the running sums overlap instead of waiting for one another. With SSE the gains
+// are vectors of four lanes (the unused lanes at gain and step 0): four samples' gains are
+// stepped lane-wise and turned to a vector per ramp, applied with one multiply and one add per
+// four samples; every product and sum is the float operation of the plain loop, so the results
+// are the same to the bit. Two vectors (eight ramps) keep two chains of sums in flight.
 template <int K>
-void runSignalMatrixRamps(SignalMatrixRamp const* ramps, float const* in, unsigned long n) noexcept
+void runSignalMatrixRamps(SignalMatrixRamp const* ramps, unsigned long n) noexcept
 {
+    static_assert(K >= 1 && K <= 8);
+    constexpr int kVectors = (K + 3) / 4;
     float* out[K];
-    float gain[K];
-    float step[K];
+    float const* in[K];
+    float gain[4 * kVectors] = {};
+    float step[4 * kVectors] = {};
     for (int k = 0; k < K; ++k)
     {
         out[k] = ramps[k].out;
+        in[k] = ramps[k].in;
         gain[k] = ramps[k].gain;
         step[k] = ramps[k].step;
     }
-    for (unsigned long t = 0; t < n; ++t)
+    unsigned long t = 0;
+#if defined(__SSE2__)
+    __m128 g[kVectors];
+    __m128 s[kVectors];
+    for (int v = 0; v < kVectors; ++v)
     {
-        float const x = in[t];
+        g[v] = _mm_loadu_ps(gain + 4 * v);
+        s[v] = _mm_loadu_ps(step + 4 * v);
+    }
+    for (; t + 4 <= n; t += 4)
+    {
+        // The gains at samples t .. t + 3, then (transposed) ramp by ramp.
+        __m128 perRamp[4 * kVectors];
+        for (int v = 0; v < kVectors; ++v)
+        {
+            __m128 g0 = g[v];
+            g[v] = _mm_add_ps(g[v], s[v]);
+            __m128 g1 = g[v];
+            g[v] = _mm_add_ps(g[v], s[v]);
+            __m128 g2 = g[v];
+            g[v] = _mm_add_ps(g[v], s[v]);
+            __m128 g3 = g[v];
+            g[v] = _mm_add_ps(g[v], s[v]);
+            _MM_TRANSPOSE4_PS(g0, g1, g2, g3);
+            perRamp[4 * v] = g0;
+            perRamp[4 * v + 1] = g1;
+            perRamp[4 * v + 2] = g2;
+            perRamp[4 * v + 3] = g3;
+        }
+        for (int k = 0; k < K; ++k)
+            _mm_storeu_ps(out[k] + t,
+                          _mm_add_ps(_mm_loadu_ps(out[k] + t), _mm_mul_ps(_mm_loadu_ps(in[k] + t), perRamp[k])));
+    }
+    for (int v = 0; v < kVectors; ++v)
+        _mm_storeu_ps(gain + 4 * v, g[v]);
+#endif
+    for (; t < n; ++t)
+    {
         for (int k = 0; k < K; ++k)
         {
-            out[k][t] += x * gain[k];
+            out[k][t] += in[k][t] * gain[k];
             gain[k] += step[k];
         }
     }
 }
 
-void runSignalMatrixRamps(SignalMatrixRamp const* ramps, unsigned int count, float const* in, unsigned long n) noexcept
+// The true ramps of the ramped mix, held in the order the mix meets them (row by row, columns in
+// order) and run eight at a time. Whatever adds into an output at once (a constant gain, a ramp
+// too short to hold) first runs the held ramps if one of them adds into that output, so every
+// output receives its terms in the mix's order.
+class SignalMatrixHeldRamps
 {
-    while (count >= 4)
+public:
+    static constexpr unsigned int kCapacity = 8;
+
+    explicit SignalMatrixHeldRamps(unsigned long numFrames) noexcept : n(numFrames) {}
+
+    void hold(SignalMatrixRamp const& ramp) noexcept
     {
-        runSignalMatrixRamps<4>(ramps, in, n);
-        ramps += 4;
-        count -= 4;
+        ramps[count++] = ramp;
+        if (count == kCapacity)
+            run();
     }
-    if (count == 3)
-        runSignalMatrixRamps<3>(ramps, in, n);
-    else if (count == 2)
-        runSignalMatrixRamps<2>(ramps, in, n);
-    else if (count == 1)
-        runSignalMatrixRamps<1>(ramps, in, n);
-}
+    void releaseFor(float const* out) noexcept
+    {
+        for (unsigned int k = 0; k < count; ++k)
+            if (ramps[k].out == out)
+            {
+                run();
+                return;
+            }
+    }
+    void run() noexcept
+    {
+        switch (count)
+        {
+        case 8: runSignalMatrixRamps<8>(ramps, n); break;
+        case 7: runSignalMatrixRamps<7>(ramps, n); break;
+        case 6: runSignalMatrixRamps<6>(ramps, n); break;
+        case 5: runSignalMatrixRamps<5>(ramps, n); break;
+        case 4: runSignalMatrixRamps<4>(ramps, n); break;
+        case 3: runSignalMatrixRamps<3>(ramps, n); break;
+        case 2: runSignalMatrixRamps<2>(ramps, n); break;
+        case 1: runSignalMatrixRamps<1>(ramps, n); break;
+        default: break;
+        }
+        count = 0;
+    }
+
+private:
+    SignalMatrixRamp ramps[kCapacity];
+    unsigned int count = 0;
+    unsigned long n;
+};
 
 } // namespace
 
@@ -289,12 +371,10 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         double const position = static_cast<double>(rampPosition);
         if (activeCellsStale)
             updateActiveCells();
+        SignalMatrixHeldRamps held(m);
         for (unsigned int i = 0; i < usedInputs; ++i)
         {
             float const* const in = inputs.GetChannel(i) + offset;
-            // The input's true ramps, run four at a time once the row is read.
-            SignalMatrixRamp ramps[4];
-            unsigned int numRamps = 0;
             // The row's cells with a gain, in column order (a cell whose two gains are zero adds
             // nothing).
             for (std::uint32_t c = i == 0 ? 0 : activeRowEnds[i - 1]; c < activeRowEnds[i]; ++c)
@@ -316,24 +396,21 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
                     float const end = static_cast<float>(a + step * (position + static_cast<double>(m)));
                     if (start == end || m < 2)
                     {
+                        held.releaseFor(out);
                         Array::MulRampAdd(out, in, start, end, m);
                         continue;
                     }
                     // Array::MulRampAdd's step.
-                    ramps[numRamps++] = {out, start, (end - start) / static_cast<float>(m - 1)};
-                    if (numRamps == 4)
-                    {
-                        runSignalMatrixRamps(ramps, numRamps, in, m);
-                        numRamps = 0;
-                    }
+                    held.hold({out, in, start, (end - start) / static_cast<float>(m - 1)});
                 }
                 else if (std::fabs(b) > kNegligibleGain)
                 {
+                    held.releaseFor(out);
                     Array::MulAdd(out, in, static_cast<float>(b), m);
                 }
             }
-            runSignalMatrixRamps(ramps, numRamps, in, m);
         }
+        held.run();
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)
         {

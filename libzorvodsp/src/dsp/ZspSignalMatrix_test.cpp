@@ -1,6 +1,8 @@
 #include "dsp/ZspSignalMatrix.h"
 
+#include "dsp/ZspMatrixMixing.h"
 #include "dsp/ZspSignalTestSupport.h"
+#include "math/ZspArray.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
@@ -279,6 +281,66 @@ TEST(SignalMatrix, ManyCellsRampExactlyAsEachCellAlone)
                     ASSERT_EQ(out.GetChannel(j)[n], expected[j * blockSize + n]) << "output " << j << ", sample " << t + n;
         }
         EXPECT_FALSE(matrix.HaveGainsChanged());
+    }
+}
+
+TEST(SignalMatrix, RampedCellsAddExactlyWhatMulRampAddAdds)
+{
+    // 6 inputs onto 4 outputs (rows of a few ramps, constant and silent cells among them, so
+    // that ramps of several rows wait together while constant cells of later rows add into the
+    // same outputs), block sizes that divide the 1440-sample period: every block of the ramping
+    // period adds, to the bit, what Array::MulRampAdd (the running-sum ramp) and Array::MulAdd
+    // add for each cell in row order over the block's piece of the line.
+    constexpr unsigned int kRows = 6;
+    constexpr unsigned int kColumns = 4;
+    std::vector<double> before = RandomGains(kRows * kColumns, 0.25, 21);
+    std::vector<double> after = RandomGains(kRows * kColumns, 0.25, 22);
+    for (unsigned int k = 2; k < before.size(); k += 5)
+        after[k] = before[k];
+    for (unsigned long blockSize : {1ul, 3ul, 5ul, 9ul, 32ul, 45ul, 96ul})
+    {
+        SCOPED_TRACE(blockSize);
+        SignalMatrix matrix(kRows, kColumns);
+        matrix.Configure(48000, static_cast<unsigned int>(blockSize), true);
+        ASSERT_EQ(matrix.GetRampLength(), 1440);
+        SetSteady(matrix, before);
+        for (unsigned int k = 0; k < before.size(); ++k)
+            matrix.SetGain(k / kColumns, k % kColumns, after[k], kRamped);
+        AudioBuffer<float> in(kRows, blockSize);
+        AudioBuffer<float> out(kColumns, blockSize);
+        AudioBuffer<float> expected(kColumns, blockSize);
+        for (unsigned long t = 0; t < 2880; t += blockSize)
+        {
+            for (unsigned int i = 0; i < kRows; ++i)
+                for (unsigned long n = 0; n < blockSize; ++n)
+                    in.GetChannel(i)[n] = std::cos(0.013f * static_cast<float>((t + n) * (i + 2)));
+            matrix.Process(out, in);
+            if (t < 1440)
+                continue; // the old gains held for a period
+            double const position = static_cast<double>(t - 1440);
+            expected.Zero();
+            for (unsigned int k = 0; k < before.size(); ++k)
+            {
+                double const a = before[k];
+                double const b = after[k];
+                float* const o = expected.GetChannel(k % kColumns);
+                float const* const x = in.GetChannel(k / kColumns);
+                if (std::fabs(b - a) > SignalMatrix::kGainTolerance)
+                {
+                    double const step = (b - a) * (1.0 / 1440.0);
+                    zsp::Array::MulRampAdd(o, x, static_cast<float>(a + step * position),
+                                           static_cast<float>(a + step * (position + static_cast<double>(blockSize))),
+                                           blockSize);
+                }
+                else if (std::fabs(b) > zsp::MatrixMixing::kNegligibleGain)
+                {
+                    zsp::Array::MulAdd(o, x, static_cast<float>(b), blockSize);
+                }
+            }
+            for (unsigned int j = 0; j < kColumns; ++j)
+                for (unsigned long n = 0; n < blockSize; ++n)
+                    ASSERT_EQ(out.GetChannel(j)[n], expected.GetChannel(j)[n]) << "output " << j << ", sample " << t + n;
+        }
     }
 }
 

@@ -473,6 +473,30 @@ bool OscAddressPattern::MatchesAfterFirstPatterns(unsigned long count, OscAddres
     return true;
 }
 
+bool OscAddressPattern::GetPatternText(unsigned long index, std::string_view& part) const noexcept
+{
+    if (index >= m_parts.Size())
+        return false;
+    std::string_view const text = m_text->GetText().ToStringView();
+    if (text.empty() || text[0] != '/')
+        return false;
+    // Part k runs from the k-th '/' (counted from 0) to the next one or the end.
+    std::size_t begin = 0;
+    std::size_t slashes = 1;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '/')
+        {
+            if (slashes == index)
+                begin = i;
+            ++slashes;
+        }
+    if (slashes != m_parts.Size())
+        return false;
+    std::size_t const end = text.find('/', begin + 1);
+    part = text.substr(begin + 1, end == std::string_view::npos ? std::string_view::npos : end - begin - 1);
+    return true;
+}
+
 void OscAddressPattern::Prepend(OscAddress const& address)
 {
     if (address.IsRoot())

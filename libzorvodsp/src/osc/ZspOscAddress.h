@@ -99,6 +99,10 @@ public:
     // Matches on a copy trimmed `count` times (TrimFirstPattern), read on this pattern itself
     // (no copy, no lookup, no allocation, even for a text never trimmed before).
     bool MatchesAfterFirstPatterns(unsigned long count, OscAddress const& address) const noexcept;
+    // The text of the part at `index` read from this pattern's text when that is the parts
+    // joined (one '/' per part, the first leading), as it is for a parsed text; false otherwise
+    // (GetPattern has it). Looks nothing up.
+    bool GetPatternText(unsigned long index, std::string_view& part) const noexcept;
     // '/source/3' before '/xyz' gives '/source/3/xyz'. The root changes nothing; a root pattern
     // becomes the address.
     void Prepend(OscAddress const& address);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using zsp::OscAddress;
@@ -341,6 +343,45 @@ TEST(OscAddressPattern, Editing)
     auto const thrown = CatchException([&] { documented.Prepend(String("/a b")); });
     EXPECT_TRUE(thrown.thrown);
     EXPECT_EQ(documented.ToString(), "/source/[index]/xyz");
+}
+
+// A part's text read from the whole text is the pooled part itself; texts that are not the
+// parts joined (empty parts dropped, a trailing '/', no leading '/') are left to the pool.
+TEST(OscAddressPattern, PartTextsReadFromTheText)
+{
+    struct Case
+    {
+        char const* input;
+        bool fromText;
+    };
+    Case const cases[] = {{"/source/12/aed", true}, {"/source/*/xyz", true}, {"/a", true},
+                          {"/s[op]*/{1,2}/x", true}, {"/", false}, {"/a/", false},
+                          {"/a//b", false}, {"abc", false}, {"/a/b///", false}};
+    std::vector<OscAddressPattern> patterns;
+    for (Case const& c : cases)
+        patterns.emplace_back(c.input);
+    OscAddressPattern trimmed("/source/3/xyz");
+    trimmed.TrimFirstPattern();
+    OscAddressPattern prepended("/xyz");
+    prepended.Prepend(OscAddress("/source/3"));
+    for (OscAddressPattern const& pattern : {trimmed, prepended})
+        patterns.push_back(pattern);
+    for (std::size_t k = 0; k < patterns.size(); ++k)
+    {
+        OscAddressPattern const& pattern = patterns[k];
+        bool const plain = k < std::size(cases) ? cases[k].fromText : true;
+        std::string_view text;
+        for (unsigned long i = 0; i < pattern.GetNumPatterns(); ++i)
+        {
+            bool const found = pattern.GetPatternText(i, text);
+            EXPECT_EQ(found, plain) << pattern.ToString() << " part " << i;
+            if (found)
+            {
+                EXPECT_EQ(std::string(text), pattern.GetPattern(i).GetStdString()) << pattern.ToString() << " part " << i;
+            }
+        }
+        EXPECT_FALSE(pattern.GetPatternText(pattern.GetNumPatterns(), text));
+    }
 }
 
 // Hostile parts end as "no match", never as a stack overflow or a hang.

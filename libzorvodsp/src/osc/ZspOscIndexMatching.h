@@ -38,6 +38,14 @@ void ForEachMatchingIndex(OscAddressPattern const& pattern, unsigned long positi
 {
     if (pattern.GetNumPatterns() <= position)
         return;
+    // A pattern without wildcards names one item: its index is read from the text when it can be.
+    std::string_view literal;
+    if (!pattern.HasWildcards() && pattern.GetPatternText(position, literal))
+    {
+        if (unsigned long const index = CanonicalIndex(literal, count))
+            visit(index - 1);
+        return;
+    }
     String const& part = pattern.GetPattern(position);
     if (!pattern.HasWildcards() || !OscAddressPattern::HasWildcardCharacters(part.ToStringView()))
     {

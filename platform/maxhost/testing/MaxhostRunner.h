@@ -51,15 +51,16 @@ inline std::string withoutRenderNote(const std::string& err) {
 }
 
 // maxhost with the arguments; standard output and error go to stdout.txt and stderr.txt in
-// `dir`. A non-empty `home` replaces HOME, the rest of the environment is passed on.
+// `dir`. A non-empty `home` replaces HOME, the rest of the environment is passed on. A non-empty
+// `program` runs in place of build/bin/maxhost (a copy of it elsewhere).
 inline Result runMaxhost(const fs::path& dir, const std::vector<std::string>& args,
-                         const std::string& home = {}) {
+                         const std::string& home = {}, const std::string& program = {}) {
   std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
+  std::vector<std::string> all{program.empty() ? std::string(ZORVO_BINARY_DIR "/bin/maxhost") : program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());

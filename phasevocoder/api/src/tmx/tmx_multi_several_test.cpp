@@ -518,3 +518,136 @@ TEST(SeveralAnalyses, SteadyProcessingAllocatesNothing) {
     }
     EXPECT_EQ(allocations, 0u);
 }
+
+// Envelopes with envelope scaling (rescale pair and warp slot) and a glottal Rd slot, in the
+// envelope network and in the spectrum's frames: the processor starts with every slot's starting
+// value in the framing network's vector, and the envelope network gives what it gives alone,
+// before and after a rescale set half-way through (LPC as in SpectrumF0AndEnvelopeAsEachAlone,
+// the true envelope bit-identical).
+TEST(SeveralAnalyses, ScaledEnvelopesAsEachAlone) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const std::vector<float> x = severalSignal(1, 0.3);
+    const int half = static_cast<int>(x.size()) / 2;
+    MA_EnvelopeParams spectrumEnvelope;
+    spectrumEnvelope.envScaling = true;
+    spectrumEnvelope.envRd = true;
+    SpectrumParams spectrum;
+    spectrum.envelope = &spectrumEnvelope;
+    for (const int type : {2, 0}) {
+        SCOPED_TRACE(type == 2 ? "LPC" : "true envelope");
+        MA_EnvelopeParams envelope;
+        envelope.type = type;
+        envelope.envScaling = true;
+        envelope.envRd = true;
+        auto run = [&](const SeveralProcessor& p) {
+            ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << severalError();
+            setMEnvRescale(p.get(), 0.5, 1.5);
+            ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << severalError();
+            ASSERT_GE(tmx_finish(p.get(), 0), 0) << severalError();
+        };
+        const SeveralProcessor all(initMultiAnalyses(common, 4, &spectrum, nullptr, nullptr, nullptr, &envelope, 0));
+        ASSERT_TRUE(all) << severalError();
+        const TMXConfigInfo& c = severalInfo(all);
+        EXPECT_GE(c.envRescaleSlot, 0);
+        EXPECT_GE(c.rdSlot, 0);
+        EXPECT_GT(c.env2RescaleSlot, c.envRescaleSlot);
+        EXPECT_GE(c.env2WarpSlot, 0);
+        ASSERT_GT(c.handle->rtParams.size(), c.env2RescaleSlot2);
+        for (int i = 0; i < c.handle->rtParams.size(); ++i) EXPECT_TRUE(std::isfinite(c.handle->rtParams[i])) << i;
+        EXPECT_EQ(c.handle->rtParams[c.env2RescaleSlot], 1.0);
+        EXPECT_EQ(c.handle->rtParams[c.env2RescaleSlot2], 1.0);
+        run(all);
+        EXPECT_EQ(c.handle->rtParams[c.env2RescaleSlot], 0.5);
+        const SeveralProcessor alone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
+        ASSERT_TRUE(alone) << severalError();
+        run(alone);
+        const SeveralProcessor unscaled(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
+        ASSERT_TRUE(unscaled) << severalError();
+        severalRun(unscaled, x, 1, half);
+
+        const auto fAll = severalFrames(all, true, 1);
+        const auto fOne = severalFrames(alone, true, 1);
+        const auto fPlain = severalFrames(unscaled, true, 1);
+        ASSERT_EQ(fAll.size(), fOne.size());
+        ASSERT_GT(fAll.size(), 20u);
+        double worstDb = 0;
+        float worstCoef = 0;
+        for (std::size_t i = 0; i < fAll.size(); ++i) {
+            const DataFrame& u = *fAll[i];
+            const DataFrame& w = *fOne[i];
+            ASSERT_EQ(u.fhead.mInTime, w.fhead.mInTime) << i;
+            ASSERT_EQ(u.mAmp.size(), w.mAmp.size()) << i;
+            ASSERT_GT(u.mAmp.size(), 0) << i;
+            worstCoef = std::max(worstCoef, severalMaxDiff(u.fhead.mvEnvCoefs, w.fhead.mvEnvCoefs));
+            for (int k = 0; k < u.mAmp.size(); ++k) {
+                ASSERT_TRUE(std::isfinite(u.mAmp[k]) && u.mAmp[k] > 0) << i << " " << k;
+                worstDb = std::max(worstDb, std::fabs(20.0 * std::log10(static_cast<double>(u.mAmp[k]) / w.mAmp[k])));
+            }
+        }
+        if (type == 2) {
+            EXPECT_LT(worstCoef, 1e-5f);
+            EXPECT_LT(worstDb, 0.01);
+        } else {
+            EXPECT_EQ(worstCoef, 0.0f);
+            EXPECT_EQ(worstDb, 0.0);
+        }
+        // The rescale did reach the envelope network: its last envelopes are not the unscaled ones.
+        ASSERT_EQ(fPlain.size(), fOne.size());
+        EXPECT_GT(severalMaxDiff(fOne.back()->mAmp, fPlain.back()->mAmp), 0.0f);
+        EXPECT_EQ(severalMaxDiff(fOne.front()->mAmp, fPlain.front()->mAmp), 0.0f);
+    }
+}
+
+// The LPC envelope of tones made only of sinusoids (no noise), alone and beside the spectrum and
+// F0 analyses: every envelope value finite and positive, and the envelope peaks at each sinusoid
+// (its largest bin within 5 % of the frequency at least 12 dB above its bins an octave
+// away). Before, the order-30 recursion met prediction errors of 0 or below on these frames and
+// gave non-finite amplitudes.
+TEST(SeveralAnalyses, LpcEnvelopeOfPureTones) {
+    const AnaSyntCommonParams common = severalCommon(1);
+    const SpectrumParams spectrum;
+    F0Params f0;
+    f0.fm = 150;
+    f0.shortForm = 1;
+    MA_EnvelopeParams envelope;
+    envelope.type = 2;
+    struct Tone {
+        const char* name;
+        double f1, a1, f2, a2;
+    } tones[] = {{"sine", 440, 0.5, 0, 0}, {"two sines", 220, 0.5, 1330, 0.2}};
+    for (const Tone& tone : tones) {
+        std::vector<float> x(44100 / 4);
+        for (std::size_t t = 0; t < x.size(); ++t)
+            x[t] = static_cast<float>(tone.a1 * std::sin(2 * M_PI * tone.f1 * t / 44100) +
+                                      tone.a2 * std::sin(2 * M_PI * tone.f2 * t / 44100));
+        for (const bool together : {false, true}) {
+            SCOPED_TRACE(std::string(tone.name) + (together ? " with spectrum and F0" : " alone"));
+            const SeveralProcessor p(together
+                                         ? initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, &envelope, 0)
+                                         : initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
+            ASSERT_TRUE(p) << severalError();
+            severalRun(p, x, 1, 256);
+            const auto frames = severalFrames(p, true, 1);
+            ASSERT_GT(frames.size(), 20u);
+            int checked = 0;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                const DataFrame& f = *frames[i];
+                ASSERT_EQ(f.mAmp.size(), 1025) << i;
+                for (float c : f.fhead.mvEnvCoefs) ASSERT_TRUE(std::isfinite(c)) << i;
+                for (int k = 0; k < f.mAmp.size(); ++k)
+                    ASSERT_TRUE(std::isfinite(f.mAmp[k]) && f.mAmp[k] > 0) << i << " " << k;
+                // Frames that lie wholly inside the tone.
+                if (f.fhead.mInTime < 0.03 || f.fhead.mInTime > 0.2) continue;
+                auto db = [&](double hz) { return 20.0 * std::log10(static_cast<double>(f.mAmp[static_cast<int>(std::lround(hz / 44100 * 2048))])); };
+                for (const double hz : {tone.f1, tone.f2}) {
+                    if (hz == 0) continue;
+                    double top = -INFINITY;
+                    for (double g = 0.95 * hz; g <= 1.05 * hz; g += 44100.0 / 2048) top = std::max(top, db(g));
+                    EXPECT_GT(top - 12, std::max(db(hz / 2), db(hz * 2))) << i << " " << hz;
+                }
+                ++checked;
+            }
+            EXPECT_GT(checked, 10);
+        }
+    }
+}

@@ -343,3 +343,57 @@ TEST(FftEnvelope, UnvoicedStretchKeptAndVoicedRunsThroughTheKernel) {
         tmx_2_99_122::shutdownInstance(g);
     });
 }
+
+// The level of a transposed sound whose envelope is kept, with the true envelope as the external
+// configures it (order from an F0 limit, default word 513, window 1024): the RMS over the steady
+// middle, output over input. Sounds with several partials under the envelope keep their level
+// within 5 dB down an octave and up a fifth. A lone partial has no envelope of its own below it:
+// at the default 500 Hz limit the smoothing merges a 440 Hz sine with its mirror image below
+// 0 Hz, the envelope rises towards 0 Hz and the sine comes out about 14 dB louder an octave down;
+// with the limit at half its frequency it stays within 7 dB. Up a fifth it takes the input's
+// level at 659 Hz, the analysis window's side lobes, far below its own.
+TEST(FftEnvelope, KeptEnvelopeLevelOfHarmonicSoundsAndOfALonePartial) {
+    PV_IN_FRESH_PROCESS({
+        const int frames = 24000;
+        std::vector<float> sine(frames), harmonic(frames);
+        for (int i = 0; i < frames; ++i) {
+            sine[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / kEnvTestRate));
+            double v = 0;
+            for (int k = 1; k <= 10; ++k) v += std::sin(2 * M_PI * 220.0 * k * i / kEnvTestRate) / k;
+            harmonic[static_cast<std::size_t>(i)] = static_cast<float>(0.25 * v);
+        }
+        const std::vector<float> vowel = pvtest::formantPulseTrain(frames, kEnvTestRate, 120.0, {600.0, 1400.0, 2600.0});
+        struct Case {
+            const std::vector<float>* in;
+            const char* name;
+            const char* limit;  // "-envf0max", Hz
+            const char* cents;
+            double low, high;  // level change, dB
+        };
+        const Case cases[] = {
+            {&harmonic, "220 Hz x 10", "500", "-1200", -5, 5}, {&harmonic, "220 Hz x 10", "500", "700", -5, 5},
+            {&vowel, "vowel", "500", "-1200", -5, 5},           {&vowel, "vowel", "500", "700", -5, 5},
+            {&sine, "440 Hz sine", "500", "-1200", 12, 15.5},   {&sine, "440 Hz sine", "220", "-1200", -7, 7},
+            {&sine, "440 Hz sine", "500", "700", -30, -15},
+        };
+        auto rms = [](const std::vector<float>& x) {
+            double s = 0;
+            for (std::size_t i = 8000; i < 20000; ++i) s += static_cast<double>(x[i]) * x[i];
+            return std::sqrt(s / 12000.0);
+        };
+        bool allWithin = true;  // every case is measured and printed before the check
+        for (const Case& c : cases) {
+            Globals* g = envTestStart({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "1t", "-envf0max", c.limit, "-envmo",
+                                       "513", "-Z", "-oversamp", "4/4,,5.333333", "-synsub", "4", "-P0", "-D1", "-resS",
+                                       "50", "-resM", "1200", "-transke", c.cents, "--"});
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, *c.in, 1);
+            tmx_2_99_122::shutdownInstance(g);
+            PV_CHECK(out.size() >= 20000);
+            const double change = 20 * std::log10(rms(out) / rms(*c.in));
+            std::fprintf(stderr, "%s, limit %s Hz, %s cents: %+.1f dB\n", c.name, c.limit, c.cents, change);
+            allWithin = allWithin && change > c.low && change < c.high;
+        }
+        PV_CHECK(allWithin);
+    });
+}

@@ -143,8 +143,8 @@ void Fft::processFramePeaks(AnaFrame& f) {
         const int n = f.mvOriCplx.size();
         pp.mShiftedCplx.assign(n + 1, zorevi::cplx<float>());
         pp.mShiftedSinCplx.assign(h.mvSinCplx.size(), zorevi::cplx<float>());
-        const float noiseGain = vuNoiseMix.isInitialised() ? vuNoiseMix(t, h.mvRtParams) : 1.0f;
-        const float sinGain = vuSinMixActive ? vuSinMix(t, h.mvRtParams) : 1.0f;
+        const float noiseGain = vuNoiseMix.isInitialised() ? boundedRemixGain(vuNoiseMix(t, h.mvRtParams)) : 1.0f;
+        const float sinGain = vuSinMixActive ? boundedRemixGain(vuSinMix(t, h.mvRtParams)) : 1.0f;
         if (silent) {
             const auto& P = f.mPha;
             peakPhaseScratch.resize(P.size());
@@ -172,8 +172,8 @@ void Fft::processFramePeaks(AnaFrame& f) {
         if (vuMixBelowVuf) limit = std::max(h.mVUF, 0.0);
         else if (vuMixBelowNF0 != 0) limit = std::max(static_cast<double>(vuMixBelowNF0) * h.mF0, 0.0);
         // A gain not given is neutral.
-        const float sinGain = vuSinMixActive ? vuSinMix(t, h.mvRtParams) : 1.0f;
-        const float noiseGain = vuNoiseMix.isInitialised() ? vuNoiseMix(t, h.mvRtParams) : 1.0f;
+        const float sinGain = vuSinMixActive ? boundedRemixGain(vuSinMix(t, h.mvRtParams)) : 1.0f;
+        const float noiseGain = vuNoiseMix.isInitialised() ? boundedRemixGain(vuNoiseMix(t, h.mvRtParams)) : 1.0f;
         const bool estimate = vuSinMixActive && vuMixUseResidual && !f.mBinClass.empty();
         pp.scalePeaks(f, estimate ? &peakEstimatorFor(f) : nullptr, vuSinMixActive, sinGain, noiseGain,
                       vuMixUseResidual, limit, peakPhaseScratch, transpositionMode == 1 ? &peakPhaseOffsets : nullptr);

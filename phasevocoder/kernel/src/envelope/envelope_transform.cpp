@@ -247,7 +247,7 @@ void EnvelopeProcessor::transformEnvelope(DataFrameAna* ana, PeakProcessor* peak
             mvEnvPhaTransformed = envPha;
         if (mStaticEnvScale.isInitialised())
         {
-            const float s = mStaticEnvScale(t, rt);
+            const float s = boundedEnvScaleFactor(mStaticEnvScale(t, rt));
             const float m = mEnvLevelScaling.isInitialised() ? mEnvLevelScaling(t, rt) : 1.0f;
             scaleAmpEnvelope(&mScalingBase, mvEnvAmpTransformed.mvValues, s, m, 1.0f, h.mAmpScale, envelopeIsOutput,
                              specNorm, nullptr);
@@ -415,7 +415,7 @@ void EnvelopeProcessor::transformEnvelope(DataFrameAna* ana, PeakProcessor* peak
             model = &mEnvScaling.mCur;
         }
         else
-            s = mStaticEnvScale(t, rt);
+            s = boundedEnvScaleFactor(mStaticEnvScale(t, rt)); // also scales the phases below
         const float m = mEnvLevelScaling.isInitialised() ? mEnvLevelScaling(t, rt) : 1.0f;
         scaleAmpEnvelope(&mScalingBase, mvEnvAmpTransformed.mvValues, s, m, ana->mEnerNormFact, h.mAmpScale,
                          envelopeIsOutput, specNorm, model);

@@ -25,15 +25,36 @@ double levinson(const Container::ZorEVIVector<double>& r, Container::ZorEVIVecto
     }
     if (p == 0)
         return r[0];
+    // The recursion stops at the order reached once a further step would leave a prediction error
+    // of at most kLpcLeastRelativeError·r[0] (the higher coefficients stay 0). A signal of a few
+    // sinusoids has a singular autocorrelation matrix: its error falls to the rounding level,
+    // where the next reflection coefficient leaves (-1, 1), the error turns 0 or negative and the
+    // coefficients become huge or NaN; just above that level the poles sit so close to the unit
+    // circle that the envelope spans well over 100 dB. Signals with any noise or many partials
+    // stay orders of magnitude above the limit and take the full order.
+    const double least = kLpcLeastRelativeError * r[0];
     double k = -r[1] / r[0];
-    a[1] = k;
     double err = r[0] + k * r[1];
+    if (!(err > least))
+    {
+        for (int i = 1; i <= p; ++i)
+            a[i] = 0.0;
+        return r[0];
+    }
+    a[1] = k;
     for (int i = 2; i <= p; ++i)
     {
         double acc = r[i];
         for (int j = 1; j < i; ++j)
             acc += a[j] * r[i - j];
         k = -acc / err;
+        const double next = err + k * acc;
+        if (!(next > least))
+        {
+            for (int j = i; j <= p; ++j)
+                a[j] = 0.0;
+            return err;
+        }
         for (int lo = 1, hi = i - 1; lo <= hi; ++lo, --hi)
         {
             const double alo = a[lo];
@@ -43,7 +64,7 @@ double levinson(const Container::ZorEVIVector<double>& r, Container::ZorEVIVecto
                 a[hi] = ahi + k * alo;
         }
         a[i] = k;
-        err += k * acc;
+        err = next;
     }
     return err;
 }

@@ -17,7 +17,16 @@ namespace zorevi::sig_proc
 double lpc(const Container::ZorEVIVector<double>& signal, int p, Container::ZorEVIVector<double>& coefs,
            Container::ZorEVIVector<double>& autocorr, fft_list_s* planCache);
 
-// Levinson-Durbin: the order is coefs.size() - 1; autocorr needs at least as many values.
+// The least prediction error, relative to r[0], that the recursion goes down to (a prediction
+// gain of 100 dB). Frames of single-precision samples whose autocorrelation matrix is singular
+// (a few sinusoids, no noise) reach a rounding floor of about 1e-12·r[0] once their sinusoids
+// are modelled; further orders only fit that rounding, with poles on the unit circle.
+inline constexpr double kLpcLeastRelativeError = 1e-10;
+
+// Levinson-Durbin: the order is coefs.size() - 1; autocorr needs at least as many values. The
+// recursion stops early, keeping the lower-order predictor with zeros above it, when the next
+// order's error would not exceed kLpcLeastRelativeError·r[0]; the returned error is then that of
+// the order kept, so it is positive for any r[0] of at least the smallest normal double.
 // Returns the prediction-error power. Throws zorevi::error for a short autocorr or empty coefs.
 double levinson(const Container::ZorEVIVector<double>& autocorr, Container::ZorEVIVector<double>& coefs);
 

@@ -279,8 +279,10 @@ void Lpc::scaleEnvelope(DataFrame* output, float energyFactor)
         s = -1.0f;
     }
     else
-        s = ep.mStaticEnvScale(t, h.mvRtParams);
-    const float l = ep.mEnvLevelScaling.isInitialised() ? ep.mEnvLevelScaling(t, h.mvRtParams) : 1.0f;
+        s = tmx_internal::boundedEnvScaleFactor(ep.mStaticEnvScale(t, h.mvRtParams)); // also scales the phases
+    const float l = ep.mEnvLevelScaling.isInitialised()
+                        ? tmx_internal::boundedEnvScaleFactor(ep.mEnvLevelScaling(t, h.mvRtParams))
+                        : 1.0f;
     const bool specNorm = module->specNorm();
     auto& amp = output->mAmp;
     auto& pha = output->mPha;

@@ -100,3 +100,84 @@ TEST(LinearPrediction, RefusesShortAutocorrelationAndEmptyOutput)
         EXPECT_STREQ(e.what(), "levinson error: output vector needs to contain at least one element.");
     }
 }
+
+// Singular autocorrelations stop the recursion at the order they hold, with finite coefficients.
+// A cosine's autocorrelation r[j] = cos(wj)/2 has rank 2: order 1 gives [1, -cos w] and
+// E = sin²w/2; its second reflection coefficient is exactly 1 (error 0), where the recursion
+// used to divide by 0. Frames of one and two sinusoids (no noise), Hann-windowed, whose matrices
+// are singular up to rounding: before, order 30 gave errors of 0 or below with coefficients up
+// to 1e20 or NaN; now every coefficient is finite, the error positive and at least the limit,
+// and the model still peaks at the sinusoid.
+TEST(LinearPrediction, SingularAutocorrelationStopsAtTheOrderItHolds)
+{
+    for (const double w : {0.3, 1.1, 2.5})
+    {
+        LpcVec r(31), a(31, 7.0);
+        for (int j = 0; j <= 30; ++j)
+            r[j] = 0.5 * std::cos(w * j);
+        const double err = zorevi::sig_proc::levinson(r, a);
+        EXPECT_NEAR(err, 0.5 * std::sin(w) * std::sin(w), 1e-15) << w;
+        EXPECT_EQ(a[0], 1.0);
+        EXPECT_NEAR(a[1], -std::cos(w), 1e-15) << w;
+        for (int j = 2; j <= 30; ++j)
+            EXPECT_EQ(a[j], 0.0) << w << " " << j;
+    }
+    // The same limit at order 1: a constant's autocorrelation leaves only A(z) = 1 and E = r0.
+    LpcVec flat(5, 2.0), af(5, 7.0);
+    EXPECT_EQ(zorevi::sig_proc::levinson(flat, af), 2.0);
+    for (int j = 1; j < 5; ++j)
+        EXPECT_EQ(af[j], 0.0);
+
+    struct Tone
+    {
+        double f1, a1, f2, a2;
+    } tones[] = {{440, 0.5, 0, 0}, {97, 0.5, 0, 0}, {3100, 0.5, 0, 0}, {220, 0.5, 1330, 0.2}};
+    for (const Tone& t : tones)
+    {
+        const int n = 1024;
+        LpcVec x(n), coefs, work;
+        for (int i = 0; i < n; ++i)
+        {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
+            x[i] = static_cast<float>(hann * (t.a1 * std::sin(2 * M_PI * t.f1 * i / 48000) +
+                                              t.a2 * std::sin(2 * M_PI * t.f2 * i / 48000 + 1)));
+        }
+        double r0 = 0;
+        for (int i = 0; i < n; ++i)
+            r0 += x[i] * x[i] / n;
+        for (const int p : {12, 30, 200})
+        {
+            const double err = zorevi::sig_proc::lpc(x, p, coefs, work, nullptr);
+            ASSERT_EQ(coefs.size(), p + 1);
+            EXPECT_GE(err, zorevi::sig_proc::kLpcLeastRelativeError * r0 * (1 - 1e-9)) << t.f1 << " p " << p;
+            EXPECT_LT(err, 1e-3 * r0) << t.f1 << " p " << p;  // the sinusoids are modelled
+            double largest = 0;
+            for (double c : coefs)
+            {
+                ASSERT_TRUE(std::isfinite(c)) << t.f1 << " p " << p;
+                largest = std::max(largest, std::fabs(c));
+            }
+            EXPECT_LT(largest, 1e3) << t.f1 << " p " << p;
+            // The envelope 1/|A(f)| peaks at each sinusoid: its largest value within 5 % of the
+            // frequency lies at least 20 dB above its value an octave away.
+            auto level = [&](double f) {
+                double re = 0, im = 0;
+                for (int j = 0; j <= p; ++j)
+                {
+                    re += coefs[j] * std::cos(2 * M_PI * f * j / 48000);
+                    im -= coefs[j] * std::sin(2 * M_PI * f * j / 48000);
+                }
+                return -10 * std::log10(re * re + im * im);
+            };
+            for (const double f : {t.f1, t.f2})
+            {
+                if (f == 0)
+                    continue;
+                double top = -INFINITY;
+                for (double g = 0.95 * f; g <= 1.05 * f; g += 0.001 * f)
+                    top = std::max(top, level(g));
+                EXPECT_GT(top - 20, std::max(level(f / 2), level(f * 2))) << f << " p " << p;
+            }
+        }
+    }
+}

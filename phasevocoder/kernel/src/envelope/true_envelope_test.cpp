@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -334,4 +335,50 @@ TEST(TrueEnvelope, ExtremeFramesGiveFiniteEnvelopes)
             for (float v : env)
                 ASSERT_TRUE(std::isfinite(v)) << "flags " << flags;
         }
+}
+
+// The analysis' default configuration (Hamming lifter, presmoothing, coarse grid with energy
+// control) on a lone 440 Hz sine at 48 kHz, N 1024, against numpy following the same steps. At
+// order 48 (the order of a 500 Hz F0 limit) the lifter's smoothing is wider than the 880 Hz
+// between the partial and its mirror image below 0 Hz: the two merge into one lobe centred on
+// 0 Hz, so the envelope rises from the partial down to 0 Hz. A partial moved down an octave with
+// its envelope kept therefore reads a level about 13 dB above its own. At order 218 (110 Hz) the
+// partial is resolved: the envelope peaks at it and falls on both sides.
+TEST(TrueEnvelope, DefaultConfigurationOnALonePartialMatchesNumpy)
+{
+    const auto records = envfixture::load("envelope_tenv_default.txt");
+    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records[0].tag, "in");
+    const TEnvVec in = tenvToFloats(records[0].values);
+    ASSERT_EQ(in.size(), 513);
+    const float binHz = 48000.0f / 1024.0f;
+    auto at = [binHz](const TEnvVec& e, float hz) {
+        const float x = hz / binHz;
+        const int k = static_cast<int>(x);
+        return e[k] + (x - static_cast<float>(k)) * (e[k + 1] - e[k]);
+    };
+    for (std::size_t i = 1; i + 1 < records.size(); i += 2)
+    {
+        const auto& c = records[i].values;
+        const int order = static_cast<int>(c[0]);
+        TEnvData t;
+        tenvConfigure(t, TEnvData::kHammingLifter | TEnvData::kPresmooth, static_cast<int>(c[1]));
+        TEnvVec env;
+        EXPECT_EQ(t.getTrueEnvL(in, env, c[2], order, nullptr), static_cast<int>(c[3]));
+        const TEnvVec ref = tenvToFloats(records[i + 1].values);
+        ASSERT_EQ(env.size(), ref.size());
+        EXPECT_LT(tenvMaxDiff(env, ref), 1e-3f) << "order " << order;
+        const float rise = at(env, 220.0f) - at(env, 440.0f); // log correction of an octave down
+        const int top = static_cast<int>(std::max_element(env.begin(), env.end()) - env.begin());
+        if (order == 48)
+        {
+            EXPECT_EQ(top, 0);
+            EXPECT_NEAR(rise * 20.0f / std::log(10.0f), 13.0f, 1.5f);
+        }
+        else
+        {
+            EXPECT_NEAR(static_cast<float>(top) * binHz, 440.0f, binHz);
+            EXPECT_LT(rise, -1.0f);
+        }
+    }
 }

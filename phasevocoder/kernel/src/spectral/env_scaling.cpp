@@ -137,18 +137,23 @@ void scaleAmpEnvelope(const EnvScalingBase* base, V& env, float ampScale, float 
 
     if (base->mMode != MeanEnv_DL)
     {
-        const float g = std::fabs(ampScale - meanScale) > 1.1920929e-7f
-                            ? envMeanLevel(env, base->mWeights, base->mMode, true)
-                            : 0.0f;
-        if (normalised)
+        ampScale = boundedEnvScaleFactor(ampScale);
+        meanScale = boundedEnvScaleFactor(meanScale);
+        const bool identity = ampScale == 1.0f && meanScale == 1.0f;
+        if (identity && !normalised)
+            return;
+        const bool useMean = std::fabs(ampScale - meanScale) > 1.1920929e-7f;
+        const float g = useMean ? envMeanLevel(env, base->mWeights, base->mMode, true) : 0.0f;
+        // The ceiling of each bin: its value with both factors 1 plus the headroom, or the mean
+        // level (which a flattening factor reaches) when that is higher.
+        const float mean = useMean || identity ? g : envMeanLevel(env, base->mWeights, base->mMode, true);
+        const float ceilingShift = normalised ? t : t - h;
+        const float shift = normalised ? 0.0f : h;
+        for (int k = 0; k < n; ++k)
         {
-            for (int k = 0; k < n; ++k)
-                env[k] = (env[k] - g) * ampScale + (t + g) * meanScale;
-        }
-        else if (!(ampScale == 1.0f && meanScale == 1.0f))
-        {
-            for (int k = 0; k < n; ++k)
-                env[k] = (env[k] - g) * ampScale + (t + g) * meanScale - h;
+            const float e = env[k];
+            env[k] = std::min((e - g) * ampScale + (t + g) * meanScale - shift,
+                              std::max(e + cEnvScaleHeadroom, mean) + ceilingShift);
         }
         return;
     }

@@ -11,6 +11,8 @@
 
 #include <libfft.h>
 
+#include <cmath>
+
 class Globals;
 
 namespace tmx_internal
@@ -18,6 +20,21 @@ namespace tmx_internal
 
 // Floor below which an amplitude is not taken to the logarithm (100 × the smallest normal float).
 inline constexpr float cEnvMin = 1.1754943508222875e-36f;
+
+// Bounds of the global scaling (the factors are exponents of the amplitudes, so their effect on
+// the level grows exponentially). A factor is taken within [-cEnvScaleFactorLimit,
+// cEnvScaleFactorLimit] (NaN as 1): beyond, log amplitudes lose their precision in float. No bin
+// of the scaled envelope rises above its value with both factors 1 plus cEnvScaleHeadroom (log
+// amplitude, 24 dB), or above the envelope's mean level where that is higher: flattening (factors
+// 0 to 1) stays as it is; exaggerated, inverted or raised envelopes are bounded.
+inline constexpr float cEnvScaleFactorLimit = 100.0f;
+inline constexpr float cEnvScaleHeadroom = 2.7631021f; // ln(10^(24/20))
+
+inline float boundedEnvScaleFactor(float f)
+{
+    if (std::isnan(f)) return 1.0f;
+    return f < -cEnvScaleFactorLimit ? -cEnvScaleFactorLimit : f > cEnvScaleFactorLimit ? cEnvScaleFactorLimit : f;
+}
 
 enum MeanEnv_Mode_E : int
 {
@@ -72,8 +89,9 @@ public:
 template <class V>
 float envMeanLevel(const V& env, const EqualLoudness<float>& weights, MeanEnv_Mode_E mode, bool isLog);
 
-// Scales the log envelope env in place (see the modes above). Throws TMXError for a missing or
-// mismatched base, InternalError for an incomplete dynamic model, zorevi::error when a
+// Scales the log envelope env in place (see the modes above). The global modes take their factors
+// through boundedEnvScaleFactor and raise no bin above its ceiling (above). Throws TMXError for a
+// missing or mismatched base, InternalError for an incomplete dynamic model, zorevi::error when a
 // transform fails; env is unchanged by a refusal.
 template <class V>
 void scaleAmpEnvelope(const EnvScalingBase* base, V& env, float ampScale, float meanScale, float energyNorm,

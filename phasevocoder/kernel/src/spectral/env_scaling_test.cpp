@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -82,6 +84,54 @@ TEST(EnvScaling, GlobalModes)
     scaleAmpEnvelope(&base, e, 1.0f, 1.0f, 1.0f, 4.0f, true, true, nullptr);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(e[k], 1.0 - std::log(4.0), 1e-6);
+}
+
+TEST(EnvScaling, FactorsAreBoundedAndNoBinRisesAboveItsCeiling)
+{
+    // Log amplitudes of a peaky envelope (a partial 50 above a floor, as a loud sine's envelope).
+    const std::vector<float> orig = {-20, -18, 30, -18, -20, -21};
+    const float headroom = std::log(std::pow(10.0f, 24.0f / 20.0f));
+    EXPECT_NEAR(cEnvScaleHeadroom, headroom, 1e-6);
+    auto base = baseFor(6, MeanEnv_EN);
+    auto mean = envelope({-20, -18, 30, -18, -20, -21});
+    const float g = envMeanLevel(mean, base.mWeights, MeanEnv_EN, true);
+    struct Case
+    {
+        float amp, mean;
+        bool normalised;
+    };
+    const float t = 0.5f * std::log(2.0f);
+    for (const Case c : {Case{5, 5, false}, Case{20, 1, false}, Case{-1, -1, true}, Case{-1e30f, 1, false},
+                         Case{1, 1e30f, true}, Case{std::numeric_limits<float>::infinity(), 1, false},
+                         Case{std::nanf(""), std::nanf(""), false}, Case{1.5f, 1.5f, false}, Case{0.5f, 1, true}})
+    {
+        ZorEVIVectorDC<float> e(6);
+        for (int k = 0; k < 6; ++k)
+            e[k] = orig[size_t(k)];
+        scaleAmpEnvelope(&base, e, c.amp, c.mean, 2.0f, 1.0f, c.normalised, false, nullptr);
+        // The formula with the factors taken within +-100 (NaN as 1).
+        const float a = std::isnan(c.amp) ? 1 : std::clamp(c.amp, -100.0f, 100.0f);
+        const float m = std::isnan(c.mean) ? 1 : std::clamp(c.mean, -100.0f, 100.0f);
+        const float gg = a == m ? 0.0f : g;
+        const float off = c.normalised ? t : 0.0f;  // t - h is 0 without a divisor
+        for (int k = 0; k < 6; ++k)
+        {
+            const float formula = (orig[size_t(k)] - gg) * a + (t + gg) * m - (c.normalised ? 0 : t);
+            const float ceiling = std::max(orig[size_t(k)] + headroom, g) + off;
+            ASSERT_TRUE(std::isfinite(e[k])) << c.amp << " " << c.mean << " bin " << k;
+            EXPECT_NEAR(e[k], std::min(formula, ceiling), 1e-3f * (1 + std::fabs(formula))) << c.amp << " bin " << k;
+        }
+    }
+    // Flattening and factors that stay below the ceiling follow the formula exactly (factor 0:
+    // every bin at the mean level, the valleys raised by far more than the headroom).
+    auto e = envelope({-20, -18, 30, -18, -20, -21});
+    scaleAmpEnvelope(&base, e, 0.0f, 1.0f, 1.0f, 1.0f, false, false, nullptr);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(e[k], g);
+    e = envelope({-20, -18, 30, -18, -20, -21});
+    scaleAmpEnvelope(&base, e, 5.0f, 5.0f, 1.0f, 1.0f, false, false, nullptr);
+    EXPECT_FLOAT_EQ(e[2], 30 + headroom);  // the partial: 150 asked, 24 dB above it given
+    EXPECT_FLOAT_EQ(e[0], -100.0f);         // the floor goes down as asked
 }
 
 TEST(EnvScaling, Refusals)

@@ -169,6 +169,14 @@ TEST(SynthesisConversion, FourLaneFormsMatchTheScalarOnes) {
     float s = 0, c = 0;
     synthSinCos(std::numeric_limits<float>::infinity(), s, c);
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+    // Phases too large for the quadrant count's integer (a phase scaled by a huge factor): a
+    // sine and cosine of the reduced angle, no overflow.
+    for (float x : {1e19f, -1e19f, 3e30f, -std::numeric_limits<float>::max()}) {
+        synthSinCos(x, s, c);
+        const double r = std::remainder(static_cast<double>(x), 2.0 * M_PI);
+        EXPECT_NEAR(s, std::sin(r), 1e-5) << x;
+        EXPECT_NEAR(c, std::cos(r), 1e-5) << x;
+    }
     SynthLockRig r;
     SynthFrame& f = *r.f;
     std::vector<float> phase(9);

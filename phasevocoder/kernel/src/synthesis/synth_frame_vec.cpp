@@ -33,6 +33,9 @@ void synthSinCos(float x, float& s, float& c) {
         s = c = std::nanf("");
         return;
     }
+    // A phase this large has no fractional part left; reduced, its quadrant count fits the integer.
+    if (std::fabs(x) > 1.0e18f)
+        x = static_cast<float>(std::remainder(static_cast<double>(x), 2.0 * M_PI));
     const float kf = std::nearbyint(x * 0.63661975f);
     const float kh = vecHighPart(kf);
     const float kl = kf - kh;

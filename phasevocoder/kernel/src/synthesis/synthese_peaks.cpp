@@ -18,6 +18,7 @@
 #include "modules/canal.h"
 #include "peaks/peak_estimator.h"
 #include "peaks/peak_processor.h"
+#include "peaks/remix_gains.h"
 #include "synthesis/synthese.h"
 #include "tmx/exceptions.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 // A remix gain at the frame's time: 1 when the option did not give it.
 float peakStageGain(tmx_2_99_122::ParameterHandler<false>& gain, const FrameHeader& h) {
-    return gain.isInitialised() ? gain(h.mInTime, h.mvRtParams) : 1.0f;
+    return gain.isInitialised() ? boundedRemixGain(gain(h.mInTime, h.mvRtParams)) : 1.0f;
 }
 
 // Refers the phases of the frame's complex spectrum to the centre of its window (the analysis

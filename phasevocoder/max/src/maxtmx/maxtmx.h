@@ -195,6 +195,9 @@ MAXTMX_API void maxtmx_error(_maxtmx* x, const char* prefix);
 // ---- Internal to the layer (not exported).
 // Creates the handle for the record's mode; null on failure (last-error text set).
 TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate, long vectorSize);
+// The latency rule: the window over the oversampling plus the kernel's maximum delay (frames),
+// truncated, rounded up to whole vectors; 0 for a vector size of 0 or less.
+int maxtmx_latency_frames(int64_t windowSize, double overSamp, int maxDelay, long vectorSize);
 // The queue element's routine.
 void maxtmx_handle_reinit(_maxtmx* x);
 // Frees the warp copies the audio thread handed back (main thread).

@@ -52,12 +52,19 @@ int maxtmxComputeLatency(_maxtmx* x, TMX_handleS* h, long vectorSize)
     if (h == nullptr || vectorSize <= 0)
         return 0;
     const int maxDelay = tmx_getMaxDelay(h, double(x->enable_transpose) * x->min_trans);
-    const double t = std::trunc(double(x->window_size) / x->over_samp + double(maxDelay));
-    const double v = double(vectorSize);
-    return int(v * std::ceil(t / v));
+    return maxtmx_latency_frames(x->window_size, x->over_samp, maxDelay, vectorSize);
 }
 
 } // namespace
+
+int maxtmx_latency_frames(int64_t windowSize, double overSamp, int maxDelay, long vectorSize)
+{
+    if (vectorSize <= 0)
+        return 0;
+    const double t = std::trunc(double(windowSize) / overSamp + double(maxDelay));
+    const double v = double(vectorSize);
+    return int(v * std::ceil(t / v));
+}
 
 void maxtmx_set_flags(_maxtmx* x, int32_t bits, bool on)
 {

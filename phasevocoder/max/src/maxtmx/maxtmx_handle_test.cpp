@@ -190,6 +190,30 @@ TEST_F(MaxtmxLayerTest, DspStartCreatesTheHandleAndKeepsItForTheSameSettings)
     EXPECT_EQ(maxtmx_get_latency(&x->tmx) % 128, 0);
 }
 
+TEST(MaxtmxLatencyRule, DelayRoundedUpToWholeVectors)
+{
+    struct Case {
+        int64_t window;
+        double overSamp;
+        int maxDelay;
+        long vector;
+        int latency;
+    };
+    const Case cases[] = {
+        {1024, 4, 300, 64, 576},  // 256 + 300 = 556, up to 9 vectors
+        {1024, 4, 320, 64, 576},  // exactly 9 vectors: no extra one
+        {1024, 4, 321, 64, 640},
+        {1000, 3, 300, 64, 640},  // 633.33 truncated to 633
+        {1024, 4, 300, 100, 600},
+        {1024, 4, 300, 1, 556},
+        {1024, 4, 300, 0, 0},
+        {1024, 4, 300, -64, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maxtmx_latency_frames(c.window, c.overSamp, c.maxDelay, c.vector), c.latency)
+            << c.window << " / " << c.overSamp << " + " << c.maxDelay << ", vector " << c.vector;
+}
+
 TEST_F(MaxtmxLayerTest, ReinitialisationWaitsForTheBlockHoldingTheHandle)
 {
     MaxtmxTestObject* x = makeTransposer();

@@ -1,0 +1,173 @@
+// tramel.trans~: transposes 1 to 1024 channels of live audio in real time. A shell around the
+// phase-vocoder object layer in its transposition mode (4): the Max class, N signal inlets and
+// outlets, the two interleave buffers between Max's per-channel 64-bit vectors and the kernel's
+// interleaved 32-bit frames, and the perform routine that moves one block through the kernel.
+//
+// Threads: creation, deletion, "dsp64" and messages on the main thread; perform on the audio
+// thread. The only state they share is the kernel handle, guarded by the layer's state word and
+// use count. The interleave buffers are resized only in "dsp64", while no block runs.
+
+#include <pvmax.h>
+
+#include "tmx/messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace {
+
+constexpr int kTransMode = 4;  // the layer's transposition mode
+
+struct tramel_trans {
+    _maxtmx tmx;  // first: the MSP header is its first member
+    float* in_interleaved;  // frame-major: sample j of channel c at j x channels + c
+    float* out_interleaved;
+    long interleaved_frames;  // frames both buffers hold (the maximum vector size)
+};
+
+t_class* trans_class = nullptr;
+
+void* trans_init(t_symbol*, long argc, t_atom* argv)
+{
+    auto* x = static_cast<tramel_trans*>(object_alloc(trans_class));
+    if (x == nullptr)
+        return nullptr;
+    const long plain = attr_args_offset(short(argc), argv);
+    maxtmx_init(&x->tmx, kTransMode, nullptr, plain, argv);
+    x->in_interleaved = nullptr;
+    x->out_interleaved = nullptr;
+    x->interleaved_frames = 0;
+    maxtmx_init_attributes(&x->tmx, argc, argv);
+    // The channel count, and with it the inlets and outlets, is fixed from here on. The layer's
+    // message outlet was created first, so it stays the rightmost.
+    const long channels = long(x->tmx.channels);
+    z_dsp_setup(&x->tmx.ob, channels);
+    for (long c = 0; c < channels; ++c)
+        outlet_new(x, "signal");
+    return x;
+}
+
+void trans_delete(tramel_trans* x)
+{
+    z_dsp_free(&x->tmx.ob);
+    maxtmx_delete(&x->tmx);
+    sysmem_freeptr(x->in_interleaved);
+    sysmem_freeptr(x->out_interleaved);
+    x->in_interleaved = x->out_interleaved = nullptr;
+    x->interleaved_frames = 0;
+}
+
+void transOutputSilence(double** outs, long channels, long n)
+{
+    for (long c = 0; c < channels; ++c)
+        std::memset(outs[c], 0, sizeof(double) * size_t(n));
+}
+
+// One block of n frames (audio thread). Where nothing comes from the kernel (start-up, a failed
+// block, frames past a short read) the outputs carry zeros.
+void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** outs, long, long n, long, void*)
+{
+    _maxtmx* const t = &x->tmx;
+    const long channels = long(t->channels);
+    TMX_handleS* const h = maxtmx_dsp_get_handle(t);
+    // The host sets the disabled (muted) flag from its own thread while blocks run.
+    const bool muted = std::atomic_ref<long>(t->ob.z_disabled).load(std::memory_order_acquire) != 0;
+    if (h == nullptr || muted || n > x->interleaved_frames) {
+        t->idle_frames.fetch_add(int32_t(n));
+        transOutputSilence(outs, channels, n);
+        if (h != nullptr)
+            maxtmx_dsp_release_handle(t);
+        return;
+    }
+    maxtmx_dsp_update(t);
+
+    // Non-finite samples (after narrowing: a huge double becomes inf) enter as 0, so one bad
+    // sample cannot poison the kernel's state.
+    float* const in = x->in_interleaved;
+    for (long c = 0; c < channels; ++c) {
+        const double* const v = ins[c];
+        for (long j = 0; j < n; ++j) {
+            const float s = float(v[j]);
+            in[j * channels + c] = std::isfinite(s) ? s : 0.0f;
+        }
+    }
+
+    const int r = tmx_process_f(h, in, int(n));
+    long fetched = 0;
+    if (r < 0) {
+        maxtmx_error(t, "perform: ");
+    } else if (r < n || t->start_countdown.load() > 0) {
+        t->start_countdown.fetch_sub(int32_t(n));
+    } else {
+        const int m = tmx_getOutput_f(h, x->out_interleaved, int(n));
+        fetched = std::clamp(long(m), 0L, n);
+    }
+
+    // Inputs may share memory with outputs (in-place): every input was read above.
+    const float* const out = x->out_interleaved;
+    for (long c = 0; c < channels; ++c) {
+        double* const v = outs[c];
+        for (long j = 0; j < fetched; ++j)
+            v[j] = double(out[j * channels + c]);
+        for (long j = fetched; j < n; ++j)
+            v[j] = 0.0;
+    }
+    maxtmx_dsp_release_handle(t);
+}
+
+// The buffer resized to `bytes` (zeroed), or null (the old one freed) when memory is short.
+float* transResize(float* buffer, long bytes)
+{
+    if (buffer == nullptr)
+        return static_cast<float*>(sysmem_newptrclear(bytes));
+    void* const resized = sysmem_resizeptrclear(buffer, bytes);
+    if (resized == nullptr)
+        sysmem_freeptr(buffer);
+    return static_cast<float*>(resized);
+}
+
+void trans_dsp_init(tramel_trans* x, t_object* dsp64, short*, double sampleRate, long maxVectorSize, long)
+{
+    const long channels = long(x->tmx.channels);
+    if (maxtmx_dsp_init(&x->tmx, maxVectorSize, sampleRate) != 0 || x->in_interleaved == nullptr) {
+        const long bytes = long(sizeof(float)) * maxVectorSize * channels;
+        x->in_interleaved = transResize(x->in_interleaved, bytes);
+        x->out_interleaved = transResize(x->out_interleaved, bytes);
+        x->interleaved_frames = x->in_interleaved != nullptr && x->out_interleaved != nullptr ? maxVectorSize : 0;
+    }
+    dsp_add64(dsp64, &x->tmx.ob.z_ob, reinterpret_cast<t_perfroutine64>(trans_dsp_perform), 0, nullptr);
+}
+
+// The kernel's message catalogue lies in share/tmx beside the folder of this library
+// (build/externals -> build/share/tmx), wherever the host program is.
+void transLoadCatalogue()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&transLoadCatalogue), &info) == 0 || info.dli_fname == nullptr)
+        return;
+    std::string folder(info.dli_fname);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    folder.erase(slash + 1);
+    LoadMessages(folder, "english");
+}
+
+} // namespace
+
+extern "C" MAXSDK_EXPORT void ext_main(void*)
+{
+    transLoadCatalogue();
+    t_class* c = class_new("tramel.trans~", reinterpret_cast<method>(trans_init), reinterpret_cast<method>(trans_delete),
+                           long(sizeof(tramel_trans)), nullptr, A_GIMME, 0);
+    if (maxtmx_class_init(c, kTransMode) != 0) {
+        class_dspinit(c);
+        class_addmethod(c, reinterpret_cast<method>(trans_dsp_init), "dsp64", A_CANT, 0);
+        class_register(CLASS_BOX, c);
+        trans_class = c;
+    }
+}

@@ -1,0 +1,69 @@
+// tramel.trans~ in maxhost --threaded: blocks run on the audio thread while the script deletes
+// and re-creates the object, changes its structure, resets it and mutes it. Under ThreadSanitizer a race ends maxhost with a report (non-zero
+// status); under AddressSanitizer a use after free does.
+#include "TramelTransHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tramel;
+
+using TramelTransThreaded = HostTest;
+
+TEST_F(TramelTransThreaded, DeletionWhileBlocksRunIsClean) {
+  writeWav("in.wav", 2, spread(sine(440, 48000), 2));
+  std::vector<std::string> lines = {":dsp 1"};
+  for (int round = 0; round < 6; ++round) {
+    lines.push_back(":tick " + std::to_string(10 + 17 * round));
+    lines.push_back(":reopen");
+    lines.push_back(":dsp 1");
+  }
+  lines.push_back(":tick 60");
+  const Result r = script(lines, {"2", "512"}, {"--threaded", "--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(errors(r.out).empty()) << r.out;
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(channels, 2);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_GT(rms(out, out.size() - 2000, out.size()), 0.05);
+}
+
+TEST_F(TramelTransThreaded, StructuralChangesResetsAndTranspositionsWhileBlocksRun) {
+  writeWav("in.wav", 2, spread(sine(440, 96000), 2));
+  std::vector<std::string> lines = {":dsp 1"};
+  for (int round = 0; round < 12; ++round) {
+    lines.push_back(":tick " + std::to_string(3 + round % 5));
+    lines.push_back(round % 2 ? "windowsize 512" : "windowsize 1024");
+    lines.push_back(":tick 2");
+    lines.push_back("reset");
+    lines.push_back("transpose " + std::to_string(-1000 + 170 * round));
+    lines.push_back(round % 3 ? "envpres 1" : "envpres 0");
+    lines.push_back(":enable 0");  // muted by the host while blocks run
+    lines.push_back(":tick 2");
+    lines.push_back(":enable 1");
+    lines.push_back(":pump");
+    lines.push_back(":tick 4");
+  }
+  // A pure tone keeps its level only without the envelope kept (its envelope is the tone).
+  lines.push_back("envpres 0");
+  lines.push_back(":sync");
+  lines.push_back(":pump");
+  lines.push_back(":tick 100");
+  const Result r = script(lines, {"2"}, {"--threaded", "--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(errors(r.out).empty()) << r.out;
+  EXPECT_TRUE(contains(r.out, "outlet 2: reinitialized")) << r.out;
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(channels, 2);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_GT(rms(out, out.size() - 4000, out.size()), 0.05);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// tramel.trans~ loaded into this process by the host runtime, its perform run block by block on
+// this thread: what each block outputs (zeros where nothing comes from the kernel, silence while
+// muted or re-initialising), the delay a click takes against the reported latency, what the
+// library exports, and that perform allocates nothing after the start-up frames. The operator
+// new family of this program counts allocations per thread.
+#include "TramelTransHost.h"
+
+#include "maxtmx/maxtmx.h"
+#include "testsupport/alloc_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tramel;
+
+_maxtmx* layerOf(const InProcess& host) { return reinterpret_cast<_maxtmx*>(host.object); }
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Fills every input with the next n frames of `signal` (from `at`) and every output with a value
+// the external must overwrite, runs one block, and tells whether every output frame is 0.
+bool blockIsSilent(InProcess& host, const std::vector<float>& signal, size_t at, long n) {
+  for (auto& v : host.ins)
+    for (long j = 0; j < n; ++j) v[size_t(j)] = signal[(at + size_t(j)) % signal.size()];
+  for (auto& v : host.outs) std::fill(v.begin(), v.end(), 7.0);
+  host.runBlock();
+  for (auto& v : host.outs)
+    for (double s : v)
+      if (s != 0.0) return false;
+  return true;
+}
+
+TEST(TramelTransInProcess, ClickComesOutExactlyTheReportedLatencyLater) {
+  // Transposition 0; several windows and oversamplings, 64- and 100-frame vectors (the latter not
+  // dividing the window).
+  for (const char* box : {"1 1024 0 4", "1 512 0 4", "2 2048 1 8"}) {
+    for (long block : {64L, 100L}) {
+      InProcess host;
+      ASSERT_TRUE(host.open(box, block)) << host.error;
+      const int latency = host.latency();
+      ASSERT_GT(latency, 0);
+      EXPECT_EQ(latency % block, 0) << box;
+      std::vector<float> in(size_t(latency) + 4000, 0.0f);
+      in[1000] = 0.5f;
+      const std::vector<float> out = host.run(in);
+      const size_t peak = peakIndex(out);
+      EXPECT_EQ(long(peak), 1000L + latency) << box << ", vector " << block;
+      EXPECT_GT(out[peak], 0.45f) << box;
+      // Nothing comes out before the click's window reaches the output.
+      EXPECT_LT(rms(out, 0, size_t(latency) + 1000 - 2048), 1e-6) << box;
+    }
+  }
+}
+
+TEST(TramelTransInProcess, BlocksWithoutKernelOutputCarryZeros) {
+  InProcess host;
+  ASSERT_TRUE(host.open("2", 64)) << host.error;
+  const std::vector<float> tone = sine(440, 48000);
+  const int latency = host.latency();
+  // The start-up countdown: the kernel's output accumulates, the outputs are zeros (not what the
+  // buffers held before).
+  size_t at = 0;
+  for (int b = 0; b < latency / 64; ++b, at += 64) EXPECT_TRUE(blockIsSilent(host, tone, at, 64)) << "block " << b;
+  EXPECT_FALSE(blockIsSilent(host, tone, at, 64));
+  at += 64;
+  EXPECT_EQ(layerOf(host)->idle_frames.load(), 0);
+
+  // Muted: silence on every channel, the frames counted as idle, the kernel left alone.
+  maxsdk::host::setDspEnabled(host.object, false);
+  const int countdown = layerOf(host)->start_countdown.load();
+  for (int b = 0; b < 10; ++b, at += 64) EXPECT_TRUE(blockIsSilent(host, tone, at, 64));
+  EXPECT_EQ(layerOf(host)->idle_frames.load(), 640);
+  EXPECT_EQ(layerOf(host)->start_countdown.load(), countdown);
+  maxsdk::host::setDspEnabled(host.object, true);
+  EXPECT_FALSE(blockIsSilent(host, tone, at, 64));
+}
+
+TEST(TramelTransInProcess, StructuralChangeSilencesUntilReinitialisedOnTheMainThread) {
+  for (int channels : {1, 8}) {
+    InProcess host;
+    ASSERT_TRUE(host.open(std::to_string(channels), 64)) << host.error;
+    const std::vector<float> tone = sine(440, 48000);
+    const int latency = host.latency();
+    size_t at = 0;
+    for (int b = 0; b <= latency / 64; ++b, at += 64) blockIsSilent(host, tone, at, 64);
+    ASSERT_FALSE(blockIsSilent(host, tone, at, 64));
+    at += 64;
+
+    // The request marks the state pending on the main thread: the next block outputs silence and
+    // gives the handle back, the queue element then re-creates the kernel and says so out of the
+    // rightmost outlet.
+    auto requestReinit = host.exported<void (*)(_maxtmx*)>("maxtmx_request_reinit");
+    ASSERT_NE(requestReinit, nullptr);
+    requestReinit(layerOf(host));
+    EXPECT_EQ(layerOf(host)->state.load(), MAXTMX_PENDING);
+    EXPECT_TRUE(blockIsSilent(host, tone, at, 64));
+    at += 64;
+    const std::string reinitialized = "outlet " + std::to_string(channels) + ": reinitialized";
+    EXPECT_TRUE(hasLine(host.lines, reinitialized)) << ::testing::PrintToString(host.lines);
+    EXPECT_EQ(layerOf(host)->state.load(), MAXTMX_READY);
+    EXPECT_EQ(layerOf(host)->use_count.load(), 0);
+
+    // The new kernel starts its countdown again: the output returns after the latency.
+    int silent = 0;
+    while (silent < 1000 && blockIsSilent(host, tone, at, 64)) ++silent, at += 64;
+    EXPECT_EQ(silent * 64, latency);
+  }
+}
+
+TEST(TramelTransInProcess, ExportsTheLayerAndTheContainerBindingButNotTheKernel) {
+  InProcess host;
+  ASSERT_TRUE(host.open("", 64)) << host.error;
+  for (const char* name : {"maxtmx_init", "maxtmx_init_attributes", "maxtmx_class_init", "maxtmx_delete",
+                           "maxtmx_dsp_init", "maxtmx_dsp_get_handle", "maxtmx_dsp_update",
+                           "maxtmx_dsp_release_handle", "maxtmx_error", "maxtmx_get_latency", "maxtmx_get_boolean",
+                           "class_initZorvoMax", "teskExt_init", "teskRef_own", "tesk_getTrack", "teskTrk_retain",
+                           "teskTrk_getInterIndex"})
+    EXPECT_NE(host.exported<void*>(name), nullptr) << name;
+  for (const char* name : {"tmx_process_f", "tmx_getOutput_f", "tmx_init_cf_transform_sr", "tmx_getErrorMessage",
+                           "tmx_deinit"})
+    EXPECT_EQ(host.exported<void*>(name), nullptr) << name;
+  // Without the container external the binding answers that it is not installed.
+  auto teskInit = host.exported<int (*)()>("teskExt_init");
+  ASSERT_NE(teskInit, nullptr);
+  EXPECT_EQ(teskInit(), -1024);
+}
+
+TEST(TramelTransInProcess, PerformAllocatesNothingAfterTheStartUpFrames) {
+  for (const char* box : {"1", "2 512 0 4"}) {
+    InProcess host;
+    {
+      // The counter sees the external's allocations: the kernel is made at DSP start.
+      const pvtest::AllocationScope start;
+      ASSERT_TRUE(host.open(box, 64)) << host.error;
+      EXPECT_GT(start.count(), 0u);
+    }
+    const std::vector<float> tone = sine(220, 48000);
+    const int latency = host.latency();
+    size_t at = 0;
+    for (int b = 0; b < latency / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
+    const pvtest::AllocationScope scope;
+    for (int b = 0; b < 300; ++b, at += 64) blockIsSilent(host, tone, at, 64);
+    EXPECT_EQ(scope.count(), 0u) << box;
+  }
+}
+
+TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerform) {
+  // A new transposition (a message on the main thread) before every block, swept over the
+  // whole attribute range; perform pushes it without allocating, every block carries the
+  // kernel's output (none falls short into silence), and the output stays finite.
+  for (double range : {1200.0, 4800.0}) {
+    InProcess host;
+    ASSERT_TRUE(host.open("1 1024 0 4 @envpres 1", 64)) << host.error;
+    const std::vector<float> tone = sine(220, 48000);
+    size_t at = 0;
+    for (int b = 0; b < host.latency() / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
+    std::size_t allocations = 0;
+    bool finite = true;
+    int silentBlocks = 0;
+    for (int b = 0; b < 300; ++b, at += 64) {
+      host.send("transpose " + std::to_string(range * std::sin(2 * std::numbers::pi * b / 100.0)));
+      for (auto& v : host.ins)
+        for (long j = 0; j < 64; ++j) v[size_t(j)] = tone[(at + size_t(j)) % tone.size()];
+      maxsdk::host::setAudioThread(true);
+      {
+        const pvtest::AllocationScope scope;
+        host.chain->perform(host.inPointers.data(), host.outPointers.data());
+        allocations += scope.count();
+      }
+      maxsdk::host::setAudioThread(false);
+      maxsdk::host::advanceSamples(64);
+      double energy = 0;
+      for (double s : host.outs[0]) {
+        finite = finite && std::isfinite(s);
+        energy += s * s;
+      }
+      silentBlocks += energy == 0.0;
+    }
+    EXPECT_EQ(allocations, 0u) << "range " << range;
+    EXPECT_EQ(silentBlocks, 0) << "range " << range;
+    EXPECT_TRUE(finite);
+  }
+}
+
+TEST(TramelTransInProcess, DspStartAtAnotherVectorSizeResizesTheBuffers) {
+  // 64 frames, then 256 (the interleave buffers grow with the new kernel), then 32: each time the
+  // click comes out exactly the new latency later, on both channels.
+  InProcess host;
+  ASSERT_TRUE(host.open("2 512 0 4", 64)) << host.error;
+  for (long block : {256L, 32L}) {
+    ASSERT_TRUE(host.restart(block)) << host.error;
+    const int latency = host.latency();
+    EXPECT_EQ(latency % block, 0);
+    std::vector<float> in(size_t(latency) + 3000, 0.0f);
+    in[700] = 0.5f;
+    const std::vector<float> out = host.run(in);
+    EXPECT_EQ(long(peakIndex(out)), 700L + latency) << "vector " << block;
+    EXPECT_NEAR(host.outs[1][0], host.outs[0][0], 1e-6);
+  }
+}
+
+} // namespace

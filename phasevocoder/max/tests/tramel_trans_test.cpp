@@ -1,0 +1,173 @@
+// tramel.trans~ as a user meets it: maxhost creates it from box text, renders WAV files through it
+// and prints what it posts and sends.
+#include "TramelTransHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tramel;
+
+using TramelTransHostTest = HostTest;
+
+TEST_F(TramelTransHostTest, CreationArgumentsAreClampedWithTheirMessages) {
+  struct Case {
+    std::vector<std::string> box;
+    std::vector<std::string> errors;
+  };
+  const std::string e = "error tramel.trans~: argument ";
+  const Case cases[] = {
+      {{}, {}},
+      {{"1", "1024", "0", "4"}, {}},
+      {{"2000", "32", "5", "100"},
+       {e + "channels too big (set to 1024.000000)", e + "window size too small (set to 64.000000)",
+        e + "frequency oversampling too big (set to 3.000000)", e + "oversamp too big (set to 64.000000)"}},
+      {{"-3", "1e9", "-1", "2.5"},
+       {e + "channels too small (set to 1.000000)", e + "window size too big (set to 65536.000000)",
+        e + "frequency oversampling too small (set to 0.000000)", e + "oversamp too small (set to 3.000000)"}},
+      // Floats are truncated toward zero (the oversampling factor is not), symbols leave their
+      // position at its default, arguments past the fourth are ignored.
+      {{"2.9", "512.7", "1.9", "3.5", "99999"}, {}},
+      {{"foo", "bar", "baz", "qux"}, {}},
+      {{"0.5"}, {e + "channels too small (set to 1.000000)"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = script({}, c.box);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(errors(r.out), c.errors) << ::testing::PrintToString(c.box);
+  }
+}
+
+TEST_F(TramelTransHostTest, EachChannelHasItsSignalInletAndOutletInOrder) {
+  // Channel c of the input carries the tone at (c + 1) / N of the level; output c must follow.
+  struct Case {
+    std::vector<std::string> box;
+    int channels;
+  };
+  // The "channels" attribute at creation decides too (after the positional argument).
+  for (const Case& c : {Case{{}, 1}, Case{{"8"}, 8}, Case{{"2.9"}, 2}, Case{{"2", "@channels", "3"}, 3}}) {
+    const std::vector<float> tone = sine(440, 24000);
+    writeWav("in.wav", c.channels, spread(tone, c.channels));
+    const Result r = script({}, c.box, {"--in", path("in.wav"), "--out", path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int channels = 0;
+    const std::vector<float> out = readWav("out.wav", channels);
+    ASSERT_EQ(channels, c.channels);
+    const double last = rms(channel(out, channels, channels - 1), 12000, 22000);
+    ASSERT_GT(last, 0.3);
+    for (int k = 0; k < channels; ++k)
+      EXPECT_NEAR(rms(channel(out, channels, k), 12000, 22000) / last, double(k + 1) / channels, 0.01)
+          << "channel " << k << " of " << channels;
+  }
+}
+
+TEST_F(TramelTransHostTest, MutedObjectOutputsSilence) {
+  const std::vector<float> tone = sine(440, 24000);
+  const std::vector<float> muted = render(tone, {}, 64, {":enable 0"});
+  ASSERT_EQ(muted.size(), tone.size());
+  EXPECT_EQ(rms(muted, 0, muted.size()), 0.0);
+
+  // Muted for a while, then enabled again: silence, then the kernel's output.
+  writeWav("in.wav", 1, tone);
+  const Result r = script({":dsp 1", ":enable 0", ":tick 100", ":enable 1", ":tick 200"}, {},
+                          {"--in", path("in.wav"), "--out", path("out.wav")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(out.size(), 300u * 64u);
+  EXPECT_EQ(rms(out, 0, 6400), 0.0);
+  EXPECT_GT(rms(out, 16000, 19200), 0.3);
+}
+
+TEST_F(TramelTransHostTest, NonFiniteInputSamplesEnterAsZeros) {
+  // NaN and infinities in bursts give the output of the same input with zeros in their place.
+  std::vector<float> clean = sine(330, 24000);
+  for (size_t i = 5000; i < 5400; ++i) clean[i] = 0.0f;
+  clean[9000] = 0.0f;
+  std::vector<float> bad = clean;
+  for (size_t i = 5000; i < 5400; ++i)
+    bad[i] = i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                        : (i % 3 == 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+  bad[9000] = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> reference = render(clean, {}, 64);
+  const std::vector<float> out = render(bad, {}, 64);
+  ASSERT_EQ(out.size(), reference.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(out[i])) << "frame " << i;
+    ASSERT_EQ(out[i], reference[i]) << "frame " << i;
+  }
+  EXPECT_GT(rms(out, 15000, 24000), 0.3);
+}
+
+TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals) {
+  // maxhost copied elsewhere and no TMXADMIN: the kernel still finds its catalogue through the
+  // externals folder, so a refused setting (hop of 1 frame) reads as text, not as a catalogue key.
+  namespace fs = std::filesystem;
+  const fs::path host = dir_ / "maxhost";
+  fs::copy_file(ZORVO_BINARY_DIR "/bin/maxhost", host);
+  writeWav("in.wav", 1, sine(440, 4800));
+  const char* admin = std::getenv("TMXADMIN");
+  const std::string saved = admin != nullptr ? admin : "";
+  unsetenv("TMXADMIN");
+  std::vector<std::string> args = {"--externals", ZORVO_BINARY_DIR "/externals", "--in", path("in.wav"),
+                                   "--out", path("out.wav"), kClass, "1", "64", "3", "64"};
+  const Result r = maxhosttest::runMaxhost(dir_, args, {}, host.string());
+  if (admin != nullptr) setenv("TMXADMIN", saved.c_str(), 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Tramel init: ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "accepts values from 3 to 64")) << r.out;
+  EXPECT_FALSE(contains(r.out, "leccmd:parameterrange")) << r.out;
+  // Without a kernel every block is silent.
+  int channels = 0;
+  const std::vector<float> out = readWav("out.wav", channels);
+  ASSERT_EQ(out.size(), 4800u);
+  EXPECT_EQ(rms(out, 0, out.size()), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tramel;
+
+// A 196 Hz tone with eight harmonics and a click every 0.25 s.
+std::vector<float> harmonicTone(size_t frames) {
+  std::vector<float> x(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    double s = 0;
+    for (int h = 1; h <= 8; ++h) s += std::sin(2 * std::numbers::pi * 196.0 * h * double(i) / kRate + 0.4 * h) / h;
+    x[i] = float(0.25 * s);
+  }
+  for (size_t i = 6000; i < frames; i += 12000) x[i] = 0.8f;
+  return x;
+}
+
+TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
+  const std::vector<float> input = harmonicTone(36000);
+  std::vector<std::vector<float>> aligned;
+  for (long vs : {64L, 100L}) {
+    InProcess probe;
+    ASSERT_TRUE(probe.open("", vs)) << probe.error;
+    const int latency = probe.latency();
+    probe.close();
+    const std::vector<float> out = render(input, {}, vs);
+    ASSERT_GE(out.size(), input.size());
+    aligned.emplace_back(out.begin() + latency, out.begin() + long(input.size()));
+  }
+  const size_t n = std::min(aligned[0].size(), aligned[1].size());
+  double worst = 0;
+  for (size_t i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(aligned[0][i] - aligned[1][i])));
+  // Measured: identical samples (the kernel's hops do not depend on how the input is cut).
+  EXPECT_LE(worst, 1e-6);
+  EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
+}
+
+} // namespace
