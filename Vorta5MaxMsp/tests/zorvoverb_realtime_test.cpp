@@ -136,6 +136,10 @@ protected:
     std::vector<std::string> lines;
 };
 
+// A ring of n loudspeakers at elevations +-tilt (a line of four for a negative tilt) set whole
+// and moved, in several forms; the values change with the round.
+std::vector<std::string> SpeakerMoves(unsigned int n, double tilt, int round);
+
 // Every kind of message a user automates, with values that change from one round to the next
 // (loudspeaker moves: see the test of every panning type below).
 std::vector<std::vector<std::string>> MessageRounds(int round)
@@ -159,6 +163,14 @@ std::vector<std::vector<std::string>> MessageRounds(int round)
     sources.push_back("/source/?/elev 5");
     sources.push_back("/source/2/dist " + d);
     kinds.push_back(sources);
+    // The listener in each form (the engine's: taken, changing nothing), then moves after it, in
+    // one block.
+    std::vector<std::string> const speakers = SpeakerMoves(6, 0.0, round);
+    kinds.push_back({"/listener/xyz 0.1 " + small + " 0", "/listener/aed " + a + " 5 0.2",
+                     "/listener/ypr " + a + " 5 " + std::to_string(round % 4),
+                     "/listener/head/radius " + std::to_string(8 + round % 3),
+                     "/listener/[y]aw " + std::to_string(round), "/source/1/aed " + a + " 5 " + d,
+                     speakers[0], speakers[1], "/source/*/xyz " + small + " 1 0", "/listener/xyz 0 0 0"});
     kinds.push_back({"/reverb/gain " + std::to_string(-3 - round % 4), "/reverb/tr0 " + std::to_string(1.5 + 0.1 * (round % 4)),
                      "/reverb/trl " + std::to_string(1.1 + 0.01 * (round % 3)), "/reverb/trm 0.95",
                      "/reverb/trh " + std::to_string(0.4 + 0.01 * (round % 3)),
@@ -293,14 +305,14 @@ TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnTheP
         {
             // All the sources' moves in one block, as automation sends them; the others one
             // block each, so that a failure names its message.
-            if (kind.front().rfind("/source/", 0) == 0)
+            if (kind.front().rfind("/source/", 0) == 0 || kind.front().rfind("/listener/", 0) == 0)
             {
                 for (std::string const& text : kind)
                     send(text);
                 std::size_t allocations = 0, frees = 0;
                 render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ", source moves";
-                EXPECT_EQ(frees, 0u) << "round " << round << ", source moves";
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << kind.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << kind.front();
                 continue;
             }
             for (std::string const& text : kind)
@@ -633,6 +645,46 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
     }
 }
 
+
+// "/reference/..." is offered to the engine's panners, which move their listener: the tables of
+// each re-localisation are built on the sending thread, and the loudspeaker moves and settings
+// changes sent after it are prepared for that listener, so none of them allocates or frees.
+TEST_F(ZorvoVerbInProcess, ReferenceMovesAndTheMovesAfterThemNeitherAllocateNorFree)
+{
+    for (char const* type : {"vbap", "vbap3d", "dbap2d", "knn"})
+    {
+        SCOPED_TRACE(type);
+        close();
+        open("@sources 4 @speakers 6 @internals 8");
+        send(SpeakerMoves(6, 30.0, 0).front());
+        render();
+        send("/panning/type " + std::string(type));
+        render();
+        for (int round = 0; round < 4; ++round)
+        {
+            std::vector<std::string> const moves = SpeakerMoves(6, 30.0, round);
+            std::vector<std::vector<std::string>> const blocks = {
+                {"/reference/yaw " + std::to_string(10 + round), "/reference/xyz 0.1 " + std::to_string(0.05 * round) + " 0"},
+                {moves[0], "/source/1/aed " + std::to_string(10 * round) + " -20 2", moves[1]},
+                {"/reference/pitch 0", moves[2], "/reference/yaw 0"},
+                {"/phantom/nadir 1", moves[2]},
+                {"/phantom/nadir 0", moves[3]}};
+            for (std::vector<std::string> const& texts : blocks)
+            {
+                for (std::string const& text : texts)
+                    send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                if (round < 1)
+                    continue; // warm-up
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            }
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
 
 // A panning type change with loudspeaker moves before and after it in the same block: the new
 // panners are built on the sending thread for the layout the moves before it make, and the moves

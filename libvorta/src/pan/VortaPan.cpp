@@ -202,7 +202,9 @@ void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness co
 {
     listenerPosition = position;
     ++layoutGeneration;
-    if (updateSpeakers && followsTheListener(type))
+    if (updateSpeakers && recordedListenerSteps != nullptr)
+        recordedListenerSteps->push_back({listenerPosition, listenerOrientation, nullptr});
+    if (updateSpeakers && followsTheListener(type) && !takePreparedListenerStep(immediateness))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
 }
@@ -212,7 +214,9 @@ void Pan::SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immedi
 {
     listenerOrientation = orientation.Normalized();
     ++layoutGeneration;
-    if (updateSpeakers && followsTheListener(type))
+    if (updateSpeakers && recordedListenerSteps != nullptr)
+        recordedListenerSteps->push_back({listenerPosition, listenerOrientation, nullptr});
+    if (updateSpeakers && followsTheListener(type) && !takePreparedListenerStep(immediateness))
         relocateSpeakers(immediateness);
     forceUpdate(immediateness);
 }

@@ -235,6 +235,17 @@ public:
         // to those of `prepared`.
         bool settingsChange = false;
         LayoutSettings before;
+        // A listener move ("/listener/ypr" makes three): each re-localisation of the layout
+        // `base` the message makes, in order, with the tables a panner of the same class built
+        // for it; the listener setters take them one after the other.
+        struct ListenerStep
+        {
+            zsp::Point3 position;
+            zsp::Quaternion orientation; // normalised, as stored
+            std::unique_ptr<Pan> prepared;
+        };
+        std::vector<ListenerStep> listenerSteps;
+        std::size_t nextListenerStep = 0;
     };
     // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode", the first word spelt out (the
     // second may be a wildcard: "/phantom/*").
@@ -254,6 +265,21 @@ public:
                                             zsp::Point3 const& listener, zsp::Quaternion const& orientation,
                                             LayoutSettings const& settings, zsp::OscMessage const& message,
                                             PreparedLayout& change, LayoutSettings& after);
+    // Off the audio thread, for a listener message ("/listener/..." or "/reference/..."): the
+    // listener of each re-localisation the message makes from `listener`, `orientation` (as the
+    // receiver computes it, on a null panner) and, in `change.listenerSteps`, a panner of the type
+    // and role built for each with the settings and the layout `change.base`. A step refused (or
+    // none) leaves no step and sets `change.refused` (the message then runs in place). `after...`:
+    // the listener the message leaves. False when `change.base` cannot be taken as it is.
+    // sameSteps: the steps prepared for another panner given the same message from the same
+    // listener and layout (the reverberator's direct and early panners): their listeners are
+    // taken (no second null panner) and `after...` left as they are.
+    static bool PrepareListenerMove(Type const& type, SubType const& role, unsigned int numInputs, double samplerate,
+                                    unsigned int blockSize, zsp::Point3 const& listener,
+                                    zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                                    zsp::OscMessage const& message, PreparedLayout& change,
+                                    zsp::Point3& afterPosition, zsp::Quaternion& afterOrientation,
+                                    PreparedLayout const* sameSteps = nullptr);
     // ProcessMessage with `change` armed for TakePreparedLayout: for an owner that runs the
     // messages itself (the reverberator) and prepared `change` for `message`.
     bool ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag const& flag,
@@ -267,6 +293,15 @@ public:
     // The orientation is stored normalised.
     void SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immediateness const& immediateness,
                                 bool updateSpeakers);
+
+    // For a panner prepared off the audio thread for another one (before its layout is set): that
+    // panner's listener as it reports it (the orientation already normalised; AdoptLayoutFrom
+    // compares them exactly). Nothing is re-panned.
+    void TakeListenerOf(zsp::Point3 const& position, zsp::Quaternion const& orientation) noexcept
+    {
+        listenerPosition = position;
+        listenerOrientation = orientation;
+    }
 
     zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
     zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }
@@ -486,13 +521,17 @@ private:
                                                              zsp::Point3 const& position,
                                                              zsp::Quaternion const& orientation, double samplerate,
                                                              unsigned int blockSize, LayoutSettings const& settings);
-    // "/listener/..." and "/reference/..." for the types with layout tables: runs in place at
-    // its turn; the listener it leaves is computed here, for the moves queued after it.
+    // "/listener/..." and "/reference/..." for the types with layout tables: the listener of
+    // each re-localisation the message makes is computed here, and the tables for it built;
+    // the listener it leaves is kept for the moves queued after it.
     std::unique_ptr<zsp::PreparedChange> prepareListenerMove(std::unique_ptr<LayoutMove> move,
                                                              zsp::OscMessage const& message,
                                                              zsp::Point3 const& position,
-                                                             zsp::Quaternion const& orientation,
-                                                             LayoutSettings const& settings);
+                                                             zsp::Quaternion const& orientation, double samplerate,
+                                                             unsigned int blockSize, LayoutSettings const& settings);
+    // For the listener setters while a prepared listener move runs: the next step's tables,
+    // when they were built for the listener just set and the present layout and settings.
+    bool takePreparedListenerStep(zsp::Immediateness const& immediateness);
     // The sending side's state after `move` (while moves are in flight), and `move` counted.
     void recordRequested(LayoutMove& move, zsp::Point3Array const& layout, LayoutSettings const& settings,
                          zsp::Point3 const& position, zsp::Quaternion const& orientation);
@@ -521,6 +560,9 @@ private:
     // The change the handlers may take while its message runs (taken once).
     zsp::OscMessage const* installingMessage = nullptr;
     PreparedLayout* installing = nullptr;
+    // Set on a panner that computes a listener move off the audio thread: its listener setters
+    // record each listener they set (the tables are built after).
+    std::vector<PreparedLayout::ListenerStep>* recordedListenerSteps = nullptr;
 };
 
 } // namespace Vorta

@@ -33,15 +33,33 @@ bool panMoveLayoutIsFinite(zsp::Point3Array const& layout)
     });
 }
 
-// "/speakers/..." or "/speaker/N/...", spelt out in the first word (a wildcard there may reach
-// other addresses too: such a message runs in place).
+// The loudspeaker word the first word of a loudspeaker message stands for: "speakers" or
+// "speaker" spelt out, or a wildcard that selects exactly one of them ("/speake?s/aed",
+// "/sp*r/2/aed"). Such a message reaches one loudspeaker handler, which takes what is prepared
+// (when the layout is still the one it was prepared from); whatever other family the wildcard
+// reaches runs as in place, in the receiver's order. Empty for anything else: a wildcard
+// selecting both words ("/*/2/aed", "/speaker*/...") may reach both handlers, and runs in place.
+zsp::String const& panMoveWord(zsp::OscAddressPattern const& pattern)
+{
+    static zsp::String const none, speakers("speakers"), speaker("speaker");
+    if (pattern.GetNumPatterns() < 2)
+        return none;
+    zsp::String const& first = pattern.GetPattern(0);
+    if (first == speakers || first == speaker)
+        return first;
+    if (!zsp::OscAddressPattern::HasWildcardCharacters(first.ToStringView()))
+        return none;
+    bool const all = zsp::OscAddressPattern::matchOscPattern(first, speakers);
+    bool const one = zsp::OscAddressPattern::matchOscPattern(first, speaker);
+    return all == one ? none : all ? speakers : speaker;
+}
+
+// "/speakers/..." or "/speaker/N/..." (see panMoveWord).
 bool panMoveIsCandidate(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (pattern.GetNumPatterns() < 2)
-        return false;
-    zsp::String const& first = pattern.GetPattern(0);
-    return first == "speakers" || (first == "speaker" && pattern.GetNumPatterns() >= 3);
+    zsp::String const& word = panMoveWord(pattern);
+    return word == "speakers" || (word == "speaker" && pattern.GetNumPatterns() >= 3);
 }
 
 // "/listener/..." or "/reference/...", spelt out in the first word.
@@ -64,7 +82,7 @@ bool panMoveApply(zsp::OscMessage const& message, zsp::Point3Array& layout, bool
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.GetNumPatterns() < 2)
         return false;
-    zsp::String const& first = pattern.GetPattern(0);
+    zsp::String const& first = panMoveWord(pattern);
     if (first == "speakers")
     {
         if (!pattern.StartsWith(zsp::CommonPatterns::speakers()))
@@ -277,7 +295,7 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
         orientation = requestedListenerOrientation;
     }
     if (listenerMove)
-        return prepareListenerMove(std::move(move), message, position, orientation, settings);
+        return prepareListenerMove(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     if (settingsChange)
         return prepareSettingsChange(std::move(move), message, position, orientation, samplerate, blockSize, settings);
     zsp::Point3Array& layout = move->layout;
@@ -337,40 +355,106 @@ std::unique_ptr<zsp::PreparedChange> Pan::prepareChange(zsp::OscMessage const& m
     return move;
 }
 
+bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned int numInputs, double samplerate,
+                              unsigned int blockSize, zsp::Point3 const& listener,
+                              zsp::Quaternion const& orientation, LayoutSettings const& settings,
+                              zsp::OscMessage const& message, PreparedLayout& change, zsp::Point3& afterPosition,
+                              zsp::Quaternion& afterOrientation, PreparedLayout const* sameSteps)
+{
+    auto const numOutputs = static_cast<unsigned int>(change.base.Size());
+    change.listenerSteps.clear();
+    if (sameSteps != nullptr)
+    {
+        // Another panner given the same message from the same listener and layout: its steps.
+        for (PreparedLayout::ListenerStep const& step : sameSteps->listenerSteps)
+            change.listenerSteps.push_back({step.position, step.orientation, nullptr});
+    }
+    else
+    {
+        // Where the message puts the listener, step by step, as the receiver computes it, on a
+        // panner whose layout re-localisation costs nothing (every panner shares the listener
+        // handlers).
+        NullPanning probe(numInputs, numOutputs);
+        probe.listenerPosition = listener;
+        probe.listenerOrientation = orientation;
+        try
+        {
+            probe.SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
+        }
+        catch (std::exception const&)
+        {
+            return false;
+        }
+        probe.recordedListenerSteps = &change.listenerSteps;
+        try
+        {
+            probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+        }
+        catch (std::exception const&)
+        {
+            // What it set before failing stays, as at its turn.
+        }
+        probe.recordedListenerSteps = nullptr;
+        afterPosition = probe.listenerPosition;
+        afterOrientation = probe.listenerOrientation;
+    }
+    // The tables of each step: a panner of the class with that listener, the settings and the
+    // layout. A step the type refuses (a planar type seeing the layout tilted) leaves the whole
+    // move to run in place at its turn, where it reports the refusal.
+    bool built = !change.listenerSteps.empty();
+    for (PreparedLayout::ListenerStep& step : change.listenerSteps)
+    {
+        std::unique_ptr<Pan> prepared =
+            createPrepared(type, role, numInputs, numOutputs, samplerate, blockSize, step.position, step.orientation);
+        if (prepared == nullptr)
+        {
+            built = false;
+            break;
+        }
+        try
+        {
+            prepared->SetLayoutSettings(settings);
+            prepared->SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
+            built = prepared->GetLayoutSettings() == settings;
+        }
+        catch (std::exception const&)
+        {
+            built = false;
+        }
+        if (!built)
+            break;
+        step.prepared = std::move(prepared);
+    }
+    change.layout = change.base;
+    if (!built)
+    {
+        // In place at its turn. Should the panner's refusal of the re-localised layout stop the
+        // message earlier there, the moves prepared after it find another listener at their
+        // adoption and run in place too.
+        change.listenerSteps.clear();
+        change.refused = true;
+    }
+    return true;
+}
+
 std::unique_ptr<zsp::PreparedChange> Pan::prepareListenerMove(std::unique_ptr<LayoutMove> move,
                                                               zsp::OscMessage const& message,
                                                               zsp::Point3 const& position,
-                                                              zsp::Quaternion const& orientation,
-                                                              LayoutSettings const& settings)
+                                                              zsp::Quaternion const& orientation, double samplerate,
+                                                              unsigned int blockSize, LayoutSettings const& settings)
 {
-    // Where the message puts the listener, as the receiver computes it, on a panner whose
-    // layout re-localisation costs nothing (every panner shares the listener handlers).
-    NullPanning probe(GetNumInputs(), GetNumOutputs());
-    probe.listenerPosition = position;
-    probe.listenerOrientation = orientation;
-    try
-    {
-        probe.SetLoudspeakerPositions(move->base, zsp::Immediateness::Immediate);
-    }
-    catch (std::exception const&)
-    {
+    zsp::Point3 afterPosition;
+    zsp::Quaternion afterOrientation = orientation;
+    if (!PrepareListenerMove(type, subType, GetNumInputs(), samplerate, blockSize, position, orientation, settings,
+                             message, *move, afterPosition, afterOrientation))
         return nullptr;
-    }
-    try
+    if (!move->listenerSteps.empty() && typeid(*move->listenerSteps.front().prepared) != typeid(*this))
     {
-        probe.ProcessMessage(message, zsp::MessageFlag::kNotify);
+        move->listenerSteps.clear();
+        move->refused = true;
     }
-    catch (std::exception const&)
-    {
-        // What it set before failing stays, as at its turn.
-    }
-    // The move itself runs in place at its turn (it re-localises the loudspeakers there); the
-    // moves queued after it are prepared for the listener it leaves. Should the panner's refusal
-    // of the re-localised layout stop the message earlier there, their adoption finds another
-    // listener and they run in place.
-    move->refused = true;
-    move->layout = move->base;
-    recordRequested(*move, move->base, settings, probe.listenerPosition, probe.listenerOrientation);
+    // The moves queued after it are prepared for the listener it leaves.
+    recordRequested(*move, move->base, settings, afterPosition, afterOrientation);
     return move;
 }
 
@@ -526,10 +610,22 @@ bool Pan::ProcessMessageTaking(zsp::OscMessage const& message, zsp::MessageFlag 
     return ProcessMessage(message, flag);
 }
 
+bool Pan::takePreparedListenerStep(zsp::Immediateness const& immediateness)
+{
+    if (installing == nullptr || installing->refused || installing->nextListenerStep >= installing->listenerSteps.size())
+        return false;
+    PreparedLayout::ListenerStep& step = installing->listenerSteps[installing->nextListenerStep++];
+    // Relocating the layout in place would give these tables: the same layout seen from the
+    // same listener with the same settings (AdoptLayoutFrom checks the listener and settings;
+    // it re-pans the sources as the relocation does, ramped or not).
+    return step.prepared != nullptr && step.position == listenerPosition && step.orientation == listenerOrientation &&
+           installing->base == speakers.absolute && AdoptLayoutFrom(*step.prepared, immediateness);
+}
+
 bool Pan::TakePreparedLayout(zsp::OscMessage const& message)
 {
     if (installing == nullptr || &message != installingMessage || installing->refused ||
-        !(installing->base == speakers.absolute))
+        !installing->listenerSteps.empty() || !(installing->base == speakers.absolute))
         return false;
     PreparedLayout& change = *installing;
     installing = nullptr; // taken once

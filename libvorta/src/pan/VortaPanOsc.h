@@ -75,8 +75,9 @@ private:
 
     // One source's sub-message (its first two address parts removed).
     bool processOneSourceMessage(unsigned int source, zsp::OscMessage const& subMessage);
-    // "/orientation", "/yaw", "/pitch", "/roll" of the listener (also under "/reference").
-    bool processOrientationMessage(zsp::OscMessage const& subMessage);
+    // "/listener/..." or "/reference/..." read from its second part: "/orientation", "/yaw",
+    // "/pitch", "/roll" of the listener.
+    bool processOrientationMessage(zsp::OscMessage const& message);
     enum class EulerAngle
     {
         Yaw,
@@ -86,8 +87,8 @@ private:
     // Replaces one of the z-y-x Euler angles of the listener's orientation (degrees), keeping
     // the other two.
     void setListenerAngle(EulerAngle const& angle, double degrees);
-    // The listener's position from a coordinate sub-message.
-    bool processListenerPositionMessage(zsp::OscMessage const& subMessage);
+    // The listener's position from "/listener/<coordinates>" or "/reference/<coordinates>".
+    bool processListenerPositionMessage(zsp::OscMessage const& message);
 };
 
 } // namespace Vorta

@@ -138,43 +138,45 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
 
 // ---- listener and reference ----
 
+// The listener's addresses are read on the message itself ("/listener/xyz" compared as "/xyz"):
+// no trimmed copy, so nothing is allocated even for a text never trimmed before.
+
 bool PanOscReceiver::processListenerMessage(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (!pattern.StartsWith(CommonPatterns::listener()) || pattern.GetNumPatterns() < 2)
         return false;
-    zsp::OscMessage const subMessage = message.WithFirstPatternsTrimmed(1);
     Addresses const& a = GetAddresses();
-    bool handled = processOrientationMessage(subMessage);
-    if (subMessage.PatternMatches(CommonPatterns::ypr()) && AreNumbers(subMessage, 3))
+    bool handled = processOrientationMessage(message);
+    if (message.TrimmedPatternMatches(1, CommonPatterns::ypr()) && AreNumbers(message, 3))
     {
         // Three successive updates, each reading the orientation the previous one stored.
-        setListenerAngle(EulerAngle::Yaw, subMessage.GetArgument(0).GetValueAsDouble());
-        setListenerAngle(EulerAngle::Pitch, subMessage.GetArgument(1).GetValueAsDouble());
-        setListenerAngle(EulerAngle::Roll, subMessage.GetArgument(2).GetValueAsDouble());
+        setListenerAngle(EulerAngle::Yaw, message.GetArgument(0).GetValueAsDouble());
+        setListenerAngle(EulerAngle::Pitch, message.GetArgument(1).GetValueAsDouble());
+        setListenerAngle(EulerAngle::Roll, message.GetArgument(2).GetValueAsDouble());
         handled = true;
     }
-    if (subMessage.PatternMatches(a.headRadius) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, a.headRadius) && IsNumber(message))
     {
-        pan.SetListenerHeadRadius(NumberValue(subMessage));
+        pan.SetListenerHeadRadius(NumberValue(message));
         handled = true;
     }
-    if (subMessage.PatternMatches(a.neckHeight) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, a.neckHeight) && IsNumber(message))
     {
-        pan.SetListenerNeckHeight(NumberValue(subMessage));
+        pan.SetListenerNeckHeight(NumberValue(message));
         handled = true;
     }
-    if (subMessage.PatternMatches(a.torsoRadius) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, a.torsoRadius) && IsNumber(message))
     {
-        pan.SetListenerTorsoRadius(NumberValue(subMessage));
+        pan.SetListenerTorsoRadius(NumberValue(message));
         handled = true;
     }
-    if (subMessage.PatternMatches(a.torsoReflection) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, a.torsoReflection) && IsNumber(message))
     {
-        pan.SetTorsoReflectionCoefficient(NumberValue(subMessage));
+        pan.SetTorsoReflectionCoefficient(NumberValue(message));
         handled = true;
     }
-    return handled || processListenerPositionMessage(subMessage);
+    return handled || processListenerPositionMessage(message);
 }
 
 bool PanOscReceiver::processReferenceMessage(zsp::OscMessage const& message)
@@ -182,32 +184,31 @@ bool PanOscReceiver::processReferenceMessage(zsp::OscMessage const& message)
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (!pattern.StartsWith(CommonPatterns::reference()) || pattern.GetNumPatterns() < 2)
         return false;
-    zsp::OscMessage const subMessage = message.WithFirstPatternsTrimmed(1);
-    return processOrientationMessage(subMessage) || processListenerPositionMessage(subMessage);
+    return processOrientationMessage(message) || processListenerPositionMessage(message);
 }
 
-bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& subMessage)
+bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& message)
 {
     bool handled = false;
-    if (subMessage.PatternMatches(CommonPatterns::orientation()) && AreNumbers(subMessage, 4))
+    if (message.TrimmedPatternMatches(1, CommonPatterns::orientation()) && AreNumbers(message, 4))
     {
         // x, y, z, w; the panner stores it normalised.
-        pan.SetListenerOrientation(subMessage.GetArgumentAsQuaternion(), zsp::Immediateness::Ramped, true);
+        pan.SetListenerOrientation(message.GetArgumentAsQuaternion(), zsp::Immediateness::Ramped, true);
         handled = true;
     }
-    if (subMessage.PatternMatches(CommonPatterns::yaw()) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, CommonPatterns::yaw()) && IsNumber(message))
     {
-        setListenerAngle(EulerAngle::Yaw, NumberValue(subMessage));
+        setListenerAngle(EulerAngle::Yaw, NumberValue(message));
         handled = true;
     }
-    if (subMessage.PatternMatches(CommonPatterns::pitch()) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, CommonPatterns::pitch()) && IsNumber(message))
     {
-        setListenerAngle(EulerAngle::Pitch, NumberValue(subMessage));
+        setListenerAngle(EulerAngle::Pitch, NumberValue(message));
         handled = true;
     }
-    if (subMessage.PatternMatches(CommonPatterns::roll()) && IsNumber(subMessage))
+    if (message.TrimmedPatternMatches(1, CommonPatterns::roll()) && IsNumber(message))
     {
-        setListenerAngle(EulerAngle::Roll, NumberValue(subMessage));
+        setListenerAngle(EulerAngle::Roll, NumberValue(message));
         handled = true;
     }
     return handled;
@@ -234,11 +235,11 @@ void PanOscReceiver::setListenerAngle(EulerAngle const& angle, double degrees)
                                zsp::Immediateness::Ramped, true);
 }
 
-bool PanOscReceiver::processListenerPositionMessage(zsp::OscMessage const& subMessage)
+bool PanOscReceiver::processListenerPositionMessage(zsp::OscMessage const& message)
 {
     // No equality test: the listener setter re-renders every source.
     zsp::Point3 position = pan.GetListenerPosition();
-    if (!position.ProcessMessage(subMessage))
+    if (!position.ProcessMessageAfterFirstPatterns(message, 1))
         return false;
     pan.SetListenerPosition(position, zsp::Immediateness::Ramped, true);
     return true;

@@ -3,9 +3,10 @@
 // moves) run without allocating or freeing, for every panner type (the near-field HOA ones at a
 // constant source distance: a new distance redesigns their high-passes). Loudspeaker moves are
 // sent as a host sends them while audio runs (ProcessOsc, queued): the layout and its tables are
-// made on the sending thread. A listener move is not among them: it relocates the layout, and the
-// layout types rebuild their tables (triangulation, gains). This program's operator new/delete
-// family counts per thread (memory/ZspAllocationCounter.h).
+// made on the sending thread. Listener moves are among them for the types without layout tables;
+// for the others a listener move relocates the layout, and they rebuild their tables
+// (triangulation, gains) where it runs. This program's operator new/delete family counts per
+// thread (memory/ZspAllocationCounter.h).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
 
@@ -112,8 +113,8 @@ std::string PanRealtimeXyz(zsp::Point3 const& p)
 }
 
 // Two whole-layout moves and single-loudspeaker moves (spelt out and through a wildcard that
-// selects one), with source moves between them: the layout last set is `layout` scaled by
-// PanRealtimeFactor(round, 1).
+// selects one, in the index or in the first word), with source moves between them: the layout
+// last set is `layout` scaled by PanRealtimeFactor(round, 1).
 std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout, int round)
 {
     std::vector<std::string> texts;
@@ -128,6 +129,12 @@ std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout,
         texts.push_back("/speaker/1/xyz " + PanRealtimeXyz(turned[0]));
         if (turned.Size() > 1)
             texts.push_back("/speaker/[2]/xyz " + PanRealtimeXyz(turned[1]));
+        if (move == 1)
+        {
+            // The same layout again through a wildcard first word selecting one loudspeaker word.
+            texts.push_back("/speake?s" + list.substr(std::string("/speakers").size()));
+            texts.push_back("/sp*r/1/xyz " + PanRealtimeXyz(turned[0]));
+        }
     }
     return texts;
 }
@@ -175,6 +182,10 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         // The near-field panners keep the source distance: no source move among the speaker moves.
         // The triangulating vector-base types also get phantom and triangulation changes.
         bool const triangulated = Pan::LayoutSettingsShapeTables(type);
+        // The types without layout tables follow a listener move in place without allocating
+        // (the near-field ones but for the source distances it changes, see above).
+        bool const followsListenerInPlace = !Pan::KeepsLayoutTables(type) && !keepDistance;
+        bool const planar = pan->Is2DPanner();
         // A wildcard selecting several loudspeakers (the line array refuses it: not on its line).
         bool const severalAtOnce = type != Type::Laap;
         auto const speakerMoves = [&](int round) {
@@ -188,6 +199,20 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 texts.push_back(round % 2 == 0 ? "/triangulation/mode legacy" : "/triangulation/mode delaunay");
                 texts.push_back("/phantom/zenith 1");
                 texts.push_back("/phantom/* 0");
+            }
+            if (followsListenerInPlace)
+            {
+                // Listener moves in each form (planar types keep the listener in the plane),
+                // then loudspeaker and source moves after them.
+                std::string const tilt = planar ? "0" : PanRealtimeNumber(2.0 + round);
+                std::vector<std::string> const listener = {
+                    "/listener/xyz 0.1 " + PanRealtimeNumber(0.02 * round) + " 0",
+                    "/listener/aed " + PanRealtimeNumber(10.0 * round) + " " + tilt + " 0.15",
+                    "/listener/ypr " + PanRealtimeNumber(-20.0 + 7.0 * round) + " " + tilt + " " + tilt,
+                    "/reference/yaw " + PanRealtimeNumber(3.0 * round),
+                    // An address whose rest ("/{yaw,w2}") no thread has read before.
+                    "/listener/{yaw,w" + std::to_string(round) + "} " + PanRealtimeNumber(5.0 * round)};
+                texts.insert(texts.begin(), listener.begin(), listener.end());
             }
             if (keepDistance)
                 texts.erase(std::remove_if(texts.begin(), texts.end(),
@@ -218,7 +243,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                 EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
                 EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
             }
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 10u : 6u) + (severalAtOnce ? 1u : 0u))
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 12u : 8u) + (severalAtOnce ? 1u : 0u))
                 << "round " << round;
             pan->ReleaseInstalledChanges();
             // The moves were applied: the last layout is in place.
@@ -237,18 +262,32 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
 }
 
 
-// A listener move re-localises the loudspeakers where it runs (the types with layout tables
-// rebuild them there); the loudspeaker moves queued after it in the same block are prepared for
-// the listener it leaves, so the block allocates and frees what the listener move alone does.
-TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
+// A listener move re-localises the loudspeakers: for the types with layout tables, the tables of
+// each re-localisation the move makes ("/listener/ypr": three) are built on the sending thread
+// and taken in order where it runs, and the loudspeaker moves queued after it are prepared for
+// the listener it leaves. Neither allocates nor frees where the queue runs.
+TEST(VortaPanOscRealtime, ListenerMovesAndTheMovesAfterThemNeitherAllocateNorFree)
 {
-    for (Type const type : {Type::Vbap3D, Type::Vbap, Type::Dbap2D, Type::Knn, Type::Lbap})
+    int tested = 0;
+    for (int v = 0; v < static_cast<int>(Type::Null); ++v)
     {
+        Type const type = static_cast<Type>(v);
+        if (!Pan::KeepsLayoutTables(type))
+            continue;
         SCOPED_TRACE(Pan::GetTypeName(type).c_str());
         std::unique_ptr<Pan> pan(Pan::Create(kSources, 8, type, Pan::SubType::Direct));
+        ASSERT_EQ(dynamic_cast<Vorta::NullPanning*>(pan.get()), nullptr);
+        ++tested;
         pan->SetSamplerate(48000.0);
         pan->SetMaxBlockSize(64);
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
+        // Loudspeaker 1 moved out after the layout scaled by 1.05 (along the line for the line
+        // array).
+        zsp::Point3 const moved = type == Type::Laap
+                                      ? zsp::Point3(1.1 * layout[0].x, 1.05 * layout[0].y, 1.05 * layout[0].z)
+                                      : 1.1 * layout[0];
+        // The planar types keep the listener level (a tilt makes them refuse the layout).
+        std::string const tilt = pan->Is2DPanner() ? "0" : "4";
         auto const list = [&](double factor) {
             std::string text = "/speakers/xyz";
             for (zsp::Point3 const& p : PanRealtimeScaled(layout, factor))
@@ -267,25 +306,33 @@ TEST(VortaPanOscRealtime, MovesAfterAListenerMoveAddNoAllocation)
         std::size_t alone = 0, aloneFrees = 0, withMoves = 0, withMovesFrees = 0, ignored = 0;
         for (int round = 0; round < 4; ++round)
         {
-            // Each measured block starts from the listener at the origin and the first layout.
-            run({"/listener/xyz 0.1 0.05 0"}, alone, aloneFrees);
+            // The line array refuses its line turned off the x axis: no yaw there.
+            std::string const yaw = type == Type::Laap ? "0" : PanRealtimeNumber(10.0 + 3.0 * round);
+            run({"/listener/xyz 0.1 0.05 0", "/listener/aed " + yaw + " " + tilt + " 0.1",
+                 "/listener/ypr " + yaw + " " + tilt + " " + tilt, "/reference/yaw -" + yaw},
+                alone, aloneFrees);
             pan->ReleaseInstalledChanges();
-            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            // Each measured block starts from the listener at the origin and the first layout.
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
             pan->ReleaseInstalledChanges();
             run({"/listener/xyz 0.1 0.05 0", list(1.05), "/source/1/aed 20 5 2",
-                 "/speaker/1/xyz " + PanRealtimeXyz(1.1 * layout[0])},
+                 "/listener/ypr " + yaw + " " + tilt + " 0", "/speaker/1/xyz " + PanRealtimeXyz(moved)},
                 withMoves, withMovesFrees);
-            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 3u) << "round " << round;
+            EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 4u) << "round " << round;
             pan->ReleaseInstalledChanges();
-            run({"/listener/xyz 0 0 0", list(1.0)}, ignored, ignored);
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
             pan->ReleaseInstalledChanges();
             if (round < 2)
                 continue; // warm-up: the address texts stored, the queue grown
-            EXPECT_EQ(withMoves, alone) << "round " << round;
-            EXPECT_EQ(withMovesFrees, aloneFrees) << "round " << round;
+            EXPECT_EQ(alone, 0u) << "round " << round;
+            EXPECT_EQ(aloneFrees, 0u) << "round " << round;
+            EXPECT_EQ(withMoves, 0u) << "round " << round;
+            EXPECT_EQ(withMovesFrees, 0u) << "round " << round;
         }
         EXPECT_NEAR(pan->GetSpeakersPositions(Pan::Positioning::Absolute)[0].x, layout[0].x, 1e-6); // (9 digits)
     }
+    EXPECT_EQ(tested, 13);
 }
 
 } // namespace
+

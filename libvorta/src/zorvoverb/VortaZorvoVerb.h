@@ -184,10 +184,18 @@ private:
     // shape: the direct and early panners given the change on the sending thread (re-triangulated
     // there); null when there is nothing to prepare (the message runs at its turn, as before).
     std::unique_ptr<zsp::PreparedChange> prepareLayoutSettings(zsp::OscMessage const& message);
+    // "/reference/..." (offered to the panners, which re-localise the layout) for the types with
+    // layout tables: the direct and early panners' tables for each re-localisation built on the
+    // sending thread, taken in turn by their listener setters; null when there is nothing to
+    // prepare (the message runs at its turn, as before).
+    std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
     // The layout and the direct and early panners' layout settings the changes queued so far
     // make: the published ones, or those of the last change prepared while changes are in flight.
     void readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,
                              double& samplerate, unsigned int& blockSize) const;
+    // The direct and early panners' listener the changes queued so far leave (published, or as
+    // the last change prepared while changes are in flight left it).
+    void readRequestedListener(zsp::Point3& position, zsp::Quaternion& orientation) const noexcept;
     // The layout and the tables swapped in, the sources re-panned; for a refused layout, or
     // when the layout changed in a way the sending thread could not foresee, the message runs
     // here instead.
@@ -199,10 +207,11 @@ private:
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
-    // A panner of the type for the layout, with those layout settings.
+    // A panner of the type for the layout, with those layout settings and that listener.
     std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
                                              zsp::Point3Array const& layout, Pan::LayoutSettings const& settings,
-                                             double samplerate, unsigned int blockSize) const;
+                                             double samplerate, unsigned int blockSize,
+                                             zsp::Point3 const& listener, zsp::Quaternion const& orientation) const;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
@@ -273,6 +282,10 @@ private:
         std::atomic<std::uint32_t> blockSize{512};
         // The direct and early panners' layout settings (phantoms, triangulation), packed.
         std::array<std::atomic<std::uint32_t>, 2> layoutSettings{};
+        // The panners' listener ("/reference/..." offered to them moves it): position, then
+        // orientation x, y, z, w. Stored one by one: a torn read only costs a preparation (the
+        // adoption compares the listener exactly and the move then runs in place).
+        std::array<std::atomic<double>, 7> listener{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
     };
     void publishSetup() noexcept;
     void publishLayoutSettings() noexcept;
@@ -289,6 +302,9 @@ private:
     zsp::Point3Array requestedLayout;
     // The direct and early panners' layout settings after the last prepared change.
     std::array<Pan::LayoutSettings, 2> requestedSettings{};
+    // Their listener after it (new panners start at the origin).
+    zsp::Point3 requestedListenerPosition;
+    zsp::Quaternion requestedListenerOrientation = zsp::Quaternion::Identity();
     std::atomic<std::uint32_t> layoutChangesInFlight{0};
 
     unsigned int const numInternals;

@@ -77,8 +77,9 @@ public:
     bool refused = false;
     // A wildcard first word: the message runs whole (see installLayout).
     bool whole = false;
-    // A phantom or triangulation change: the layout stays; the message runs whole at its turn,
-    // the direct and early panners' handlers taking what was prepared for them (offerToPanners).
+    // A phantom or triangulation change, or a reference move: the layout stays; the message runs
+    // whole at its turn, the direct and early panners' handlers taking what was prepared for
+    // them (offerToPanners).
     bool settings = false;
     Pan::PreparedLayout directSettings;
     Pan::PreparedLayout earlySettings;
@@ -91,6 +92,30 @@ void ZorvoVerb::publishLayoutSettings() noexcept
         if (panners[i] != nullptr)
             published.layoutSettings[static_cast<std::size_t>(i)].store(panners[i]->GetLayoutSettings().Packed(),
                                                                         std::memory_order_release);
+    // The early panner is offered the same messages: one listener for both.
+    if (panners[0] != nullptr)
+    {
+        zsp::Point3 const& p = panners[0]->GetListenerPosition();
+        zsp::Quaternion const& q = panners[0]->GetListenerOrientation();
+        double const listener[] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+        for (std::size_t i = 0; i < published.listener.size(); ++i)
+            published.listener[i].store(listener[i], std::memory_order_release);
+    }
+}
+
+void ZorvoVerb::readRequestedListener(zsp::Point3& position, zsp::Quaternion& orientation) const noexcept
+{
+    if (layoutChangesInFlight.load(std::memory_order_acquire) > 0)
+    {
+        position = requestedListenerPosition;
+        orientation = requestedListenerOrientation;
+        return;
+    }
+    double listener[7];
+    for (std::size_t i = 0; i < published.listener.size(); ++i)
+        listener[i] = published.listener[i].load(std::memory_order_acquire);
+    position = zsp::Point3(listener[0], listener[1], listener[2]);
+    orientation = zsp::Quaternion(listener[3], listener[4], listener[5], listener[6]);
 }
 
 Pan::LayoutSettings ZorvoVerb::readPublishedLayoutSettings(Pan::SubType const& role) const noexcept
@@ -114,13 +139,15 @@ void ZorvoVerb::readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::La
 std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
                                                     unsigned int inputs, zsp::Point3Array const& layout,
                                                     Pan::LayoutSettings const& settings, double samplerate,
-                                                    unsigned int blockSize) const
+                                                    unsigned int blockSize, zsp::Point3 const& listener,
+                                                    zsp::Quaternion const& orientation) const
 {
     std::unique_ptr<Pan> panner(Pan::Create(inputs, static_cast<unsigned int>(layout.Size()), type, role));
     if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr || panner->GetType() != type)
         return nullptr;
     panner->SetSamplerate(samplerate);
     panner->SetMaxBlockSize(blockSize);
+    panner->TakeListenerOf(listener, orientation);
     panner->SetLayoutSettings(settings);
     // A refusal throws to the caller: the message then runs at its turn and reports it there.
     panner->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
@@ -139,6 +166,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     unsigned int blockSize = 0;
     std::array<Pan::LayoutSettings, 2> settings;
     readRequestedLayout(change->base, settings, samplerate, blockSize);
+    zsp::Point3 listener;
+    zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    readRequestedListener(listener, orientation);
     change->layout = change->base;
     try
     {
@@ -155,9 +185,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         try
         {
             change->direct = prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout,
-                                                 settings[0], samplerate, blockSize);
-            change->early =
-                prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, settings[1], samplerate, blockSize);
+                                                 settings[0], samplerate, blockSize, listener, orientation);
+            change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, settings[1], samplerate,
+                                                blockSize, listener, orientation);
         }
         catch (std::exception const&)
         {
@@ -168,6 +198,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     }
     requestedLayout = change->layout;
     requestedSettings = settings; // a layout, refused or not, leaves the settings as they are
+    requestedListenerPosition = listener;
+    requestedListenerOrientation = orientation;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
     change->counted = true;
     return change;
@@ -189,9 +221,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     change->layout = change->base;
     change->directSettings.base = change->base;
     change->earlySettings.base = change->base;
-    // The engine's panners keep the listener where they were made.
-    zsp::Point3 const listener = zsp::Point3::Origin();
-    zsp::Quaternion const orientation = zsp::Quaternion::Identity();
+    zsp::Point3 listener;
+    zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    readRequestedListener(listener, orientation);
     std::array<Pan::LayoutSettings, 2> after = settings;
     if (!Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
                                           orientation, settings[0], message, change->directSettings, after[0]))
@@ -206,6 +238,50 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     change->refused = change->directSettings.refused || change->earlySettings.refused;
     requestedLayout = change->base;
     requestedSettings = after;
+    requestedListenerPosition = listener;
+    requestedListenerOrientation = orientation;
+    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    change->counted = true;
+    return change;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMessage const& message)
+{
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    // Spelt out: no group of the engine takes "/reference/...", its panners alone do.
+    if (pattern.GetNumPatterns() < 2 || !(pattern.GetPattern(0) == "reference") || !Pan::KeepsLayoutTables(type) ||
+        message.HasNonFiniteNumber())
+        return nullptr;
+    std::lock_guard<std::mutex> const lock(layoutSenders);
+    auto change = std::make_unique<LayoutChange>(*this, message);
+    change->settings = true; // runs whole, the panners taking what was prepared for them
+    double samplerate = 0.0;
+    unsigned int blockSize = 0;
+    std::array<Pan::LayoutSettings, 2> settings;
+    readRequestedLayout(change->base, settings, samplerate, blockSize);
+    zsp::Point3 listener;
+    zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    readRequestedListener(listener, orientation);
+    change->layout = change->base;
+    change->directSettings.base = change->base;
+    change->earlySettings.base = change->base;
+    zsp::Point3 after;
+    zsp::Quaternion afterOrientation = orientation;
+    // The early panner is given the same message from the same listener: the direct panner's
+    // steps, built for it.
+    if (!Pan::PrepareListenerMove(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
+                                  orientation, settings[0], message, change->directSettings, after, afterOrientation) ||
+        change->directSettings.refused ||
+        !Pan::PrepareListenerMove(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
+                                  settings[1], message, change->earlySettings, after, afterOrientation,
+                                  &change->directSettings) ||
+        change->earlySettings.refused)
+        return nullptr; // in place at its turn, as before
+    requestedLayout = change->base;
+    requestedSettings = settings;
+    requestedListenerPosition = after;
+    requestedListenerOrientation = afterOrientation;
     layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
     change->counted = true;
     return change;

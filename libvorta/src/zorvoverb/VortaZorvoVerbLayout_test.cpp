@@ -415,4 +415,59 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
     }
 }
 
+// "/reference/..." reaches the engine's panners and moves their listener: its re-localisations
+// (prepared on the sending thread, taken by the panners' listener setters) and the loudspeaker
+// moves and settings changes after it (prepared for that listener) leave the engine as in place.
+TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
+{
+    LayoutMoveCase const cases[] = {{"vbap", 6, 0.0}, {"vbap3d", 6, 30.0}, {"dbap2d", 6, 20.0}, {"knn", 6, 20.0}};
+    for (LayoutMoveCase const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
+        LayoutPosts queuedPosts, inPlacePosts;
+        auto queued = MakeLayoutEngine(c, queuedPosts);
+        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        std::vector<std::string> const moves = LayoutMoves(c);
+        std::vector<std::vector<std::string>> const blocks = {
+            {"/reference/yaw 20", "/reference/xyz 0.1 0.05 0"},
+            {moves[0], "/source/1/aed 40 5 2", moves[1]},
+            {"/phantom/nadir 1", moves[2]},
+            {"/reference/yaw -15"},
+            {moves[3], "/triangulation/mode legacy", moves[5]}};
+        int block = 0;
+        LayoutBlock(*queued, block);
+        LayoutBlock(*inPlace, block++);
+        unsigned int prepared = 0;
+        for (std::vector<std::string> const& texts : blocks)
+        {
+            std::string const text = texts.front();
+            for (std::string const& message : texts)
+            {
+                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+                queued->ProcessOsc(m, 0, true);
+                zsp::OscBundle now;
+                now.Add(m);
+                inPlace->ProcessOsc(now, 0, false);
+            }
+            prepared += queued->GetPreparedChanges().GetNumWaiting();
+            zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
+            zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
+            queued->ReleaseInstalledChanges();
+            EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions()) << text;
+            EXPECT_TRUE(queued->GetDirectPanner()->GetListenerOrientation() ==
+                        inPlace->GetDirectPanner()->GetListenerOrientation())
+                << text;
+            ExpectSameGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), text);
+            ExpectSameGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), text);
+            for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                    ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
+        }
+        EXPECT_GE(prepared, 4u);
+        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        queued->RemoveMaxConsoleListener(&queuedPosts);
+        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    }
+}
+
 } // namespace

@@ -343,6 +343,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
             return move;
         if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
             return settings;
+        if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
+            return reference;
     }
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
@@ -393,6 +395,9 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         {
             requestedLayout = change->layout;
             requestedSettings = {change->direct->GetLayoutSettings(), change->early->GetLayoutSettings()};
+            // New panners start with the listener at the origin.
+            requestedListenerPosition = change->direct->GetListenerPosition();
+            requestedListenerOrientation = change->direct->GetListenerOrientation();
             layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
             change->counted = true;
         }

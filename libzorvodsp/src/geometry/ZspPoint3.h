@@ -126,6 +126,9 @@ public:
     bool ProcessMessage(OscMessage const& m);
     // False instead of the first two exceptions; a wrong count still throws.
     bool ProcessMessageWithoutThrow(OscMessage const& m);
+    // ProcessMessage(m.WithFirstPatternsTrimmed(count)), read on m itself: the same results and
+    // errors, and no trimmed copy (nothing allocated for a text never trimmed before).
+    bool ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long count);
 };
 
 constexpr Point3 operator*(double s, Point3 const& p) { return p * s; }

@@ -26,17 +26,19 @@ OscMessage Point3::CreateOscMessage(Coordinates::Format const& f, String const& 
     return OscMessage(PointOsc::FormatAddress(prefix, f), values);
 }
 
-bool Point3::ProcessMessage(OscMessage const& m)
+bool Point3::ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long count)
 {
-    OscAddressPattern const& pattern = m.GetPattern();
-    if (pattern.GetNumPatterns() != 1)
+    OscAddressPattern const& pattern = m.GetPattern(); // trimmed, the parts after the first `count`
+    if (pattern.GetNumPatterns() != count + 1)
         throw Exception("invalid coordinate message", ZSP_POINT3_HERE);
-    String const& key = pattern.GetPattern(0);
+    String const& key = pattern.GetPattern(count);
     Coordinates::Format format;
     if (!Coordinates::FindFormat(key, format))
         throw Exception("invalid coordinate format: " + key.Quoted('"'), ZSP_POINT3_HERE);
     return PointOsc::SetFromArguments(*this, format, m);
 }
+
+bool Point3::ProcessMessage(OscMessage const& m) { return ProcessMessageAfterFirstPatterns(m, 0); }
 
 bool Point3::ProcessMessageWithoutThrow(OscMessage const& m)
 {

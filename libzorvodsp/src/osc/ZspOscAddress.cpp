@@ -433,6 +433,46 @@ bool OscAddressPattern::GetTextAfterFirstPatterns(unsigned long count, std::stri
     return true;
 }
 
+bool OscAddressPattern::MatchesAfterFirstPatterns(unsigned long count, OscAddress const& address) const noexcept
+{
+    if (count == 0)
+        return Matches(address);
+    unsigned long const parts = m_parts.Size();
+    // Trimming every part leaves the root, which has no wildcard.
+    if (count >= parts)
+        return address.IsRoot();
+    unsigned long const rest = parts - count;
+    std::string_view text;
+    if (GetTextAfterFirstPatterns(count, text))
+    {
+        // The trimmed copy's text: its hash decides without wildcards, as in Matches.
+        if (!HasWildcardCharacters(text))
+            return HashedString::Hash(text) == address.GetHash();
+    }
+    else
+    {
+        // Trimming rebuilds the text from the parts: "/" before each of them.
+        bool wildcards = false;
+        for (unsigned long i = count; i < parts && !wildcards; ++i)
+            wildcards = HasWildcardCharacters(m_parts[i].ToStringView());
+        if (!wildcards)
+        {
+            if (rest != address.m_parts.Size())
+                return false;
+            for (unsigned long i = 0; i < rest; ++i)
+                if (m_parts.GetHash(count + i) != address.m_parts.GetHash(i))
+                    return false;
+            return true;
+        }
+    }
+    if (rest != address.m_parts.Size())
+        return false;
+    for (unsigned long i = 0; i < rest; ++i)
+        if (!matchOscPattern(m_parts[count + i], address.m_parts[i]))
+            return false;
+    return true;
+}
+
 bool OscAddressPattern::GetPatternText(unsigned long index, std::string_view& part) const noexcept
 {
     if (index >= m_parts.Size())

@@ -95,6 +95,10 @@ public:
     // the tail of this pattern's text, as it is for a parsed text; false when trimming has to
     // rebuild it from the parts. Looks nothing up.
     bool GetTextAfterFirstPatterns(unsigned long count, std::string_view& rest) const noexcept;
+    // Whether the pattern without its first `count` parts matches the address: the answer of
+    // Matches on a copy trimmed `count` times (TrimFirstPattern), read on this pattern itself
+    // (no copy, no lookup, no allocation, even for a text never trimmed before).
+    bool MatchesAfterFirstPatterns(unsigned long count, OscAddress const& address) const noexcept;
     // The text of the part at `index` read from this pattern's text when that is the parts
     // joined (one '/' per part, the first leading), as it is for a parsed text; false otherwise
     // (GetPattern has it). Looks nothing up.

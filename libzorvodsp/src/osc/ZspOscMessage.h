@@ -91,6 +91,12 @@ public:
     bool PatternStartsWith(String const& address) const noexcept;
     bool PatternStartsWith(char const* address) const noexcept;
     bool PatternEndsWith(OscAddress const& address) const noexcept { return m_pattern.EndsWith(address); }
+    // PatternMatches of WithFirstPatternsTrimmed(count), read on this message (a handler of
+    // "/listener/xyz" compares "/xyz" without making the trimmed message).
+    bool TrimmedPatternMatches(unsigned long count, OscAddress const& address) const noexcept
+    {
+        return m_pattern.MatchesAfterFirstPatterns(count, address);
+    }
 
     // ---- derived messages ----
     // Puts the address in front of this message's own pattern (the root changes nothing).

@@ -2,6 +2,7 @@
 // select what the address texts selected, and copying, trimming and queueing short messages
 // neither allocate nor free once their texts have been seen.
 #include "common/ZspExceptions.h"
+#include "geometry/ZspPoint3.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscIndexMatching.h"
 #include "osc/ZspOscInputStream.h"
@@ -166,6 +167,58 @@ TEST(OscMessageRealtime, TrimmingIntoAKeptMessageGivesWhatTrimmingGives)
     EXPECT_EQ(counter.GetCount(), 0u);
     EXPECT_EQ(counter.GetFreeCount(), 0u);
     EXPECT_EQ(kept.ToString(), "/aed 30 40 3");
+}
+
+TEST(OscMessageRealtime, ReadingAfterTheFirstPartsAnswersWhatTheTrimmedMessageAnswers)
+{
+    // Matching and coordinate parsing read on the message give the trimmed copy's answers and
+    // errors: plain, wildcard and odd texts, against plain and wildcard-free addresses.
+    char const* const lines[] = {"/listener/xyz 1 2 3",   "/listener/aed 10 20 2",  "/listener/ypr 1 2 3",
+                                 "/listener/x*z 1 2 3",   "/listener/{xyz,aed} 1",  "/listener/[a-z]yz 1 1 1",
+                                 "/l*/xyz 1 2 3",          "/listener//xyz 1 2 3",   "/listener/xyz/ 1 2 3",
+                                 "/listener/head/radius 9", "/listener/*/radius 9", "/listener/nothing 1",
+                                 "/listener 1 2 3",         "/reference/yaw 30",     "/listener/xyz",
+                                 "/listener/xyz 1 two 3",   "/listener/aed 1 2 3 4"};
+    zsp::OscAddress const addresses[] = {"/xyz", "/aed", "/ypr", "/head/radius", "/yaw", "/", "/nothing",
+                                         "/x", "/listener/xyz"};
+    for (unsigned long count : {0ul, 1ul, 2ul, 3ul})
+        for (char const* line : lines)
+        {
+            OscMessage const message = RealtimeMessage(line);
+            OscMessage trimmed = message;
+            for (unsigned long i = 0; i < count; ++i)
+                trimmed = trimmed.WithFirstPatternsTrimmed(1);
+            for (zsp::OscAddress const& address : addresses)
+                EXPECT_EQ(message.TrimmedPatternMatches(count, address), trimmed.PatternMatches(address))
+                    << line << " after " << count << " vs " << address.ToString().GetStdString();
+            auto const parse = [](auto&& read) -> std::string {
+                zsp::Point3 point(1, 2, 3);
+                try
+                {
+                    bool const set = read(point);
+                    return (set ? "set " : "unset ") + std::to_string(point.x) + " " + std::to_string(point.y) +
+                           " " + std::to_string(point.z);
+                }
+                catch (zsp::Exception const& error)
+                {
+                    return std::string("error ") + error.what();
+                }
+            };
+            EXPECT_EQ(parse([&](zsp::Point3& p) { return p.ProcessMessageAfterFirstPatterns(message, count); }),
+                      parse([&](zsp::Point3& p) { return p.ProcessMessage(trimmed); }))
+                << line << " after " << count;
+        }
+    // Texts never trimmed before: nothing stored, nothing allocated or freed.
+    OscMessage const wildcard = RealtimeMessage("/fresh9/{aed,xyz} 10 20 2");
+    OscMessage const plain = RealtimeMessage("/fresh9/aed 10 20 2");
+    zsp::OscAddress const aed("/aed");
+    zsp::testing::AllocationCounter const counter;
+    zsp::Point3 point;
+    EXPECT_TRUE(wildcard.TrimmedPatternMatches(1, aed));
+    EXPECT_TRUE(plain.TrimmedPatternMatches(1, aed));
+    EXPECT_TRUE(point.ProcessMessageAfterFirstPatterns(plain, 1));
+    EXPECT_EQ(counter.GetFreeCount(), 0u);
+    EXPECT_EQ(counter.GetCount(), 0u);
 }
 
 TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTime)
