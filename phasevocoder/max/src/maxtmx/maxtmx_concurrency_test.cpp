@@ -2,7 +2,7 @@
 // block uses a destroyed handle or a freed warp list (the sanitizers watch), every request ends
 // in a ready object, and blocks keep running throughout.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "tmx/tmx_transform_interface.h"
 
@@ -10,33 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace tmx_2_99_122;
 
-TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
-{
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    std::mutex linesMutex;
-    int reinitialized = 0;
-    maxsdk::host::setLineSink([&](std::string_view line) {
-        std::lock_guard lock(linesMutex);
-        if (line == "outlet 0: reinitialized")
-            ++reinitialized;
-    });
+namespace {
 
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "2 256", error);
-    ASSERT_NE(x, nullptr) << error;
+class MaxtmxConcurrency : public MaxtmxFixture {};
+
+}  // namespace
+
+TEST_F(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
+{
+    MaxtmxTestObject* x = make(4, "2 256");
+    ASSERT_NE(x, nullptr);
     x->tmx.env_pres = 1;
     x->tmx.enable_envscale = 1;
     maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP, true);
@@ -79,26 +72,18 @@ TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
     stop.store(true);
     audio.join();
 
-    EXPECT_EQ(reinitialized, rounds);
+    const std::vector<std::string> lines = take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "outlet 0: reinitialized"), rounds);
     EXPECT_EQ(badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }
 
-TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
+TEST_F(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
 {
     // Blocks fail now and then (failed state while they hold the handle); each structural change
     // on the main thread still re-creates the kernel, since failed blocks give their count back.
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    maxsdk::host::setLineSink([](std::string_view) {});
-
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256", error);
-    ASSERT_NE(x, nullptr) << error;
+    MaxtmxTestObject* x = make(4, "1 256");
+    ASSERT_NE(x, nullptr);
     x->tmx.env_pres = 1;
     maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE, true);
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
@@ -141,24 +126,15 @@ TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
         EXPECT_GE(failures.load(), 30);
     }
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }
 
-TEST(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
+TEST_F(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
 {
     // The vocabulary's setters on the main thread against blocks on an audio thread: pushed values
     // and structural changes interleave with blocks without races (the sanitizers watch) and the
     // output stays finite.
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    maxsdk::host::setLineSink([](std::string_view) {});
-
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256 @envpres 1 @envscale 1", error);
-    ASSERT_NE(x, nullptr) << error;
+    MaxtmxTestObject* x = make(4, "1 256 @envpres 1 @envscale 1");
+    ASSERT_NE(x, nullptr);
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
     ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
 
@@ -180,24 +156,17 @@ TEST(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
         }
     });
 
-    auto send = [x](const std::string& text) {
-        std::vector<t_atom> atoms;
-        std::string parseError;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, parseError)) << parseError;
-        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
-                                  atoms.data() + 1);
-    };
     for (int i = 0; i < 40; ++i) {
-        send("transpose " + std::to_string(100 * (i % 13) - 600));
-        send("envscale " + std::to_string(0.8 + 0.01 * i));
-        send("envwarp 1000 " + std::to_string(900 + 10 * i));
-        send("maxfreq " + std::to_string(300 + i));
-        send("lpcorder " + std::to_string(10 + i % 5));
-        send("remix 0.5 " + std::to_string(0.5 + 0.01 * i));
-        send("getlatency");
+        send(x, "transpose " + std::to_string(100 * (i % 13) - 600));
+        send(x, "envscale " + std::to_string(0.8 + 0.01 * i));
+        send(x, "envwarp 1000 " + std::to_string(900 + 10 * i));
+        send(x, "maxfreq " + std::to_string(300 + i));
+        send(x, "lpcorder " + std::to_string(10 + i % 5));
+        send(x, "remix 0.5 " + std::to_string(0.5 + 0.01 * i));
+        send(x, "getlatency");
         if (i % 8 == 0) {
-            send(i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
-            send("reset");
+            send(x, i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
+            send(x, "reset");
         }
         const long before = blocks.load();
         while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 2)
@@ -208,6 +177,4 @@ TEST(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
 
     EXPECT_EQ(badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }
