@@ -104,6 +104,19 @@ std::vector<double> maxtmxRangeSweepValues()
     return cents;
 }
 
+// The sweep once the start-up is over (20 blocks after the latency): no allocation, every block
+// full, fetched and finite.
+MaxtmxRangeRun maxtmxRangeSweepChecked(MaxtmxTestObject* x)
+{
+    const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
+    const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
+    EXPECT_EQ(run.allocations, 0u);
+    EXPECT_EQ(run.shortBlocks, 0);
+    EXPECT_EQ(run.silentBlocks, 0);
+    EXPECT_EQ(run.nonFinite, 0);
+    return run;
+}
+
 } // namespace
 
 TEST_F(MaxtmxRangeTest, SweepAcrossTheStoredRangeAllocatesNothingAndYieldsFullBlocks)
@@ -123,12 +136,7 @@ TEST_F(MaxtmxRangeTest, SweepAcrossTheStoredRangeAllocatesNothingAndYieldsFullBl
         SCOPED_TRACE(std::string(c.box) + " range " + std::to_string(c.minTrans) + " .. " + std::to_string(c.maxTrans));
         MaxtmxTestObject* x = makeStarted(c.box, c.minTrans, c.maxTrans);
         ASSERT_NE(x, nullptr);
-        const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
-        const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
-        EXPECT_EQ(run.allocations, 0u);
-        EXPECT_EQ(run.shortBlocks, 0);
-        EXPECT_EQ(run.silentBlocks, 0);
-        EXPECT_EQ(run.nonFinite, 0);
+        const MaxtmxRangeRun run = maxtmxRangeSweepChecked(x);
         EXPECT_LT(run.peak, 4.0f);
         EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY);
         // What was stored stays as the setter stored it.
@@ -148,11 +156,6 @@ TEST_F(MaxtmxRangeTest, EnvelopeTranspositionAtItsExtremesDuringTheSweep)
         ASSERT_NE(x, nullptr);
         x->tmx.enable_envtrans = 1;
         x->tmx.env_trans = envTrans;
-        const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
-        const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
-        EXPECT_EQ(run.allocations, 0u);
-        EXPECT_EQ(run.shortBlocks, 0);
-        EXPECT_EQ(run.silentBlocks, 0);
-        EXPECT_EQ(run.nonFinite, 0);
+        maxtmxRangeSweepChecked(x);
     }
 }
