@@ -24,6 +24,45 @@ namespace {
 
 class MaxtmxConcurrency : public MaxtmxFixture {};
 
+// An audio thread running 64-frame blocks of a 0.5 sine (on every channel) through x until
+// stopped, counting the blocks and the non-finite output samples.
+class MaxtmxConcurrencyAudio {
+public:
+    explicit MaxtmxConcurrencyAudio(MaxtmxTestObject* x) : thread_([this, x] { run(x); }) {}
+    ~MaxtmxConcurrencyAudio() { stop(); }
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::atomic<long> blocks{0};
+    std::atomic<long> badOutput{0};
+
+private:
+    void run(MaxtmxTestObject* x)
+    {
+        maxsdk::host::setAudioThread(true);
+        const size_t channels = size_t(x->tmx.channels);
+        std::vector<float> in(channels * 64), out(channels * 64);
+        long frame = 0;
+        while (!stop_.load()) {
+            for (size_t j = 0; j < 64; ++j, ++frame)
+                for (size_t c = 0; c < channels; ++c)
+                    in[j * channels + c] = 0.5f * float(std::sin(0.05 * double(frame)));
+            maxtmxTestBlock(x, in.data(), out.data(), 64);
+            for (float v : out)
+                if (!std::isfinite(v))
+                    badOutput.fetch_add(1);
+            blocks.fetch_add(1);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;  // last: starts once the counters exist
+};
+
 }  // namespace
 
 TEST_F(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
@@ -36,23 +75,7 @@ TEST_F(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
     ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::atomic<long> badOutput{0};
-    std::thread audio([&] {
-        maxsdk::host::setAudioThread(true);
-        std::vector<float> in(2 * 64), out(2 * 64);
-        long frame = 0;
-        while (!stop.load()) {
-            for (int j = 0; j < 64; ++j, ++frame)
-                in[size_t(2 * j)] = in[size_t(2 * j + 1)] = 0.5f * float(std::sin(0.05 * double(frame)));
-            maxtmxTestBlock(x, in.data(), out.data(), 64);
-            for (float v : out)
-                if (!std::isfinite(v))
-                    badOutput.fetch_add(1);
-            blocks.fetch_add(1);
-        }
-    });
+    MaxtmxConcurrencyAudio audio(x);
 
     const int rounds = 60;
     for (int i = 0; i < rounds; ++i) {
@@ -65,16 +88,15 @@ TEST_F(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
         maxtmx_request_reinit(&x->tmx);
         // The queue element runs (re-queuing itself while a block holds the handle) until the
         // object is ready again; blocks must have run in between.
-        const long before = blocks.load();
-        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 4)
+        const long before = audio.blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || audio.blocks.load() < before + 4)
             maxsdk::host::serviceMainThread();
     }
-    stop.store(true);
-    audio.join();
+    audio.stop();
 
     const std::vector<std::string> lines = take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "outlet 0: reinitialized"), rounds);
-    EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(audio.badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
 }
 
@@ -138,23 +160,7 @@ TEST_F(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
     ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::atomic<long> badOutput{0};
-    std::thread audio([&] {
-        maxsdk::host::setAudioThread(true);
-        std::vector<float> in(64), out(64);
-        long frame = 0;
-        while (!stop.load()) {
-            for (int j = 0; j < 64; ++j, ++frame)
-                in[size_t(j)] = 0.5f * float(std::sin(0.05 * double(frame)));
-            maxtmxTestBlock(x, in.data(), out.data(), 64);
-            for (float v : out)
-                if (!std::isfinite(v))
-                    badOutput.fetch_add(1);
-            blocks.fetch_add(1);
-        }
-    });
+    MaxtmxConcurrencyAudio audio(x);
 
     for (int i = 0; i < 40; ++i) {
         send(x, "transpose " + std::to_string(100 * (i % 13) - 600));
@@ -168,13 +174,12 @@ TEST_F(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
             send(x, i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
             send(x, "reset");
         }
-        const long before = blocks.load();
-        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 2)
+        const long before = audio.blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || audio.blocks.load() < before + 2)
             maxsdk::host::serviceMainThread();
     }
-    stop.store(true);
-    audio.join();
+    audio.stop();
 
-    EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(audio.badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
 }
