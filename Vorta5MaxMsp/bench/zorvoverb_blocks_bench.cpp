@@ -9,12 +9,10 @@
 // environment the thread asks for SCHED_FIFO on one pinned core first (fifo = 1 when granted).
 // Run:
 //   build-rel/bin/vorta5_externals_bench --benchmark_filter=Blocks
+#include "BlockTiming.h"
 #include "ZorvoVerbBox.h"
 
 #include <benchmark/benchmark.h>
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,39 +31,7 @@ constexpr long kSpeakers = 64;
 constexpr long kInternals = 16;
 constexpr double kSeconds = 20.0;
 
-double Now(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-// SCHED_FIFO on the current core when the environment asks and the system grants it.
-bool EnterRealTimeIfAsked()
-{
-    char const* const asked = std::getenv("ZORVO_BENCH_FIFO");
-    if (asked == nullptr || std::string(asked) != "1")
-        return false;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    CPU_SET(sched_getcpu(), &cpus);
-    pthread_setaffinity_np(pthread_self(), sizeof(cpus), &cpus);
-    sched_param parameter{};
-    parameter.sched_priority = 80;
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) == 0;
-}
-
-void LeaveRealTime()
-{
-    sched_param parameter{};
-    pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameter);
-}
-
-double Quantile(std::vector<double> const& sorted, double q)
-{
-    std::size_t const index = std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())));
-    return sorted[index];
-}
+using maxhostbench::clockSeconds;
 
 // range(0): 0 steady, N every source moved every N-th block.
 void BM_ZorvoVerbBlocks(benchmark::State& state)
@@ -95,34 +61,34 @@ void BM_ZorvoVerbBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         times.clear();
-        fifo = EnterRealTimeIfAsked();
-        double const cpuStart = Now(CLOCK_THREAD_CPUTIME_ID);
+        fifo = maxhostbench::enterFifoIfAsked();
+        double const cpuStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
         double cpuOutside = 0.0;
         for (long b = 0; b < blocks; ++b)
         {
             if (period > 0 && b % period == 0)
             {
-                double const sendStart = Now(CLOCK_THREAD_CPUTIME_ID);
+                double const sendStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
                 for (auto const& atoms : turns[std::size_t(b / period) % turns.size()])
                     box->Send(atoms);
-                cpuOutside += Now(CLOCK_THREAD_CPUTIME_ID) - sendStart;
+                cpuOutside += clockSeconds(CLOCK_THREAD_CPUTIME_ID) - sendStart;
             }
-            double const start = Now(CLOCK_MONOTONIC);
+            double const start = clockSeconds(CLOCK_MONOTONIC);
             box->Perform();
-            times.push_back(Now(CLOCK_MONOTONIC) - start);
-            double const advanceStart = Now(CLOCK_THREAD_CPUTIME_ID);
+            times.push_back(clockSeconds(CLOCK_MONOTONIC) - start);
+            double const advanceStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
             Box::Advance();
-            cpuOutside += Now(CLOCK_THREAD_CPUTIME_ID) - advanceStart;
+            cpuOutside += clockSeconds(CLOCK_THREAD_CPUTIME_ID) - advanceStart;
         }
-        cpu = Now(CLOCK_THREAD_CPUTIME_ID) - cpuStart - cpuOutside;
+        cpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart - cpuOutside;
         if (fifo)
-            LeaveRealTime();
+            maxhostbench::leaveFifo();
         benchmark::DoNotOptimize(box->Output(0));
     }
     std::sort(times.begin(), times.end());
-    state.counters["median_us"] = 1e6 * Quantile(times, 0.5);
-    state.counters["p99_us"] = 1e6 * Quantile(times, 0.99);
-    state.counters["p999_us"] = 1e6 * Quantile(times, 0.999);
+    state.counters["median_us"] = 1e6 * maxhostbench::quantile(times, 0.5);
+    state.counters["p99_us"] = 1e6 * maxhostbench::quantile(times, 0.99);
+    state.counters["p999_us"] = 1e6 * maxhostbench::quantile(times, 0.999);
     state.counters["worst_us"] = 1e6 * times.back();
     state.counters["cpu_s"] = cpu;
     state.counters["budget_us"] = 1e6 * double(kBlock) / kRate;

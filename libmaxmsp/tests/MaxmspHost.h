@@ -29,23 +29,7 @@ protected:
 
   std::string writeWav(const std::string& name, int channels, const std::vector<float>& interleaved,
                        double rate = 44100.0) const {
-    std::string error;
-    auto writer = maxhost::AudioWriter::create(path(name), channels, rate, error);
-    EXPECT_TRUE(writer) << error;
-    if (writer) writer->write(interleaved.data(), long(interleaved.size() / size_t(channels)), error);
-    return path(name);
-  }
-
-  // Interleaved frames of a WAV file and its channel count.
-  std::vector<float> readWav(const std::string& name, int& channels) const {
-    std::string error;
-    auto reader = maxhost::AudioReader::open(path(name), error);
-    EXPECT_TRUE(reader) << error;
-    if (!reader) return {};
-    channels = reader->channels();
-    std::vector<float> all(size_t(reader->frames() * channels));
-    reader->read(all.data(), reader->frames());
-    return all;
+    return HostFolderTest::writeWav(name, channels, interleaved, rate);
   }
 };
 

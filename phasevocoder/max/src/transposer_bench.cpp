@@ -38,6 +38,7 @@
 //     build-rel/bin/pvmax_bench --benchmark_filter=Trans
 // (OpenBLAS, loaded with the platform libraries, otherwise starts worker threads that spin for a
 // while and take the cores of the first figures; nothing here calls it).
+#include "BlockTiming.h"
 #include "maxtmx/maxtmx.h"
 
 #include "tmx/tmx_transform_interface.h"
@@ -47,9 +48,6 @@
 #include <maxsdk_host.h>
 #include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -388,52 +386,25 @@ long transBenchEngineDelay(int engine)
     return delays[engine];
 }
 
-double transBenchThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-// With ZORVO_BENCH_FIFO=1 in the environment (as the reverberator's block benchmark): SCHED_FIFO
-// on the current core while the blocks run, when the system grants it. True when granted.
-bool transBenchEnterFifo()
-{
-    const char* asked = std::getenv("ZORVO_BENCH_FIFO");
-    if (asked == nullptr || std::string(asked) != "1")
-        return false;
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    CPU_SET(sched_getcpu(), &cpus);
-    pthread_setaffinity_np(pthread_self(), sizeof(cpus), &cpus);
-    sched_param parameter{};
-    parameter.sched_priority = 80;
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) == 0;
-}
-
-void transBenchLeaveFifo()
-{
-    sched_param parameter{};
-    pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameter);
-}
-
-double transBenchQuantile(const std::vector<double>& sorted, double q)
-{
-    return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
-}
-
 // ---- Benchmarks.
+
+// The signal of range(1); null, the benchmark skipped with the reason, when it cannot be loaded.
+const TransBenchSignal* transBenchSignalOf(benchmark::State& state)
+{
+    std::string error;
+    const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
+    if (s == nullptr)
+        state.SkipWithError(error.c_str());
+    return s;
+}
 
 // range(0): engine; range(1): 0 tone, 1 speech.
 void BM_TransOffline(benchmark::State& state)
 {
     const int engine = int(state.range(0));
-    std::string error;
-    const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
-    if (s == nullptr) {
-        state.SkipWithError(error.c_str());
+    const TransBenchSignal* s = transBenchSignalOf(state);
+    if (s == nullptr)
         return;
-    }
     std::vector<float> y;
     int reported = 0;
     long delay = 0;
@@ -485,12 +456,9 @@ void BM_TransRealTime(benchmark::State& state)
 {
     using RubberBand::RubberBandStretcher;
     const int engine = int(state.range(0));
-    std::string error;
-    const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
-    if (s == nullptr) {
-        state.SkipWithError(error.c_str());
+    const TransBenchSignal* s = transBenchSignalOf(state);
+    if (s == nullptr)
         return;
-    }
     const long blocks = kTransBenchLength / kTransBenchBlock;
     bool fifo = false;
     std::vector<double> times, cpu;
@@ -522,12 +490,12 @@ void BM_TransRealTime(benchmark::State& state)
                     }
                 }
             }
-            fifo = transBenchEnterFifo();
+            fifo = maxhostbench::enterFifoIfAsked();
             for (long b = 0; b < blocks; ++b) {
                 const float* in = s->samples.data() + b * kTransBenchBlock;
                 if (tramel)
                     tramel->input(in);
-                const double cpuStart = transBenchThreadCpu();
+                const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
                 const auto start = std::chrono::steady_clock::now();
                 if (tramel) {
                     tramel->perform();
@@ -539,7 +507,7 @@ void BM_TransRealTime(benchmark::State& state)
                     }
                 }
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                cpu.push_back(transBenchThreadCpu() - cpuStart);
+                cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
                 if (tramel) {
                     tramel->output(out.data());
                     TransBenchTramel::advance();
@@ -547,11 +515,11 @@ void BM_TransRealTime(benchmark::State& state)
                 benchmark::DoNotOptimize(out.data());
             }
             if (fifo)
-                transBenchLeaveFifo();
+                maxhostbench::leaveFifo();
         }
     } catch (const std::exception& e) {
         if (fifo)
-            transBenchLeaveFifo();
+            maxhostbench::leaveFifo();
         state.SkipWithError(e.what());
         return;
     }
@@ -565,7 +533,7 @@ void BM_TransRealTime(benchmark::State& state)
     std::sort(times.begin(), times.end());
     state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
     state.counters["mean_us"] = 1e6 * sum / double(times.size());
-    state.counters["p99_us"] = 1e6 * transBenchQuantile(times, 0.99);
+    state.counters["p99_us"] = 1e6 * maxhostbench::quantile(times, 0.99);
     state.counters["worst_us"] = 1e6 * times.back();
     state.counters["budget_us"] = 1e6 * double(kTransBenchBlock) / kTransBenchRate;
     state.counters["fifo"] = fifo ? 1.0 : 0.0;

@@ -165,22 +165,7 @@ protected:
 
   std::string writeWav(const std::string& name, int channels, const std::vector<float>& interleaved,
                        double rate = kRate) const {
-    std::string error;
-    auto writer = maxhost::AudioWriter::create(path(name), channels, rate, error);
-    EXPECT_TRUE(writer) << error;
-    if (writer) writer->write(interleaved.data(), long(interleaved.size() / size_t(channels)), error);
-    return path(name);
-  }
-
-  std::vector<float> readWav(const std::string& name, int& channels) const {
-    std::string error;
-    auto reader = maxhost::AudioReader::open(path(name), error);
-    EXPECT_TRUE(reader) << error;
-    if (!reader) return {};
-    channels = reader->channels();
-    std::vector<float> all(size_t(reader->frames() * channels));
-    reader->read(all.data(), reader->frames());
-    return all;
+    return HostFolderTest::writeWav(name, channels, interleaved, rate);
   }
 
   // Renders mono `input` through maxhost (box `box`, vector size `vs`, script lines before the

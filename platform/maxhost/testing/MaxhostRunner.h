@@ -2,6 +2,8 @@
 // which receives the host's standard output and error (and, where asked, serves as HOME).
 #pragma once
 
+#include "AudioFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -131,6 +133,28 @@ protected:
     args.push_back(className);
     args.insert(args.end(), box.begin(), box.end());
     return run(args);
+  }
+
+  // Writes interleaved frames to the WAV file `name` in the folder; returns its path.
+  std::string writeWav(const std::string& name, int channels, const std::vector<float>& interleaved,
+                       double rate) const {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(path(name), channels, rate, error);
+    EXPECT_TRUE(writer) << error;
+    if (writer) writer->write(interleaved.data(), long(interleaved.size() / size_t(channels)), error);
+    return path(name);
+  }
+
+  // Interleaved frames of the WAV file `name` in the folder and its channel count.
+  std::vector<float> readWav(const std::string& name, int& channels) const {
+    std::string error;
+    auto reader = maxhost::AudioReader::open(path(name), error);
+    EXPECT_TRUE(reader) << error;
+    if (!reader) return {};
+    channels = reader->channels();
+    std::vector<float> all(size_t(reader->frames() * channels));
+    reader->read(all.data(), reader->frames());
+    return all;
   }
 
   fs::path dir_;

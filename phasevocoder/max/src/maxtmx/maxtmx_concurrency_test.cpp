@@ -2,7 +2,7 @@
 // block uses a destroyed handle or a freed warp list (the sanitizers watch), every request ends
 // in a ready object, and blocks keep running throughout.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "tmx/tmx_transform_interface.h"
 
@@ -10,56 +10,72 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace tmx_2_99_122;
 
-TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
-{
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    std::mutex linesMutex;
-    int reinitialized = 0;
-    maxsdk::host::setLineSink([&](std::string_view line) {
-        std::lock_guard lock(linesMutex);
-        if (line == "outlet 0: reinitialized")
-            ++reinitialized;
-    });
+namespace {
 
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "2 256", error);
-    ASSERT_NE(x, nullptr) << error;
-    x->tmx.env_pres = 1;
-    x->tmx.enable_envscale = 1;
-    maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP, true);
-    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
-    ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
+class MaxtmxConcurrency : public MaxtmxFixture {};
 
-    std::atomic<bool> stop{false};
+// An audio thread running 64-frame blocks of a 0.5 sine (on every channel) through x until
+// stopped, counting the blocks and the non-finite output samples.
+class MaxtmxConcurrencyAudio {
+public:
+    explicit MaxtmxConcurrencyAudio(MaxtmxTestObject* x) : thread_([this, x] { run(x); }) {}
+    ~MaxtmxConcurrencyAudio() { stop(); }
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
     std::atomic<long> blocks{0};
     std::atomic<long> badOutput{0};
-    std::thread audio([&] {
+
+private:
+    void run(MaxtmxTestObject* x)
+    {
         maxsdk::host::setAudioThread(true);
-        std::vector<float> in(2 * 64), out(2 * 64);
+        const size_t channels = size_t(x->tmx.channels);
+        std::vector<float> in(channels * 64), out(channels * 64);
         long frame = 0;
-        while (!stop.load()) {
-            for (int j = 0; j < 64; ++j, ++frame)
-                in[size_t(2 * j)] = in[size_t(2 * j + 1)] = 0.5f * float(std::sin(0.05 * double(frame)));
+        while (!stop_.load()) {
+            for (size_t j = 0; j < 64; ++j, ++frame)
+                for (size_t c = 0; c < channels; ++c)
+                    in[j * channels + c] = 0.5f * float(std::sin(0.05 * double(frame)));
             maxtmxTestBlock(x, in.data(), out.data(), 64);
             for (float v : out)
                 if (!std::isfinite(v))
                     badOutput.fetch_add(1);
             blocks.fetch_add(1);
         }
-    });
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;  // last: starts once the counters exist
+};
+
+}  // namespace
+
+TEST_F(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
+{
+    MaxtmxTestObject* x = make(4, "2 256");
+    ASSERT_NE(x, nullptr);
+    x->tmx.env_pres = 1;
+    x->tmx.enable_envscale = 1;
+    maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP, true);
+    ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
+    ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
+
+    MaxtmxConcurrencyAudio audio(x);
 
     const int rounds = 60;
     for (int i = 0; i < rounds; ++i) {
@@ -72,33 +88,24 @@ TEST(MaxtmxConcurrency, ReinitialisationAgainstRunningBlocks)
         maxtmx_request_reinit(&x->tmx);
         // The queue element runs (re-queuing itself while a block holds the handle) until the
         // object is ready again; blocks must have run in between.
-        const long before = blocks.load();
-        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 4)
+        const long before = audio.blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || audio.blocks.load() < before + 4)
             maxsdk::host::serviceMainThread();
     }
-    stop.store(true);
-    audio.join();
+    audio.stop();
 
-    EXPECT_EQ(reinitialized, rounds);
-    EXPECT_EQ(badOutput.load(), 0);
+    const std::vector<std::string> lines = take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "outlet 0: reinitialized"), rounds);
+    EXPECT_EQ(audio.badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }
 
-TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
+TEST_F(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
 {
     // Blocks fail now and then (failed state while they hold the handle); each structural change
     // on the main thread still re-creates the kernel, since failed blocks give their count back.
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    maxsdk::host::setLineSink([](std::string_view) {});
-
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256", error);
-    ASSERT_NE(x, nullptr) << error;
+    MaxtmxTestObject* x = make(4, "1 256");
+    ASSERT_NE(x, nullptr);
     x->tmx.env_pres = 1;
     maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE, true);
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
@@ -141,73 +148,38 @@ TEST(MaxtmxConcurrency, FailuresInBlocksDoNotBlockReinitialisation)
         EXPECT_GE(failures.load(), 30);
     }
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }
 
-TEST(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
+TEST_F(MaxtmxConcurrency, MessagesAgainstRunningBlocks)
 {
     // The vocabulary's setters on the main thread against blocks on an audio thread: pushed values
     // and structural changes interleave with blocks without races (the sanitizers watch) and the
     // output stays finite.
-    maxsdk::host::Settings settings;
-    settings.sampleRate = 48000;
-    settings.blockSize = 64;
-    maxsdk::host::configure(settings);
-    maxsdk::host::setLineSink([](std::string_view) {});
-
-    std::string error;
-    MaxtmxTestObject* x = maxtmxTestNew(4, "1 256 @envpres 1 @envscale 1", error);
-    ASSERT_NE(x, nullptr) << error;
+    MaxtmxTestObject* x = make(4, "1 256 @envpres 1 @envscale 1");
+    ASSERT_NE(x, nullptr);
     ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
     ASSERT_EQ(x->tmx.state.load(), MAXTMX_READY);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::atomic<long> badOutput{0};
-    std::thread audio([&] {
-        maxsdk::host::setAudioThread(true);
-        std::vector<float> in(64), out(64);
-        long frame = 0;
-        while (!stop.load()) {
-            for (int j = 0; j < 64; ++j, ++frame)
-                in[size_t(j)] = 0.5f * float(std::sin(0.05 * double(frame)));
-            maxtmxTestBlock(x, in.data(), out.data(), 64);
-            for (float v : out)
-                if (!std::isfinite(v))
-                    badOutput.fetch_add(1);
-            blocks.fetch_add(1);
-        }
-    });
+    MaxtmxConcurrencyAudio audio(x);
 
-    auto send = [x](const std::string& text) {
-        std::vector<t_atom> atoms;
-        std::string parseError;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, parseError)) << parseError;
-        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
-                                  atoms.data() + 1);
-    };
     for (int i = 0; i < 40; ++i) {
-        send("transpose " + std::to_string(100 * (i % 13) - 600));
-        send("envscale " + std::to_string(0.8 + 0.01 * i));
-        send("envwarp 1000 " + std::to_string(900 + 10 * i));
-        send("maxfreq " + std::to_string(300 + i));
-        send("lpcorder " + std::to_string(10 + i % 5));
-        send("remix 0.5 " + std::to_string(0.5 + 0.01 * i));
-        send("getlatency");
+        send(x, "transpose " + std::to_string(100 * (i % 13) - 600));
+        send(x, "envscale " + std::to_string(0.8 + 0.01 * i));
+        send(x, "envwarp 1000 " + std::to_string(900 + 10 * i));
+        send(x, "maxfreq " + std::to_string(300 + i));
+        send(x, "lpcorder " + std::to_string(10 + i % 5));
+        send(x, "remix 0.5 " + std::to_string(0.5 + 0.01 * i));
+        send(x, "getlatency");
         if (i % 8 == 0) {
-            send(i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
-            send("reset");
+            send(x, i % 16 == 0 ? "enable-remix 1" : "enable-remix 0");
+            send(x, "reset");
         }
-        const long before = blocks.load();
-        while (x->tmx.state.load() != MAXTMX_READY || blocks.load() < before + 2)
+        const long before = audio.blocks.load();
+        while (x->tmx.state.load() != MAXTMX_READY || audio.blocks.load() < before + 2)
             maxsdk::host::serviceMainThread();
     }
-    stop.store(true);
-    audio.join();
+    audio.stop();
 
-    EXPECT_EQ(badOutput.load(), 0);
+    EXPECT_EQ(audio.badOutput.load(), 0);
     EXPECT_EQ(x->tmx.use_count.load(), 0);
-    maxtmxTestFree(x);
-    maxsdk::host::setLineSink(nullptr);
 }

@@ -1,4 +1,4 @@
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "testsupport/alloc_counter.h"
 #include "tmx/tmx_transform_interface.h"
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,44 +15,8 @@ using namespace tmx_2_99_122;
 
 namespace {
 
-// Collects console and outlet lines.
-class MaxtmxLayerTest : public ::testing::Test {
+class MaxtmxLayerTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-        maxtmxTestClass(0);  // the classes' welcome lines go before the cases
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex_);
-        return std::move(lines_);
-    }
-    MaxtmxTestObject* make(int mode, const char* box)
-    {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(mode, box, error);
-        EXPECT_NE(x, nullptr) << error;
-        if (x != nullptr)
-            objects_.push_back(x);
-        return x;
-    }
     // A transposition object whose kernel starts: the envelope is kept while transposing.
     MaxtmxTestObject* makeTransposer(const char* box = "1 256")
     {
@@ -81,11 +44,6 @@ protected:
         }
         return silent;
     }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::vector<MaxtmxTestObject*> objects_;
 };
 
 TEST_F(MaxtmxLayerTest, CreationArgumentsTakeDefaultsAndClampWithMessages)

@@ -2,7 +2,7 @@
 // all-pole model of a few sinusoids without noise must neither overflow nor lift the output into
 // bursts.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include <maxsdk_host.h>
 
@@ -14,51 +14,18 @@
 
 namespace {
 
-class MaxtmxLpcEnvelopeTest : public ::testing::Test {
+class MaxtmxLpcEnvelopeTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) { lines_.emplace_back(line); });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
-    static void send(MaxtmxTestObject* x, const std::string& text)
-    {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, error)) << error;
-        ASSERT_FALSE(atoms.empty());
-        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
-                                  atoms.data() + 1);
-    }
     MaxtmxTestObject* make(const std::vector<std::string>& messages)
     {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(4, "1 1024", error);
-        EXPECT_NE(x, nullptr) << error;
+        MaxtmxTestObject* x = MaxtmxFixture::make(4, "1 1024");
         if (x == nullptr)
             return nullptr;
-        objects_.push_back(x);
         for (const std::string& m : messages)
             send(x, m);
         EXPECT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
         return x;
     }
-    std::vector<std::string> lines_;
-
-private:
-    std::vector<MaxtmxTestObject*> objects_;
 };
 
 }  // namespace

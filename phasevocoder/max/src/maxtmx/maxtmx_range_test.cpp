@@ -3,7 +3,7 @@
 // its whole range every block costs the audio thread no allocation, every block yields its full
 // frame count and the output stays finite.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "testsupport/alloc_counter.h"
 #include "tmx/tmx_transform_interface.h"
@@ -20,34 +20,14 @@ using namespace tmx_2_99_122;
 
 namespace {
 
-class MaxtmxRangeTest : public ::testing::Test {
+class MaxtmxRangeTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) { lines_.emplace_back(line); });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
     // A transposition object that keeps its envelope, started at 48 kHz with 64-frame blocks.
     MaxtmxTestObject* makeStarted(const char* box, double minTrans, double maxTrans)
     {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(4, box, error);
-        EXPECT_NE(x, nullptr) << error;
+        MaxtmxTestObject* x = make(4, box);
         if (x == nullptr)
             return nullptr;
-        objects_.push_back(x);
         x->tmx.env_pres = 1;
         x->tmx.min_trans = minTrans;
         x->tmx.max_trans = maxTrans;
@@ -56,10 +36,6 @@ protected:
         EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY) << ::testing::PrintToString(lines_);
         return x;
     }
-    std::vector<std::string> lines_;
-
-private:
-    std::vector<MaxtmxTestObject*> objects_;
 };
 
 // Blocks of a harmonic tone with a click every 100 blocks; the transposition set before each.
@@ -128,6 +104,19 @@ std::vector<double> maxtmxRangeSweepValues()
     return cents;
 }
 
+// The sweep once the start-up is over (20 blocks after the latency): no allocation, every block
+// full, fetched and finite.
+MaxtmxRangeRun maxtmxRangeSweepChecked(MaxtmxTestObject* x)
+{
+    const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
+    const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
+    EXPECT_EQ(run.allocations, 0u);
+    EXPECT_EQ(run.shortBlocks, 0);
+    EXPECT_EQ(run.silentBlocks, 0);
+    EXPECT_EQ(run.nonFinite, 0);
+    return run;
+}
+
 } // namespace
 
 TEST_F(MaxtmxRangeTest, SweepAcrossTheStoredRangeAllocatesNothingAndYieldsFullBlocks)
@@ -147,12 +136,7 @@ TEST_F(MaxtmxRangeTest, SweepAcrossTheStoredRangeAllocatesNothingAndYieldsFullBl
         SCOPED_TRACE(std::string(c.box) + " range " + std::to_string(c.minTrans) + " .. " + std::to_string(c.maxTrans));
         MaxtmxTestObject* x = makeStarted(c.box, c.minTrans, c.maxTrans);
         ASSERT_NE(x, nullptr);
-        const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
-        const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
-        EXPECT_EQ(run.allocations, 0u);
-        EXPECT_EQ(run.shortBlocks, 0);
-        EXPECT_EQ(run.silentBlocks, 0);
-        EXPECT_EQ(run.nonFinite, 0);
+        const MaxtmxRangeRun run = maxtmxRangeSweepChecked(x);
         EXPECT_LT(run.peak, 4.0f);
         EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY);
         // What was stored stays as the setter stored it.
@@ -172,11 +156,6 @@ TEST_F(MaxtmxRangeTest, EnvelopeTranspositionAtItsExtremesDuringTheSweep)
         ASSERT_NE(x, nullptr);
         x->tmx.enable_envtrans = 1;
         x->tmx.env_trans = envTrans;
-        const int startBlocks = maxtmx_get_latency(&x->tmx) / 64 + 20;
-        const MaxtmxRangeRun run = maxtmxRangeSweep(x, startBlocks, maxtmxRangeSweepValues());
-        EXPECT_EQ(run.allocations, 0u);
-        EXPECT_EQ(run.shortBlocks, 0);
-        EXPECT_EQ(run.silentBlocks, 0);
-        EXPECT_EQ(run.nonFinite, 0);
+        maxtmxRangeSweepChecked(x);
     }
 }

@@ -3,7 +3,7 @@
 // console and the message outlet show, that the output stays finite and below a stated level,
 // and that the object still transposes afterwards.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include <maxsdk_host.h>
 
@@ -12,61 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-class MaxtmxReliabilityTest : public ::testing::Test {
+class MaxtmxReliabilityTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-        maxtmxTestClass(0);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override { maxsdk::host::setLineSink(nullptr); }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex_);
-        return std::move(lines_);
-    }
-    // Sends one message given as text; "#nan", "#inf", "#-inf" and "#huge" (1e300) stand for
-    // those floats.
-    static void send(MaxtmxTestObject* x, const std::string& text)
-    {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, error)) << error;
-        for (t_atom& a : atoms) {
-            if (atom_gettype(&a) != A_SYM)
-                continue;
-            const std::string s = atom_getsym(&a)->s_name;
-            if (s == "#nan")
-                atom_setfloat(&a, std::numeric_limits<double>::quiet_NaN());
-            else if (s == "#inf")
-                atom_setfloat(&a, std::numeric_limits<double>::infinity());
-            else if (s == "#-inf")
-                atom_setfloat(&a, -std::numeric_limits<double>::infinity());
-            else if (s == "#huge")
-                atom_setfloat(&a, 1e300);
-            else if (s == "#-huge")
-                atom_setfloat(&a, -1e300);
-        }
-        ASSERT_FALSE(atoms.empty());
-        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
-                                  atoms.data() + 1);
-    }
     struct Block {
         float peak = 0;
         bool finite = true;
@@ -96,10 +48,6 @@ protected:
     }
 
     long frame_ = 0;
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 #define RELY_ERR(...) "error maxtmx.test4: " __VA_ARGS__
@@ -146,9 +94,8 @@ protected:
     void check(const char* box, const std::string& restore, float limit, const std::vector<RelyRow>& rows,
                int settle = 20)
     {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(4, box, error);
-        ASSERT_NE(x, nullptr) << error;
+        MaxtmxTestObject* x = make(4, box);
+        ASSERT_NE(x, nullptr);
         ASSERT_EQ(maxtmx_dsp_init(&x->tmx, 64, 48000), 1);
         for (int b = 0; b < 20; ++b) {
             if (b % 10 == 0)
@@ -194,7 +141,6 @@ protected:
             EXPECT_TRUE(finite) << then;
             EXPECT_LE(peak, limit) << then;
         }
-        maxtmxTestFree(x);
     }
 };
 

@@ -13,10 +13,8 @@ bool maxtmxCommonInteger(_maxtmx* x, long ac, const t_atom* av, const char* attr
                          double low, double high, int64_t& value)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for %s", attribute);
+    if (!maxtmx_first_number(x, ac, av, attribute, v))
         return false;
-    }
     value = int64_t(maxtmx_clamp(x, name, std::trunc(v), low, high));
     return true;
 }
@@ -56,10 +54,8 @@ t_max_err maxtmx_set_windowsize(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_fftover(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for fftover");
+    if (!maxtmx_first_number(x, ac, av, "fftover", v))
         return MAX_ERR_GENERIC;
-    }
     v = std::trunc(v);
     // An FFT size given the old way becomes the largest oversampling factor.
     if (v >= 65) {
@@ -75,10 +71,8 @@ t_max_err maxtmx_set_fftover(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_oversamp(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for oversamp");
+    if (!maxtmx_first_number(x, ac, av, "oversamp", v))
         return MAX_ERR_GENERIC;
-    }
     maxtmxCommonStructural(x, x->over_samp, maxtmx_clamp(x, "oversamp", v, 3, 64));
     return MAX_ERR_NONE;
 }
@@ -97,10 +91,8 @@ t_max_err maxtmx_set_audio(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_bufferindex(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for bufferindex attribute");
+    if (!maxtmx_first_number(x, ac, av, "bufferindex attribute", v))
         return MAX_ERR_GENERIC;
-    }
     pvmax::bufferSourceSetIndex(x->source, ac, av);
     return MAX_ERR_NONE;
 }
@@ -118,10 +110,8 @@ t_max_err maxtmx_notify(_maxtmx* x, t_symbol* s, t_symbol* msg, void* sender, vo
 t_max_err maxtmx_set_stretch_attr(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for stretch");
+    if (!maxtmx_first_number(x, ac, av, "stretch", v))
         return MAX_ERR_GENERIC;
-    }
     maxtmx_set_stretch(x, maxtmx_clamp(x, "stretch", v, 0.01, 100));
     return MAX_ERR_NONE;
 }
@@ -129,10 +119,8 @@ t_max_err maxtmx_set_stretch_attr(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_speed(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for speed");
+    if (!maxtmx_first_number(x, ac, av, "speed", v))
         return MAX_ERR_GENERIC;
-    }
     // Speed 0 (and any speed whose inverse lies outside the stretch range) takes the nearest
     // stretch: 0 gives the slowest, 100.
     maxtmx_set_stretch(x, v == 0 ? 100.0 : 1.0 / v);

@@ -82,10 +82,8 @@ static t_max_err maxtmxCrossSingle(_maxtmx* x, long ac, const t_atom* av, const 
     if (x->mode != 5)
         return MAX_ERR_NONE;
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v, false)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for %s", name);
+    if (!maxtmx_first_number(x, ac, av, name, v, false))
         return MAX_ERR_GENERIC;
-    }
     field = v;
     x->cross_dirty.mark();
     return MAX_ERR_NONE;
@@ -134,10 +132,8 @@ t_max_err maxtmx_set_cross(_maxtmx* x, void*, long ac, t_atom* av)
     if (x->mode != 5)
         return MAX_ERR_NONE;
     double first = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, first, false)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for cross");
+    if (!maxtmx_first_number(x, ac, av, "cross", first, false))
         return MAX_ERR_GENERIC;
-    }
     MaxtmxShared<double>* s = x->cross_scaling;
     const long n = std::min(ac, 6L);
     if (n == 1) {

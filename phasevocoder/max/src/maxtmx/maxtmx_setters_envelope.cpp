@@ -148,10 +148,8 @@ t_max_err maxtmx_set_envmode(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_maxfreq(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double first = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, first, false)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for maxfreq");
+    if (!maxtmx_first_number(x, ac, av, "maxfreq", first, false))
         return MAX_ERR_GENERIC;
-    }
     double second = first;
     if (ac >= 2 && !maxtmx_atom_number(av + 1, second, false))
         second = first;
@@ -164,10 +162,8 @@ t_max_err maxtmx_set_maxfreq(_maxtmx* x, void*, long ac, t_atom* av)
 t_max_err maxtmx_set_lpcorder(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double first = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, first)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for lpcorder");
+    if (!maxtmx_first_number(x, ac, av, "lpcorder", first))
         return MAX_ERR_GENERIC;
-    }
     double second = first;
     if (ac >= 2 && !maxtmx_atom_number(av + 1, second))
         second = first;

@@ -22,6 +22,30 @@ int maxtmxTransSwitch(_maxtmx* x, long ac, const t_atom* av, const char* name)
     return on;
 }
 
+// A switch whose change goes through `apply` (which keeps the value and its flag bits together).
+t_max_err maxtmxTransApplySwitch(_maxtmx* x, long ac, const t_atom* av, const char* name, void (*apply)(_maxtmx*, bool))
+{
+    const int on = maxtmxTransSwitch(x, ac, av, name);
+    if (on < 0)
+        return MAX_ERR_GENERIC;
+    apply(x, on != 0);
+    return MAX_ERR_NONE;
+}
+
+// A feature of the transposition modes (cross synthesis, mode 5, takes the switch and ignores
+// it): the value is stored in `field` and the flag bits kept equal to it.
+t_max_err maxtmxTransFeature(_maxtmx* x, long ac, const t_atom* av, const char* name, int64_t& field, int32_t bits)
+{
+    const int on = maxtmxTransSwitch(x, ac, av, name);
+    if (on < 0)
+        return MAX_ERR_GENERIC;
+    if (x->mode == 5)
+        return MAX_ERR_NONE;
+    field = on;
+    maxtmx_set_flags(x, bits, on != 0);
+    return MAX_ERR_NONE;
+}
+
 // A range bound of the transposition: the latency and the kernel's pools depend on it. (The
 // field is a plain or a shared double.)
 template <class Field>
@@ -29,10 +53,8 @@ t_max_err maxtmxTransBound(_maxtmx* x, long ac, const t_atom* av, const char* na
                            Field& field)
 {
     double v = 0;
-    if (ac < 1 || !maxtmx_atom_number(av, v)) {
-        object_error(&x->ob.z_ob, "missing or invalid argument for %s", name);
+    if (!maxtmx_first_number(x, ac, av, name, v))
         return MAX_ERR_GENERIC;
-    }
     if (x->mode <= 4)
         v = maxtmx_clamp(x, name, v, low, high);
     if (v != double(field)) {
@@ -60,26 +82,12 @@ t_max_err maxtmx_set_transients(_maxtmx* x, void*, long ac, t_atom* av)
 
 t_max_err maxtmx_set_shapeinv(_maxtmx* x, void*, long ac, t_atom* av)
 {
-    const int on = maxtmxTransSwitch(x, ac, av, "shapeinv");
-    if (on < 0)
-        return MAX_ERR_GENERIC;
-    if (x->mode == 5)
-        return MAX_ERR_NONE;
-    x->shape_inv = on;
-    maxtmx_set_flags(x, CF_SHAPE, on != 0);
-    return MAX_ERR_NONE;
+    return maxtmxTransFeature(x, ac, av, "shapeinv", x->shape_inv, CF_SHAPE);
 }
 
 t_max_err maxtmx_set_stereopres(_maxtmx* x, void*, long ac, t_atom* av)
 {
-    const int on = maxtmxTransSwitch(x, ac, av, "stereopres");
-    if (on < 0)
-        return MAX_ERR_GENERIC;
-    if (x->mode == 5)
-        return MAX_ERR_NONE;
-    x->stereo_pres = on;
-    maxtmx_set_flags(x, CF_ICPS, on != 0);
-    return MAX_ERR_NONE;
+    return maxtmxTransFeature(x, ac, av, "stereopres", x->stereo_pres, CF_ICPS);
 }
 
 t_max_err maxtmx_set_enable_transpose(_maxtmx* x, void*, long ac, t_atom* av)
@@ -155,20 +163,12 @@ t_max_err maxtmx_set_maxtrans(_maxtmx* x, void*, long ac, t_atom* av)
 
 t_max_err maxtmx_set_envpres(_maxtmx* x, void*, long ac, t_atom* av)
 {
-    const int on = maxtmxTransSwitch(x, ac, av, "envpres");
-    if (on < 0)
-        return MAX_ERR_GENERIC;
-    maxtmx_switch_envpres(x, on != 0);
-    return MAX_ERR_NONE;
+    return maxtmxTransApplySwitch(x, ac, av, "envpres", maxtmx_switch_envpres);
 }
 
 t_max_err maxtmx_set_enable_envtrans(_maxtmx* x, void*, long ac, t_atom* av)
 {
-    const int on = maxtmxTransSwitch(x, ac, av, "enable-envtrans");
-    if (on < 0)
-        return MAX_ERR_GENERIC;
-    maxtmx_switch_envtrans(x, on != 0);
-    return MAX_ERR_NONE;
+    return maxtmxTransApplySwitch(x, ac, av, "enable-envtrans", maxtmx_switch_envtrans);
 }
 
 t_max_err maxtmx_set_envtrans(_maxtmx* x, void*, long ac, t_atom* av)
@@ -195,11 +195,7 @@ t_max_err maxtmx_set_envtrans(_maxtmx* x, void*, long ac, t_atom* av)
 
 t_max_err maxtmx_set_enable_remix(_maxtmx* x, void*, long ac, t_atom* av)
 {
-    const int on = maxtmxTransSwitch(x, ac, av, "enable-remix");
-    if (on < 0)
-        return MAX_ERR_GENERIC;
-    maxtmx_switch_remix(x, on != 0);
-    return MAX_ERR_NONE;
+    return maxtmxTransApplySwitch(x, ac, av, "enable-remix", maxtmx_switch_remix);
 }
 
 t_max_err maxtmx_set_remix(_maxtmx* x, void*, long ac, t_atom* av)

@@ -3,7 +3,7 @@
 // block. The kernel starts, every block after the start-up countdown is fetched, and the output is
 // finite and carries the source through the filter.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include <maxsdk_host.h>
 
@@ -15,38 +15,9 @@
 
 namespace {
 
-class MaxtmxSourceFilterTest : public ::testing::Test {
+class MaxtmxSourceFilterTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) { lines_.emplace_back(line); });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
-    MaxtmxTestObject* make(const char* box)
-    {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(6, box, error);
-        EXPECT_NE(x, nullptr) << error;
-        if (x != nullptr)
-            objects_.push_back(x);
-        return x;
-    }
-    std::vector<std::string> lines_;
-
-private:
-    std::vector<MaxtmxTestObject*> objects_;
+    MaxtmxTestObject* make(const char* box) { return MaxtmxFixture::make(6, box); }
 };
 
 } // namespace

@@ -46,6 +46,15 @@ bool maxtmx_atom_number(const t_atom* a, double& value, bool allowInfinite)
     return true;
 }
 
+bool maxtmx_first_number(_maxtmx* x, long ac, const t_atom* av, const char* name, double& value, bool allowInfinite)
+{
+    if (ac < 1 || !maxtmx_atom_number(av, value, allowInfinite)) {
+        object_error(&x->ob.z_ob, "missing or invalid argument for %s", name);
+        return false;
+    }
+    return true;
+}
+
 double maxtmx_clamp(_maxtmx* x, const char* name, double value, double low, double high)
 {
     if (value < low) {

@@ -30,6 +30,10 @@ const MaxtmxSymbols& maxtmx_symbols();
 // ---- Value rules.
 // A number: an integer or float atom that is not NaN; infinities pass when `allowInfinite`.
 bool maxtmx_atom_number(const t_atom* a, double& value, bool allowInfinite = true);
+// The first atom read by the number rule; false, with "missing or invalid argument for <name>",
+// when there is none or it is not a number.
+bool maxtmx_first_number(_maxtmx* x, long ac, const t_atom* av, const char* name, double& value,
+                         bool allowInfinite = true);
 // Clamps to [low, high], posting "argument %s too small (set to %f)" or "... too big ...".
 double maxtmx_clamp(_maxtmx* x, const char* name, double value, double low, double high);
 // The switch value of the first atom: 1, 0 or -1 (none or invalid).

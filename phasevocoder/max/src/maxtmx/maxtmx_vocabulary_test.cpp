@@ -2,7 +2,7 @@
 // attributes sent to the test classes, checked by what the console and the message outlet show
 // and by what the record holds (values, flag bits, dirty marks, re-initialisation requests).
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "tmx/tmx_cross.h"
 #include "tmx/tmx_transform_interface.h"
@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,64 +21,8 @@ using namespace tmx_2_99_122;
 
 namespace {
 
-class MaxtmxVocabularyTest : public ::testing::Test {
+class MaxtmxVocabularyTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = 48000;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-        maxtmxTestClass(0);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex_);
-        return std::move(lines_);
-    }
-    MaxtmxTestObject* make(int mode, const char* box)
-    {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(mode, box, error);
-        EXPECT_NE(x, nullptr) << error;
-        if (x != nullptr)
-            objects_.push_back(x);
-        return x;
-    }
-    // Sends one message given as text; "#nan", "#inf" and "#-inf" stand for those floats.
-    static void send(MaxtmxTestObject* x, const std::string& text)
-    {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, error)) << error;
-        for (t_atom& a : atoms) {
-            if (atom_gettype(&a) != A_SYM)
-                continue;
-            const std::string s = atom_getsym(&a)->s_name;
-            if (s == "#nan")
-                atom_setfloat(&a, std::numeric_limits<double>::quiet_NaN());
-            else if (s == "#inf")
-                atom_setfloat(&a, std::numeric_limits<double>::infinity());
-            else if (s == "#-inf")
-                atom_setfloat(&a, -std::numeric_limits<double>::infinity());
-        }
-        ASSERT_FALSE(atoms.empty());
-        maxsdk::host::sendMessage(&x->tmx.ob.z_ob, 0, atom_getsym(&atoms[0]), long(atoms.size() - 1),
-                                  atoms.data() + 1);
-    }
     struct Step {
         std::string message;
         std::vector<std::string> lines;  // console and outlet lines, in order
@@ -103,11 +46,6 @@ protected:
         sysmem_freeptr(av);
         return text;
     }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::vector<MaxtmxTestObject*> objects_;
 };
 
 #define MAXTMX_ERR(text) "error maxtmx.test4: " text

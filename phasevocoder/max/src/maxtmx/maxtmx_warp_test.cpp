@@ -2,7 +2,7 @@
 // the input's moved along the warp's frequency map, and new warp lists of growing length cost the
 // audio thread no allocation.
 
-#include "maxtmx/maxtmx_testclass.h"
+#include "maxtmx/maxtmx_testfixture.h"
 
 #include "testsupport/alloc_counter.h"
 #include "tmx/tmx_transform_interface.h"
@@ -31,35 +31,15 @@ double maxtmxWarpLevelDb(double f)
     return std::max(-60.0, -12.0 * x * x);
 }
 
-class MaxtmxWarpTest : public ::testing::Test {
+class MaxtmxWarpTest : public MaxtmxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        maxsdk::host::Settings settings;
-        settings.sampleRate = kWarpRate;
-        settings.blockSize = 64;
-        maxsdk::host::configure(settings);
-    }
-    void SetUp() override
-    {
-        maxsdk::host::setLineSink([this](std::string_view line) { lines_.emplace_back(line); });
-    }
-    void TearDown() override
-    {
-        for (MaxtmxTestObject* x : objects_)
-            maxtmxTestFree(x);
-        maxsdk::host::setLineSink(nullptr);
-    }
     // Transposition object (at 0 cents) with the envelope kept and envelope scaling on, whose
     // warp points are set before DSP starts (none when n is 0).
     MaxtmxTestObject* makeWarped(int n, const double* sources, const double* targets)
     {
-        std::string error;
-        MaxtmxTestObject* x = maxtmxTestNew(4, "1 1024", error);
-        EXPECT_NE(x, nullptr) << error;
+        MaxtmxTestObject* x = make(4, "1 1024");
         if (x == nullptr)
             return nullptr;
-        objects_.push_back(x);
         x->tmx.env_pres = 1;
         x->tmx.enable_envscale = 1;
         maxtmx_set_flags(&x->tmx, CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP, true);
@@ -88,10 +68,6 @@ protected:
         }
         return all;
     }
-    std::vector<std::string> lines_;
-
-private:
-    std::vector<MaxtmxTestObject*> objects_;
 };
 
 // Levels (dB) of harmonics 1 .. kWarpHarmonics of the output's last 9600 samples (40 periods), by
