@@ -31,25 +31,7 @@ protected:
     std::string writeWav(std::string const& name, int channels, std::vector<float> const& interleaved,
                          double rate = 48000.0) const
     {
-        std::string error;
-        auto writer = maxhost::AudioWriter::create(path(name), channels, rate, error);
-        EXPECT_TRUE(writer) << error;
-        if (writer)
-            writer->write(interleaved.data(), long(interleaved.size() / size_t(channels)), error);
-        return path(name);
-    }
-
-    std::vector<float> readWav(std::string const& name, int& channels) const
-    {
-        std::string error;
-        auto reader = maxhost::AudioReader::open(path(name), error);
-        EXPECT_TRUE(reader) << error;
-        if (!reader)
-            return {};
-        channels = reader->channels();
-        std::vector<float> all(size_t(reader->frames() * channels));
-        reader->read(all.data(), reader->frames());
-        return all;
+        return HostFolderTest::writeWav(name, channels, interleaved, rate);
     }
 };
 
