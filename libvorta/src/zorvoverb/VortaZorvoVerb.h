@@ -196,6 +196,10 @@ private:
     // The direct and early panners' listener the changes queued so far leave (published, or as
     // the last change prepared while changes are in flight left it).
     void readRequestedListener(zsp::Point3& position, zsp::Quaternion& orientation) const noexcept;
+    // Records what a prepared change leaves (layout, layout settings, listener) as what the
+    // next changes are prepared from, and counts the change as in flight. Under layoutSenders.
+    void recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
+                         zsp::Point3 const& listener, zsp::Quaternion const& orientation, bool& counted);
     // The layout and the tables swapped in, the sources re-panned; for a refused layout, or
     // when the layout changed in a way the sending thread could not foresee, the message runs
     // here instead.

@@ -136,6 +136,17 @@ void ZorvoVerb::readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::La
     }
 }
 
+void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
+                                zsp::Point3 const& listener, zsp::Quaternion const& orientation, bool& counted)
+{
+    requestedLayout = layout;
+    requestedSettings = settings;
+    requestedListenerPosition = listener;
+    requestedListenerOrientation = orientation;
+    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    counted = true;
+}
+
 std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
                                                     unsigned int inputs, zsp::Point3Array const& layout,
                                                     Pan::LayoutSettings const& settings, double samplerate,
@@ -196,12 +207,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
             change->refused = true;
         }
     }
-    requestedLayout = change->layout;
-    requestedSettings = settings; // a layout, refused or not, leaves the settings as they are
-    requestedListenerPosition = listener;
-    requestedListenerOrientation = orientation;
-    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    change->counted = true;
+    // A layout, refused or not, leaves the settings as they are.
+    recordRequested(change->layout, settings, listener, orientation, change->counted);
     return change;
 }
 
@@ -236,12 +243,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     // Refused: the message runs at its turn and reports it there; the settings it leaves (the
     // setters keep them on a refusal) are those the next changes are prepared with.
     change->refused = change->directSettings.refused || change->earlySettings.refused;
-    requestedLayout = change->base;
-    requestedSettings = after;
-    requestedListenerPosition = listener;
-    requestedListenerOrientation = orientation;
-    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    change->counted = true;
+    recordRequested(change->base, after, listener, orientation, change->counted);
     return change;
 }
 
@@ -278,12 +280,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
                                   &change->directSettings) ||
         change->earlySettings.refused)
         return nullptr; // in place at its turn, as before
-    requestedLayout = change->base;
-    requestedSettings = settings;
-    requestedListenerPosition = after;
-    requestedListenerOrientation = afterOrientation;
-    layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    change->counted = true;
+    recordRequested(change->base, settings, after, afterOrientation, change->counted);
     return change;
 }
 

@@ -393,13 +393,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         }
         if (change != nullptr)
         {
-            requestedLayout = change->layout;
-            requestedSettings = {change->direct->GetLayoutSettings(), change->early->GetLayoutSettings()};
             // New panners start with the listener at the origin.
-            requestedListenerPosition = change->direct->GetListenerPosition();
-            requestedListenerOrientation = change->direct->GetListenerOrientation();
-            layoutChangesInFlight.fetch_add(1, std::memory_order_acq_rel);
-            change->counted = true;
+            recordRequested(change->layout, {change->direct->GetLayoutSettings(), change->early->GetLayoutSettings()},
+                            change->direct->GetListenerPosition(), change->direct->GetListenerOrientation(),
+                            change->counted);
         }
     }
     if (change == nullptr)
