@@ -82,6 +82,9 @@ protected:
     }
 
     // Queued by the object, as any message sent while the audio runs.
+    // A fresh object with 4 sources and `speakers` loudspeakers: a ring the type takes (see
+    // SpeakerMoves), then the panning type, each applied by a block.
+    void openWithLayoutAndType(unsigned int speakers, double tilt, char const* type);
     void send(std::string const& text)
     {
         std::vector<t_atom> atoms;
@@ -399,6 +402,17 @@ std::vector<std::string> SpeakerMoves(unsigned int n, double tilt, int round)
             ring("xyz", -turn), "/speaker/2/aed " + second + " " + std::to_string(-tilt) + " 1.8"};
 }
 
+void ZorvoVerbInProcess::openWithLayoutAndType(unsigned int speakers, double tilt, char const* type)
+{
+    close();
+    open("@sources 4 @speakers " + std::to_string(speakers) + " @internals 8");
+    send(SpeakerMoves(speakers, tilt, 0).front());
+    render();
+    send("/panning/type " + std::string(type));
+    render();
+}
+
+
 // Loudspeaker moves with DSP on, for every panning type the engine renders with (each on a
 // loudspeaker count and layout it takes): the layout and its tables are built on the sending
 // thread and taken over between blocks, so the perform thread neither allocates nor frees.
@@ -424,13 +438,7 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadF
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(c.speakers) + " speakers");
-        close();
-        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
-        // A layout the type takes, then the type.
-        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
-        render();
-        send("/panning/type " + std::string(c.type));
-        render();
+        openWithLayoutAndType(c.speakers, c.tilt, c.type);
         lines.clear();
         // Warm-up: the first sight of each address text stores it, the queue grows.
         for (int round = 0; round < 2; ++round)
@@ -475,12 +483,7 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
-        close();
-        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
-        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
-        render();
-        send("/panning/type " + std::string(c.type));
-        render();
+        openWithLayoutAndType(c.speakers, c.tilt, c.type);
         for (int round = 0; round < 2; ++round)
             for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
             {
@@ -557,12 +560,7 @@ TEST_F(ZorvoVerbInProcess, WildcardSpeakerMovesNeitherAllocateNorFree)
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
-        close();
-        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
-        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
-        render();
-        send("/panning/type " + std::string(c.type));
-        render();
+        openWithLayoutAndType(c.speakers, c.tilt, c.type);
         for (int round = 0; round < 2; ++round)
             for (std::string const& text : wildcardMoves(c, round))
             {
@@ -614,12 +612,7 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
     for (Case const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + ", tilt " + std::to_string(c.tilt));
-        close();
-        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
-        send(SpeakerMoves(c.speakers, c.tilt, 0).front());
-        render();
-        send("/panning/type " + std::string(c.type));
-        render();
+        openWithLayoutAndType(c.speakers, c.tilt, c.type);
         for (int round = 0; round < 2; ++round)
             for (std::vector<std::string> const& texts : settingsBlocks(c, round))
             {

@@ -95,6 +95,18 @@ std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c, LayoutPosts
 }
 
 // One block of a fixed signal (every source a different square wave).
+// One message to both engines: queued to one (prepared on this thread, run at its next block),
+// run at once in the other, as a bundle so that its failures are reported as the queue reports
+// them.
+void LayoutSendToBoth(ZorvoVerb& queued, ZorvoVerb& inPlace, std::string const& message)
+{
+    zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
+    queued.ProcessOsc(m, 0, true);
+    zsp::OscBundle now;
+    now.Add(m);
+    inPlace.ProcessOsc(now, 0, false);
+}
+
 zsp::AudioBuffer<float> LayoutBlock(ZorvoVerb& engine, int block)
 {
     zsp::AudioBuffer<float> in(engine.GetNumInputs(), kLayoutBlock);
@@ -144,12 +156,7 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
             // The move, then a source move that must see the new layout.
             for (std::string const& message : {text, std::string("/source/1/aed ") + std::to_string(15 + block) + " 5 2"})
             {
-                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-                queued->ProcessOsc(m, 0, true);
-                // As a bundle: its failures are reported, as the queue reports them.
-                zsp::OscBundle now;
-                now.Add(m);
-                inPlace->ProcessOsc(now, 0, false);
+                LayoutSendToBoth(*queued, *inPlace, message);
             }
             bool const refused = move == kRefusedLayoutMove;
             if (!refused)
@@ -257,11 +264,7 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-                queued->ProcessOsc(m, 0, true);
-                zsp::OscBundle now;
-                now.Add(m);
-                inPlace->ProcessOsc(now, 0, false);
+                LayoutSendToBoth(*queued, *inPlace, message);
             }
             // Before the refused mode, every change of the block is prepared off the audio thread
             // (a phantom already there changes nothing: it runs at its turn).
@@ -326,11 +329,7 @@ TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
         messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
         for (std::string const& message : messages)
         {
-            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-            queued->ProcessOsc(m, 0, true);
-            zsp::OscBundle now;
-            now.Add(m);
-            inPlace->ProcessOsc(now, 0, false);
+            LayoutSendToBoth(*queued, *inPlace, message);
         }
         EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), texts.size()) << text;
         zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
@@ -393,11 +392,7 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-                queued->ProcessOsc(m, 0, true);
-                zsp::OscBundle now;
-                now.Add(m);
-                inPlace->ProcessOsc(now, 0, false);
+                LayoutSendToBoth(*queued, *inPlace, message);
             }
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
             zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
@@ -443,11 +438,7 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
             std::string const text = texts.front();
             for (std::string const& message : texts)
             {
-                zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-                queued->ProcessOsc(m, 0, true);
-                zsp::OscBundle now;
-                now.Add(m);
-                inPlace->ProcessOsc(now, 0, false);
+                LayoutSendToBoth(*queued, *inPlace, message);
             }
             prepared += queued->GetPreparedChanges().GetNumWaiting();
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
