@@ -85,6 +85,9 @@ void zorvoverb_control_editor_turn(zorvoverb_control_t* x);
 // output format and the point; the loudspeakers as "speakers", the format and every point.
 void zorvoverb_control_output_reverb(zorvoverb_control_t* x, int parameter, float value);
 void zorvoverb_control_output_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p);
+// Stores a filter (0..3) in the working copy and as the record's six floats (gain, low, mid and
+// high gains, low and high frequencies); nothing is sent.
+void zorvoverb_control_store_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p);
 void zorvoverb_control_output_source(zorvoverb_control_t* x, int source, const zorvodsp::Point3& p);
 void zorvoverb_control_output_speakers(zorvoverb_control_t* x, const std::vector<zorvodsp::Point3>& points);
 // The plane's display switches copied into the viewer's flags (nothing is sent).

@@ -109,10 +109,7 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
                                                                                                    : 3;
         zorvodsp::HLShelfParameters& working = x->workingfilters[index];
         vorta_parse_hlshelf_message(working, argc, argv);
-        float* stored = index == 0 ? x->direct : index == 1 ? x->room : index == 2 ? x->early : x->cluster;
-        const float values[6] = {working.gain, working.lowGain, working.midGain, working.highGain,
-                                 working.lowFrequency, working.highFrequency};
-        std::memcpy(stored, values, sizeof values);
+        zorvoverb_control_store_filter(x, static_cast<int>(index), working);
         deferredApplyFilter(x, index, working);
         if (index <= 1) vorta_viewer_notify(&x->viewer);
         break;

@@ -16,6 +16,11 @@ namespace {
 // is applied is only stored (the whole state leaves once the outlet exists).
 bool outletReady(const zorvoverb_control_t* x) { return x->outlet != nullptr; }
 
+// The record's six floats of a filter (0 direct, 1 room, 2 early, 3 cluster).
+float* outletStoredFilter(zorvoverb_control_t* x, int filter) {
+    return filter == 0 ? x->direct : filter == 1 ? x->room : filter == 2 ? x->early : x->cluster;
+}
+
 struct OutletReverbRow {
     const char* selector;
     const char* keyword;
@@ -71,13 +76,17 @@ void zorvoverb_control_output_reverb(zorvoverb_control_t* x, int parameter, floa
 void zorvoverb_control_output_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p) {
     static const char* const names[4] = {"direct", "room", "early", "cluster"};
     if (filter >= 0 && filter < 4) {
-        x->workingfilters[filter] = p;
-        float* const stored = filter == 0 ? x->direct : filter == 1 ? x->room : filter == 2 ? x->early : x->cluster;
-        const float values[6] = {p.gain, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency};
-        std::memcpy(stored, values, sizeof values);
-        if (outletReady(x)) zorvomax_outlet_floats(x->outlet, gensym(names[filter]), 6, stored);
+        zorvoverb_control_store_filter(x, filter, p);
+        if (outletReady(x)) zorvomax_outlet_floats(x->outlet, gensym(names[filter]), 6, outletStoredFilter(x, filter));
     }
     vorta_viewer_notify(&x->viewer);
+}
+
+void zorvoverb_control_store_filter(zorvoverb_control_t* x, int filter, const zorvodsp::HLShelfParameters& p) {
+    if (filter < 0 || filter >= 4) return;
+    x->workingfilters[filter] = p;
+    const float values[6] = {p.gain, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency};
+    std::memcpy(outletStoredFilter(x, filter), values, sizeof values);
 }
 
 void zorvoverb_control_output_source(zorvoverb_control_t* x, int source, const zorvodsp::Point3& p) {
