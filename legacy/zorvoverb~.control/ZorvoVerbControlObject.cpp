@@ -132,20 +132,18 @@ void zorvoverb_control_wclose(zorvoverb_control_t* x) {
 }
 
 void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol* page) {
-    auto* const editor = static_cast<juce::Component*>(x->editor);
+    zorvogui::ZorvoVerbComponent* const editor = x->editor;
     if (editor == nullptr || file == nullptr || file->s_name[0] == '\0') return;
     // A page names one of the editor's tabs, selected as a click would; none paints it as it is.
     const juce::String name(page != nullptr ? page->s_name : "");
     if (name.isNotEmpty()) {
-        juce::TabbedComponent* tabs = nullptr;
-        for (juce::Component* child : editor->getChildren())
-            if ((tabs = dynamic_cast<juce::TabbedComponent*>(child)) != nullptr) break;
-        const int index = tabs != nullptr ? tabs->getTabNames().indexOf(name) : -1;
+        juce::TabbedComponent& tabs = editor->GetTabs();
+        const int index = tabs.getTabNames().indexOf(name);
         if (index < 0) {
             object_error(&x->viewer.ob, "snapshot: no page named %s", page->s_name);
             return;
         }
-        tabs->setCurrentTabIndex(index);
+        tabs.setCurrentTabIndex(index);
     }
     if (editor->getWidth() <= 0 || editor->getHeight() <= 0) {
         object_error(&x->viewer.ob, "snapshot: the editor has no size");
