@@ -2,12 +2,9 @@
 // record and sends out of the parameter outlet. A recorded editor stands in for the real one, so
 // each row of the outgoing vocabulary is checked on its own.
 #include "MaxZorvoVerbListener.h"
-
-#include <gtest/gtest.h>
-#include <maxsdk_host.h>
+#include "ZorvoVerbControlObjectTest.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,45 +47,18 @@ struct ListenerTestEditor {
     void GetSpeakerPositions(std::vector<zorvodsp::Point3>& out) const { out = speakers; }
 };
 
-class ControlListener : public ::testing::Test {
+class ControlListener : public ControlObjectTest {
 protected:
-    static void SetUpTestSuite() {
-        if (zorvoverb_control_class == nullptr) zorvoverb_control_register_class();
-    }
-    void SetUp() override {
-        maxsdk::host::setLineSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.emplace_back(line);
-        });
-    }
     void TearDown() override {
         listener.reset();
-        if (object != nullptr) maxsdk::host::freeObject(&object->viewer.ob);
-        maxsdk::host::serviceMainThread();
-        maxsdk::host::setLineSink(nullptr);
+        ControlObjectTest::TearDown();
     }
     void create(const char* box) {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(box, atoms, error)) << error;
-        object = reinterpret_cast<zorvoverb_control_t*>(maxsdk::host::newObject(zorvoverb_control_class, atoms, error));
-        ASSERT_NE(object, nullptr) << error;
-        maxsdk::host::serviceMainThread();
-        take();
+        ControlObjectTest::create(box);
+        if (object == nullptr) return;
         listener = std::make_unique<MaxZorvoVerbListener<ListenerTestEditor>>(object, editor);
     }
-    std::vector<std::string> take(const char* prefix = "") {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (line.rfind(prefix, 0) == 0) found.push_back(line);
-        lines.clear();
-        return found;
-    }
 
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    zorvoverb_control_t* object = nullptr;
     ListenerTestEditor editor;
     std::unique_ptr<MaxZorvoVerbListener<ListenerTestEditor>> listener;
 };

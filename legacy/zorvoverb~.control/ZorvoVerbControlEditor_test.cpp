@@ -1,66 +1,28 @@
 // The control object with its editor: edits made in the editor (a dragged source, the air switch,
 // a filter) leave the parameter outlet, the close shortcut asks for "wclose", and freeing with
 // changes still queued leaves nothing that reaches the freed editor.
-#include "ZorvoVerbControl.h"
+#include "ZorvoVerbControlObjectTest.h"
 
 #include "MaxMspJuceWindowManager.h"
 #include "editor/ZorvoVerbComponent.h"
 #include "plane/ZorvoGuiPlaneComponent.h"
 #include "testing/ZorvoGuiTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <maxsdk_host.h>
-
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace legacy {
 namespace {
 
-class ControlEditor : public ::testing::Test {
+class ControlEditor : public ControlObjectTest {
 protected:
-    static void SetUpTestSuite() {
-        if (zorvoverb_control_class == nullptr) zorvoverb_control_register_class();
-    }
-    void SetUp() override {
-        maxsdk::host::setLineSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        if (object != nullptr) maxsdk::host::freeObject(&object->viewer.ob);
-        maxsdk::host::serviceMainThread();
-        maxsdk::host::setLineSink(nullptr);
-    }
     void create(const char* box) {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(box, atoms, error)) << error;
-        object = reinterpret_cast<zorvoverb_control_t*>(maxsdk::host::newObject(zorvoverb_control_class, atoms, error));
-        ASSERT_NE(object, nullptr) << error;
-        maxsdk::host::serviceMainThread();
+        ControlObjectTest::create(box);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);  // the sliders' queued reports
         take();
-    }
-    void send(const char* text) {
-        std::vector<t_atom> atoms;
-        std::string error;
-        ASSERT_TRUE(maxsdk::host::parseText(text, atoms, error)) << error;
-        maxsdk::host::sendAtoms(&object->viewer.ob, 0, atoms);
-        maxsdk::host::serviceMainThread();
-    }
-    std::vector<std::string> take(const char* prefix = "") {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (line.rfind(prefix, 0) == 0) found.push_back(line);
-        lines.clear();
-        return found;
     }
     zorvogui::PlaneComponent& plane() { return *dynamic_cast<zorvogui::PlaneComponent*>(object->viewer.plane); }
     // The first descendant of the editor that the test accepts.
@@ -71,10 +33,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    zorvoverb_control_t* object = nullptr;
 };
 
 TEST_F(ControlEditor, SceneEditsLeaveAsSourceMessagesInTheOutputFormat) {
