@@ -38,6 +38,7 @@
 //     build-rel/bin/pvmax_bench --benchmark_filter=Trans
 // (OpenBLAS, loaded with the platform libraries, otherwise starts worker threads that spin for a
 // while and take the cores of the first figures; nothing here calls it).
+#include "AudioFiles.h"
 #include "BlockTiming.h"
 #include "maxtmx/maxtmx.h"
 
@@ -47,7 +48,6 @@
 #include <benchmark/benchmark.h>
 #include <maxsdk_host.h>
 #include <rubberband/RubberBandStretcher.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,15 +84,15 @@ TransBenchSignal transBenchLoad(const std::string& folder, const std::string& na
 {
     TransBenchSignal s;
     s.name = name;
-    SF_INFO info{};
-    SNDFILE* f = sf_open((folder + "/" + name + ".wav").c_str(), SFM_READ, &info);
-    if (f == nullptr)
+    std::string error;
+    const std::unique_ptr<maxhost::AudioReader> reader =
+        maxhost::AudioReader::open(folder + "/" + name + ".wav", error);
+    if (reader == nullptr)
         return s;
-    if (info.channels == 1 && info.samplerate == int(kTransBenchRate)) {
+    if (reader->channels() == 1 && reader->sampleRate() == kTransBenchRate) {
         s.samples.assign(size_t(kTransBenchLength), 0.0f);
-        sf_readf_float(f, s.samples.data(), kTransBenchLength);
+        reader->read(s.samples.data(), kTransBenchLength);
     }
-    sf_close(f);
     std::ifstream in(folder + "/" + name + ".txt");
     in.imbue(std::locale::classic());
     for (double t; in >> t;) {

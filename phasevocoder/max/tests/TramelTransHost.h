@@ -203,17 +203,8 @@ public:
     if (!maxsdk::host::parseText(box, atoms, error)) return false;
     object = maxsdk::host::newObject(loaded.cls, atoms, error);
     if (object == nullptr) return false;
-    const maxsdk::host::DspLayout layout = maxsdk::host::dspLayout(object);
-    maxsdk::host::DspRequest request;
-    request.inletCordChannels.assign(size_t(layout.signalInlets), 1);
-    request.outletsConnected = true;
-    chain = maxsdk::host::startDsp(object, request, error);
-    if (!chain) return false;
+    if (!startChain(maxsdk::host::dspLayout(object).signalInlets)) return false;
     channels = int(chain->numInputs());
-    ins.assign(size_t(chain->numInputs()), std::vector<double>(size_t(block), 0.0));
-    outs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(block), 0.0));
-    for (auto& v : ins) inPointers.push_back(v.data());
-    for (auto& v : outs) outPointers.push_back(v.data());
     return true;
   }
 
@@ -228,18 +219,7 @@ public:
     settings.blockSize = block;
     maxsdk::host::configure(settings);
     block_ = block;
-    maxsdk::host::DspRequest request;
-    request.inletCordChannels.assign(size_t(channels), 1);
-    request.outletsConnected = true;
-    chain = maxsdk::host::startDsp(object, request, error);
-    if (!chain) return false;
-    ins.assign(size_t(chain->numInputs()), std::vector<double>(size_t(block), 0.0));
-    outs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(block), 0.0));
-    inPointers.clear();
-    outPointers.clear();
-    for (auto& v : ins) inPointers.push_back(v.data());
-    for (auto& v : outs) outPointers.push_back(v.data());
-    return true;
+    return startChain(channels);
   }
 
   void close() {
@@ -304,6 +284,22 @@ public:
   std::vector<std::string> lines;
 
 private:
+  // The DSP chain with one cord on each of `inlets` signal inlets and every outlet connected,
+  // and zeroed buffers of one block for its inputs and outputs.
+  bool startChain(long inlets) {
+    maxsdk::host::DspRequest request;
+    request.inletCordChannels.assign(size_t(inlets), 1);
+    request.outletsConnected = true;
+    chain = maxsdk::host::startDsp(object, request, error);
+    if (!chain) return false;
+    ins.assign(size_t(chain->numInputs()), std::vector<double>(size_t(block_), 0.0));
+    outs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(block_), 0.0));
+    inPointers.clear();
+    outPointers.clear();
+    for (auto& v : ins) inPointers.push_back(v.data());
+    for (auto& v : outs) outPointers.push_back(v.data());
+    return true;
+  }
   bool fail(const std::string& why) {
     error = why;
     return false;

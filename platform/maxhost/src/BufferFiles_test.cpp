@@ -1,5 +1,4 @@
 // Named buffer~ objects made from WAV files, as tests of buffer-playing externals use them.
-#include "AudioFiles.h"
 #include "BufferFiles.h"
 #include "MaxhostRunner.h"
 
@@ -18,14 +17,11 @@ protected:
   }
   // Frame f of channel c holds (f + 1) * (c + 1) / 1024, exact in 32-bit float.
   std::string writeWav(const std::string& name, int channels, int frames, double rate) const {
-    std::string error;
-    auto writer = maxhost::AudioWriter::create(path(name), channels, rate, error);
     std::vector<float> samples(size_t(channels) * size_t(frames));
     for (int f = 0; f < frames; ++f) {
       for (int c = 0; c < channels; ++c) samples[size_t(f * channels + c)] = float((f + 1) * (c + 1)) / 1024.f;
     }
-    writer->write(samples.data(), frames, error);
-    return path(name);
+    return HostFolderTest::writeWav(name, channels, samples, rate);
   }
 };
 

@@ -22,14 +22,11 @@ protected:
 
   // Two channels of distinct ramps at 48 kHz, exactly representable after a gain of 0.5.
   std::string writeInput(const std::string& name, int frames, int channels = 2) const {
-    std::string error;
-    auto writer = maxhost::AudioWriter::create(path(name), channels, 48000, error);
     std::vector<float> samples(size_t(frames * channels));
     for (int f = 0; f < frames; ++f) {
       for (int c = 0; c < channels; ++c) samples[size_t(f * channels + c)] = inputSample(f, c);
     }
-    writer->write(samples.data(), frames, error);
-    return path(name);
+    return writeWav(name, channels, samples, 48000);
   }
   static float inputSample(int frame, int channel) {
     return float((frame % 200) - 100) / 128.0f * (channel == 0 ? 1.0f : -0.5f);

@@ -193,7 +193,8 @@ MAXTMX_API void maxtmx_dsp_update(_maxtmx* x);
 MAXTMX_API void maxtmx_error(_maxtmx* x, const char* prefix);
 
 // ---- Internal to the layer (not exported).
-// Creates the handle for the record's mode; null on failure (last-error text set).
+// Creates the handle for the record's mode; null on failure (last-error text set). The
+// buffer-playing modes read their source at `sourceRate`, at `sampleRate` when it is 0 or less.
 TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate, long vectorSize);
 // The latency rule: the window over the oversampling plus the kernel's maximum delay (frames),
 // truncated, rounded up to whole vectors; 0 for a vector size of 0 or less.

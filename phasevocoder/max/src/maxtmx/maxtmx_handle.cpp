@@ -167,8 +167,7 @@ int maxtmx_dsp_init(_maxtmx* x, long vectorSize, double sampleRate)
 
     // Max builds the DSP chain with no block running: the handle is free.
     maxtmxDestroyHandle(x);
-    const double source = x->source.sourceRate != 0 ? x->source.sourceRate : sampleRate;
-    TMX_handleS* h = maxtmx_handle_init(x, source, sampleRate, vectorSize);
+    TMX_handleS* h = maxtmx_handle_init(x, x->source.sourceRate, sampleRate, vectorSize);
     x->sample_rate = sampleRate;
     x->vector_size = int32_t(vectorSize);
     if (h == nullptr) {
@@ -189,9 +188,8 @@ void maxtmx_handle_reinit(_maxtmx* x)
     if (x->sample_rate == 0 || x->vector_size == 0)
         return;  // DSP start creates the handle
     maxtmxDestroyHandle(x);
-    const double source = x->source.sourceRate != 0 ? x->source.sourceRate : x->sample_rate;
     const int64_t requests = x->reinit_requests;
-    TMX_handleS* h = maxtmx_handle_init(x, source, x->sample_rate, x->vector_size);
+    TMX_handleS* h = maxtmx_handle_init(x, x->source.sourceRate, x->sample_rate, x->vector_size);
     if (h != nullptr) {
         // A flag derived during creation asked for one more round: the state stays pending and
         // the queue element runs again.
