@@ -211,11 +211,6 @@ private:
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
-    // A panner of the type for the layout, with those layout settings and that listener.
-    std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
-                                             zsp::Point3Array const& layout, Pan::LayoutSettings const& settings,
-                                             double samplerate, unsigned int blockSize,
-                                             zsp::Point3 const& listener, zsp::Quaternion const& orientation) const;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);

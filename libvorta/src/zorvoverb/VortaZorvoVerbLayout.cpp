@@ -6,7 +6,6 @@
 #include "zorvoverb/VortaZorvoVerbAddresses.h"
 
 #include "common/ZspExceptions.h"
-#include "pan/VortaNullPanning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,24 +146,6 @@ void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::
     counted = true;
 }
 
-std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
-                                                    unsigned int inputs, zsp::Point3Array const& layout,
-                                                    Pan::LayoutSettings const& settings, double samplerate,
-                                                    unsigned int blockSize, zsp::Point3 const& listener,
-                                                    zsp::Quaternion const& orientation) const
-{
-    std::unique_ptr<Pan> panner(Pan::Create(inputs, static_cast<unsigned int>(layout.Size()), type, role));
-    if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr || panner->GetType() != type)
-        return nullptr;
-    panner->SetSamplerate(samplerate);
-    panner->SetMaxBlockSize(blockSize);
-    panner->TakeListenerOf(listener, orientation);
-    panner->SetLayoutSettings(settings);
-    // A refusal throws to the caller: the message then runs at its turn and reports it there.
-    panner->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
-    return panner;
-}
-
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message)
 {
     bool whole = false;
@@ -195,10 +176,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         try
         {
-            change->direct = prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout,
-                                                 settings[0], samplerate, blockSize, listener, orientation);
-            change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, settings[1], samplerate,
-                                                blockSize, listener, orientation);
+            // A refusal throws: the message then runs at its turn and reports it there.
+            change->direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), change->layout,
+                                                          settings[0], samplerate, blockSize, listener, orientation);
+            change->early = Pan::CreatePreparedForLayout(type, Pan::SubType::Early, 2, change->layout, settings[1],
+                                                         samplerate, blockSize, listener, orientation);
         }
         catch (std::exception const&)
         {
