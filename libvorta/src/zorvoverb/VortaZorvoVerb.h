@@ -196,6 +196,18 @@ private:
     // The direct and early panners' listener the changes queued so far leave (published, or as
     // the last change prepared while changes are in flight left it).
     void readRequestedListener(zsp::Point3& position, zsp::Quaternion& orientation) const noexcept;
+    // What a layout change is prepared from: the direct and early panners' layout settings, the
+    // published rate and block size, and their listener, as the changes queued so far leave them.
+    struct RequestedSetup
+    {
+        std::array<Pan::LayoutSettings, 2> settings;
+        double samplerate = 0.0;
+        unsigned int blockSize = 0;
+        zsp::Point3 listener;
+        zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    };
+    // readRequestedLayout into `layout`, then readRequestedListener. Under layoutSenders.
+    RequestedSetup readRequestedSetup(zsp::Point3Array& layout) const;
     // Records what a prepared change leaves (layout, layout settings, listener) as what the
     // next changes are prepared from, and counts the change as in flight. Under layoutSenders.
     void recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,

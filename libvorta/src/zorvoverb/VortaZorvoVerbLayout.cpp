@@ -135,6 +135,14 @@ void ZorvoVerb::readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::La
     }
 }
 
+ZorvoVerb::RequestedSetup ZorvoVerb::readRequestedSetup(zsp::Point3Array& layout) const
+{
+    RequestedSetup setup;
+    readRequestedLayout(layout, setup.settings, setup.samplerate, setup.blockSize);
+    readRequestedListener(setup.listener, setup.orientation);
+    return setup;
+}
+
 void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
                                 zsp::Point3 const& listener, zsp::Quaternion const& orientation, bool& counted)
 {
@@ -154,13 +162,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->whole = whole;
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     try
     {
@@ -203,16 +206,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->settings = true;
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     change->directSettings.base = change->base;
     change->earlySettings.base = change->base;
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
     std::array<Pan::LayoutSettings, 2> after = settings;
     if (!Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
                                           orientation, settings[0], message, change->directSettings, after[0]))
@@ -240,13 +238,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->settings = true; // runs whole, the panners taking what was prepared for them
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     change->directSettings.base = change->base;
     change->earlySettings.base = change->base;
