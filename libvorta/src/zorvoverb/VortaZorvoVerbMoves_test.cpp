@@ -6,6 +6,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
 #include "pan/VortaAmplitudePanning.h"
 
@@ -26,22 +27,10 @@ constexpr unsigned int kMovesBlock = 64;
 constexpr unsigned int kMovesSources = 4;
 constexpr unsigned int kMovesSpeakers = 8;
 
-class MovesPosts : public zsp::MaxConsoleNotifier::Listener
-{
-public:
-    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
-              zsp::String const& text) override
-    {
-        lines.push_back(text.GetStdString());
-    }
-    std::vector<std::string> lines;
-};
-
-std::unique_ptr<ZorvoVerb> MakeMovesEngine(MovesPosts& posts)
+std::unique_ptr<ZorvoVerb> MakeMovesEngine()
 {
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kMovesRate, kMovesBlock, kMovesSources, kMovesSpeakers);
-    engine->AddMaxConsoleListener(&posts);
     return engine;
 }
 
@@ -104,9 +93,9 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
         {{}},
         {{"/source/2/aed 155 0 2", "/source/3/aed -10 0 2"}, 50},
     };
-    MovesPosts queuedPosts, inPlacePosts;
-    auto queued = MakeMovesEngine(queuedPosts);
-    auto inPlace = MakeMovesEngine(inPlacePosts);
+    auto queued = MakeMovesEngine();
+    auto inPlace = MakeMovesEngine();
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
     int block = 0;
     for (MovesStep const& step : blocks)
     {
@@ -132,18 +121,16 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
                     ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << where << ", channel " << ch << ", sample " << i;
         }
     }
-    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
-    EXPECT_FALSE(queuedPosts.lines.empty()); // the refused messages were reported
-    queued->RemoveMaxConsoleListener(&queuedPosts);
-    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
+    EXPECT_FALSE(queuedPosts.Texts().empty()); // the refused messages were reported
 }
 
 // A bundle of moves (as a patcher's automation frame arrives) is one run: the same result.
 TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
 {
-    MovesPosts queuedPosts, inPlacePosts;
-    auto queued = MakeMovesEngine(queuedPosts);
-    auto inPlace = MakeMovesEngine(inPlacePosts);
+    auto queued = MakeMovesEngine();
+    auto inPlace = MakeMovesEngine();
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
     for (int block = 0; block < 6; ++block)
     {
         std::vector<std::string> texts;
@@ -166,9 +153,7 @@ TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
             for (unsigned int i = 0; i < kMovesBlock; ++i)
                 ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "bundle " << block << ", channel " << ch;
     }
-    EXPECT_TRUE(queuedPosts.lines.empty());
-    queued->RemoveMaxConsoleListener(&queuedPosts);
-    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    EXPECT_TRUE(queuedPosts.Texts().empty());
 }
 
 } // namespace
