@@ -3,6 +3,7 @@
 // the same output sample for sample, the same errors in the same order, and a source moved after
 // a loudspeaker move panned onto the new layout.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
@@ -83,27 +84,9 @@ std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c)
 }
 
 // One block of a fixed signal (every source a different square wave).
-// One message to both engines: queued to one (prepared on this thread, run at its next block),
-// run at once in the other, as a bundle so that its failures are reported as the queue reports
-// them.
-void LayoutSendToBoth(ZorvoVerb& queued, ZorvoVerb& inPlace, std::string const& message)
-{
-    zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-    queued.ProcessOsc(m, 0, true);
-    zsp::OscBundle now;
-    now.Add(m);
-    inPlace.ProcessOsc(now, 0, false);
-}
-
 zsp::AudioBuffer<float> LayoutBlock(ZorvoVerb& engine, int block)
 {
-    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kLayoutBlock);
-    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kLayoutBlock);
-    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
-        for (unsigned int i = 0; i < kLayoutBlock; ++i)
-            in.GetChannel(c)[i] = ((block * kLayoutBlock + i) / (5 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
-    engine.Perform(out, in);
-    return out;
+    return ZorvoVerbTest::RunSquareBlock(engine, kLayoutBlock, block, 5);
 }
 
 void ExpectSameGains(Pan const* queued, Pan const* inPlace, std::string const& where)
@@ -144,7 +127,7 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
             // The move, then a source move that must see the new layout.
             for (std::string const& message : {text, std::string("/source/1/aed ") + std::to_string(15 + block) + " 5 2"})
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             bool const refused = move == kRefusedLayoutMove;
             if (!refused)
@@ -248,7 +231,7 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             // Before the refused mode, every change of the block is prepared off the audio thread
             // (a phantom already there changes nothing: it runs at its turn).
@@ -311,7 +294,7 @@ TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
         messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
         for (std::string const& message : messages)
         {
-            LayoutSendToBoth(*queued, *inPlace, message);
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
         }
         EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), texts.size()) << text;
         zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
@@ -372,7 +355,7 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
             zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
@@ -416,7 +399,7 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
             std::string const text = texts.front();
             for (std::string const& message : texts)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             prepared += queued->GetPreparedChanges().GetNumWaiting();
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);

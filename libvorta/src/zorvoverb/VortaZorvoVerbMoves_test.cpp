@@ -4,6 +4,7 @@
 // output sample for sample, block after block, with the messages that must see the pair placed
 // (early width, per-source settings the panners take, a panning type change) between moves.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
@@ -36,13 +37,7 @@ std::unique_ptr<ZorvoVerb> MakeMovesEngine()
 
 zsp::AudioBuffer<float> MovesBlock(ZorvoVerb& engine, int block)
 {
-    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kMovesBlock);
-    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kMovesBlock);
-    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
-        for (unsigned int i = 0; i < kMovesBlock; ++i)
-            in.GetChannel(c)[i] = ((block * kMovesBlock + i) / (4 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
-    engine.Perform(out, in);
-    return out;
+    return ZorvoVerbTest::RunSquareBlock(engine, kMovesBlock, block, 4);
 }
 
 void ExpectSameMovesGains(Pan const* queued, Pan const* inPlace, std::string const& where)
@@ -101,14 +96,7 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
     {
         std::string const where = "block " + std::to_string(block);
         for (std::string const& text : step.messages)
-        {
-            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(text));
-            queued->ProcessOsc(m, 0, true);
-            // As a bundle: its failures are reported, as the queue reports them.
-            zsp::OscBundle now;
-            now.Add(m);
-            inPlace->ProcessOsc(now, 0, false);
-        }
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, text);
         // The block that runs the messages, then one more (the gain ramps go on).
         for (int repeat = 0; repeat < step.numBlocks; ++repeat)
         {
