@@ -118,6 +118,15 @@ protected:
         render(allocations, frees);
     }
 
+    // One block that must neither allocate nor free on the audio thread; `where` names it.
+    void renderAllocatingNothing(std::string const& where)
+    {
+        std::size_t allocations = 0, frees = 0;
+        render(allocations, frees);
+        EXPECT_EQ(allocations, 0u) << where;
+        EXPECT_EQ(frees, 0u) << where;
+    }
+
     // The packet as a "FullPacket" message (its length and address), as an OSC sender's outlet
     // sends it; what the delivering thread allocated and freed.
     void sendPacket(std::vector<char> const& packet, std::size_t& allocations, std::size_t& frees)
@@ -312,19 +321,13 @@ TEST_F(ZorvoVerbInProcess, QueuedMessagesOfEveryKindNeitherAllocateNorFreeOnTheP
             {
                 for (std::string const& text : kind)
                     send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << kind.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << kind.front();
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + kind.front());
                 continue;
             }
             for (std::string const& text : kind)
             {
                 send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + text);
             }
         }
         // A block without messages in between, as automation leaves them.
@@ -451,10 +454,7 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadF
             for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
             {
                 send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + text);
             }
         // Every move was taken, and the type is the one asked for.
         for (std::string const& line : lines)
@@ -513,10 +513,7 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree
             for (std::string const& text : SpeakerMoves(c.speakers, c.tilt, round))
             {
                 send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + text);
             }
             // The refused layout runs at its turn (its error text and the panners' refusal
             // allocate), the move after it only swaps what was prepared.
@@ -572,10 +569,7 @@ TEST_F(ZorvoVerbInProcess, WildcardSpeakerMovesNeitherAllocateNorFree)
             for (std::string const& text : wildcardMoves(c, round))
             {
                 send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << text;
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << text;
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + text);
             }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
@@ -628,10 +622,7 @@ TEST_F(ZorvoVerbInProcess, LayoutSettingsChangesAndTheMovesAfterThemNeitherAlloc
                 for (std::string const& text : texts)
                     send(text);
                 send(sourceMove(round));
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+                renderAllocatingNothing("round " + std::to_string(round) + ": " + texts.front());
             }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;

@@ -294,14 +294,15 @@ public:
     void SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immediateness const& immediateness,
                                 bool updateSpeakers);
 
-    // For a panner prepared off the audio thread for another one (before its layout is set): that
-    // panner's listener as it reports it (the orientation already normalised; AdoptLayoutFrom
-    // compares them exactly). Nothing is re-panned.
-    void TakeListenerOf(zsp::Point3 const& position, zsp::Quaternion const& orientation) noexcept
-    {
-        listenerPosition = position;
-        listenerOrientation = orientation;
-    }
+    // Off the audio thread: a panner of the type and role for `layout`, with those layout
+    // settings and that listener (as the live panner reports it: AdoptLayoutFrom compares them
+    // exactly). Null when the factory serves another class; throws when the type refuses the
+    // layout.
+    static std::unique_ptr<Pan> CreatePreparedForLayout(Type const& type, SubType const& role, unsigned int numInputs,
+                                                        zsp::Point3Array const& layout,
+                                                        LayoutSettings const& settings, double samplerate,
+                                                        unsigned int blockSize, zsp::Point3 const& listener,
+                                                        zsp::Quaternion const& orientation);
 
     zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
     zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }

@@ -473,6 +473,20 @@ std::unique_ptr<Pan> Pan::createPrepared(Type const& type, SubType const& role, 
     return prepared;
 }
 
+std::unique_ptr<Pan> Pan::CreatePreparedForLayout(Type const& type, SubType const& role, unsigned int numInputs,
+                                                  zsp::Point3Array const& layout, LayoutSettings const& settings,
+                                                  double samplerate, unsigned int blockSize,
+                                                  zsp::Point3 const& listener, zsp::Quaternion const& orientation)
+{
+    std::unique_ptr<Pan> prepared = createPrepared(type, role, numInputs, static_cast<unsigned int>(layout.Size()),
+                                                   samplerate, blockSize, listener, orientation);
+    if (prepared == nullptr)
+        return nullptr;
+    prepared->SetLayoutSettings(settings);
+    prepared->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
+    return prepared;
+}
+
 std::unique_ptr<zsp::PreparedChange> Pan::prepareSeveralMoves(std::unique_ptr<LayoutMove> move,
                                                               zsp::OscMessage const& message,
                                                               zsp::Point3 const& position,

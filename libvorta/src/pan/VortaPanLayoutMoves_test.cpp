@@ -31,6 +31,21 @@ std::string LayoutMovesXyz(zsp::Point3 const& p)
     return text;
 }
 
+// One message to both panners: queued to one (prepared on this thread), run at once in the
+// other; a refusal in place is not rethrown (the queued panner reports it where it runs).
+void LayoutMovesSendToBoth(Pan& queued, Pan& inPlace, std::string const& text)
+{
+    zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(text));
+    queued.ProcessOsc(message, zsp::MessageFlag::kNotify, true);
+    try
+    {
+        inPlace.ProcessOsc(message, zsp::MessageFlag::kNotify, false);
+    }
+    catch (std::exception const&)
+    {
+    }
+}
+
 // The messages of one block: loudspeaker moves (whole layouts scaled about the listener, which
 // every type that took a layout takes again, and single loudspeakers) among source moves, and
 // per block one case the sending thread cannot foresee.
@@ -125,16 +140,7 @@ TEST(VortaPanLayoutMoves, QueuedMovesMatchMovesAppliedInPlace)
             SCOPED_TRACE("block " + std::to_string(block));
             for (std::string const& text : LayoutMovesBlock(layout, block, vectorBase3D))
             {
-                zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(text));
-                queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
-                try
-                {
-                    inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);
-                }
-                catch (std::exception const&)
-                {
-                    // refused in place (the queued panner reports it where it runs)
-                }
+                LayoutMovesSendToBoth(*queued, *inPlace, text);
             }
             prepared += queued->GetPreparedChanges().GetNumWaiting();
             queued->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
@@ -224,16 +230,7 @@ unsigned int LayoutMovesCompareWithInPlace(Pan::Type const& type, int blocks,
         SCOPED_TRACE("block " + std::to_string(b));
         for (std::string const& text : block(layout, b))
         {
-            zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(text));
-            queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
-            try
-            {
-                inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);
-            }
-            catch (std::exception const&)
-            {
-                // refused in place (the queued panner reports it where it runs)
-            }
+            LayoutMovesSendToBoth(*queued, *inPlace, text);
         }
         prepared += queued->GetPreparedChanges().GetNumWaiting();
         for (int repeat = 0; repeat < 3; ++repeat)

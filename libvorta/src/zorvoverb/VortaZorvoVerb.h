@@ -196,6 +196,18 @@ private:
     // The direct and early panners' listener the changes queued so far leave (published, or as
     // the last change prepared while changes are in flight left it).
     void readRequestedListener(zsp::Point3& position, zsp::Quaternion& orientation) const noexcept;
+    // What a layout change is prepared from: the direct and early panners' layout settings, the
+    // published rate and block size, and their listener, as the changes queued so far leave them.
+    struct RequestedSetup
+    {
+        std::array<Pan::LayoutSettings, 2> settings;
+        double samplerate = 0.0;
+        unsigned int blockSize = 0;
+        zsp::Point3 listener;
+        zsp::Quaternion orientation = zsp::Quaternion::Identity();
+    };
+    // readRequestedLayout into `layout`, then readRequestedListener. Under layoutSenders.
+    RequestedSetup readRequestedSetup(zsp::Point3Array& layout) const;
     // Records what a prepared change leaves (layout, layout settings, listener) as what the
     // next changes are prepared from, and counts the change as in flight. Under layoutSenders.
     void recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
@@ -211,11 +223,6 @@ private:
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
-    // A panner of the type for the layout, with those layout settings and that listener.
-    std::unique_ptr<Pan> prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role, unsigned int inputs,
-                                             zsp::Point3Array const& layout, Pan::LayoutSettings const& settings,
-                                             double samplerate, unsigned int blockSize,
-                                             zsp::Point3 const& listener, zsp::Quaternion const& orientation) const;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks.
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);

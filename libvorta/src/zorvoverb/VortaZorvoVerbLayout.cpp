@@ -6,7 +6,6 @@
 #include "zorvoverb/VortaZorvoVerbAddresses.h"
 
 #include "common/ZspExceptions.h"
-#include "pan/VortaNullPanning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +135,14 @@ void ZorvoVerb::readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::La
     }
 }
 
+ZorvoVerb::RequestedSetup ZorvoVerb::readRequestedSetup(zsp::Point3Array& layout) const
+{
+    RequestedSetup setup;
+    readRequestedLayout(layout, setup.settings, setup.samplerate, setup.blockSize);
+    readRequestedListener(setup.listener, setup.orientation);
+    return setup;
+}
+
 void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
                                 zsp::Point3 const& listener, zsp::Quaternion const& orientation, bool& counted)
 {
@@ -147,24 +154,6 @@ void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::
     counted = true;
 }
 
-std::unique_ptr<Pan> ZorvoVerb::prepareLayoutPanner(Pan::Type const& type, Pan::SubType const& role,
-                                                    unsigned int inputs, zsp::Point3Array const& layout,
-                                                    Pan::LayoutSettings const& settings, double samplerate,
-                                                    unsigned int blockSize, zsp::Point3 const& listener,
-                                                    zsp::Quaternion const& orientation) const
-{
-    std::unique_ptr<Pan> panner(Pan::Create(inputs, static_cast<unsigned int>(layout.Size()), type, role));
-    if (panner == nullptr || dynamic_cast<NullPanning*>(panner.get()) != nullptr || panner->GetType() != type)
-        return nullptr;
-    panner->SetSamplerate(samplerate);
-    panner->SetMaxBlockSize(blockSize);
-    panner->TakeListenerOf(listener, orientation);
-    panner->SetLayoutSettings(settings);
-    // A refusal throws to the caller: the message then runs at its turn and reports it there.
-    panner->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
-    return panner;
-}
-
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message)
 {
     bool whole = false;
@@ -173,13 +162,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->whole = whole;
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     try
     {
@@ -195,10 +179,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         try
         {
-            change->direct = prepareLayoutPanner(type, Pan::SubType::Direct, GetNumSources(), change->layout,
-                                                 settings[0], samplerate, blockSize, listener, orientation);
-            change->early = prepareLayoutPanner(type, Pan::SubType::Early, 2, change->layout, settings[1], samplerate,
-                                                blockSize, listener, orientation);
+            // A refusal throws: the message then runs at its turn and reports it there.
+            change->direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), change->layout,
+                                                          settings[0], samplerate, blockSize, listener, orientation);
+            change->early = Pan::CreatePreparedForLayout(type, Pan::SubType::Early, 2, change->layout, settings[1],
+                                                         samplerate, blockSize, listener, orientation);
         }
         catch (std::exception const&)
         {
@@ -221,16 +206,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->settings = true;
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     change->directSettings.base = change->base;
     change->earlySettings.base = change->base;
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
     std::array<Pan::LayoutSettings, 2> after = settings;
     if (!Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
                                           orientation, settings[0], message, change->directSettings, after[0]))
@@ -258,13 +238,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     std::lock_guard<std::mutex> const lock(layoutSenders);
     auto change = std::make_unique<LayoutChange>(*this, message);
     change->settings = true; // runs whole, the panners taking what was prepared for them
-    double samplerate = 0.0;
-    unsigned int blockSize = 0;
-    std::array<Pan::LayoutSettings, 2> settings;
-    readRequestedLayout(change->base, settings, samplerate, blockSize);
-    zsp::Point3 listener;
-    zsp::Quaternion orientation = zsp::Quaternion::Identity();
-    readRequestedListener(listener, orientation);
+    RequestedSetup const from = readRequestedSetup(change->base);
+    auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
     change->directSettings.base = change->base;
     change->earlySettings.base = change->base;

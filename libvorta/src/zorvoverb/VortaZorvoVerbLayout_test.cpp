@@ -3,8 +3,10 @@
 // the same output sample for sample, the same errors in the same order, and a source moved after
 // a loudspeaker move panned onto the new layout.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
 #include "pan/VortaAmplitudePanning.h"
 
@@ -26,17 +28,6 @@ using Vorta::ZorvoVerb;
 constexpr double kLayoutRate = 48000.0;
 constexpr unsigned int kLayoutBlock = 64;
 constexpr unsigned int kLayoutSources = 2;
-
-class LayoutPosts : public zsp::MaxConsoleNotifier::Listener
-{
-public:
-    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
-              zsp::String const& text) override
-    {
-        lines.push_back(text.GetStdString());
-    }
-    std::vector<std::string> lines;
-};
 
 // N loudspeakers 2 m away on a ring turned by `turn` degrees; `tilt` degrees up and down in turn
 // (0: a horizontal ring).
@@ -74,11 +65,10 @@ std::vector<std::string> LayoutMoves(LayoutMoveCase const& c)
             "/speaker/2/aed -200 " + std::to_string(c.tilt) + " 2", LayoutRing(c.speakers, 5.0, c.tilt)};
 }
 
-std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c, LayoutPosts& posts)
+std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c)
 {
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kLayoutRate, kLayoutBlock, kLayoutSources, c.speakers);
-    engine->AddMaxConsoleListener(&posts);
     std::string const layout = c.tilt < 0 ? "/speakers/xyz -1.4 4 0 -0.5 4 0 0.5 4 0 1.4 4 0" : LayoutRing(c.speakers, 0.0, c.tilt);
     for (std::string const& text : {layout, "/panning/type " + std::string(c.type), std::string("/source/1/aed 30 10 2"),
                                    std::string("/source/2/aed -100 -5 3"), std::string("/source/1/spread 25"),
@@ -90,32 +80,13 @@ std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c, LayoutPosts
         setup.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
         engine->ProcessOsc(setup, 0, false);
     }
-    posts.lines.clear();
     return engine;
 }
 
 // One block of a fixed signal (every source a different square wave).
-// One message to both engines: queued to one (prepared on this thread, run at its next block),
-// run at once in the other, as a bundle so that its failures are reported as the queue reports
-// them.
-void LayoutSendToBoth(ZorvoVerb& queued, ZorvoVerb& inPlace, std::string const& message)
-{
-    zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(message));
-    queued.ProcessOsc(m, 0, true);
-    zsp::OscBundle now;
-    now.Add(m);
-    inPlace.ProcessOsc(now, 0, false);
-}
-
 zsp::AudioBuffer<float> LayoutBlock(ZorvoVerb& engine, int block)
 {
-    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kLayoutBlock);
-    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kLayoutBlock);
-    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
-        for (unsigned int i = 0; i < kLayoutBlock; ++i)
-            in.GetChannel(c)[i] = ((block * kLayoutBlock + i) / (5 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
-    engine.Perform(out, in);
-    return out;
+    return ZorvoVerbTest::RunSquareBlock(engine, kLayoutBlock, block, 5);
 }
 
 void ExpectSameGains(Pan const* queued, Pan const* inPlace, std::string const& where)
@@ -141,9 +112,9 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
     for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
-        LayoutPosts queuedPosts, inPlacePosts;
-        auto queued = MakeLayoutEngine(c, queuedPosts);
-        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        auto queued = MakeLayoutEngine(c);
+        auto inPlace = MakeLayoutEngine(c);
+        zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
         ASSERT_EQ(queued->GetPanningType(), Pan::getPanTypeMap().GetValueOrThrow(c.type, "", ZSP_HERE));
         int block = 0;
         LayoutBlock(*queued, block);
@@ -156,7 +127,7 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
             // The move, then a source move that must see the new layout.
             for (std::string const& message : {text, std::string("/source/1/aed ") + std::to_string(15 + block) + " 5 2"})
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             bool const refused = move == kRefusedLayoutMove;
             if (!refused)
@@ -180,14 +151,12 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
                 EXPECT_EQ(queued->GetPreparedChanges().GetNumInstalled(), 1u) << text;
             }
         }
-        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
         // Both refusals were reported, with the same text.
         int errors = 0;
-        for (std::string const& line : queuedPosts.lines)
+        for (std::string const& line : queuedPosts.Texts())
             errors += line.find("Reason: invalid loudspeaker setup") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(errors, 1) << (queuedPosts.lines.empty() ? "" : queuedPosts.lines.back());
-        queued->RemoveMaxConsoleListener(&queuedPosts);
-        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+        EXPECT_EQ(errors, 1) << (queuedPosts.Texts().empty() ? "" : queuedPosts.Texts().back());
     }
 }
 
@@ -195,10 +164,9 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
 // built on the sending thread: a move to a dome, which needs the phantom nadir, is taken over.
 TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
 {
-    LayoutPosts posts;
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kLayoutRate, kLayoutBlock, 1, 5);
-    engine->AddMaxConsoleListener(&posts);
+    zsp::testing::ConsoleRecorder posts(*engine);
     auto const send = [&](char const* text, bool queued) {
         engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, queued);
     };
@@ -219,9 +187,8 @@ TEST(ZorvoVerbLayoutTest, PreparedTablesFollowThePannersLayoutSettings)
     for (unsigned int k = 0; k < 5; ++k)
         energy += direct->GetPendingGain(0, k) * direct->GetPendingGain(0, k);
     EXPECT_GT(energy, 0.0); // below the ring: panned with the phantom nadir, not silenced
-    for (std::string const& line : posts.lines)
+    for (std::string const& line : posts.Texts())
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
-    engine->RemoveMaxConsoleListener(&posts);
 }
 
 // Phantom loudspeakers and triangulation changed while audio runs: the direct and early panners
@@ -237,9 +204,9 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
     for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
-        LayoutPosts queuedPosts, inPlacePosts;
-        auto queued = MakeLayoutEngine(c, queuedPosts);
-        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        auto queued = MakeLayoutEngine(c);
+        auto inPlace = MakeLayoutEngine(c);
+        zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
         std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
         std::string const secondTilt = std::to_string(-c.tilt);
         // The messages of each block; each settings change is followed by loudspeaker moves.
@@ -264,7 +231,7 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             // Before the refused mode, every change of the block is prepared off the audio thread
             // (a phantom already there changes nothing: it runs at its turn).
@@ -291,15 +258,13 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
                     ASSERT_EQ(qa.GetChannel(ch)[i], pb.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
             EXPECT_TRUE(queued->GetDirectPanner()->IsSourceMuted(1));
         }
-        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
+        EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
         // The unknown mode is refused by a 3-D panner only (by the combined types also when the
         // next layout is given to their 3-D inner panner).
         int errors = 0;
-        for (std::string const& line : queuedPosts.lines)
+        for (std::string const& line : queuedPosts.Texts())
             errors += line.find("Reason: invalid triangulation mode") != std::string::npos ? 1 : 0;
         EXPECT_EQ(errors > 0, spatial);
-        queued->RemoveMaxConsoleListener(&queuedPosts);
-        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
     }
 }
 
@@ -309,9 +274,9 @@ TEST(ZorvoVerbLayoutTest, LayoutSettingsChangesMatchChangesAppliedInPlace)
 TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
 {
     LayoutMoveCase const c{"vbap", 6, 30.0};
-    LayoutPosts queuedPosts, inPlacePosts;
-    auto queued = MakeLayoutEngine(c, queuedPosts);
-    auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+    auto queued = MakeLayoutEngine(c);
+    auto inPlace = MakeLayoutEngine(c);
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
     std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 7.0);
     std::vector<std::vector<std::string>> const blocks = {
         {"/panning/type vbap3d", LayoutRing(c.speakers, 10.0, c.tilt), "/speaker/2/aed " + second + " -30 2"},
@@ -329,7 +294,7 @@ TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
         messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
         for (std::string const& message : messages)
         {
-            LayoutSendToBoth(*queued, *inPlace, message);
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
         }
         EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), texts.size()) << text;
         zsp::AudioBuffer<float> const qa = LayoutBlock(*queued, block);
@@ -347,9 +312,7 @@ TEST(ZorvoVerbLayoutTest, TypeChangesAndTheMovesAroundThemMatchInPlace)
             for (unsigned int i = 0; i < kLayoutBlock; ++i)
                 ASSERT_EQ(qa.GetChannel(ch)[i], pb.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
     }
-    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
-    queued->RemoveMaxConsoleListener(&queuedPosts);
-    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
 }
 
 // A wildcard in the first word ("/*/2/aed" moves source 2 and loudspeaker 2): the message runs
@@ -362,9 +325,9 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
     for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
-        LayoutPosts queuedPosts, inPlacePosts;
-        auto queued = MakeLayoutEngine(c, queuedPosts);
-        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        auto queued = MakeLayoutEngine(c);
+        auto inPlace = MakeLayoutEngine(c);
+        zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
         std::string const ring = LayoutRing(c.speakers, 12.0, c.tilt);
         std::string const second = std::to_string(360.0 / c.speakers - 180.0 + 9.0);
         // A ring whose second loudspeaker stands on the first: refused by the panners.
@@ -392,7 +355,7 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
             messages.push_back("/source/1/aed " + std::to_string(15 + block) + " 5 2");
             for (std::string const& message : messages)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
             zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
@@ -404,9 +367,7 @@ TEST(ZorvoVerbLayoutTest, WildcardMovesMatchMovesAppliedInPlace)
                 for (unsigned int i = 0; i < kLayoutBlock; ++i)
                     ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
         }
-        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
-        queued->RemoveMaxConsoleListener(&queuedPosts);
-        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+        EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
     }
 }
 
@@ -419,9 +380,9 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
     for (LayoutMoveCase const& c : cases)
     {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.tilt));
-        LayoutPosts queuedPosts, inPlacePosts;
-        auto queued = MakeLayoutEngine(c, queuedPosts);
-        auto inPlace = MakeLayoutEngine(c, inPlacePosts);
+        auto queued = MakeLayoutEngine(c);
+        auto inPlace = MakeLayoutEngine(c);
+        zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
         std::vector<std::string> const moves = LayoutMoves(c);
         std::vector<std::vector<std::string>> const blocks = {
             {"/reference/yaw 20", "/reference/xyz 0.1 0.05 0"},
@@ -438,7 +399,7 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
             std::string const text = texts.front();
             for (std::string const& message : texts)
             {
-                LayoutSendToBoth(*queued, *inPlace, message);
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, message);
             }
             prepared += queued->GetPreparedChanges().GetNumWaiting();
             zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
@@ -455,9 +416,7 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
                     ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << text << ", channel " << ch << ", sample " << i;
         }
         EXPECT_GE(prepared, 4u);
-        EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
-        queued->RemoveMaxConsoleListener(&queuedPosts);
-        inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+        EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
     }
 }
 

@@ -4,8 +4,10 @@
 // output sample for sample, block after block, with the messages that must see the pair placed
 // (early width, per-source settings the panners take, a panning type change) between moves.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
 #include "pan/VortaAmplitudePanning.h"
 
@@ -26,34 +28,16 @@ constexpr unsigned int kMovesBlock = 64;
 constexpr unsigned int kMovesSources = 4;
 constexpr unsigned int kMovesSpeakers = 8;
 
-class MovesPosts : public zsp::MaxConsoleNotifier::Listener
-{
-public:
-    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
-              zsp::String const& text) override
-    {
-        lines.push_back(text.GetStdString());
-    }
-    std::vector<std::string> lines;
-};
-
-std::unique_ptr<ZorvoVerb> MakeMovesEngine(MovesPosts& posts)
+std::unique_ptr<ZorvoVerb> MakeMovesEngine()
 {
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kMovesRate, kMovesBlock, kMovesSources, kMovesSpeakers);
-    engine->AddMaxConsoleListener(&posts);
     return engine;
 }
 
 zsp::AudioBuffer<float> MovesBlock(ZorvoVerb& engine, int block)
 {
-    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kMovesBlock);
-    zsp::AudioBuffer<float> out(engine.GetNumOutputs(), kMovesBlock);
-    for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
-        for (unsigned int i = 0; i < kMovesBlock; ++i)
-            in.GetChannel(c)[i] = ((block * kMovesBlock + i) / (4 + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
-    engine.Perform(out, in);
-    return out;
+    return ZorvoVerbTest::RunSquareBlock(engine, kMovesBlock, block, 4);
 }
 
 void ExpectSameMovesGains(Pan const* queued, Pan const* inPlace, std::string const& where)
@@ -104,22 +88,15 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
         {{}},
         {{"/source/2/aed 155 0 2", "/source/3/aed -10 0 2"}, 50},
     };
-    MovesPosts queuedPosts, inPlacePosts;
-    auto queued = MakeMovesEngine(queuedPosts);
-    auto inPlace = MakeMovesEngine(inPlacePosts);
+    auto queued = MakeMovesEngine();
+    auto inPlace = MakeMovesEngine();
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
     int block = 0;
     for (MovesStep const& step : blocks)
     {
         std::string const where = "block " + std::to_string(block);
         for (std::string const& text : step.messages)
-        {
-            zsp::OscMessage const m = zsp::OscMessage::CreateFromText(zsp::String(text));
-            queued->ProcessOsc(m, 0, true);
-            // As a bundle: its failures are reported, as the queue reports them.
-            zsp::OscBundle now;
-            now.Add(m);
-            inPlace->ProcessOsc(now, 0, false);
-        }
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, text);
         // The block that runs the messages, then one more (the gain ramps go on).
         for (int repeat = 0; repeat < step.numBlocks; ++repeat)
         {
@@ -132,18 +109,16 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
                     ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << where << ", channel " << ch << ", sample " << i;
         }
     }
-    EXPECT_EQ(queuedPosts.lines, inPlacePosts.lines);
-    EXPECT_FALSE(queuedPosts.lines.empty()); // the refused messages were reported
-    queued->RemoveMaxConsoleListener(&queuedPosts);
-    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
+    EXPECT_FALSE(queuedPosts.Texts().empty()); // the refused messages were reported
 }
 
 // A bundle of moves (as a patcher's automation frame arrives) is one run: the same result.
 TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
 {
-    MovesPosts queuedPosts, inPlacePosts;
-    auto queued = MakeMovesEngine(queuedPosts);
-    auto inPlace = MakeMovesEngine(inPlacePosts);
+    auto queued = MakeMovesEngine();
+    auto inPlace = MakeMovesEngine();
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
     for (int block = 0; block < 6; ++block)
     {
         std::vector<std::string> texts;
@@ -166,9 +141,7 @@ TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
             for (unsigned int i = 0; i < kMovesBlock; ++i)
                 ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "bundle " << block << ", channel " << ch;
     }
-    EXPECT_TRUE(queuedPosts.lines.empty());
-    queued->RemoveMaxConsoleListener(&queuedPosts);
-    inPlace->RemoveMaxConsoleListener(&inPlacePosts);
+    EXPECT_TRUE(queuedPosts.Texts().empty());
 }
 
 } // namespace
