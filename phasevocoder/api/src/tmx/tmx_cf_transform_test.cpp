@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "globals/globals.h"
+#include "tmx/tmx_processor_test.h"
 #include "tmx/tmxmain.h"
 
 using namespace tmx_2_99_122;
+using pvapitest::kernelAccepts;
 
 namespace {
 
@@ -61,22 +63,6 @@ bool cfHas(const CfWords& words, const std::string& word) {
 std::string cfThrown(void (*f)()) {
     try {
         f();
-    } catch (const TMXError& e) {
-        return e.what();
-    }
-    return "(none)";
-}
-
-// Starts the kernel in library mode from the words and stops it; the kernel's error text, or
-// "(none)", and the length of its real-time parameter vector.
-std::string cfKernelAccepts(const CfWords& words, int* rtSize = nullptr) {
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    try {
-        Globals* g = TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-        if (!g) return "no instance";
-        if (rtSize) *rtSize = static_cast<int>(g->rtParams.size());
-        shutdownInstance(g);
     } catch (const TMXError& e) {
         return e.what();
     }
@@ -338,27 +324,27 @@ TEST(CfTransformArgs, OlderFlagDrivenVector) {
 
 TEST(CfTransformArgs, KernelStartsFromTheWrittenVectors) {
     int rtSize = 0;
-    EXPECT_EQ(cfKernelAccepts(cfWrite(1, 2048, 0, 44100, 44100, CF_TRANSPOSE | CF_KEEP_ENVELOPE).words, &rtSize),
+    EXPECT_EQ(kernelAccepts(cfWrite(1, 2048, 0, 44100, 44100, CF_TRANSPOSE | CF_KEEP_ENVELOPE).words, &rtSize),
               "(none)");
     EXPECT_GE(rtSize, 1);
     const int built = CF_ICPS | CF_TRANSPOSE | CF_TRANSIENTS | CF_TRANSIENT_REMIX | CF_KEEP_ENVELOPE |
                       CF_ENV_SCALING | CF_ENVP | CF_PREROLL;
     const CfWritten full = cfWrite(2, 1024, 0, 48000, 44100, built, 0);
-    EXPECT_EQ(cfKernelAccepts(full.words, &rtSize), "(none)");
+    EXPECT_EQ(kernelAccepts(full.words, &rtSize), "(none)");
     EXPECT_GE(rtSize, full.slots.envWarpSlot + 1);
-    EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 1, 48000, 48000, CF_TRANSPOSE | CF_LPC_ENVELOPE | CF_KEEP_ENVELOPE, 0)
+    EXPECT_EQ(kernelAccepts(cfWrite(1, 1024, 1, 48000, 48000, CF_TRANSPOSE | CF_LPC_ENVELOPE | CF_KEEP_ENVELOPE, 0)
                                   .words),
               "(none)");
     // Shape invariance, the sinusoid/noise remix (with and without its residual) and the
     // automatic and spectral-domain transposition modes.
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_KEEP_ENVELOPE, mode).words),
+        EXPECT_EQ(kernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_KEEP_ENVELOPE, mode).words),
                   "(none)");
     }
-    EXPECT_EQ(cfKernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_SHAPE | CF_REMIX | CF_VU_RES, 0).words),
+    EXPECT_EQ(kernelAccepts(cfWrite(1, 1024, 0, 48000, 48000, CF_TRANSPOSE | CF_SHAPE | CF_REMIX | CF_VU_RES, 0).words),
               "(none)");
-    EXPECT_EQ(cfKernelAccepts(cfWrite(2, 1024, 0, 48000, 48000, CF_ICPS | CF_TRANSPOSE | CF_SHAPE | CF_KEEP_ENVELOPE, 2)
+    EXPECT_EQ(kernelAccepts(cfWrite(2, 1024, 0, 48000, 48000, CF_ICPS | CF_TRANSPOSE | CF_SHAPE | CF_KEEP_ENVELOPE, 2)
                                   .words),
               "(none)");
 }

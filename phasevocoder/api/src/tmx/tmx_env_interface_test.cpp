@@ -14,6 +14,7 @@
 
 #include "globals/globals.h"
 #include "tmx/tmx_cf_transform.h"
+#include "tmx/tmx_processor_test.h"
 #include "tmx/tmx_cross.h"
 #include "tmx/tmx_resample.h"
 #include "tmx/tmx_sourcefilter.h"
@@ -22,19 +23,10 @@ using namespace tmx_2_99_122;
 
 namespace {
 
-struct EnvDeinit {
-    void operator()(TMX_handleS* h) const { tmx_deinit(h); }
-};
-using EnvProcessor = std::unique_ptr<TMX_handleS, EnvDeinit>;
+using EnvProcessor = pvapitest::Processor;
 
-TMXConfigInfo& envInfo(const EnvProcessor& p) { return *static_cast<TMXConfigInfo*>(p.get()); }
-Globals& envKernel(const EnvProcessor& p) { return *static_cast<Globals*>(envInfo(p).handle); }
-double envSlot(const EnvProcessor& p, int slot) { return envInfo(p).handle->rtParams[slot]; }
-
-std::string envLastError() {
-    char text[512];
-    return getErrorMessage(text, sizeof text) ? text : "";
-}
+Globals& envKernel(const EnvProcessor& p) { return *static_cast<Globals*>(pvapitest::processorInfo(p).handle); }
+double envSlot(const EnvProcessor& p, int slot) { return pvapitest::processorInfo(p).handle->rtParams[slot]; }
 
 // The worked example: one channel, window 2048, 44100 Hz, transposition keeping the envelope.
 EnvProcessor envWorkedExample(int extraFlags = 0) {
@@ -46,8 +38,8 @@ EnvProcessor envWorkedExample(int extraFlags = 0) {
 
 TEST(CfTransformBuilder, WorkedExampleGivesAProcessorWithTheF0maxSlot) {
     const EnvProcessor p = envWorkedExample();
-    ASSERT_TRUE(p) << envLastError();
-    const TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    const TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.kind, 1);
     EXPECT_EQ(c.f0maxSlot, 0);
     for (int slot : {c.lpcOrderSlot, c.envRescaleSlot, c.envRescaleSlot2, c.envWarpSlot, c.envWarpTable, c.rdSlot,
@@ -84,8 +76,8 @@ TEST(CfTransformBuilder, EnvelopeScalingHoldsTheIdentityWarpAndItsSlots) {
                                                   CF_ICPS | CF_TRANSPOSE | CF_TRANSIENTS | CF_TRANSIENT_REMIX |
                                                       CF_KEEP_ENVELOPE | CF_ENV_SCALING | CF_ENVP | CF_PREROLL,
                                                   0, 1));
-    ASSERT_TRUE(p) << envLastError();
-    const TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    const TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.f0maxSlot, 0);
     EXPECT_EQ(c.envRescaleSlot, 1);
     EXPECT_EQ(c.envRescaleSlot2, 2);
@@ -114,8 +106,8 @@ TEST(CfTransformBuilder, EnvelopeScalingHoldsTheIdentityWarpAndItsSlots) {
 
 TEST(CfTransformBuilder, SettersWriteOnlyValidSlotsAndClampLevels) {
     const EnvProcessor p = envWorkedExample();
-    ASSERT_TRUE(p) << envLastError();
-    TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     const int size = c.handle->rtParams.size();
     // The kernel of this vector has no noise level: borrow slot 0 to see the clamp.
     c.noiseErrorSlot = 0;
@@ -160,23 +152,23 @@ TEST(CfTransformBuilder, OlderFormWithAChannelList) {
     icps.channelList = {1, 2};
     const EnvProcessor p(init_cf_transform(icps, 1024, 1, 44100, 0, 1200, OSControlParams{}, 256,
                                            CF_ICPS | CF_TRANSPOSE | CF_KEEP_ENVELOPE | CF_TRANSIENT_REMIX, TM_TIME));
-    ASSERT_TRUE(p) << envLastError();
-    EXPECT_EQ(envInfo(p).f0maxSlot, 0);
-    EXPECT_EQ(envInfo(p).trAmpFacSlot, 1);
-    EXPECT_EQ(envInfo(p).trRelaxToSlot, 3);
-    EXPECT_EQ(envInfo(p).channelCount(), 2);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(p).f0maxSlot, 0);
+    EXPECT_EQ(pvapitest::processorInfo(p).trAmpFacSlot, 1);
+    EXPECT_EQ(pvapitest::processorInfo(p).trRelaxToSlot, 3);
+    EXPECT_EQ(pvapitest::processorInfo(p).channelCount(), 2);
 }
 
 TEST(CfTransformBuilder, InputResamplerAndWarpControl) {
     const EnvProcessor p(tmx_init_cf_transform_sr(1, 2048, 0, 44100, 48000, 256, 1200, 4, CF_TRANSPOSE | CF_KEEP_ENVELOPE, 0, 0));
-    ASSERT_TRUE(p) << envLastError();
-    ASSERT_NE(envInfo(p).inputResampler, nullptr);
-    EXPECT_EQ(envInfo(p).inputResampler->kind, 1);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    ASSERT_NE(pvapitest::processorInfo(p).inputResampler, nullptr);
+    EXPECT_EQ(pvapitest::processorInfo(p).inputResampler->kind, 1);
     // The kernel runs at 48000 Hz behind a resampler from 44100 Hz.
     EXPECT_EQ(envKernel(p).sampleRate, 48000.0);
-    EXPECT_EQ(envInfo(p).inputResampler->handle->sampleRate, 44100.0);
+    EXPECT_EQ(pvapitest::processorInfo(p).inputResampler->handle->sampleRate, 44100.0);
 
-    TMXConfigInfo& c = envInfo(p);
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     c.setEnvWarpRTCtrl(0, 2, -1, -1);
     EXPECT_EQ(envKernel(p).envWarpControl.size(), 3);
     c.setEnvWarpRTCtrl(0, 0, 0, 1);
@@ -199,31 +191,31 @@ TEST(CfTransformBuilder, FailuresGiveNullAndTheLastError) {
     EXPECT_EQ(init_cf_transform(r.basic, OSControlParams{}, &r.transpose, &r.transients, &r.vuf, &r.envelope, 256,
                                 false),
               nullptr);
-    EXPECT_EQ(envLastError(), "init_cf_transform::argument vector exceeds its capacity of 100 entries\n");
+    EXPECT_EQ(pvapitest::lastError(), "init_cf_transform::argument vector exceeds its capacity of 100 entries\n");
 
     MA_EnvelopeParams inverse;
     inverse.type = 1;
     EXPECT_EQ(init_cf_transform(BasicProcessingParams{}, OSControlParams{}, nullptr, nullptr, nullptr, &inverse, 256, false),
               nullptr);
-    EXPECT_EQ(envLastError(), "envelope type is not suitable for SpectrumParams");
+    EXPECT_EQ(pvapitest::lastError(), "envelope type is not suitable for SpectrumParams");
 
     // The domain error reaches namespace callers and becomes the plain entry's failure.
     EXPECT_THROW(init_cf_transform(1, 1024, 0, 44100, 44100, 1200, OSControlParams{}, 256, CF_TRANSPOSE, TM_NONE, true),
                  TMXError);
     EXPECT_EQ(tmx_init_cf_transform(1, 1024, 0, 44100, 44100, 256, 1200, 4, CF_TRANSPOSE, 5), nullptr);
-    EXPECT_EQ(envLastError(), "init_cf_transform::unknown transposition domain selection");
+    EXPECT_EQ(pvapitest::lastError(), "init_cf_transform::unknown transposition domain selection");
     EXPECT_EQ(tmx_init_cf_transform(154, 1024, 0, 44100, 44100, 256, 1200, 4, CF_ICPS, 0), nullptr);
-    EXPECT_EQ(envLastError(), "addICPSArg::interchannel string storage exhausted\n");
+    EXPECT_EQ(pvapitest::lastError(), "addICPSArg::interchannel string storage exhausted\n");
 
     // The kernel refuses a vector without sample rate: its own text is kept.
     EXPECT_EQ(tmx_init_cf_transform(1, 1024, 0, 0, 0, 256, 1200, 4, 0, 0), nullptr);
-    EXPECT_NE(envLastError(), "init_cf_transform::unknown transposition domain selection");
+    EXPECT_NE(pvapitest::lastError(), "init_cf_transform::unknown transposition domain selection");
 }
 
 TEST(CrossXBuilder, MixingValuesGoToTheFixedSlots) {
     const EnvProcessor p(tmx_init_crossX(1, 1024, 1024, 0, 44100, 256, 4, 1, 0.5, 0.25, 0.125, 1, 2, 0.3, 0));
-    ASSERT_TRUE(p) << envLastError();
-    TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(c.crossSlots[i], i);
     // Values go only into slots the kernel's real-time vector holds.
     const int size = c.handle->rtParams.size();
@@ -242,8 +234,8 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     EnvelopeParams filter;
     filter.f0max = 300;
     const EnvProcessor p(tmx_init_source_filter(1, 1024, 1024, 1, 44100, 2, 4, &source, filter, nullptr, 256, 0));
-    ASSERT_TRUE(p) << envLastError();
-    const TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    const TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.lpcOrderSlot, 0);
     EXPECT_EQ(c.env2F0maxSlot, 1);
     EXPECT_EQ(c.env2RescaleSlot, 2);
@@ -274,11 +266,11 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
     lpc.lpcOrder = 16;
     const RescalingFactors factors{0.9, 1.1};
     const EnvProcessor q(init_source_filter(1, 1024, 1024, 1, 44100, 4, FFS_AMUL, nullptr, lpc, &factors, 256, false));
-    ASSERT_TRUE(q) << envLastError();
-    EXPECT_EQ(envInfo(q).env2LpcOrderSlot, 0);
-    EXPECT_EQ(envInfo(q).env2RescaleSlot, 1);
-    EXPECT_EQ(envInfo(q).lpcOrderSlot, -1);
-    ASSERT_GE(envInfo(q).handle->rtParams.size(), 1);
+    ASSERT_TRUE(q) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(q).env2LpcOrderSlot, 0);
+    EXPECT_EQ(pvapitest::processorInfo(q).env2RescaleSlot, 1);
+    EXPECT_EQ(pvapitest::processorInfo(q).lpcOrderSlot, -1);
+    ASSERT_GE(pvapitest::processorInfo(q).handle->rtParams.size(), 1);
     EXPECT_EQ(envSlot(q, 0), 16);
     set_lpc_filter_order(q.get(), 20);
     EXPECT_EQ(envSlot(q, 0), 20);
@@ -286,11 +278,11 @@ TEST(SourceFilterBuilder, InitialValuesAndFilterSetters) {
 
 TEST(ResampleBuilder, StartsAResamplingKernel) {
     const EnvProcessor p(initResample(2, 512, 44100, 48000, 50));
-    ASSERT_TRUE(p) << envLastError();
-    EXPECT_EQ(envInfo(p).kind, 1);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(p).kind, 1);
     EXPECT_EQ(envKernel(p).outputBuffer.getBufferFrames(), 512);
     EXPECT_EQ(initResample(2, 512, 0, 48000, 50), nullptr);
-    EXPECT_FALSE(envLastError().empty());
+    EXPECT_FALSE(pvapitest::lastError().empty());
 }
 
 namespace {
@@ -303,7 +295,7 @@ std::vector<float> envTransposedSine(const EnvProcessor& p, int rate, double hz,
     std::vector<float> out;
     float block[4096];
     for (int i = 0; i < frames; i += 512) {
-        EXPECT_GE(tmx_process_f(p.get(), in.data() + i, std::min(512, frames - i)), 0) << envLastError();
+        EXPECT_GE(tmx_process_f(p.get(), in.data() + i, std::min(512, frames - i)), 0) << pvapitest::lastError();
         for (int got; (got = tmx_getOutput_f(p.get(), block, 4096)) > 0;) out.insert(out.end(), block, block + got);
     }
     return out;
@@ -332,7 +324,7 @@ TEST(CfTransformBuilder, ProcessorTransposesASine) {
     // The worked example's processor, fed 0.6 s of a 220 Hz sine in 512-frame blocks at +700 cents:
     // the output's upward zero crossings give 220 x 2^(7/12) = 329.63 Hz.
     const EnvProcessor p = envWorkedExample();
-    ASSERT_TRUE(p) << envLastError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     tmx_set_transpose(p.get(), 700);
     const std::vector<float> out = envTransposedSine(p, 44100, 220.0, 0.6);
     ASSERT_GT(out.size(), 8000u);
@@ -344,7 +336,7 @@ TEST(CfTransformBuilder, TranspositionWithoutEnvelopeStartsAndTransposes) {
     // builds the plain STFT analysis for it. 440 Hz at +700 cents gives 659.26 Hz within 1 cent.
     const int rate = 48000;
     const EnvProcessor p(tmx_init_cf_transform_sr(1, 2048, 0, rate, rate, 512, 1200, 4, CF_TRANSPOSE, 0, 1));
-    ASSERT_TRUE(p) << envLastError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     EXPECT_TRUE(envKernel(p).analysis1.requested);
     EXPECT_TRUE(envKernel(p).analysis1.method.empty());
     tmx_set_transpose(p.get(), 700);
@@ -359,8 +351,8 @@ TEST(CfTransformBuilder, NonNumberRemixValuesReachTheKernelAsZero) {
     // Remix gains and transient remix values written through the setters: a NaN is stored as 0,
     // as the noise level is, and the transposed output stays finite.
     const EnvProcessor p = envWorkedExample(CF_REMIX | CF_TRANSIENTS | CF_TRANSIENT_REMIX);
-    ASSERT_TRUE(p) << envLastError();
-    const TMXConfigInfo& c = envInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    const TMXConfigInfo& c = pvapitest::processorInfo(p);
     const int slots[] = {c.remixSinSlot, c.remixNoiseSlot, c.noiseErrorSlot, c.trAmpFacSlot, c.trRelaxSlot,
                          c.trRelaxToSlot};
     for (int slot : slots) {

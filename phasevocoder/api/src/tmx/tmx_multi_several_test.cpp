@@ -13,23 +13,14 @@
 
 #include "frames/data_frame_ana.h"
 #include "globals/globals.h"
+#include "tmx/tmx_processor_test.h"
 #include "testsupport/alloc_counter.h"
 
 using namespace tmx_2_99_122;
 
 namespace {
 
-struct SeveralDeinit {
-    void operator()(TMX_handleS* h) const { tmx_deinit(h); }
-};
-using SeveralProcessor = std::unique_ptr<TMX_handleS, SeveralDeinit>;
-
-TMXConfigInfo& severalInfo(const SeveralProcessor& p) { return *static_cast<TMXConfigInfo*>(p.get()); }
-
-std::string severalError() {
-    char text[512];
-    return getErrorMessage(text, sizeof text) ? text : "";
-}
+using SeveralProcessor = pvapitest::Processor;
 
 AnaSyntCommonParams severalCommon(int channels = 1) {
     AnaSyntCommonParams c;
@@ -63,8 +54,8 @@ void severalRun(const SeveralProcessor& p, const std::vector<float>& x, int chan
     for (int i = 0; i < frames; i += block)
         ASSERT_GE(tmx_process_f(p.get(), x.data() + static_cast<std::size_t>(i * channels), std::min(block, frames - i)),
                   0)
-            << severalError();
-    ASSERT_GE(tmx_finish(p.get(), 0), 0) << severalError();
+            << pvapitest::lastError();
+    ASSERT_GE(tmx_finish(p.get(), 0), 0) << pvapitest::lastError();
 }
 
 // Whole frames of one kind, all that are queued.
@@ -120,8 +111,8 @@ TEST(SeveralAnalyses, SpectrumF0AndEnvelopeAsEachAlone) {
     envelope.type = 2;
 
     const SeveralProcessor all(initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, &envelope, 0));
-    ASSERT_TRUE(all) << severalError();
-    const TMXConfigInfo& c = severalInfo(all);
+    ASSERT_TRUE(all) << pvapitest::lastError();
+    const TMXConfigInfo& c = pvapitest::processorInfo(all);
     EXPECT_EQ(c.kind, 64);
     ASSERT_EQ(c.postProcessors.size(), 3u);
     EXPECT_EQ(c.spectrumIndex, 0);
@@ -137,7 +128,7 @@ TEST(SeveralAnalyses, SpectrumF0AndEnvelopeAsEachAlone) {
     const SeveralProcessor spectrumAlone(initMultiAnalyses(common, 4, &spectrum, nullptr, nullptr, nullptr, nullptr, 0));
     const SeveralProcessor f0Alone(initMultiAnalyses(common, 4, nullptr, nullptr, &f0, nullptr, nullptr, 0));
     const SeveralProcessor envelopeAlone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
-    ASSERT_TRUE(spectrumAlone && f0Alone && envelopeAlone) << severalError();
+    ASSERT_TRUE(spectrumAlone && f0Alone && envelopeAlone) << pvapitest::lastError();
     severalRun(spectrumAlone, x, channels, 256);
     severalRun(f0Alone, x, channels, 256);
     severalRun(envelopeAlone, x, channels, 256);
@@ -208,11 +199,11 @@ TEST(SeveralAnalyses, TransientsAndSpectrumAtOnce) {
     const TransDetectParams transients;
 
     const SeveralProcessor both(initMultiAnalyses(common, 4, &spectrum, &transients, nullptr, nullptr, nullptr, 0));
-    ASSERT_TRUE(both) << severalError();
-    EXPECT_EQ(severalInfo(both).transientIndex, 1);
+    ASSERT_TRUE(both) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(both).transientIndex, 1);
     severalRun(both, x, channels, 100);
     const SeveralProcessor alone(initMultiAnalyses(common, 4, nullptr, &transients, nullptr, nullptr, nullptr, 0));
-    ASSERT_TRUE(alone) << severalError();
+    ASSERT_TRUE(alone) << pvapitest::lastError();
     severalRun(alone, x, channels, 256);
 
     BufferSizes b, t;
@@ -250,8 +241,8 @@ TEST(SeveralAnalyses, SettersReachTheAnalysisNetworks) {
     MA_EnvelopeParams envelope;
     envelope.type = 2;
     const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, &vuf, &envelope, 0));
-    ASSERT_TRUE(p) << severalError();
-    TMXConfigInfo& c = severalInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.envelopeIndex, 0);  // the list's order: envelope before voicing
     EXPECT_EQ(c.vufIndex, 1);
     EXPECT_EQ(c.vufNoiseErrorSlot, 0);
@@ -265,13 +256,13 @@ TEST(SeveralAnalyses, SettersReachTheAnalysisNetworks) {
 
     const std::vector<float> x = severalSignal(1, 0.3);
     const int half = static_cast<int>(x.size()) / 2;
-    ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << severalError();
+    ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << pvapitest::lastError();
     setMEnvLPCOrder(p.get(), 12);
     setMVufNoiseErrorLevel(p.get(), 0.25);
     EXPECT_EQ(c.handle->rtParams[c.env2LpcOrderSlot], 12);
     EXPECT_EQ(c.handle->rtParams[c.vufNoiseErrorSlot], 0.25);
-    ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << severalError();
-    ASSERT_GE(tmx_finish(p.get(), 0), 0) << severalError();
+    ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << pvapitest::lastError();
+    ASSERT_GE(tmx_finish(p.get(), 0), 0) << pvapitest::lastError();
     const auto frames = severalFrames(p, true, 1);
     ASSERT_GT(frames.size(), 10u);
     EXPECT_EQ(frames.front()->fhead.mvEnvCoefs.size(), 31);
@@ -291,7 +282,7 @@ TEST(SeveralAnalyses, DrainToTheEndAndReset) {
     f0.fm = 150;
     f0.shortForm = 1;
     const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << severalError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     const std::vector<float> x = severalSignal(1, 0.3);
     auto feed = [&] {
         for (std::size_t i = 0; i < x.size(); i += 256)
@@ -336,12 +327,12 @@ TEST(SeveralAnalyses, Refusals) {
     SpectrumParams spectrum;
     spectrum.envelope = &tenvInverse;
     EXPECT_EQ(initMultiAnalyses(common, 4, &spectrum, &transients, nullptr, nullptr, nullptr, 0), nullptr);
-    EXPECT_EQ(severalError(), "envelope type is not suitable for SpectrumParams");
+    EXPECT_EQ(pvapitest::lastError(), "envelope type is not suitable for SpectrumParams");
     // A kernel refusing a network: null, with the kernel's text.
     common.fftOversampling = 0;
     setErrorMessage("");
     EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0), nullptr);
-    EXPECT_NE(severalError().find("FFT size"), std::string::npos) << severalError();
+    EXPECT_NE(pvapitest::lastError().find("FFT size"), std::string::npos) << pvapitest::lastError();
     // A network refused after others were started: null with its text; the started networks
     // are shut down (the leak checker of the sanitized build sees any left).
     common.fftOversampling = 1;
@@ -351,18 +342,18 @@ TEST(SeveralAnalyses, Refusals) {
     badF0.shortForm = 1;
     const SpectrumParams plain;
     EXPECT_EQ(initMultiAnalyses(common, 4, &plain, &transients, &badF0, nullptr, nullptr, 0), nullptr);
-    EXPECT_NE(severalError().find("must be above the lowest f0"), std::string::npos) << severalError();
+    EXPECT_NE(pvapitest::lastError().find("must be above the lowest f0"), std::string::npos) << pvapitest::lastError();
     // A pool is refused before anything is started.
     common.fftOversampling = 1;
     EXPECT_THROW(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 1), TMXError);
     // Frames cannot be handed in one by one when an input resampler runs in front.
     common.kernelRate = 48000;
     const SeveralProcessor resampled(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
-    ASSERT_TRUE(resampled) << severalError();
-    ASSERT_NE(severalInfo(resampled).inputResampler, nullptr);
+    ASSERT_TRUE(resampled) << pvapitest::lastError();
+    ASSERT_NE(pvapitest::processorInfo(resampled).inputResampler, nullptr);
     std::vector<float> frame(1024, 0.0f);
     EXPECT_EQ(tmx_process_frame_f(resampled.get(), frame.data(), 1024, 0), -1);
-    EXPECT_NE(severalError().find("process_frame is not supported"), std::string::npos);
+    EXPECT_NE(pvapitest::lastError().find("process_frame is not supported"), std::string::npos);
 }
 
 // Behind an input resampler (44.1 kHz in, 48 kHz analysed) the analyses run as well: the
@@ -375,7 +366,7 @@ TEST(SeveralAnalyses, BehindAnInputResampler) {
     f0.fm = 150;
     f0.shortForm = 1;
     const SeveralProcessor p(initMultiAnalyses(common, 4, nullptr, &transients, &f0, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << severalError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     severalRun(p, severalSignal(1, 0.4), 1, 256);
     BufferSizes sizes;
     getOBufSizes(p.get(), sizes);
@@ -410,15 +401,15 @@ TEST(SeveralAnalyses, AllFiveAtOnce) {
     const std::vector<float> x = severalSignal(1, 0.3);
 
     const SeveralProcessor all(initMultiAnalyses(common, 4, &spectrum, &transients, &f0, &vuf, &tenv, 0));
-    ASSERT_TRUE(all) << severalError();
-    EXPECT_EQ(severalInfo(all).postProcessors.size(), 5u);
-    EXPECT_GE(severalInfo(all).f0maxSlot, 0);       // the spectrum's true envelope
-    EXPECT_GT(severalInfo(all).env2F0maxSlot, severalInfo(all).f0maxSlot);
+    ASSERT_TRUE(all) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(all).postProcessors.size(), 5u);
+    EXPECT_GE(pvapitest::processorInfo(all).f0maxSlot, 0);       // the spectrum's true envelope
+    EXPECT_GT(pvapitest::processorInfo(all).env2F0maxSlot, pvapitest::processorInfo(all).f0maxSlot);
     severalRun(all, x, 1, 256);
     const SeveralProcessor spectrumAlone(initMultiAnalyses(common, 4, &spectrum, nullptr, nullptr, nullptr, nullptr, 0));
     const SeveralProcessor envelopeAlone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &tenv, 0));
     const SeveralProcessor vufAlone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, &vuf, nullptr, 0));
-    ASSERT_TRUE(spectrumAlone && envelopeAlone && vufAlone) << severalError();
+    ASSERT_TRUE(spectrumAlone && envelopeAlone && vufAlone) << pvapitest::lastError();
     severalRun(spectrumAlone, x, 1, 256);
     severalRun(envelopeAlone, x, 1, 256);
     severalRun(vufAlone, x, 1, 256);
@@ -461,12 +452,12 @@ TEST(SeveralAnalyses, FramesHandedInOneByOne) {
     f0.fm = 150;
     f0.shortForm = 1;
     const SeveralProcessor p(initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << severalError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     const std::vector<float> x = severalSignal(1, 0.5);
     int level = 0;
     for (std::size_t start = 0; start + 1024 <= x.size(); start += 256) {
         const int r = tmx_process_frame_f(p.get(), x.data() + start, 1024, static_cast<double>(start));
-        ASSERT_GE(r, level) << severalError();
+        ASSERT_GE(r, level) << pvapitest::lastError();
         level = r;
     }
     BufferSizes sizes;
@@ -495,7 +486,7 @@ TEST(SeveralAnalyses, SteadyProcessingAllocatesNothing) {
     f0.fm = 150;
     f0.shortForm = 1;
     const SeveralProcessor p(initMultiAnalyses(common, 4, &spectrum, &transients, &f0, &vuf, nullptr, 0));
-    ASSERT_TRUE(p) << severalError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     const std::vector<float> x = severalSignal(1, 1.0);
     std::vector<std::unique_ptr<DataFrameAna>> store;
     std::vector<DataFrame*> frames;
@@ -540,14 +531,14 @@ TEST(SeveralAnalyses, ScaledEnvelopesAsEachAlone) {
         envelope.envScaling = true;
         envelope.envRd = true;
         auto run = [&](const SeveralProcessor& p) {
-            ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << severalError();
+            ASSERT_GE(tmx_process_f(p.get(), x.data(), half), 0) << pvapitest::lastError();
             setMEnvRescale(p.get(), 0.5, 1.5);
-            ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << severalError();
-            ASSERT_GE(tmx_finish(p.get(), 0), 0) << severalError();
+            ASSERT_GE(tmx_process_f(p.get(), x.data() + half, static_cast<int>(x.size()) - half), 0) << pvapitest::lastError();
+            ASSERT_GE(tmx_finish(p.get(), 0), 0) << pvapitest::lastError();
         };
         const SeveralProcessor all(initMultiAnalyses(common, 4, &spectrum, nullptr, nullptr, nullptr, &envelope, 0));
-        ASSERT_TRUE(all) << severalError();
-        const TMXConfigInfo& c = severalInfo(all);
+        ASSERT_TRUE(all) << pvapitest::lastError();
+        const TMXConfigInfo& c = pvapitest::processorInfo(all);
         EXPECT_GE(c.envRescaleSlot, 0);
         EXPECT_GE(c.rdSlot, 0);
         EXPECT_GT(c.env2RescaleSlot, c.envRescaleSlot);
@@ -559,10 +550,10 @@ TEST(SeveralAnalyses, ScaledEnvelopesAsEachAlone) {
         run(all);
         EXPECT_EQ(c.handle->rtParams[c.env2RescaleSlot], 0.5);
         const SeveralProcessor alone(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
-        ASSERT_TRUE(alone) << severalError();
+        ASSERT_TRUE(alone) << pvapitest::lastError();
         run(alone);
         const SeveralProcessor unscaled(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
-        ASSERT_TRUE(unscaled) << severalError();
+        ASSERT_TRUE(unscaled) << pvapitest::lastError();
         severalRun(unscaled, x, 1, half);
 
         const auto fAll = severalFrames(all, true, 1);
@@ -625,7 +616,7 @@ TEST(SeveralAnalyses, LpcEnvelopeOfPureTones) {
             const SeveralProcessor p(together
                                          ? initMultiAnalyses(common, 4, &spectrum, nullptr, &f0, nullptr, &envelope, 0)
                                          : initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, &envelope, 0));
-            ASSERT_TRUE(p) << severalError();
+            ASSERT_TRUE(p) << pvapitest::lastError();
             severalRun(p, x, 1, 256);
             const auto frames = severalFrames(p, true, 1);
             ASSERT_GT(frames.size(), 20u);

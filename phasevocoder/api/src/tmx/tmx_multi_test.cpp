@@ -14,22 +14,13 @@
 
 #include "globals/globals.h"
 #include "tmx/tmx_cf_transform.h"
+#include "tmx/tmx_processor_test.h"
 
 using namespace tmx_2_99_122;
 
 namespace {
 
-struct MultiDeinitT {
-    void operator()(TMX_handleS* h) const { tmx_deinit(h); }
-};
-using MultiProcessor = std::unique_ptr<TMX_handleS, MultiDeinitT>;
-
-TMXConfigInfo& multiInfo(const MultiProcessor& p) { return *static_cast<TMXConfigInfo*>(p.get()); }
-
-std::string multiLastError() {
-    char text[512];
-    return getErrorMessage(text, sizeof text) ? text : "";
-}
+using MultiProcessor = pvapitest::Processor;
 
 using MultiWords = std::vector<std::string>;
 
@@ -59,7 +50,7 @@ void multiFeed(const MultiProcessor& p, int channels, double hz, double seconds,
                                   : 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * t / rate));
             for (int c = 0; c < channels; ++c) block[static_cast<std::size_t>(k * channels + c)] = x;
         }
-        ASSERT_GE(tmx_process_f(p.get(), block.data(), n), 0) << multiLastError();
+        ASSERT_GE(tmx_process_f(p.get(), block.data(), n), 0) << pvapitest::lastError();
     }
 }
 
@@ -184,23 +175,23 @@ TEST(MultiAnalysisBuilder, RefusalsAndFailures) {
     SpectrumParams s;
     s.envelope = &env;
     EXPECT_EQ(initMultiAnalyses(common, 4, &s, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
-    EXPECT_EQ(multiLastError(), "envelope type is not suitable for SpectrumParams");
+    EXPECT_EQ(pvapitest::lastError(), "envelope type is not suitable for SpectrumParams");
     TransDetectParams t;
     EXPECT_THROW(initMultiAnalyses(common, 4, nullptr, &t, nullptr, nullptr, nullptr, 1), TMXError);
     EXPECT_EQ(initMultiAnalyses(common, 4, nullptr, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
-    EXPECT_FALSE(multiLastError().empty());
+    EXPECT_FALSE(pvapitest::lastError().empty());
     EXPECT_THROW(getEnvScalingBase(nullptr), TMXError);
 }
 
 TEST(MultiAnalysisBuilder, TransientsAloneGiveTheirRecords) {
     TransDetectParams t;
     const MultiProcessor p(initMultiAnalyses(multiCommon(), 4, nullptr, &t, nullptr, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    EXPECT_EQ(multiInfo(p).kind, 8);
-    EXPECT_EQ(multiInfo(p).noiseErrorSlot, -1);
-    EXPECT_EQ(multiInfo(p).vufNoiseErrorSlot, -1);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(p).kind, 8);
+    EXPECT_EQ(pvapitest::processorInfo(p).noiseErrorSlot, -1);
+    EXPECT_EQ(pvapitest::processorInfo(p).vufNoiseErrorSlot, -1);
     multiFeed(p, 1, 0, 0.5, true);
-    ASSERT_GE(tmx_finish(p.get(), 0), 0) << multiLastError();
+    ASSERT_GE(tmx_finish(p.get(), 0), 0) << pvapitest::lastError();
     BufferSizes sizes;
     getOBufSizes(p.get(), sizes);
     EXPECT_GT(sizes.transients, 0);
@@ -221,8 +212,8 @@ TEST(MultiAnalysisBuilder, F0AloneReadsTheTone) {
     f.sn = 60;
     f.shortForm = 1;
     const MultiProcessor p(initMultiAnalyses(multiCommon(), 4, nullptr, nullptr, &f, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    EXPECT_EQ(multiInfo(p).kind, 32);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    EXPECT_EQ(pvapitest::processorInfo(p).kind, 32);
     multiFeed(p, 1, 200, 0.5, false);
     BufferSizes sizes;
     getOBufSizes(p.get(), sizes);
@@ -235,8 +226,8 @@ TEST(MultiAnalysisBuilder, F0AloneReadsTheTone) {
 TEST(MultiAnalysisBuilder, VoicingAloneAndItsErrorLevel) {
     const VufParams vuf;
     const MultiProcessor p(initMultiAnalyses(multiCommon(), 4, nullptr, nullptr, nullptr, &vuf, nullptr, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    TMXConfigInfo& c = multiInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.kind, 16);
     ASSERT_EQ(c.vufNoiseErrorSlot, 0);
     ASSERT_GE(c.handle->rtParams.size(), 1);
@@ -259,8 +250,8 @@ TEST(MultiAnalysisBuilder, EnvelopeAloneWithItsSlotsAndFrames) {
     env.envScaling = true;
     env.type = 2;
     const MultiProcessor p(initMultiAnalyses(multiCommon(2), 4, nullptr, nullptr, nullptr, nullptr, &env, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    TMXConfigInfo& c = multiInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.kind, 4);
     EXPECT_EQ(c.env2LpcOrderSlot, 0);  // the LPC envelope has its order in real time
     EXPECT_EQ(c.env2F0maxSlot, -1);
@@ -301,8 +292,8 @@ TEST(MultiAnalysisBuilder, EnvelopeAloneWithItsSlotsAndFrames) {
 TEST(MultiAnalysisBuilder, PostProcessorsMergeTheirRealTimeValues) {
     TransDetectParams t;
     const MultiProcessor p(initMultiAnalyses(multiCommon(), 4, nullptr, &t, nullptr, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    TMXConfigInfo& c = multiInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     auto start = [](double a, double b) {
         const VufParams vuf;
         TMX_handleS* h = initMultiAnalyses(multiCommon(), 4, nullptr, nullptr, nullptr, &vuf, nullptr, 0);
@@ -338,7 +329,7 @@ TEST(MultiAnalysisBuilder, EnvelopeScalingWithTheProcessorsBase) {
     MA_EnvelopeParams env;
     env.type = 2;
     const MultiProcessor p(initMultiAnalyses(multiCommon(), 4, nullptr, nullptr, nullptr, nullptr, &env, 0));
-    ASSERT_TRUE(p) << multiLastError();
+    ASSERT_TRUE(p) << pvapitest::lastError();
     multiFeed(p, 1, 250, 0.1, false);
     ASSERT_NE(getEnvScalingBase(p.get()), nullptr);
     const int n = 1025;  // the bins of the 2048-point FFT ("-Np1": the power of two above the window)
@@ -375,7 +366,7 @@ TEST(MultiAnalysisBuilder, EnvelopeScalingWithTheProcessorsBase) {
     F0Params f;
     f.shortForm = 1;
     const MultiProcessor noEnvelope(initMultiAnalyses(multiCommon(), 4, nullptr, nullptr, &f, nullptr, nullptr, 0));
-    ASSERT_TRUE(noEnvelope) << multiLastError();
+    ASSERT_TRUE(noEnvelope) << pvapitest::lastError();
     multiFeed(noEnvelope, 1, 250, 0.1, false);
     EXPECT_EQ(getEnvScalingBase(noEnvelope.get()), nullptr);
     EXPECT_THROW(scaleAmpEnv(noEnvelope.get(), ramp.data(), n, true, 1, 1), TMXError);
@@ -384,8 +375,8 @@ TEST(MultiAnalysisBuilder, EnvelopeScalingWithTheProcessorsBase) {
 TEST(MultiAnalysisBuilder, SpectrumAloneGivesWholeFramesPerChannel) {
     const SpectrumParams spectrum;
     const MultiProcessor p(initMultiAnalyses(multiCommon(2), 4, &spectrum, nullptr, nullptr, nullptr, nullptr, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    TMXConfigInfo& c = multiInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     EXPECT_EQ(c.kind, 2);
     multiFeed(p, 2, 250, 0.2, false);
     BufferSizes sizes;
@@ -413,8 +404,8 @@ TEST(MultiAnalysisBuilder, TrueEnvelopeFramesCarryFrequencies) {
     MA_EnvelopeParams env;
     env.type = 0;
     const MultiProcessor p(initMultiAnalyses(multiCommon(1), 4, nullptr, nullptr, nullptr, nullptr, &env, 0));
-    ASSERT_TRUE(p) << multiLastError();
-    TMXConfigInfo& c = multiInfo(p);
+    ASSERT_TRUE(p) << pvapitest::lastError();
+    TMXConfigInfo& c = pvapitest::processorInfo(p);
     multiFeed(p, 1, 250, 0.3, false);
     const int queued = getOBufLevel(c.handle);
     ASSERT_GE(queued, 4);

@@ -11,9 +11,11 @@
 #include "tmx/tmx_cross.h"
 #include "tmx/tmx_resample.h"
 #include "tmx/tmx_sourcefilter.h"
+#include "tmx/tmx_processor_test.h"
 #include "tmx/tmxmain.h"
 
 using namespace tmx_2_99_122;
+using pvapitest::kernelAccepts;
 
 namespace {
 
@@ -50,19 +52,6 @@ SfWords sfTail(const SfWords& words) {
         if (on) tail.push_back(w);
     }
     return tail;
-}
-
-std::string sfKernelAccepts(const SfWords& words) {
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    try {
-        Globals* g = TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-        if (!g) return "no instance";
-        shutdownInstance(g);
-    } catch (const TMXError& e) {
-        return e.what();
-    }
-    return "(none)";
 }
 
 }  // namespace
@@ -153,11 +142,11 @@ TEST(SourceFilterArgs, SlotFormsForEachSide) {
 TEST(SourceFilterArgs, KernelStartsFromTheWrittenVectors) {
     ArgVector resample("initResample::");
     writeResampleArgs(2, 512, 44100, 48000, 50, resample);
-    EXPECT_EQ(sfKernelAccepts(resample.words()), "(none)");
-    EXPECT_EQ(sfKernelAccepts(sfCross(0.3, 0)), "(none)");
-    EXPECT_EQ(sfKernelAccepts(sfCross(0.3, CX_PHASE_SYNC | CX_TRANSIENTS)), "(none)");
+    EXPECT_EQ(kernelAccepts(resample.words()), "(none)");
+    EXPECT_EQ(kernelAccepts(sfCross(0.3, 0)), "(none)");
+    EXPECT_EQ(kernelAccepts(sfCross(0.3, CX_PHASE_SYNC | CX_TRANSIENTS)), "(none)");
     SourceRescalingParams source;
     source.trueEnvelope = false;
-    EXPECT_EQ(sfKernelAccepts(sfSourceFilter(&source, EnvelopeParams{}, FFS_MUL).words), "(none)");
-    EXPECT_EQ(sfKernelAccepts(sfSourceFilter(nullptr, EnvelopeParams{}, FFS_AMUL).words), "(none)");
+    EXPECT_EQ(kernelAccepts(sfSourceFilter(&source, EnvelopeParams{}, FFS_MUL).words), "(none)");
+    EXPECT_EQ(kernelAccepts(sfSourceFilter(nullptr, EnvelopeParams{}, FFS_AMUL).words), "(none)");
 }

@@ -24,15 +24,6 @@ constexpr double kEnvTestRate = 48000.0;
 constexpr double kEnvTestF0 = 150.0;
 constexpr double kEnvTestFormants[2] = {800.0, 2400.0};
 
-Globals* envTestStart(std::vector<std::string> words) {
-    words.insert(words.begin(), "tmx");
-    static std::vector<std::string> keep;
-    keep = words;
-    std::vector<const char*> argv;
-    for (const std::string& s : keep) argv.push_back(s.c_str());
-    return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-}
-
 // A pulse train at kEnvTestF0 through two-pole resonators at the formant frequencies (100 Hz
 // bandwidth each), scaled to a peak of 0.5.
 std::vector<float> envTestVoice(int frames) {
@@ -121,7 +112,7 @@ TEST(FftEnvelope, TransposedFormantsStayWithTheEnvelopeKept) {
         };
         const Case cases[] = {{"40", "-transke", true}, {"+120", "-transke", true}, {"40", "-trans", false}};
         for (const Case& c : cases) {
-            Globals* g = envTestStart({"-Imem", "-M2048", "-R48000", "-Afft", c.estimator, "-Z", c.transposition, "700", "--"});
+            Globals* g = pvtest::startKernel({"-Imem", "-M2048", "-R48000", "-Afft", c.estimator, "-Z", c.transposition, "700", "--"});
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
             PV_CHECK(out.size() > 16384);
@@ -143,7 +134,7 @@ TEST(FftEnvelope, KeptEnvelopeWithoutTranspositionGivesTheInputBack) {
     PV_IN_FRESH_PROCESS({
         const std::vector<float> in = envTestVoice(12000);
         for (const char* estimator : {"30", "+40"}) {
-            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "0", "--"});
+            Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "0", "--"});
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
             PV_CHECK_EQ(out.size(), in.size());
@@ -164,7 +155,7 @@ TEST(FftEnvelope, SilentStretchStaysSilentAndFinite) {
         std::vector<float> in = envTestVoice(24000);
         for (std::size_t i = 8000; i < 16000; ++i) in[i] = 0.0f;
         for (const char* estimator : {"30", "+120"}) {
-            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "700", "--"});
+            Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "700", "--"});
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
             PV_CHECK(out.size() > 16000);
@@ -201,7 +192,7 @@ TEST(FftEnvelope, NeutralCorrectionSkipLeavesEverySampleAlone) {
                 std::vector<std::string> words = {"-Imem", "-M1024", "-R48000", "-Z"};
                 words.insert(words.end(), c.begin(), c.end());
                 words.push_back("--");
-                Globals* g = envTestStart(words);
+                Globals* g = pvtest::startKernel(words);
                 PV_CHECK(g != nullptr);
                 runs[estimateAll] = pvtest::driveKernel(g, in, 1);
                 tmx_2_99_122::shutdownInstance(g);
@@ -251,7 +242,7 @@ TEST(FftEnvelope, StereoPairKeepsItsPhaseRelation) {
                 in.push_back(voice[i]);
                 in.push_back((*c.right)[i]);
             }
-            Globals* g = envTestStart({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "500", "-Afft", c.estimator,
+            Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "500", "-Afft", c.estimator,
                                        "-envp", "-Z", "-transke", "700", "--"});
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 2);
@@ -313,7 +304,7 @@ TEST(FftEnvelope, UnvoicedStretchKeptAndVoicedRunsThroughTheKernel) {
                 words.push_back("t");
             }
             words.push_back("--");
-            Globals* g = envTestStart(words);
+            Globals* g = pvtest::startKernel(words);
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
             PV_CHECK_EQ(out.size(), in.size());
@@ -329,7 +320,7 @@ TEST(FftEnvelope, UnvoicedStretchKeptAndVoicedRunsThroughTheKernel) {
         }
         PV_CHECK(std::fabs(voicedOut[1] / voicedOut[0] - 1) < 0.02);
 
-        Globals* g = envTestStart({"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-vu_rep", "6",
+        Globals* g = pvtest::startKernel({"-Imem", "-M2048", "-R48000", "-Afft", "+120", "-Z", "-shape", "1", "-vu_rep", "6",
                                    "-vu_repset", "3", "-envrdnew", "2", "-transke", "700", "--"});
         PV_CHECK(g != nullptr);
         const std::vector<float> out = pvtest::driveKernel(g, in, 1);
@@ -383,7 +374,7 @@ TEST(FftEnvelope, KeptEnvelopeLevelOfHarmonicSoundsAndOfALonePartial) {
         };
         bool allWithin = true;  // every case is measured and printed before the check
         for (const Case& c : cases) {
-            Globals* g = envTestStart({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "1t", "-envf0max", c.limit, "-envmo",
+            Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "1t", "-envf0max", c.limit, "-envmo",
                                        "513", "-Z", "-oversamp", "4/4,,5.333333", "-synsub", "4", "-P0", "-D1", "-resS",
                                        "50", "-resM", "1200", "-transke", c.cents, "--"});
             PV_CHECK(g != nullptr);

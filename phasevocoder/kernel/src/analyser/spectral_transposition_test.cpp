@@ -28,16 +28,6 @@ constexpr double kSpecTrF0 = 196.0;
 constexpr int kSpecTrPartials = 8;
 constexpr double kSpecTrRatio = 1.4983070768766815;  // 2^(700/1200)
 
-struct SpecTrArgs {
-    std::vector<std::string> words;
-    std::vector<const char*> argv;
-    explicit SpecTrArgs(std::vector<std::string> w) : words(std::move(w)) {
-        words.insert(words.begin(), "tmx");
-        for (const std::string& s : words) argv.push_back(s.c_str());
-    }
-    Globals* start() { return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false); }
-};
-
 // Harmonics h = 1 .. kSpecTrPartials of kSpecTrF0, amplitude a / h, phase h; plus white noise of
 // the given standard deviation (a 64-bit linear congruential generator, Box-Muller).
 std::vector<float> specTrTone(int frames, double a, double noise) {
@@ -134,8 +124,7 @@ std::vector<float> specTrRun(std::vector<std::string> options, const std::vector
     std::vector<std::string> words = {"-Imem", "-M2048", "-N4096", "-R48000", "-Afft", "-Z"};
     words.insert(words.end(), options.begin(), options.end());
     words.push_back("--");
-    SpecTrArgs a(words);
-    Globals* g = a.start();
+    Globals* g = pvtest::startKernel(words);
     PV_CHECK(g != nullptr);
     std::vector<float> out = pvtest::driveKernel(g, in, 1);
     tmx_2_99_122::shutdownInstance(g);
@@ -409,8 +398,7 @@ TEST(SpectralTransposition, TwoChannelsMoveTogether) {
             std::vector<std::string> words = {"-Imem", "-M2048", "-N4096", "-R48000", "-numC", "2"};
             if (icps) words.insert(words.end(), {"-icps", "2000"});
             words.insert(words.end(), {"-Afft", "-Z", "-trans", "700", "-transmo", "2", "--"});
-            SpecTrArgs a(words);
-            Globals* g = a.start();
+            Globals* g = pvtest::startKernel(words);
             PV_CHECK(g != nullptr);
             const std::vector<float> out = pvtest::driveKernel(g, in, 2);
             tmx_2_99_122::shutdownInstance(g);
@@ -437,8 +425,7 @@ TEST(SpectralTransposition, RemixGainFollowsItsRealTimeSlot) {
     // -68 dB or less after).
     PV_IN_FRESH_PROCESS({
         const std::vector<float> in = specTrTone(48000, 0.4, 0.0);
-        SpecTrArgs a({"-Imem", "-M2048", "-N4096", "-R48000", "-Afft", "-Z", "-vu_remix", "@1@", "--"});
-        Globals* g = a.start();
+        Globals* g = pvtest::startKernel({"-Imem", "-M2048", "-N4096", "-R48000", "-Afft", "-Z", "-vu_remix", "@1@", "--"});
         PV_CHECK(g != nullptr);
         PV_CHECK(g->rtParams.size() >= 2);
         const std::vector<float> out = pvtest::driveKernel(g, in, 1, [](Globals* k) {

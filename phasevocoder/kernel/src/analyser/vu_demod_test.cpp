@@ -280,11 +280,9 @@ TEST(VoicedUnvoicedDemodulation, KernelTakesTheF0ContourFromTheInput) {
         }
         const std::vector<float> input = vuDemodTone(4800, vuDemodGlide, nullptr);
         for (const char* demod : {"0", "1"}) {
-            std::vector<std::string> words = {"tmx", "-Imem", "64", "-M1024", "-N2048", "-R48000", "-Afft", "-Z", "-rnd_force",
+            std::vector<std::string> words = {"-Imem", "64", "-M1024", "-N2048", "-R48000", "-Afft", "-Z", "-rnd_force",
                                               "-vu_dem", demod, "-F0", bpf, "--"};
-            std::vector<const char*> argv;
-            for (const std::string& w : words) argv.push_back(w.c_str());
-            Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+            Globals* g = pvtest::startKernel(words);
             PV_CHECK(g != nullptr);
             const std::vector<float> output = pvtest::driveKernel(g, input, 1);
             PV_CHECK_EQ(g->parts[0].status, -1);

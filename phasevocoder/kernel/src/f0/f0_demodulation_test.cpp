@@ -48,11 +48,9 @@ struct F0DemodRecord {
 };
 
 std::vector<F0DemodRecord> f0DemodRun(const std::vector<float>& x, int rate, const std::string& options) {
-    std::vector<std::string> words = {"tmx", "-Af0", options, "-Imem", "-nmt", "-numC", "1", "-M1024", "-N1024",
+    std::vector<std::string> words = {"-Af0", options, "-Imem", "-nmt", "-numC", "1", "-M1024", "-N1024",
                                       "-R" + std::to_string(rate), "--"};
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    Globals* g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+    Globals* g = pvtest::startKernel(words);
     PV_CHECK(g != nullptr);
     std::vector<F0DemodRecord> records;
     pvtest::driveKernel(g, x, 1, [&records](Globals* k) {

@@ -201,16 +201,23 @@ void Module_Canal::print() {
 
 // --- The segment displacement -------------------------------------------------------------
 
-double getMeanDilate(const std::vector<double>& positions, const std::vector<double>& factors) {
+namespace {
+
+// The mean of weight(factor, next factor) over the segments between the positions, weighted by
+// their lengths: none without factors, single(factor) for one factor or all equal. A weight below
+// the smallest normal double takes the later factor (warned once per kind of mean).
+template <class Single, class PairWeight>
+double meanOverSegments(const std::vector<double>& positions, const std::vector<double>& factors, double none,
+                        Single single, PairWeight weight) {
     const std::size_t n = std::min(positions.size(), factors.size());
-    if (n < 2) return n == 1 ? 1.0 / factors[0] : 1.0;
+    if (n < 2) return n == 1 ? single(factors[0]) : none;
     bool allEqual = true;
     for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
-    if (allEqual) return 1.0 / factors[0];
+    if (allEqual) return single(factors[0]);
     static std::atomic<bool> warned{false};
     double sum = 0;
     for (std::size_t i = 1; i < n; ++i) {
-        double w = 2.0 / (factors[i - 1] + factors[i]);
+        double w = weight(factors[i - 1], factors[i]);
         if (!(w >= 2.2250738585072014e-308)) {
             w = factors[i];
             if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
@@ -221,24 +228,16 @@ double getMeanDilate(const std::vector<double>& positions, const std::vector<dou
     return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
 }
 
+}  // namespace
+
+double getMeanDilate(const std::vector<double>& positions, const std::vector<double>& factors) {
+    return meanOverSegments(
+        positions, factors, 1.0, [](double f) { return 1.0 / f; }, [](double a, double b) { return 2.0 / (a + b); });
+}
+
 double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors) {
-    const std::size_t n = std::min(positions.size(), factors.size());
-    if (n < 2) return n == 1 ? factors[0] : 0.0;
-    bool allEqual = true;
-    for (std::size_t i = 1; i < n; ++i) allEqual = allEqual && factors[i] == factors[0];
-    if (allEqual) return factors[0];
-    static std::atomic<bool> warned{false};
-    double sum = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        double w = (factors[i - 1] + factors[i]) / 2.0;
-        if (!(w >= 2.2250738585072014e-308)) {
-            w = factors[i];
-            if (!warned.exchange(true)) ComplexWarning("extreme transposition settings deteced, output may be noisy\n");
-        }
-        sum += (positions[i] - positions[i - 1]) * w;
-    }
-    const double span = positions[n - 1] - positions[0];
-    return std::fabs(span) > 2.220446049250313e-16 ? sum / span : 1.0;
+    return meanOverSegments(
+        positions, factors, 0.0, [](double f) { return f; }, [](double a, double b) { return (a + b) / 2.0; });
 }
 
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values) {

@@ -332,15 +332,6 @@ TEST(SynthesisPeakStage, FrameChecks) {
 
 namespace {
 
-Globals* peakStageStart(std::vector<std::string> words) {
-    words.insert(words.begin(), "tmx");
-    static std::vector<std::string> keep;
-    keep = words;
-    std::vector<const char*> argv;
-    for (const std::string& s : keep) argv.push_back(s.c_str());
-    return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-}
-
 // A pulse train at 150 Hz through resonators at 800 and 2400 Hz (100 Hz wide), peak 0.5.
 std::vector<float> peakStageVoice(int frames) {
     return pvtest::formantPulseTrain(frames, kPeakStageRate, 150.0, {800.0, 2400.0});
@@ -361,7 +352,7 @@ TEST(SynthesisPeakStage, EnvelopeCorrectionIsAppliedByTheSynthesis) {
                 std::vector<std::string> words = {"-Imem", "-M1024", "-R48000", "-Afft", estimator, "-Z", "-transke", "700"};
                 if (syntr) words.push_back("-syntr");
                 words.push_back("--");
-                Globals* g = peakStageStart(words);
+                Globals* g = pvtest::startKernel(words);
                 PV_CHECK(g != nullptr);
                 outs[syntr] = pvtest::driveKernel(g, in, 1);
                 tmx_2_99_122::shutdownInstance(g);
@@ -369,7 +360,7 @@ TEST(SynthesisPeakStage, EnvelopeCorrectionIsAppliedByTheSynthesis) {
             PV_CHECK_EQ(outs[0].size(), in.size());
             PV_CHECK(outs[0] == outs[1]);
         }
-        Globals* g = peakStageStart({"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "-syntr", "--"});
+        Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "-syntr", "--"});
         PV_CHECK(g != nullptr);
         const std::vector<float> out = pvtest::driveKernel(g, in, 1);
         PV_CHECK_EQ(out.size(), in.size());
@@ -397,7 +388,7 @@ TEST(SynthesisPeakStage, ThroughTheKernelTheSynthesisSideMatchesTheAnalysisSide)
                 words.insert(words.end(), settings[c].begin(), settings[c].end());
                 if (syntr) words.push_back("-syntr");
                 words.push_back("--");
-                Globals* g = peakStageStart(words);
+                Globals* g = pvtest::startKernel(words);
                 PV_CHECK(g != nullptr);
                 outs[syntr] = pvtest::driveKernel(g, in, 1);
                 tmx_2_99_122::shutdownInstance(g);

@@ -14,16 +14,6 @@
 
 namespace {
 
-struct PipelineArgs {
-    std::vector<std::string> words;
-    std::vector<const char*> argv;
-    explicit PipelineArgs(std::vector<std::string> w) : words(std::move(w)) {
-        words.insert(words.begin(), "tmx");
-        for (const std::string& s : words) argv.push_back(s.c_str());
-    }
-    Globals* start() { return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false); }
-};
-
 std::vector<float> pipelineSignal(int frames, double f1, double a1, double f2, double a2) {
     std::vector<float> v(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
@@ -58,8 +48,7 @@ TEST(SynthesisPipeline, TranspositionZeroGivesTheInputBack) {
     PV_IN_FRESH_PROCESS({
         const std::vector<std::vector<std::string>> settings = {{"-M1024", "-N1024"}, {"-M1025", "-N2048"}, {"-M1024", "-D1"}};
         for (const std::vector<std::string>& extra : settings) {
-            PipelineArgs a({"-Imem", extra[0], extra[1], "-R48000", "-Afft", "-Z", "--"});
-            Globals* g = a.start();
+            Globals* g = pvtest::startKernel({"-Imem", extra[0], extra[1], "-R48000", "-Afft", "-Z", "--"});
             PV_CHECK(g != nullptr);
             const std::vector<float> in = pipelineSignal(20000, 440.0, 0.5, 3125.3, 0.25);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
@@ -72,8 +61,7 @@ TEST(SynthesisPipeline, TranspositionZeroGivesTheInputBack) {
 
 TEST(SynthesisPipeline, StretchByTwoKeepsTheFrequency) {
     PV_IN_FRESH_PROCESS({
-        PipelineArgs a({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-D2", "--"});
-        Globals* g = a.start();
+        Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-D2", "--"});
         PV_CHECK(g != nullptr);
         const std::vector<float> in = pipelineSignal(20000, 440.0, 0.5, 0.0, 0.0);
         const std::vector<float> out = pvtest::driveKernel(g, in, 1);
@@ -95,8 +83,7 @@ TEST(SynthesisPipeline, InterChannelLockingGivesBothChannelsBack) {
     // back as its input (bound as above). The threaded case is
     // SynthesisThreads.LockedChannelsBehindJunctions.
     PV_IN_FRESH_PROCESS({
-        PipelineArgs a({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
-        Globals* g = a.start();
+        Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-R48000", "-numC", "2", "-icps", "2000", "-Afft", "-Z", "-D1", "--"});
         PV_CHECK(g != nullptr);
         // Memory input and output: one thread part, every channel's synthesis in it.
         PV_CHECK_EQ(g->parts.size(), 1u);
@@ -142,8 +129,7 @@ TEST(SynthesisPipeline, ExtremeSettingsStayFiniteAndBounded) {
             std::vector<std::string> w = {"-Imem", "-R48000", "-Afft", "-Z"};
             w.insert(w.end(), c.words.begin(), c.words.end());
             w.push_back("--");
-            PipelineArgs a(w);
-            Globals* g = a.start();
+            Globals* g = pvtest::startKernel(w);
             PV_CHECK(g != nullptr);
             const std::vector<float> in = pipelineSignal(c.frames, 440.0, 0.5, 3125.3, 0.25);
             const std::vector<float> out = pvtest::driveKernel(g, in, 1);
@@ -160,8 +146,7 @@ TEST(SynthesisPipeline, RampFadesInAndOut) {
     // "-ramp": the gain rises by 2 / window per sample from 0 (full after half a window), and
     // once the input has ended falls linearly to 0 just before the last segment ends.
     PV_IN_FRESH_PROCESS({
-        PipelineArgs a({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-ramp", "--"});
-        Globals* g = a.start();
+        Globals* g = pvtest::startKernel({"-Imem", "-M1024", "-N1024", "-R48000", "-Afft", "-Z", "-ramp", "--"});
         PV_CHECK(g != nullptr);
         const std::vector<float> in(12000, 0.5f);
         const std::vector<float> out = pvtest::driveKernel(g, in, 1);

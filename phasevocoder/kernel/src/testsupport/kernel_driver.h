@@ -1,13 +1,24 @@
 #pragma once
-// The library's driving loop over a started kernel with memory input and output: fill the ring,
-// run part 0 while it has output pending, read. Returns the interleaved output.
+// Starting the kernel in library mode from argument words, and the library's driving loop over a
+// started kernel with memory input and output: fill the ring, run part 0 while it has output
+// pending, read. Returns the interleaved output.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "globals/globals.h"
+#include "tmx/tmxmain.h"
 
 namespace pvtest {
+
+// The instance started from words (the arguments after the program name), or null when they only
+// asked for help or the version; a refusal leaves as TMXError.
+inline Globals* startKernel(const std::vector<std::string>& words) {
+    std::vector<const char*> argv = {"tmx"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+}
 
 // afterPass(g) runs after every pass of part 0 (to take the tagged records the kernel queued).
 template <class AfterPass>

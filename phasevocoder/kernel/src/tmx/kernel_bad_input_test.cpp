@@ -18,17 +18,10 @@
 
 namespace {
 
-Globals* badInputStart(std::vector<std::string> words) {
-    words.insert(words.begin(), "tmx");
-    std::vector<const char*> argv;
-    for (const std::string& s : words) argv.push_back(s.c_str());
-    return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
-}
-
 // The kernel's error text of a start-up, or "" when it started (and was shut down again).
 std::string badInputRefusal(const std::vector<std::string>& words) {
     try {
-        Globals* g = badInputStart(words);
+        Globals* g = pvtest::startKernel(words);
         if (!g) return "(no instance)";
         tmx_2_99_122::shutdownInstance(g);
         return "";
@@ -49,7 +42,7 @@ std::vector<float> badInputTone(int frames) {
 std::vector<float> badInputRun(std::vector<std::string> words, const std::vector<float>& in) {
     words.insert(words.begin(), {"-Imem", "-M1024", "-R48000"});
     words.push_back("--");
-    Globals* g = badInputStart(words);
+    Globals* g = pvtest::startKernel(words);
     PV_CHECK(g != nullptr);
     std::vector<float> out = pvtest::driveKernel(g, in, 1);
     PV_CHECK_EQ(g->parts[0].status, -1);

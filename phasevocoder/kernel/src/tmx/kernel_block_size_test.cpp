@@ -17,11 +17,9 @@
 namespace {
 
 Globals* blockSizeStart(std::vector<std::string> words) {
-    words.insert(words.begin(), {"tmx", "-Imem", "-M1024", "-R48000"});
+    words.insert(words.begin(), {"-Imem", "-M1024", "-R48000"});
     words.push_back("--");
-    std::vector<const char*> argv;
-    for (const std::string& s : words) argv.push_back(s.c_str());
-    return tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+    return pvtest::startKernel(words);
 }
 
 // The library's driving loop given at most `block` frames per call: part 0 runs once the frames

@@ -11,6 +11,7 @@
 #include "globals/globals.h"
 #include "testsupport/alloc_counter.h"
 #include "testsupport/capture.h"
+#include "testsupport/kernel_driver.h"
 #include "testsupport/tempfile.h"
 #include "tmx/tmxmain.h"
 
@@ -23,11 +24,9 @@ struct RunAllocRig {
     std::size_t produced = 0;
 
     explicit RunAllocRig(std::vector<std::string> words) {
-        words.insert(words.begin(), {"tmx", "-Imem", "-R48000"});
+        words.insert(words.begin(), {"-Imem", "-R48000"});
         words.push_back("--");
-        std::vector<const char*> argv;
-        for (const std::string& s : words) argv.push_back(s.c_str());
-        g = tmx_2_99_122::TMXmain(static_cast<int>(argv.size()), argv.data(), false);
+        g = pvtest::startKernel(words);
     }
     ~RunAllocRig() {
         if (g) tmx_2_99_122::shutdownInstance(g);
