@@ -23,9 +23,11 @@ echo "demo: speech (48 kHz, peak -12 dBFS) written to $out/speech.wav"
 awk '/^outlet 2: float/ {per=$4} /^outlet 0: float/ && per > 0.8 {print $4}' "$out/tessu.txt" \
   | sort -n | awk '{v[NR]=$1} END {if (NR) printf "demo: tessu~ %d voiced estimates, median frequency %.1f Hz\n", NR, v[int((NR+1)/2)]; else print "demo: tessu~ found no voiced frames"}'
 
-# "trans 0 700": two voices, the sentence as it is (0 cents) and its fifth above (700 cents).
+# "trans 0 700": two voices rebuilt from the sentence's periods, at its own pitch (0 cents) and a
+# fifth above (700 cents). morvi~ reports no latency: its voices follow the input by about 2050
+# frames here (two of its longest analysed periods, plus up to a block and a pitch period).
 "$host" --in "$out/speech.wav" --out "$out/morvi-harmony.wav" -e "trans 0 700" morvi~ > "$out/morvi.txt"
-echo "demo: morvi~ harmonised speech (the voice and its fifth) written to $out/morvi-harmony.wav"
+echo "demo: morvi~ harmonised speech (the voice resynthesised at its pitch and a fifth above, about 43 ms late) written to $out/morvi-harmony.wav"
 
 # tramel.trans~: the sentence up a fifth (700 cents) with its formants kept. Its output follows
 # the input by the latency it reports ("getlatency"), so the input gets that many frames of
@@ -48,12 +50,24 @@ fi
 
 # vorta5.zorvoverb~: the spoken sentence and a click track as two sources, their direct sound
 # circling the listener in opposite directions inside a default ring of 8 loudspeakers, rendered
-# through the room model.
+# through the room model. The input ends with silence for the tail (its reverberation time and
+# the time it takes to build up), and each render is checked: by its end the tail must have
+# fallen 60 dB below its level when the input stopped.
+tail_check() {
+  local drop
+  drop=$(/usr/bin/python3 scripts/generate/tail_drop.py "$out/zorvoverb-in.wav" "$1")
+  echo "demo: $1: the tail falls $drop dB after the input stops"
+  if ! awk -v d="$drop" 'BEGIN {exit !(d >= 60)}'; then
+    echo "demo: the reverberation of $1 is cut before it has fallen 60 dB" >&2
+    exit 1
+  fi
+}
 /usr/bin/python3 scripts/generate/zorvoverb_demo.py "$out/speech.wav" "$out/zorvoverb-in.wav" \
   "$out/zorvoverb-script.txt" > /dev/null
 "$host" --in "$out/zorvoverb-in.wav" --out "$out/zorvoverb-8ch.wav" -f "$out/zorvoverb-script.txt" \
   vorta5.zorvoverb~ @sources 2 @speakers 8 @internals 8 > "$out/zorvoverb.txt"
 echo "demo: vorta5.zorvoverb~ rendered 2 moving sources onto 8 loudspeakers: $out/zorvoverb-8ch.wav"
+tail_check "$out/zorvoverb-8ch.wav"
 echo "demo: vorta5.zorvoverb~ state (also in $out/zorvoverb.txt):"
 sed -n 's/^outlet 8: /  /p' "$out/zorvoverb.txt" | grep -v '^  /\(early\|cluster\|reverb\)/delays\|^  /dsp/latency' || true
 if grep -q '^\(error\|bug\)' "$out/zorvoverb.txt"; then
@@ -68,6 +82,7 @@ fi
 "$host" --in "$out/zorvoverb-in.wav" --out "$out/zorvoverb-binaural.wav" -f "$out/zorvoverb-binaural-script.txt" \
   vorta5.zorvoverb~ @sources 2 @speakers 2 @internals 8 > "$out/zorvoverb-binaural.txt"
 echo "demo: vorta5.zorvoverb~ rendered the 2 moving sources for headphones: $out/zorvoverb-binaural.wav"
+tail_check "$out/zorvoverb-binaural.wav"
 if grep -q '^\(error\|bug\)' "$out/zorvoverb-binaural.txt"; then
   grep '^\(error\|bug\)' "$out/zorvoverb-binaural.txt" >&2
   exit 1

@@ -4,9 +4,15 @@
 Usage: zorvoverb_demo.py SPEECH_WAV INPUT_WAV SCRIPT
 
 Writes INPUT_WAV, two channels at the speech's rate: the speech (source 1) and a click every
-0.4 s (source 2), with one second of silence after them for the tail; and SCRIPT, the maxhost
-script that moves source 1 once around the listener at 2 m and source 2 the other way at 3 m,
-one position every 10 blocks, then dumps the engine's state.
+0.4 s (source 2), followed by silence for the reverberation tail; and SCRIPT, the maxhost script
+that sets the room (reverberation time TR0 seconds), moves source 1 once around the listener at
+2 m and source 2 the other way at 3 m, one position every 10 blocks, then dumps the engine's state.
+
+The silence lasts the longest decay time of the tail (TR0 times the largest of the relative decay
+times, 1 at the engine's defaults: the time the tail takes to fall by 60 dB) plus TAIL_ONSET, the
+time the late reverberation takes to build up after the direct sound (its start, 95 ms at the
+defaults, and the longest delays of its feedback network): the file then holds the tail until it
+is 60 dB below its level when the input stops.
 """
 import math
 import struct
@@ -23,9 +29,13 @@ with wave.open(speech_path, "rb") as w:
 if width != 2:
     sys.exit("speech must be 16-bit PCM")
 samples = struct.unpack("<%dh" % (len(raw) // 2), raw)[::channels]
-frames = len(samples) + rate  # one second for the tail
+TR0 = 2.2  # seconds
+LONGEST_RELATIVE_DECAY = 1.0  # "/reverb/trl" and "/reverb/trm" at their defaults ("/reverb/trh" is 0.5)
+TAIL_ONSET = 0.4  # seconds
+tail = int(round((TR0 * LONGEST_RELATIVE_DECAY + TAIL_ONSET) * rate))
+frames = len(samples) + tail
 
-speech = list(samples) + [0] * rate
+speech = list(samples) + [0] * tail
 clicks = [0] * frames
 period = int(0.4 * rate)
 for start in range(0, len(samples), period):
@@ -43,7 +53,7 @@ blocks_per_step = 10
 steps = max(1, (frames + block * blocks_per_step - 1) // (block * blocks_per_step))
 with open(script_path, "w") as s:
     s.write("# two sources on circles around the listener\n")
-    s.write("/reverb/tr0 2.2\n/early/min 15\n/early/max 45\n/cluster/max 120\n")
+    s.write("/reverb/tr0 %g\n/early/min 15\n/early/max 45\n/cluster/max 120\n" % TR0)
     for step in range(steps):
         turn = 360.0 * step / steps
         s.write("/source/1/aed %.3f 0 2\n" % (turn % 360.0))
