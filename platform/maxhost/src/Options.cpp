@@ -153,7 +153,11 @@ script lines (blank lines and lines starting with # are skipped):
   :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
                      PATH that exists must be a readable, non-empty file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"
-  :assist in N | :assist out N   print the assistance text of an inlet or outlet
+  :assist in N | :assist out N   print the assistance text of an inlet or outlet (an index
+                     beyond the box's inlets or outlets is refused)
+  :attributes        list the object's attributes as its class declares them: "attribute
+                     NAME: TYPE VALUES", then "attribute NAME KEY: ATOMS" for its clip range
+                     (min, max) and attribute-attributes (label, style, enumvals, ...)
   :dblclick          double-click the object's box (calls its dblclick method; help, status
                      and editor windows need an X display)
   :save              save the patcher: the object writes into its box dictionary (its
@@ -190,6 +194,7 @@ standard output, one line each:
   post CLASS: TEXT           console posts (also warn, error and bug); CLASS is the object's
                              class name, empty for posts without an object
   assist in N: TEXT          answer to :assist
+  attribute NAME: TYPE VALUES  answer to :attributes (and "attribute NAME KEY: ATOMS" lines)
   notify CLASS: NAME         a notification the object sends to its clients (object_notify)
 Numbers print as in a message box: floats always with a '.' or an exponent (2. 0.25 1e-07),
 symbols in double quotes when they would not read back as one symbol.

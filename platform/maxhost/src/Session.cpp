@@ -410,11 +410,25 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     object_method(object_, gensym("snapshot"), gensym(file.c_str()), gensym(name.c_str()));
     return true;
   }
+  if (command == ":attributes") {
+    if (!rest.empty()) {
+      error = ":attributes takes no argument";
+      return false;
+    }
+    for (const std::string& line : maxsdk::host::attributeLines(object_))
+      maxsdk::host::emitLine("attribute " + line);
+    return true;
+  }
   if (command == ":assist") {
     std::string number;
     std::string which = firstWord(rest, number);
     if ((which != "in" && which != "out") || !parseCount(number, count)) {
       error = ":assist takes in or out and a number";
+      return false;
+    }
+    // Max asks only about the inlets and outlets a box has.
+    if (count >= (which == "in" ? maxsdk::host::inletCount(object_) : maxsdk::host::outletCount(object_))) {
+      error = "the object has no " + which + "let " + number;
       return false;
     }
     std::optional<std::string> text = maxsdk::host::assist(object_, which == "in", long(count));

@@ -228,6 +228,31 @@ TEST_F(MaxhostTest, DialogsSearchPathsAndAssistance) {
                        kFreed);
 }
 
+// ":attributes" lists what the class declared, in its order: the value (through the accessors),
+// the clip range and the attribute-attributes; a write-only value is left out.
+TEST_F(MaxhostTest, AttributesAreListedAsTheClassDeclaresThem) {
+  Result r = run({"-e", "values 1 2.5", "-e", ":attributes", "maxhost.test~", "2", "@gain", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "post maxhost.test~: dictionary gain: 0.5\n"
+                   "post maxhost.test~: dictionary mode: plain\n"
+                   "attribute gain: float64 0.5\n"
+                   "attribute gain min: 0.\n"
+                   "attribute gain max: 10.\n"
+                   "attribute gain label: \"Output Gain\"\n"
+                   "attribute gain default: 1.\n"
+                   "attribute mode: symbol plain\n"
+                   "attribute mode default: plain\n"
+                   "attribute channels: long 2\n"
+                   "attribute values: float64 1. 2.5\n"
+                   "attribute mc: long 0\n"
+                   "attribute mc style: onoff\n"
+                   "attribute announce: long 0\n" +
+                       std::string(kFreed));
+  Result extra = run({"-e", ":attributes gain", "maxhost.test~"});
+  EXPECT_EQ(extra.status, 2);
+  EXPECT_EQ(extra.err, "maxhost: -e #1: :attributes takes no argument\n");
+}
+
 TEST_F(MaxhostTest, ThreadedModeRendersTheSameAudio) {
   std::string in = writeInput("in.wav", 3000);
   Result r = run({"--threaded", "--in", in, "--out", path("out.wav"), "-e", ":tick 30", "-e", "getgain",
@@ -250,6 +275,8 @@ TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
       {{"-e", ":frobnicate", "maxhost.test~"}, 2, "-e #1: unknown command :frobnicate"},
       {{"-e", ":tick -1", "maxhost.test~"}, 2, ":tick takes a number of blocks"},
       {{"-e", ":inlet 9 1", "maxhost.test~"}, 2, "the object has no inlet 9"},
+      {{"-e", ":assist out 9", "maxhost.test~"}, 2, "-e #1: the object has no outlet 9"},
+      {{"-e", ":assist in 7", "maxhost.test~"}, 2, "-e #1: the object has no inlet 7"},
       {{"--in", "/no/such.wav", "maxhost.test~"}, 2, "cannot read /no/such.wav"},
       {{"--vs", "0", "maxhost.test~"}, 2, "--vs needs a block size"},
       {{"-f", "/no/script.txt", "maxhost.test~"}, 2, "cannot read script /no/script.txt"},

@@ -70,6 +70,7 @@ MAXSDK_API bool sendMessage(t_object* x, long inlet, t_symbol* s, long ac, t_ato
 // Turns message atoms into selector + arguments ("int", "float", "list" for leading numbers).
 MAXSDK_API bool sendAtoms(t_object* x, long inlet, const std::vector<t_atom>& atoms);
 MAXSDK_API long inletCount(t_object* x);
+MAXSDK_API long outletCount(t_object* x);
 // Assistance text of an inlet or outlet, when the object has an "assist" method.
 MAXSDK_API std::optional<std::string> assist(t_object* x, bool inlet, long index);
 // A double-click on the object's box in a locked patcher: calls its "dblclick" method. False
@@ -88,6 +89,10 @@ MAXSDK_API void freeDictionaryTree(t_dictionary* d);
 // One line per entry, in order: the key path (nested dictionaries' keys joined by spaces), then
 // the atoms as a message box writes them.
 MAXSDK_API std::vector<std::string> dictionaryLines(t_dictionary* d);
+// The object's attributes in the order its class declared them: "NAME: TYPE VALUES" (no values
+// for a write-only attribute), then "NAME min: V" and "NAME max: V" for a clip filter and
+// "NAME KEY: ATOMS" for each attribute-attribute (label, style, enumvals, default, ...).
+MAXSDK_API std::vector<std::string> attributeLines(t_object* x);
 // Called for every object_notify, on the notifying thread.
 using NotifyHook = std::function<void(t_object* sender, t_symbol* message)>;
 MAXSDK_API void setNotifyHook(NotifyHook hook);

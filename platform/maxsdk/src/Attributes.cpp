@@ -338,6 +338,34 @@ bool dispatchAttribute(t_object* x, Instance* inst, t_symbol* s, long ac, t_atom
   return true;
 }
 
+namespace host {
+
+std::vector<std::string> attributeLines(t_object* x) {
+  std::vector<std::string> lines;
+  Instance* inst = instanceOf(x, "attributeLines");
+  if (inst == nullptr) return lines;
+  for (const AttrImpl* a : inst->cls->attrs) {
+    std::string const name = a->name->s_name;
+    std::string line = name + ": " + a->type->s_name;
+    long n = 0;
+    t_atom* values = nullptr;
+    // A write-only attribute is listed without its value (reading it would post an error).
+    if (!(a->flags & ATTR_GET_OPAQUE) && object_attr_getvalueof(x, a->name, &n, &values) == MAX_ERR_NONE &&
+        n > 0)
+      line += " " + formatAtoms(n, values);
+    sysmem_freeptr(values);
+    lines.push_back(line);
+    if (a->clipMin) lines.push_back(name + " min: " + formatFloat(a->minValue));
+    if (a->clipMax) lines.push_back(name + " max: " + formatFloat(a->maxValue));
+    for (const auto& [key, atoms] : a->attrAttrs)
+      lines.push_back(name + " " + key->s_name + ":" +
+                      (atoms.empty() ? "" : " " + formatAtoms(long(atoms.size()), atoms.data())));
+  }
+  return lines;
+}
+
+} // namespace host
+
 } // namespace maxsdk
 
 using namespace maxsdk;

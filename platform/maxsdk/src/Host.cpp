@@ -328,6 +328,11 @@ long inletCount(t_object* x) {
   return count;
 }
 
+long outletCount(t_object* x) {
+  Instance* inst = instanceOf(x, "outletCount");
+  return inst == nullptr ? 0 : long(inst->outlets.size());
+}
+
 std::optional<std::string> assist(t_object* x, bool inlet, long index) {
   Instance* inst = instanceOf(x, "assist");
   if (inst == nullptr) return std::nullopt;
