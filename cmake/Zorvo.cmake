@@ -195,10 +195,12 @@ function(zorvo_library name)
   endif()
 endfunction()
 
-# zorvo_external(<class name> SOURCES <files...> [LINK <targets...>])
-# Builds a Max external as build/externals/<class name>.so, loadable by maxhost.
+# zorvo_external(<class name> [TEST_ONLY] SOURCES <files...> [LINK <targets...>])
+# Builds a Max external as build/externals/<class name>.so, loadable by maxhost. TEST_ONLY marks
+# an external that exists for the tests (built only with them); the others are listed, one class
+# a line, in build/externals/main-externals.txt, which the documentation check reads.
 function(zorvo_external class_name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LINK" ${ARGN})
   string(MAKE_C_IDENTIFIER "external_${class_name}" target)
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK})
@@ -208,4 +210,15 @@ function(zorvo_external class_name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   zorvo_warnings(${target})
   set_property(GLOBAL APPEND PROPERTY ZORVO_EXTERNAL_TARGETS ${target})
+  if(NOT ARG_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY ZORVO_MAIN_EXTERNALS "${class_name}")
+  endif()
+endfunction()
+
+# Writes build/externals/main-externals.txt: the externals a build without tests produces.
+function(zorvo_write_main_externals)
+  get_property(classes GLOBAL PROPERTY ZORVO_MAIN_EXTERNALS)
+  list(SORT classes)
+  list(JOIN classes "\n" text)
+  file(WRITE "${ZORVO_EXTERNALS_DIR}/main-externals.txt" "${text}\n")
 endfunction()

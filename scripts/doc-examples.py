@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""Runs the command blocks of the documentation pages as written and checks what they do.
+
+Usage: doc-examples.py WORK_DIR MAIN_EXTERNALS PAGE...
+
+A command block is a fenced code block whose first line starts with "$ ". Each must follow a
+marker line (blank lines between them allowed):
+
+    <!-- example -->                   run it
+    <!-- example: stderr (why) -->     run it; standard error may hold text
+    <!-- example: fails (why) -->      run it; every command must end with a nonzero status
+    <!-- example: pending (why) -->    skip it until a known fault is mended (listed; run with
+                                       DOC_EXAMPLES_PENDING=1 in the environment)
+    <!-- example: not run (why) -->    a command CI cannot run (listed)
+
+In a block, a line starting with "$ " is a command, continued while its lines end with a
+backslash; the lines after it, up to the next command, are its expected standard output,
+compared line by line (trailing blanks ignored). A command with no lines after it may print
+anything. Commands run in WORK_DIR with bash (pipefail), HOME set to WORK_DIR/home. Each must
+succeed (unless marked "fails"), write nothing to standard error (unless marked "stderr"), and
+leave every file it names (a relative path or one under "~/" with a file extension, which did not
+exist before it) non-empty
+(a command that fails on purpose need not).
+Every external a maxhost command loads must be listed in MAIN_EXTERNALS, the externals the main
+command builds.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import time
+
+MARKER = re.compile(r"^\s*<!-- example(?::\s*(stderr|fails|pending|not run)\b.*)? -->\s*$")
+FILE_WORD = re.compile(r"^[~\w./-]*\w\.(wav|png|txt|sdif|sofa|coll|osc|md|tex|xml|json|bpf|near|hrtf)$")
+CLASS_NAME = re.compile(r"^[A-Za-z][\w.~-]*$")
+# maxhost's options that take a value (the rest take none).
+MAXHOST_VALUE_OPTIONS = {"--sr", "--vs", "--in", "--out", "--cords", "-e", "-f", "--search", "--externals",
+                         "--maxversion"}
+
+
+def blocks(path):
+    """(line number, marker kind or None, [lines]) of each fenced block that holds a command."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    found, marker, i = [], None, 0
+    while i < len(lines):
+        line = lines[i]
+        m = MARKER.match(line)
+        if m:
+            marker = m.group(1) or "run"
+        elif line.strip().startswith("```"):
+            indent = len(line) - len(line.lstrip())
+            body, start = [], i + 1
+            i += 1
+            while i < len(lines) and not lines[i].strip().startswith("```"):
+                body.append(lines[i][indent:] if lines[i][:indent].strip() == "" else lines[i])
+                i += 1
+            if body and body[0].startswith("$ "):
+                found.append((start, marker, body))
+            marker = None
+        elif line.strip():
+            marker = None
+        i += 1
+    return found
+
+
+def commands(body):
+    """[(command text, expected output lines)] of a block."""
+    result, i = [], 0
+    while i < len(body):
+        command = body[i][2:]
+        while command.endswith("\\") and i + 1 < len(body):
+            i += 1
+            command = command + "\n" + body[i]
+        i += 1
+        expected = []
+        while i < len(body) and not body[i].startswith("$ "):
+            expected.append(body[i])
+            i += 1
+        result.append((command, expected))
+    return result
+
+
+def words(command):
+    """The shell words of a command, and the words inside its quoted arguments."""
+    try:
+        tokens = shlex.split(command.replace("\\\n", " "), comments=False)
+    except ValueError:
+        tokens = command.split()
+    inner = [w for t in tokens if " " in t for w in t.split()]
+    return tokens, inner
+
+
+def externals_loaded(tokens):
+    """The EXTERNAL argument of every maxhost invocation."""
+    loaded = []
+    for i, t in enumerate(tokens):
+        if not t.endswith("bin/maxhost"):
+            continue
+        j = i + 1
+        while j < len(tokens) and tokens[j].startswith("-"):
+            option = tokens[j].split("=", 1)[0]
+            j += 2 if option in MAXHOST_VALUE_OPTIONS and "=" not in tokens[j] else 1
+        if j < len(tokens) and CLASS_NAME.match(tokens[j]):
+            loaded.append(tokens[j])
+    return loaded
+
+
+def named_files(tokens, inner, work, home):
+    files = []
+    for w in tokens + inner:
+        w = w.strip("\"'")
+        if FILE_WORD.match(w) and not w.startswith("/"):
+            path = os.path.join(home, w[2:]) if w.startswith("~/") else os.path.join(work, w)
+            files.append(path)
+    return files
+
+
+def run_block(page, start, marker, body, work, main_externals, failures):
+    env = dict(os.environ, HOME=os.path.join(work, "home"), LC_ALL="C")
+    for command, expected in commands(body):
+        where = "%s:%d: %s" % (page, start, command.split("\n")[0])
+        tokens, inner = words(command)
+        for external in externals_loaded(tokens):
+            if external not in main_externals:
+                failures.append("%s\n  loads %s, which the main command does not build" % (where, external))
+        if re.search(r"\|\s*head\b", command):
+            # head exits after its lines and the writer may die of SIGPIPE under pipefail.
+            failures.append("%s\n  pipes into head: use sed -n or awk, which read to the end" % where)
+            return
+        files = [f for f in named_files(tokens, inner, work, env["HOME"]) if not os.path.exists(f)]
+        done = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=work, env=env,
+                              capture_output=True, text=True)
+        problems = []
+        if marker == "fails":
+            if done.returncode == 0:
+                problems.append("it succeeded; it should fail")
+        elif done.returncode != 0:
+            problems.append("exit status %d" % done.returncode)
+        if done.stderr and marker not in ("stderr", "fails"):
+            problems.append("standard error:\n" + done.stderr)
+        if expected:
+            actual = [l.rstrip() for l in done.stdout.rstrip("\n").split("\n")]
+            wanted = [l.rstrip() for l in expected]
+            while wanted and not wanted[-1]:
+                wanted.pop()
+            if actual != wanted:
+                problems.append("standard output differs:\n  expected:\n    %s\n  actual:\n    %s"
+                                % ("\n    ".join(wanted), "\n    ".join(actual)))
+        for f in files if marker != "fails" else []:
+            if not os.path.exists(f) or os.path.getsize(f) == 0:
+                problems.append("it did not write %s" % os.path.relpath(f, work))
+        if problems:
+            if done.stderr and not any(p.startswith("standard error") for p in problems):
+                problems.append("standard error:\n" + done.stderr)
+            failures.append("%s\n  %s" % (where, "\n  ".join(problems)))
+            return
+
+
+def main():
+    work, main_list, pages = sys.argv[1], sys.argv[2], sys.argv[3:]
+    with open(main_list) as f:
+        main_externals = {line.strip() for line in f if line.strip()}
+    failures, skipped, ran = [], [], 0
+    started = time.monotonic()
+    for page in pages:
+        name = os.path.relpath(page, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        for start, marker, body in blocks(page):
+            if marker is None:
+                failures.append("%s:%d: a command block without an <!-- example --> marker" % (name, start))
+            elif marker == "not run" or (marker == "pending" and not os.environ.get("DOC_EXAMPLES_PENDING")):
+                skipped.append("%s:%d (%s)" % (name, start, marker))
+            else:
+                run_block(name, start, "run" if marker == "pending" else marker, body, work, main_externals,
+                          failures)
+                ran += 1
+    for s in skipped:
+        print("doc-examples: skipped %s" % s)
+    if failures:
+        print("\n".join("doc-examples: FAILED " + f for f in failures), file=sys.stderr)
+        return 1
+    print("doc-examples: %d example blocks ran as documented in %.0f s" % (ran, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
