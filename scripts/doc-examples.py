@@ -16,7 +16,8 @@ marker line (blank lines between them allowed):
 In a block, a line starting with "$ " is a command, continued while its lines end with a
 backslash; the lines after it, up to the next command, are its expected standard output,
 compared line by line (trailing blanks ignored). A command with no lines after it may print
-anything. Commands run in WORK_DIR with bash (pipefail), HOME set to WORK_DIR/home. Each must
+anything. Commands run in WORK_DIR with bash (pipefail), HOME set to WORK_DIR/home; the blocks of
+a page run in order, two pages at a time (DOC_EXAMPLES_TIMES=1 prints each block's time). Each must
 succeed (unless marked "fails"), write nothing to standard error (unless marked "stderr"), and
 leave every file it names (a relative path or one under "~/" with a file extension, which did not
 exist before it) non-empty
@@ -30,6 +31,7 @@ import shlex
 import subprocess
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 MARKER = re.compile(r"^\s*<!-- example(?::\s*(stderr|fails|pending|not run)\b.*)? -->\s*$")
 FILE_WORD = re.compile(r"^[~\w./-]*\w\.(wav|png|txt|sdif|sofa|coll|osc|md|tex|xml|json|bpf|near|hrtf)$")
@@ -157,29 +159,43 @@ def run_block(page, start, marker, body, work, main_externals, failures):
             return
 
 
+def run_page(page, work, main_externals):
+    """(failures, skipped, blocks run, timing lines) of one page; pages run side by side."""
+    name = os.path.relpath(page, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    failures, skipped, times, ran = [], [], [], 0
+    for start, marker, body in blocks(page):
+        if marker is None:
+            failures.append("%s:%d: a command block without an <!-- example --> marker" % (name, start))
+        elif marker == "not run" or (marker == "pending" and not os.environ.get("DOC_EXAMPLES_PENDING")):
+            skipped.append("%s:%d (%s)" % (name, start, marker))
+        else:
+            begun = time.monotonic()
+            run_block(name, start, "run" if marker == "pending" else marker, body, work, main_externals, failures)
+            ran += 1
+            times.append("%5.1f s %s:%d" % (time.monotonic() - begun, name, start))
+    return failures, skipped, ran, times
+
+
 def main():
     work, main_list, pages = sys.argv[1], sys.argv[2], sys.argv[3:]
     with open(main_list) as f:
         main_externals = {line.strip() for line in f if line.strip()}
-    failures, skipped, ran = [], [], 0
     started = time.monotonic()
-    for page in pages:
-        name = os.path.relpath(page, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        for start, marker, body in blocks(page):
-            if marker is None:
-                failures.append("%s:%d: a command block without an <!-- example --> marker" % (name, start))
-            elif marker == "not run" or (marker == "pending" and not os.environ.get("DOC_EXAMPLES_PENDING")):
-                skipped.append("%s:%d (%s)" % (name, start, marker))
-            else:
-                run_block(name, start, "run" if marker == "pending" else marker, body, work, main_externals,
-                          failures)
-                ran += 1
-    for s in skipped:
-        print("doc-examples: skipped %s" % s)
+    # Pages are independent (their examples name files of their own): two at a time.
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        results = list(pool.map(lambda page: run_page(page, work, main_externals), pages))
+    failures = [f for r in results for f in r[0]]
+    for r in results:
+        for s in r[1]:
+            print("doc-examples: skipped %s" % s)
+        if os.environ.get("DOC_EXAMPLES_TIMES"):
+            for t in r[3]:
+                print("doc-examples: %s" % t)
     if failures:
         print("\n".join("doc-examples: FAILED " + f for f in failures), file=sys.stderr)
         return 1
-    print("doc-examples: %d example blocks ran as documented in %.0f s" % (ran, time.monotonic() - started))
+    print("doc-examples: %d example blocks ran as documented in %.0f s"
+          % (sum(r[2] for r in results), time.monotonic() - started))
     return 0
 
 
