@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 using namespace viewer::testing;
 
@@ -275,6 +276,53 @@ TEST(ViewerPictureDecoder, PngPixelsAndDamagedData)
         (void)viewer::DecodePicture(damaged.getData(), damaged.getSize());
     }
     EXPECT_FALSE(viewer::IsPngData("GIF89a", 6));
+}
+
+// JPEG data is decoded apart from the toolkit too: a picture written by the toolkit's JPEG
+// writer comes back close to its colours (JPEG is lossy); a damaged file (found by fuzzing the
+// older plane's background picture: the toolkit's reader made libjpeg write through a null
+// pointer), data cut anywhere or damaged anywhere gives no picture and no crash.
+TEST(ViewerPictureDecoder, JpegPixelsAndDamagedData)
+{
+    juce::Image written(juce::Image::RGB, 32, 16, true);
+    written.clear({0, 0, 16, 16}, juce::Colour(200, 40, 40));
+    written.clear({16, 0, 16, 16}, juce::Colour(30, 60, 220));
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality(1.0f);
+    ASSERT_TRUE(jpeg.writeImageToStream(written, out));
+    juce::MemoryBlock const bytes = out.getMemoryBlock();
+    ASSERT_TRUE(viewer::IsJpegData(bytes.getData(), bytes.getSize()));
+    juce::Image const read = viewer::DecodePicture(bytes.getData(), bytes.getSize());
+    ASSERT_TRUE(read.isValid());
+    ASSERT_EQ(read.getWidth(), 32);
+    ASSERT_EQ(read.getHeight(), 16);
+    for (auto const& [x, y] : {std::pair{3, 3}, std::pair{12, 10}, std::pair{20, 4}, std::pair{28, 14}})
+    {
+        juce::Colour const a = read.getPixelAt(x, y), b = written.getPixelAt(x, y);
+        EXPECT_NEAR(a.getRed(), b.getRed(), 4) << x << " " << y;
+        EXPECT_NEAR(a.getGreen(), b.getGreen(), 4) << x << " " << y;
+        EXPECT_NEAR(a.getBlue(), b.getBlue(), 4) << x << " " << y;
+    }
+    // A grey picture is expanded.
+    juce::Image grey(juce::Image::SingleChannel, 8, 8, true);
+    grey.clear(grey.getBounds(), juce::Colour(0x80808080u));
+    juce::MemoryOutputStream greyOut;
+    ASSERT_TRUE(jpeg.writeImageToStream(grey, greyOut));
+    EXPECT_TRUE(viewer::DecodePicture(greyOut.getData(), greyOut.getDataSize()).isValid());
+
+    juce::File const damaged(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/jpeg-damaged.jpg");
+    ASSERT_TRUE(damaged.existsAsFile());
+    EXPECT_FALSE(viewer::DecodePictureFile(damaged).isValid());
+    for (std::size_t cut : {std::size_t{3}, std::size_t{20}, bytes.getSize() / 2, bytes.getSize() - 2})
+        (void)viewer::DecodePicture(bytes.getData(), cut);
+    for (std::size_t i = 3; i < bytes.getSize(); i += 3)
+    {
+        juce::MemoryBlock changed(bytes);
+        static_cast<unsigned char*>(changed.getData())[i] ^= 0x5a;
+        (void)viewer::DecodePicture(changed.getData(), changed.getSize());
+    }
+    EXPECT_FALSE(viewer::IsJpegData("\xff\xd8", 2));
 }
 
 TEST(ViewerImageHeader, SizesOfTheKnownFormats)

@@ -3,9 +3,12 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE declared
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace viewer
 {
@@ -94,7 +97,90 @@ juce::Image decodePngData(void const* data, std::size_t size)
     return image;
 }
 
+// The JPEG reading, as the PNG reading: libjpeg's default error handler ends the process, and
+// the toolkit's returns from it, after which libjpeg goes on with a broken state and writes
+// through a null pointer (found by fuzzing). Ours leaves through the jump set in decodeJpeg.
+struct JpegReading
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf jump{};
+    bool created = false;
+    std::vector<unsigned char> pixels; // rows of 3 (colour) or 1 (grey) bytes a pixel
+    int components = 0;
+
+    ~JpegReading()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+};
+
+[[noreturn]] void onJpegError(j_common_ptr info)
+{
+    std::longjmp(static_cast<JpegReading*>(info->client_data)->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr, int) {}
+
+bool decodeJpeg(JpegReading& r, void const* data, std::size_t size, unsigned& width, unsigned& height)
+{
+    JpegReading* const reading = &r;
+    reading->info.err = jpeg_std_error(&reading->errors);
+    reading->errors.error_exit = onJpegError;
+    reading->errors.emit_message = onJpegMessage;
+    reading->info.client_data = reading;
+    if (setjmp(reading->jump))
+        return false;
+    reading->created = true; // destroying a struct whose creation failed is safe
+    jpeg_create_decompress(&reading->info);
+    jpeg_mem_src(&reading->info, static_cast<unsigned char const*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&reading->info, TRUE);
+    reading->info.out_color_space = reading->info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&reading->info);
+    unsigned const w = reading->info.output_width;
+    unsigned const h = reading->info.output_height;
+    reading->components = reading->info.output_components;
+    if (w == 0 || h == 0 || (reading->components != 1 && reading->components != 3) || w > 0x7fffffffu / 4 ||
+        h > 0x7fffffffu / 4)
+        return false;
+    std::size_t const stride = std::size_t{w} * static_cast<std::size_t>(reading->components);
+    reading->pixels.resize(stride * h);
+    while (reading->info.output_scanline < h)
+    {
+        JSAMPROW row = reading->pixels.data() + stride * reading->info.output_scanline;
+        if (jpeg_read_scanlines(&reading->info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&reading->info);
+    width = w;
+    height = h;
+    return true;
+}
+
+juce::Image decodeJpegData(void const* data, std::size_t size)
+{
+    auto reading = std::make_unique<JpegReading>();
+    unsigned width = 0, height = 0;
+    if (!decodeJpeg(*reading, data, size, width, height))
+        return {};
+    juce::Image image(juce::Image::RGB, static_cast<int>(width), static_cast<int>(height), false);
+    juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+    unsigned char const* p = reading->pixels.data();
+    bool const grey = reading->components == 1;
+    for (int y = 0; y < static_cast<int>(height); ++y)
+        for (int x = 0; x < static_cast<int>(width); ++x, p += grey ? 1 : 3)
+            bitmap.setPixelColour(x, y, grey ? juce::Colour(p[0], p[0], p[0]) : juce::Colour(p[0], p[1], p[2]));
+    return image;
+}
+
 } // namespace
+
+bool IsJpegData(void const* data, std::size_t size) noexcept
+{
+    static unsigned char const start[3] = {0xff, 0xd8, 0xff};
+    return size >= sizeof start && std::memcmp(data, start, sizeof start) == 0;
+}
 
 bool IsPngData(void const* data, std::size_t size) noexcept
 {
@@ -106,6 +192,8 @@ juce::Image DecodePicture(void const* data, std::size_t size)
 {
     if (IsPngData(data, size))
         return decodePngData(data, size);
+    if (IsJpegData(data, size))
+        return decodeJpegData(data, size);
     return juce::ImageFileFormat::loadFrom(data, size);
 }
 

@@ -198,6 +198,13 @@ TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
     plane.SetBackgroundImage("/nonexistent/picture.png");
     EXPECT_FALSE(plane.GetBackgroundImage().isValid());
     EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
+    // A damaged JPEG (found by fuzzing: the toolkit's reader made libjpeg write through a null
+    // pointer and the host went down) gives no picture; the plane paints on.
+    const juce::String damaged = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/jpeg-damaged.jpg";
+    ASSERT_TRUE(juce::File(damaged).existsAsFile());
+    plane.SetBackgroundImage(damaged);
+    EXPECT_FALSE(plane.GetBackgroundImage().isValid());
+    EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
 }
 
 }  // namespace
