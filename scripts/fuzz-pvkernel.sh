@@ -5,9 +5,11 @@
 # clang and the address and undefined-behaviour sanitizers into build-fuzz/, and runs
 # each for the given number of seconds (default 120). Seeds are in phasevocoder/kernel/src/fuzz/seeds;
 # crashes are written to the build folder and become regression fixtures of the unit tests.
+# Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-report.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-report.sh
 seconds="${1:-120}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
@@ -28,7 +30,9 @@ for t in "${targets[@]}"; do
   # under phasevocoder/kernel/src/fuzz/files).
   work="$root"
   if [ "$t" = network ]; then work="$build_dir/pvkernel-network-work"; mkdir -p "$work"; fi
-  (cd "$work" && "$build_dir/bin/pvkernel_${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  fuzz_run "pvkernel_${t}_fuzz" "$build_dir/pvkernel-$t-" \
+    env -C "$work" "$build_dir/bin/pvkernel_${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     -artifact_prefix="$build_dir/pvkernel-$t-" -print_final_stats=1 "$corpus" \
-    "$root/phasevocoder/kernel/src/fuzz/seeds/$t")
+    "$root/phasevocoder/kernel/src/fuzz/seeds/$t"
 done
+fuzz_report
