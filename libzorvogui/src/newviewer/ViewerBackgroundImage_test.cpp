@@ -325,6 +325,21 @@ TEST(ViewerPictureDecoder, JpegPixelsAndDamagedData)
     EXPECT_FALSE(viewer::IsJpegData("\xff\xd8", 2));
 }
 
+// Data that is neither PNG (with its whole signature), JPEG nor GIF is not decoded: the toolkit's
+// format search took a file whose bytes 1 to 3 read "PNG" (found by fuzzing) for a PNG and its
+// reader crashed on it.
+TEST(ViewerPictureDecoder, OnlyPngJpegAndGifAreDecoded)
+{
+    juce::File const noSignature(juce::String(ZORVO_SOURCE_DIR) +
+                                 "/libzorvogui/fuzz/picture-seeds/png-without-signature.png");
+    ASSERT_TRUE(noSignature.existsAsFile());
+    EXPECT_FALSE(viewer::DecodePictureFile(noSignature).isValid());
+    EXPECT_FALSE(viewer::DecodePicture("xPNG\r\n\x1a\n", 8).isValid());
+    PictureFiles files;
+    EXPECT_TRUE(viewer::DecodePictureFile(files.gif).isValid());
+    EXPECT_FALSE(viewer::DecodePictureFile(files.notPicture).isValid());
+}
+
 TEST(ViewerImageHeader, SizesOfTheKnownFormats)
 {
     PictureFiles files;

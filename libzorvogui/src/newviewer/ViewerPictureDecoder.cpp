@@ -194,7 +194,15 @@ juce::Image DecodePicture(void const* data, std::size_t size)
         return decodePngData(data, size);
     if (IsJpegData(data, size))
         return decodeJpegData(data, size);
-    return juce::ImageFileFormat::loadFrom(data, size);
+    // Only GIF is left to the toolkit: its format search would hand data whose bytes 1 to 3 read
+    // "PNG" (without the rest of the signature) to its own PNG reader, which crashes on it
+    // (found by fuzzing).
+    juce::MemoryInputStream stream(data, size, false);
+    juce::GIFImageFormat gif;
+    if (!gif.canUnderstand(stream))
+        return {};
+    stream.setPosition(0);
+    return gif.decodeImage(stream);
 }
 
 juce::Image DecodePictureFile(juce::File const& file)

@@ -2,8 +2,8 @@
 // JPEG data go through libpng and libjpeg with error handling of our own: the toolkit's readers
 // return from the libraries' error handlers instead of leaving them, so a damaged PNG chunk (a
 // bad sBIT, say) makes libpng jump into a frame that no longer exists, and a damaged JPEG makes
-// libjpeg go on with a broken state and write through a null pointer; the host crashes. Other
-// formats go through the toolkit's decoders. Thread-safe (no state).
+// libjpeg go on with a broken state and write through a null pointer; the host crashes. GIF goes
+// through the toolkit's decoder; nothing else is decoded. Thread-safe (no state).
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -198,13 +198,15 @@ TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
     plane.SetBackgroundImage("/nonexistent/picture.png");
     EXPECT_FALSE(plane.GetBackgroundImage().isValid());
     EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
-    // A damaged JPEG (found by fuzzing: the toolkit's reader made libjpeg write through a null
-    // pointer and the host went down) gives no picture; the plane paints on.
-    const juce::String damaged = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/jpeg-damaged.jpg";
-    ASSERT_TRUE(juce::File(damaged).existsAsFile());
-    plane.SetBackgroundImage(damaged);
-    EXPECT_FALSE(plane.GetBackgroundImage().isValid());
-    EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
+    // Files found by fuzzing the plane, on which the toolkit's readers took the host down (a
+    // damaged JPEG, a PNG without its signature's first byte): no picture, and the plane paints on.
+    for (const char* name : {"jpeg-damaged.jpg", "png-without-signature.png"}) {
+        const juce::String damaged = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/" + name;
+        ASSERT_TRUE(juce::File(damaged).existsAsFile()) << name;
+        plane.SetBackgroundImage(damaged);
+        EXPECT_FALSE(plane.GetBackgroundImage().isValid()) << name;
+        EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0) << name;
+    }
 }
 
 }  // namespace
