@@ -7,7 +7,7 @@
 # Every script's own output stays on the terminal; see each script for its targets and seeds.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 scripts=(${FUZZ_SCRIPTS:-osc sdif audiofiles hrtf sofa wfs keymappings picture pvkernel legacy legacy-hrtf legacy-plane})
 export FUZZ_SUMMARY

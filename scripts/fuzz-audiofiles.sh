@@ -3,18 +3,16 @@
 # and undefined-behaviour sanitizers into build-fuzz/, seeds it with the unit tests' byte-writer
 # fixtures (WAV, RF64, Wave64, BWF, AIFF, AIFF-C) and small sox/lame files (FLAC, MP3), and runs
 # it for the given number of seconds (default 300). Each input is tried as .wav, .w64, .aif, .mp3
-# and .flac. Prints its CPU-minutes, executions and findings at the end (scripts/fuzz-report.sh).
+# and .flac. Prints its CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
 # Needs clang, libFuzzer, sox and lame (Debian: clang, libclang-rt-14-dev, sox, lame); never run by
 # the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 tests_dir="${TESTS_BUILD_DIR:-build}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target audiofile_readers_fuzz --parallel "${JOBS:-3}"
+fuzz_build audiofile_readers_fuzz
 seeds="$build_dir/audiofile-fuzz-seeds"
 corpus="$build_dir/audiofile-fuzz-corpus"
 mkdir -p "$seeds" "$corpus"

@@ -2,16 +2,14 @@
 # Builds the SDIF HRTF set loader's libFuzzer target (only that target and its seed writer) with
 # clang and the address and undefined-behaviour sanitizers into build-fuzz/, writes the seeds from
 # the test file writer, and runs it for the given number of seconds (default 300), then prints
-# its CPU-minutes, executions and findings (scripts/fuzz-report.sh).
+# its CPU-minutes, executions and findings (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target hrtf_sets_fuzz hrtf_sets_fuzz_seeds --parallel "${JOBS:-3}"
+fuzz_build hrtf_sets_fuzz hrtf_sets_fuzz_seeds
 corpus="$build_dir/hrtf-fuzz-corpus"
 seeds="$build_dir/hrtf-fuzz-seeds"
 mkdir -p "$corpus" "$seeds"

@@ -4,16 +4,14 @@
 # of seconds (default 300) on the seeds in libzorvogui/fuzz/seeds (a mapping file, entities and
 # comments, quoted "/>" in attribute values). Inputs are what "/keymapping/load" and the
 # key-mapping editor's "Load..." read. Prints its CPU-minutes, executions and findings at the
-# end (scripts/fuzz-report.sh).
+# end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target keymappings_fuzz --parallel "${JOBS:-3}"
+fuzz_build keymappings_fuzz
 corpus="$build_dir/keymappings-fuzz-corpus"
 mkdir -p "$corpus"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -3,18 +3,15 @@
 # their seed writer with clang and the address and undefined-behaviour sanitizers into
 # build-fuzz/, writes the seeds from the tests' fixtures, and runs each target for the given
 # number of seconds (default 300). Targets: LEGACY_HRTF_FUZZ_TARGETS (default "hrtfsdif hrtfcoll").
-# Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-report.sh).
+# Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(${LEGACY_HRTF_FUZZ_TARGETS:-hrtfsdif hrtfcoll})
-cmake --build "$build_dir" --parallel "${JOBS:-3}" --target legacy_hrtf_fuzz_seeds \
-  $(printf -- '--target legacy_%s_fuzz ' "${targets[@]}")
+fuzz_build legacy_hrtf_fuzz_seeds $(printf -- 'legacy_%s_fuzz ' "${targets[@]}")
 seeds="$build_dir/legacy-hrtf-seeds"
 mkdir -p "$seeds/sdif" "$seeds/coll"
 "$build_dir/bin/legacy_hrtf_fuzz_seeds" "$seeds"

@@ -6,16 +6,14 @@
 # the snapshot seeds of the older library (legacy/libzorvodsp/fuzz/seeds/snapshot), the newer
 # scene view's picture seeds (libzorvogui/fuzz/picture-seeds), and a snapshot file, a PNG and a
 # JPEG that the target writes at start. Crashes are written to the build folder; the CPU-minutes,
-# executions and findings are printed at the end (scripts/fuzz-report.sh).
+# executions and findings are printed at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target legacy_plane_fuzz --parallel "${JOBS:-3}"
+fuzz_build legacy_plane_fuzz
 corpus="$build_dir/legacy-plane-corpus"
 export PLANE_FUZZ_SEED_DIR="$build_dir/legacy-plane-seeds"
 mkdir -p "$corpus" "$PLANE_FUZZ_SEED_DIR"

@@ -4,17 +4,15 @@
 # into build-fuzz/, and runs each for the given number of seconds (default 300). Seeds are in
 # legacy/libzorvodsp/fuzz/seeds/<name>; crashes are written to the build folder. Targets:
 # LEGACY_FUZZ_TARGETS (default: all six). Prints each run's CPU-minutes, executions and findings
-# at the end (scripts/fuzz-report.sh).
+# at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(${LEGACY_FUZZ_TARGETS:-xml snapshot colour filereader sdifutils audiofile})
-cmake --build "$build_dir" --parallel "${JOBS:-3}" $(printf -- '--target legacy_%s_fuzz ' "${targets[@]}")
+fuzz_build $(printf -- 'legacy_%s_fuzz ' "${targets[@]}")
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for t in "${targets[@]}"; do

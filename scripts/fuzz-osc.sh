@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Builds the OSC decoder's libFuzzer target (only that target) with clang and the address and
 # undefined-behaviour sanitizers into build-fuzz/, and runs it for the given number of seconds
-# (default 300), then prints its CPU-minutes, executions and findings (scripts/fuzz-report.sh).
+# (default 300), then prints its CPU-minutes, executions and findings (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target osc_decoder_fuzz --parallel "${JOBS:-3}"
+fuzz_build osc_decoder_fuzz
 corpus="$build_dir/osc-fuzz-corpus"
 mkdir -p "$corpus"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

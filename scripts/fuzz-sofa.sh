@@ -12,18 +12,16 @@
 # at the end each one is run again and its stack sorted: "netCDF/HDF5" when the innermost frame
 # that is not the sanitizer's lies in those libraries and the memory at fault is not the reader's,
 # "READER" otherwise (a finding to mend). The table at the end gives each run's CPU-minutes,
-# executions and findings (every input written, whoever's fault; scripts/fuzz-report.sh).
+# executions and findings (every input written, whoever's fault; scripts/fuzz-common.sh).
 # Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets="${FUZZ_TARGETS:-sofa_file_fuzz hrtf_sofa_fuzz}"
 # shellcheck disable=SC2086
-cmake --build "$build_dir" --target $targets --parallel "${JOBS:-3}"
+fuzz_build $targets
 seeds="$build_dir/sofa-fuzz-seeds"
 corpus="$build_dir/sofa-fuzz-corpus"
 mkdir -p "$seeds"

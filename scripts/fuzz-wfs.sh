@@ -2,16 +2,14 @@
 # Builds the WFS set loaders' libFuzzer target (only that target and its seed writer) with clang and
 # the address and undefined-behaviour sanitizers into build-fuzz/, writes the seeds from the test
 # file writer, and runs it for the given number of seconds (default 300), then prints its
-# CPU-minutes, executions and findings (scripts/fuzz-report.sh).
+# CPU-minutes, executions and findings (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/fuzz-report.sh
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target wfs_sets_fuzz wfs_sets_fuzz_seeds --parallel "${JOBS:-3}"
+fuzz_build wfs_sets_fuzz wfs_sets_fuzz_seeds
 corpus="$build_dir/wfs-fuzz-corpus"
 seeds="$build_dir/wfs-fuzz-seeds"
 mkdir -p "$corpus" "$seeds"

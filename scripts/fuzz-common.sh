@@ -1,11 +1,21 @@
-# Sourced by the fuzz scripts (never run by itself): runs each libFuzzer target through
-# fuzz_run, which keeps its output in <build folder>/<target>.log and notes what the run cost and
-# found; fuzz_report prints the table at the end of the script:
+# Sourced by the fuzz scripts (never run by itself), from the repository root.
+#
+# fuzz_build TARGET...: configures $build_dir (clang, -DZORVO_FUZZ=ON, the address and
+# undefined-behaviour sanitizers) and builds the targets, JOBS (default 3) at a time.
+#
+# fuzz_run runs one libFuzzer target, keeps its output in <build folder>/<target>.log and notes
+# what the run cost and found; fuzz_report prints the table at the end of the script:
 #   target, CPU-minutes (the fuzzer and the processes it forked), executions (libFuzzer's own
 #   count of inputs run), findings (crash-, leak-, timeout- and oom- inputs written during the run).
 # With FUZZ_SUMMARY naming a file, each row is also appended to it, tab-separated
 # (scripts/fuzz-all.sh collects them). fuzz_report returns 1 when a run found something or
 # ended with an error, so that the script's status tells.
+
+fuzz_build() {
+  CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
+    -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build_dir" --parallel "${JOBS:-3}" $(printf -- '--target %s ' "$@")
+}
 
 fuzz_rows=()
 fuzz_failed=0
