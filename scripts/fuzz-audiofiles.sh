@@ -3,17 +3,16 @@
 # and undefined-behaviour sanitizers into build-fuzz/, seeds it with the unit tests' byte-writer
 # fixtures (WAV, RF64, Wave64, BWF, AIFF, AIFF-C) and small sox/lame files (FLAC, MP3), and runs
 # it for the given number of seconds (default 300). Each input is tried as .wav, .w64, .aif, .mp3
-# and .flac.
+# and .flac. Prints its CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
 # Needs clang, libFuzzer, sox and lame (Debian: clang, libclang-rt-14-dev, sox, lame); never run by
 # the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 tests_dir="${TESTS_BUILD_DIR:-build}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target audiofile_readers_fuzz --parallel "${JOBS:-3}"
+fuzz_build audiofile_readers_fuzz
 seeds="$build_dir/audiofile-fuzz-seeds"
 corpus="$build_dir/audiofile-fuzz-corpus"
 mkdir -p "$seeds" "$corpus"
@@ -27,5 +26,7 @@ sox -n -r 8000 -c 1 -b 16 "$seeds/tone-src.wav" synth 0.2 sine 440
 lame --quiet -b 32 "$seeds/tone-src.wav" "$seeds/tone.mp3"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:max_allocation_size_mb=1024}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-"$build_dir/bin/audiofile_readers_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-  -rss_limit_mb=4096 -print_final_stats=1 "$corpus" "$seeds"
+fuzz_run audiofile_readers_fuzz "$build_dir/audiofile-" \
+  "$build_dir/bin/audiofile_readers_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+  -rss_limit_mb=4096 -artifact_prefix="$build_dir/audiofile-" -print_final_stats=1 "$corpus" "$seeds"
+fuzz_report

@@ -3,20 +3,22 @@
 # address and undefined-behaviour sanitizers into build-fuzz/, and runs it for the given number
 # of seconds (default 300) on the seeds in libzorvogui/fuzz/seeds (a mapping file, entities and
 # comments, quoted "/>" in attribute values). Inputs are what "/keymapping/load" and the
-# key-mapping editor's "Load..." read.
+# key-mapping editor's "Load..." read. Prints its CPU-minutes, executions and findings at the
+# end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --target keymappings_fuzz --parallel "${JOBS:-3}"
+fuzz_build keymappings_fuzz
 corpus="$build_dir/keymappings-fuzz-corpus"
 mkdir -p "$corpus"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # No X display: the loader needs none.
-env -u DISPLAY "$build_dir/bin/keymappings_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-  -print_final_stats=1 -artifact_prefix="$build_dir/" -dict=libzorvogui/fuzz/xml.dict "$corpus" \
+fuzz_run keymappings_fuzz "$build_dir/keymappings-" \
+  env -u DISPLAY "$build_dir/bin/keymappings_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix="$build_dir/keymappings-" -dict=libzorvogui/fuzz/xml.dict "$corpus" \
   libzorvogui/fuzz/seeds
+fuzz_report

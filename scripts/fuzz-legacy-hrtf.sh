@@ -3,16 +3,15 @@
 # their seed writer with clang and the address and undefined-behaviour sanitizers into
 # build-fuzz/, writes the seeds from the tests' fixtures, and runs each target for the given
 # number of seconds (default 300). Targets: LEGACY_HRTF_FUZZ_TARGETS (default "hrtfsdif hrtfcoll").
+# Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(${LEGACY_HRTF_FUZZ_TARGETS:-hrtfsdif hrtfcoll})
-cmake --build "$build_dir" --parallel "${JOBS:-3}" --target legacy_hrtf_fuzz_seeds \
-  $(printf -- '--target legacy_%s_fuzz ' "${targets[@]}")
+fuzz_build legacy_hrtf_fuzz_seeds $(printf -- 'legacy_%s_fuzz ' "${targets[@]}")
 seeds="$build_dir/legacy-hrtf-seeds"
 mkdir -p "$seeds/sdif" "$seeds/coll"
 "$build_dir/bin/legacy_hrtf_fuzz_seeds" "$seeds"
@@ -24,6 +23,8 @@ for t in "${targets[@]}"; do
   # A whole coll set is some 130 kB of text.
   kind=sdif max_len=65536
   [ "$t" = hrtfcoll ] && kind=coll max_len=262144
-  "$build_dir/bin/legacy_${t}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+  fuzz_run "legacy_${t}_fuzz" "$build_dir/legacy-$t-" \
+    "$build_dir/bin/legacy_${t}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -artifact_prefix="$build_dir/legacy-$t-" -print_final_stats=1 "$corpus" "$seeds/$kind"
 done
+fuzz_report

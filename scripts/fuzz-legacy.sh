@@ -2,22 +2,25 @@
 # Builds the older library's libFuzzer targets (XML reader, and the other readers of outside files
 # found in legacy/libzorvodsp/fuzz) with clang and the address and undefined-behaviour sanitizers
 # into build-fuzz/, and runs each for the given number of seconds (default 300). Seeds are in
-# legacy/libzorvodsp/fuzz/seeds/<name>; crashes are written to the build folder.
+# legacy/libzorvodsp/fuzz/seeds/<name>; crashes are written to the build folder. Targets:
+# LEGACY_FUZZ_TARGETS (default: all six). Prints each run's CPU-minutes, executions and findings
+# at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-targets=(${LEGACY_FUZZ_TARGETS:-xml})
-cmake --build "$build_dir" --parallel "${JOBS:-3}" $(printf -- '--target legacy_%s_fuzz ' "${targets[@]}")
+targets=(${LEGACY_FUZZ_TARGETS:-xml snapshot colour filereader sdifutils audiofile})
+fuzz_build $(printf -- 'legacy_%s_fuzz ' "${targets[@]}")
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for t in "${targets[@]}"; do
   corpus="$build_dir/legacy-$t-corpus"
   mkdir -p "$corpus"
-  "$build_dir/bin/legacy_${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+  fuzz_run "legacy_${t}_fuzz" "$build_dir/legacy-$t-" \
+    "$build_dir/bin/legacy_${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$build_dir/legacy-$t-" -print_final_stats=1 "$corpus" \
     "legacy/libzorvodsp/fuzz/seeds/$t"
 done
+fuzz_report

@@ -5,16 +5,15 @@
 # clang and the address and undefined-behaviour sanitizers into build-fuzz/, and runs
 # each for the given number of seconds (default 120). Seeds are in phasevocoder/kernel/src/fuzz/seeds;
 # crashes are written to the build folder and become regression fixtures of the unit tests.
+# Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-120}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(${FUZZ_TARGETS:-catalogue breakpoints paramfile leccmd envparams beats f0spectra f0cmdline network})
-cmake --build "$build_dir" --parallel "${JOBS:-3}" \
-  --target pvkernel_catalogue_fuzz pvkernel_breakpoints_fuzz pvkernel_paramfile_fuzz pvkernel_leccmd_fuzz \
+fuzz_build pvkernel_catalogue_fuzz pvkernel_breakpoints_fuzz pvkernel_paramfile_fuzz pvkernel_leccmd_fuzz \
   pvkernel_envparams_fuzz pvkernel_beats_fuzz pvkernel_f0spectra_fuzz pvkernel_f0cmdline_fuzz pvkernel_network_fuzz
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -28,7 +27,9 @@ for t in "${targets[@]}"; do
   # under phasevocoder/kernel/src/fuzz/files).
   work="$root"
   if [ "$t" = network ]; then work="$build_dir/pvkernel-network-work"; mkdir -p "$work"; fi
-  (cd "$work" && "$build_dir/bin/pvkernel_${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  fuzz_run "pvkernel_${t}_fuzz" "$build_dir/pvkernel-$t-" \
+    env -C "$work" "$build_dir/bin/pvkernel_${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     -artifact_prefix="$build_dir/pvkernel-$t-" -print_final_stats=1 "$corpus" \
-    "$root/phasevocoder/kernel/src/fuzz/seeds/$t")
+    "$root/phasevocoder/kernel/src/fuzz/seeds/$t"
 done
+fuzz_report

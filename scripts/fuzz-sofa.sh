@@ -11,17 +11,17 @@
 # mode, keeps going after crashes and writes every crashing input to $build_dir/sofa-fuzz-artifacts/;
 # at the end each one is run again and its stack sorted: "netCDF/HDF5" when the innermost frame
 # that is not the sanitizer's lies in those libraries and the memory at fault is not the reader's,
-# "READER" otherwise (a finding to mend).
+# "READER" otherwise (a finding to mend). The table at the end gives each run's CPU-minutes,
+# executions and findings (every input written, whoever's fault; scripts/fuzz-common.sh).
 # Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds="${1:-300}"
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
-  -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets="${FUZZ_TARGETS:-sofa_file_fuzz hrtf_sofa_fuzz}"
 # shellcheck disable=SC2086
-cmake --build "$build_dir" --target $targets --parallel "${JOBS:-3}"
+fuzz_build $targets
 seeds="$build_dir/sofa-fuzz-seeds"
 corpus="$build_dir/sofa-fuzz-corpus"
 mkdir -p "$seeds"
@@ -42,9 +42,10 @@ artifacts="$build_dir/$target-artifacts"
 mkdir -p "$artifacts"
 fuzzer="$build_dir/bin/$target"
 echo "== $target"
-"$fuzzer" -fork="${FUZZ_JOBS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+fuzz_run "$target" "$artifacts/" \
+  "$fuzzer" -fork="${FUZZ_JOBS:-2}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
   -max_total_time="$seconds" -max_len=65536 -timeout=5 -rss_limit_mb=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus-$target" "$seeds" || true
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus-$target" "$seeds"
 
 for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
   [ -e "$input" ] || continue
@@ -71,4 +72,5 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
   echo "$where: $(basename "$input")  ${frame#"${frame%%[! ]*}"}"
 done
 done
+fuzz_report || true
 exit $status

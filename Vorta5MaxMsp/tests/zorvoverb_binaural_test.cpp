@@ -5,11 +5,14 @@
 #include "ZorvoVerbHost.h"
 
 #include "hrtf/VortaHrtfSdifSets_test.h"
+#include "hrtf/VortaSofaFixtures_test.h"
+#include "hrtf/VortaSofaValueEdit_test.h"
 #include "pan/VortaBinauralFixtures_test.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,38 @@ TEST_F(BinauralHostTest, SdifSetChangesTheRendering)
         energy += double(sdif[0][i]) * sdif[0][i];
     }
     EXPECT_GT(difference, 1e-2);
+    EXPECT_GT(energy, 1e-4);
+}
+
+TEST_F(BinauralHostTest, SetsWithNonFiniteValuesAreRefusedAndLeaveNothingBehind)
+{
+    // Once, such a SOFA set was "loaded" and turned the whole output into NaN, and NaN stayed in
+    // the filters after a valid set.
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    std::string const sdif = path("nan.hrtf");
+    Vorta::testing::biquadHrtfSet(4, 25, 2, {"XIIR", 2, 0, nan}).WriteTo(sdif);
+    Vorta::sofatest::SofaFixture fixture;
+    fixture.m = 4;
+    std::string const sofa = Vorta::sofatest::CompileSofa(fixture);
+    Vorta::sofatest::ReplaceSofaValue(sofa, "Data.IR", {3, 1, 2}, nan);
+    Vorta::testing::biquadHrtfSet(4).WriteTo(path("good.hrtf"));
+
+    // The refused sets leave the built-in set (the dump between), then a valid set sounds
+    // exactly as it does alone; render() checks every sample finite.
+    Result r;
+    auto const good = render({"/hrtf " + sdif, "/hrtf " + sofa, ":seconds 0.05", "/dump", "/hrtf " + path("good.hrtf")}, &r);
+    EXPECT_TRUE(contains(r.out, "filter coefficient 0 of point 2 (channel 0) is not finite (nan) in \"" + sdif + "\""))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Data.IR[3][1][2] is not finite (nan) occurred when loading \"" + sofa + "\""))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"kemar\"")) << r.out;
+    EXPECT_EQ(r.out.find("hrtf loaded from: \"" + sdif), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("hrtf loaded from: \"" + sofa), std::string::npos) << r.out;
+    EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + path("good.hrtf") + "\"")) << r.out;
+    EXPECT_EQ(good, render({":seconds 0.05", "/hrtf " + path("good.hrtf")}));
+    double energy = 0.0;
+    for (float s : good[0])
+        energy += double(s) * s;
     EXPECT_GT(energy, 1e-4);
 }
 

@@ -92,14 +92,31 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
     std::string const bytes = filterSet(4, kSpeakers).Bytes();
     std::string const truncated = writeFile("truncated.sdif", bytes.substr(0, bytes.size() - 40));
     std::string const missing = path("missing.sdif");
+    // Values no renderer can take: once "properly loaded" (delays a million times too large took
+    // gigabytes of delay lines), now refused before anything is sized from them.
+    std::string const huge =
+        writeFile("huge.sdif", filterSet(4, kSpeakers, {"XDEL", 1, 3, fixtureDelay(1, 3) * 1e6}).Bytes());
+    std::string const nanGain =
+        writeFile("nangain.sdif", filterSet(4, kSpeakers, {"XGAI", 0, 0, std::nan("")}).Bytes());
+    Entries zeroRate = filterHeader(1, kSpeakers);
+    zeroRate[1].second = "0";
+    SdifTestWriter rate0 = startSet(zeroRate);
+    rate0.Frame("XWFS", 1, 0.0, filterMatrices(0, kSpeakers));
+    std::string const zero = writeFile("rate0.sdif", rate0.Bytes());
     Result r;
-    std::vector<float> const out = render({"/load " + set, "/load " + missing, "/load " + text, "/load " + postFilters,
-                                           "/load " + truncated, "/source/1/xyz -1 2 0"},
-                                          r);
+    std::vector<float> const out =
+        render({"/load " + set, "/load " + missing, "/load " + text, "/load " + postFilters, "/load " + truncated,
+                "/load " + huge, "/load " + nanGain, "/load " + zero, "/source/1/xyz -1 2 0"},
+               r);
     EXPECT_TRUE(contains(r.out, "Could not find file \"" + missing + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "File \"" + text + "\" is not a valid SDIF file")) << r.out;
     EXPECT_TRUE(contains(r.out, "Unexpected data type while loading file \"" + postFilters + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "\"" + truncated + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid delay 2.75e+06 ms (point 1, speaker 3; delays lie within 0 to 1000 ms) \"" +
+                                    huge + "\""))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid gain nan (point 0, speaker 0) \"" + nanGain + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid samplingRate 0 Hz \"" + zero + "\"")) << r.out;
     expectGridPoint(out, 0, std::sqrt(5.0));
 
     std::string const wrong = writeFile("wrong.sdif", filterSet(4, 8).Bytes());

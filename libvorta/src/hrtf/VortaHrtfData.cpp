@@ -9,6 +9,19 @@
 namespace Vorta
 {
 
+namespace
+{
+
+// Whether a coefficient survives the conversion to the filters' single precision.
+bool isFiniteAsFloat(double value) noexcept
+{
+    return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+zsp::String hrtfValueText(double value) { return zsp::String(value, zsp::String("%g")); }
+
+} // namespace
+
 HrtfData::HrtfData() = default;
 
 HrtfData::HrtfData(HrtfData const& other) : metadata(other.metadata)
@@ -101,6 +114,32 @@ bool HrtfData::ContainsItdInformations() const noexcept
     return false;
 }
 
+zsp::String HrtfData::DescribeNonFiniteValue() const
+{
+    if (!std::isfinite(metadata.samplerate))
+        return "the sampling rate is not finite (" + hrtfValueText(metadata.samplerate) + ")";
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        HrtfPoint const& point = *points[i];
+        zsp::String const ofPoint = " of point " + zsp::String(static_cast<unsigned long>(i));
+        zsp::Point3 const& p = point.position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return "the position" + ofPoint + " is not finite";
+        if (!std::isfinite(point.itd))
+            return "the ITD" + ofPoint + " is not finite (" + hrtfValueText(point.itd) + ")";
+        for (unsigned long channel = 0; channel < point.filters.GetNumRows(); ++channel)
+            for (unsigned long c = 0; c < point.filters.GetNumColumns(); ++c)
+            {
+                double const value = point.filters(channel, c);
+                if (!isFiniteAsFloat(value))
+                    return "filter coefficient " + zsp::String(c) + ofPoint + " (channel " + zsp::String(channel) +
+                           ") is not finite" + (std::isfinite(value) ? " as a float (" : " (") +
+                           hrtfValueText(value) + ")";
+            }
+    }
+    return {};
+}
+
 bool HrtfData::CreateFromSOS(zsp::Matrix<double> const& left, zsp::Matrix<double> const& right,
                              zsp::Vector<double> const& itds, zsp::Point3Array const& positions,
                              double samplerate, zsp::StringPairArray const& attributes)
@@ -121,11 +160,22 @@ bool HrtfData::createFromSOS(zsp::Matrix<double> const& left, zsp::Matrix<double
         throw zsp::Exception("the number of positions must match the number of rows", ZSP_HERE);
     if (itds.Size() != rows)
         throw zsp::Exception("invalid itd size", ZSP_HERE);
-    if (!(samplerate > 0.0))
+    if (!(samplerate > 0.0) || !std::isfinite(samplerate))
         throw zsp::Exception("invalid samplerate", ZSP_HERE);
     if (!zsp::CascadeCoefficients::IsValidNumberOfCoefficientsForThisRepresentation(
             columns, zsp::CascadeCoefficients::Representation::Full))
         throw zsp::Exception("invalid number of sos coefficients", ZSP_HERE);
+    for (unsigned long i = 0; i < rows; ++i)
+    {
+        zsp::Point3 const& p = positions[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throw zsp::Exception("non-finite positions", ZSP_HERE);
+        if (!std::isfinite(itds[i]))
+            throw zsp::Exception("non-finite itds", ZSP_HERE);
+        for (unsigned long c = 0; c < columns; ++c)
+            if (!isFiniteAsFloat(left(i, c)) || !isFiniteAsFloat(right(i, c)))
+                throw zsp::Exception("non-finite sos coefficients", ZSP_HERE);
+    }
 
     Clear();
     metadata.filterType = Hrtfs::FilterType::BiquadCells;

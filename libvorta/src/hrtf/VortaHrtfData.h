@@ -60,6 +60,13 @@ public:
     // Whether some point carries an ITD larger than the double epsilon in magnitude.
     bool ContainsItdInformations() const noexcept;
 
+    // The first value a renderer cannot take, described ("filter coefficient 7 of point 3
+    // (channel 1) is not finite (nan)", points and coefficients counted from 0): a sampling rate,
+    // position or ITD that is not finite, or a filter coefficient that is not finite as a float
+    // (the filters run in single precision). Empty when every value is finite. Readers refuse a
+    // set that has one, so that no installed set turns the output into NaN.
+    zsp::String DescribeNonFiniteValue() const;
+
     void Clear();
 
     HrtfMetadata metadata;
@@ -74,15 +81,17 @@ protected:
                        zsp::Vector<double> const& itds, zsp::Point3Array const& positions, double samplerate,
                        zsp::StringPairArray const& attributes, Hrtfs::Architecture architecture);
     // Reads an SDIF HRTF file (VortaHrtfSdif.cpp). Every size in the header is checked against
-    // the file's size before anything is allocated from it. Throws zsp::Exception naming the
-    // quoted path; a failure after the header leaves the set partly written.
+    // the file's size before anything is allocated from it, and every value read is checked
+    // finite (DescribeNonFiniteValue). Throws zsp::Exception naming the quoted path; a failure
+    // after the header leaves the set partly written.
     void loadFromSdif(zsp::String const& path);
     // Reads a SOFA file or web address (VortaHrtfSofa.cpp) of the convention SimpleFreeFieldHRIR
     // or SimpleFreeFieldSOS, chosen by testing the file. The sizes the file declares are checked
     // before anything is allocated from them. Every failure after the name is resolved throws a
     // zsp::Exception ending in " occurred when loading " and the quoted file; a name that
-    // resolves to no file throws "Couldn't find file " unwrapped. The set is left partly written
-    // on failure; the search tree is not rebuilt here.
+    // resolves to no file throws "Couldn't find file " unwrapped. Data, delays, positions and
+    // the sampling rate must be finite (the data finite as floats). The set is left partly
+    // written on failure; the search tree is not rebuilt here.
     void loadFromSOFA(zsp::String const& pathOrUrl);
     void loadFromSOFASimpleFreeFieldHRIR(zsp::String const& name);
     void loadFromSOFASimpleFreeFieldSOS(zsp::String const& name);

@@ -59,9 +59,20 @@ inline std::vector<double> biquadFixtureRun(unsigned p, unsigned k, unsigned len
     return run;
 }
 
+// One value of the biquad fixture replaced (a NaN, an infinity): value `index` of matrix
+// `matrix` ("XAED", "XITD" or "XIIR", its values row after row) of point `point`.
+struct HrtfFixtureEdit
+{
+    std::string matrix;
+    unsigned point = 0;
+    unsigned index = 0;
+    double value = 0.0;
+};
+
 // A BiquadCells set of `points` points (XAED, XITD and one XIIR of channels × length values,
 // shaped rows × columns).
-inline SdifTestWriter biquadHrtfSet(unsigned points, unsigned length = 25, unsigned rows = 2)
+inline SdifTestWriter biquadHrtfSet(unsigned points, unsigned length = 25, unsigned rows = 2,
+                                    HrtfFixtureEdit const& edit = {})
 {
     SdifTestWriter w = startHrtfSet(hrtfHeader("BiquadCells", points, length));
     for (unsigned p = 0; p < points; ++p)
@@ -70,9 +81,13 @@ inline SdifTestWriter biquadHrtfSet(unsigned points, unsigned length = 25, unsig
         for (unsigned k = 0; k < 2; ++k)
             for (double v : biquadFixtureRun(p, k, length))
                 values.push_back(v);
+        std::vector<double> position{90.0 * p, 0.0, 1.0};
+        std::vector<double> itd{biquadFixtureItd(p)};
+        if (p == edit.point && !edit.matrix.empty())
+            (edit.matrix == "XAED" ? position : edit.matrix == "XITD" ? itd : values).at(edit.index) = edit.value;
         w.Frame("HRTF", p + 1, 0.0,
-                {HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, {90.0 * p, 0.0, 1.0}, {}},
-                 HrtfMatrix{"XITD", sdif::eFloat8, 1, 1, {biquadFixtureItd(p)}, {}},
+                {HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, position, {}},
+                 HrtfMatrix{"XITD", sdif::eFloat8, 1, 1, itd, {}},
                  HrtfMatrix{"XIIR", sdif::eFloat8, rows, 2 * length / rows, values, {}}});
     }
     return w;

@@ -1,5 +1,6 @@
 #include "hrtf/VortaHrtf.h"
 #include "hrtf/VortaHrtfSdifSets_test.h"
+#include "hrtf/VortaNearfieldCompensationFilters.h"
 #include "hrtf/VortaSdifHrtfUtils.h"
 
 #include "common/ZspExceptions.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -235,6 +237,48 @@ TEST_F(HrtfSdifTest, Refusals)
             EXPECT_EQ(std::string(e.what()), "error loading hrtf from: \"" + text.Path() + "\"");
         }
     }
+}
+
+TEST_F(HrtfSdifTest, NonFiniteValuesAreRefusedWithTheirPlace)
+{
+    // Any of them would turn the whole binaural output into NaN. Values of the converted set
+    // (six per section: b0 b1 b2 a0 a1 a2) are named; points and coefficients count from 0.
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        HrtfFixtureEdit edit;
+        char const* message;
+    };
+    Case const cases[] = {
+        {{"XIIR", 1, 0, nan}, "filter coefficient 0 of point 1 (channel 0) is not finite (nan) in "},
+        // Channel 1's run starts at value 25; its first section's a1 is value 3 of the run.
+        {{"XIIR", 2, 28, -inf}, "filter coefficient 4 of point 2 (channel 1) is not finite (-inf) in "},
+        // Finite as a double, infinite in the filters' single precision.
+        {{"XIIR", 0, 0, 1e39}, "filter coefficient 0 of point 0 (channel 0) is not finite as a float (1e+39) in "},
+        {{"XITD", 1, 0, inf}, "the ITD of point 1 is not finite (inf) in "},
+    };
+    for (Case const& c : cases)
+        expectRefusal(biquadHrtfSet(3, 25, 2, c.edit), c.message, true, __LINE__);
+    // The position reader refuses a non-finite direction itself.
+    std::string path;
+    EXPECT_EQ(refusal(biquadHrtfSet(3, 25, 2, {"XAED", 2, 1, nan}).Bytes(), path), "Invalid XAED matrix");
+
+    // The near-field compensation sets go through the same reader.
+    TemporarySdifFile const near(biquadHrtfSet(3, 25, 2, {"XIIR", 1, 0, nan}).Bytes(), ".near");
+    try
+    {
+        Vorta::NearfieldCompensationFilters const set{zsp::String(near.Path())};
+        ADD_FAILURE();
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(std::string(e.what()),
+                  "filter coefficient 0 of point 1 (channel 0) is not finite (nan) in \"" + near.Path() + "\"");
+    }
+    // A value the conversion leaves out (past the six sections of 25 values) is not read.
+    TemporarySdifFile const spare(biquadHrtfSet(3, 26, 2, {"XIIR", 1, 25, nan}).Bytes(), ".hrtf");
+    EXPECT_EQ(Hrtf{zsp::String(spare.Path())}.GetNumPoints(), 3u);
 }
 
 TEST_F(HrtfSdifTest, ASetWithoutPointsLoadsButNoPannerTakesIt)

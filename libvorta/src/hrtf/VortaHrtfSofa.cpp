@@ -11,7 +11,9 @@
 #include "SOFASimpleFreeFieldHRIR.h"
 #include "SOFASimpleFreeFieldSOS.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace Vorta
@@ -25,6 +27,7 @@ struct HrirConvention
 {
     using File = sofa::SimpleFreeFieldHRIR;
     static constexpr char const* kName = "SimpleFreeFieldHRIR";
+    static constexpr char const* kDataName = "Data.IR";
     static constexpr Hrtfs::FilterType kFilterType = Hrtfs::FilterType::FIR;
     static std::size_t RowLength(std::size_t n) { return n; }
     static bool ReadData(File const& file, double* values, std::size_t m, std::size_t r, std::size_t n)
@@ -37,6 +40,7 @@ struct SosConvention
 {
     using File = sofa::SimpleFreeFieldSOS;
     static constexpr char const* kName = "SimpleFreeFieldSOS";
+    static constexpr char const* kDataName = "Data.SOS";
     static constexpr Hrtfs::FilterType kFilterType = Hrtfs::FilterType::BiquadCells;
     static std::size_t RowLength(std::size_t n) { return n - n % 6; }
     static bool ReadData(File const& file, double* values, std::size_t m, std::size_t r, std::size_t n)
@@ -53,6 +57,37 @@ void ensureSizesFit(sofa::File const& file, bool remote)
         file.EnsureDeclaredDataFits();
     else if (file.GetDeclaredDataSize() > sofa::File::kMaxDeclaredDataSize)
         SOFA_THROW("declared data exceeds what the file can hold");
+}
+
+zsp::String sofaValueText(double value) { return zsp::String(value, zsp::String("%g")); }
+
+// A NaN or an infinity in the data, the delays, the source positions or the sampling rate
+// would turn the binaural output into NaN: the set is refused with the variable and the index
+// of the first such value (counted from 0, as ncdump shows them). The data are checked as the
+// filters take them, in single precision; the rate must also be positive (the ITDs divide by it).
+void ensureFiniteSofaValues(char const* dataName, std::vector<double> const& data, std::size_t r, std::size_t n,
+                            std::vector<double> const& delays, zsp::Point3Array const& positions, double samplerate)
+{
+    if (!(samplerate > 0.0) || !std::isfinite(samplerate))
+        throw zsp::Exception("Data.SamplingRate is not a positive finite number (" + sofaValueText(samplerate) + ")",
+                             ZSP_HERE, false);
+    double const floatMax = static_cast<double>(std::numeric_limits<float>::max());
+    for (std::size_t k = 0; k < data.size(); ++k)
+        if (!(std::fabs(data[k]) <= floatMax))
+            throw zsp::Exception(zsp::String(dataName) + "[" + zsp::String(static_cast<unsigned long>(k / (r * n))) +
+                                     "][" + zsp::String(static_cast<unsigned long>(k / n % r)) + "][" +
+                                     zsp::String(static_cast<unsigned long>(k % n)) + "] is not finite" +
+                                     (std::isfinite(data[k]) ? " as a float (" : " (") + sofaValueText(data[k]) + ")",
+                                 ZSP_HERE, false);
+    for (std::size_t k = 0; k < delays.size(); ++k)
+        if (!std::isfinite(delays[k]))
+            throw zsp::Exception("Data.Delay[" + zsp::String(static_cast<unsigned long>(k / r)) + "][" +
+                                     zsp::String(static_cast<unsigned long>(k % r)) + "] is not finite (" +
+                                     sofaValueText(delays[k]) + ")",
+                                 ZSP_HERE, false);
+    for (unsigned long i = 0; i < positions.Size(); ++i)
+        if (!std::isfinite(positions[i].x) || !std::isfinite(positions[i].y) || !std::isfinite(positions[i].z))
+            throw zsp::Exception("SourcePosition[" + zsp::String(i) + "] is not finite", ZSP_HERE, false);
 }
 
 } // namespace
@@ -113,6 +148,7 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
         if (!SOFAHelper::GetListenerPosition(file).IsOrigin(1e-7))
             throw zsp::Exception("ListenerPosition is not [0 0 0], which is not (yet) supported", ZSP_HERE, false);
         zsp::Point3Array const positions = SOFAHelper::GetSourcePositions(file);
+        ensureFiniteSofaValues(Convention::kDataName, data, r, n, delays, positions, samplerate);
 
         for (std::size_t i = 0; i < m; ++i)
         {
@@ -127,6 +163,9 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
                     point.filters(channel, c) = row[c];
             }
         }
+        // What the values above make: finite delays far apart give an infinite ITD.
+        if (zsp::String const nonFinite = DescribeNonFiniteValue(); !nonFinite.IsEmpty())
+            throw zsp::Exception(nonFinite, ZSP_HERE, false);
     }
     catch (std::exception const& e)
     {

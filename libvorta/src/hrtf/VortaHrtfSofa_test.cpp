@@ -1,6 +1,8 @@
 #include "hrtf/VortaHrtf.h"
 #include "hrtf/VortaSofaAdaptation.h"
 #include "hrtf/VortaSofaFixtures_test.h"
+#include "hrtf/VortaSofaValueEdit_test.h"
+#include "hrtf/VortaNearfieldCompensationFilters.h"
 
 #include "common/ZspExceptions.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 namespace Vorta
@@ -186,6 +189,52 @@ TEST(HrtfSofa, RefusedFilesGiveTheWrappedMessages)
 
     EXPECT_EQ(sofaErrorOf([] { Hrtf const set{zsp::String("/no/such/folder/set.sofa")}; }),
               "Couldn't find file \"/no/such/folder/set.sofa\"");
+}
+
+TEST(HrtfSofa, NonFiniteValuesAreRefusedWithTheirPlace)
+{
+    // Any of them would turn the binaural output into NaN; the index counts from 0, as ncdump
+    // shows it. A sampling rate of 0 makes the ITDs NaN (delay × 1000 / rate).
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        bool sos;
+        char const* variable;
+        std::vector<size_t> index;
+        double value;
+        std::string message; // before " occurred when loading "
+        std::vector<double> delays{0.0, 0.0};
+    };
+    Case const cases[] = {
+        {false, "Data.IR", {1, 0, 2}, nan, "Data.IR[1][0][2] is not finite (nan)"},
+        {false, "Data.IR", {2, 1, 3}, 1e39, "Data.IR[2][1][3] is not finite as a float (1e+39)"},
+        {true, "Data.SOS", {0, 1, 4}, -inf, "Data.SOS[0][1][4] is not finite (-inf)"},
+        {false, "Data.Delay", {0, 1}, inf, "Data.Delay[0][1] is not finite (inf)"},
+        {false, "SourcePosition", {1, 0}, nan, "SourcePosition[1] is not finite"},
+        {false, "Data.SamplingRate", {0}, 0.0, "Data.SamplingRate is not a positive finite number (0)"},
+        {false, "Data.SamplingRate", {0}, inf, "Data.SamplingRate is not a positive finite number (inf)"},
+        // Finite delays so far apart that the ITD they make is not.
+        {false, "Data.Delay", {0, 0}, -1.7e308, "the ITD of point 0 is not finite (-inf)", {0.0, 1.7e308}},
+    };
+    for (Case const& c : cases)
+    {
+        SofaFixture f;
+        f.sos = c.sos;
+        f.n = c.sos ? 6 : 4;
+        f.delays = c.delays;
+        std::string const path = CompileSofa(f);
+        sofatest::ReplaceSofaValue(path, c.variable, c.index, c.value);
+        EXPECT_EQ(sofaErrorOf([&] { Hrtf const set{zsp::String(path)}; }),
+                  c.message + " occurred when loading " + quotedPath(path))
+            << c.variable;
+        // The near-field compensation sets go through the same reader.
+        if (&c == &cases[0])
+        {
+            EXPECT_EQ(sofaErrorOf([&] { NearfieldCompensationFilters const set{zsp::String(path)}; }),
+                      c.message + " occurred when loading " + quotedPath(path));
+        }
+    }
 }
 
 TEST(HrtfSofa, NamesResolveToPathsOrWebAddresses)

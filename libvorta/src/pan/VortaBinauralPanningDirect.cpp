@@ -137,6 +137,9 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
         voice->SetNumCoefficients(hrtf->GetNumCoefficients());
         voice->left.SetDelayEnabled(withItd);
         voice->right.SetDelayEnabled(withItd);
+        // The new filters fade in from the old ones: never from a state that only gives NaN.
+        voice->left.ClearNonFiniteState();
+        voice->right.ClearNonFiniteState();
         voice->lastIndex = -1;
     }
     forceUpdate(zsp::Immediateness::Ramped);

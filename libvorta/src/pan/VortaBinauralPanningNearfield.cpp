@@ -111,6 +111,13 @@ void BinauralPanningNearfield::sizeFiltering(HrtfFiltering& filtering, unsigned 
             n, zsp::CascadeCoefficients::Representation::Full));
 }
 
+void BinauralPanningNearfield::clearNonFiniteState(PannerForOneSource::OneEarProcessing& ear)
+{
+    // The new filters fade in from the old ones: never from a state that only gives NaN.
+    ear.hrtfFiltering.ClearNonFiniteState();
+    ear.nearfieldFiltering.ClearNonFiniteState();
+}
+
 void BinauralPanningNearfield::giveCoefficients(HrtfFiltering& filtering, double const* row, unsigned long n)
 {
     if (row == nullptr || n == 0)
@@ -179,6 +186,7 @@ bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post
     hrtf.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(ear.hrtfFiltering, hrtf->GetNumCoefficients());
+        clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);
     if (post)
@@ -200,6 +208,7 @@ bool BinauralPanningNearfield::InstallCompensationFilters(std::unique_ptr<Nearfi
     compensationFilters.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(ear.nearfieldFiltering, compensationFilters->GetNumCoefficients());
+        clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);
     if (post)

@@ -141,6 +141,8 @@ private:
     // FIR: n taps; biquads: n / 6 cells; pass-through: nothing.
     static void sizeFiltering(HrtfFiltering& filtering, unsigned int n);
     static void giveCoefficients(HrtfFiltering& filtering, double const* row, unsigned long n);
+    // Both filterings of the ear, when they may hold NaN (installing a set).
+    static void clearNonFiniteState(PannerForOneSource::OneEarProcessing& ear);
     template <typename Visit>
     void forEachEar(Visit const& visit);
 

@@ -1,6 +1,7 @@
 #include "pan/VortaHrtfFiltering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Vorta
@@ -54,8 +55,27 @@ void HrtfFiltering::setMaxBlockSize(unsigned int maxBlockSize)
         work.Resize(maxBlockSize);
 }
 
+void HrtfFiltering::clearState() { nonFiniteOutput = false; }
+
+void HrtfFiltering::ClearNonFiniteState()
+{
+    if (nonFiniteOutput)
+        Clear();
+}
+
 void HrtfFiltering::run(float* out, float const* in, unsigned long n,
                         zsp::AudioProcessorBase::ProcessingMode const& how)
+{
+    filterBlock(out, in, n, how);
+    // A filter whose state went NaN or infinite gives nothing else from then on: the block's
+    // last sample tells. Added into a shared output, another source's NaN may mark this ear too,
+    // which then only clears an output that was lost already.
+    if (n > 0 && !std::isfinite(out[n - 1]))
+        nonFiniteOutput = true;
+}
+
+void HrtfFiltering::filterBlock(float* out, float const* in, unsigned long n,
+                                zsp::AudioProcessorBase::ProcessingMode const& how)
 {
     if (mode == ProcessingMode::PassThrough)
     {

@@ -44,6 +44,13 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
 
+    // Whether a block ended on a sample that is not finite since the state was last cleared
+    // (an unstable filter, or NaN fed in): the delay line and filters may hold NaN or infinities.
+    bool HoldsNonFiniteState() const noexcept { return nonFiniteOutput; }
+    // Clears the whole state (delay line, both filter instances) when it may hold NaN, so that
+    // a new set never fades from filters that only give NaN. Audio thread; allocates nothing.
+    void ClearNonFiniteState();
+
     void SetDelayEnabled(bool on) noexcept { delayEnabled = on; }
     bool IsDelayEnabled() const noexcept { return delayEnabled; }
 
@@ -57,9 +64,13 @@ public:
 protected:
     // Grows the work buffer; never shrinks it.
     void setMaxBlockSize(unsigned int maxBlockSize) override;
+    // Also forgets a non-finite output.
+    void clearState() override;
 
 private:
     void run(float* out, float const* in, unsigned long n, zsp::AudioProcessorBase::ProcessingMode const& how);
+    void filterBlock(float* out, float const* in, unsigned long n,
+                     zsp::AudioProcessorBase::ProcessingMode const& how);
 
     ProcessingMode mode;
     unsigned int firOrder = kDefaultFirOrder;
@@ -67,6 +78,7 @@ private:
     zsp::FadedCascade biquadStage;
     zsp::FadedFirFilter firStage;
     bool delayEnabled;
+    bool nonFiniteOutput = false;
     zsp::Vector<float> work;
 };
 

@@ -398,6 +398,85 @@ TEST_F(WfsProcessorTest, LoadRefusals)
     EXPECT_NE(p->GetFilterSet(), nullptr);
 }
 
+// Values that would size the delay lines from a wild number, or render NaN: every one refused
+// with its reason before anything is sized from it, the set in place kept and still rendering.
+TEST_F(WfsProcessorTest, SetsWithBadValuesAreRefusedAndTheSetInPlaceKept)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    auto p = make(1, 8);
+    p->LoadFromFile(zsp::File(fileOf(filterSet(4, 8))));
+    p->LoadFromFile(zsp::File(fileOf(directivitySet(4, 8, 1, 2))));
+    wfs::WfsFilterSet const* const filters = p->GetFilterSet();
+    wfs::WfsDirectivitySet const* const directivity = p->GetDirectivitySet();
+    ASSERT_NE(filters, nullptr);
+    ASSERT_NE(directivity, nullptr);
+    // Filter sets with a sampling rate other than the fixture's 48000.
+    auto withRate = [](char const* rate) {
+        Entries header = filterHeader(2, 8);
+        header[1].second = rate;
+        SdifTestWriter w = startSet(header);
+        for (unsigned q = 0; q < 2; ++q)
+            w.Frame("XWFS", q + 1, 0.0, filterMatrices(q, 8));
+        return w;
+    };
+    auto directivityWithRate = [](char const* rate) {
+        Entries header = directivityHeader(1, 8, 1, 2);
+        header[1].second = rate;
+        SdifTestWriter w = startSet(header);
+        for (unsigned s = 0; s < 8; ++s)
+            w.Frame("XWFS", 1, s + 1.0, directivityMatrices(0, s, 1, 2));
+        return w;
+    };
+    struct Case
+    {
+        SdifTestWriter set;
+        std::string message; // before the quoted path
+    };
+    std::string const range = "; delays lie within 0 to 1000 ms) ";
+    Case const cases[] = {
+        {filterSet(4, 8, {"XDEL", 1, 2, nan}), "Invalid delay nan ms (point 1, speaker 2" + range},
+        {filterSet(4, 8, {"XDEL", 0, 0, -0.5}), "Invalid delay -0.5 ms (point 0, speaker 0" + range},
+        {filterSet(4, 8, {"XDEL", 3, 7, inf}), "Invalid delay inf ms (point 3, speaker 7" + range},
+        // A set whose delays are a million times too large once took 6 GB of delay lines.
+        {filterSet(4, 8, {"XDEL", 2, 1, fixtureDelay(2, 1) * 1e6}),
+         "Invalid delay 3.25e+06 ms (point 2, speaker 1" + range},
+        {filterSet(4, 8, {"XDEL", 2, 1, 1000.5}), "Invalid delay 1000.5 ms (point 2, speaker 1" + range},
+        {filterSet(4, 8, {"XGAI", 0, 1, nan}), "Invalid gain nan (point 0, speaker 1) "},
+        {filterSet(4, 8, {"XGAI", 1, 4, 1e39}), "Invalid gain 1e+39 (point 1, speaker 4) "},
+        {filterSet(4, 8, {"XCAR", 1, 0, -inf}), "Invalid position (point 1) "},
+        {withRate("0"), "Invalid samplingRate 0 Hz "},
+        {withRate("inf"), "Invalid samplingRate inf Hz "},
+        {directivitySet(4, 8, 1, 2, {"XFIR", 2, 1, nan}), "invalid FIR coefficient nan (point 2, speaker 7, harmonic 0) "},
+        {directivitySet(4, 8, 1, 2, {"XCAR", 0, 1, nan}), "invalid position (point 0) "},
+        {directivityWithRate("0"), "invalid samplingRate 0 Hz "},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const path = fileOf(c.set);
+        std::string message;
+        try
+        {
+            p->LoadFromFile(zsp::File(path));
+        }
+        catch (zsp::Exception const& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message + "\"" + path + "\"");
+        EXPECT_EQ(p->GetFilterSet(), filters) << c.message;
+        EXPECT_EQ(p->GetDirectivitySet(), directivity) << c.message;
+    }
+    // The largest delay itself is taken.
+    EXPECT_NO_THROW(wfs::WfsFilterSet{zsp::File(fileOf(filterSet(4, 8, {"XDEL", 2, 1, 1000.0})))});
+    // The kept set renders its grid point: the source at (1, 3) takes point 2's delays.
+    p->SetSourcePosition(0, {1, 3, 0}, true, zsp::Immediateness::Immediate);
+    zsp::Vector<double> const delays = p->GetDelayGainBlock(0).GetCurrentDelays();
+    ASSERT_EQ(delays.Size(), 8u);
+    for (unsigned s = 0; s < 8; ++s)
+        EXPECT_EQ(delays[s], fixtureDelay(2, s)) << s;
+}
+
 // While audio runs, a load is read on the sending thread and installed at the next block.
 TEST_F(WfsProcessorTest, QueuedLoadIsInstalledBetweenBlocks)
 {

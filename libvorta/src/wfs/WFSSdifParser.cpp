@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace wfs
 {
@@ -96,6 +97,28 @@ zsp::Point2 readPosition(sdif::SdifFileS* file, String const& path, unsigned lon
     if (positions.Size() != 1)
         fail("exception reading XCAR matrix ", path, line);
     return positions[0];
+}
+
+String wfsValueText(double value) { return String(value, String("%g")); }
+
+bool isFiniteWfsFloat(double value) noexcept
+{
+    return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool isFinitePosition(zsp::Point2 const& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A rate of 0, negative or not finite describes no set; the header reader takes any number >= 0.
+void checkSampleRate(double sampleRate, char const* text, String const& path, unsigned long line)
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        fail(String(text) + wfsValueText(sampleRate) + " Hz ", path, line);
+}
+
+// Point and speaker numbers counted from 0 (the stream ID minus 1, the speaker's channel).
+String pointAndSpeaker(unsigned long p, unsigned long s)
+{
+    return "point " + String(p) + ", speaker " + String(s);
 }
 
 // Runs a frame loop, passing its failures on with the loader's own location.
@@ -242,6 +265,7 @@ void WfsFilterSet::loadFromFile(zsp::File const& file)
 
     if (!WfsSdifParser::GetSampleRate(sdifFile, sampleRate))
         fail("Error reading samplingRate ", quoted, 163);
+    checkSampleRate(sampleRate, "Invalid samplingRate ", quoted, 164);
     DataType type = DataType::PostFilters;
     if (!WfsSdifParser::GetDataType(sdifFile, type))
         fail("Error reading dataType ", quoted, 170);
@@ -311,8 +335,27 @@ void WfsFilterSet::loadFromFile(zsp::File const& file)
                 fail("invalid number of XWFS frames ? ", quoted, 290);
         },
         quoted, 296, 300, 304);
+    validate(quoted);
 
     path = file.GetFullPathName();
+}
+
+void WfsFilterSet::validate(String const& quoted) const
+{
+    for (unsigned long p = 0; p < points.size(); ++p)
+    {
+        WfsFilterPoint const& point = points[p];
+        if (!isFinitePosition(point.position))
+            fail("Invalid position (point " + String(p) + ") ", quoted, 306);
+        for (unsigned long s = 0; s < point.delays.Size(); ++s)
+            if (!(point.delays[s] >= 0.0 && point.delays[s] <= kMaxDelay))
+                fail("Invalid delay " + wfsValueText(point.delays[s]) + " ms (" + pointAndSpeaker(p, s) +
+                         "; delays lie within 0 to " + wfsValueText(kMaxDelay) + " ms) ",
+                     quoted, 308);
+        for (unsigned long s = 0; s < point.gains.Size(); ++s)
+            if (!isFiniteWfsFloat(point.gains[s]))
+                fail("Invalid gain " + wfsValueText(point.gains[s]) + " (" + pointAndSpeaker(p, s) + ") ", quoted, 310);
+    }
 }
 
 // ---- directivity sets ----
@@ -344,6 +387,7 @@ void WfsDirectivitySet::loadFromFile(zsp::File const& file)
 
     if (!WfsSdifParser::GetSampleRate(sdifFile, sampleRate))
         fail("error reading samplingRate ", quoted, 704);
+    checkSampleRate(sampleRate, "invalid samplingRate ", quoted, 705);
     DataType type = DataType::PostFilters;
     if (!WfsSdifParser::GetDataType(sdifFile, type))
         fail("error reading dataType ", quoted, 711);
@@ -424,8 +468,26 @@ void WfsDirectivitySet::loadFromFile(zsp::File const& file)
                 fail("invalid number of XWFS frames ? ", quoted, 885);
         },
         quoted, 891, 895, 899);
+    validate(quoted);
 
     path = file.GetFullPathName();
+}
+
+void WfsDirectivitySet::validate(String const& quoted) const
+{
+    for (unsigned long p = 0; p < points.size(); ++p)
+    {
+        WfsDirectivityPoint const& point = points[p];
+        if (!isFinitePosition(point.position))
+            fail("invalid position (point " + String(p) + ") ", quoted, 901);
+        for (unsigned long s = 0; s < point.filters.size(); ++s)
+            for (unsigned long k = 0; k < point.filters[s].size(); ++k)
+                for (double const value : point.filters[s][k])
+                    if (!isFiniteWfsFloat(value))
+                        fail("invalid FIR coefficient " + wfsValueText(value) + " (" + pointAndSpeaker(p, s) +
+                                 ", harmonic " + String(k) + ") ",
+                             quoted, 903);
+    }
 }
 
 } // namespace wfs

@@ -77,7 +77,14 @@ struct WfsDirectivityPoint
 class WfsFilterSet
 {
 public:
-    // Loads the whole file or throws a zsp::Exception naming the quoted path.
+    // The largest delay a set may hold (ms): sound travels 343 m in that time, farther than any
+    // array's virtual sources lie. The delay lines are sized from the delays (times the delay
+    // scaling, at most 200 %), so a set is refused before a wild value can size them.
+    static constexpr double kMaxDelay = 1000.0;
+
+    // Loads the whole file or throws a zsp::Exception naming the quoted path. Every value is
+    // checked: a positive, finite sampling rate; delays within 0 to kMaxDelay ms; gains and
+    // positions finite (gains as floats).
     explicit WfsFilterSet(zsp::File const& file);
     virtual ~WfsFilterSet() = default;
 
@@ -91,6 +98,8 @@ public:
 
 private:
     void loadFromFile(zsp::File const& file);
+    // Throws for the first value outside the limits above.
+    void validate(zsp::String const& quoted) const;
 
     std::vector<WfsFilterPoint> points;
     unsigned int numSpeakers = 0;
@@ -102,6 +111,8 @@ private:
 class WfsDirectivitySet
 {
 public:
+    // As the filter set: a positive, finite sampling rate, finite positions and FIR
+    // coefficients finite as floats.
     explicit WfsDirectivitySet(zsp::File const& file);
     virtual ~WfsDirectivitySet() = default;
 
@@ -116,6 +127,7 @@ public:
 
 private:
     void loadFromFile(zsp::File const& file);
+    void validate(zsp::String const& quoted) const;
 
     std::vector<WfsDirectivityPoint> points;
     unsigned int numSpeakers = 0;

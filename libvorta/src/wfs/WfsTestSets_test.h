@@ -68,12 +68,39 @@ inline std::vector<Matrix> filterMatrices(unsigned p, unsigned speakers)
             Matrix{"XGAI", sdif::eFloat4, 1, speakers, gains, {}}};
 }
 
+// One value of a fixture replaced (a NaN, an infinity, a wild delay): value `index` of matrix
+// `matrix` ("XCAR", "XDEL", "XGAI"; "XFIR" of a directivity set, row after row) of point `point`
+// (in its last speaker's frame, for a directivity set: the XCAR that stays). The matrix is then
+// stored as Float8, so that a value beyond the float range stays what it is.
+struct WfsFixtureEdit
+{
+    std::string matrix;
+    unsigned point = 0;
+    unsigned index = 0;
+    double value = 0.0;
+};
+
+inline void applyWfsEdit(std::vector<Matrix>& matrices, WfsFixtureEdit const& edit)
+{
+    for (Matrix& m : matrices)
+        if (m.signature == edit.matrix)
+        {
+            m.values.at(edit.index) = edit.value;
+            m.dataType = sdif::eFloat8;
+        }
+}
+
 // A complete filter set.
-inline SdifTestWriter filterSet(unsigned points, unsigned speakers)
+inline SdifTestWriter filterSet(unsigned points, unsigned speakers, WfsFixtureEdit const& edit = {})
 {
     SdifTestWriter w = startSet(filterHeader(points, speakers));
     for (unsigned p = 0; p < points; ++p)
-        w.Frame("XWFS", p + 1, 0.0, filterMatrices(p, speakers));
+    {
+        std::vector<Matrix> matrices = filterMatrices(p, speakers);
+        if (p == edit.point)
+            applyWfsEdit(matrices, edit);
+        w.Frame("XWFS", p + 1, 0.0, matrices);
+    }
     return w;
 }
 
@@ -88,12 +115,18 @@ inline std::vector<Matrix> directivityMatrices(unsigned p, unsigned s, unsigned 
 }
 
 // A complete directivity set: one frame per point and speaker (time = speaker number).
-inline SdifTestWriter directivitySet(unsigned points, unsigned speakers, unsigned harmonics, unsigned length)
+inline SdifTestWriter directivitySet(unsigned points, unsigned speakers, unsigned harmonics, unsigned length,
+                                     WfsFixtureEdit const& edit = {})
 {
     SdifTestWriter w = startSet(directivityHeader(points, speakers, harmonics, length));
     for (unsigned p = 0; p < points; ++p)
         for (unsigned s = 0; s < speakers; ++s)
-            w.Frame("XWFS", p + 1, s + 1.0, directivityMatrices(p, s, harmonics, length));
+        {
+            std::vector<Matrix> matrices = directivityMatrices(p, s, harmonics, length);
+            if (p == edit.point && s + 1 == speakers)
+                applyWfsEdit(matrices, edit);
+            w.Frame("XWFS", p + 1, s + 1.0, matrices);
+        }
     return w;
 }
 

@@ -51,7 +51,6 @@ AiffFileReader::AiffFileReader(File const& file) : AudioFileReader(file)
         throw Exception("file " + file.GetFullPathName().Quoted() + " is not a valid AIFF file", ZSP_HERE);
     frames.PrepareScratch();
     framesHeldByFile = frames.FramesHeld(metadata.lengthInSamples, inputStream->GetTotalLength());
-    frames.MapFile(file);
 }
 
 AiffFileReader::~AiffFileReader() = default;

@@ -33,9 +33,6 @@ public:
     long long GetDataChunkStart() const noexcept { return frames.dataChunkStart; }
     int GetBytesPerFrame() const noexcept { return frames.bytesPerFrame; }
     bool IsLittleEndian() const noexcept { return littleEndian; }
-    bool IsMemoryMapped() const noexcept { return frames.mappedFile != nullptr; }
-    // Drops the mapping: every later read takes the plain path.
-    void DropMemoryMapping() noexcept { frames.mappedFile.reset(); }
 
 private:
     void readHeader();

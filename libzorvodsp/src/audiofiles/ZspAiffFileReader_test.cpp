@@ -140,7 +140,7 @@ TEST_F(AiffFileReaderTest, MarkersAndTheEndOfTheWalk)
     EXPECT_TRUE(AiffFileReader(Write("marks.aifc", AiffForm("AIFC", aifc))).GetMetadata().markers.empty());
 }
 
-TEST_F(AiffFileReaderTest, MappedAndPlainPathsAgree)
+TEST_F(AiffFileReaderTest, FramesPastTheDataReadAsZeros)
 {
     ByteWriter data;
     for (int k = 0; k < 5000; ++k)
@@ -148,15 +148,11 @@ TEST_F(AiffFileReaderTest, MappedAndPlainPathsAgree)
     ByteWriter chunks;
     chunks.AiffChunk("COMM", CommPayload(3, 5000 / 3, 24, 96000)).AiffChunk("SSND", SsndPayload(data));
     AiffFileReader reader(Write("agree.aif", AiffForm("AIFF", chunks)));
-    ASSERT_TRUE(reader.IsMemoryMapped());
-    AudioBuffer<double> mapped(1, 2000), plain(1, 2000);
-    ASSERT_TRUE(reader.ReadSamples(mapped, 0, 0, 2000, 2, 0));
-    reader.DropMemoryMapping();
-    ASSERT_TRUE(reader.ReadSamples(plain, 0, 0, 2000, 2, 0));
-    for (int k = 0; k < 2000; ++k)
-        ASSERT_EQ(mapped.GetChannel(0)[k], plain.GetChannel(0)[k]) << k;
-    EXPECT_EQ(mapped.GetChannel(0)[1666], 0.0);
-    EXPECT_NE(mapped.GetChannel(0)[1665], 0.0);
+    AudioBuffer<double> read(1, 2000);
+    ASSERT_TRUE(reader.ReadSamples(read, 0, 0, 2000, 2, 0));
+    EXPECT_EQ(read.GetChannel(0)[1666], 0.0);
+    EXPECT_NE(read.GetChannel(0)[1665], 0.0);
+    EXPECT_EQ(read.GetChannel(0)[1665], static_cast<std::int32_t>((3 * 1665 + 2) * 1234567u << 8) / 2147483648.0);
 }
 
 } // namespace

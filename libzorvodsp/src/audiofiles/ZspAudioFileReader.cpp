@@ -189,13 +189,6 @@ bool AudioFileReader::readSamplesAs(AudioBufferBase<T>& dest, unsigned int destC
 // ---------------------------------------------------------------------------------------------
 // Framed reading
 
-void FramedSampleSource::MapFile(File const& file)
-{
-    mappedFile = std::make_unique<MemoryMappedFile>(file, MemoryMappedFile::AccessMode::readOnly);
-    if (mappedFile->GetData() == nullptr)
-        mappedFile.reset();
-}
-
 long long FramedSampleSource::FramesHeld(long long lengthInSamples, long long fileSize) const noexcept
 {
     if (bytesPerFrame <= 0 || lengthInSamples <= 0 || dataChunkStart < 0 || dataChunkStart >= fileSize)
@@ -218,12 +211,7 @@ bool FramedSampleSource::Read(FileReader& input, long long lengthInSamples, int 
     if (bytesPerFrame > 0 && lengthInSamples > 0 && start < static_cast<unsigned long long>(lengthInSamples))
         available = std::min(n, static_cast<unsigned long long>(lengthInSamples) - start);
     if (available > 0)
-    {
-        if (mappedFile != nullptr)
-            readWithMemoryMapped(static_cast<long long>(available), dest, start, copy, context);
-        else
-            readWithoutMemoryMapped(input, static_cast<long long>(available), dest, start, copy, context);
-    }
+        readFrames(input, static_cast<long long>(available), dest, start, copy, context);
     zeroFramesAfter(dest, static_cast<long long>(available), static_cast<long long>(n));
     return true;
 }
@@ -235,42 +223,8 @@ void FramedSampleSource::zeroFramesAfter(int** dest, long long from, long long t
             std::fill(dest[c] + from, dest[c] + to, 0);
 }
 
-void FramedSampleSource::readWithMemoryMapped(long long available, int** dest, unsigned long long start,
-                                              CopyFunction copy, void const* context)
-{
-    // Offsets relative to the mapping; only bytes inside it are read.
-    long long const mapSize = mappedFile->GetSize();
-    long long const bpf = bytesPerFrame;
-    long long const firstByte = dataChunkStart - mappedFile->GetRangeStart();
-    long long done = 0;
-    long long framesInside = 0;
-    if (firstByte >= 0 && firstByte < mapSize && static_cast<long long>(start) <= (mapSize - firstByte) / bpf)
-    {
-        long long const offset = firstByte + static_cast<long long>(start) * bpf;
-        if (offset < mapSize)
-        {
-            auto const* const base = static_cast<unsigned char const*>(mappedFile->GetData());
-            framesInside = std::min(available, (mapSize - offset) / bpf);
-            if (framesInside > 0)
-                copy(context, dest, 0, base + offset, framesInside);
-            done = framesInside;
-            long long const partialBytes = mapSize - (offset + framesInside * bpf);
-            if (done < available && partialBytes > 0)
-            {
-                // The file's last, cut frame: its missing bytes read as zero, as in the plain path.
-                unsigned char* const scratch = bpf > tempBufferSize ? frameScratch.data() : tempBuffer;
-                std::memset(scratch, 0, static_cast<size_t>(bpf));
-                std::memcpy(scratch, base + offset + framesInside * bpf, static_cast<size_t>(partialBytes));
-                copy(context, dest, done, scratch, 1);
-                ++done;
-            }
-        }
-    }
-    zeroFramesAfter(dest, done, available);
-}
-
-void FramedSampleSource::readWithoutMemoryMapped(FileReader& input, long long available, int** dest,
-                                                 unsigned long long start, CopyFunction copy, void const* context)
+void FramedSampleSource::readFrames(FileReader& input, long long available, int** dest, unsigned long long start,
+                                    CopyFunction copy, void const* context)
 {
     long long const bpf = bytesPerFrame;
     bool const oneFrameAtATime = bpf > tempBufferSize;
@@ -281,7 +235,12 @@ void FramedSampleSource::readWithoutMemoryMapped(FileReader& input, long long av
     while (done < available)
     {
         long long const m = std::min(available - done, framesPerRead);
+        // What the file held here when the reader was made; less now means it was cut since.
+        long long const held = std::clamp(input.GetTotalLength() - input.GetPosition(), 0LL, m * bpf);
         long long const got = std::max(0LL, input.Read(scratch, m * bpf));
+        if (got < held)
+            throw Exception("File " + input.GetFile().GetFullPathName().Quoted('"') + " became shorter while it was read",
+                            ZSP_HERE, true, false);
         if (got == 0)
             break; // the rest of the request is past the file's end: zeros
         std::memset(scratch + got, 0, static_cast<size_t>(m * bpf - got));

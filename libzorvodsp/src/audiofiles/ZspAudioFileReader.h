@@ -8,7 +8,6 @@
 #include "dsp/ZspAudioBuffer.h"
 #include "files/ZspFile.h"
 #include "files/ZspFileReader.h"
-#include "files/ZspMemoryMappedFile.h"
 
 #include <memory>
 #include <vector>
@@ -53,7 +52,9 @@ public:
 
     // Fills numSamples 32-bit words of each non-null destChannels entry (numChannels of them),
     // from frame startSampleInFile on: left-justified integers, or float bits when
-    // usesFloatingPointData. Frames the file does not hold arrive as zeros.
+    // usesFloatingPointData. Frames the file does not hold arrive as zeros. The WAV and AIFF
+    // readers throw "File "<path>" became shorter while it was read" when the file holds fewer
+    // bytes than when the reader was made (another program truncated it).
     virtual bool readSamples(int** destChannels, unsigned long long numSamples,
                              unsigned long long startSampleInFile) = 0;
 
@@ -63,7 +64,8 @@ public:
 
     // Copies numSamples samples of file channel sourceChannel, from frame sourceStartSample on,
     // into dest's channel destChannel from destStartSample on. False, with nothing changed, for
-    // out-of-range arguments; false when the format read fails (earlier blocks stay).
+    // out-of-range arguments; false when the format read fails (earlier blocks stay); the
+    // readers' exceptions pass.
     bool ReadSamples(AudioBufferBase<double>& dest, unsigned int destChannel, unsigned long destStartSample,
                      unsigned long long numSamples, unsigned int sourceChannel,
                      unsigned long long sourceStartSample);
@@ -90,32 +92,33 @@ private:
 };
 
 // The framed reading shared by the uncompressed readers (WAV, AIFF): interleaved frames of
-// bytesPerFrame bytes from dataChunkStart on, converted by a format's copySampleData.
+// bytesPerFrame bytes from dataChunkStart on, read through the file's descriptor into a scratch
+// area and converted by a format's copySampleData. The file is never mapped: a mapped file that
+// another program truncates raises SIGBUS on the next read and takes the host down, while a
+// plain read just comes back short.
 class FramedSampleSource
 {
 public:
     using CopyFunction = void (*)(void const* context, int** dest, long long destOffset, void const* source,
                                   long long numFrames);
 
-    // Maps the file; reads then convert straight from the mapping when the system granted one.
-    void MapFile(File const& file);
     // Frames that the file's bytes hold from dataChunkStart on (at most lengthInSamples).
     long long FramesHeld(long long lengthInSamples, long long fileSize) const noexcept;
     // Prepares the one-frame scratch for frames longer than the fixed scratch area.
     void PrepareScratch();
 
+    // Throws "File "<path>" became shorter while it was read" when the file delivers fewer
+    // bytes than it held when the reader was made (it was truncated in between). Bytes past the
+    // file's size at opening (a header promising more) read as zeros. Always true otherwise.
     bool Read(FileReader& input, long long lengthInSamples, int numChannels, int** dest, unsigned long long n,
               unsigned long long start, CopyFunction copy, void const* context);
 
     int bytesPerFrame = 0;
     long long dataChunkStart = 0;
-    std::unique_ptr<MemoryMappedFile> mappedFile;
 
 private:
-    void readWithMemoryMapped(long long available, int** dest, unsigned long long start, CopyFunction copy,
-                              void const* context);
-    void readWithoutMemoryMapped(FileReader& input, long long available, int** dest, unsigned long long start,
-                                 CopyFunction copy, void const* context);
+    void readFrames(FileReader& input, long long available, int** dest, unsigned long long start, CopyFunction copy,
+                    void const* context);
 
     void zeroFramesAfter(int** dest, long long from, long long to) const;
 

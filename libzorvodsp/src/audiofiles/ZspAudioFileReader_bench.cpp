@@ -1,5 +1,5 @@
 // Reading one channel of a 60 s, 48 kHz, 24-bit stereo file into doubles through ReadSamples
-// (opening included), from the memory mapping and through the plain read, against libsndfile's
+// (opening included), read through the file descriptor, against libsndfile's
 // sf_readf_double of the whole file in the same run; the AIFF reader on the same samples and the
 // MP3 reader on a 60 s, 128 kb/s file (sox and lame make the files once). Run (Release):
 //   build-release/bin/zorvodsp_bench --benchmark_filter=AudioFile
@@ -64,19 +64,12 @@ void BM_AudioFile_LibsndfileWholeFile(benchmark::State& state)
 }
 BENCHMARK(BM_AudioFile_LibsndfileWholeFile)->Unit(benchmark::kMillisecond);
 
-void readOneChannel(benchmark::State& state, std::string const& path, bool mapped)
+void readOneChannel(benchmark::State& state, std::string const& path)
 {
     zsp::AudioBuffer<double> out(1, static_cast<unsigned long>(kFrames));
     for (auto _ : state)
     {
         auto reader = zsp::AudioFileReader::CreateReaderFor(zsp::File(zsp::String(path)));
-        if (!mapped)
-        {
-            if (auto* wav = dynamic_cast<zsp::WavFileReader*>(reader.get()))
-                wav->DropMemoryMapping();
-            if (auto* aiff = dynamic_cast<zsp::AiffFileReader*>(reader.get()))
-                aiff->DropMemoryMapping();
-        }
         auto const n = std::min<unsigned long long>(reader->GetLengthInSamples(), kFrames);
         benchmark::DoNotOptimize(reader->ReadSamples(out, 0, 0, n, 0, 0));
         benchmark::ClobberMemory();
@@ -84,15 +77,11 @@ void readOneChannel(benchmark::State& state, std::string const& path, bool mappe
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void BM_AudioFile_WavMapped(benchmark::State& state) { readOneChannel(state, TheFiles().wav, true); }
-void BM_AudioFile_WavPlain(benchmark::State& state) { readOneChannel(state, TheFiles().wav, false); }
-void BM_AudioFile_AiffMapped(benchmark::State& state) { readOneChannel(state, TheFiles().aiff, true); }
-void BM_AudioFile_AiffPlain(benchmark::State& state) { readOneChannel(state, TheFiles().aiff, false); }
-void BM_AudioFile_Mp3(benchmark::State& state) { readOneChannel(state, TheFiles().mp3, true); }
-BENCHMARK(BM_AudioFile_WavMapped)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AudioFile_WavPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AudioFile_AiffMapped)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AudioFile_AiffPlain)->Unit(benchmark::kMillisecond);
+void BM_AudioFile_Wav(benchmark::State& state) { readOneChannel(state, TheFiles().wav); }
+void BM_AudioFile_Aiff(benchmark::State& state) { readOneChannel(state, TheFiles().aiff); }
+void BM_AudioFile_Mp3(benchmark::State& state) { readOneChannel(state, TheFiles().mp3); }
+BENCHMARK(BM_AudioFile_Wav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioFile_Aiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioFile_Mp3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 #include <vector>
 #include <functional>
 #include <span>
@@ -112,15 +114,6 @@ TEST_F(AudioFileReaderTest, LongReadsGoInBlocksAndMatchSeparateReads)
         ASSERT_EQ(parts.GetChannel(0)[k], whole.GetChannel(1)[k]) << k;
     }
 
-    // The mapped and the plain paths give the same doubles.
-    auto* const wav = dynamic_cast<zsp::WavFileReader*>(reader.get());
-    ASSERT_NE(wav, nullptr);
-    EXPECT_TRUE(wav->IsMemoryMapped());
-    wav->DropMemoryMapping();
-    AudioBuffer<double> plain(1, frames);
-    ASSERT_TRUE(reader->ReadSamples(plain, 0, 0, frames, 1, 0));
-    for (int k = 0; k < frames; k += 997)
-        ASSERT_EQ(plain.GetChannel(0)[k], whole.GetChannel(1)[k]) << k;
 }
 
 TEST_F(AudioFileReaderTest, OutOfRangeReadsChangeNothingAndReadsPastTheEndGiveZeros)
@@ -205,6 +198,41 @@ TEST_F(AudioFileReaderTest, WorkBufferNeverGrowsPastTheFilesData)
     EXPECT_EQ(out.GetChannel(0)[2], 0.25);
     EXPECT_EQ(out.GetChannel(0)[3], 0.0);
     EXPECT_EQ(out.GetChannel(0)[199999], 0.0);
+}
+
+TEST_F(AudioFileReaderTest, AFileCutShortAfterOpeningIsAnErrorNotACrash)
+{
+    // Another program truncates the file between the reader's opening and its read: a file the
+    // reader had mapped would raise SIGBUS there and end the host.
+    ByteWriter data;
+    for (int k = 0; k < 20000; ++k)
+        data.LE(static_cast<std::uint16_t>(k), 2);
+    ByteWriter big;
+    for (int k = 0; k < 20000; ++k)
+        big.BE(static_cast<std::uint32_t>(k), 2);
+    ByteWriter aiff;
+    aiff.AiffChunk("COMM", zsp::testing::CommPayload(1, 20000, 16, 44100))
+        .AiffChunk("SSND", zsp::testing::SsndPayload(big));
+    for (auto const& [name, bytes] : {std::pair{std::string("cut.wav"), zsp::testing::PcmWav(1, 44100, 16, data)},
+                                      std::pair{std::string("cut.aif"), zsp::testing::AiffForm("AIFF", aiff)}})
+    {
+        File const file = Write(name, bytes);
+        auto reader = AudioFileReader::CreateReaderFor(file);
+        ASSERT_NE(reader, nullptr) << name;
+        std::filesystem::resize_file(file.GetFullPathName().GetStdString(), 20000);
+        AudioBuffer<double> out(1, 20000);
+        // About half the samples are still there; the read fails where the file now ends.
+        EXPECT_EQ(MessageOf([&] { reader->ReadSamples(out, 0, 0, 20000, 0, 0); }),
+                  "File " + Quoted(name) + " became shorter while it was read")
+            << name;
+        // A read within what is left still works.
+        ASSERT_TRUE(reader->ReadSamples(out, 0, 0, 100, 0, 0)) << name;
+        EXPECT_EQ(out.GetChannel(0)[99], 99 / 32768.0) << name;
+    }
+    // A reader opening the file as it is now reads it whole.
+    auto const shorter = AudioFileReader::CreateReaderFor(Write("whole.wav", zsp::testing::PcmWav(1, 44100, 16, data)));
+    AudioBuffer<double> out(1, 20000);
+    EXPECT_TRUE(shorter->ReadSamples(out, 0, 0, 20000, 0, 0));
 }
 
 } // namespace

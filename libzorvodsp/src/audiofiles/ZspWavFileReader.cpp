@@ -65,7 +65,6 @@ WavFileReader::WavFileReader(File const& file) : AudioFileReader(file)
         throw Exception("file " + file.GetFullPathName().Quoted() + " is not a valid WAV file", ZSP_HERE);
     frames.PrepareScratch();
     framesHeldByFile = frames.FramesHeld(metadata.lengthInSamples, inputStream->GetTotalLength());
-    frames.MapFile(file);
 }
 
 WavFileReader::~WavFileReader() = default;

@@ -39,9 +39,6 @@ public:
     // Read by the tests and the response display's diagnostics.
     long long GetDataChunkStart() const noexcept { return frames.dataChunkStart; }
     int GetBytesPerFrame() const noexcept { return frames.bytesPerFrame; }
-    bool IsMemoryMapped() const noexcept { return frames.mappedFile != nullptr; }
-    // Drops the mapping: every later read takes the plain path.
-    void DropMemoryMapping() noexcept { frames.mappedFile.reset(); }
     StringPairArray const& GetBwavValues() const noexcept { return bwavValues; }
     ChnaChunk const& GetChnaChunk() const noexcept { return chnaChunk; }
     String const& GetAxmlText() const noexcept { return axmlText; }

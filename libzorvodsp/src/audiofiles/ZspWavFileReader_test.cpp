@@ -254,7 +254,6 @@ TEST_F(WavFileReaderTest, FramesLongerThanTheScratchAreaReadOneByOne)
         for (int c = 0; c < channels; ++c)
             data.LE(static_cast<std::uint16_t>(c == channels - 1 ? (k + 1) * 1024 : 0), 2);
     WavFileReader reader(Write("wide.wav", zsp::testing::PcmWav(channels, 44100, 16, data)));
-    reader.DropMemoryMapping();
     AudioBuffer<double> out(1, 4);
     ASSERT_TRUE(reader.ReadSamples(out, 0, 0, 4, channels - 1, 0));
     double const expected[] = {1024 / 32768.0, 2048 / 32768.0, 3072 / 32768.0, 0};

@@ -151,15 +151,14 @@ bool FirFrequencyResponse::LoadFromAudioFile(File const& file, unsigned int chan
     unsigned long long const length = reader->GetLengthInSamples();
     if (length > 1048576)
         throw Exception("File " + file.GetFullPathName().Quoted('"') + " is too long", ZSP_HERE);
-    samplerate = reader->GetSamplerate();
     AudioBuffer<double> buffer(1, static_cast<unsigned long>(length));
-    bool const read = reader->ReadSamples(buffer, 0, 0, length, channel, 0);
-    if (read)
-    {
-        taps.Resize(static_cast<unsigned long>(length));
-        std::copy(buffer.GetChannel(0), buffer.GetChannel(0) + length, taps.Data());
-    }
-    return read;
+    // A failed read is an error, never taps of zeros where the samples were missing.
+    if (!reader->ReadSamples(buffer, 0, 0, length, channel, 0))
+        throw exceptions::ErrorReadingFile(file, ZSP_HERE);
+    samplerate = reader->GetSamplerate();
+    taps.Resize(static_cast<unsigned long>(length));
+    std::copy(buffer.GetChannel(0), buffer.GetChannel(0) + length, taps.Data());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,9 +81,9 @@ public:
     double GetPhaseResponse(double frequency) const;
 
     // Replaces the taps by one channel of an audio file (at most 2^20 frames) and takes the file's
-    // rate. False without reader (empty path) or when the read fails. Throws "Invalid channel
-    // index "<channel + 1>" for file "<path>"", "File "<path>" is too long" and the readers'
-    // exceptions; nothing changes then.
+    // rate. False without reader (empty path). Throws "Invalid channel index "<channel + 1>" for
+    // file "<path>"", "File "<path>" is too long", "Error reading file "<path>"" (a read that
+    // fails) and the readers' exceptions; nothing changes then.
     bool LoadFromAudioFile(File const& file, unsigned int channel);
 
     PhaseUnwrap<double>& GetUnwrapper() noexcept { return unwrapper; }

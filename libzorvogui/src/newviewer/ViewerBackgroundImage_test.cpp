@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 using namespace viewer::testing;
 
@@ -275,6 +280,243 @@ TEST(ViewerPictureDecoder, PngPixelsAndDamagedData)
         (void)viewer::DecodePicture(damaged.getData(), damaged.getSize());
     }
     EXPECT_FALSE(viewer::IsPngData("GIF89a", 6));
+}
+
+// JPEG data is decoded apart from the toolkit too: a picture written by the toolkit's JPEG
+// writer comes back close to its colours (JPEG is lossy); a damaged file (found by fuzzing the
+// older plane's background picture: the toolkit's reader made libjpeg write through a null
+// pointer), data cut anywhere or damaged anywhere gives no picture and no crash.
+TEST(ViewerPictureDecoder, JpegPixelsAndDamagedData)
+{
+    juce::Image written(juce::Image::RGB, 32, 16, true);
+    written.clear({0, 0, 16, 16}, juce::Colour(200, 40, 40));
+    written.clear({16, 0, 16, 16}, juce::Colour(30, 60, 220));
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality(1.0f);
+    ASSERT_TRUE(jpeg.writeImageToStream(written, out));
+    juce::MemoryBlock const bytes = out.getMemoryBlock();
+    ASSERT_TRUE(viewer::IsJpegData(bytes.getData(), bytes.getSize()));
+    juce::Image const read = viewer::DecodePicture(bytes.getData(), bytes.getSize());
+    ASSERT_TRUE(read.isValid());
+    ASSERT_EQ(read.getWidth(), 32);
+    ASSERT_EQ(read.getHeight(), 16);
+    for (auto const& [x, y] : {std::pair{3, 3}, std::pair{12, 10}, std::pair{20, 4}, std::pair{28, 14}})
+    {
+        juce::Colour const a = read.getPixelAt(x, y), b = written.getPixelAt(x, y);
+        EXPECT_NEAR(a.getRed(), b.getRed(), 4) << x << " " << y;
+        EXPECT_NEAR(a.getGreen(), b.getGreen(), 4) << x << " " << y;
+        EXPECT_NEAR(a.getBlue(), b.getBlue(), 4) << x << " " << y;
+    }
+    // A grey picture is expanded.
+    juce::Image grey(juce::Image::SingleChannel, 8, 8, true);
+    grey.clear(grey.getBounds(), juce::Colour(0x80808080u));
+    juce::MemoryOutputStream greyOut;
+    ASSERT_TRUE(jpeg.writeImageToStream(grey, greyOut));
+    EXPECT_TRUE(viewer::DecodePicture(greyOut.getData(), greyOut.getDataSize()).isValid());
+
+    juce::File const damaged(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/jpeg-damaged.jpg");
+    ASSERT_TRUE(damaged.existsAsFile());
+    EXPECT_FALSE(viewer::DecodePictureFile(damaged).isValid());
+    for (std::size_t cut : {std::size_t{3}, std::size_t{20}, bytes.getSize() / 2, bytes.getSize() - 2})
+        (void)viewer::DecodePicture(bytes.getData(), cut);
+    for (std::size_t i = 3; i < bytes.getSize(); i += 3)
+    {
+        juce::MemoryBlock changed(bytes);
+        static_cast<unsigned char*>(changed.getData())[i] ^= 0x5a;
+        (void)viewer::DecodePicture(changed.getData(), changed.getSize());
+    }
+    EXPECT_FALSE(viewer::IsJpegData("\xff\xd8", 2));
+}
+
+// A GIF written by a plain LZW encoder of the test's own (codes LSB first, one dictionary entry
+// per code, the code size growing as the decoder expects), first frame only.
+struct GifSpec
+{
+    int width = 0, height = 0, minimum = 2;
+    std::vector<int> indices; // row by row, in display order
+    std::vector<juce::Colour> colours;
+    bool local = false;        // the colours as the frame's table, else the global one
+    bool interlaced = false;
+    int transparent = -1;
+};
+
+std::vector<unsigned char> gifBytesOf(GifSpec const& g)
+{
+    std::vector<int> order; // the rows in the order they are stored
+    if (g.interlaced)
+    {
+        for (auto const& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (int y = start; y < g.height; y += step)
+                order.push_back(y);
+    }
+    else
+        for (int y = 0; y < g.height; ++y)
+            order.push_back(y);
+    std::vector<int> stream;
+    for (int y : order)
+        for (int x = 0; x < g.width; ++x)
+            stream.push_back(g.indices[static_cast<std::size_t>(y * g.width + x)]);
+
+    std::vector<unsigned char> codes;
+    std::uint32_t accumulator = 0;
+    int filled = 0;
+    auto put = [&](int code, int bits) {
+        accumulator |= static_cast<std::uint32_t>(code) << filled;
+        for (filled += bits; filled >= 8; filled -= 8, accumulator >>= 8)
+            codes.push_back(static_cast<unsigned char>(accumulator & 0xff));
+    };
+    int const clear = 1 << g.minimum;
+    int size = g.minimum + 1, next = clear + 2;
+    std::map<std::pair<int, int>, int> dictionary;
+    put(clear, size);
+    int prefix = stream[0];
+    for (std::size_t i = 1; i < stream.size(); ++i)
+    {
+        auto const found = dictionary.find({prefix, stream[i]});
+        if (found != dictionary.end())
+        {
+            prefix = found->second;
+            continue;
+        }
+        put(prefix, size);
+        dictionary[{prefix, stream[i]}] = next++;
+        if (next > (1 << size) && size < 12)
+            ++size;
+        prefix = stream[i];
+    }
+    put(prefix, size);
+    put(clear + 1, size);
+    if (filled > 0)
+        codes.push_back(static_cast<unsigned char>(accumulator & 0xff));
+
+    std::vector<unsigned char> b{'G', 'I', 'F', '8', '9', 'a'};
+    auto le16 = [&](int v) {
+        b.push_back(static_cast<unsigned char>(v & 0xff));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    int tableBits = 0;
+    while ((2 << tableBits) < static_cast<int>(g.colours.size()))
+        ++tableBits;
+    auto table = [&] {
+        for (int i = 0; i < (2 << tableBits); ++i)
+        {
+            juce::Colour const c = i < static_cast<int>(g.colours.size()) ? g.colours[static_cast<std::size_t>(i)]
+                                                                         : juce::Colours::black;
+            b.insert(b.end(), {c.getRed(), c.getGreen(), c.getBlue()});
+        }
+    };
+    le16(g.width);
+    le16(g.height);
+    b.insert(b.end(), {static_cast<unsigned char>(g.local ? 0 : 0x80 | tableBits), 0, 0});
+    if (!g.local)
+        table();
+    b.insert(b.end(), {'!', 0xfe, 3, 'h', 'i', '!', 0}); // a comment, skipped
+    if (g.transparent >= 0)
+        b.insert(b.end(), {'!', 0xf9, 4, 1, 0, 0, static_cast<unsigned char>(g.transparent), 0});
+    b.push_back(',');
+    le16(0);
+    le16(0);
+    le16(g.width);
+    le16(g.height);
+    b.push_back(static_cast<unsigned char>((g.local ? 0x80 | tableBits : 0) | (g.interlaced ? 0x40 : 0)));
+    if (g.local)
+        table();
+    b.push_back(static_cast<unsigned char>(g.minimum));
+    for (std::size_t i = 0; i < codes.size(); i += 255)
+    {
+        std::size_t const n = std::min<std::size_t>(255, codes.size() - i);
+        b.push_back(static_cast<unsigned char>(n));
+        b.insert(b.end(), codes.begin() + static_cast<std::ptrdiff_t>(i), codes.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    b.insert(b.end(), {0, ';'});
+    return b;
+}
+
+// GIF data is decoded apart from the toolkit too: every pixel of the first frame as the test's
+// encoder wrote it (and as the toolkit's decoder reads such valid files), with the frame's own
+// or the global table, interlaced rows and a transparent colour; a frame whose LZW chain loops
+// (found by fuzzing: the toolkit's decoder wrote past its stack and took the host down), a cut or
+// damaged file give at most part of a picture and no crash.
+TEST(ViewerPictureDecoder, GifFramesTablesTransparencyAndDamagedData)
+{
+    GifSpec runs; // long runs: the dictionary is used, codes grow past 3 bits
+    runs.width = 37;
+    runs.height = 9;
+    runs.colours = {juce::Colour(10, 20, 30), juce::Colour(200, 100, 0), juce::Colour(0, 255, 128),
+                    juce::Colour(255, 255, 255)};
+    for (int y = 0; y < runs.height; ++y)
+        for (int x = 0; x < runs.width; ++x)
+            runs.indices.push_back((x / 5 + y) % 4 == 0 ? 0 : (x * x + y) % 4);
+    GifSpec interlaced; // 256 colours, the frame's own table
+    interlaced.width = 13;
+    interlaced.height = 21;
+    interlaced.minimum = 8;
+    interlaced.local = true;
+    interlaced.interlaced = true;
+    for (int i = 0; i < 256; ++i)
+        interlaced.colours.push_back(juce::Colour(static_cast<juce::uint8>(i), static_cast<juce::uint8>(255 - i),
+                                                  static_cast<juce::uint8>(i * 7)));
+    for (int y = 0; y < interlaced.height; ++y)
+        for (int x = 0; x < interlaced.width; ++x)
+            interlaced.indices.push_back((x * 7 + y * 13) % 256);
+    GifSpec transparent = runs;
+    transparent.transparent = 2;
+
+    for (GifSpec const* g : {&runs, &interlaced, &transparent})
+    {
+        std::vector<unsigned char> const bytes = gifBytesOf(*g);
+        juce::Image const read = viewer::DecodePicture(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.isValid());
+        ASSERT_EQ(read.getWidth(), g->width);
+        ASSERT_EQ(read.getHeight(), g->height);
+        EXPECT_EQ(read.hasAlphaChannel(), g->transparent >= 0);
+        for (int y = 0; y < g->height; ++y)
+            for (int x = 0; x < g->width; ++x)
+            {
+                int const index = g->indices[static_cast<std::size_t>(y * g->width + x)];
+                juce::Colour const expected = index == g->transparent ? juce::Colour(0x00000000u)
+                                                                       : g->colours[static_cast<std::size_t>(index)];
+                ASSERT_EQ(read.getPixelAt(x, y).getARGB(), expected.getARGB()) << x << " " << y;
+            }
+        // Valid files read as the toolkit's decoder reads them.
+        juce::MemoryInputStream stream(bytes.data(), bytes.size(), false);
+        juce::Image const toolkit = juce::GIFImageFormat().decodeImage(stream);
+        ASSERT_TRUE(toolkit.isValid());
+        for (int y = 0; y < g->height; ++y)
+            for (int x = 0; x < g->width; ++x)
+                ASSERT_EQ(read.getPixelAt(x, y).getARGB(), toolkit.getPixelAt(x, y).getARGB()) << x << " " << y;
+
+        for (std::size_t cut = 6; cut < bytes.size(); cut += 7)
+            (void)viewer::DecodePicture(bytes.data(), cut);
+        for (std::size_t i = 6; i < bytes.size(); ++i)
+        {
+            std::vector<unsigned char> changed = bytes;
+            changed[i] ^= 0x5a;
+            (void)viewer::DecodePicture(changed.data(), changed.size());
+        }
+    }
+
+    juce::File const loop(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/gif-lzw-cycle.gif");
+    ASSERT_TRUE(loop.existsAsFile());
+    juce::Image const looped = viewer::DecodePictureFile(loop);
+    ASSERT_TRUE(looped.isValid()); // its first code is no colour: nothing is drawn
+    EXPECT_EQ(looped.getPixelAt(5, 5).getARGB(), 0xff000000u);
+}
+
+// Data that is neither PNG (with its whole signature), JPEG nor GIF is not decoded: the toolkit's
+// format search took a file whose bytes 1 to 3 read "PNG" (found by fuzzing) for a PNG and its
+// reader crashed on it.
+TEST(ViewerPictureDecoder, OnlyPngJpegAndGifAreDecoded)
+{
+    juce::File const noSignature(juce::String(ZORVO_SOURCE_DIR) +
+                                 "/libzorvogui/fuzz/picture-seeds/png-without-signature.png");
+    ASSERT_TRUE(noSignature.existsAsFile());
+    EXPECT_FALSE(viewer::DecodePictureFile(noSignature).isValid());
+    EXPECT_FALSE(viewer::DecodePicture("xPNG\r\n\x1a\n", 8).isValid());
+    PictureFiles files;
+    EXPECT_TRUE(viewer::DecodePictureFile(files.gif).isValid());
+    EXPECT_FALSE(viewer::DecodePictureFile(files.notPicture).isValid());
 }
 
 TEST(ViewerImageHeader, SizesOfTheKnownFormats)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 
 #include "files/ZorvoDspFile.h"
@@ -131,6 +132,12 @@ void Hrtf::loadFromColl(const std::string& name) {
     }
     if (rowLength != 26 || shortLine) HrtfRefuse("The number of coefficients doesn't match", __FILE__, __LINE__);
     if (last != 710) HrtfRefuse("Not enough measures : " + std::to_string(last), __FILE__, __LINE__);
+    // "nan" and "inf" read as numbers; any of them would turn the panners' output into NaN.
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const float value : rows[r])
+            if (!std::isfinite(value))
+                HrtfRefuse("entry " + std::to_string(r + 1) + " holds a value that is not finite : " + name, __FILE__,
+                           __LINE__);
 
     HrtfHeader header;
     header.fileName = name;

@@ -145,6 +145,28 @@ bool HrtfHeader::ReadFromSdif(const std::string& fileName, HrtfHeader& header, s
     return true;
 }
 
+std::string HrtfData::DescribeNonFiniteValue(const std::vector<HrtfPoint>& points) {
+    auto text = [](float value) {
+        char buffer[32];
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, r.ptr);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const HrtfPoint& point = points[i];
+        const std::string ofPoint = " of point " + std::to_string(i);
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            return "the position" + ofPoint + " is not finite";
+        if (!std::isfinite(point.interauralDelay))
+            return "the interaural delay" + ofPoint + " is not finite (" + text(point.interauralDelay) + ")";
+        const size_t perEar = static_cast<size_t>(std::max(point.coefficientsPerEar, 1));
+        for (size_t k = 0; k < point.coefficients.size(); ++k)
+            if (!std::isfinite(point.coefficients[k]))
+                return "coefficient " + std::to_string(k % perEar) + ofPoint + " (ear " + std::to_string(k / perEar) +
+                       ") is not finite (" + text(point.coefficients[k]) + ")";
+    }
+    return std::string();
+}
+
 HrtfData::~HrtfData() = default;
 
 const HrtfPoint* HrtfData::GetNearestHrtfPoint(const zorvodsp::Point3& position) const {

@@ -108,8 +108,13 @@ public:
 
 protected:
     // The SDIF reader of ".hrtf" and ".near" files: on success the points, header and warnings
-    // replace this set's; on failure the set is unchanged and the reason is thrown.
+    // replace this set's; on failure the set is unchanged and the reason is thrown. A set with a
+    // value that is not finite is refused (DescribeNonFiniteValue).
     void loadFromSdif(const std::string& name);
+    // The first position, interaural delay or coefficient of the points that is not finite,
+    // described ("coefficient 7 of point 3 (ear 1) is not finite (nan)", counted from 0); empty
+    // when every value is finite. Such a value would turn the panners' output into NaN.
+    static std::string DescribeNonFiniteValue(const std::vector<HrtfPoint>& points);
     std::vector<HrtfPoint> points_;
     HrtfHeader header_;
     std::vector<std::string> warnings_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -163,6 +164,14 @@ TEST_F(OlderHrtfSetTest, CollSetsOnTheFullSphereGrid) {
 }
 
 TEST_F(OlderHrtfSetTest, CollRefusals) {
+    // The full set with the last value of one entry replaced by a text.
+    auto withCollValue = [](int entry, const std::string& value) {
+        std::string text = HrtfCollText(710);
+        const size_t line = text.find("\n" + std::to_string(entry) + ",");
+        const size_t end = text.find(';', entry == 1 ? 0 : line);
+        const size_t last = text.rfind(' ', end);
+        return text.replace(last + 1, end - last - 1, value);
+    };
     struct Case {
         std::string text;
         std::string refusal;
@@ -174,6 +183,9 @@ TEST_F(OlderHrtfSetTest, CollRefusals) {
         {HrtfCollText(710, 3), "Not enough measures : 2"},
         {HrtfCollText(709), "Not enough measures : 709"},
         {"", "The number of coefficients doesn't match"},
+        // "nan" and "inf" read as numbers; either would turn the output into NaN.
+        {withCollValue(12, "nan"), "entry 12 holds a value that is not finite : " + Path("bad.coll")},
+        {withCollValue(710, "-inf"), "entry 710 holds a value that is not finite : " + Path("bad.coll")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HrtfRefusal([&] { Hrtf set(WriteText("bad.coll", c.text)); }), c.refusal) << c.refusal;
@@ -279,6 +291,23 @@ TEST_F(OlderHrtfSetTest, SdifRefusals) {
         std::map<std::string, std::string> keys = HrtfSdifKeys(1);
         keys["NumPoints"] = "-1";
         cases.emplace_back(HrtfSdifHeader(keys), "invalid header ");
+    }
+    {
+        // Values that are not finite would turn the output into NaN.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(2));
+        HrtfBiquadFrame(w, 1, 0, 0, 1);
+        w.Frame("HRTF", 2, 0.0,
+                {HrtfM("XAED", 1, 3, {90, 0, 1}), HrtfM("XITD", 1, 1, {0}),
+                 HrtfM("XIIR", 2, 5, {1, 0, 0, 0, 0, 1, 0, 0, nan, 0}, 8)});
+        cases.emplace_back(w, "coefficient 3 of point 1 (ear 1) is not finite (nan) in ");
+    }
+    {
+        HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1));
+        w.Frame("HRTF", 1, 0.0,
+                {HrtfM("XAED", 1, 3, {0, 0, 1}), HrtfM("XITD", 1, 1, {std::numeric_limits<double>::infinity()}, 8),
+                 HrtfM("XIIR", 2, 5, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0})});
+        cases.emplace_back(w, "the interaural delay of point 0 is not finite (inf) in ");
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string name = "case" + std::to_string(i) + ".hrtf";

@@ -103,7 +103,11 @@ bool BinauralPanningContinuous::LoadHrtfFromFile(const std::string& name) {
     SetFilteringMode(mode);
     set_ = std::move(set);
     filterLength_ = set_->GetHeader().coefficients;
-    forEachFilter([this](HrtfFiltering& f) { f.SetFilterLength(filterLength_); });
+    forEachFilter([this](HrtfFiltering& f) {
+        f.SetFilterLength(filterLength_);
+        // The new filters fade in from the old ones: never from a state that only gives NaN.
+        f.ClearNonFiniteState();
+    });
     for (auto& v : voices_) v->indexA = v->indexB = -1;
     RefreshAllSources();
     return true;

@@ -110,6 +110,8 @@ bool BinauralPanningNearfield::LoadHrtfFromFile(const std::string& name) {
         v->leftHrtf.SetFilterLength(hrtfLength_);
         v->rightHrtf.SetFilterLength(hrtfLength_);
     }
+    // The new filters fade in from the old ones: never from a state that only gives NaN.
+    forEachFilter([](HrtfFiltering& f) { f.ClearNonFiniteState(); });
     RefreshAllSources();
     return true;
 }

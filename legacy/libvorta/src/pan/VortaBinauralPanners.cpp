@@ -143,6 +143,9 @@ bool BinauralPanningDirect::LoadHrtfFromFile(const std::string& name) {
     for (auto& v : voices_) {
         v->left.SetFilterLength(filterLength_);
         v->right.SetFilterLength(filterLength_);
+        // The new filters fade in from the old ones: never from a state that only gives NaN.
+        v->left.ClearNonFiniteState();
+        v->right.ClearNonFiniteState();
     }
     ResetVoices();
     return true;

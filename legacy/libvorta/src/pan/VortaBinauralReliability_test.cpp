@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pan/VortaBinauralPanning.h"
@@ -89,6 +90,29 @@ TEST(LegacyBinauralReliability, HostilePositionsAndSizesKeepOutputsFinite) {
                 EXPECT_EQ(energy, 0.0);
             else
                 EXPECT_GT(energy, 1e-3);
+        }
+    }
+}
+
+// Once NaN reached an HRTF panner's filters (fed straight to the panner; the host's entry makes
+// it 0), they give nothing else: loading a set clears them, so that the set is heard at once
+// instead of being faded in from filters that only give NaN.
+TEST(LegacyBinauralReliability, LoadingASetClearsFiltersThatHoldNaN) {
+    for (int subtype : {legacy::Vorta::kSubtypeDirect, legacy::Vorta::kSubtypeNearfield,
+                        legacy::Vorta::kSubtypeContinuous}) {
+        for (int sources : {1, 2}) {
+            SCOPED_TRACE(std::to_string(subtype) + " " + std::to_string(sources));
+            std::unique_ptr<Pan> pan(Pan::Create(sources, 2, legacy::Vorta::kPanBinaural, subtype));
+            pan->Prepare(44100.0f, 64, true);
+            for (int i = 0; i < sources; ++i) pan->SetSourcePosition(i, Point3::Cartesian(1, 1, 0), true, true);
+            ReliabilityRun run(*pan);
+            ASSERT_GT(run.Blocks(4), 0.0);
+            for (auto& c : run.in) c[10] = kReliabilityNan;
+            EXPECT_LT(run.Blocks(1), 0.0);
+            for (auto& c : run.in) c[10] = 0.0f;
+            EXPECT_LT(run.Blocks(8), 0.0);
+            ASSERT_TRUE(pan->LoadHrtfFromFile(""));
+            EXPECT_GT(run.Blocks(16), 0.0);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "pan/VortaHrtfFiltering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "math/ZorvoDspVectorImplementation.h"
@@ -62,6 +63,7 @@ void HrtfFiltering::SetBlockSize(int blockSize) {
 }
 
 void HrtfFiltering::Reset() {
+    nonFiniteOutput_ = false;
     if (mode_ == kDelayAndBiquads) {
         delay_.Reset();
         cascade_.Reset();
@@ -115,7 +117,18 @@ void HrtfFiltering::ProcessChannel(float* out, const float* in, uint32_t n) { pr
 
 void HrtfFiltering::ProcessChannelAdding(float* out, const float* in, uint32_t n) { process(out, in, n, true); }
 
+void HrtfFiltering::ClearNonFiniteState() {
+    if (nonFiniteOutput_) Reset();
+}
+
 void HrtfFiltering::process(float* out, const float* in, uint32_t n, bool adding) {
+    filter(out, in, n, adding);
+    // A filter whose state went NaN or infinite gives nothing else from then on: the block's last
+    // sample tells (added into a shared output, another source's NaN may mark this ear too).
+    if (n > 0 && !std::isfinite(out[n - 1])) nonFiniteOutput_ = true;
+}
+
+void HrtfFiltering::filter(float* out, const float* in, uint32_t n, bool adding) {
     if (mode_ == kDelayAndBiquads) {
         if (usePreDelay_) {
             delay_.ProcessBlock(work_.data(), in, n);

@@ -35,6 +35,12 @@ public:
     void SetFilterLength(int n);
     // The active filter's coefficients (cascade in mode 1, FIR in mode 0); nothing in mode 2.
     void SetCoefficients(const float* coefficients, bool immediate);
+    // Whether a block ended on a sample that is not finite since the last Reset (an unstable
+    // filter, or NaN fed in): the delay and filters may hold NaN or infinities.
+    bool HoldsNonFiniteState() const { return nonFiniteOutput_; }
+    // Resets the filtering when it may hold NaN, so that a new set never fades from filters
+    // that only give NaN.
+    void ClearNonFiniteState();
     void SetCrossfadeTime(float milliseconds);
     void SetCrossfadeShape(int shape);
 
@@ -44,6 +50,7 @@ public:
 
 private:
     void process(float* out, const float* in, uint32_t n, bool adding);
+    void filter(float* out, const float* in, uint32_t n, bool adding);
 
     int mode_;
     int numCells_ = 6;
@@ -52,6 +59,7 @@ private:
     zorvodsp::FadedBiquadCascade cascade_;
     zorvodsp::FadedFirFilter fir_;
     bool usePreDelay_;
+    bool nonFiniteOutput_ = false;
     std::vector<float> work_;
 };
 

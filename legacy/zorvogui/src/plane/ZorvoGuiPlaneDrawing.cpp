@@ -5,6 +5,7 @@
 
 #include "geometry/ZorvoDspTriangulation.h"
 #include "plane/ZorvoGuiPlaneComponent.h"
+#include "plane/ZorvoGuiPlaneIcons.h"
 
 namespace legacy {
 namespace zorvogui {

@@ -198,6 +198,17 @@ TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
     plane.SetBackgroundImage("/nonexistent/picture.png");
     EXPECT_FALSE(plane.GetBackgroundImage().isValid());
     EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
+    // Files found by fuzzing the plane, on which the toolkit's readers took the host down (a
+    // damaged JPEG, a PNG without its signature's first byte, a GIF whose LZW chain loops): at
+    // most a blank picture, and the plane paints on.
+    for (const char* name : {"jpeg-damaged.jpg", "png-without-signature.png", "gif-lzw-cycle.gif"}) {
+        const juce::String damaged = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/" + name;
+        ASSERT_TRUE(juce::File(damaged).existsAsFile()) << name;
+        plane.SetBackgroundImage(damaged);
+        EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0) << name;
+    }
+    EXPECT_TRUE(plane.GetBackgroundImage().isValid());  // the GIF's frame, left blank
+    EXPECT_EQ(plane.GetBackgroundImage().getWidth(), 16);
 }
 
 }  // namespace
