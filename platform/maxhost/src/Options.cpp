@@ -53,8 +53,9 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
     } else if (arg == "--threaded") {
       options.threaded = true;
     } else if (arg == "--sr") {
-      if (!value(arg, inlineValue, v) || !parseDouble(v, options.sampleRate) || !(options.sampleRate > 0)) {
-        return "--sr needs a positive sample rate in Hz";
+      if (!value(arg, inlineValue, v) || !parseDouble(v, options.sampleRate) ||
+          !(options.sampleRate >= kLowestSampleRate && options.sampleRate <= kHighestSampleRate)) {
+        return "--sr needs a sample rate from 1 to 768000 Hz";
       }
     } else if (arg == "--vs") {
       if (!value(arg, inlineValue, v) || !parseLong(v, options.blockSize) || options.blockSize < 1 ||
@@ -119,7 +120,7 @@ object. The box arguments are Max box text ("@name values" pairs set attributes 
 creation dictionary); quote them for the shell, e.g. '@initwith "/a 1, /b 2"'.
 
 options:
-  --sr HZ            sample rate (default: the --in file's rate, else 44100)
+  --sr HZ            sample rate, 1 to 768000 (default: the --in file's rate, else 44100)
   --vs FRAMES        block size (default 64)
   --in FILE          WAV file whose channels feed the signal inlets in order (or the
                      multichannel inlet); switches DSP on before the script; when the script

@@ -12,6 +12,10 @@ struct ScriptSource {
   std::string text; // the line itself, or the file's path
 };
 
+// The sample rates the host runs at (Hz), from --sr or the --in file; anything else is refused.
+constexpr double kLowestSampleRate = 1.0;
+constexpr double kHighestSampleRate = 768000.0;
+
 struct Options {
   double sampleRate = 0;        // 0: the input file's rate, else 44100
   long blockSize = 64;

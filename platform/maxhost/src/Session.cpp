@@ -165,6 +165,13 @@ bool Session::setUp(int& status) {
       complain(error);
       return false;
     }
+    // A rate the host would refuse from --sr is refused from the file too, unless --sr replaces it.
+    const double rate = reader_->sampleRate();
+    if (options_.sampleRate <= 0 && !(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) {
+      complain("cannot read " + options_.inFile + ": its sample rate " + std::to_string(long(rate)) +
+               " Hz is outside 1 to 768000 Hz (give --sr)");
+      return false;
+    }
   }
   maxsdk::host::Settings settings;
   settings.sampleRate = options_.sampleRate > 0 ? options_.sampleRate

@@ -292,6 +292,41 @@ TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
   EXPECT_EQ(help.out.rfind("usage: maxhost [options] EXTERNAL [BOX ARGUMENTS...]\n", 0), 0u);
 }
 
+// Sample rates are taken from 1 to 768000 Hz, from --sr or from the --in file; others stop the
+// run before the object is created. The object sees the rate given (its dsp64 prints it).
+TEST_F(MaxhostTest, SampleRatesOutsideTheRangeAreRefused) {
+  const std::string refused = "maxhost: --sr needs a sample rate from 1 to 768000 Hz\n";
+  struct Case {
+    std::string rate;
+    std::string err; // empty: accepted
+  } cases[] = {
+      {"1e12", refused}, {"768001", refused}, {"0", refused},   {"-48000", refused}, {"0.5", refused},
+      {"nan", refused},  {"inf", refused},    {"-inf", refused}, {"", refused},      {"48k", refused},
+      {"1", ""},         {"768000", ""},      {"44100.5", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Result r = run({"--sr", c.rate, "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, ": dsp64 " + c.rate + (c.rate.find('.') == std::string::npos ? "." : "") + " 64"))
+        << r.out;
+  }
+  // A file at a rate outside the range: refused unless --sr replaces its rate.
+  const std::string fast = writeWav("fast.wav", 1, std::vector<float>(64, 0.25f), 1000000);
+  Result r = run({"--in", fast, "maxhost.test~"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "maxhost: cannot read " + fast + ": its sample rate 1000000 Hz is outside 1 to 768000 Hz (give --sr)\n");
+  r = run({"--sr", "48000", "--in", fast, "maxhost.test~"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, ": dsp64 48000. 64")) << r.out;
+}
+
 TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
   std::ofstream(path("script.txt")) << "# a comment\n\n2\n:inlet 1 3.5\n";
   Result r = run({"-e", "1", "-f", path("script.txt"), "-e", "4", "maxhost.test~", "2"});
