@@ -6,6 +6,7 @@
 //
 // "trans" and "resetoutputs" reach the audio thread as requests taken at the start of a block:
 // the voice array is built on the main thread and handed over, never re-allocated under perform.
+#include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -32,6 +33,14 @@ struct VoiceSet {
 
 constexpr int kOutputWrap = 2048;
 constexpr int kGuard = 4; // zeros before the input buffer: the interpolated read looks back
+
+// The ranges of the settings. A voice keeps within two octaves of the analysed pitch (its grains
+// overlap more the higher it goes: at two octaves up a voice is about 2.5 dB above the input),
+// also when an absolute pitch or frequency would take it farther.
+constexpr double kLargestTransposition = 2400.0; // cents, either way
+constexpr double kLowestFmin = 5.0;               // Hz; the highest is a tenth of the rate
+constexpr double kHighestPitch = 12700.0;         // cents (key 127)
+constexpr double kHighestFrequency = 20000.0;     // Hz
 
 struct Morvi {
   t_pxobject ob;
@@ -89,8 +98,6 @@ void store(T& v, T value) {
   std::atomic_ref<T>(v).store(value, std::memory_order_relaxed);
 }
 
-bool isNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT; }
-
 double periodSamples(double seconds, double sr) { return std::max(4.0, seconds * sr); }
 
 // ---- Grains.
@@ -143,8 +150,9 @@ void synthesise(Morvi* x, long n) {
     if (x->lag > 0) {
       double period, trans;
       if (absPeriod > 0) {
-        period = absPeriod * ratio;
-        trans = period / x->lag;
+        const double widest = std::exp2(kLargestTransposition / 1200.0);
+        trans = std::clamp(absPeriod * ratio / x->lag, 1.0 / widest, widest);
+        period = trans * x->lag;
       } else {
         trans = ratio;
         period = ratio * x->lag;
@@ -245,11 +253,11 @@ void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, 
   if (x->n_fill + n > x->inCapacity) x->n_fill = 0; // a block longer than the one configured
   const double* input = ins[0];
   float* in = x->in + x->n_fill;
-  for (long i = 0; i < n; ++i) in[i] = float(input[i]);
+  for (long i = 0; i < n; ++i) in[i] = pitchext::inputSample(input[i]);
   float* in8 = x->in8 + (x->n_fill >> 3);
   for (long g = 0; g < (n >> 3); ++g) {
     double sum = 0;
-    for (int k = 0; k < 8; ++k) sum += input[8 * g + k];
+    for (int k = 0; k < 8; ++k) sum += in[8 * g + k];
     in8[g] = float(sum * 0.125);
   }
   x->n_fill += int(n);
@@ -292,7 +300,7 @@ void reallocate(T*& p, size_t n) {
 void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
-  double f = std::clamp(x->f_min, 5.0, sr / 10.0);
+  double f = pitchext::clampNoted(x, "f_min", x->f_min, kLowestFmin, sr / 10.0);
   if (x->absPeriodSeconds > 0) store(x->absPeriod, periodSamples(x->absPeriodSeconds, sr));
   int maxLag = std::max(128, 8 * int(std::ceil(sr / (8.0 * f) + 2.0)));
   int nIn = n + 3 * maxLag + 8;
@@ -342,15 +350,25 @@ void requestVoices(Morvi* x) {
 void morviTrans(Morvi* x, t_symbol*, long argc, t_atom* argv) {
   x->ratios->resize(size_t(argc), 1.0);
   for (long i = 0; i < argc; ++i) {
-    if (isNumber(argv + i)) (*x->ratios)[size_t(i)] = std::exp2(-atom_getfloat(argv + i) / 1200.0);
+    double cents = 0;
+    if (pitchext::readNumber(x, argv + i, "trans", cents)) {
+      cents = pitchext::clampNoted(x, "trans", cents, -kLargestTransposition, kLargestTransposition);
+      (*x->ratios)[size_t(i)] = std::exp2(-cents / 1200.0);
+    }
   }
   requestVoices(x);
 }
 
+// A threshold in [0, 1]; a missing value is 0.1, as is one that is not a number (refused first).
+double thresholdValue(Morvi* x, long argc, t_atom* argv, long i) {
+  double v = 0.1;
+  if (i < argc && pitchext::readNumber(x, argv + i, "threshold", v)) v = pitchext::clampNoted(x, "threshold", v, 0.0, 1.0);
+  return i < argc ? v : 0.1;
+}
+
 void morviThreshold(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  auto value = [&](long i) { return i < argc && isNumber(argv + i) ? std::clamp(atom_getfloat(argv + i), 0.0, 1.0) : 0.1; };
-  store(x->threshold, value(0));
-  store(x->absThreshold, value(1));
+  store(x->threshold, thresholdValue(x, argc, argv, 0));
+  store(x->absThreshold, thresholdValue(x, argc, argv, 1));
 }
 
 void setAbsolutePeriod(Morvi* x, double seconds) {
@@ -358,36 +376,40 @@ void setAbsolutePeriod(Morvi* x, double seconds) {
   store(x->absPeriod, seconds > 0 ? periodSamples(seconds, load(x->sr)) : 0.0);
 }
 
+bool isOff(long argc, t_atom* argv) { return argc >= 1 && atom_gettype(argv) == A_SYM && atom_getsym(argv) == gensym("off"); }
+
 void morviPitch(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1) return;
-  if (isNumber(argv)) {
-    double cents = atom_getfloat(argv);
-    setAbsolutePeriod(x, 1.0 / (440.0 * std::exp2((cents - 6900.0) / 1200.0)));
-  } else if (atom_getsym(argv) == gensym("off")) {
+  double cents = 0;
+  if (isOff(argc, argv)) {
     setAbsolutePeriod(x, 0);
+  } else if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "pitch", cents)) {
+    cents = pitchext::clampNoted(x, "pitch", cents, 0.0, kHighestPitch);
+    setAbsolutePeriod(x, 1.0 / (440.0 * std::exp2((cents - 6900.0) / 1200.0)));
   }
 }
 
 void morviFreq(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1) return;
-  if (isNumber(argv)) {
-    double f = atom_getfloat(argv);
-    setAbsolutePeriod(x, f > 0 ? 1.0 / f : 0.0);
-  } else if (atom_getsym(argv) == gensym("off")) {
+  double f = 0;
+  if (isOff(argc, argv)) {
     setAbsolutePeriod(x, 0);
+  } else if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "freq", f)) {
+    setAbsolutePeriod(x, f > 0 ? 1.0 / pitchext::clampNoted(x, "freq", f, 0.0, kHighestFrequency) : 0.0);
   }
 }
 
 void morviRespect(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc >= 1 && isNumber(argv)) {
-    double a = atom_getfloat(argv);
-    store(x->respect_abs, a < -2400 ? 0.25 : a > 2400 ? 4.0 : std::exp2(a / 1200.0));
+  double a = 0, r = 0;
+  if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "respect", a)) {
+    a = pitchext::clampNoted(x, "respect", a, -kLargestTransposition, kLargestTransposition);
+    store(x->respect_abs, std::exp2(a / 1200.0));
   }
-  if (argc >= 2 && isNumber(argv + 1)) store(x->respect_rel, std::clamp(atom_getfloat(argv + 1), -1.0, 1.0));
+  if (argc >= 2 && pitchext::readNumber(x, argv + 1, "respect", r))
+    store(x->respect_rel, pitchext::clampNoted(x, "respect", r, -1.0, 1.0));
 }
 
 void morviCenter(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc >= 1 && isNumber(argv)) store(x->center, atom_getfloat(argv) != 0 ? 1 : 0);
+  double v = 0;
+  if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "center", v)) store(x->center, v != 0 ? 1 : 0);
 }
 
 void morviResetOutputs(Morvi* x) {
@@ -428,7 +450,8 @@ void morviAssist(Morvi*, void*, long io, long index, char* s) {
 void* morviNew(t_symbol*, long argc, t_atom* argv) {
   Morvi* x = static_cast<Morvi*>(object_alloc(morviClass));
   if (x == nullptr) return nullptr;
-  x->f_min = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 50.0;
+  x->f_min = 50.0;
+  if (argc >= 1 && !pitchext::readNumber(x, argv, "f_min", x->f_min)) x->f_min = 50.0;
   x->threshold = 0.1;
   x->absThreshold = 0.3;
   x->absPeriodSeconds = 0;

@@ -7,6 +7,7 @@
 // Setters and messages only store values and advance a change counter; the perform routine
 // reconfigures itself when the counter moved. The analysis buffers it then needs are built on
 // the main thread (dsp64 and the setters) and handed over, so the audio thread never allocates.
+#include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 // Above this window the buffers and the O(W^2) estimate are out of reach of an audio thread.
 constexpr double kLargestWindow = 1 << 20;
+// The ranges of the settings (the lowest frequency is also capped at a quarter of the analysis
+// rate when the rate is known).
+constexpr double kLowestMinfreq = 5.0; // Hz
+constexpr double kLongestPeriod = 250.0; // ms
 
 struct Config {
   bool valid = false;
@@ -64,6 +69,7 @@ struct Tessu {
   int publishedFrame;
   int publishedHop;
   bool reportedTooLarge;
+  bool reportedMinfreqCap;
   // Audio thread.
   Config config;
   Buffers* buffers;
@@ -123,6 +129,11 @@ void prepare(Tessu* x) {
     return;
   }
   x->reportedTooLarge = false;
+  const double cap = 0.25 * c.rate;
+  if (x->minfreq > cap && !x->reportedMinfreqCap) {
+    object_error(x, "argument minfreq too big (set to %f)", cap); // a quarter of the analysis rate
+    x->reportedMinfreqCap = true;
+  }
   if (c.frame == x->publishedFrame && c.hop == x->publishedHop) return;
   x->handoff->publish(new Buffers(c.frame, c.hop));
   x->publishedFrame = c.frame;
@@ -160,14 +171,14 @@ void reconfigure(Tessu* x) {
 void downsample(const double* in, long n, int exponent, float* out) {
   long groups = n >> exponent;
   if (exponent == 0) {
-    for (long i = 0; i < groups; ++i) out[i] = float(in[i]);
+    for (long i = 0; i < groups; ++i) out[i] = pitchext::inputSample(in[i]);
     return;
   }
   int size = 1 << exponent;
   double scale = 1.0 / size;
   for (long g = 0; g < groups; ++g) {
     double sum = 0;
-    for (int k = 0; k < size; ++k) sum += in[g * size + k];
+    for (int k = 0; k < size; ++k) sum += pitchext::inputSample(in[g * size + k]);
     out[g] = float(sum * scale);
   }
 }
@@ -214,39 +225,44 @@ void tessuDsp64(Tessu* x, t_object* dsp64, short*, double samplerate, long maxve
 
 void tessuBang(Tessu* x) { std::atomic_ref<int>(x->bangRequest).store(1, std::memory_order_release); }
 
-void tessuThreshold(Tessu* x, double value) { store(x->threshold, std::clamp(value, 0.0, 1.0)); }
-
-void tessuActive(Tessu* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1 || (atom_gettype(argv) != A_LONG && atom_gettype(argv) != A_FLOAT)) return;
-  store(x->active, atom_getfloat(argv) != 0 ? 1 : 0);
+// The first atom's number, or false after the refusal naming the setting.
+bool firstNumber(Tessu* x, long argc, t_atom* argv, const char* name, double& value) {
+  return pitchext::readNumber(x, argc >= 1 ? argv : nullptr, name, value);
 }
 
-bool firstNumber(long argc, t_atom* argv, double& value) {
-  if (argc < 1 || (atom_gettype(argv) != A_LONG && atom_gettype(argv) != A_FLOAT)) return false;
-  value = atom_getfloat(argv);
-  return true;
+void tessuThreshold(Tessu* x, t_symbol*, long argc, t_atom* argv) {
+  double v = 0;
+  if (firstNumber(x, argc, argv, "threshold", v)) store(x->threshold, pitchext::clampNoted(x, "threshold", v, 0.0, 1.0));
+}
+
+void tessuActive(Tessu* x, t_symbol*, long argc, t_atom* argv) {
+  double v = 0;
+  if (firstNumber(x, argc, argv, "active", v)) store(x->active, v != 0 ? 1 : 0);
 }
 
 t_max_err setDown(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
-  if (!firstNumber(argc, argv, v)) return MAX_ERR_GENERIC;
-  store(x->down, std::clamp<t_atom_long>(atom_getlong(argv), 0, 3));
+  if (!firstNumber(x, argc, argv, "down", v)) return MAX_ERR_GENERIC;
+  store(x->down, t_atom_long(pitchext::clampNoted(x, "down", std::trunc(v), 0.0, 3.0)));
+  x->reportedMinfreqCap = false; // the cap follows the analysis rate
   changed(x);
   return MAX_ERR_NONE;
 }
 
 t_max_err setMinfreq(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
-  if (!firstNumber(argc, argv, v)) return MAX_ERR_GENERIC;
-  store(x->minfreq, std::max(v, 0.0));
+  if (!firstNumber(x, argc, argv, "minfreq", v)) return MAX_ERR_GENERIC;
+  store(x->minfreq, pitchext::clampNoted(x, "minfreq", v, kLowestMinfreq, HUGE_VAL));
+  x->reportedMinfreqCap = false;
   changed(x);
   return MAX_ERR_NONE;
 }
 
 t_max_err setPeriod(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
-  if (!firstNumber(argc, argv, v)) return MAX_ERR_GENERIC;
-  store(x->period, std::clamp(v, 0.0, 250.0));
+  if (!firstNumber(x, argc, argv, "period", v)) return MAX_ERR_GENERIC;
+  store(x->period, pitchext::clampNoted(x, "period", v, 0.0, kLongestPeriod));
+  if (x->period == 0) object_post(&x->ob.z_ob, "period 0: an estimate is made on bang only");
   changed(x);
   return MAX_ERR_NONE;
 }
@@ -274,20 +290,19 @@ void* tessuNew(t_symbol*, long argc, t_atom* argv) {
   x->blockSize = 0;
   x->publishedFrame = x->publishedHop = 0;
   x->reportedTooLarge = false;
+  x->reportedMinfreqCap = false;
   x->config = Config{};
   x->buffers = nullptr;
   x->fill = 0;
   x->frequency = x->level = x->periodicity = 0;
   x->handoff = new Handoff<Buffers>;
 
+  // The leading numbers (down, minfreq, period) follow the rules of the attributes of those
+  // names; one that is not a number keeps the default.
   long plain = attr_args_offset(short(std::min<long>(argc, 32767)), argv);
-  for (long i = 0; i < std::min(plain, 3L); ++i) {
-    if (atom_gettype(argv + i) != A_LONG && atom_gettype(argv + i) != A_FLOAT) continue;
-    double v = atom_getfloat(argv + i);
-    if (i == 0) x->down = std::clamp<t_atom_long>(atom_getlong(argv + i), 0, 3);
-    if (i == 1) x->minfreq = std::max(v, 0.0);
-    if (i == 2) x->period = std::clamp(v, 0.0, 250.0);
-  }
+  t_max_err (*const leading[3])(Tessu*, void*, long, t_atom*) = {setDown, setMinfreq, setPeriod};
+  for (long i = 0; i < std::min(plain, 3L); ++i) leading[i](x, nullptr, 1, argv + i);
+  if (plain > 3) object_error(&x->ob.z_ob, "extra arguments ignored (tessu~ takes down, minfreq and period)");
   attr_args_process(x, short(std::min<long>(argc, 32767)), argv);
 
   z_dsp_setup(&x->ob, 1);
@@ -312,25 +327,22 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
                          long(sizeof(Tessu)), nullptr, A_GIMME, 0);
   class_addmethod(c, reinterpret_cast<method>(tessuDsp64), "dsp64", A_CANT, 0);
   class_addmethod(c, reinterpret_cast<method>(tessuBang), "bang", 0);
-  class_addmethod(c, reinterpret_cast<method>(tessuThreshold), "threshold", A_FLOAT, 0);
+  class_addmethod(c, reinterpret_cast<method>(tessuThreshold), "threshold", A_GIMME, 0);
   class_addmethod(c, reinterpret_cast<method>(tessuActive), "active", A_GIMME, 0);
   class_addmethod(c, reinterpret_cast<method>(tessuAssist), "assist", A_CANT, 0);
 
   CLASS_ATTR_LONG(c, "down", 0, Tessu, down);
   CLASS_ATTR_ACCESSORS(c, "down", nullptr, setDown);
-  CLASS_ATTR_FILTER_CLIP(c, "down", 0, 3);
   CLASS_ATTR_LABEL(c, "down", 0, "Downsampling Exponent");
   CLASS_ATTR_ORDER(c, "down", 0, "100");
 
   CLASS_ATTR_DOUBLE(c, "minfreq", 0, Tessu, minfreq);
   CLASS_ATTR_ACCESSORS(c, "minfreq", nullptr, setMinfreq);
-  CLASS_ATTR_FILTER_MIN(c, "minfreq", 0);
   CLASS_ATTR_LABEL(c, "minfreq", 0, "Lowest Estimated Frequency");
   CLASS_ATTR_ORDER(c, "minfreq", 0, "101");
 
   CLASS_ATTR_DOUBLE(c, "period", 0, Tessu, period);
   CLASS_ATTR_ACCESSORS(c, "period", nullptr, setPeriod);
-  CLASS_ATTR_FILTER_CLIP(c, "period", 0, 250);
   CLASS_ATTR_LABEL(c, "period", 0, "Analysis Period");
   CLASS_ATTR_ORDER(c, "period", 0, "102");
 

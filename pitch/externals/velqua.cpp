@@ -7,6 +7,7 @@
 // Time is counted in input samples since the last reset (the stream time). The pool and the
 // buffers are built at DSP start; the audio thread recycles grains oldest-first and never
 // allocates.
+#include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -23,6 +24,18 @@ constexpr double kRandomRange = 2147483647.0; // draws are divided by 2^31 - 1
 constexpr int kGrainHead = 4;                 // zeros before a grain's first sample
 constexpr int kUnvoicedPeriod = 128;
 constexpr double kKeyZeroRatio = 0.01858136117191769; // 2^(-69/12)
+
+// The ranges of the settings. A voice keeps within two octaves of the analysed pitch (at two
+// octaves up its grains overlap four times and it sounds about 2.5 dB above the input), whatever
+// its transposition, absolute pitch, octave map and pitch modulation ask for.
+constexpr int kMostVoices = 4096;
+constexpr double kLowestFrequency = 5.0;          // Hz; the highest is a tenth of the rate
+constexpr double kLongestDelay = 1000.0;          // ms
+constexpr double kLargestTransposition = 2400.0;  // cents, either way
+constexpr double kLargestFormantShift = 1200.0;   // cents, either way
+constexpr double kHighestKey = 127.0;
+constexpr double kHighestFrequency = 20000.0;     // Hz
+constexpr double kWidestPeriodRatio = 4.0;        // two octaves
 
 struct Grain {
   double mark = 0;          // stream time of the centre
@@ -106,8 +119,6 @@ struct Velqua {
 };
 
 t_class* velquaClass = nullptr;
-
-bool isNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT; }
 
 // ---- Stream reset and grain pool.
 
@@ -290,6 +301,8 @@ void onsetStep(Velqua* x, Voice& v, double blockStart) {
     }
     v.current = g;
   }
+  if (g->older != nullptr && x->absThreshold > g->aperiodicity && g->period > 0)
+    u = std::clamp(u, g->period / kWidestPeriodRatio, g->period * kWidestPeriodRatio);
   // Extreme transpositions neither stall the onset loop nor push onsets out of range.
   if (!(u >= 1.0)) u = 1.0;
   u = std::min(u, 1e7);
@@ -344,12 +357,12 @@ void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long
   double blockStart = x->total;
   const double* input = ins[0];
   float* in = x->in + x->fill;
-  for (long i = 0; i < n; ++i) in[i] = float(input[i]);
+  for (long i = 0; i < n; ++i) in[i] = pitchext::inputSample(input[i]);
   float* down = x->down + (x->fill >> e);
   int size = 1 << e;
   for (long g = 0; g < (n >> e); ++g) {
     double sum = 0;
-    for (int k = 0; k < size; ++k) sum += input[g * size + k];
+    for (int k = 0; k < size; ++k) sum += in[g * size + k];
     down[g] = float(sum / size);
   }
   x->fill += int(n);
@@ -384,8 +397,8 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
   if (sr != x->dspSr || n != x->dspBlock) {
-    x->fmin = std::clamp(x->fminGiven, 5.0, sr / 10.0);
-    x->fmax = std::clamp(x->fmaxGiven, 5.0, sr / 10.0);
+    x->fmin = pitchext::clampNoted(x, "fmin", x->fminGiven, kLowestFrequency, sr / 10.0);
+    x->fmax = pitchext::clampNoted(x, "fmax", x->fmaxGiven, kLowestFrequency, sr / 10.0);
     x->sr = sr;
     recomputeSamples(x);
     x->dspSr = sr;
@@ -437,23 +450,27 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
 
 // ---- Messages.
 
+// Voice numbers count from 1; 0 or less addresses every voice, and a number above the count the
+// last voice (said on the console).
 template <class Fn>
 void forVoice(Velqua* x, double index, Fn fn) {
   if (!(index >= 1.0)) {
     for (int i = 0; i < x->voiceCount; ++i) fn(x->voices[i]);
   } else {
-    fn(x->voices[int(std::min(index, double(x->voiceCount))) - 1]);
+    index = pitchext::clampNoted(x, "voice", std::trunc(index), 1.0, double(x->voiceCount));
+    fn(x->voices[int(index) - 1]);
   }
 }
 
-void setTrans(Velqua*, Voice& v, double cents) {
+void setTrans(Velqua* x, Voice& v, double cents) {
+  cents = pitchext::clampNoted(x, "trans", cents, -kLargestTransposition, kLargestTransposition);
   v.trans = std::exp2(-cents / 1200.0);
   v.absPeriod = 0;
   std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
 }
 
 void setPitch(Velqua* x, Voice& v, double key) {
-  key = std::max(key, 0.0);
+  key = pitchext::clampNoted(x, "pitch", key, 0.0, kHighestKey);
   v.absPeriodSeconds = 1.0 / (x->tuning * std::exp2((key - x->tuningKey) / 12.0));
   v.absPeriod = v.absPeriodSeconds * x->sr;
   v.absKey = key;
@@ -461,38 +478,47 @@ void setPitch(Velqua* x, Voice& v, double key) {
 }
 
 void setFreq(Velqua* x, Voice& v, double hz) {
-  v.absPeriodSeconds = hz < 1 ? 1.0 : 1.0 / hz;
+  v.absPeriodSeconds = 1.0 / pitchext::clampNoted(x, "freq", hz, 1.0, kHighestFrequency);
   v.absPeriod = v.absPeriodSeconds * x->sr;
   v.absKey = -1;
   std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
 }
 
-void setRespect(Velqua*, Voice& v, double cents) {
-  v.formant = cents < -1200 ? 0.5 : cents > 1200 ? 2.0 : std::exp2(cents / 1200.0);
+void setRespect(Velqua* x, Voice& v, double cents) {
+  v.formant = std::exp2(pitchext::clampNoted(x, "respect", cents, -kLargestFormantShift, kLargestFormantShift) / 1200.0);
 }
 
+// A delay beyond the longest one the grain pool covers would leave the voice silent.
 void setDelay(Velqua* x, Voice& v, double ms) {
-  v.delaySeconds = std::max(ms, 0.0) * 0.001;
+  v.delaySeconds = pitchext::clampNoted(x, "delay", ms, 0.0, x->maxDelay) * 0.001;
   v.delay = v.delaySeconds * x->sr;
 }
 
 using VoiceSetter = void (*)(Velqua*, Voice&, double);
 
-void voiceMessage(Velqua* x, long argc, t_atom* argv, VoiceSetter set) {
-  if (argc < 2 || !isNumber(argv) || !isNumber(argv + 1)) return;
-  double value = atom_getfloat(argv + 1);
-  forVoice(x, atom_getfloat(argv), [&](Voice& v) { set(x, v, value); });
+void voiceMessage(Velqua* x, t_symbol* s, long argc, t_atom* argv, VoiceSetter set) {
+  double index = 0, value = 0;
+  if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, s->s_name, index) ||
+      !pitchext::readNumber(x, argc >= 2 ? argv + 1 : nullptr, s->s_name, value))
+    return;
+  forVoice(x, index, [&](Voice& v) { set(x, v, value); });
 }
 
-void listMessage(Velqua* x, long argc, t_atom* argv, VoiceSetter set) {
+// One value per voice in order; a non-number skips its voice, values beyond the voices are
+// ignored (said on the console).
+void listMessage(Velqua* x, t_symbol* s, long argc, t_atom* argv, VoiceSetter set) {
   for (long i = 0; i < std::min<long>(argc, x->voiceCount); ++i) {
-    if (isNumber(argv + i)) set(x, x->voices[i], atom_getfloat(argv + i));
+    double value = 0;
+    if (pitchext::finiteNumber(argv + i, value)) set(x, x->voices[i], value);
   }
+  if (argc > x->voiceCount)
+    object_error(&x->ob.z_ob, "%s: %ld values beyond the %d voices ignored", s->s_name, argc - x->voiceCount,
+                 x->voiceCount);
 }
 
 #define VELQUA_VOICE_MESSAGES(name, setter)                                                        \
-  void voice_##name(Velqua* x, t_symbol*, long argc, t_atom* argv) { voiceMessage(x, argc, argv, setter); } \
-  void list_##name(Velqua* x, t_symbol*, long argc, t_atom* argv) { listMessage(x, argc, argv, setter); }
+  void voice_##name(Velqua* x, t_symbol* s, long argc, t_atom* argv) { voiceMessage(x, s, argc, argv, setter); } \
+  void list_##name(Velqua* x, t_symbol* s, long argc, t_atom* argv) { listMessage(x, s, argc, argv, setter); }
 
 VELQUA_VOICE_MESSAGES(trans, setTrans)
 VELQUA_VOICE_MESSAGES(pitch, setPitch)
@@ -500,53 +526,71 @@ VELQUA_VOICE_MESSAGES(freq, setFreq)
 VELQUA_VOICE_MESSAGES(respect, setRespect)
 VELQUA_VOICE_MESSAGES(delay, setDelay)
 
-void voiceOctaveMap(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1 || !isNumber(argv)) return;
+void voiceOctaveMap(Velqua* x, t_symbol* s, long argc, t_atom* argv) {
+  double index = 0;
+  if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, s->s_name, index)) return;
   long m = argc - 1;
   int J = int(std::min<long>(m, kMapSize));
-  forVoice(x, atom_getfloat(argv), [&](Voice& v) {
+  forVoice(x, index, [&](Voice& v) {
     std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
     for (int k = 0; k < J; ++k) {
       const t_atom* a = argv + 1 + k;
-      v.map[k] = isNumber(a) ? atom_getfloat(a) : (k > 0 ? v.map[k - 1] : 0.0);
+      double cents = 0;
+      v.map[k] = pitchext::finiteNumber(a, cents) ? cents : (k > 0 ? v.map[k - 1] : 0.0);
     }
     if (J > 0) v.map[J] = v.map[0] + 1200.0;
     std::atomic_ref<int>(v.mapCount).store(J, std::memory_order_release);
   });
 }
 
+// A threshold in [0, 1]; a missing value is 0.1, as is one that is not a number (refused first).
+double thresholdValue(Velqua* x, long argc, t_atom* argv, long i) {
+  double v = 0.1;
+  if (i < argc && pitchext::readNumber(x, argv + i, "threshold", v)) v = pitchext::clampNoted(x, "threshold", v, 0.0, 1.0);
+  return i < argc ? v : 0.1;
+}
+
 void velquaThreshold(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  auto value = [&](long i) { return i < argc && isNumber(argv + i) ? std::clamp(atom_getfloat(argv + i), 0.0, 1.0) : 0.1; };
-  x->threshold = value(0);
-  x->absThreshold = value(1);
+  x->threshold = thresholdValue(x, argc, argv, 0);
+  x->absThreshold = thresholdValue(x, argc, argv, 1);
+}
+
+bool isOff(long argc, t_atom* argv) { return argc >= 1 && atom_gettype(argv) == A_SYM && atom_getsym(argv) == gensym("off"); }
+
+// An optional number of a list: a missing atom gives false quietly, one that is not a number
+// after the refusal.
+bool optionalNumber(Velqua* x, long argc, t_atom* argv, long i, const char* name, double& value) {
+  return i < argc && pitchext::readNumber(x, argv + i, name, value);
 }
 
 void velquaTempmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1) return;
-  if (!isNumber(argv)) {
-    if (atom_getsym(argv) == gensym("off")) x->tmLargestSeconds = x->tmLargest = x->tmSlowest = x->tmFastest = 0;
+  if (isOff(argc, argv)) {
+    x->tmLargestSeconds = x->tmLargest = x->tmSlowest = x->tmFastest = 0;
     return;
   }
-  x->tmLargestSeconds = std::max(0.0, atom_getfloat(argv) * 0.001);
+  double ms = 0, slowest = 1.0, fastest = 0;
+  if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "tempmod", ms)) return;
+  // An offset beyond the longest delay the grain pool covers would leave the voices silent.
+  x->tmLargestSeconds = pitchext::clampNoted(x, "tempmod", ms, 0.0, x->maxDelay) * 0.001;
   x->tmLargest = x->tmLargestSeconds * x->sr;
-  double slowest = argc >= 2 && isNumber(argv + 1) ? std::max(atom_getfloat(argv + 1), 0.001) : 1.0;
-  double fastest = argc >= 3 && isNumber(argv + 2) ? std::max(atom_getfloat(argv + 2), slowest) : slowest;
+  if (optionalNumber(x, argc, argv, 1, "tempmod", slowest)) slowest = std::max(slowest, 0.001);
+  else slowest = 1.0;
+  fastest = optionalNumber(x, argc, argv, 2, "tempmod", fastest) ? std::max(fastest, slowest) : slowest;
   x->tmSlowest = slowest;
   x->tmFastest = fastest;
 }
 
 void velquaPitchmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  if (argc < 1) return;
-  if (!isNumber(argv)) {
-    if (atom_getsym(argv) == gensym("off")) {
-      x->pmDepth = 0;
-      x->pmShort = x->pmLong = 0.1;
-    }
+  if (isOff(argc, argv)) {
+    x->pmDepth = 0;
+    x->pmShort = x->pmLong = 0.1;
     return;
   }
-  x->pmDepth = atom_getfloat(argv);
-  double shortest = argc >= 2 && isNumber(argv + 1) ? std::max(atom_getfloat(argv + 1) * 0.001, 0.001) : 1.0;
-  double longest = argc >= 3 && isNumber(argv + 2) ? std::max(atom_getfloat(argv + 2) * 0.001, shortest) : shortest;
+  double depth = 0, shortest = 0, longest = 0;
+  if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "pitchmod", depth)) return;
+  x->pmDepth = pitchext::clampNoted(x, "pitchmod", depth, -kLargestTransposition, kLargestTransposition);
+  shortest = optionalNumber(x, argc, argv, 1, "pitchmod", shortest) ? std::max(shortest * 0.001, 0.001) : 1.0;
+  longest = optionalNumber(x, argc, argv, 2, "pitchmod", longest) ? std::max(longest * 0.001, shortest) : shortest;
   x->pmShortSeconds = shortest;
   x->pmLongSeconds = longest;
   x->pmShort = shortest * x->sr;
@@ -554,14 +598,19 @@ void velquaPitchmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
 }
 
 void velquaRootkey(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  double key = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 60.0;
+  double key = 60.0;
+  if (!optionalNumber(x, argc, argv, 0, "rootkey", key)) key = 60.0;
+  key = pitchext::clampNoted(x, "rootkey", key, -kHighestKey, kHighestKey);
   if (key < 0) key += 12.0 * std::ceil(-key / 12.0);
   x->rootKey = key;
 }
 
 void velquaTuning(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  x->tuning = argc >= 1 && isNumber(argv) ? atom_getfloat(argv) : 440.0;
-  x->tuningKey = argc >= 2 && isNumber(argv + 1) ? atom_getfloat(argv + 1) : 69.0;
+  double hz = 440.0, key = 69.0;
+  x->tuning = optionalNumber(x, argc, argv, 0, "tuning", hz) ? pitchext::clampNoted(x, "tuning", hz, 1.0, kHighestFrequency)
+                                                              : 440.0;
+  x->tuningKey = optionalNumber(x, argc, argv, 1, "tuning", key) ? pitchext::clampNoted(x, "tuning", key, 0.0, kHighestKey)
+                                                                  : 69.0;
   x->keyZero = x->tuning * kKeyZeroRatio;
   for (int i = 0; i < x->voiceCount; ++i) {
     Voice& v = x->voices[i];
@@ -587,12 +636,18 @@ void velquaAssist(Velqua* x, void*, long io, long index, char* s) {
 void* velquaNew(t_symbol*, long argc, t_atom* argv) {
   Velqua* x = static_cast<Velqua*>(object_alloc(velquaClass));
   if (x == nullptr) return nullptr;
-  auto number = [&](long i, double fallback) { return i < argc && isNumber(argv + i) ? atom_getfloat(argv + i) : fallback; };
-  x->voiceCount = int(std::clamp(std::trunc(number(0, 1)), 1.0, 4096.0));
-  x->exponent = int(std::clamp(std::trunc(number(1, 2)), 0.0, 3.0));
+  // Each creation argument is optional; one that is not a number keeps the default (refused).
+  static const char* const names[] = {"voices", "down", "fmin", "fmax", "maxdelay"};
+  auto number = [&](long i, double fallback) {
+    double v = fallback;
+    return i < argc && pitchext::readNumber(x, argv + i, names[i], v) ? v : fallback;
+  };
+  x->voiceCount = int(pitchext::clampNoted(x, "voices", std::trunc(number(0, 1)), 1.0, kMostVoices));
+  x->exponent = int(pitchext::clampNoted(x, "down", std::trunc(number(1, 2)), 0.0, 3.0));
   x->fminGiven = x->fmin = number(2, 50);
   x->fmaxGiven = x->fmax = number(3, 200);
-  x->maxDelay = std::clamp(number(4, 400), 0.0, 1000.0);
+  x->maxDelay = pitchext::clampNoted(x, "maxdelay", number(4, 400), 0.0, kLongestDelay);
+  if (argc > 5) object_error(&x->ob.z_ob, "extra arguments ignored (velqua~ takes voices, down, fmin, fmax and maxdelay)");
   x->threshold = 0.1;
   x->absThreshold = 0.3;
   x->unvoicedPeriod = kUnvoicedPeriod;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -92,6 +93,44 @@ inline double measureF0(const std::vector<float>& x, size_t from, size_t span, d
 }
 
 inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+// The input faults of the bad-input tables: a NaN sample at 0.1 s, an infinite one at 0.15 s and
+// a huge one (1e30) at 0.2 s; or NaN throughout the first 0.1 s.
+enum class Fault { none, nanInfHuge, nanStart };
+
+inline std::vector<float> withFault(std::vector<float> x, Fault fault) {
+  const size_t at = size_t(0.1 * kRate);
+  if (x.size() <= 2 * at) return x;
+  if (fault == Fault::nanInfHuge) {
+    x[at] = std::numeric_limits<float>::quiet_NaN();
+    x[at + at / 2] = -std::numeric_limits<float>::infinity();
+    x[2 * at] = 1e30f;
+  }
+  if (fault == Fault::nanStart) std::fill(x.begin(), x.begin() + long(at), std::numeric_limits<float>::quiet_NaN());
+  return x;
+}
+
+// Each expected line appears in `out` as a whole line, in this order.
+inline ::testing::AssertionResult linesInOrder(const std::string& out, const std::vector<std::string>& expected) {
+  size_t from = 0;
+  for (const std::string& line : expected) {
+    size_t at = out.find(line + "\n", from);
+    while (at != std::string::npos && at > 0 && out[at - 1] != '\n') at = out.find(line + "\n", at + 1);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "missing or out of order: " << line;
+    from = at + line.size() + 1;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The largest magnitude of x, or infinity when a sample is not finite.
+inline double peakOrInfinity(const std::vector<float>& x) {
+  double peak = 0;
+  for (float v : x) {
+    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
+    peak = std::max(peak, double(std::fabs(v)));
+  }
+  return peak;
+}
 
 class HostTest : public maxhosttest::HostFolderTest {
 protected:

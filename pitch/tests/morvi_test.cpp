@@ -103,6 +103,68 @@ TEST_F(Morvi, ThresholdsDecideVoicing) {
   EXPECT_NEAR(outlet(floats(r.out), 1).back(), 220, 1);
 }
 
+// Bad input as a user meets it: values outside their ranges are clamped with a note (or refused
+// with the setting's name), faulty input samples are read as silence (a huge one as the input
+// limit of 1e6), and the voices go on following a 220 Hz tone. No voice sounds more than 1.5 times
+// the input's peak (or that of the input limit where a huge sample came in): a voice keeps within
+// two octaves of the analysed pitch, where its grains overlap four times.
+TEST_F(Morvi, BadInputIsClampedOrRefusedAndTheVoicesGoOn) {
+  struct Case {
+    std::vector<std::string> args; // script lines and box
+    Fault fault;
+    std::vector<std::string> console;
+    int voices;
+    double last;            // the pitch of the output at the end (one voice); 0: not measured
+    double analysed = 220;  // the last frequency out of the middle outlet
+  };
+  const std::string error = "error morvi~: ";
+  const double up2 = 4 * 220.0;
+  const Case cases[] = {
+      {{"-e", "trans 0 100000 -100000", "morvi~"}, Fault::none,
+       {error + "argument trans too big (set to 2400.000000)", error + "argument trans too small (set to -2400.000000)"}, 3,
+       0},
+      {{"-e", "trans 100000", "morvi~"}, Fault::none, {error + "argument trans too big (set to 2400.000000)"}, 1, up2},
+      {{"-e", "freq 1e9", "morvi~"}, Fault::none, {error + "argument freq too big (set to 20000.000000)"}, 1, up2},
+      {{"-e", "pitch 1e30", "morvi~"}, Fault::none, {error + "argument pitch too big (set to 12700.000000)"}, 1, up2},
+      {{"-e", "pitch -5", "morvi~"}, Fault::none, {error + "argument pitch too small (set to 0.000000)"}, 1, 0},
+      {{"-e", "freq 0", "-e", "freq -3", "morvi~"}, Fault::none, {}, 1, 220}, // 0 or less: follow the input
+      {{"-e", "respect 1e9 7", "-e", "respect -1e9 -7", "morvi~"}, Fault::none,
+       {error + "argument respect too big (set to 2400.000000)", error + "argument respect too big (set to 1.000000)",
+        error + "argument respect too small (set to -2400.000000)", error + "argument respect too small (set to -1.000000)"},
+       1, 220},
+      {{"-e", "trans foo 700", "-e", "threshold 5 foo", "-e", "freq foo", "-e", "pitch", "-e", "center bar", "-e",
+        "respect", "-e", "threshold 0.1 0.3", "morvi~"},
+       Fault::none,
+       {error + "missing or invalid argument for trans", error + "argument threshold too big (set to 1.000000)",
+        error + "missing or invalid argument for threshold", error + "missing or invalid argument for freq",
+        error + "missing or invalid argument for pitch", error + "missing or invalid argument for center",
+        error + "missing or invalid argument for respect"},
+       2, 0},
+      {{"morvi~", "1"}, Fault::none, {error + "argument f_min too small (set to 5.000000)"}, 1, 220},
+      // Lags up to 128 only: 220 Hz is not analysed (unvoiced), the input comes through unchanged.
+      {{"morvi~", "1e9"}, Fault::none, {error + "argument f_min too big (set to 4410.000000)"}, 1, 220, 0},
+      {{"morvi~", "foo", "0"}, Fault::none, {error + "missing or invalid argument for f_min"}, 1, 220},
+      {{"morvi~"}, Fault::nanInfHuge, {}, 1, 220},
+      {{"morvi~"}, Fault::nanStart, {}, 1, 220},
+  };
+  const std::vector<float> clean = tone(220);
+  const double inputPeak = peakOrInfinity(clean);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Result r;
+    std::vector<float> out = render(withFault(clean, c.fault), c.args, &r);
+    EXPECT_TRUE(linesInOrder(r.out, c.console)) << r.out;
+    EXPECT_EQ(r.out.find("bug morvi~"), std::string::npos) << r.out;
+    const double limit = (c.fault == Fault::nanInfHuge ? 1e6 : inputPeak) * 1.5 * c.voices;
+    EXPECT_LE(peakOrInfinity(out), limit);
+    for (const Value& v : floats(r.out)) ASSERT_TRUE(std::isfinite(v.value)) << r.out;
+    EXPECT_NEAR(outlet(floats(r.out), 1).back(), c.analysed, 1.0); // the analysis goes on
+    if (c.last > 0) {
+      EXPECT_NEAR(cents(measureF0(out, size_t(0.8 * kRate), 4096, 40, 1500), c.last), 0.0, 5.0);
+    }
+  }
+}
+
 TEST_F(Morvi, TransAndResetoutputsAreTakenAtBlockStarts) {
   std::vector<float> in = tone(220);
   // The same rendering with and without a reset after 200 blocks: identical before it, the

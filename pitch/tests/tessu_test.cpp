@@ -74,9 +74,9 @@ TEST_F(Tessu, SilenceGivesTheDownsampledRateOverTheWindow) {
   };
   const Case cases[] = {
       {{"tessu~"}, 11025.0 / 186},                     // W = ceil(183.75) + 2
-      {{"tessu~", "@minfreq", "0"}, 11025.0 / 4},      // the smallest window
-      {{"tessu~", "@minfreq", "-5"}, 11025.0 / 4},     // clipped to 0
-      {{"tessu~", "2", "0"}, 11025.0 / 4},             // creation argument 0 too
+      {{"tessu~", "@minfreq", "0"}, 11025.0 / 2207},   // clamped to 5 Hz: W = ceil(2205) + 2
+      {{"tessu~", "@down", "3", "@minfreq", "-5"}, 5512.5 / 1105}, // clamped to 5 Hz
+      {{"tessu~", "3", "0"}, 5512.5 / 1105},                       // creation argument 0 too
       {{"tessu~", "@minfreq", "5000"}, 11025.0 / 6},   // capped at e / 4
       {{"tessu~", "@down", "7"}, 5512.5 / 94},         // down clipped to 3
       {{"tessu~", "-1"}, 44100.0 / 737},               // down clipped to 0
@@ -97,21 +97,6 @@ TEST_F(Tessu, SilenceGivesTheDownsampledRateOverTheWindow) {
   for (const Estimate& x : n) mean += x.periodicity / double(n.size());
   EXPECT_LT(mean, 0.5);
   EXPECT_NEAR(n.back().level, 0.5 / std::sqrt(3.0) / 2, 0.1); // averaging 4 halves white noise
-}
-
-TEST_F(Tessu, WindowsBeyondReachAreRefusedWithoutStoppingTheObject) {
-  std::string in = writeWav("in.wav", silence(0.2));
-  Result r = run({"--in", in, "-e", ":tick 4", "-e", "minfreq 0.001", "-e", ":tick 8", "-e", "minfreq 100", "-e", ":tick 4",
-                  "tessu~"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("error tessu~: minfreq 0.001: the analysis window would exceed 1048576 samples; keeping "
-                       "the previous analysis\n"),
-            std::string::npos);
-  std::vector<double> f = outlet(floats(r.out), 0);
-  ASSERT_EQ(f.size(), 4u); // 1 + 2 hops of the previous analysis, 1 of the new one
-  EXPECT_DOUBLE_EQ(f[0], 11025.0 / 186);
-  EXPECT_DOUBLE_EQ(f[2], 11025.0 / 186);
-  EXPECT_DOUBLE_EQ(f[3], 11025.0 / 113);
 }
 
 TEST_F(Tessu, PeriodZeroWaitsForBang) {
@@ -149,6 +134,72 @@ TEST_F(Tessu, RelativeThresholdChoosesBetweenPeriodAndSubharmonic) {
   EXPECT_NEAR(lastFrequency("0.1"), 200, 1);
 }
 
+// Bad input as a user meets it: arguments, attributes and message values outside their ranges
+// are clamped with a note (or refused with the setting's name), faulty input samples are read as
+// silence, and tessu~ goes on estimating a 220 Hz tone. Every estimate is finite; the level stays
+// within the input limit of 1e6.
+TEST_F(Tessu, BadInputIsClampedOrRefusedAndTheAnalysisGoesOn) {
+  struct Case {
+    std::vector<std::string> box;
+    std::vector<std::string> script;
+    Fault fault;
+    std::vector<std::string> console; // in this order
+    double last;                      // the last frequency within 10 cents of it; 0: not checked
+  };
+  const std::string error = "error tessu~: ";
+  const Case cases[] = {
+      {{"3", "0", "5"}, {}, Fault::none, {error + "argument minfreq too small (set to 5.000000)"}, 220},
+      {{"@down", "3", "@minfreq", "-1e9", "@period", "1e9"}, {}, Fault::none,
+       {error + "argument minfreq too small (set to 5.000000)", error + "argument period too big (set to 250.000000)"},
+       220},
+      {{"@minfreq", "100000"}, {}, Fault::none, {error + "argument minfreq too big (set to 2756.250000)"}, 0},
+      {{"0", "60", "0"}, {":tick 80", "bang", ":tick 2"}, Fault::none,
+       {"post tessu~: period 0: an estimate is made on bang only"}, 220},
+      {{"@period", "-3"}, {":tick 80", "bang", ":tick 2"}, Fault::none,
+       {error + "argument period too small (set to 0.000000)", "post tessu~: period 0: an estimate is made on bang only"},
+       220},
+      {{"@down", "7"}, {}, Fault::none, {error + "argument down too big (set to 3.000000)"}, 220},
+      {{"-1"}, {}, Fault::none, {error + "argument down too small (set to 0.000000)"}, 220},
+      {{"x", "y", "z", "w"}, {}, Fault::none,
+       {error + "missing or invalid argument for down", error + "missing or invalid argument for minfreq",
+        error + "missing or invalid argument for period",
+        error + "extra arguments ignored (tessu~ takes down, minfreq and period)"},
+       220},
+      {{}, {"threshold 7", "threshold -1", "threshold foo", "threshold", "threshold 0.1"}, Fault::none,
+       {error + "argument threshold too big (set to 1.000000)", error + "argument threshold too small (set to 0.000000)",
+        error + "missing or invalid argument for threshold", error + "missing or invalid argument for threshold"},
+       220},
+      {{}, {"down foo", "minfreq", "period inf", "active bar", "active", "down 2.5"}, Fault::none,
+       {error + "missing or invalid argument for down", error + "missing or invalid argument for minfreq",
+        error + "missing or invalid argument for period", error + "missing or invalid argument for active",
+        error + "missing or invalid argument for active"},
+       220},
+      {{}, {}, Fault::nanInfHuge, {}, 220},
+      {{}, {}, Fault::nanStart, {}, 220},
+  };
+  const std::vector<float> tone = harmonicTone(220, 0.4, 0.3, 5);
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--in", writeWav("in.wav", withFault(tone, c.fault))};
+    for (const std::string& line : c.script) args.insert(args.end(), {"-e", line});
+    args.push_back("tessu~");
+    args.insert(args.end(), c.box.begin(), c.box.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(linesInOrder(r.out, c.console)) << r.out;
+    EXPECT_EQ(r.out.find("bug tessu~"), std::string::npos) << r.out;
+    std::vector<Estimate> e = estimates(r);
+    ASSERT_FALSE(e.empty()) << r.out;
+    for (const Estimate& x : e) {
+      ASSERT_TRUE(std::isfinite(x.frequency) && std::isfinite(x.periodicity)) << r.out;
+      ASSERT_TRUE(x.level >= 0 && x.level <= 1e6) << x.level;
+    }
+    if (c.last > 0) {
+      EXPECT_NEAR(cents(e.back().frequency, c.last), 0.0, 10.0);
+    }
+  }
+}
+
 TEST_F(Tessu, AttributesClipAndCarryLabelsAndOrder) {
   maxsdk::host::Settings settings;
   settings.sampleRate = kRate;
@@ -184,7 +235,7 @@ TEST_F(Tessu, AttributesClipAndCarryLabelsAndOrder) {
   t_object* x = maxsdk::host::newObject(loaded.cls, box, error);
   ASSERT_NE(x, nullptr) << error;
   EXPECT_EQ(object_attr_getlong(x, gensym("down")), 3);
-  EXPECT_EQ(object_attr_getfloat(x, gensym("minfreq")), 0.0);
+  EXPECT_EQ(object_attr_getfloat(x, gensym("minfreq")), 5.0);
   EXPECT_EQ(object_attr_getfloat(x, gensym("period")), 250.0);
   object_attr_setlong(x, gensym("down"), -4);
   object_attr_setfloat(x, gensym("period"), -1);

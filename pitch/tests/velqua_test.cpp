@@ -132,6 +132,80 @@ TEST_F(Velqua, ModulationsStayWithinTheirRanges) {
   EXPECT_NEAR(cents(measureF0(out, size_t(1.5 * kRate), 4096), 220), 0.0, 20.0);
 }
 
+// Bad input as a user meets it: values outside their ranges are clamped with a note (or refused
+// with the message's name), voice numbers above the count reach the last voice with a note,
+// faulty input samples are read as silence (a huge one as the input limit of 1e6), and the voices
+// go on. No voice sounds more than 1.5 times the input's peak (or that of the input limit where a
+// huge sample came in): a voice keeps within two octaves of the analysed pitch.
+TEST_F(Velqua, BadInputIsClampedOrRefusedAndTheVoicesGoOn) {
+  struct Case {
+    std::vector<std::string> args; // script lines and box
+    Fault fault;
+    std::vector<std::string> console;
+    std::vector<double> pitches; // of each voice at the end; 0: not measured
+  };
+  const std::string error = "error velqua~: ";
+  const double fifth = 220 * std::exp2(7.0 / 12), up2 = 4 * 220.0, down2 = 220 / 4.0;
+  const Case cases[] = {
+      {{"-e", "voice-trans 99 700", "velqua~", "3"}, Fault::none, {error + "argument voice too big (set to 3.000000)"},
+       {220, 220, fifth}},
+      {{"-e", "trans 100000 -100000", "velqua~", "2"}, Fault::none,
+       {error + "argument trans too big (set to 2400.000000)", error + "argument trans too small (set to -2400.000000)"},
+       {up2, down2}},
+      {{"-e", "freq 1e9 0.5", "velqua~", "2"}, Fault::none,
+       {error + "argument freq too big (set to 20000.000000)", error + "argument freq too small (set to 1.000000)"},
+       {up2, down2}},
+      {{"-e", "pitch 200 -3", "velqua~", "2"}, Fault::none,
+       {error + "argument pitch too big (set to 127.000000)", error + "argument pitch too small (set to 0.000000)"},
+       {up2, down2}},
+      {{"-e", "pitchmod 1e9", "-e", "pitchmod off", "-e", "voice-octave-map 1 1e30", "velqua~"}, Fault::none,
+       {error + "argument pitchmod too big (set to 2400.000000)"}, {up2}},
+      {{"-e", "respect 1e9", "-e", "delay 1e9", "-e", "delay -5", "-e", "tempmod 1e9", "-e", "tempmod off", "-e",
+        "tuning 0 -1", "-e", "tuning 1e30 1e30", "-e", "tuning", "-e", "rootkey -1e9", "-e", "respect 0", "velqua~"},
+       Fault::none,
+       {error + "argument respect too big (set to 1200.000000)", error + "argument delay too big (set to 400.000000)",
+        error + "argument delay too small (set to 0.000000)", error + "argument tempmod too big (set to 400.000000)",
+        error + "argument tuning too small (set to 1.000000)", error + "argument tuning too small (set to 0.000000)",
+        error + "argument tuning too big (set to 20000.000000)", error + "argument tuning too big (set to 127.000000)",
+        error + "argument rootkey too small (set to -127.000000)"},
+       {220}},
+      {{"-e", "voice-trans foo 700", "-e", "voice-delay 1", "-e", "voice-octave-map", "-e", "tempmod foo", "-e",
+        "threshold foo", "-e", "threshold 0.1 0.3", "-e", "trans 0 700 1200", "-e", "pitchmod 10 foo", "velqua~", "2"},
+       Fault::none,
+       {error + "missing or invalid argument for voice-trans", error + "missing or invalid argument for voice-delay",
+        error + "missing or invalid argument for voice-octave-map", error + "missing or invalid argument for tempmod",
+        error + "missing or invalid argument for threshold", error + "trans: 1 values beyond the 2 voices ignored",
+        error + "missing or invalid argument for pitchmod"},
+       {0, fifth}},
+      {{"velqua~", "-3", "9", "1", "1e9", "5000", "7"}, Fault::none,
+       {error + "argument voices too small (set to 1.000000)", error + "argument down too big (set to 3.000000)",
+        error + "argument maxdelay too big (set to 1000.000000)",
+        error + "extra arguments ignored (velqua~ takes voices, down, fmin, fmax and maxdelay)",
+        error + "argument fmin too small (set to 5.000000)", error + "argument fmax too big (set to 4410.000000)"},
+       {0}}, // K = 8840: the voice starts 4K = 0.8 s after the input
+      {{"velqua~", "foo", "bar"}, Fault::none,
+       {error + "missing or invalid argument for voices", error + "missing or invalid argument for down"}, {220}},
+      {{"velqua~", "2"}, Fault::nanInfHuge, {}, {220, 220}},
+      {{"velqua~"}, Fault::nanStart, {}, {220}},
+  };
+  const std::vector<float> clean = tone(220, 0.9);
+  const double inputPeak = peakOrInfinity(clean);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Result r;
+    std::vector<std::vector<float>> outs = render(withFault(clean, c.fault), c.args, &r);
+    EXPECT_TRUE(linesInOrder(r.out, c.console)) << r.out;
+    EXPECT_EQ(r.out.find("bug velqua~"), std::string::npos) << r.out;
+    ASSERT_EQ(outs.size(), c.pitches.size());
+    for (size_t v = 0; v < outs.size(); ++v) {
+      EXPECT_LE(peakOrInfinity(outs[v]), (c.fault == Fault::nanInfHuge ? 1e6 : inputPeak) * 1.5) << v;
+      if (c.pitches[v] > 0) {
+        EXPECT_NEAR(cents(measureF0(outs[v], size_t(0.7 * kRate), 4096, 40, 1500), c.pitches[v]), 0.0, 5.0) << v;
+      }
+    }
+  }
+}
+
 // The mended cases: grain arrays when the lowest frequency is high (steps of 128 samples longer
 // than K), a maximum delay of 0 (the smallest pool), and a pool grown at a later DSP start.
 TEST_F(Velqua, SmallWindowsAndSmallPoolsRunClean) {
