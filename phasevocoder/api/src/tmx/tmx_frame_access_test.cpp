@@ -138,7 +138,7 @@ TEST(FrameAccess, PitchTranspositionBecomesAStraightLineAndKeepsTheEnvelope) {
     EXPECT_NE(frameError([&] { getEnvTransposition(f.get()); }), "(none)");
     double start = 0;
     EXPECT_EQ(frameError([&] { getEnvTransposition(f.get(), &start); }),
-              "getEnvTransposition" "startval argument no longer supported");
+              "getEnvTransposition: startval argument no longer supported");
 }
 
 TEST(FrameAccess, FilterMultipliesSpectraEnvelopeAndPeaks) {

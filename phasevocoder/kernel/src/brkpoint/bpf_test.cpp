@@ -106,7 +106,7 @@ TEST(BreakPointFunctions, DescriptorExtremesAndMinimumSegmentLengths) {
 
     d[BP_WINDOW2].clear();
     EXPECT_EQ(fatalText([&] { d.readBPmaxval(BP_WINDOW2); }),
-              "Tramel::InternalError::readBPmaxval(BPTypeE type)called for empty BPF type");
+              "Tramel::InternalError::readBPmaxval(BPTypeE type): called for empty BPF type");
     EXPECT_EQ(fatalText([&] { d.readBPmaxval(BP_WINDOW2, BP_DILATION, std::plus<double>()); }),
               "Tramel::InternalError::readBPmaxval(BPTypeE type1, BPTypeE type2, const OP& op)::called for "
               "empty BPF type1");

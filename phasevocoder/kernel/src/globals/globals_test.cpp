@@ -108,7 +108,7 @@ TEST(KernelRecords, WindowBankLengthsParityAndFailures) {
         tooShort.initWindows(1, 1.0);
         ADD_FAILURE();
     } catch (const tmx_2_99_122::TMXError& e) {
-        EXPECT_STREQ(e.what(), "Tramel::Parameter Error::Globals::initWindowswindow size of less then a sample requested");
+        EXPECT_STREQ(e.what(), "Tramel::Parameter Error::Globals::initWindows: window size of less then a sample requested");
         EXPECT_EQ(e.getCode(), -1);
     }
     EXPECT_FALSE(tooShort.windowsReady[1]);
@@ -120,7 +120,7 @@ TEST(KernelRecords, WindowBankLengthsParityAndFailures) {
             tooLong.initWindows(0, 1.0);
             ADD_FAILURE() << seconds;
         } catch (const tmx_2_99_122::TMXError& e) {
-            EXPECT_STREQ(e.what(), "Tramel::Parameter Error::Globals::initWindowswindow size of more than 2^30 samples requested");
+            EXPECT_STREQ(e.what(), "Tramel::Parameter Error::Globals::initWindows: window size of more than 2^30 samples requested");
         }
         EXPECT_FALSE(tooLong.windowsReady[0]);
     }

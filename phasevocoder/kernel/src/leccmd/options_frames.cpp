@@ -136,12 +136,16 @@ void step(ParseState& s, int track) {
     }
 }
 
+// The input rates the kernel is run at (Hz): window and buffer sizes grow with the rate, so an
+// absurd one is refused here rather than met as an allocation failure later.
+constexpr double kHighestSampleRate = 768000.0;
+
 void sampleRate(ParseState& s, int track) {
     const char* option = track == 0 ? "-R" : "-r";
     const char* v = s.word() + 2;
     if (!(v[0] >= '1' && v[0] <= '9')) parameterMissing(option);
     const double rate = leadingReal(v);
-    if (!(rate >= 1.0)) rangeErrorF(option, 1.0, HUGE_VAL, rate);
+    if (!(rate >= 1.0 && rate <= kHighestSampleRate)) rangeErrorF(option, 1.0, kHighestSampleRate, rate);
     (track == 0 ? s.g->canal1 : s.g->canal2).sampleRate = rate;
     (track == 0 ? s.g->input1RateGiven : s.g->input2RateGiven) = true;
 }

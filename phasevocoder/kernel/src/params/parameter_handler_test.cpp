@@ -109,7 +109,7 @@ TEST(RealTimeParameters, BreakPointFiles) {
         ADD_FAILURE();
     } catch (const tmx_2_99_122::TMXError& e) {
         EXPECT_EQ(e.getType(), tmx_2_99_122::eParameterFileError);
-        EXPECT_STREQ(e.what(), "Tramel::ParameterFileError<<ParameterHandler>>general:badtimeorder");
+        EXPECT_STREQ(e.what(), "Tramel::ParameterFileError: <<ParameterHandler>>: general:badtimeorder");
     }
     ParameterHandler<false> missing("/nonexistent/params.txt");
     try {

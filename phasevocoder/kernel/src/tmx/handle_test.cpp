@@ -46,7 +46,7 @@ TEST(KernelHandle, PartsMoveWithTheirErrorAndExecutableFolder) {
     EXPECT_TRUE(h.parts[0].head);
     EXPECT_EQ(h.parts[0].index, 3);
     ASSERT_TRUE(h.parts[0].error);
-    EXPECT_STREQ(h.parts[0].error->what(), "ab");
+    EXPECT_STREQ(h.parts[0].error->what(), "a: b");
     EXPECT_FALSE(h.parts[3].head);
     EXPECT_EQ(h.parts[3].status, 0);
     tmx_2_99_122::PatchState state;

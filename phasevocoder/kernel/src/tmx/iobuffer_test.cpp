@@ -123,7 +123,7 @@ TEST(SampleBuffer, ResetKeepsBlocksAndPreSizing) {
 }
 
 TEST(SampleBuffer, ProceduralInterfaceRefusals) {
-    const std::string tail = "called with uninitialized iob pointer";
+    const std::string tail = ": called with uninitialized iob pointer";
     try {
         readPos(nullptr);
         ADD_FAILURE();

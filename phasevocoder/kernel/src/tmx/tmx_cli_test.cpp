@@ -68,3 +68,45 @@ TEST(TmxCommand, LogFileReceivesTheMessages) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("unknown option : -bogus"), std::string::npos) << text.str() << "\n---\n" << r.out;
 }
+
+// Bad input a user tries on the command line: every refusal names the option, the range or the
+// place and its fault in plain words (never a catalogue key or two texts run together), with the
+// parameter-error status; the rates at the ends of the range run.
+TEST(TmxCommand, BadRatesLogFilesAndWindowsAreRefusedInPlainWords) {
+    const std::string range = "option %s accepts values from 1 to 768000, not ";
+    auto rangeText = [&](const char* option, const char* value) {
+        std::string t = range;
+        t.replace(t.find("%s"), 2, option);
+        return t + value;
+    };
+    struct Case {
+        std::string args;
+        int status;
+        std::string text;
+    } cases[] = {
+        {"-Imem -M1024 -R1e12 --", 255, rangeText("-R", "1e+12")},
+        {"-Imem -M1024 -R768001 --", 255, rangeText("-R", "768001")},
+        {"-Imem -M1024 -R1e400 --", 255, rangeText("-R", "1.79769e+308")},
+        {"-Imem -M1024 -R48000 -r1e12 --", 255, rangeText("-r", "1e+12")},
+        {"-Imem -M1024 -R0 --", 255, "option -R is missing its value"},
+        {"-Imem -M1024 -R-48000 --", 255, "option -R is missing its value"},
+        {"-Imem -M1024 -Rnan --", 255, "option -R is missing its value"},
+        {"-Imem -M1024 -R --", 255, "option -R is missing its value"},
+        {"-Imem -M1024 -R768000 --", 0, "processing..."},
+        {"-Imem -M1024 -R1 --", 0, "processing..."},
+        {"-logfile /nonexistent-folder/tmx.log -Imem -M1024 -R48000 --", 0,
+         "cannot open \"/nonexistent-folder/tmx.log\" for messages, still writing to \"stderr\""},
+        {"-logfile -Imem -M1024 -R48000 --", 255, "-logfile needs a file name that does not begin with \"-\""},
+        {"-Imem -M1 -R48000 --", 255, "Globals::initWindows: window size of less then a sample requested"},
+        {"-Imem -M1024 --", 255, "Canal_Num_Mem::Canal_Num_Mem: the input needs a sample rate above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = runTmx(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+        for (const char* raw : {"general:changerrfile", "leccmd:logfile", "leccmd:parameter", "initWindowswindow",
+                                "Canal_Num_Memthe"})
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << raw << "\n" << r.out;
+    }
+}

@@ -490,12 +490,14 @@ Globals* TMXmain(int argc, const char* const* argv, bool autonomousMode, void*, 
     bool started = false;
     try {
         const bool onlyMeta = meta == argc - 1;
+        // The catalogue comes before the pre-scan: a "-logfile" that cannot be opened is reported
+        // with the catalogue's text, not with its key.
+        LoadMessages(exeDir, "english");
         if (!onlyMeta) {
             leccmd_initverb(argc, argv);
             if (helps == 0 && !quiet() && gTMXCallbacks.setprogressstring)
                 gTMXCallbacks.setprogressstring(g, "Initializing...");
         }
-        LoadMessages(exeDir, "english");
         g->commandLine = commandLineOf(argc, argv);
         if (leccmd(argc, argv, g, onlyMeta)) {
             progress(g, "tmx:terminate");

@@ -104,7 +104,7 @@ TEST(LeccmdFrameOptions, RatesClocksWindowsAndTransients) {
     EXPECT_EQ(p->g->canal1.sampleRate, 44100);
     EXPECT_TRUE(p->g->input1RateGiven && p->g->input2RateGiven);
     EXPECT_EQ(parseError({"-R0.5"}), missingError("-R"));
-    EXPECT_EQ(parseError({"-r1e-3"}), framesKeyError("leccmd:parameterrangef -r 1.000000 inf 0.001000"));
+    EXPECT_EQ(parseError({"-r1e-3"}), framesKeyError("leccmd:parameterrangef -r 1.000000 768000.000000 0.001000"));
     EXPECT_DOUBLE_EQ(parseWords({"-t"})->g->canal1.clockValue, 0.1);
     EXPECT_DOUBLE_EQ(parseWords({"-t2"})->g->canal1.clockValue, 2.0);
     EXPECT_DOUBLE_EQ(parseWords({"-t0"})->g->canal1.clockValue, 0.1);
