@@ -221,8 +221,7 @@ t_max_err zorvoverb_control_defer_set(zorvoverb_control_t* x, t_object*, long, t
 }
 
 void zorvoverb_control_source(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv) {
-    if (!vorta_viewer_source(&x->viewer, s, argc, argv))
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+    vorta_viewer_source_or_refuse(&x->viewer, x, s, argc, argv);
 }
 
 void zorvoverb_control_speakers(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv) {

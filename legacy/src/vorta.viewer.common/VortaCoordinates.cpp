@@ -1,6 +1,11 @@
 #include "VortaCoordinates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "ZorvoMaxAtoms.h"
 
 #include "files/ZorvoDspFile.h"
 #include "math/ZorvoDspVectorImplementation.h"
@@ -24,9 +29,10 @@ const Format kFormats[kVortaNumberOfCoordinateTypes] = {
 
 constexpr float kMinimumDistance = 0.00001f;
 
+// A long, or a float that stays finite as the single-precision value the points hold.
 bool isNumber(const t_atom& a) {
     if (a.a_type == A_LONG) return true;
-    return a.a_type == A_FLOAT && std::isfinite(a.a_w.w_float);
+    return a.a_type == A_FLOAT && std::isfinite(static_cast<float>(a.a_w.w_float));
 }
 
 float number(const t_atom& a) {
@@ -62,6 +68,56 @@ bool allNumbers(const t_atom* atoms, long n) {
     return true;
 }
 
+
+thread_local VortaRefusal* refusalInProgress = nullptr;
+
+}  // namespace
+
+VortaRefusal::VortaRefusal() : outer_(refusalInProgress) { refusalInProgress = this; }
+
+VortaRefusal::~VortaRefusal() { refusalInProgress = outer_; }
+
+void VortaRefusal::Post(void* x, long argc, const t_atom* argv, const char* message) const {
+    const std::string atoms = argc > 0 && argv != nullptr ? zorvomax_atoms_to_text(argc, argv) : std::string();
+    if (reason_.empty())
+        object_error(static_cast<t_object*>(x), "%s %s", message, atoms.c_str());
+    else
+        object_error(static_cast<t_object*>(x), "%s %s(%s)", message, atoms.c_str(), reason_.c_str());
+}
+
+void vorta_refuse(t_object* x, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (refusalInProgress == nullptr) {
+        object_error(x, "%s", text);
+    } else if (refusalInProgress->reason_.empty()) {
+        refusalInProgress->reason_ = text;
+    }
+}
+
+std::string vorta_bad_number_text(long argc, const t_atom* argv) {
+    for (long i = 0; i < argc && argv != nullptr; ++i) {
+        if (isNumber(argv[i])) continue;
+        const std::string atom = zorvomax_atoms_to_text(1, argv + i);
+        const std::string text = atom.empty() ? std::string("a value") : atom.substr(0, atom.size() - 1);
+        const bool large = argv[i].a_type == A_FLOAT && !std::isnan(argv[i].a_w.w_float);
+        return text + (large ? " is out of range" : " is not a number");
+    }
+    return std::string();
+}
+
+namespace {
+// A reader's error followed by why its values are no coordinates.
+void postReadError(t_object* x, const char* text, long count, const t_atom* atoms) {
+    const std::string why = vorta_bad_number_text(count, atoms);
+    if (why.empty())
+        vorta_refuse(x, "%s", text);
+    else
+        vorta_refuse(x, "%s: %s", text, why.c_str());
+}
 }  // namespace
 
 bool vorta_coordinate_type_from_symbol(const t_symbol* s, long& code) {
@@ -190,12 +246,15 @@ bool vorta_parse_source_position(t_object* x, long numberOfSources, long argc, c
         ++argv;
     }
     if (i < 0 || i >= numberOfSources) {
-        object_error(x, "invalid source index %ld", i + 1);
+        vorta_refuse(x, "invalid source index %ld", i + 1);
         return false;
     }
     index = i;
     long code = kVortaAde;
-    if (readFormat(x, argc, argv, code) == Leading::unknown) return false;
+    if (readFormat(x, argc, argv, code) == Leading::unknown) {
+        vorta_refuse(x, "unknown coordinate type %s", argv[0].a_w.w_sym->s_name);
+        return false;
+    }
     if (code == kVortaVorta3) {
         if (argc >= 3) {
             if (vorta_atoms_to_point(point, code, argc, argv)) return true;
@@ -206,17 +265,17 @@ bool vorta_parse_source_position(t_object* x, long numberOfSources, long argc, c
             zorvodsp::SetNavigationalAzimuth(point, -number(argv[0]));
             return true;
         }
-        object_error(x, "error reading source coordinates");
+        postReadError(x, "error reading source coordinates", argc, argv);
         return false;
     }
     const long c = vorta_coordinate_value_count(code);
     if (argc < c) {
-        object_error(x, "not enough source coordinates. expected %ld coordinates", c);
+        vorta_refuse(x, "not enough source coordinates. expected %ld coordinates", c);
         return false;
     }
     if (argc > c) object_warn(x, "too many source coordinates. only %ld coordinates will be read", c);
     if (!vorta_atoms_to_point(point, code, argc, argv)) {
-        object_error(x, "error reading source coordinates");
+        postReadError(x, "error reading source coordinates", c, argv);
         return false;
     }
     return true;
@@ -228,17 +287,17 @@ bool parseOne(t_object* x, long argc, const t_atom* argv, Point3& point, const c
               const char* readError) {
     long code = kVortaAde;
     if (readFormat(x, argc, argv, code) == Leading::unknown) {
-        object_error(x, "unknown coordinate type");
+        vorta_refuse(x, "unknown coordinate type %s", argv[0].a_w.w_sym->s_name);
         return false;
     }
     const long c = vorta_coordinate_value_count(code);
     if (argc < c) {
-        object_error(x, "%s", invalid);
+        vorta_refuse(x, "%s: %s takes %ld values", invalid, kFormats[code].keyword, c);
         return false;
     }
     if (argc > c) object_warn(x, tooMany, 1L);
     if (!vorta_atoms_to_point(point, code, argc, argv)) {
-        object_error(x, "%s", readError);
+        postReadError(x, readError, c, argv);
         return false;
     }
     return true;
@@ -251,7 +310,7 @@ bool vorta_parse_speaker_position(t_object* x, long numberOfSpeakers, long argc,
     if (argc > 0 && argv[0].a_type == A_LONG) {
         const t_atom_long v = argv[0].a_w.w_long;
         if (v - 1 < 0 || v - 1 >= numberOfSpeakers) {
-            object_error(x, "invalid speaker index %ld", static_cast<long>(v));
+            vorta_refuse(x, "invalid speaker index %ld", static_cast<long>(v));
             return false;
         }
         index = static_cast<long>(v - 1);
@@ -274,6 +333,7 @@ bool vorta_parse_points_positions(t_object* x, long maximumPoints, long argc, co
     long code = kVortaAde;
     if (argc > 0 && argv[0].a_type == A_SYM) {
         if (!vorta_coordinate_type_from_symbol(argv[0].a_w.w_sym, code)) {
+            vorta_refuse(x, "unknown coordinate type %s", argv[0].a_w.w_sym->s_name);
             numberRead = 0;
             return false;
         }
@@ -291,7 +351,9 @@ bool vorta_parse_points_positions(t_object* x, long maximumPoints, long argc, co
     long read = 0;
     for (long at = 0; at < argc && read < maximumPoints; at += c) {
         if (!vorta_atoms_to_point(points[read], code, argc - at, argv + at)) {
-            object_error(x, "error reading %ld th point position", read + 1);
+            const std::string why = vorta_bad_number_text(std::min(c, argc - at), argv + at);
+            vorta_refuse(x, "error reading %ld th point position: %s", read + 1,
+                         why.empty() ? "not enough values" : why.c_str());
             return false;
         }
         ++read;
@@ -304,10 +366,13 @@ bool vorta_parse_speakers_positions(t_object* x, long numberOfSpeakers, long arg
                                     std::vector<Point3>& points) {
     if (argv == nullptr) argc = 0;
     long code = kVortaAde;
-    if (readFormat(x, argc, argv, code) == Leading::unknown) return false;
+    if (readFormat(x, argc, argv, code) == Leading::unknown) {
+        vorta_refuse(x, "unknown coordinate type %s", argv[0].a_w.w_sym->s_name);
+        return false;
+    }
     const long c = vorta_coordinate_value_count(code);
     if (argc < numberOfSpeakers * c) {
-        object_error(x, "not enough loudspeakers positions. expected %ld loudspeakers positions", numberOfSpeakers);
+        vorta_refuse(x, "not enough loudspeakers positions. expected %ld loudspeakers positions", numberOfSpeakers);
         return false;
     }
     if (argc > numberOfSpeakers * c)
@@ -315,7 +380,7 @@ bool vorta_parse_speakers_positions(t_object* x, long numberOfSpeakers, long arg
     zorvodsp::ResizeOrThrow(points, static_cast<std::size_t>(numberOfSpeakers > 0 ? numberOfSpeakers : 0));
     for (long i = 0; i < numberOfSpeakers; ++i) {
         if (!vorta_atoms_to_point(points[static_cast<std::size_t>(i)], code, c, argv + i * c)) {
-            object_error(x, "error reading %ld th speaker position", i + 1);
+            vorta_refuse(x, "error reading %ld th speaker position: %s", i + 1, vorta_bad_number_text(c, argv + i * c).c_str());
             return false;
         }
     }

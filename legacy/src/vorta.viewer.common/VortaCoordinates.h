@@ -5,6 +5,7 @@
 
 #include <maxsdk.h>
 
+#include <string>
 #include <vector>
 
 #include "geometry/ZorvoDspGeometry.h"
@@ -17,6 +18,34 @@ enum VortaCoordinateType : long {
     kVortaAz, kVortaAzim, kVortaAzimInc, kVortaElev, kVortaElevInc, kVortaDist, kVortaDistInc, kVortaDistMul,
     kVortaVorta3, kVortaWfs, kVortaX, kVortaY, kVortaZ, kVortaNumberOfCoordinateTypes
 };
+
+// Why a message was refused. While one exists on this thread, the errors of the position readers
+// and of the viewers' message handlers (vorta_refuse) are kept in it, the first one as the reason,
+// instead of being posted: the handler of the message then posts one line, its refusal with the
+// atoms and that reason (Post). Refusals nest; the innermost one keeps the errors. Main thread,
+// or the thread that delivers the message.
+class VortaRefusal {
+public:
+    VortaRefusal();
+    ~VortaRefusal();
+    VortaRefusal(const VortaRefusal&) = delete;
+    VortaRefusal& operator=(const VortaRefusal&) = delete;
+
+    const std::string& Reason() const { return reason_; }
+    // "<message> <atoms>(<reason>)", or without the parenthesis when nothing was kept.
+    void Post(void* x, long argc, const t_atom* argv, const char* message) const;
+
+private:
+    friend void vorta_refuse(t_object* x, const char* format, ...);
+    std::string reason_;
+    VortaRefusal* outer_;
+};
+
+// Posts the error on x, or keeps it as the reason of the refusal in progress on this thread.
+void vorta_refuse(t_object* x, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The text that says why the atoms are no coordinates: the first one that is not a number, or
+// that is too large for a float ("nan is not a number", "1e+39 is out of range").
+std::string vorta_bad_number_text(long argc, const t_atom* argv);
 
 bool vorta_coordinate_type_from_symbol(const t_symbol* s, long& code);
 bool vorta_coordinate_type_to_symbol(t_symbol*& s, long code);

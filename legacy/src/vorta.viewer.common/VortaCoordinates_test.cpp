@@ -163,9 +163,10 @@ TEST_F(Coordinates, SourceMessages) {
         {"3 xyz 0 2 0 4", true, 2, "0 0 2", "warn : too many source coordinates. only 3 coordinates will be read\n"},
         {"0 xyz 1 2 3", false, -1, "", "error : invalid source index 0\n"},
         {"2 xy 1", false, 1, "", "error : not enough source coordinates. expected 2 coordinates\n"},
-        {"2 polar 1 2 3", false, 1, "", ""},
+        {"2 polar 1 2 3", false, 1, "", "error : unknown coordinate type polar\n"},
         {"2 vorta3", false, 1, "", "error : error reading source coordinates\n"},
-        {"2 xyz 1 foo 3", false, 1, "", "error : error reading source coordinates\n"},
+        {"2 xyz 1 foo 3", false, 1, "", "error : error reading source coordinates: foo is not a number\n"},
+        {"2 xyz 1 1e39 3", false, 1, "", "error : error reading source coordinates: 999999999999999939709166371603178586112. is out of range\n"},
     };
     for (const Case& c : cases) {
         long index = -1;
@@ -193,9 +194,9 @@ TEST_F(Coordinates, SpeakerListenerAndListMessages) {
     Point3 p;
     std::vector<t_atom> list = atoms("2 polar 1 2 3");
     EXPECT_FALSE(vorta_parse_speaker_position(nullptr, 4, long(list.size()), list.data(), p, index));
-    EXPECT_EQ(take(), "error : unknown coordinate type\n");
+    EXPECT_EQ(take(), "error : unknown coordinate type polar\n");
     EXPECT_FALSE(vorta_parse_speaker_position(nullptr, 4, 0, nullptr, p, index));
-    EXPECT_EQ(take(), "warn : using default coordinate type (ade)\nerror : invalid speaker message\n");
+    EXPECT_EQ(take(), "warn : using default coordinate type (ade)\nerror : invalid speaker message: ade takes 3 values\n");
     list = atoms("5 az 10");
     EXPECT_FALSE(vorta_parse_speaker_position(nullptr, 4, long(list.size()), list.data(), p, index));
     EXPECT_EQ(take(), "error : invalid speaker index 5\n");
@@ -205,7 +206,7 @@ TEST_F(Coordinates, SpeakerListenerAndListMessages) {
     EXPECT_EQ(take(), "warn : too many loudspeakers positions. only 1 position will be read\n");
     list = atoms("xyz 1 2");
     EXPECT_FALSE(vorta_parse_listener_position(nullptr, long(list.size()), list.data(), p));
-    EXPECT_EQ(take(), "error : invalid listener message\n");
+    EXPECT_EQ(take(), "error : invalid listener message: xyz takes 3 values\n");
 
     std::vector<Point3> speakers(2);
     list = atoms("az 0 90 180 -90");
@@ -226,10 +227,22 @@ TEST_F(Coordinates, SpeakerListenerAndListMessages) {
     EXPECT_EQ(take(), "warn : too many point positions. only 3 positions will be read\n");
     list = atoms("xy 1 2 3");
     EXPECT_FALSE(vorta_parse_points_positions(nullptr, 3, long(list.size()), list.data(), points, read));
-    EXPECT_EQ(take(), "error : error reading 2 th point position\n");
+    EXPECT_EQ(take(), "error : error reading 2 th point position: not enough values\n");
     list = atoms("nothing 1 2");
     EXPECT_FALSE(vorta_parse_points_positions(nullptr, 3, long(list.size()), list.data(), points, read));
     EXPECT_EQ(read, 0);
+    EXPECT_EQ(take(), "error : unknown coordinate type nothing\n");
+
+    // Within a refusal the first error is kept as its reason and posted with the refusal, once.
+    {
+        VortaRefusal refusal;
+        list = atoms("5 az 10");
+        EXPECT_FALSE(vorta_parse_speaker_position(nullptr, 4, long(list.size()), list.data(), p, index));
+        vorta_refuse(nullptr, "a second error");
+        EXPECT_EQ(take(), "");
+        refusal.Post(nullptr, long(list.size()), list.data(), "invalid message : speaker");
+    }
+    EXPECT_EQ(take(), "error : invalid message : speaker 5 az 10 (invalid speaker index 5)\n");
 }
 
 TEST_F(Coordinates, SnapshotHelpers) {

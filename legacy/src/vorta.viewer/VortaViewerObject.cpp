@@ -1,5 +1,7 @@
 #include "VortaViewerObject.h"
 
+#include "VortaCoordinates.h"
+
 #include "MaxMspJuceWindowManager.h"
 #include "MaxPlaneComponentListener.h"
 #include "ZorvoMaxJbox.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace legacy {
@@ -53,13 +56,45 @@ void viewerChangeNumSpeakers(vorta_viewer_t* x, long n) {
     x->plane->SetNumSpeakers(static_cast<unsigned>(n), true);
 }
 
-void viewerSourcesApply(vorta_viewer_t* x, t_symbol* s, const std::vector<int>& indexes, long argc, t_atom* argv) {
+// The indexes as text, runs joined: "4 to 100000", "5, 7 to 9".
+std::string viewerIndexesText(const std::vector<int>& indexes) {
+    std::string text;
+    for (size_t k = 0; k < indexes.size();) {
+        size_t last = k;
+        while (last + 1 < indexes.size() && indexes[last + 1] == indexes[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(indexes[k]);
+        if (last > k) text += " to " + std::to_string(indexes[last]);
+        k = last + 1;
+    }
+    return text;
+}
+
+// The rest of a "sources" message applied to each listed source. One line reports the message:
+// the indexes beyond the sources (the others are set), or the first refusal, whose reason is the
+// same for every source.
+void viewerSourcesApply(vorta_viewer_t* x, t_symbol* s, const std::vector<int>& indexes, long argc, t_atom* argv,
+                        long messageCount, t_atom* message) {
     std::vector<t_atom> atoms(static_cast<size_t>(argc + 1));
     for (long k = 0; k < argc; ++k) atoms[static_cast<size_t>(k + 1)] = argv[k];
+    std::vector<int> beyond;
+    VortaRefusal refusal;
+    bool refused = false;
     for (const int index : indexes) {
+        if (index < 1 || index > x->numsources) {
+            beyond.push_back(index);
+            continue;
+        }
+        if (refused) continue;
         atom_setlong(&atoms[0], index);
-        if (!vorta_viewer_source(x, s, static_cast<long>(atoms.size()), atoms.data()))
-            zorvomax_error_with_atoms(x, static_cast<long>(atoms.size()), atoms.data(), "invalid message : source");
+        refused = !vorta_viewer_source(x, s, static_cast<long>(atoms.size()), atoms.data());
+    }
+    if (refused) {
+        refusal.Post(x, messageCount, message, "invalid message : sources");
+    } else if (!beyond.empty()) {
+        object_error(&x->ob, "invalid source index %s in sources %s(there are %ld sources)",
+                     viewerIndexesText(beyond).c_str(), zorvomax_atoms_to_text(messageCount, message).c_str(),
+                     static_cast<long>(x->numsources));
     }
 }
 
@@ -206,13 +241,13 @@ void vorta_viewer_sources(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
             zorvomax_error_with_atoms(x, argc, argv, "invalid message : sources");
             return;
         }
-        viewerSourcesApply(x, s, indexes, argc - 1, argv + 1);
+        viewerSourcesApply(x, s, indexes, argc - 1, argv + 1, argc, argv);
         vorta_viewer_request_box_redraw(x);
         return;
     }
     std::vector<int> all;
     for (long i = 1; i <= x->numsources; ++i) all.push_back(static_cast<int>(i));
-    viewerSourcesApply(x, s, all, argc, argv);
+    viewerSourcesApply(x, s, all, argc, argv, argc, argv);
     vorta_viewer_request_box_redraw(x);
 }
 
@@ -226,7 +261,7 @@ void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     t_atom* const rest = argv + 1;
     const long n = argc - 1;
     if (std::strcmp(word, "source") == 0) {
-        if (!vorta_viewer_source(x, silent, n, rest)) zorvomax_error_with_atoms(x, n, rest, "invalid message : source");
+        vorta_viewer_source_or_refuse(x, x, silent, n, rest);
     } else if (std::strcmp(word, "speaker") == 0) {
         vorta_viewer_speaker(x, silent, n, rest);
     } else if (std::strcmp(word, "speakers") == 0) {

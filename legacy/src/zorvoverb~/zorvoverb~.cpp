@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MaxMspExternalDocumentation.h"
@@ -57,9 +58,13 @@ struct t_zorvoverb {
     float direct[6], room[6], early[6], cluster[6];
     float early_start, early_end, early_distr, early_width, early_shape, cluster_start, cluster_end,
         cluster_distr, reverb_start;
-    // Not part of the attribute record: the hand-over to the audio thread and its staging.
+    // Not part of the attribute record: the hand-over to the audio thread and its staging, and
+    // the host's input vectors, whose samples the engine reads through a copy (inputs) that
+    // perform writes.
     legacy::ZorvoVerbChangeRing* changes;
     std::vector<Point3>* stagedSpeakers;
+    float* hostInputs[256];
+    std::vector<float>* inputCopies;
 };
 
 t_class* zorvoverbClass = nullptr;
@@ -189,7 +194,8 @@ float finiteNumber(const t_atom* a, float fallback) {
 
 void zorvoverb_set_delays(const t_atom* argv, t_zorvoverb* x, long argc) {
     if (argc != x->numinternals) {
-        object_error(&x->ob.z_ob, "Wrong number of delays");
+        object_error(&x->ob.z_ob, "Wrong number of delays (%ld expected, one per internal channel; %ld given)",
+                     static_cast<long>(x->numinternals), argc);
         return;
     }
     for (long i = 0; i < argc && i < kMaxDelays; ++i) {
@@ -214,9 +220,16 @@ void readPositions(float* values, t_atom_long count, long argc, const t_atom* ar
     for (long i = 0; i < n; ++i) values[i] = finiteNumber(argv + i, values[i]);
 }
 
+// A refusal of the Part's wording with the atoms and the reason.
+void refuseWithReason(t_zorvoverb* x, long argc, const t_atom* argv, const char* error, const char* reason) {
+    legacy::VortaRefusal refusal;
+    legacy::vorta_refuse(&x->ob.z_ob, "%s", reason);
+    refusal.Post(x, argc, argv, error);
+}
+
 bool readFilter(t_zorvoverb* x, float* list, long argc, const t_atom* argv, const char* error) {
     if (argc != 6) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, error);
+        refuseWithReason(x, argc, argv, error, "6 values expected: gain, low, mid and high gains in dB, low and high crossovers in Hz");
         return false;
     }
     for (int i = 0; i < 4; ++i) list[i] = finiteNumber(argv + i, 0.0f);
@@ -246,10 +259,24 @@ bool setStructureWord(t_zorvoverb* x, bool early, long argc, const t_atom* argv)
     return true;
 }
 
+// The values of a setting are finite numbers; otherwise the change is refused, naming the value
+// (a word or a value too large for the record's floats would otherwise be stored as 0).
+bool numbersOrRefuse(t_zorvoverb* x, const std::string& name, long argc, const t_atom* argv, long first = 0) {
+    const std::string bad = legacy::vorta_bad_number_text(argc - first, argv + first);
+    if (bad.empty()) return true;
+    legacy::VortaRefusal refusal;
+    legacy::vorta_refuse(&x->ob.z_ob, "%s", bad.c_str());
+    refusal.Post(x, argc, argv, ("invalid message : " + name).c_str());
+    return false;
+}
+
 t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* argv) {
     if (argc <= 0 || argv == nullptr) return 0;
     auto* name = static_cast<t_symbol*>(object_method(attr, gensym("getname")));
     const std::string n = name != nullptr ? name->s_name : "";
+    const bool count = n == "numsources" || n == "numspeakers" || n == "numinternals";
+    const bool structureWord = (n == "early" || n == "cluster") && argc == 2;
+    if (!count && !numbersOrRefuse(x, n, argc, argv, structureWord ? 1 : 0)) return 0;
     if (n == "numsources") {
         setCount(x, x->numsources, &x->sourcesPositionsCount, argv, "sources");
     } else if (n == "numspeakers") {
@@ -295,7 +322,10 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
             updateFilter(x, early ? ZorvoVerbChange::kEarlyFilter : ZorvoVerbChange::kClusterFilter,
                          early ? x->early : x->cluster);
         } else if (!setStructureWord(x, early, argc, argv)) {
-            legacy::zorvomax_error_with_atoms(x, argc, argv, error);
+            refuseWithReason(x, argc, argv, error,
+                             argc != 2 ? "6 filter values, or a word and a value expected"
+                             : early   ? "the word is start, end, distr, width or shape"
+                                       : "the word is start, end or distr");
             return 0;
         }
     } else if (n == "early_start" || n == "early_end" || n == "early_distr" || n == "early_width" ||
@@ -352,8 +382,8 @@ t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_a
 
 void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
     (void)s;
-    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0)) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "unknwon message : reverb");
+    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0) || !legacy::vorta_bad_number_text(1, argv + 1).empty()) {
+        refuseWithReason(x, argc, argv, "unknwon message : reverb", "a setting's name and a number expected");
         return;
     }
     const std::string name = atom_getsym(argv)->s_name;
@@ -366,13 +396,16 @@ void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
     } else if (name == "infinite" || name == "air") {
         object_attr_setlong(x, gensym(name.c_str()), atom_getlong(argv + 1));
     } else {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "unknwon message : reverb");
+        refuseWithReason(x, argc, argv, "unknwon message : reverb",
+                         "the name is start, tr0, trl, trm, trh, fl, fh, gain, modaldensity, air, airfreq or infinite");
     }
 }
 
 void zorvoverb_source(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
     if (argc < 1 || atom_gettype(argv) != A_LONG) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+        legacy::VortaRefusal refusal;
+        legacy::vorta_refuse(&x->ob.z_ob, "a source index is expected");
+        refusal.Post(x, argc, argv, "invalid message : source");
         return;
     }
     const t_atom_long index = atom_getlong(argv);
@@ -398,8 +431,9 @@ void zorvoverb_speakers(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
     if (x->numspeakers == 0) return;
     std::vector<Point3> points(static_cast<size_t>(x->numspeakers));
     for (long i = 0; i < x->numspeakers; ++i) points[static_cast<size_t>(i)] = legacy::zorvodsp::GetPoint(x->speakerspositions, static_cast<int>(i));
+    legacy::VortaRefusal refusal;
     if (!legacy::vorta_parse_speakers_positions(&x->ob.z_ob, static_cast<long>(x->numspeakers), argc, argv, points)) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speakers");
+        refusal.Post(x, argc, argv, "invalid message : speakers");
         return;
     }
     for (long i = 0; i < x->numspeakers && static_cast<size_t>(i) < points.size(); ++i) {
@@ -414,8 +448,10 @@ void zorvoverb_speakers(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
 
 void zorvoverb_speaker(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
     if (x->numspeakers == 0) return;
+    legacy::VortaRefusal refusal;
     if (argc < 1 || atom_gettype(argv) != A_LONG) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        legacy::vorta_refuse(&x->ob.z_ob, "a speaker index is expected");
+        refusal.Post(x, argc, argv, "invalid message : speaker");
         return;
     }
     Point3 point;
@@ -423,7 +459,7 @@ void zorvoverb_speaker(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
     if (!legacy::vorta_parse_speaker_position(&x->ob.z_ob, static_cast<long>(x->numspeakers), argc, argv, point, index) ||
         index < 0 || index >= x->numspeakers || !std::isfinite(point.x) || !std::isfinite(point.y) ||
         !std::isfinite(point.z)) {
-        legacy::zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        refusal.Post(x, argc, argv, "invalid message : speaker");
         return;
     }
     x->speakerspositions[3 * index] = point.x;
@@ -460,11 +496,29 @@ void zorvoverb_assist(t_zorvoverb* x, void*, long kind, long index, char* text) 
 
 // ---- DSP ------------------------------------------------------------------------------------
 
+// Input samples as the engine reads them: one that is not finite is silence (a NaN or an
+// infinity would otherwise circulate in the feedback-delay network for good), and finite ones are
+// limited to +-1e6 (120 dB above full scale), so that no gain or filter of the engine overflows.
+constexpr float kLargestInput = 1.0e6f;
+
+void copyInputs(t_zorvoverb* x, uint32_t n) {
+    const uint32_t ins = x->engine->GetNumInputs();
+    for (uint32_t i = 0; i < ins; ++i) {
+        const float* from = x->hostInputs[i];
+        float* to = x->inputs[i];
+        for (uint32_t k = 0; k < n; ++k) {
+            const float v = from[k];
+            to[k] = std::isfinite(v) ? std::max(-kLargestInput, std::min(kLargestInput, v)) : 0.0f;
+        }
+    }
+}
+
 t_int* zorvoverb_perform(t_int* w) {
     auto* x = reinterpret_cast<t_zorvoverb*>(w[1]);
     const auto n = static_cast<uint32_t>(w[2]);
     if (x->engine != nullptr) {
         drainChanges(x);
+        copyInputs(x, n);
         x->engine->Perform(x->outputs, x->inputs, n, static_cast<int>(x->mute), static_cast<int>(x->bypass),
                            static_cast<int>(x->ob.z_disabled));
     }
@@ -486,12 +540,32 @@ void zorvoverb_dsp(t_zorvoverb* x, t_signal** sp, short* count) {
     }
     x->engine->SetConnections(count);
     const uint32_t ins = x->engine->GetNumInputs(), outs = x->engine->GetNumOutputs();
-    for (uint32_t i = 0; i < ins; ++i) x->inputs[i] = sp[i]->s_vec;
+    x->inputCopies->assign(static_cast<size_t>(ins) * static_cast<size_t>(n > 0 ? n : 0), 0.0f);
+    for (uint32_t i = 0; i < ins; ++i) {
+        x->hostInputs[i] = sp[i]->s_vec;
+        x->inputs[i] = x->inputCopies->data() + static_cast<size_t>(i) * static_cast<size_t>(n);
+    }
     for (uint32_t j = 0; j < outs; ++j) x->outputs[j] = sp[ins + j]->s_vec;
     dsp_add(zorvoverb_perform, 2, x, n);
 }
 
 // ---- Instance -------------------------------------------------------------------------------
+
+// The counts come from the creation dictionary, which holds every attribute's default for a new
+// box: a count not typed in the box is its default, said on the console with the value taken.
+void warnCountsNotInTheBox(t_zorvoverb* x, long argc, const t_atom* argv) {
+    const std::pair<const char*, t_atom_long> counts[] = {
+        {"numsources", x->numsources}, {"numspeakers", x->numspeakers}, {"numinternals", x->numinternals}};
+    std::string taken;
+    for (const auto& [name, value] : counts) {
+        const std::string typed = std::string("@") + name;
+        bool found = false;
+        for (long i = 0; i < argc && !found; ++i)
+            found = atom_gettype(argv + i) == A_SYM && typed == atom_getsym(argv + i)->s_name;
+        if (!found) taken += std::string(taken.empty() ? "" : ", ") + name + " " + std::to_string(value);
+    }
+    if (!taken.empty()) object_warn(&x->ob.z_ob, "counts not given in the box take their defaults: %s", taken.c_str());
+}
 
 legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
     if (x->created) return x->engine;
@@ -523,6 +597,7 @@ legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
     }
     x->changes = new legacy::ZorvoVerbChangeRing(8192);
     x->stagedSpeakers = new std::vector<Point3>(static_cast<size_t>(x->numspeakers));
+    x->inputCopies = new std::vector<float>();
     x->created = 1;
     return x->engine;
 }
@@ -533,6 +608,7 @@ void zorvoverb_free(t_zorvoverb* x) {
     x->engine = nullptr;
     delete x->changes;
     delete x->stagedSpeakers;
+    delete x->inputCopies;
 }
 
 void* zorvoverb_new(t_symbol*, long argc, t_atom* argv) {
@@ -546,12 +622,14 @@ void* zorvoverb_new(t_symbol*, long argc, t_atom* argv) {
     x->created = 0;
     x->changes = nullptr;
     x->stagedSpeakers = nullptr;
+    x->inputCopies = nullptr;
     // The positions start at zero, not at what the allocation held.
     std::fill(std::begin(x->sourcespositions), std::end(x->sourcespositions), 0.0f);
     std::fill(std::begin(x->speakerspositions), std::end(x->speakerspositions), 0.0f);
     t_symbol* counts[3] = {gensym("numsources"), gensym("numspeakers"), gensym("numinternals")};
-    if (!legacy::zorvomax_dictionary_set_attributes(&x->ob.z_ob, argc, argv, 3, counts[0], counts[1], counts[2]) ||
-        zorvoverb_create_engine(x) == nullptr) {
+    const bool counted = legacy::zorvomax_dictionary_set_attributes(&x->ob.z_ob, argc, argv, 3, counts[0], counts[1], counts[2]);
+    if (counted) warnCountsNotInTheBox(x, argc, argv);
+    if (!counted || zorvoverb_create_engine(x) == nullptr) {
         if (x->engine == nullptr && !x->created) object_error(&x->ob.z_ob, "couldnt create object");
         object_free(x);
         return nullptr;

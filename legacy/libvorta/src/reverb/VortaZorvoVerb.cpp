@@ -340,19 +340,31 @@ void ZorvoVerb::SetAirAbsorption(bool on) {
 void ZorvoVerb::SetAirFrequency(float hertz) { late_->SetAirFrequency(hertz); }
 void ZorvoVerb::SetInfinite(bool on) { late_->SetInfinite(on); }
 
+// The early range in use: an inverted range (start after end) is taken in order, and the range
+// stays within the tap line's reach with at least the smallest span of the delay distribution.
+// Taps asked beyond the line would all be read at its last sample: summed in phase through the
+// cluster's mixing matrix they would sound louder than the source.
+void ZorvoVerb::earlyRange(float& first, float& last) const {
+    const float reach = Early::kMaxTapDelay;
+    first = std::min(earlyStart_, earlyEnd_);
+    last = std::max(earlyStart_, earlyEnd_);
+    last = std::min(std::max(last, 1.0f + DelayDistribution::kSmallestSpan), reach);
+    first = std::min(std::max(first, 1.0f), last - DelayDistribution::kSmallestSpan);
+}
+
 void ZorvoVerb::updateEarlyStructure() {
-    const float start = std::min(std::max(earlyStart_, 1.0f), 120.0f);
-    float end = std::min(std::max(earlyEnd_, start), 120.0f);
-    float first = start;
-    if (end < first) std::swap(first, end);
+    float first = 0.0f, last = 0.0f;
+    earlyRange(first, last);
     const float centroid = zorvodsp::Clip(earlyDistribution_, 0.1f, 0.9f);
-    early_->SetTapDelays(earlyDelays_.SetRange(first, end, centroid), false);
+    early_->SetTapDelays(earlyDelays_.SetRange(first, last, centroid), false);
     ComputeEarlyGains(earlyGains_, static_cast<unsigned>(numInternals_), earlyShape_, early_->GetTapSpan(), true);
 }
 
 void ZorvoVerb::updateClusterStructure() {
-    float a = std::min(std::max(clusterStart_ - earlyStart_, 1.0f), 300.0f);
-    float b = std::min(std::max(clusterEnd_ - earlyEnd_, a), 300.0f);
+    // Relative to the early range, taken in order as the early taps take it.
+    const float earlyFirst = std::min(earlyStart_, earlyEnd_), earlyLast = std::max(earlyStart_, earlyEnd_);
+    float a = std::min(std::max(clusterStart_ - earlyFirst, 1.0f), 300.0f);
+    float b = std::min(std::max(clusterEnd_ - earlyLast, a), 300.0f);
     if (b < a) std::swap(a, b);
     const float centroid = zorvodsp::Clip(clusterDistribution_, 0.1f, 0.9f);
     const float* delays = clusterDelayDistribution_.SetRange(a, b, centroid);

@@ -90,6 +90,7 @@ public:
     const std::vector<float>& GetClusterDelays() const { return clusterDelays_; }
 
 private:
+    void earlyRange(float& first, float& last) const;
     void updateEarlyStructure();
     void updateClusterStructure();
     void updateLateStructure();

@@ -129,9 +129,22 @@ TEST(LegacyZorvoVerb, TimeStructureLimits) {
     std::vector<float> taps(8);
     engine.GetEarly().GetTapDelays(taps.data());
     EXPECT_NEAR(*std::min_element(taps.begin(), taps.end()), 1.0f, 1e-3f);
+    // An inverted range is taken in order; a range at the end of the tap line keeps within it,
+    // its taps apart (taps stacked on one sample would sum in phase through the cluster).
     engine.SetEarlyStart(30.0f);
     engine.SetEarlyEnd(10.0f);
-    EXPECT_NEAR(engine.GetEarly().GetTapSpan(), 3.2879817f, 1e-3f);
+    engine.GetEarly().GetTapDelays(taps.data());
+    EXPECT_NEAR(*std::min_element(taps.begin(), taps.end()), 10.0f, 1e-3f);
+    EXPECT_NEAR(*std::max_element(taps.begin(), taps.end()), 30.0f, 1e-3f);
+    for (float end : {120.0f, 30.0f}) {
+        engine.SetEarlyStart(500.0f);
+        engine.SetEarlyEnd(end);
+        engine.GetEarly().GetTapDelays(taps.data());
+        std::sort(taps.begin(), taps.end());
+        EXPECT_LE(taps.back(), Early::kMaxTapDelay) << end;
+        for (size_t i = 1; i < taps.size(); ++i) EXPECT_GT(taps[i] - taps[i - 1], 0.1f) << end;
+    }
+    engine.SetEarlyStart(22.22f);
     engine.SetEarlyEnd(39.71f);
     engine.SetClusterStart(10.0f);  // before the early start: the relative range starts at 1 ms
     const std::vector<float>& cluster = engine.GetClusterDelays();

@@ -176,8 +176,11 @@ vorta_viewer_setter vorta_viewer_common_setter(const char* attribute);
 t_max_err vorta_viewer_render_attr_set(vorta_viewer_t* x, t_object* attr, long argc, t_atom* argv);
 void vorta_viewer_sync_display_flags(vorta_viewer_t* x);
 
-// Scene messages.
+// Scene messages. A refused message posts one error line that names its fault (VortaRefusal).
 bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv);
+// vorta_viewer_source with its refusal posted on `poster` as "invalid message : source", the
+// atoms and the reason.
+bool vorta_viewer_source_or_refuse(vorta_viewer_t* x, void* poster, t_symbol* s, long argc, t_atom* argv);
 bool vorta_viewer_speakers(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv);
 bool vorta_viewer_speaker(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv);
 void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv);

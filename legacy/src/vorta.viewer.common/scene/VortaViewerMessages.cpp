@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace legacy {
@@ -19,11 +21,33 @@ namespace {
 
 bool vortaMessageNotifies(const t_symbol* s) { return s != gensym("false"); }
 
-bool vortaMessageIsNumber(const t_atom* a) { return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT; }
-
 bool vortaMessageWord(const t_atom* a, const char* word) {
     return atom_gettype(a) == A_SYM && std::strcmp(atom_getsym(a)->s_name, word) == 0;
 }
+
+// A long, or a float that stays finite as the single-precision value the scene holds.
+bool vortaMessageIsNumber(const t_atom* a) {
+    return atom_gettype(a) == A_LONG || (atom_gettype(a) == A_FLOAT && std::isfinite(static_cast<float>(atom_getfloat(a))));
+}
+
+bool vortaMessageAllNumbers(const t_atom* atoms, long n) {
+    for (long i = 0; i < n; ++i)
+        if (!vortaMessageIsNumber(atoms + i)) return false;
+    return true;
+}
+
+// The reason a source property's values are refused: what the property takes, and the value that
+// is no number when there is one. Null for a word that names no property (then a position).
+const char* vortaPropertyNeeds(const t_atom* property) {
+    static const std::pair<const char*, const char*> needs[] = {
+        {"aperture", "one number"}, {"yaw", "one number"}, {"radius", "one number"}, {"showaperture", "one number"},
+        {"visible", "one number"}, {"name", "one symbol or number"}, {"orientationmode", "one symbol"},
+        {"color", "four numbers"}, {"lookat", "three numbers"}};
+    for (const auto& [word, what] : needs)
+        if (vortaMessageWord(property, word)) return what;
+    return nullptr;
+}
+
 
 // 1 when the number, truncated toward zero, is not 0.
 bool vortaMessageTruncatedFlag(const t_atom* a) { return static_cast<long>(vorta_viewer_atom_number(a)) != 0; }
@@ -84,10 +108,11 @@ void vortaAreasHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     } else {
         std::vector<zorvodsp::Point3> points(128);
         long count = 0;
+        VortaRefusal refusal;
         if (vorta_parse_points_positions(&x->ob, 128, argc - 1, argv + 1, points.data(), count)) {
             if (plane != nullptr) plane->SetAreaVertices(area, points.data(), static_cast<int>(count));
         } else {
-            zorvomax_error_with_atoms(x, argc - 1, argv + 1, "invalid message : areas");
+            refusal.Post(x, argc - 1, argv + 1, "invalid message : areas");
         }
     }
     vorta_viewer_notify(x);
@@ -109,10 +134,12 @@ void vortaAnchorHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) 
     } else {
         zorvodsp::Point3 point;
         long count = 0;
+        VortaRefusal refusal;
         if (vorta_parse_points_positions(&x->ob, 1, argc - 1, argv + 1, &point, count) && count == 1) {
             if (x->plane != nullptr) x->plane->SetAnchorPosition(anchor, point);
         } else {
-            zorvomax_error_with_atoms(x, argc - 1, argv + 1, "invalid message : anchor");
+            if (count == 0) vorta_refuse(&x->ob, "one point is expected");
+            refusal.Post(x, argc - 1, argv + 1, "invalid message : anchor");
         }
     }
     vorta_viewer_notify(x);
@@ -127,13 +154,13 @@ void vortaAdjustZoomHandler(vorta_viewer_t* x, t_symbol*, short, t_atom*) {
 
 bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     if (!zorvomax_check_atoms("ls", argv, argc, 0)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+        vorta_refuse(&x->ob, "a source index and a property or coordinate type are expected");
         return false;
     }
     const long index = vortaMessageIndex(argc, argv);
     const long i = index - 1;
     if (i < 0 || i >= x->numsources) {
-        object_error(&x->ob, "invalid source index %ld", index);
+        vorta_refuse(&x->ob, "invalid source index %ld", index);
         return false;
     }
     const bool notify = vortaMessageNotifies(s);
@@ -169,17 +196,22 @@ bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv
         x->name[i] = atom_getsym(&rest[0]);
         vorta_viewer_set_source_name(x, i, x->name[i]);
         done = true;
-    } else if (restCount == 4 && vortaMessageWord(property, "color") && zorvomax_check_atoms("nnnn", rest, 4, 1)) {
+    } else if (restCount == 4 && vortaMessageWord(property, "color") && vortaMessageAllNumbers(rest, 4)) {
         vorta_viewer_defer_source_values(x, i, vorta_viewer_atom_number(&rest[0]), vorta_viewer_atom_number(&rest[1]),
                                          vorta_viewer_atom_number(&rest[2]), vorta_viewer_atom_number(&rest[3]));
         done = true;
-    } else if (restCount == 3 && vortaMessageWord(property, "lookat") && zorvomax_check_atoms("nnn", rest, 3, 1)) {
+    } else if (restCount == 3 && vortaMessageWord(property, "lookat") && vortaMessageAllNumbers(rest, 3)) {
         vorta_viewer_set_source_lookat(x, i, vorta_viewer_atom_number(&rest[0]), vorta_viewer_atom_number(&rest[1]),
                                        vorta_viewer_atom_number(&rest[2]), notify);
         done = true;
     }
     bool result = true;
-    if (!done) {
+    if (!done && vortaPropertyNeeds(property) != nullptr) {
+        const std::string bad = vorta_bad_number_text(restCount, rest);
+        vorta_refuse(&x->ob, "%s takes %s%s%s", atom_getsym(property)->s_name, vortaPropertyNeeds(property),
+                     bad.empty() ? "" : ": ", bad.c_str());
+        result = false;
+    } else if (!done) {
         zorvodsp::Point3 point = vorta_viewer_get_source_position(x, i);
         long parsedIndex = i;
         result = vorta_parse_source_position(&x->ob, x->numsources, argc, argv, parsedIndex, point);
@@ -189,16 +221,24 @@ bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv
     return result;
 }
 
+bool vorta_viewer_source_or_refuse(vorta_viewer_t* x, void* poster, t_symbol* s, long argc, t_atom* argv) {
+    VortaRefusal refusal;
+    if (vorta_viewer_source(x, s, argc, argv)) return true;
+    refusal.Post(poster, argc, argv, "invalid message : source");
+    return false;
+}
+
 bool vorta_viewer_speakers(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     const long n = x->numspeakers;
     if (n <= 0) return false;
+    VortaRefusal refusal;
     std::vector<zorvodsp::Point3> points;
     zorvodsp::ResizeOrThrow(points, static_cast<size_t>(n));
     for (long k = 0; k < n; ++k)
         points[static_cast<size_t>(k)] = zorvodsp::Point3::Cartesian(
             x->speakerspositions[3 * k], x->speakerspositions[3 * k + 1], x->speakerspositions[3 * k + 2]);
     if (!vorta_parse_speakers_positions(&x->ob, n, argc, argv, points)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : speakers");
+        refusal.Post(x, argc, argv, "invalid message : speakers");
         return false;
     }
     for (long k = 0; k < n && k < static_cast<long>(points.size()); ++k) {
@@ -211,14 +251,17 @@ bool vorta_viewer_speakers(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* ar
 }
 
 bool vorta_viewer_speaker(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
+    VortaRefusal refusal;
     if (!zorvomax_check_atoms("ls", argv, argc, 0)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        vorta_refuse(&x->ob, "a speaker index and a property or coordinate type are expected");
+        refusal.Post(x, argc, argv, "invalid message : speaker");
         return false;
     }
     const long index = vortaMessageIndex(argc, argv);
     const long i = index - 1;
     if (i < 0 || i >= x->numspeakers) {
-        object_error(&x->ob, "invalid speaker index %ld", index);
+        vorta_refuse(&x->ob, "invalid speaker index %ld", index);
+        refusal.Post(x, argc, argv, "invalid message : speaker");
         return false;
     }
     const t_atom* const property = &argv[1];
@@ -244,7 +287,7 @@ bool vorta_viewer_speaker(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
     long parsedIndex = i;
     if (!vorta_parse_speaker_position(&x->ob, x->numspeakers, argc, argv, point, parsedIndex) || parsedIndex < 0 ||
         parsedIndex >= x->numspeakers) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : speaker");
+        refusal.Post(x, argc, argv, "invalid message : speaker");
         return false;
     }
     x->speakerspositions[3 * parsedIndex] = point.x;
@@ -255,7 +298,8 @@ bool vorta_viewer_speaker(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
 }
 
 void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
-    if (zorvomax_check_atoms("sn", argv, argc, 0)) {
+    VortaRefusal refusal;
+    if (zorvomax_check_atoms("sn", argv, argc, 0) && vortaMessageIsNumber(&argv[1])) {
         const float value = vorta_viewer_atom_number(&argv[1]);
         if (vortaMessageWord(&argv[0], "yaw")) {
             x->listeneryaw = value;
@@ -273,17 +317,27 @@ void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* ar
             return;
         }
     }
-    if (zorvomax_check_atoms("snnn", argv, argc, 0) && vortaMessageWord(&argv[0], "rpy")) {
+    if (zorvomax_check_atoms("snnn", argv, argc, 0) && vortaMessageWord(&argv[0], "rpy") &&
+        vortaMessageAllNumbers(argv + 1, 3)) {
         x->listenerroll = vorta_viewer_atom_number(&argv[1]);
         x->listenerpitch = vorta_viewer_atom_number(&argv[2]);
         x->listeneryaw = vorta_viewer_atom_number(&argv[3]);
         vorta_viewer_set_listener_orientation(x, x->listenerroll, x->listenerpitch, x->listeneryaw, true);
         return;
     }
+    for (const char* angle : {"yaw", "pitch", "roll", "rpy"}) {
+        if (argc >= 1 && vortaMessageWord(&argv[0], angle)) {
+            const std::string bad = vorta_bad_number_text(argc - 1, argv + 1);
+            vorta_refuse(&x->ob, "%s takes %s%s%s", angle, std::strcmp(angle, "rpy") == 0 ? "three numbers" : "one number",
+                         bad.empty() ? "" : ": ", bad.c_str());
+            refusal.Post(x, argc, argv, "invalid message : listener");
+            return;
+        }
+    }
     zorvodsp::Point3 point =
         zorvodsp::Point3::Cartesian(x->listenerposition[0], x->listenerposition[1], x->listenerposition[2]);
     if (!vorta_parse_listener_position(&x->ob, argc, argv, point)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : listener");
+        refusal.Post(x, argc, argv, "invalid message : listener");
         return;
     }
     x->listenerposition[0] = point.x;
@@ -295,7 +349,7 @@ void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* ar
 }
 
 void vorta_viewer_rotate(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
-    if (!zorvomax_check_atoms("innn", argv, argc, 0)) {
+    if (!zorvomax_check_atoms("innn", argv, argc, 0) || !vortaMessageAllNumbers(argv + 1, 3)) {
         zorvomax_error_with_atoms(x, argc, argv, "invalid rotate message");
         return;
     }
@@ -319,7 +373,7 @@ void vorta_viewer_adjustzoom(vorta_viewer_t* x) {
 }
 
 void vorta_viewer_source_message(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
-    if (!vorta_viewer_source(x, s, argc, argv)) zorvomax_error_with_atoms(x, argc, argv, "invalid message : source");
+    vorta_viewer_source_or_refuse(x, x, s, argc, argv);
     vorta_viewer_request_box_redraw(x);
 }
 

@@ -46,6 +46,21 @@ void vortaSnapshotGuarded(vorta_viewer_t* x, Call call) {
     }
 }
 
+// The same for a snapshot file: what goes wrong with it is the user's to mend (a missing or
+// damaged file, nothing to write), so it is an error naming the file and the fault, not a bug.
+template <typename Call>
+void vortaSnapshotFileGuarded(vorta_viewer_t* x, const char* failure, const zorvodsp::String& path, Call call) {
+    try {
+        call();
+    } catch (const zorvodsp::Exception& e) {
+        object_error(&x->ob, "%s %s: %s", failure, path.c_str(), e.what());
+    } catch (const std::bad_alloc& e) {
+        object_error(&x->ob, "%s %s: out of memory (%s)", failure, path.c_str(), e.what());
+    } catch (...) {
+        object_bug(&x->ob, "unknown exception");
+    }
+}
+
 // The file of writesnapshot and readsnapshot: a dialog without atoms, "none" for nothing, a
 // name resolved against the home folder. False (after the error) for other atoms.
 bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, const char* error,
@@ -113,7 +128,13 @@ void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
     if (!vortaSnapshotPath(x, argc, argv, true, "invalid message : writesnapshot", path) || path.GetLength() == 0)
         return;
     if (x->plane == nullptr) return;
-    vortaSnapshotGuarded(x, [&] {
+    std::vector<zorvodsp::String> stored;
+    x->plane->GetSnapshotNames(stored);
+    if (stored.empty()) {
+        object_error(&x->ob, "error writing file %s: no snapshot stored", path.c_str());
+        return;
+    }
+    vortaSnapshotFileGuarded(x, "error writing file", path, [&] {
         if (x->plane->WriteSnapshots(path, vorta_library_version_text(), true))
             object_post(&x->ob, "file %s properly written", path.c_str());
         else
@@ -126,7 +147,7 @@ void vortaReadSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* 
     if (!vortaSnapshotPath(x, argc, argv, false, "invalid message : readsnapshot", path) || path.GetLength() == 0)
         return;
     if (x->plane == nullptr) return;
-    vortaSnapshotGuarded(x, [&] {
+    vortaSnapshotFileGuarded(x, "error loading file", path, [&] {
         if (x->plane->ReadSnapshots(path))
             object_post(&x->ob, "file %s properly loaded", path.c_str());
         else

@@ -236,7 +236,8 @@ TEST_F(SceneTest, SourceMessages) {
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_FALSE(source("4 yaw 0"));
     EXPECT_FALSE(source("yaw 1 0"));
-    EXPECT_EQ(take(), "error vorta.scene: invalid source index 4\nerror vorta.scene: invalid message : source yaw 1 0 \n");
+    EXPECT_EQ(take(), "error vorta.scene: invalid source index 4\nerror vorta.scene: a source index and a property or "
+                      "coordinate type are expected\n");
     EXPECT_TRUE(source("1 name 12"));
     EXPECT_STREQ(x->name[0]->s_name, "12");
     EXPECT_TRUE(source("1 name 1.5"));
@@ -248,13 +249,14 @@ TEST_F(SceneTest, SourceMessages) {
     EXPECT_TRUE(source("1 xyz 1. 2. 0."));
     EXPECT_FLOAT_EQ(x->sourcespositions[0], 1.0f);
     EXPECT_FLOAT_EQ(view->GetPlaneB().GetSource(0).y, 2.0f);
-    EXPECT_FALSE(source("1 color 1 0 0"));  // three numbers: a position with an unknown format
+    EXPECT_FALSE(source("1 color 1 0 0"));  // three numbers: refused, naming what color takes
+    EXPECT_EQ(take(), "error vorta.scene: color takes four numbers\n");
     EXPECT_TRUE(source("1 color 1 0 0 1"));
     EXPECT_TRUE(source("3 orientationmode translation"));
     EXPECT_STREQ(x->orientationmode[2]->s_name, "translation");
     EXPECT_FALSE(source("3 aed 1e999 0 1"));  // the coordinate reader refuses infinities
     EXPECT_TRUE(std::isfinite(x->sourcespositions[6]));
-    EXPECT_EQ(take(), "error vorta.scene: error reading source coordinates\n");
+    EXPECT_EQ(take(), "error vorta.scene: error reading source coordinates: inf is out of range\n");
 }
 
 TEST_F(SceneTest, SpeakerListenerAndDeferredMessages) {
@@ -274,7 +276,8 @@ TEST_F(SceneTest, SpeakerListenerAndDeferredMessages) {
     send(vorta_viewer_listener, "listener", "xyz 1 2 0");
     EXPECT_EQ(x->listenerposition[1], 2.0f);
     send(vorta_viewer_rotate, "rotate", "1 90");
-    EXPECT_EQ(take(), "error vorta.scene: invalid speaker index 3\nerror vorta.scene: invalid rotate message 1 90 \n");
+    EXPECT_EQ(take(), "error vorta.scene: invalid message : speaker 3 visible 0 (invalid speaker index 3)\n"
+                      "error vorta.scene: invalid rotate message 1 90 \n");
 
     const float x0 = x->sourcespositions[0], y0 = x->sourcespositions[1];
     send(vorta_viewer_rotate, "rotate", "0 90 0 0");
@@ -362,7 +365,14 @@ TEST_F(SceneTest, SnapshotMessages) {
     maxsdk::host::serviceMainThread();
     const std::string out = take();
     EXPECT_NE(out.find("post vorta.scene: file " + file + " properly written\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("outlet 0: clear\nbug vorta.scene: exception : "), std::string::npos) << out;
+    // Nothing to write and a missing file are the user's faults: errors naming the file and why.
+    EXPECT_NE(out.find("outlet 0: clear\nerror vorta.scene: error writing file " + file + ": no snapshot stored\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("error vorta.scene: error loading file " + (folder / "missing.xml").string() + ": cannot find file "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("bug vorta.scene"), std::string::npos) << out;
     EXPECT_NE(out.find("post vorta.scene: file " + file + " properly loaded\noutlet 0: clear\noutlet 0: append \"3\"\n"
                        "outlet 0: append b\n"),
               std::string::npos)

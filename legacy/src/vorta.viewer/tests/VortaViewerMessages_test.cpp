@@ -3,6 +3,10 @@
 // recalled, mixed, written, read back and listed out of the snapshot outlet.
 #include "VortaViewerHost.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include <fstream>
 
 namespace viewertest {
@@ -51,10 +55,10 @@ TEST_F(ViewerMessages, IndexRangesStopAtTheCapacity) {
                        "sources [1/4294967297] yaw 3", "getaperture"},
                       {"@numsources", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // Indexes 3 to 250 are reported, nothing beyond; numbers past a 32-bit int are refused.
-    EXPECT_EQ(linesStarting(r.out, "error vorta.viewer: invalid source index ").size(), 248u);
-    EXPECT_TRUE(contains(r.out, "invalid source index 250\n")) << r.out.substr(r.out.size() - 2000);
-    EXPECT_FALSE(contains(r.out, "invalid source index 251\n"));
+    // Indexes 3 to 250 are reported in one line, nothing beyond; numbers past a 32-bit int are refused.
+    EXPECT_EQ(linesStarting(r.out, "error vorta.viewer: invalid source index "),
+              std::vector<std::string>{"error vorta.viewer: invalid source index 3 to 250 in sources [1-2000000000] "
+                                       "aperture 30 (there are 2 sources)"});
     EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1-99999999999] aperture 30 \n"));
     EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1/4294967297] yaw 3 \n"));
     EXPECT_TRUE(contains(r.out, "outlet 6: aperture 30. 30.\n"));
@@ -105,7 +109,84 @@ TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + file +
                                     " properly loaded\noutlet 3: clear\noutlet 3: append \"1\"\noutlet 3: append far\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "bug vorta.viewer: exception : ")) << r.out;  // the missing file
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: error loading file " + path("missing.xml") + ": cannot find file "))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "bug vorta.viewer")) << r.out;
+}
+
+// Bad messages as a user sends them, one row a case, to both viewers: each refused message posts
+// exactly one error line that names its fault, nothing at bug level, and the viewer goes on (a
+// good message afterwards moves the source and is reported).
+TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
+    struct Case {
+        std::string message;
+        std::string error;  // the one error line; empty: accepted without a word
+    };
+    const std::string refused = "invalid message : ";
+    const Case cases[] = {
+        {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"},
+        {"source 1 aed 1e39 0 1", refused + "source 1 aed 999999999999999939709166371603178586112. 0 1 (error reading "
+                                            "source coordinates: 999999999999999939709166371603178586112. is out of range)"},
+        {"source 1 aed 0 0", refused + "source 1 aed 0 0 (not enough source coordinates. expected 3 coordinates)"},
+        {"source 1 polar 1 2 3", refused + "source 1 polar 1 2 3 (unknown coordinate type polar)"},
+        {"source 4 yaw 0", refused + "source 4 yaw 0 (invalid source index 4)"},
+        {"source 0 xyz 0 1 0", refused + "source 0 xyz 0 1 0 (invalid source index 0)"},
+        {"source -1 xyz 0 1 0", refused + "source -1 xyz 0 1 0 (invalid source index -1)"},
+        {"source", refused + "source (a source index and a property or coordinate type are expected)"},
+        {"source 1.5 yaw 0", refused + "source 1.5 yaw 0 (a source index and a property or coordinate type are expected)"},
+        {"source 1 aperture foo", refused + "source 1 aperture foo (aperture takes one number: foo is not a number)"},
+        {"source 1 yaw 1 2", refused + "source 1 yaw 1 2 (yaw takes one number)"},
+        {"source 1 color 1 0 0", refused + "source 1 color 1 0 0 (color takes four numbers)"},
+        {"sources [1-100000] aperture 30",
+         "invalid source index 4 to 250 in sources [1-100000] aperture 30 (there are 3 sources)"},
+        {"sources [2/9/12] yaw 10", "invalid source index 9, 12 in sources [2/9/12] yaw 10 (there are 3 sources)"},
+        {"sources [1-3] aperture nan", refused + "sources [1-3] aperture nan (aperture takes one number: nan is not a number)"},
+        {"sources [3-1] yaw 1", refused + "sources [3-1] yaw 1 "},
+        {"set source 9 yaw 0", refused + "source 9 yaw 0 (invalid source index 9)"},
+        {"speaker 9 aed 0 0 1", refused + "speaker 9 aed 0 0 1 (invalid speaker index 9)"},
+        {"speaker 1 aed foo", refused + "speaker 1 aed foo (invalid speaker message: aed takes 3 values)"},
+        {"speaker 1 aed 0 nan 1", refused + "speaker 1 aed 0 nan 1 (error reading speaker position: nan is not a number)"},
+        {"speakers aed 1 2", refused + "speakers aed 1 2 (not enough loudspeakers positions. expected 4 loudspeakers positions)"},
+        {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: inf is not a number)"},
+        {"listener yaw foo", refused + "listener yaw foo (yaw takes one number: foo is not a number)"},
+        {"rotate 1 1e39 0 0", "invalid rotate message 1 999999999999999939709166371603178586112. 0 0 "},
+        {"source 1 aed 0 0 1e30", ""},  // far, but a position: drawn at the edge
+        {"source 2 aed 1e9 0 1", ""},
+    };
+    // One session per viewer; after each case a good move (azimuth 10 + the case's number) and a
+    // query whose answer ends the case's part of the output.
+    for (const char* external : {"vorta.viewer", "vorta.viewer.embedded"}) {
+        std::vector<std::string> script = {":pump"};
+        for (size_t k = 0; k < std::size(cases); ++k)
+            script.insert(script.end(), {cases[k].message, ":pump", "source 1 aed " + std::to_string(10 + k) + " 0 1",
+                                         ":pump", "getnumsources"});
+        const Result r = HostFolderTest::script(external, script, {"@numsources", "3", "@numspeakers", "4"}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(linesStarting(r.out, "bug ").empty()) << r.out;
+        std::vector<std::vector<std::string>> parts(1);
+        for (const std::string& line : lines(r.out)) {
+            if (line == "outlet 6: numsources 3")
+                parts.emplace_back();
+            else
+                parts.back().push_back(line);
+        }
+        ASSERT_EQ(parts.size(), std::size(cases) + 1) << r.out;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(std::string(external) + ": " + c.message);
+            std::vector<std::string> errors;
+            for (const std::string& line : parts[k])
+                if (line.rfind("error ", 0) == 0) errors.push_back(line);
+            if (c.error.empty())
+                EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+            else
+                EXPECT_EQ(errors, std::vector<std::string>{"error " + std::string(external) + ": " + c.error});
+            const std::string moved = "outlet 0: source 1 aed ";
+            EXPECT_TRUE(std::any_of(parts[k].begin(), parts[k].end(), [&](const std::string& line) {
+                return line.rfind(moved, 0) == 0 && std::fabs(std::stod(line.substr(moved.size())) - double(10 + k)) < 1e-3;
+            })) << ::testing::PrintToString(parts[k]);
+        }
+    }
 }
 
 TEST_F(ViewerMessages, HostileSnapshotFilesKeepTheStoredSnapshots) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,22 +82,24 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
         "outlet 4: automute 20.",
         "outlet 4: tr0 100.",
         "outlet 4: reverb_start 80.",
-        "error zorvoverb~: unknwon message : reverb start ",
+        "error zorvoverb~: unknwon message : reverb start (a setting's name and a number expected)",
         "outlet 4: early_start 150.",
         "outlet 4: early_start 120.",
         "outlet 4: direct 10. 0. 0. 0. 20. 20000.",
-        "error zorvoverb~: invalid direct parameters 1 2 3 4 5 ",
+        "error zorvoverb~: invalid direct parameters 1 2 3 4 5 (6 values expected: gain, low, mid and high gains in dB, "
+        "low and high crossovers in Hz)",
         "outlet 4: direct 10. 0. 0. 0. 20. 20000.",
-        "error zorvoverb~: invalid cluster parameters width 3 ",
+        "error zorvoverb~: invalid cluster parameters width 3 (the word is start, end or distr)",
         "outlet 4: cluster_distr 0.30000001192092896",
-        "error zorvoverb~: unknwon message : reverb foo 3 ",
+        "error zorvoverb~: unknwon message : reverb foo 3 (the name is start, tr0, trl, trm, trh, fl, fh, gain, "
+        "modaldensity, air, airfreq or infinite)",
         "error zorvoverb~: could not dynamically change number of sources",
         "outlet 4: numsources 2",
         "error zorvoverb~: invalid source index 0",
         "error zorvoverb~: invalid source index 3",
-        "error zorvoverb~: invalid message : source ",
-        "error zorvoverb~: invalid message : speaker foo ",
-        "error zorvoverb~: Wrong number of delays",
+        "error zorvoverb~: invalid message : source (a source index is expected)",
+        "error zorvoverb~: invalid message : speaker foo (a speaker index is expected)",
+        "error zorvoverb~: Wrong number of delays (8 expected, one per internal channel; 2 given)",
         "outlet 4: delays 10. 0. 20. 30. 40. 50. 60. 70.",
         "outlet 4: air 1",
         "assist in 0: source #1",
@@ -179,6 +183,111 @@ TEST_F(ZorvoVerbHost, BadValuesKeepTheObjectWorking) {
         const auto out = channels(path("c.wav"));
         ASSERT_EQ(out.size(), 4u);
         EXPECT_TRUE(finite(out));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input as a user meets it, one row a case: the console says what was refused or assumed, the
+// output stays finite and within the row's level, and a later impulse still comes through. The
+// input holds impulses of 0.5 at 0.25 s and 0.75 s; a source 1 m away never sounds louder than
+// that (the direct gain is 1/d^2 from 0.3 m on: a close source is up to 11 times louder).
+class ZorvoVerbBadInput : public ZorvoVerbHost {
+protected:
+    enum class Fault { none, nan, inf, huge };
+
+    std::string input(Fault fault) const {
+        std::vector<float> x(48000, 0.0f);
+        x[12000] = 0.5f;
+        x[36000] = 0.5f;
+        if (fault == Fault::nan) std::fill(x.begin() + 20000, x.begin() + 20064, std::numeric_limits<float>::quiet_NaN());
+        if (fault == Fault::inf) x[20000] = -std::numeric_limits<float>::infinity();
+        if (fault == Fault::huge) x[20000] = 3e38f;
+        std::string error;
+        auto writer = maxhost::AudioWriter::create(path("in.wav"), 1, 48000.0, error);
+        writer->write(x.data(), static_cast<long>(x.size()), error);
+        return path("in.wav");
+    }
+
+    static double peak(const std::vector<std::vector<float>>& all, size_t from = 0) {
+        double p = 0;
+        for (const auto& c : all)
+            for (size_t k = from; k < c.size(); ++k) p = std::max(p, static_cast<double>(std::fabs(c[k])));
+        return p;
+    }
+};
+
+TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
+    struct Case {
+        std::vector<std::string> box;
+        std::vector<std::string> script;
+        Fault fault;
+        std::vector<std::string> console;  // these lines, in this order
+        double level;                      // the output's peak at most
+    };
+    const std::vector<std::string> oneByTwo = {"@numsources", "1", "@numspeakers", "2", "@numinternals", "8"};
+    const std::string error = "error zorvoverb~: ";
+    const Case cases[] = {
+        {{}, {}, Fault::none,
+         {"warn zorvoverb~: counts not given in the box take their defaults: numsources 6, numspeakers 6, numinternals 8"}, 6},
+        {{"@numsources", "1"}, {}, Fault::none,
+         {"warn zorvoverb~: counts not given in the box take their defaults: numspeakers 6, numinternals 8"}, 6},
+        // The attribute filters clip the counts without a word: 1 source, 64 speakers, 2 internals.
+        {{"@numsources", "0", "@numspeakers", "65", "@numinternals", "1"},
+         {"dump numsources", "dump numspeakers", "dump numinternals"}, Fault::none,
+         {"outlet 64: numsources 1", "outlet 64: numspeakers 64", "outlet 64: numinternals 2"}, 6},
+        // Inverted or unreachable early ranges: taps in order, within the tap line.
+        {oneByTwo, {"source 1 aed 0 0 1", "early_start 500", "early_end 30"}, Fault::none, {}, 0.5},
+        {oneByTwo, {"source 1 aed 0 0 1", "early_start 120", "early_end 120"}, Fault::none, {}, 0.5},
+        {oneByTwo, {"source 1 aed 0 0 1", "early start 500", "early end -50", "cluster start 400", "cluster end 0"},
+         Fault::none, {}, 0.5},
+        {oneByTwo,
+         {"tr0 foo", "reverb tr0 foo", "reverb", "early foo 3", "direct 1 2 3", "direct 1 2 foo 4 5 6", "delays 1 2",
+          "source 1 aed nan 0 1", "source 1 aed 1e39 0 1", "source 1 foo 0 0 1", "source 0 xyz 0 1 0", "speaker 9 aed 0 0 1",
+          "speakers aed 1", "source 1 aed 0 0 1"},
+         Fault::none,
+         {error + "invalid message : tr0 foo (foo is not a number)",
+          error + "unknwon message : reverb tr0 foo (a setting's name and a number expected)",
+          error + "unknwon message : reverb (a setting's name and a number expected)",
+          error + "invalid early parameters foo 3 (the word is start, end, distr, width or shape)",
+          error + "invalid direct parameters 1 2 3 (6 values expected: gain, low, mid and high gains in dB, low and high "
+                  "crossovers in Hz)",
+          error + "invalid message : direct 1 2 foo 4 5 6 (foo is not a number)",
+          error + "Wrong number of delays (8 expected, one per internal channel; 2 given)",
+          error + "error reading source coordinates: nan is not a number",
+          error + "error reading source coordinates: 999999999999999939709166371603178586112. is out of range",
+          error + "unknown coordinate type foo", error + "invalid source index 0",
+          error + "invalid message : speaker 9 aed 0 0 1 (invalid speaker index 9)",
+          error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)"},
+         0.5},
+        // Values beyond the ranges are clipped by the attributes (no word, as Max's filters do). The
+        // late gain at its top of +30 dB, endless, from a source at the 0.3 m limit: 50 at most.
+        {oneByTwo,
+         {"tr0 -5", "tr0 1e30", "gain 1e30", "modaldensity 0", "airfreq 1e9", "automute -3", "early_width 1e9",
+          "source 1 aed 0 0 1e30", "source 1 aed 0 0 0", "speakers aed 0 0 0 0 0 0", "infinite 1"},
+         Fault::none, {}, 50},
+        {oneByTwo, {"source 1 aed 0 0 1"}, Fault::nan, {}, 0.5},
+        {oneByTwo, {"source 1 aed 0 0 1"}, Fault::inf, {}, 0.5},
+        {oneByTwo, {"source 1 aed 0 0 1", "infinite 1"}, Fault::huge, {}, 1e6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.script) + " " + ::testing::PrintToString(c.box));
+        const Result r = run(c.script, c.box, {"--in", input(c.fault), "--out", path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("bug zorvoverb~"), std::string::npos) << r.out;
+        size_t from = 0;
+        for (const std::string& line : c.console) {
+            const size_t at = r.out.find(line + "\n", from);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+            from = at + line.size();
+        }
+        const auto out = channels(path("out.wav"));
+        ASSERT_FALSE(out.empty());
+        ASSERT_TRUE(finite(out));
+        EXPECT_LE(peak(out), c.level);
+        EXPECT_GT(peak(out, 36000 + 4800), 1e-4);  // the impulse at 0.75 s comes through
     }
 }
 
