@@ -87,9 +87,9 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
     if (p == nullptr) return;
     switch (p->kind) {
     case DeferredKind::Value:
-        // A value that is not a number (a float from another object) is refused like a wrong count:
-        // no clamp can place it.
-        if (argc != 1 || std::isnan(zorvomax_atom_getnumber(&argv[0], 0.0f))) {
+        // A value that is not a number (a word, or a NaN from another object) is refused like a
+        // wrong count: no clamp can place it.
+        if (argc != 1 || !zorvomax_check_atoms("n", argv, argc, 1) || std::isnan(zorvomax_atom_getnumber(&argv[0], 0.0f))) {
             zorvomax_error_with_atoms(x, argc, argv, p->error);
             return;
         }

@@ -261,8 +261,10 @@ void zorvoverb_control_reverb(zorvoverb_control_t* x, t_symbol*, long argc, t_at
         zorvomax_error_with_atoms(x, argc, argv, "invalid message : reverb");
 }
 
+// A room size is a number: an int is taken as a float is, as every float setter of the control
+// takes it.
 void zorvoverb_control_roomsize(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv) {
-    if (zorvomax_check_atoms("f", argv, argc, 0))
+    if (zorvomax_check_atoms("n", argv, argc, 0))
         zorvoverb_control_defer_msg(x, s, argc, argv);
     else
         zorvomax_error_with_atoms(x, argc, argv, "invalid message : roomsize");

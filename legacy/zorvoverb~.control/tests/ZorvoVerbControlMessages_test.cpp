@@ -44,9 +44,10 @@ TEST_F(ControlMessages, RefusedListsPostTheirTextAndChangeNothing) {
         {"cluster foo 2", "invalid message : cluster foo 2 \n"},
         {"reverb tr0", "invalid message : reverb tr0 \n"},
         {"reverb nothing 2", "invalid message : reverb nothing 2 \n"},
-        {"roomsize 100", "invalid message : roomsize 100 \n"},
+        {"roomsize foo", "invalid message : roomsize foo \n"},
         {"roomsize", "invalid message : roomsize \n"},
         {"reverb air 1.", "invalid message : roomairabsorption 1. \n"},
+        {"tr0 nan", "invalid message : tr0 nan \n"},  // a word, not a number
     };
     for (const Case& c : cases) {
         Result r = control({c.message, ":pump", "getdirect", "getroom"});
@@ -58,7 +59,7 @@ TEST_F(ControlMessages, RefusedListsPostTheirTextAndChangeNothing) {
             << c.message << "\n" << r.out;
     }
     // Accepted forms post nothing.
-    Result ok = control({"roomsize 100.", "reverb tr0 2.5", "early start 30", "reverb air 1", "tr0 nan", ":pump"});
+    Result ok = control({"roomsize 100.", "roomsize 500", "reverb tr0 2.5", "early start 30", "reverb air 1", ":pump"});
     ASSERT_EQ(ok.status, 0) << ok.err;
     EXPECT_FALSE(contains(ok.out, "invalid message")) << ok.out;
 }
@@ -96,6 +97,70 @@ TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
                                   "invalid message : roomsize nan \n", "invalid message : early gains x 1 2 3 \n", "invalid message : cluster start foo \n",
                                   "invalid message : reverb air foo \n"})
             EXPECT_TRUE(contains(r.out, error)) << error << "\n" << r.out;
+    }
+}
+
+// Bad input as a user meets it, one row a case: the console says what was refused, in one line
+// naming the fault; counts and values out of range are clipped (the counts by the attribute
+// filters, without a word; values by the editor, which then sends what it holds); ints are taken
+// where floats are expected; and the control goes on (a "reverb tr0" after each case is sent).
+// The cases of one box run in one session, each ended by a query whose answer parts the output.
+TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) {
+    struct Case {
+        std::vector<std::string> box;
+        std::vector<std::string> lines;
+        std::vector<std::string> errors;  // every error line, in order
+        std::string sent;                 // a line expected out of an outlet; empty: none checked
+    };
+    const std::string error = "error zorvoverb~.control: ";
+    const Case cases[] = {
+        {{}, {"roomsize 500"}, {}, "outlet 0: early start 13.979999542236328"},
+        {{}, {"roomsize 1e9"}, {}, "outlet 0: cluster end 300."},
+        {{}, {"roomsize -5"}, {}, "outlet 0: reverb modaldensity 0.20000000298023224"},
+        {{}, {"roomsize 500."}, {}, ""},
+        {{}, {"roomsize foo"}, {error + "invalid message : roomsize foo "}, ""},
+        {{}, {"roomsize"}, {error + "invalid message : roomsize "}, ""},
+        {{}, {"tr0 1e30"}, {}, "outlet 0: reverb tr0 30."},
+        {{}, {"tr0 foo"}, {error + "invalid message : tr0 foo "}, ""},
+        {{}, {"reverb tr0 foo"}, {error + "invalid message : reverb tr0 foo "}, ""},
+        {{}, {"direct G0 nan"}, {error + "invalid message : direct G0 nan "}, ""},
+        {{}, {"source 1 aed nan 0 1"},
+         {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"}, ""},
+        {{}, {"source 9 yaw 0"}, {error + "invalid message : source 9 yaw 0 (invalid source index 9)"}, ""},
+        {{}, {"speaker 1 aed foo"}, {error + "invalid message : speaker 1 aed foo (invalid speaker message: aed takes 3 values)"}, ""},
+        {{}, {"numsources 8"}, {error + "could not dynamically change number of sources"}, ""},
+        {{"@numspeakers", "0"}, {}, {}, "outlet 1: numspeakers 1"},
+        {{"@numsources", "100", "@numinternals", "20"}, {"getnuminternals"}, {}, "outlet 1: numinternals 16"},
+    };
+    std::vector<std::vector<const Case*>> sessions;
+    for (const Case& c : cases) {
+        if (sessions.empty() || sessions.back().front()->box != c.box) sessions.emplace_back();
+        sessions.back().push_back(&c);
+    }
+    for (const auto& session : sessions) {
+        std::vector<std::string> script = {":pump"};
+        for (size_t k = 0; k < session.size(); ++k) {
+            script.insert(script.end(), session[k]->lines.begin(), session[k]->lines.end());
+            script.insert(script.end(), {":pump", "reverb tr0 " + std::to_string(k + 1), ":pump", "getnumspeakers"});
+        }
+        Result r = control(script, session.front()->box);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(linesStarting(r.out, "bug ").empty()) << r.out;
+        std::vector<std::string> parts(1);  // each ends with the answer to its query
+        for (const std::string& line : lines(r.out)) {
+            parts.back() += line + "\n";
+            if (line.rfind("outlet 1: numspeakers ", 0) == 0) parts.emplace_back();
+        }
+        ASSERT_EQ(parts.size(), session.size() + 1) << r.out;
+        for (size_t k = 0; k < session.size(); ++k) {
+            const Case& c = *session[k];
+            SCOPED_TRACE(::testing::PrintToString(c.lines) + " " + ::testing::PrintToString(c.box));
+            EXPECT_EQ(linesStarting(parts[k], "error "), c.errors) << parts[k];
+            if (!c.sent.empty()) {
+                EXPECT_TRUE(contains(parts[k], c.sent + "\n")) << parts[k];
+            }
+            EXPECT_TRUE(contains(parts[k], "outlet 0: reverb tr0 " + std::to_string(k + 1) + ".\n")) << parts[k];
+        }
     }
 }
 
