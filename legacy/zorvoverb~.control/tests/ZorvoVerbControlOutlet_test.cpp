@@ -3,6 +3,8 @@
 // the main thread has run, "reset", and the editor's pages painted to PNG.
 #include "ZorvoVerbControlHost.h"
 
+#include "testing/ZorvoGuiImageProperties.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -165,6 +167,30 @@ TEST_F(ControlOutlet, FreedWithItsWindowOpenAndChangesQueued) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(linesStarting(r.out, "error ").empty()) << r.out;
     EXPECT_TRUE(linesStarting(r.out, "bug ").empty()) << r.out;
+}
+
+// The "Vorta" tab's plane shows about 1.1 m around the listener: sources 2 m and 5 m away are
+// drawn at its edge towards them, one near in the middle of the plane, so all three show.
+TEST_F(ControlOutlet, VortaTabShowsEverySource) {
+    const std::string path = snapshotPath("control-Vorta-far-sources.png");
+    Result r = control({":pump", "source 1 aed 30 0 2", "source 2 aed -170 0 5", "source 3 aed 90 0 0.5", ":pump",
+                        ":snapshot " + path + " Vorta"},
+                       {"@numsources", "3", "@numspeakers", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(path));
+    ASSERT_TRUE(image.isValid());
+    const std::vector<juce::Rectangle<int>> discs = legacy::zorvogui::testing::SourceDiscs(image);
+    ASSERT_EQ(discs.size(), 3u);
+    // The plane: the area the axes cross, its origin at the crossing.
+    const juce::Point<int> origin = legacy::zorvogui::testing::AxesCrossing(image, {0, 40, 500, 400});
+    int upRight = 0, downLeft = 0;
+    for (const juce::Rectangle<int>& d : discs) {
+        const juce::Point<int> c = d.getCentre();
+        upRight += c.x > origin.x + 60 && c.y < origin.y - 60 ? 1 : 0;  // 30 degrees, 2 m
+        downLeft += c.x < origin.x && c.y > origin.y + 60 ? 1 : 0;       // -170 degrees, 5 m
+    }
+    EXPECT_EQ(upRight, 1);
+    EXPECT_EQ(downLeft, 1);
 }
 
 TEST_F(ControlOutlet, PagesPaintToPng) {

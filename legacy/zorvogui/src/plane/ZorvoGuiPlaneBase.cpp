@@ -807,11 +807,59 @@ void PlaneBase::PaintGrid(juce::Graphics& g) {
     g.setColour(juce::Colours::white);
     g.drawLine(fox, 0.0f, fox, static_cast<float>(H), 2.0f);
     g.drawLine(0.0f, foy, static_cast<float>(W), foy, 2.0f);
+}
+
+void PlaneBase::PaintDirectionLabels(juce::Graphics& g, const std::vector<juce::Rectangle<float>>& occupied) {
+    // A box of the full width would put "right" against the right edge and "left" on the frame:
+    // the labels keep a margin on every side.
+    constexpr float kMargin = 4.0f;
+    const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
+    const juce::Font font;
+    g.setFont(font);
+    g.setColour(juce::Colours::white);
+    const float height = font.getHeight();
     const bool top = IsTopView();
-    g.drawText(DirectionLabel(top ? 0 : 4), 2, 2, W - 2, H - 2, juce::Justification::centredTop, false);
-    g.drawText(DirectionLabel(top ? 1 : 5), 2, 2, W - 2, H - 2, juce::Justification::centredBottom, false);
-    g.drawText(DirectionLabel(2), 2, 2, W - 2, H - 2, juce::Justification::centredLeft, false);
-    g.drawText(DirectionLabel(3), 2, 2, W - 2, H - 2, juce::Justification::centredRight, false);
+    struct Label {
+        const juce::String& text;
+        float x, y;      // the nominal top left
+        bool alongX;     // moved along the horizontal edge (top, bottom) or the vertical one
+    };
+    auto width = [&](const juce::String& text) { return font.getStringWidthFloat(text) + 1.0f; };
+    const juce::String& up = DirectionLabel(top ? 0 : 4);
+    const juce::String& down = DirectionLabel(top ? 1 : 5);
+    const Label labels[4] = {
+        {up, (W - width(up)) / 2.0f, kMargin, true},
+        {down, (W - width(down)) / 2.0f, H - kMargin - height, true},
+        {DirectionLabel(2), kMargin, (H - height) / 2.0f, false},
+        {DirectionLabel(3), W - kMargin - width(DirectionLabel(3)), (H - height) / 2.0f, false},
+    };
+    const juce::Rectangle<float> inside(kMargin, kMargin, W - 2.0f * kMargin, H - 2.0f * kMargin);
+    for (const Label& label : labels) {
+        const juce::Rectangle<float> nominal(label.x, label.y, width(label.text), height);
+        juce::Rectangle<float> place = nominal;
+        auto free = [&](const juce::Rectangle<float>& r) {
+            if (!inside.contains(r)) return false;
+            for (const juce::Rectangle<float>& item : occupied)
+                if (item.intersects(r)) return false;
+            return true;
+        };
+        // The nearest free place along the edge, on either side of the nominal one; with none, the
+        // label is drawn where it belongs, over the items.
+        const float reach = label.alongX ? W : H;
+        bool found = free(place);
+        for (float d = 2.0f; d < reach && !found; d += 2.0f) {
+            for (const float side : {1.0f, -1.0f}) {
+                const juce::Rectangle<float> moved =
+                    nominal.translated(label.alongX ? side * d : 0.0f, label.alongX ? 0.0f : side * d);
+                if (free(moved)) {
+                    place = moved;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        g.drawText(label.text, place, juce::Justification::centred, false);
+    }
 }
 
 void PlaneBase::PaintAngularDivisions(juce::Graphics& g) {

@@ -304,6 +304,10 @@ public:
     // Layers of the static scene (also drawn by the plane component's scene painter).
     void PaintHiddenViewer(juce::Graphics& g);
     void PaintGrid(juce::Graphics& g);
+    // The direction labels ("front", "back", "left" and "right"; "top" and "down" in the front
+    // view), inside the component with a margin, each moved along its edge off the rectangles
+    // given (items drawn over the scene), so that no item hides it. Drawn over the moving items.
+    void PaintDirectionLabels(juce::Graphics& g, const std::vector<juce::Rectangle<float>>& occupied);
     void PaintAngularDivisions(juce::Graphics& g);
     void PaintShoebox(juce::Graphics& g);
     void PaintLegend(juce::Graphics& g);

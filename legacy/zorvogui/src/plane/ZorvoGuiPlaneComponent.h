@@ -218,6 +218,10 @@ protected:
     void PaintSourcesLevels(juce::Graphics& g);
     void PaintApertures(juce::Graphics& g);
     void PaintSources(juce::Graphics& g);
+    // Where the source is drawn: at its screen point, or, when that lies outside the component, at
+    // the component's edge nearest to it (then `marked` is set: an arrow points at it). False for
+    // a point that is not finite.
+    bool sourceDrawnPoint(const SourceRecord& source, float& x, float& y, bool& marked) const;
     void PaintSourceRadius(juce::Graphics& g);
     void PaintRubberBand(juce::Graphics& g);
 
@@ -254,6 +258,9 @@ protected:
     bool hullStale = true;
     std::vector<zorvodsp::Point3> hullPoints;
     std::vector<std::unique_ptr<SourceRecord>> sources;
+    // What the overlay drew over the scene on this paint (sources, their value text, the listener):
+    // the direction labels keep off it.
+    std::vector<juce::Rectangle<float>> overlayItems;
     std::vector<std::unique_ptr<SpeakerRecord>> speakers;
     std::vector<std::unique_ptr<AreaRecord>> areas;
     std::vector<float> speakerDelays;  // ms

@@ -105,6 +105,11 @@ void PlaneComponent::paintScene(juce::Graphics& g) {
 }
 
 void PlaneComponent::paintOverlay(juce::Graphics& g) {
+    overlayItems.clear();
+    if (listener.showListener && IsNearScreen(listener.screenX, listener.screenY)) {
+        const float l = static_cast<float>(GetListenerSize());
+        overlayItems.emplace_back(listener.screenX - l / 2.0f, listener.screenY - l / 2.0f, l, l);
+    }
     if (listener.listenerEditable && IsNearScreen(listener.screenX, listener.screenY))
         listener.Draw(g);
     if (HasFlag(kShowSpeakersLevels))
@@ -113,6 +118,9 @@ void PlaneComponent::paintOverlay(juce::Graphics& g) {
         PaintSourcesLevels(g);
     PaintApertures(g);
     PaintSources(g);
+    // The direction labels belong to the scene, but moving items may stand where they are drawn:
+    // they are placed and drawn on every paint, off what the overlay drew.
+    PaintDirectionLabels(g, overlayItems);
     PaintSourceRadius(g);
     PaintRubberBand(g);
 }
@@ -367,14 +375,39 @@ void PlaneComponent::PaintApertures(juce::Graphics& g) {
     }
 }
 
+bool PlaneComponent::sourceDrawnPoint(const SourceRecord& source, float& x, float& y, bool& marked) const {
+    if (!std::isfinite(source.screenX) || !std::isfinite(source.screenY))
+        return false;
+    // Off the component the icon stays inside it, a few pixels from the edge for the arrow.
+    constexpr float kArrow = 6.0f;
+    const float h = static_cast<float>(GetSourceSize()) / 2.0f + kArrow;
+    const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
+    x = source.screenX;
+    y = source.screenY;
+    marked = x < 0.0f || x > W || y < 0.0f || y > H;
+    if (marked) {
+        x = std::min(std::max(x, h), std::max(h, W - h));
+        y = std::min(std::max(y, h), std::max(h, H - h));
+    }
+    return true;
+}
+
 void PlaneComponent::PaintSources(juce::Graphics& g) {
     const float s = static_cast<float>(GetSourceSize());
     const float h = s / 2.0f;
     const bool one = countSelectedSources() == 1;
+    const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
+    const float l = static_cast<float>(GetListenerSize());
+    const juce::Rectangle<float> listenerBox =
+        listener.showListener ? juce::Rectangle<float>(listener.screenX - l / 2.0f, listener.screenY - l / 2.0f, l, l)
+                              : juce::Rectangle<float>();
     for (const auto& src : sources) {
-        if (!src->visible || !IsNearScreen(src->screenX, src->screenY))
+        float px = 0.0f, py = 0.0f;
+        bool marked = false;
+        if (!src->visible || !sourceDrawnPoint(*src, px, py, marked))
             continue;
-        const juce::Rectangle<float> box(src->screenX - h, src->screenY - h, s, s);
+        const juce::Rectangle<float> box(px - h, py - h, s, s);
+        overlayItems.push_back(box);
         const int side = TruncToInt(s);
         if (!src->iconImage.isValid() || src->iconImage.getWidth() != side) {
             src->iconImage = juce::Image(juce::Image::ARGB, side, side, true);
@@ -384,14 +417,45 @@ void PlaneComponent::PaintSources(juce::Graphics& g) {
         }
         g.setOpacity(1.0f);
         g.drawImageAt(src->iconImage, juce::roundToInt(box.getX()), juce::roundToInt(box.getY()));
+        if (marked) {
+            // A source beyond the view: an arrow from its icon towards where it is.
+            const float dx = src->screenX - px, dy = src->screenY - py;
+            const float length = std::hypot(dx, dy);
+            const float ux = length > 0.0f ? dx / length : 0.0f, uy = length > 0.0f ? dy / length : -1.0f;
+            juce::Path arrow;
+            arrow.addTriangle(px + ux * (h + 6.0f), py + uy * (h + 6.0f), px + ux * (h + 1.0f) - uy * 4.0f,
+                              py + uy * (h + 1.0f) + ux * 4.0f, px + ux * (h + 1.0f) + uy * 4.0f,
+                              py + uy * (h + 1.0f) - ux * 4.0f);
+            g.setColour(juce::Colours::white);
+            g.fillPath(arrow);
+        }
         if (src->selected) {
             g.setColour(juce::Colours::white);
             g.drawEllipse(box, 2.0f);
             if (one) {
+                // Below the disc, or where it hides neither the listener nor leaves the view.
                 g.setColour(juce::Colours::black);
-                g.setFont(MakePlaneFont(10.0f));
-                g.drawText(PositionValueText(src->x, src->y, src->z), TruncToInt(src->screenX) - 50,
-                           TruncToInt(src->screenY) + TruncToInt(h), 100, 20, juce::Justification::centred, false);
+                const juce::Font font = MakePlaneFont(10.0f);
+                g.setFont(font);
+                const juce::String text = PositionValueText(src->x, src->y, src->z);
+                const float w = font.getStringWidthFloat(text) + 2.0f;
+                const float tx = static_cast<float>(TruncToInt(px)), ty = static_cast<float>(TruncToInt(py));
+                const juce::Rectangle<float> places[4] = {
+                    {tx - w / 2.0f, ty + static_cast<float>(TruncToInt(h)), w, 20.0f},
+                    {tx - w / 2.0f, ty - static_cast<float>(TruncToInt(h)) - 20.0f, w, 20.0f},
+                    {tx + h + 2.0f, ty - 10.0f, w, 20.0f},
+                    {tx - h - 2.0f - w, ty - 10.0f, w, 20.0f}};
+                juce::Rectangle<float> place = places[0];
+                for (const juce::Rectangle<float>& candidate : places) {
+                    // The text itself is 10 pixels high in the middle of its 20-pixel box.
+                    const juce::Rectangle<float> ink = candidate.reduced(0.0f, 5.0f);
+                    if (bounds.contains(ink) && !ink.intersects(listenerBox)) {
+                        place = candidate;
+                        break;
+                    }
+                }
+                g.drawText(text, place, juce::Justification::centred, false);
+                overlayItems.push_back(place.reduced(0.0f, 5.0f));
             }
         }
     }
@@ -401,7 +465,9 @@ void PlaneComponent::PaintSources(juce::Graphics& g) {
         const int si = TruncToInt(s);
         const juce::Font font = g.getCurrentFont();
         for (const auto& src : sources) {
-            if (!src->visible || !IsNearScreen(src->screenX, src->screenY))
+            float px = 0.0f, py = 0.0f;
+            bool marked = false;
+            if (!src->visible || !sourceDrawnPoint(*src, px, py, marked))
                 continue;
             // Laid out as drawText lays out one line, once per name, font and box.
             if (src->labelSide != 6 * si || src->labelText != src->name || !(src->labelFont == font)) {
@@ -414,9 +480,8 @@ void PlaneComponent::PaintSources(juce::Graphics& g) {
                 src->labelText = src->name;
                 src->labelFont = font;
             }
-            src->label.draw(g, juce::AffineTransform::translation(
-                                   static_cast<float>(TruncToInt(src->screenX - 3.0f * s)),
-                                   static_cast<float>(TruncToInt(src->screenY - 3.0f * s))));
+            src->label.draw(g, juce::AffineTransform::translation(static_cast<float>(TruncToInt(px - 3.0f * s)),
+                                                                   static_cast<float>(TruncToInt(py - 3.0f * s))));
         }
     }
 }
