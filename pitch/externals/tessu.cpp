@@ -331,18 +331,25 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
   class_addmethod(c, reinterpret_cast<method>(tessuActive), "active", A_GIMME, 0);
   class_addmethod(c, reinterpret_cast<method>(tessuAssist), "assist", A_CANT, 0);
 
+  // The setters clamp with a note: the ranges are shown to the inspector ("min", "max"), not
+  // enforced by filters that would clamp without a word.
   CLASS_ATTR_LONG(c, "down", 0, Tessu, down);
   CLASS_ATTR_ACCESSORS(c, "down", nullptr, setDown);
+  class_attr_addattr_parse(c, "down", "min", gensym("float64"), 0, "0");
+  class_attr_addattr_parse(c, "down", "max", gensym("float64"), 0, "3");
   CLASS_ATTR_LABEL(c, "down", 0, "Downsampling Exponent");
   CLASS_ATTR_ORDER(c, "down", 0, "100");
 
   CLASS_ATTR_DOUBLE(c, "minfreq", 0, Tessu, minfreq);
   CLASS_ATTR_ACCESSORS(c, "minfreq", nullptr, setMinfreq);
+  class_attr_addattr_parse(c, "minfreq", "min", gensym("float64"), 0, "5");
   CLASS_ATTR_LABEL(c, "minfreq", 0, "Lowest Estimated Frequency");
   CLASS_ATTR_ORDER(c, "minfreq", 0, "101");
 
   CLASS_ATTR_DOUBLE(c, "period", 0, Tessu, period);
   CLASS_ATTR_ACCESSORS(c, "period", nullptr, setPeriod);
+  class_attr_addattr_parse(c, "period", "min", gensym("float64"), 0, "0");
+  class_attr_addattr_parse(c, "period", "max", gensym("float64"), 0, "250");
   CLASS_ATTR_LABEL(c, "period", 0, "Analysis Period");
   CLASS_ATTR_ORDER(c, "period", 0, "102");
 
