@@ -195,6 +195,28 @@ function(zorvo_library name)
   endif()
 endfunction()
 
+# zorvo_host_concurrency_tests(<target> LABEL <label> SOURCES <files...> [LINK <targets...>]
+#                              [DEPENDS <targets...>])
+# A test program that runs externals in maxhost --threaded (or drives threads in process): built in
+# every configuration with tests, and the only kind of test, with the libraries' concurrency
+# tests, of the ThreadSanitizer build (target concurrency_tests, "ctest -L concurrency" through
+# its label). DEPENDS names maxhost and the externals it runs.
+function(zorvo_host_concurrency_tests target)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINK;DEPENDS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE ZORVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+  zorvo_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+  if(NOT TARGET concurrency_tests)
+    add_custom_target(concurrency_tests)
+  endif()
+  add_dependencies(concurrency_tests ${target})
+endfunction()
+
 # zorvo_external(<class name> [TEST_ONLY] SOURCES <files...> [LINK <targets...>])
 # Builds a Max external as build/externals/<class name>.so, loadable by maxhost. TEST_ONLY marks
 # an external that exists for the tests (built only with them); the others are listed, one class

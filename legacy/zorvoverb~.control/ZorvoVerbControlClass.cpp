@@ -7,8 +7,8 @@
 #include "MaxMspExternalDocumentation.h"
 #include "VortaViewerClassTable.h"
 #include "ZorvoMaxClass.h"
+#include "ZorvoMaxJuceRuntime.h"
 
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstring>
@@ -122,7 +122,7 @@ void controlRegisterParameterAttributes(t_class* c) {
 
 t_class* zorvoverb_control_register_class() {
     zorvomax_common_symbols_init();
-    juce::initialiseJuce_GUI();  // the message manager belongs to Max's main thread
+    zorvomax_start_juce_runtime();  // the message manager belongs to Max's main thread
     t_class* c = class_new(kControlClassName, reinterpret_cast<method>(&zorvoverb_control_new),
                            reinterpret_cast<method>(&zorvoverb_control_free), sizeof(zorvoverb_control_t), nullptr,
                            A_GIMME, 0);

@@ -106,8 +106,10 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
     zorvomax_attr_setlong(&v->ob, gensym("showaperture"), 0);
     zorvomax_dumpout_new(x);
     x->outlet = outlet_new(x, nullptr);
-    vorta_viewer_defer_init(v);
-    x->editor->NotifyAll();  // the whole state leaves the parameter outlet and fills the record
+    // The scene's initial state goes silently into the editor's plane, so that the whole state
+    // (its loudspeaker layout once) leaves the parameter outlet and fills the record here.
+    vorta_viewer_init(v);
+    x->editor->NotifyAll();
     zorvoverb_control_editor_turn(x);  // the editor's own queued reports (its defaults)
     return x;
 }

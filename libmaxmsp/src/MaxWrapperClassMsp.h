@@ -569,10 +569,10 @@ void MspObject<T>::runMessage(zsp::OscMessage const& message, bool presetFileWor
 {
     try
     {
-        // A preset message runs here without draining the queue: what it loads is queued by
-        // the processor itself while audio runs.
+        // A preset message runs here without draining the queue, beside the audio thread's
+        // runs of it: what it loads is queued by the processor itself while audio runs.
         if (presetFileWork)
-            processor->ProcessMessageOrBundle(message, zsp::MessageFlag::kNotify);
+            processor->ProcessOscBesideAudio(message, zsp::MessageFlag::kNotify);
         else
             processor->ProcessOsc(message, zsp::MessageFlag::kNotify, MustQueueMessages());
     }

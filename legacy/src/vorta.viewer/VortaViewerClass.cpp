@@ -8,9 +8,9 @@
 #include "ZorvoMaxAtoms.h"
 #include "ZorvoMaxClass.h"
 #include "ZorvoMaxJbox.h"
+#include "ZorvoMaxJuceRuntime.h"
 #include "scene/VortaViewer.h"
 
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstring>
@@ -266,7 +266,7 @@ void vorta_viewer_register_scene_attributes(t_class* c, const std::function<void
 t_class* vorta_viewer_register_class(const char* className, bool embedded, method newMethod, method freeMethod,
                                      long recordSize) {
     zorvomax_common_symbols_init();
-    juce::initialiseJuce_GUI();
+    zorvomax_start_juce_runtime();
     t_class* c = class_new(className, newMethod, freeMethod, recordSize, nullptr, A_GIMME, 0);
     zorvomax_class_add_flag_newdictionary(c);
     if (embedded) {

@@ -196,11 +196,12 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         object_free(x);
         return nullptr;
     }
-    vorta_viewer_defer_init(x);
     if (x->embedded != 0) {
         zorvomax_jbox_set_square(&x->ob, false);
         zorvomax_process_dictionary_arg(&x->ob, argc, argv);
     }
+    // The initial state, then the whole scene announced once; messages come after both.
+    vorta_viewer_init(x);
     vorta_viewer_push_all(x);
     return x;
 }

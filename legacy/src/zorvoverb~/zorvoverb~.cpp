@@ -7,6 +7,7 @@
 #include <maxsdk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -348,6 +349,16 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
     return 0;
 }
 
+// "mute" and "bypass": set on the main thread, read by the perform routine; a single value,
+// so a relaxed atomic store is enough.
+t_max_err zorvoverb_switch_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* argv) {
+    if (argc < 1 || argv == nullptr) return 0;
+    auto* name = static_cast<t_symbol*>(object_method(attr, gensym("getname")));
+    t_atom_long& field = name != nullptr && std::string(name->s_name) == "bypass" ? x->bypass : x->mute;
+    std::atomic_ref<t_atom_long>(field).store(atom_getlong(argv) != 0 ? 1 : 0, std::memory_order_relaxed);
+    return 0;
+}
+
 t_max_err zorvoverb_automute_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
     if (argc < 1 || argv == nullptr || x->engine == nullptr) return 0;
     x->automute = finiteNumber(argv, x->automute);
@@ -519,8 +530,11 @@ t_int* zorvoverb_perform(t_int* w) {
     if (x->engine != nullptr) {
         drainChanges(x);
         copyInputs(x, n);
-        x->engine->Perform(x->outputs, x->inputs, n, static_cast<int>(x->mute), static_cast<int>(x->bypass),
-                           static_cast<int>(x->ob.z_disabled));
+        const auto mute = std::atomic_ref<t_atom_long>(x->mute).load(std::memory_order_relaxed);
+        const auto bypass = std::atomic_ref<t_atom_long>(x->bypass).load(std::memory_order_relaxed);
+        const auto disabled = std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed);
+        x->engine->Perform(x->outputs, x->inputs, n, static_cast<int>(mute), static_cast<int>(bypass),
+                           static_cast<int>(disabled));
     }
     return w + 3;
 }
@@ -711,8 +725,8 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
 
     const method set = reinterpret_cast<method>(zorvoverb_attr_set);
     const AttributeSpec options[] = {
-        {"mute", "long", 1, calcoffset(t_zorvoverb, mute), 0, "mute dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", nullptr},
-        {"bypass", "long", 1, calcoffset(t_zorvoverb, bypass), 0, "bypass dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", nullptr},
+        {"mute", "long", 1, calcoffset(t_zorvoverb, mute), 0, "mute dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", reinterpret_cast<method>(zorvoverb_switch_set)},
+        {"bypass", "long", 1, calcoffset(t_zorvoverb, bypass), 0, "bypass dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", reinterpret_cast<method>(zorvoverb_switch_set)},
         {"automute", "float32", 1, calcoffset(t_zorvoverb, automute), 0, "threshold for auto-muting", "options", nullptr, "sec", 0, 500, true, "0", "500", "20", reinterpret_cast<method>(zorvoverb_automute_set)},
         {"downsampling2x", "long", 1, calcoffset(t_zorvoverb, downsampling2x), 0, "downsampling dsp", "options", "onoff", nullptr, 0, 1, true, "0", "1", "0", reinterpret_cast<method>(zorvoverb_downsampling2x_set)},
     };

@@ -59,6 +59,23 @@ TEST_F(ControlOutlet, CreationAndBangSendTheWholeStateInOrder) {
         << read.out;
 }
 
+TEST_F(ControlOutlet, PositionSentBeforeTheFirstTurnIsKeptAndTheLayoutLeavesOnce) {
+    // A loadbang's message reaches the box before the main thread's first turn: the scene's
+    // initial state is already in place (sent once with the whole state) and does not return.
+    Result r = control({"source 1 aed 45 0 1", ":pump", "getsourcespositions"}, {"@numsources", "3", "@numspeakers", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "outlet 0: source "),
+              (std::vector<std::string>{"outlet 0: source 1 aed 0. 0. 1.", "outlet 0: source 2 aed 120. 0. 1.",
+                                        "outlet 0: source 3 aed -120. 0. 1.", "outlet 0: source 1 aed 45. 0. 1."}))
+        << r.out;
+    EXPECT_EQ(linesStarting(r.out, "outlet 0: speakers "),
+              std::vector<std::string>{
+                  "outlet 0: speakers aed -45.00001525878906 0. 1. 45. 0. 1. 135. 0. 1. -135. 0. 0.9999999403953552"})
+        << r.out;
+    EXPECT_EQ(linesStarting(r.out, "outlet 1: sourcespositions 0.7071067094802856 0.7071068286895752 0. ").size(), 1u)
+        << r.out;
+}
+
 TEST_F(ControlOutlet, ChangesLeaveOnceTheMainThreadRuns) {
     struct Case {
         std::vector<std::string> lines;

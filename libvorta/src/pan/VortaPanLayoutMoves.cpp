@@ -199,21 +199,23 @@ void Pan::publishLayoutIfChanged() noexcept
     PublishedLayout& p = *published;
     std::uint32_t const s = p.sequence.load(std::memory_order_relaxed);
     p.sequence.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // The values are stored with release and loaded with acquire, so that a reader that sees
+    // one of them also sees the odd sequence number stored before it (no fences: they are
+    // outside what the thread sanitizer models).
     for (std::size_t i = 0; i < speakers.absolute.Size(); ++i)
     {
-        p.layout[3 * i].store(speakers.absolute[i].x, std::memory_order_relaxed);
-        p.layout[3 * i + 1].store(speakers.absolute[i].y, std::memory_order_relaxed);
-        p.layout[3 * i + 2].store(speakers.absolute[i].z, std::memory_order_relaxed);
+        p.layout[3 * i].store(speakers.absolute[i].x, std::memory_order_release);
+        p.layout[3 * i + 1].store(speakers.absolute[i].y, std::memory_order_release);
+        p.layout[3 * i + 2].store(speakers.absolute[i].z, std::memory_order_release);
     }
     double const listener[] = {listenerPosition.x,    listenerPosition.y,    listenerPosition.z,   listenerOrientation.x,
                                listenerOrientation.y, listenerOrientation.z, listenerOrientation.w};
     for (std::size_t i = 0; i < p.listener.size(); ++i)
-        p.listener[i].store(listener[i], std::memory_order_relaxed);
-    p.samplerate.store(samplerate, std::memory_order_relaxed);
-    p.blockSize.store(blockSize, std::memory_order_relaxed);
-    p.settings.store(settings, std::memory_order_relaxed);
-    p.valid.store(true, std::memory_order_relaxed);
+        p.listener[i].store(listener[i], std::memory_order_release);
+    p.samplerate.store(samplerate, std::memory_order_release);
+    p.blockSize.store(blockSize, std::memory_order_release);
+    p.settings.store(settings, std::memory_order_release);
+    p.valid.store(true, std::memory_order_release);
     p.sequence.store(s + 2, std::memory_order_release);
     publishedGeneration = layoutGeneration;
     publishedSettings = settings;
@@ -238,17 +240,16 @@ bool Pan::readPublishedLayout(zsp::Point3Array& layout, zsp::Point3& position, z
         if ((before & 1u) != 0)
             continue;
         for (std::size_t i = 0; i < layout.Size(); ++i)
-            layout[i] = zsp::Point3(p.layout[3 * i].load(std::memory_order_relaxed),
-                                    p.layout[3 * i + 1].load(std::memory_order_relaxed),
-                                    p.layout[3 * i + 2].load(std::memory_order_relaxed));
+            layout[i] = zsp::Point3(p.layout[3 * i].load(std::memory_order_acquire),
+                                    p.layout[3 * i + 1].load(std::memory_order_acquire),
+                                    p.layout[3 * i + 2].load(std::memory_order_acquire));
         double listener[7];
         for (std::size_t i = 0; i < 7; ++i)
-            listener[i] = p.listener[i].load(std::memory_order_relaxed);
-        samplerate = p.samplerate.load(std::memory_order_relaxed);
-        blockSize = p.blockSize.load(std::memory_order_relaxed);
-        std::uint32_t const packed = p.settings.load(std::memory_order_relaxed);
-        bool const valid = p.valid.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            listener[i] = p.listener[i].load(std::memory_order_acquire);
+        samplerate = p.samplerate.load(std::memory_order_acquire);
+        blockSize = p.blockSize.load(std::memory_order_acquire);
+        std::uint32_t const packed = p.settings.load(std::memory_order_acquire);
+        bool const valid = p.valid.load(std::memory_order_acquire);
         if (p.sequence.load(std::memory_order_relaxed) != before)
             continue;
         position = zsp::Point3(listener[0], listener[1], listener[2]);

@@ -253,10 +253,10 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     }
 }
 
-void ZorvoVerb::enterAudioCallback()
+void ZorvoVerb::runQueuedMessages()
 {
     heldEarlyPair.holding = true;
-    zsp::AudioProcessorWithOscInAudioInterrupt::enterAudioCallback();
+    zsp::AudioProcessorWithOscInAudioInterrupt::runQueuedMessages();
     heldEarlyPair.holding = false;
     placeHeldEarlyPair();
 }

@@ -128,7 +128,7 @@ public:
 protected:
     // Runs the queued messages with the early pair's placements held back to the end of the
     // run (see SetSourcePosition), then places the pair once.
-    void enterAudioCallback() override;
+    void runQueuedMessages() override;
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     void clearState() override;

@@ -99,17 +99,19 @@ void ZorvoVerb::publishSetup() noexcept
 {
     std::uint32_t const s = published.sequence.load(std::memory_order_relaxed);
     published.sequence.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // The values are stored with release and loaded with acquire, so that a reader that sees
+    // one of them also sees the odd sequence number stored before it (no fences: they are
+    // outside what the thread sanitizer models).
     unsigned int const n = std::min<unsigned int>(static_cast<unsigned int>(speakerPositions.Size()), MaximumSpeakers);
-    published.numSpeakers.store(n, std::memory_order_relaxed);
+    published.numSpeakers.store(n, std::memory_order_release);
     for (unsigned int i = 0; i < n; ++i)
     {
-        published.layout[3 * i].store(speakerPositions[i].x, std::memory_order_relaxed);
-        published.layout[3 * i + 1].store(speakerPositions[i].y, std::memory_order_relaxed);
-        published.layout[3 * i + 2].store(speakerPositions[i].z, std::memory_order_relaxed);
+        published.layout[3 * i].store(speakerPositions[i].x, std::memory_order_release);
+        published.layout[3 * i + 1].store(speakerPositions[i].y, std::memory_order_release);
+        published.layout[3 * i + 2].store(speakerPositions[i].z, std::memory_order_release);
     }
-    published.samplerate.store(GetSamplerate(), std::memory_order_relaxed);
-    published.blockSize.store(GetMaxBlockSize(), std::memory_order_relaxed);
+    published.samplerate.store(GetSamplerate(), std::memory_order_release);
+    published.blockSize.store(GetMaxBlockSize(), std::memory_order_release);
     published.sequence.store(s + 2, std::memory_order_release);
     publishLayoutSettings();
 }
@@ -121,15 +123,14 @@ void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate,
         std::uint32_t const before = published.sequence.load(std::memory_order_acquire);
         if ((before & 1u) != 0)
             continue;
-        unsigned int const n = published.numSpeakers.load(std::memory_order_relaxed);
+        unsigned int const n = published.numSpeakers.load(std::memory_order_acquire);
         layout.Resize(n);
         for (unsigned int i = 0; i < n; ++i)
-            layout[i] = zsp::Point3(published.layout[3 * i].load(std::memory_order_relaxed),
-                                    published.layout[3 * i + 1].load(std::memory_order_relaxed),
-                                    published.layout[3 * i + 2].load(std::memory_order_relaxed));
-        samplerate = published.samplerate.load(std::memory_order_relaxed);
-        blockSize = published.blockSize.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            layout[i] = zsp::Point3(published.layout[3 * i].load(std::memory_order_acquire),
+                                    published.layout[3 * i + 1].load(std::memory_order_acquire),
+                                    published.layout[3 * i + 2].load(std::memory_order_acquire));
+        samplerate = published.samplerate.load(std::memory_order_acquire);
+        blockSize = published.blockSize.load(std::memory_order_acquire);
         if (published.sequence.load(std::memory_order_relaxed) == before)
             return;
     }

@@ -100,6 +100,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message
         AddToQueue(*toQueue);
         return true;
     }
+    std::lock_guard<std::recursive_mutex> const running(stateGuard);
     runQueuedMessagesFirst();
     bool const handled = ProcessMessageOrBundle(message, flag);
     preparedChanges.ReleaseInstalled();
@@ -114,10 +115,17 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, 
         queuePrepared(bundle, flag);
         return true;
     }
+    std::lock_guard<std::recursive_mutex> const running(stateGuard);
     runQueuedMessagesFirst();
     bool const handled = ProcessMessageOrBundle(bundle, flag);
     preparedChanges.ReleaseInstalled();
     return handled;
+}
+
+bool AudioProcessorWithOscInAudioInterrupt::ProcessOscBesideAudio(OscMessage const& message, MessageFlag const& flag)
+{
+    std::lock_guard<std::recursive_mutex> const running(stateGuard);
+    return ProcessMessageOrBundle(message, flag);
 }
 
 // ---- changes prepared off the audio thread ----
@@ -232,6 +240,13 @@ bool AudioProcessorWithOscInAudioInterrupt::installPreparedChange(OscMessage con
 void AudioProcessorWithOscInAudioInterrupt::enterAudioCallback()
 {
     AudioProcessorWithAutoMute::enterAudioCallback();
+    std::unique_lock<std::recursive_mutex> const running(stateGuard, std::try_to_lock);
+    if (running.owns_lock())
+        runQueuedMessages();
+}
+
+void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
+{
     try
     {
         ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
@@ -320,6 +335,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
 
 OscBundle AudioProcessorWithOscInAudioInterrupt::GetDspStateAsOscBundle() const
 {
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
     DspAddresses const& a = Dsp();
     OscBundle state;
     state.AddNewMessage(a.mute, IsMuted());
@@ -341,6 +357,7 @@ OscBundle AudioProcessorWithOscInAudioInterrupt::GetCurrentStateAsOscBundle() co
 
 OscBundle AudioProcessorWithOscInAudioInterrupt::GetCurrentStateAsOscBundle(bool withDspState) const
 {
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
     OscBundle state = getCurrentStateAsOscBundle();
     if (withDspState)
         state.AddFlattening(GetDspStateAsOscBundle());

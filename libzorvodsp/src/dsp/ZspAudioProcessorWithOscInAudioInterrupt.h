@@ -10,6 +10,11 @@
 // without a lock; what it replaces is released off the audio thread (at the next message sent
 // to the processor or when the processor is deleted).
 //
+// The state is read on any thread (a dump, the status window, a preset export) while the audio
+// thread runs no message: readers hold the state guard, and the audio thread only tries it
+// before it runs the queue; while a reader holds it, the queue waits for the next block. So a
+// reader sees the state of a block boundary and the audio thread never waits for one.
+//
 // A subclass implements Process, overrides ProcessMessage (offering each message to
 // processCommonAndDspMessage first, then to its own addresses) and the hooks
 // getCurrentStateAsOscBundle and getOscDocumentation for its own part.
@@ -23,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zsp
@@ -40,10 +46,15 @@ public:
 
     // The host's entries. queued true: a copy goes to the queue and the result is true whatever
     // the message is (it is reported when the audio thread runs it). queued false: the queue's
-    // leftovers (audio stopped before they ran) run first, then the message runs now; the
-    // result is the handler's, an unhandled message is reported.
+    // leftovers (audio stopped before they ran) run first, then the message runs now, holding
+    // the state guard; the result is the handler's, an unhandled message is reported.
     bool ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued);
     bool ProcessOsc(OscBundle const& bundle, MessageFlag const& flag, bool queued);
+    // Work the host keeps off the audio thread while audio runs (a preset file saved or loaded):
+    // the message runs now on the calling thread, without the queue's leftovers, holding the
+    // state guard, so that no queued message runs meanwhile. Its handler may only read the state
+    // and queue what it loads.
+    bool ProcessOscBesideAudio(OscMessage const& message, MessageFlag const& flag);
 
     // Deletes what installed changes replaced; not on the audio thread.
     void ReleaseInstalledChanges() noexcept { preparedChanges.ReleaseInstalled(); }
@@ -52,11 +63,12 @@ public:
     // The "/dsp" vocabulary; false for anything else or for arguments its address refuses.
     bool ProcessDspMessage(OscMessage const& message, MessageFlag const& flag);
 
-    // The processor's own messages, then (when supportsOscDspMessages) the "/dsp" state.
+    // The processor's own messages, then (when supportsOscDspMessages) the "/dsp" state; any
+    // thread, under the state guard (see the file comment).
     OscBundle GetCurrentStateAsOscBundle() const override;
     OscBundle GetCurrentStateAsOscBundle(bool withDspState) const;
     // "/dsp/mute", "/dsp/bypass", "/dsp/samplerate", "/dsp/buffersize", "/dsp/automute/attack",
-    // "/dsp/automute" and "/dsp/latency", in this order.
+    // "/dsp/automute" and "/dsp/latency", in this order; any thread, under the state guard.
     OscBundle GetDspStateAsOscBundle() const;
     // The processor's own entries, the "/dsp" entries and the common vocabulary's.
     OscDocumentation GetOscDocumentation(bool withCommonMessages) const override;
@@ -64,9 +76,12 @@ public:
     StringArray getDspStatus() const;
 
 protected:
-    // Runs the queue (try-lock only); failures escaping it are posted as errors and the block
-    // goes on.
+    // Runs the queue (runQueuedMessages) when no reader holds the state guard (try-lock only).
     void enterAudioCallback() override;
+    // The audio thread's run of the queue at the start of a block, under the state guard: a
+    // subclass that works around the run overrides this and calls it. Failures escaping the run
+    // are posted as errors and the block goes on.
+    virtual void runQueuedMessages();
 
     // ProcessCommonMessage, then ProcessDspMessage.
     bool processCommonAndDspMessage(OscMessage const& message, MessageFlag const& flag);
@@ -97,6 +112,9 @@ private:
     // "/dsp/prepared" with the id and the token: installs the change.
     bool installPreparedChange(OscMessage const& message) noexcept;
 
+    // Held by readers of the state; tried by the audio thread before it runs the queue.
+    // Recursive: a message run from the queue may read the state ("/post/state").
+    mutable std::recursive_mutex stateGuard;
     PreparedChangeQueue preparedChanges;
     // The last bundle prepared for the queue, kept for the next one; one sender at a time.
     OscBundle preparedBundle;

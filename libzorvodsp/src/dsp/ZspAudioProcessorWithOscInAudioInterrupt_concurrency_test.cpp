@@ -58,3 +58,51 @@ TEST(AudioProcessorWithOscInAudioInterrupt, BundlesFromTwoSendersAtOnceEachArriv
         next[sender] += 2;
     }
 }
+
+// A state read holds the queue back, never the audio: blocks go on while a reader reads, the
+// reader sees the state of a block boundary, and what was sent meanwhile runs at the first
+// block after the read.
+TEST(AudioProcessorWithOscInAudioInterrupt, AStateReadHoldsTheQueueBackButNotTheBlocks)
+{
+    struct SlowStateProcessor : GainProcessor
+    {
+        mutable std::atomic<bool> reading{false};
+        std::atomic<bool> finish{false};
+        OscBundle getCurrentStateAsOscBundle() const override
+        {
+            reading = true;
+            while (!finish)
+                std::this_thread::yield();
+            return GainProcessor::getCurrentStateAsOscBundle();
+        }
+    };
+    SlowStateProcessor p;
+    p.Configure(48000, 64, true);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        InterruptHost host(2, 64);
+        while (!stop)
+            host.Run(p, 0.5);
+    });
+    auto gainIn = [](OscBundle const& state) {
+        for (zsp::String const& line : state.Flattened().ToStringArray())
+            if (line.StartsWith(zsp::String("/gain ")))
+                return std::string(line.c_str());
+        return std::string();
+    };
+    OscBundle read;
+    std::thread reader([&] { read = p.GetCurrentStateAsOscBundle(); });
+    while (!p.reading)
+        std::this_thread::yield();
+    p.ProcessOsc(OscMessage::CreateFromText(zsp::String("/gain 0.25")), MessageFlag::kNotify, true);
+    long const blocksBefore = p.blocks;
+    while (p.blocks < blocksBefore + 20)
+        std::this_thread::yield();
+    p.finish = true;
+    reader.join();
+    EXPECT_EQ(gainIn(read), "/gain 1");
+    while (gainIn(p.GetCurrentStateAsOscBundle()) != "/gain 0.25")
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+}

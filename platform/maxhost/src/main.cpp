@@ -4,6 +4,12 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_THREAD__)
+// JUCE is compiled without the sanitizers (cmake/Juce.cmake), so the synchronisation inside it is
+// invisible to ThreadSanitizer: an external's JUCE timer thread stopped at exit reads as a race.
+extern "C" const char* __tsan_default_suppressions() { return "race:juce::Timer::TimerThread\n"; }
+#endif
+
 int main(int argc, char** argv) {
   maxhost::Options options;
   if (auto error = maxhost::parseOptions(argc, argv, options)) {

@@ -33,7 +33,11 @@ void ConnectionStatus::MarkAllConnected() {
 
 void ConnectionStatus::ResetSilence() {
     std::fill(silentSamples.begin(), silentSamples.end(), 0u);
-    std::fill(inputsActive.begin(), inputsActive.end(), int16_t(1));
+    for (int16_t& active : inputsActive) std::atomic_ref<int16_t>(active).store(1, std::memory_order_relaxed);
+}
+
+bool ConnectionStatus::IsActive(size_t i) const {
+    return std::atomic_ref<int16_t>(const_cast<int16_t&>(inputsActive[i])).load(std::memory_order_relaxed) > 0;
 }
 
 void ConnectionStatus::SetConnections(const int16_t* flags) {
@@ -46,14 +50,16 @@ void ConnectionStatus::SetConnections(const int16_t* flags) {
 void ConnectionStatus::computeThresholdSamples() {
     // Single-precision steps: (t * 1000) * 0.001f * samplerate, truncated; saturated so that a
     // huge rate cannot overflow the counter type.
-    const float milliseconds = thresholdSeconds * 1000.0f;
+    const float milliseconds = thresholdSeconds.load(std::memory_order_relaxed) * 1000.0f;
     const float product = milliseconds * 0.001f * samplerate;
+    uint32_t samples = 0;
     if (!(product > 0.0f))
-        thresholdSamples = 0;
+        samples = 0;
     else if (product >= 4294967040.0f)
-        thresholdSamples = 4294967040u;
+        samples = 4294967040u;
     else
-        thresholdSamples = static_cast<uint32_t>(product);
+        samples = static_cast<uint32_t>(product);
+    thresholdSamples.store(samples, std::memory_order_relaxed);
 }
 
 void ConnectionStatus::SetSamplerate(float rate) {
@@ -65,23 +71,27 @@ void ConnectionStatus::SetSamplerate(float rate) {
 
 void ConnectionStatus::SetThreshold(float seconds) {
     if (!(seconds > 0.0f)) {  // also NaN: switch off rather than store a meaningless threshold
-        autoMute = 0;
+        autoMute.store(0, std::memory_order_relaxed);
         return;
     }
-    autoMute = 1;
-    thresholdSeconds = std::min(std::max(seconds, 1.0f), 500.0f);
+    thresholdSeconds.store(std::min(std::max(seconds, 1.0f), 500.0f), std::memory_order_relaxed);
     computeThresholdSamples();
+    autoMute.store(1, std::memory_order_relaxed);
 }
 
 void ConnectionStatus::UpdateActivity(const float* const* inputs, uint32_t n) {
     const size_t count = inputsConnected.size();
-    if (autoMute == 0) {
-        std::copy(inputsConnected.begin(), inputsConnected.end(), inputsActive.begin());
+    const auto setActive = [this](size_t i, int16_t active) {
+        std::atomic_ref<int16_t>(inputsActive[i]).store(active, std::memory_order_relaxed);
+    };
+    if (autoMute.load(std::memory_order_relaxed) == 0) {
+        for (size_t i = 0; i < count; ++i) setActive(i, inputsConnected[i]);
         return;
     }
+    const uint32_t threshold = thresholdSamples.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count; ++i) {
         if (inputsConnected[i] <= 0) {
-            inputsActive[i] = 0;
+            setActive(i, 0);
             continue;
         }
         const float* x = inputs[i];
@@ -94,14 +104,14 @@ void ConnectionStatus::UpdateActivity(const float* const* inputs, uint32_t n) {
         }
         if (heard) {
             silentSamples[i] = 0;
-            inputsActive[i] = 1;
+            setActive(i, 1);
         } else {
             // Saturating add: the counter never wraps back below the threshold.
             silentSamples[i] = silentSamples[i] > UINT32_MAX - n ? UINT32_MAX : silentSamples[i] + n;
         }
-        if (silentSamples[i] >= thresholdSamples) {
-            silentSamples[i] = thresholdSamples;
-            inputsActive[i] = 0;
+        if (silentSamples[i] >= threshold) {
+            silentSamples[i] = threshold;
+            setActive(i, 0);
         }
     }
 }
@@ -117,10 +127,11 @@ void ConnectionStatus::Print(std::ostream& stream) const {
     const size_t numInputs = inputsConnected.size();
     stream << "numinputs connected  : " << std::count_if(inputsConnected.begin(), inputsConnected.end(), positive)
            << " / " << numInputs << "\n";
-    if (autoMute == 1) {
-        stream << "numinputs active     : " << std::count_if(inputsActive.begin(), inputsActive.end(), positive)
-               << " / " << numInputs << "\n";
-        stream << "auto-mute threshold  : " << thresholdSeconds << " sec\n";
+    if (autoMute.load(std::memory_order_relaxed) == 1) {
+        size_t active = 0;
+        for (size_t i = 0; i < inputsActive.size(); ++i) active += IsActive(i) ? 1 : 0;
+        stream << "numinputs active     : " << active << " / " << numInputs << "\n";
+        stream << "auto-mute threshold  : " << thresholdSeconds.load(std::memory_order_relaxed) << " sec\n";
     } else {
         stream << "auto-mute is disabled\n";
     }

@@ -3,8 +3,11 @@
 // and auto-mute state, samplerate and block size, and the optional half-rate path (decimator,
 // the block at half rate, interpolator; 10 host-rate samples of extra delay).
 // Threads: Perform on the audio thread; Prepare, SetConnections and the count setters on the main
-// thread while audio is stopped; EnableAutoMute/SetAutoMuteThreshold may run while audio runs.
+// thread while audio is stopped; EnableAutoMute/SetAutoMuteThreshold may run while audio runs, and
+// the status (PrintStatus, GetInfoLines) may be read then: the auto-mute settings and the inlets'
+// activity flags are accessed atomically (relaxed: each is a value of its own).
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -34,12 +37,16 @@ struct ConnectionStatus {
 
     std::vector<int16_t> inputsConnected;
     std::vector<int16_t> outputsConnected;
+    // Written by UpdateActivity on the audio thread; read elsewhere through IsActive.
     std::vector<int16_t> inputsActive;
     std::vector<uint32_t> silentSamples;
     float samplerate = 44100.0f;
-    uint8_t autoMute = 0;
-    float thresholdSeconds = 20.0f;
-    uint32_t thresholdSamples = 882000;
+    std::atomic<uint8_t> autoMute{0};
+    std::atomic<float> thresholdSeconds{20.0f};
+    std::atomic<uint32_t> thresholdSamples{882000};
+
+    // The activity flag of inlet i, read atomically (any thread).
+    bool IsActive(size_t i) const;
 
 private:
     void computeThresholdSamples();
@@ -66,7 +73,7 @@ public:
     virtual void Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
                          int hostDisabled);
     virtual void SetConnections(const int16_t* flags) { connectionStatus_.SetConnections(flags); }
-    virtual void EnableAutoMute(int on) { connectionStatus_.autoMute = static_cast<uint8_t>(on); }
+    virtual void EnableAutoMute(int on) { connectionStatus_.autoMute.store(static_cast<uint8_t>(on), std::memory_order_relaxed); }
     virtual void SetAutoMuteThreshold(float seconds) { connectionStatus_.SetThreshold(seconds); }
 
     void SetNumOutputs(uint32_t count);

@@ -106,9 +106,13 @@ struct vorta_viewer_t {
 void vorta_viewer_alloc_buffers(vorta_viewer_t* x);
 void vorta_viewer_free_buffers(vorta_viewer_t* x);
 t_max_err vorta_viewer_get_buffered_attribute(vorta_viewer_t* x, t_object* attr, long* argc, t_atom** argv);
-void vorta_viewer_defer_init(vorta_viewer_t* x);
-void vorta_viewer_init(vorta_viewer_t* x, t_symbol* s, short argc, t_atom* argv);
-void vorta_viewer_reset_sources_colors(vorta_viewer_t* x);
+// The initial state: every source's default colour, the sources equally spaced on the unit
+// circle, the default loudspeaker layout, the names "1", "2", ... and every level at -60 dB,
+// written into the record and the plane at once, silently. The owner calls it at the end of its
+// constructor, on the main thread, after the creation arguments (which it overwrites) and before
+// it announces the whole scene; every message arrives after it, so nothing sent before the main
+// thread's first turn is overwritten.
+void vorta_viewer_init(vorta_viewer_t* x);
 void vorta_viewer_default_source_names(vorta_viewer_t* x);
 void vorta_viewer_reset_levels(vorta_viewer_t* x);
 zorvodsp::Point3 vorta_viewer_get_source_position(const vorta_viewer_t* x, long index);

@@ -80,14 +80,6 @@ t_max_err vorta_viewer_get_buffered_attribute(vorta_viewer_t* x, t_object* attr,
     return MAX_ERR_NONE;
 }
 
-void vorta_viewer_defer_init(vorta_viewer_t* x) {
-    defer_medium(x, reinterpret_cast<method>(&vorta_viewer_init), nullptr, 0, nullptr);
-}
-
-void vorta_viewer_reset_sources_colors(vorta_viewer_t* x) {
-    for (long i = 0; i < x->numsources; ++i) vorta_viewer_defer_source_values(x, i, 125.0f / 255.0f, 1.0f, 0.0f, 1.0f);
-}
-
 void vorta_viewer_default_source_names(vorta_viewer_t* x) {
     for (long i = 0; i < x->numsources; ++i) x->name[i] = gensym(zorvodsp::String(static_cast<int>(i + 1)).c_str());
 }
@@ -95,16 +87,6 @@ void vorta_viewer_default_source_names(vorta_viewer_t* x) {
 void vorta_viewer_reset_levels(vorta_viewer_t* x) {
     vortaRecordFillFloats(x->sourceslevels, x->numsources, -60.0f);
     vortaRecordFillFloats(x->speakerslevels, x->numspeakers, -60.0f);
-}
-
-void vorta_viewer_init(vorta_viewer_t* x, t_symbol*, short, t_atom*) {
-    vorta_viewer_reset_sources_colors(x);
-    Vorta::MakeCircleLayout(x->sourcespositions, static_cast<int>(x->numsources));
-    vorta_viewer_push_sources_positions(x, true);
-    Vorta::GetDefaultSpeakerLayout(x->speakerspositions, static_cast<int>(x->numspeakers));
-    vorta_viewer_push_speakers_positions(x, true);
-    vorta_viewer_default_source_names(x);
-    vorta_viewer_reset_levels(x);
 }
 
 zorvodsp::Point3 vorta_viewer_get_source_position(const vorta_viewer_t* x, long index) {

@@ -17,11 +17,15 @@ namespace {
 
 using VortaApplier = void (*)(vorta_viewer_t*, t_symbol*, short, t_atom*);
 
+// When an update reaches the plane: by the display/defer rule, or at once (an update the main
+// thread makes itself, such as the initial state).
+enum class VortaWhen { ByRule, Now };
+
 // The display/defer rule: with "display" and "defer" both 1 the applier runs later on the main
 // thread (the host copies the atoms); otherwise at once, and the plane is repainted on the main
 // thread through the repaint queue element.
-void vortaRoute(vorta_viewer_t* x, VortaApplier applier, short argc, t_atom* argv) {
-    if (x->display != 0 && x->defer != 0) {
+void vortaRoute(vorta_viewer_t* x, VortaApplier applier, short argc, t_atom* argv, VortaWhen when = VortaWhen::ByRule) {
+    if (when == VortaWhen::ByRule && x->display != 0 && x->defer != 0) {
         defer_medium(x, reinterpret_cast<method>(applier), nullptr, argc, argv);
         return;
     }
@@ -92,14 +96,18 @@ void vorta_viewer_set_speaker_visible(vorta_viewer_t* x, long index, bool visibl
     vortaRoute(x, &vorta_viewer_apply_speaker_visible, 2, atoms);
 }
 
-void vorta_viewer_set_source_position(vorta_viewer_t* x, long index, const zorvodsp::Point3& p, bool notify) {
+static void vortaSourcePosition(vorta_viewer_t* x, long index, const zorvodsp::Point3& p, bool notify, VortaWhen when) {
     t_atom atoms[5];
     atom_setlong(&atoms[0], index);
     atom_setfloat(&atoms[1], p.x);
     atom_setfloat(&atoms[2], p.y);
     atom_setfloat(&atoms[3], p.z);
     atom_setlong(&atoms[4], notify ? 1 : 0);
-    vortaRoute(x, &vorta_viewer_apply_source_position, 5, atoms);
+    vortaRoute(x, &vorta_viewer_apply_source_position, 5, atoms, when);
+}
+
+void vorta_viewer_set_source_position(vorta_viewer_t* x, long index, const zorvodsp::Point3& p, bool notify) {
+    vortaSourcePosition(x, index, p, notify, VortaWhen::ByRule);
 }
 
 void vorta_viewer_set_listener_position(vorta_viewer_t* x, const zorvodsp::Point3& p, bool notify) {
@@ -183,10 +191,14 @@ void vorta_viewer_set_source_radius(vorta_viewer_t* x, long index, float radius,
     vortaRoute(x, &vorta_viewer_apply_source_radius, 3, atoms);
 }
 
-void vorta_viewer_defer_source_values(vorta_viewer_t* x, long index, float r, float g, float b, float a) {
+static void vortaSourceColour(vorta_viewer_t* x, long index, float r, float g, float b, float a, VortaWhen when) {
     t_atom atoms[5];
     vortaSetIndexColour(atoms, index, r, g, b, a);
-    vortaRoute(x, &vorta_viewer_apply_source_color, 5, atoms);
+    vortaRoute(x, &vorta_viewer_apply_source_color, 5, atoms, when);
+}
+
+void vorta_viewer_defer_source_values(vorta_viewer_t* x, long index, float r, float g, float b, float a) {
+    vortaSourceColour(x, index, r, g, b, a, VortaWhen::ByRule);
 }
 
 void vorta_viewer_set_speaker_color(vorta_viewer_t* x, long index, float r, float g, float b, float a) {
@@ -197,9 +209,12 @@ void vorta_viewer_set_speaker_color(vorta_viewer_t* x, long index, float r, floa
 
 // Pushes of the stored state.
 
+static void vortaPushSourcesPositions(vorta_viewer_t* x, bool notify, VortaWhen when) {
+    for (long i = 0; i < x->numsources; ++i) vortaSourcePosition(x, i, vorta_viewer_get_source_position(x, i), notify, when);
+}
+
 void vorta_viewer_push_sources_positions(vorta_viewer_t* x, bool notify) {
-    for (long i = 0; i < x->numsources; ++i)
-        vorta_viewer_set_source_position(x, i, vorta_viewer_get_source_position(x, i), notify);
+    vortaPushSourcesPositions(x, notify, VortaWhen::ByRule);
 }
 
 void vorta_viewer_push_sources_yaws(vorta_viewer_t* x, bool notify) {
@@ -216,13 +231,17 @@ void vorta_viewer_push_sources_radii(vorta_viewer_t* x, bool notify) {
         vorta_viewer_set_source_radius(x, i, vorta_viewer_atom_number(&x->radius[i]), notify);
 }
 
-void vorta_viewer_push_speakers_positions(vorta_viewer_t* x, bool notify) {
+static void vortaPushSpeakersPositions(vorta_viewer_t* x, bool notify, VortaWhen when) {
     const long n = std::min(x->numspeakers, kVortaViewerMaxSpeakers);
     if (n <= 0) return;
     std::vector<t_atom> atoms(static_cast<size_t>(3 * n + 1));
     for (long i = 0; i < 3 * n; ++i) atom_setfloat(&atoms[static_cast<size_t>(i)], x->speakerspositions[i]);
     atom_setlong(&atoms.back(), notify ? 1 : 0);
-    vortaRoute(x, &vorta_viewer_apply_speakers_positions, static_cast<short>(atoms.size()), atoms.data());
+    vortaRoute(x, &vorta_viewer_apply_speakers_positions, static_cast<short>(atoms.size()), atoms.data(), when);
+}
+
+void vorta_viewer_push_speakers_positions(vorta_viewer_t* x, bool notify) {
+    vortaPushSpeakersPositions(x, notify, VortaWhen::ByRule);
 }
 
 void vorta_viewer_push_all(vorta_viewer_t* x) {
@@ -234,6 +253,16 @@ void vorta_viewer_push_all(vorta_viewer_t* x) {
     vorta_viewer_push_sources_apertures(x, true);
     vorta_viewer_push_speakers_positions(x, true);
     vorta_viewer_push_sources_positions(x, true);
+}
+
+void vorta_viewer_init(vorta_viewer_t* x) {
+    for (long i = 0; i < x->numsources; ++i) vortaSourceColour(x, i, 125.0f / 255.0f, 1.0f, 0.0f, 1.0f, VortaWhen::Now);
+    Vorta::MakeCircleLayout(x->sourcespositions, static_cast<int>(x->numsources));
+    vortaPushSourcesPositions(x, false, VortaWhen::Now);
+    Vorta::GetDefaultSpeakerLayout(x->speakerspositions, static_cast<int>(x->numspeakers));
+    vortaPushSpeakersPositions(x, false, VortaWhen::Now);
+    vorta_viewer_default_source_names(x);
+    vorta_viewer_reset_levels(x);
 }
 
 // Appliers.

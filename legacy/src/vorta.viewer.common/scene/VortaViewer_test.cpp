@@ -76,7 +76,7 @@ protected:
         view->addListener(&recorder);
         x->plane = view.get();
         x->repaintqelem = qelem_new(x, reinterpret_cast<method>(&SceneTest::repaintTask));
-        vorta_viewer_defer_init(x);
+        vorta_viewer_init(x);
         maxsdk::host::serviceMainThread();
         repaints = 0;
         recorder.events.clear();
