@@ -100,10 +100,11 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
     auto send = [&engine](std::string const& text) {
         engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
     };
-    // Bounded by count and by time: a few seconds at most under ThreadSanitizer.
+    // Bounded by count and by time: a few seconds at most under ThreadSanitizer; on a loaded
+    // machine the time bound does not cut the script before six dumps were read.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     int dumps = 0;
-    for (int i = 0; i < 1000 && std::chrono::steady_clock::now() < deadline; ++i)
+    for (int i = 0; i < 1000 && (dumps < 6 || std::chrono::steady_clock::now() < deadline); ++i)
     {
         switch (i % 25)
         {
@@ -133,7 +134,7 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
             std::this_thread::yield();
     }
     // Everything sent runs before the engine is read for the last time.
-    while (engine.GetPreparedChanges().GetNumWaiting() != 0 || engine.HasMessagesInQueue())
+    while (engine.GetPreparedChanges().GetNumWaiting() != 0 || engine.HasMessagesInQueue() || blocks.load() <= 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.store(true);
     audio.join();
