@@ -6,6 +6,7 @@
 #include "SOFACoordinates.h"
 #include "SOFAExceptions.h"
 #include "SOFAFile.h"
+#include "SOFAFileSignature.h"
 #include "SOFANcFile.h"
 #include "SOFANcUtils.h"
 #include "SOFAObjectGroups.h"
