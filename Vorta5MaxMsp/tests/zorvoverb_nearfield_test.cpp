@@ -2,7 +2,7 @@
 // ("/panning/type nearfieldbinaural") as a user meets them: maxhost renders an impulse from a
 // source at +90 degrees; the direct part through the MIT KEMAR file is compared with the file's
 // impulse responses read by netCDF, the near-field messages reach the panner and its state, and
-// bad input gets its message while the box keeps rendering.
+// bad input (also the files that crash netCDF) gets its message while the box keeps rendering.
 #include "ZorvoVerbHost.h"
 
 #include "hrtf/VortaSofaFixtures_test.h"
@@ -10,8 +10,10 @@
 #include <netcdf.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,44 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
           std::string("outlet 2: /nearfield/file \"\"")})
         EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
     EXPECT_GT(energyOf(ears[0]) + energyOf(ears[1]), 1e-6);
+}
+
+// The inputs that crashed or hung netCDF and HDF5 in the SOFA fuzz runs: each is one error line
+// naming it, the host stays up, and the set loaded before keeps rendering, sample for sample.
+TEST_F(NearfieldHostTest, SofaFilesThatCrashNetcdfLeaveThePreviousSetSounding)
+{
+    Vorta::sofatest::SofaFixture valid;
+    valid.m = 36; // every 10 degrees at 1.2 m, FIR rows of 4 taps
+    std::string const set = sofa("valid.sofa", valid);
+    std::vector<std::string> findings;
+    for (auto const& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ZORVO_SOURCE_DIR) / "libsofa" / "fuzz-findings"))
+    {
+        if (entry.path().has_extension())
+            continue; // the reports and the README
+        findings.push_back(path(entry.path().filename().string() + ".sofa"));
+        std::filesystem::copy_file(entry.path(), findings.back());
+    }
+    ASSERT_EQ(findings.size(), 7u);
+    std::vector<std::string> messages{"/hrtf " + set};
+    for (std::string const& f : findings)
+        messages.push_back("/hrtf " + f);
+
+    Result before;
+    auto const reference = render("binaural", {"/hrtf " + set}, before);
+    Result r;
+    auto const ears = render("binaural", messages, r);
+    for (std::string const& f : findings)
+    {
+        int lines = 0;
+        std::istringstream out(r.out);
+        for (std::string line; std::getline(out, line);)
+            lines += line.rfind("error vorta5.zorvoverb~: ", 0) == 0 && contains(line, "\"" + f + "\"");
+        EXPECT_EQ(lines, 1) << f << "\n" << r.out;
+    }
+    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + set + "\"")) << r.out;
+    EXPECT_GT(energyOf(reference[0]) + energyOf(reference[1]), 1e-6);
+    EXPECT_EQ(ears, reference);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Vorta
@@ -86,18 +87,31 @@ protected:
     // after the header leaves the set partly written.
     void loadFromSdif(zsp::String const& path);
     // Reads a SOFA file or web address (VortaHrtfSofa.cpp) of the convention SimpleFreeFieldHRIR
-    // or SimpleFreeFieldSOS, chosen by testing the file. The sizes the file declares are checked
-    // before anything is allocated from them. Every failure after the name is resolved throws a
-    // zsp::Exception ending in " occurred when loading " and the quoted file; a name that
-    // resolves to no file throws "Couldn't find file " unwrapped. Data, delays, positions and
-    // the sampling rate must be finite (the data finite as floats). The set is left partly
-    // written on failure; the search tree is not rebuilt here.
+    // or SimpleFreeFieldSOS, chosen by testing the file, without opening it in this process: a
+    // local file must carry the netCDF-4 (HDF5) signature, then the reader program reads it in a
+    // child process under time and memory limits (VortaSofaReaderProcess.h) and sends the set
+    // back. A name that resolves to no file throws "Couldn't find file " unwrapped; a refused
+    // signature, a crash, time-out or limit of the child throws a one-line message naming the
+    // file; the reader's own refusals keep their messages (ending in " occurred when loading "
+    // and the quoted file). Data, delays, positions and the sampling rate must be finite (the
+    // data finite as floats). A refused file leaves the set untouched; the search tree is not
+    // rebuilt here.
     void loadFromSOFA(zsp::String const& pathOrUrl);
+    // The reading itself, in this process (netCDF and HDF5 run here): what the reader program
+    // runs. The sizes the file declares are checked before anything is allocated from them.
+    // Every failure after the name is resolved throws a zsp::Exception ending in " occurred when
+    // loading " and the quoted file. The set is left partly written on failure.
+    void readSOFAHere(zsp::String const& pathOrUrl);
     void loadFromSOFASimpleFreeFieldHRIR(zsp::String const& name);
     void loadFromSOFASimpleFreeFieldSOS(zsp::String const& name);
 
     std::vector<std::unique_ptr<HrtfPoint>> points;
     zsp::KdTree<3u> kdTree;
+
+    // Fills the set from a set reply of the reader program (VortaSofaTransfer.cpp), every count
+    // checked against the bytes received first; otherwise throws the quoted file followed by
+    // " could not be read: the SOFA reader's reply is malformed" and leaves the set untouched.
+    void installTransferredSet(std::string const& reply, zsp::String const& file);
 
 private:
     template <typename Convention>

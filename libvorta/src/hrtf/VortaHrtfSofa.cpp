@@ -1,8 +1,11 @@
 // HRTF sets from SOFA files (SimpleFreeFieldHRIR: FIR rows; SimpleFreeFieldSOS: biquad cells),
-// local or by web address (netCDF's remote access). The sizes a file declares are checked
-// against what the file can hold before anything is allocated from them.
+// local or by web address (netCDF's remote access). The host process only resolves the name and
+// checks the signature; netCDF reads the file in the reader program's process (readSOFAHere).
+// The sizes a file declares are checked against what the file can hold before anything is
+// allocated from them.
 #include "hrtf/VortaHrtfData.h"
 #include "hrtf/VortaSofaAdaptation.h"
+#include "hrtf/VortaSofaReaderProcess.h"
 
 #include "common/ZspExceptions.h"
 #include "common/ZspURL.h"
@@ -122,9 +125,10 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
             throw zsp::Exception("Could not read samplerate in file " + quoted, ZSP_HERE, false);
         metadata.SetSamplerate(samplerate);
 
+        // The largest allocation first: a set beyond the memory limit fails before any point is built.
+        std::vector<double> data(m * r * n);
         resizePoints(m);
         shapeFilters();
-        std::vector<double> data(m * r * n);
         if (!Convention::ReadData(file, data.data(), m, r, n))
             throw zsp::Exception("Could not read data samples in file " + quoted, ZSP_HERE, false);
 
@@ -188,6 +192,17 @@ void HrtfData::loadFromSOFASimpleFreeFieldSOS(zsp::String const& name)
 }
 
 void HrtfData::loadFromSOFA(zsp::String const& name)
+{
+    zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
+    // A web address cannot be checked here: the reader program fetches it under its limits.
+    if (!zsp::URL::IsProbablyAWebsiteURL(resolved))
+        SofaReaderProcess::EnsureNetCDF4Signature(resolved);
+    std::string const reply = SofaReaderProcess::ReadSet(resolved);
+    installTransferredSet(reply, resolved);
+    metadata.name = name;
+}
+
+void HrtfData::readSOFAHere(zsp::String const& name)
 {
     zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
     if (sofa::IsValidSimpleFreeFieldHRIRFile(resolved.GetStdString()))

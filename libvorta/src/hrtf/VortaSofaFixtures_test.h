@@ -1,5 +1,5 @@
 // SOFA files for the HRTF set tests: a CDL text written from a few parameters, compiled by ncgen
-// (netCDF-4) into a file of a temporary folder removed when the test program ends.
+// (netCDF-4 unless asked) into a file of a temporary folder removed when the test program ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -137,8 +137,10 @@ inline std::filesystem::path const& FixtureFolder()
     return folder;
 }
 
-// The compiled file's path (extension ".sofa" unless given); the test fails when ncgen does.
-inline std::string CompileSofa(std::string const& cdl, std::string const& extension = ".sofa")
+// The compiled file's path (extension ".sofa" unless given; kind "nc4" unless given, as ncgen's
+// -k names it); the test fails when ncgen does.
+inline std::string CompileSofa(std::string const& cdl, std::string const& extension = ".sofa",
+                               std::string const& kind = "nc4")
 {
     static int counter = 0;
     std::string const stem = (FixtureFolder() / ("set" + std::to_string(++counter))).string();
@@ -147,7 +149,7 @@ inline std::string CompileSofa(std::string const& cdl, std::string const& extens
         out << cdl;
     }
     std::string const output = stem + extension;
-    std::vector<std::string> args{VORTA_NCGEN, "-k", "nc4", "-o", output, stem + ".cdl"};
+    std::vector<std::string> args{VORTA_NCGEN, "-k", kind, "-o", output, stem + ".cdl"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
