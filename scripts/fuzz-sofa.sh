@@ -6,13 +6,20 @@
 # seconds (default 300). FUZZ_TARGETS chooses ("sofa_file_fuzz hrtf_sofa_fuzz" by default).
 # Leaks are suppressed only inside Debian's netCDF and HDF5 (scripts/fuzz-sofa.supp).
 #
+# hrtf_sofa_fuzz loads as the host does: classic and non-HDF5 files are refused by signature, the
+# rest is read by the reader program (build-fuzz/bin/vorta-sofa-reader, built with the target) in
+# a child process, whose crashes, time-outs and limits are refusals; any finding of this target is
+# a crash of the host side. sofa_file_fuzz runs the reader in its own process, as the reader
+# program does: its netCDF/HDF5 findings are what the child process contains.
+#
 # Malformed HDF5 files crash Debian's HDF5 (1.10) inside nc_open within seconds, which would end a
-# plain libFuzzer run before it reaches the reader's own code. The target therefore runs in fork
-# mode, keeps going after crashes and writes every crashing input to $build_dir/sofa-fuzz-artifacts/;
-# at the end each one is run again and its stack sorted: "netCDF/HDF5" when the innermost frame
-# that is not the sanitizer's lies in those libraries and the memory at fault is not the reader's,
-# "READER" otherwise (a finding to mend). The table at the end gives each run's CPU-minutes,
-# executions and findings (every input written, whoever's fault; scripts/fuzz-common.sh).
+# plain libFuzzer run of sofa_file_fuzz before it reaches the reader's own code. The targets
+# therefore run in fork mode, keep going after crashes and write every crashing input to
+# $build_dir/<target>-artifacts/; at the end each one is run again and its stack sorted:
+# "netCDF/HDF5" when the innermost frame that is not the sanitizer's lies in those libraries and
+# the memory at fault is not the reader's, "READER" otherwise (a finding to mend). The table at
+# the end gives each run's CPU-minutes, executions and findings (every input written, whoever's
+# fault; scripts/fuzz-common.sh).
 # Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."

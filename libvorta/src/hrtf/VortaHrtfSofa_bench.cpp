@@ -1,10 +1,14 @@
 // Loading the MIT KEMAR HRTF set (710 measurements, 2 ears, 512 samples) from its SOFA file:
 //   SofaPlainNetCDF  the anchor: open, nc_get_var_double of "Data.IR", "Data.Delay",
 //                    "Data.SamplingRate" and "SourcePosition", close;
-//   SofaHrtfLoad     the whole Vorta::Hrtf load: name resolution, both convention tests,
-//                    validation, size check, reading, conversion to 710 points;
+//   SofaHrtfReadHere the reading that the reader program runs: name resolution, both convention
+//                    tests, validation, size check, reading, conversion to 710 points;
+//   SofaHrtfLoad     the whole Vorta::Hrtf load as the host runs it: the signature check, the
+//                    reader program started in a child process (bin/vorta-sofa-reader), the same
+//                    reading there, the set sent back through a pipe and installed;
 //   SofaLibmysofa    libmysofa's mysofa_load of the same file (a third-party reader, for reference).
-// Target: SofaHrtfLoad at most 1.25 times SofaPlainNetCDF, same run.
+// Target: SofaHrtfReadHere at most 1.25 times SofaPlainNetCDF, same run; SofaHrtfLoad minus
+// SofaHrtfReadHere is the price of the child process.
 #include "hrtf/VortaHrtf.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +74,26 @@ void SofaPlainNetCDF(benchmark::State& state)
     }
 }
 BENCHMARK(SofaPlainNetCDF)->Unit(benchmark::kMillisecond);
+
+// The set whose SOFA reading runs in this process.
+class SofaBenchSet : public Vorta::HrtfData
+{
+public:
+    void LoadFromFile(zsp::String const& path) override { readSOFAHere(path); }
+};
+
+void SofaHrtfReadHere(benchmark::State& state)
+{
+    if (!mitInstalled(state))
+        return;
+    for (auto _ : state)
+    {
+        SofaBenchSet set;
+        set.LoadFromFile(zsp::String(kMitSofa));
+        benchmark::DoNotOptimize(set.GetNumPoints());
+    }
+}
+BENCHMARK(SofaHrtfReadHere)->Unit(benchmark::kMillisecond);
 
 void SofaHrtfLoad(benchmark::State& state)
 {

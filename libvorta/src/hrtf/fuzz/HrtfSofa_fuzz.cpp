@@ -1,13 +1,15 @@
 // libFuzzer target of the HRTF sets read from SOFA files (built with -DZORVO_FUZZ=ON; see
 // scripts/fuzz-sofa.sh): the input is written to a ".sofa" file and goes through the whole load
-// of an HRTF set (name resolution, the convention tests, validation, the size check, reading and
-// conversion) and of a near-field compensation set; the sets' queries then run once. A file may
-// fail with zsp::Exception (the loaders wrap every other failure in it); any crash, sanitizer
-// report or other exception is a finding.
+// of an HRTF set and of a near-field compensation set as the host runs it: name resolution, the
+// signature check, then the reader program of this build (bin/vorta-sofa-reader) in a child
+// process, and the set it sends back; the sets' queries then run once. The child may crash, run
+// out of time or memory: that is a refusal (zsp::Exception) like any other. A crash, sanitizer
+// report or other exception of this process is a finding.
 #include "common/ZspConsoleLog.h"
 #include "common/ZspExceptions.h"
 #include "hrtf/VortaHrtf.h"
 #include "hrtf/VortaNearfieldCompensationFilters.h"
+#include "hrtf/VortaSofaReaderProcess.h"
 
 #include "SOFAExceptions.h"
 
@@ -42,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static bool const quiet = [] {
         zsp::ConsoleLog::type = 3; // every refusal writes a log entry otherwise
         sofa::Exception::LogToCerr(false);
+        // Two loads an input, each well within libFuzzer's time-out (-timeout=5).
+        Vorta::SofaReaderProcess::Limits limits;
+        limits.cpuSeconds = 1;
+        limits.wallSeconds = 2.0;
+        limits.memoryMegabytes = 1024;
+        Vorta::SofaReaderProcess::SetLimits(limits);
         return true;
     }();
     (void)quiet;
