@@ -51,19 +51,48 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
     return setrlimit(resource, &limit) == 0;
 }
 
-// Writes the reply and ends at once: no exit handlers, no library teardown to crash in.
-[[noreturn]] void finish(std::string const& reply)
+// Writes bytes to standard output; a reader that went away ends the program.
+void writeOut(char const* bytes, std::size_t count)
 {
     std::size_t done = 0;
-    while (done < reply.size())
+    while (done < count)
     {
-        ssize_t const written = write(STDOUT_FILENO, reply.data() + done, reply.size() - done);
+        ssize_t const written = write(STDOUT_FILENO, bytes + done, count - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             _exit(1);
         done += static_cast<std::size_t>(written);
     }
+}
+
+// Ends at once: no exit handlers, no library teardown to crash in.
+[[noreturn]] void finish(std::string const& reply)
+{
+    writeOut(reply.data(), reply.size());
+    _exit(0);
+}
+
+// The set goes out piece by piece, buffered: no second copy of it in memory.
+[[noreturn]] void finishWithSet(Vorta::HrtfData const& set)
+{
+    static char buffer[1 << 16];
+    std::size_t used = 0;
+    Vorta::SofaTransfer::WriteSet(set, [&](char const* bytes, std::size_t count) {
+        if (used + count > sizeof buffer)
+        {
+            writeOut(buffer, used);
+            used = 0;
+        }
+        if (count > sizeof buffer)
+            writeOut(bytes, count);
+        else
+        {
+            std::memcpy(buffer + used, bytes, count);
+            used += count;
+        }
+    });
+    writeOut(buffer, used);
     _exit(0);
 }
 
@@ -107,7 +136,7 @@ int main(int argc, char** argv)
     {
         SofaReaderSet set;
         set.LoadFromFile(path);
-        finish(Vorta::SofaTransfer::EncodeSet(set));
+        finishWithSet(set);
     }
     catch (std::exception const& e)
     {

@@ -54,15 +54,28 @@ std::string const sofaReaderProgramPath =
 
 std::vector<std::string> childEnvironment(SofaReaderProcess::Limits const& limits)
 {
-    if (!SofaReaderProcess::kUnderAddressSanitizer)
-        return {};
-    // Later settings win: the user's options stay, the allocator limit is added, and a memory
-    // error the sanitizer finds ends the child as a crash (SIGABRT) whatever the options said.
-    char const* const own = std::getenv("ASAN_OPTIONS");
-    std::string const megabytes = std::to_string(limits.memoryMegabytes);
-    return {"ASAN_OPTIONS=" + std::string(own != nullptr ? own : "") +
-            ":allocator_may_return_null=1:max_allocation_size_mb=" + megabytes + ":hard_rss_limit_mb=" + megabytes +
-            ":abort_on_error=1"};
+    // The reader does no linear algebra, but OpenBLAS, linked with the library, would start a
+    // thread per core when it loads: most of the program's start-up time. A new process touches
+    // every page of the set for the first time: glibc's allocator asks for transparent huge pages
+    // (where the system grants them on request), a fraction of the page faults. The user's own
+    // tunables stay.
+    char const* const tunables = std::getenv("GLIBC_TUNABLES");
+    std::vector<std::string> environment{"OPENBLAS_NUM_THREADS=1",
+                                         "GLIBC_TUNABLES=" +
+                                             (tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":"
+                                                                                        : std::string()) +
+                                             "glibc.malloc.hugetlb=1"};
+    if (SofaReaderProcess::kUnderAddressSanitizer)
+    {
+        // Later settings win: the user's options stay, the allocator limit is added, and a memory
+        // error the sanitizer finds ends the child as a crash (SIGABRT) whatever the options said.
+        char const* const own = std::getenv("ASAN_OPTIONS");
+        std::string const megabytes = std::to_string(limits.memoryMegabytes);
+        environment.push_back("ASAN_OPTIONS=" + std::string(own != nullptr ? own : "") +
+                              ":allocator_may_return_null=1:max_allocation_size_mb=" + megabytes +
+                              ":hard_rss_limit_mb=" + megabytes + ":abort_on_error=1");
+    }
+    return environment;
 }
 
 // What the sanitizer's allocator writes when the memory limit stops it.

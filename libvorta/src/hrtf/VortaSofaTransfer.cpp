@@ -104,9 +104,16 @@ private:
 namespace SofaTransfer
 {
 
-std::string EncodeSet(HrtfData const& set)
+void WriteSet(HrtfData const& set, std::function<void(char const* bytes, std::size_t count)> const& sink)
 {
     HrtfMetadata const& m = set.metadata;
+    unsigned long const count = set.GetNumPoints();
+    std::uint64_t const rows = count > 0 ? set.GetPoint(0).filters.GetNumRows() : 0;
+    std::uint64_t const columns = count > 0 ? set.GetPoint(0).filters.GetNumColumns() : 0;
+    for (unsigned long i = 0; i < count; ++i)
+        if (set.GetPoint(i).filters.GetNumRows() != rows || set.GetPoint(i).filters.GetNumColumns() != columns)
+            throw zsp::Exception("points of different shapes cannot be sent", ZSP_HERE);
+
     std::string bytes = header('S');
     append<std::uint32_t>(bytes, m.numMeasurements);
     append<std::uint32_t>(bytes, m.numReceivers);
@@ -120,24 +127,27 @@ std::string EncodeSet(HrtfData const& set)
         appendText(bytes, m.attributes.GetAllKeys()[i].GetStdString());
         appendText(bytes, m.attributes.GetAllValues()[i].GetStdString());
     }
-    unsigned long const count = set.GetNumPoints();
-    std::uint64_t const rows = count > 0 ? set.GetPoint(0).filters.GetNumRows() : 0;
-    std::uint64_t const columns = count > 0 ? set.GetPoint(0).filters.GetNumColumns() : 0;
     append<std::uint64_t>(bytes, count);
     append<std::uint64_t>(bytes, rows);
     append<std::uint64_t>(bytes, columns);
-    bytes.reserve(bytes.size() + count * (kPointHeaderBytes + rows * columns * sizeof(double)));
+    sink(bytes.data(), bytes.size());
     for (unsigned long i = 0; i < count; ++i)
     {
         HrtfPoint const& point = set.GetPoint(i);
-        if (point.filters.GetNumRows() != rows || point.filters.GetNumColumns() != columns)
-            throw zsp::Exception("points of different shapes cannot be sent", ZSP_HERE);
+        bytes.clear();
         append<std::uint32_t>(bytes, point.index);
         for (double v : {point.position.x, point.position.y, point.position.z, point.itd})
             append<double>(bytes, v);
+        sink(bytes.data(), bytes.size());
         if (rows * columns > 0)
-            bytes.append(reinterpret_cast<char const*>(point.filters.Data()), rows * columns * sizeof(double));
+            sink(reinterpret_cast<char const*>(point.filters.Data()), rows * columns * sizeof(double));
     }
+}
+
+std::string EncodeSet(HrtfData const& set)
+{
+    std::string bytes;
+    WriteSet(set, [&](char const* piece, std::size_t count) { bytes.append(piece, count); });
     return bytes;
 }
 

@@ -13,6 +13,8 @@
 //                        columns; per point u32 index, f64 x, y, z, itd, rows × columns f64.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Vorta
@@ -31,6 +33,10 @@ enum class Kind
     Malformed, // not a reply of this layout
 };
 
+// Hands the set reply to `sink` piece by piece, in order (the reader program writes each piece
+// straight to its output: no copy of the whole set is made).
+void WriteSet(HrtfData const& set, std::function<void(char const* bytes, std::size_t count)> const& sink);
+// The same reply as one string.
 std::string EncodeSet(HrtfData const& set);
 std::string EncodeError(std::string const& message);
 std::string EncodeOutOfMemory();
