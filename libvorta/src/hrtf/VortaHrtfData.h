@@ -97,10 +97,11 @@ protected:
     // data finite as floats). A refused file leaves the set untouched; the search tree is not
     // rebuilt here.
     void loadFromSOFA(zsp::String const& pathOrUrl);
-    // The reading itself, in this process (netCDF and HDF5 run here): what the reader program
-    // runs. The sizes the file declares are checked before anything is allocated from them.
-    // Every failure after the name is resolved throws a zsp::Exception ending in " occurred when
-    // loading " and the quoted file. The set is left partly written on failure.
+    // The reading itself, in this process (netCDF and HDF5 run here), with its two conventions:
+    // what the reader program runs, never the host. The sizes the file declares are checked
+    // before anything is allocated from them. Every failure after the name is resolved throws a
+    // zsp::Exception ending in " occurred when loading " and the quoted file. The set is left
+    // partly written on failure.
     void readSOFAHere(zsp::String const& pathOrUrl);
     void loadFromSOFASimpleFreeFieldHRIR(zsp::String const& name);
     void loadFromSOFASimpleFreeFieldSOS(zsp::String const& name);
