@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     // SIGXCPU at the soft limit ends the process; the hard limit one second later is SIGKILL.
     // A crash leaves no core file behind.
     bool limited = setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1) && setLimit(RLIMIT_CORE, 0, 0);
-    if (!Vorta::SofaReaderProcess::kUnderAddressSanitizer)
+    if (!Vorta::SofaReaderProcess::kUnderShadowMemorySanitizer)
     {
         rlim_t const bytes = static_cast<rlim_t>(memoryMegabytes) << 20;
         limited = limited && setLimit(RLIMIT_AS, bytes, bytes);

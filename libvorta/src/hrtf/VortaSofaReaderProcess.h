@@ -23,6 +23,13 @@
 #define VORTA_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if defined(VORTA_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
+#define VORTA_SHADOW_MEMORY_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VORTA_SHADOW_MEMORY_SANITIZER 1
+#endif
+#endif
 
 namespace Vorta
 {
@@ -57,12 +64,18 @@ public:
     // reply throws one line beginning with the quoted file and " could not be read: ".
     static std::string ReadSet(zsp::String const& pathOrAddress);
 
-    // The address sanitizer reserves terabytes of address space before main: a build under it
-    // limits the child's memory through the sanitizer's allocator (ASAN_OPTIONS) instead.
+    // The address, thread and memory sanitizers reserve terabytes of address space before main:
+    // a build under one cannot limit the address space (RLIMIT_AS). Under the address sanitizer
+    // the child's memory is limited through its allocator (ASAN_OPTIONS) instead.
 #ifdef VORTA_ADDRESS_SANITIZER
     static constexpr bool kUnderAddressSanitizer = true;
 #else
     static constexpr bool kUnderAddressSanitizer = false;
+#endif
+#ifdef VORTA_SHADOW_MEMORY_SANITIZER
+    static constexpr bool kUnderShadowMemorySanitizer = true;
+#else
+    static constexpr bool kUnderShadowMemorySanitizer = false;
 #endif
 
     // Replies above this are refused: the reader's bound on declared data plus room for the
