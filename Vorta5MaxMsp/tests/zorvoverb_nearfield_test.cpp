@@ -205,8 +205,9 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
     EXPECT_GT(energyOf(ears[0]) + energyOf(ears[1]), 1e-6);
 }
 
-// The inputs that crashed or hung netCDF and HDF5 in the SOFA fuzz runs: each is one error line
-// naming it, the host stays up, and the set loaded before keeps rendering, sample for sample.
+// The inputs that crashed or hung netCDF and HDF5 in the SOFA fuzz runs, as HRTF sets and as
+// near-field compensation sets: each is one error line naming it, the host stays up, and the set
+// loaded before keeps rendering, sample for sample.
 TEST_F(NearfieldHostTest, SofaFilesThatCrashNetcdfLeaveThePreviousSetSounding)
 {
     Vorta::sofatest::SofaFixture valid;
@@ -222,25 +223,32 @@ TEST_F(NearfieldHostTest, SofaFilesThatCrashNetcdfLeaveThePreviousSetSounding)
         std::filesystem::copy_file(entry.path(), findings.back());
     }
     ASSERT_EQ(findings.size(), 7u);
-    std::vector<std::string> messages{"/hrtf " + set};
-    for (std::string const& f : findings)
-        messages.push_back("/hrtf " + f);
 
-    Result before;
-    auto const reference = render("binaural", {"/hrtf " + set}, before);
-    Result r;
-    auto const ears = render("binaural", messages, r);
-    for (std::string const& f : findings)
+    struct Load
     {
-        int lines = 0;
-        std::istringstream out(r.out);
-        for (std::string line; std::getline(out, line);)
-            lines += line.rfind("error vorta5.zorvoverb~: ", 0) == 0 && contains(line, "\"" + f + "\"");
-        EXPECT_EQ(lines, 1) << f << "\n" << r.out;
+        std::string type, address, where;
+    };
+    for (Load const& load : {Load{"binaural", "/hrtf", "90 0 1"}, Load{"nearfieldbinaural", "/nearfield/file", "90 0 0.5"}})
+    {
+        std::vector<std::string> messages{load.address + " " + set};
+        for (std::string const& f : findings)
+            messages.push_back(load.address + " " + f);
+        Result before;
+        auto const reference = render(load.type, {load.address + " " + set}, before, load.where);
+        Result r;
+        auto const ears = render(load.type, messages, r, load.where);
+        for (std::string const& f : findings)
+        {
+            int lines = 0;
+            std::istringstream out(r.out);
+            for (std::string line; std::getline(out, line);)
+                lines += line.rfind("error vorta5.zorvoverb~: ", 0) == 0 && contains(line, "\"" + f + "\"");
+            EXPECT_EQ(lines, 1) << load.address << " " << f << "\n" << r.out;
+        }
+        EXPECT_TRUE(contains(r.out, "outlet 2: " + load.address + " \"" + set + "\"")) << r.out;
+        EXPECT_GT(energyOf(reference[0]) + energyOf(reference[1]), 1e-6) << load.type;
+        EXPECT_EQ(ears, reference) << load.type;
     }
-    EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + set + "\"")) << r.out;
-    EXPECT_GT(energyOf(reference[0]) + energyOf(reference[1]), 1e-6);
-    EXPECT_EQ(ears, reference);
 }
 
 } // namespace
