@@ -266,8 +266,8 @@ void PlaneBase::SetZoomLock(bool lock) { setFlag(kZoomLock, lock); }
 void PlaneBase::SetRightClickLock(bool lock) { setFlag(kRightClickLock, lock); }
 
 // The picture of a file, or a null image. The header's size is checked before anything is
-// allocated, and PNG data is read by the toolkit's checked decoder: JUCE's own PNG reader brings
-// the host down on a damaged chunk.
+// allocated, and the scene viewer's decoders read the data (PNG via libpng, JPEG via libjpeg, GIF
+// by our own reader): JUCE's own readers bring the host down on damaged files.
 static juce::Image LoadPlanePicture(const juce::File& file) {
     bool decodable = true;
     if (std::unique_ptr<juce::FileInputStream> stream = file.createInputStream()) {
