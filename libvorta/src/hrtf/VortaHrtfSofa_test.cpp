@@ -20,22 +20,9 @@ namespace
 {
 
 using sofatest::CompileSofa;
+using sofatest::Quoted;
+using sofatest::RefusalOf;
 using sofatest::SofaFixture;
-
-std::string sofaErrorOf(std::function<void()> const& call)
-{
-    try
-    {
-        call();
-    }
-    catch (std::exception const& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
-}
-
-std::string quotedPath(std::string const& path) { return "\"" + path + "\""; }
 
 void expectPoint(zsp::Point3 const& p, double x, double y, double z, double tolerance = 1e-12)
 {
@@ -131,9 +118,9 @@ TEST(HrtfSofa, PositionsTurnIntoTheListenerFrame)
     double const values[3] = {90.0, 0.0, 1.2};
     expectPoint(SOFAAdaptation::ConvertSofaToVortaOrientation(values, "spherical", "degree, degree, metre"), -1.2,
                 0.0, 0.0);
-    EXPECT_EQ(sofaErrorOf([&] { SOFAAdaptation::ConvertSofaToVortaOrientation(values, "spherical", "metre"); }),
+    EXPECT_EQ(RefusalOf([&] { SOFAAdaptation::ConvertSofaToVortaOrientation(values, "spherical", "metre"); }),
               "unexpected sofa units :metre");
-    EXPECT_EQ(sofaErrorOf([&] {
+    EXPECT_EQ(RefusalOf([&] {
                   SOFAAdaptation::ConvertSofaToVortaOrientation(values, "cartesian", "degree, degree, metre");
               }),
               "unexpected sofa units :degree, degree, metre");
@@ -173,8 +160,8 @@ TEST(HrtfSofa, RefusedFilesGiveTheWrappedMessages)
         c.edit(f);
         std::string const path = CompileSofa(f);
         std::string const expected =
-            (c.withPathFirst ? quotedPath(path) : "") + c.message + " occurred when loading " + quotedPath(path);
-        EXPECT_EQ(sofaErrorOf([&] { Hrtf const set{zsp::String(path)}; }), expected) << c.what;
+            (c.withPathFirst ? Quoted(path) : "") + c.message + " occurred when loading " + Quoted(path);
+        EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(path)}; }), expected) << c.what;
     }
 
     SofaFixture nearOrigin;
@@ -184,10 +171,10 @@ TEST(HrtfSofa, RefusedFilesGiveTheWrappedMessages)
     SofaFixture other;
     other.conventions = "GeneralFIR";
     std::string const otherPath = CompileSofa(other);
-    EXPECT_EQ(sofaErrorOf([&] { Hrtf const set{zsp::String(otherPath)}; }),
-              quotedPath(otherPath) + " is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS");
+    EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(otherPath)}; }),
+              Quoted(otherPath) + " is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS");
 
-    EXPECT_EQ(sofaErrorOf([] { Hrtf const set{zsp::String("/no/such/folder/set.sofa")}; }),
+    EXPECT_EQ(RefusalOf([] { Hrtf const set{zsp::String("/no/such/folder/set.sofa")}; }),
               "Couldn't find file \"/no/such/folder/set.sofa\"");
 }
 
@@ -225,14 +212,14 @@ TEST(HrtfSofa, NonFiniteValuesAreRefusedWithTheirPlace)
         f.delays = c.delays;
         std::string const path = CompileSofa(f);
         sofatest::ReplaceSofaValue(path, c.variable, c.index, c.value);
-        EXPECT_EQ(sofaErrorOf([&] { Hrtf const set{zsp::String(path)}; }),
-                  c.message + " occurred when loading " + quotedPath(path))
+        EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(path)}; }),
+                  c.message + " occurred when loading " + Quoted(path))
             << c.variable;
         // The near-field compensation sets go through the same reader.
         if (&c == &cases[0])
         {
-            EXPECT_EQ(sofaErrorOf([&] { NearfieldCompensationFilters const set{zsp::String(path)}; }),
-                      c.message + " occurred when loading " + quotedPath(path));
+            EXPECT_EQ(RefusalOf([&] { NearfieldCompensationFilters const set{zsp::String(path)}; }),
+                      c.message + " occurred when loading " + Quoted(path));
         }
     }
 }

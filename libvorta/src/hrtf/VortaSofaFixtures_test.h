@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,5 +167,21 @@ inline std::string CompileSofa(SofaFixture const& fixture, std::string const& ex
 {
     return CompileSofa(ToCdl(fixture), extension);
 }
+
+// The message of the exception a load throws, or "(no exception)".
+inline std::string RefusalOf(std::function<void()> const& load)
+{
+    try
+    {
+        load();
+    }
+    catch (std::exception const& e)
+    {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+inline std::string Quoted(std::string const& path) { return "\"" + path + "\""; }
 
 } // namespace Vorta::sofatest

@@ -27,23 +27,9 @@ namespace
 namespace fs = std::filesystem;
 using sofatest::CompileSofa;
 using sofatest::FixtureFolder;
+using sofatest::Quoted;
+using sofatest::RefusalOf;
 using sofatest::SofaFixture;
-
-template <typename Call>
-std::string readerRefusal(Call const& call)
-{
-    try
-    {
-        call();
-    }
-    catch (zsp::Exception const& e)
-    {
-        return e.what();
-    }
-    return "(loaded)";
-}
-
-std::string quotedFile(std::string const& path) { return "\"" + path + "\""; }
 
 // Limits for one test, the defaults again afterwards.
 class ReaderLimits
@@ -85,10 +71,10 @@ TEST(SofaReaderProcess, FilesWithoutTheNetcdf4SignatureNeverReachNetcdf)
     std::string const text = (FixtureFolder() / "text.sofa").string();
     std::ofstream(text) << "a text renamed .sofa";
     EXPECT_EQ(Hrtf{zsp::String(netcdf4)}.GetNumPoints(), 3u);
-    EXPECT_EQ(readerRefusal([&] { Hrtf const set{zsp::String(classic)}; }),
-              quotedFile(classic) + " is not a SOFA file: it is a classic netCDF file, and SOFA files are netCDF-4 (HDF5)");
-    EXPECT_EQ(readerRefusal([&] { NearfieldCompensationFilters const set{zsp::String(text)}; }),
-              quotedFile(text) + " is not a SOFA file: it has no netCDF-4 (HDF5) signature");
+    EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(classic)}; }),
+              Quoted(classic) + " is not a SOFA file: it is a classic netCDF file, and SOFA files are netCDF-4 (HDF5)");
+    EXPECT_EQ(RefusalOf([&] { NearfieldCompensationFilters const set{zsp::String(text)}; }),
+              Quoted(text) + " is not a SOFA file: it has no netCDF-4 (HDF5) signature");
 }
 
 // Each input that crashed or hung netCDF and HDF5 in the SOFA fuzz runs.
@@ -106,17 +92,17 @@ TEST(SofaReaderProcess, EveryFuzzFindingIsOneLineNamingTheFile)
     for (char const* name : classic)
     {
         std::string const path = findingCopy(name);
-        EXPECT_EQ(readerRefusal([&] { Hrtf const set{zsp::String(path)}; }),
-                  quotedFile(path) + " is not a SOFA file: it is a classic netCDF file, and SOFA files are "
+        EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(path)}; }),
+                  Quoted(path) + " is not a SOFA file: it is a classic netCDF file, and SOFA files are "
                                      "netCDF-4 (HDF5)");
     }
     for (char const* name : hdf5)
     {
         std::string const path = findingCopy(name);
-        for (std::string const& message : {readerRefusal([&] { Hrtf const set{zsp::String(path)}; }),
-                                           readerRefusal([&] { NearfieldCompensationFilters const set{zsp::String(path)}; })})
+        for (std::string const& message : {RefusalOf([&] { Hrtf const set{zsp::String(path)}; }),
+                                           RefusalOf([&] { NearfieldCompensationFilters const set{zsp::String(path)}; })})
         {
-            EXPECT_EQ(message.rfind(quotedFile(path), 0), 0u) << message;
+            EXPECT_EQ(message.rfind(Quoted(path), 0), 0u) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
@@ -130,8 +116,8 @@ TEST(SofaReaderProcess, CrashesAndLimitsOfTheChildBecomeMessages)
     limits.cpuSeconds = 1;
     ReaderLimits const quick(limits);
     std::string const spinning = findingCopy("timeout-4756b4e055d1c7587c7faace593fad87d179e5c8");
-    EXPECT_EQ(readerRefusal([&] { SofaReaderProcess::ReadSet(zsp::String(spinning)); }),
-              quotedFile(spinning) + " could not be read: the SOFA reader used more than 1 s of processor time");
+    EXPECT_EQ(RefusalOf([&] { SofaReaderProcess::ReadSet(zsp::String(spinning)); }),
+              Quoted(spinning) + " could not be read: the SOFA reader used more than 1 s of processor time");
 
     // With 1 GB, netCDF's failed 1.9 GB allocation leads it to a null pointer. Where allocations
     // beyond the limit fail depends on the build (the sanitizer's allocator limit or RLIMIT_AS).
@@ -139,12 +125,12 @@ TEST(SofaReaderProcess, CrashesAndLimitsOfTheChildBecomeMessages)
     limits.memoryMegabytes = 1024;
     SofaReaderProcess::SetLimits(limits);
     std::string const crashing = findingCopy("crash-e34886b3bcc3c312bd96041af3426a7e4e28fb4c");
-    std::string const crash = readerRefusal([&] { SofaReaderProcess::ReadSet(zsp::String(crashing)); });
+    std::string const crash = RefusalOf([&] { SofaReaderProcess::ReadSet(zsp::String(crashing)); });
     if (SofaReaderProcess::kUnderAddressSanitizer)
-        EXPECT_EQ(crash.rfind(quotedFile(crashing) + " could not be read: the SOFA reader crashed (SIGABRT)", 0), 0u)
+        EXPECT_EQ(crash.rfind(Quoted(crashing) + " could not be read: the SOFA reader crashed (SIGABRT)", 0), 0u)
             << crash;
     else
-        EXPECT_EQ(crash.rfind(quotedFile(crashing), 0), 0u) << crash;
+        EXPECT_EQ(crash.rfind(Quoted(crashing), 0), 0u) << crash;
 }
 
 TEST(SofaReaderProcess, ASetBeyondTheMemoryLimitIsRefused)
@@ -161,8 +147,8 @@ TEST(SofaReaderProcess, ASetBeyondTheMemoryLimitIsRefused)
     SofaReaderProcess::Limits limits;
     limits.memoryMegabytes = 512;
     ReaderLimits const small(limits);
-    EXPECT_EQ(readerRefusal([&] { Hrtf const set{zsp::String(path)}; }),
-              quotedFile(path) + " could not be read: the SOFA reader needed more than 512 MB of memory");
+    EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(path)}; }),
+              Quoted(path) + " could not be read: the SOFA reader needed more than 512 MB of memory");
 }
 
 // A server that accepts connections and never answers; closed with the test.
@@ -200,8 +186,8 @@ TEST(SofaReaderProcess, WebAddressesAreReadInTheChildUnderTheWallClock)
     SofaReaderProcess::Limits limits;
     limits.remoteWallSeconds = 0.5;
     ReaderLimits const quick(limits);
-    EXPECT_EQ(readerRefusal([&] { Hrtf const set{zsp::String(address)}; }),
-              quotedFile(address) + " could not be read: the SOFA reader took longer than 0.5 s");
+    EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(address)}; }),
+              Quoted(address) + " could not be read: the SOFA reader took longer than 0.5 s");
 }
 
 } // namespace
