@@ -552,6 +552,34 @@ void transBenchR3Block(RubberBand::RubberBandStretcher& rb, const float* const* 
         rb.retrieve(outs.data(), std::min(size_t(rb.available()), out.size()));
 }
 
+// One block through the engine, its wall-clock and thread CPU times appended to times and cpu:
+// for tramel.trans~ (its inputs already given) the message "transpose" with `cents` when
+// `moving`, then perform; for R3 the pitch scale of `cents` when `moving`, then process and
+// retrieve. Afterwards, untimed, tramel.trans~'s output is read and the host's time moves on.
+void transBenchTimedBlock(TransBenchTramel* tramel, RubberBand::RubberBandStretcher* rb, const float* const* in,
+                          bool moving, double cents, std::vector<float>& out, std::vector<float*>& outs,
+                          std::vector<double>& times, std::vector<double>& cpu)
+{
+    const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = std::chrono::steady_clock::now();
+    if (tramel) {
+        if (moving)
+            tramel->message("transpose", cents);
+        tramel->perform();
+    } else {
+        if (moving)
+            rb->setPitchScale(std::exp2(cents / 1200.0));
+        transBenchR3Block(*rb, in, out, outs);
+    }
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+    if (tramel) {
+        tramel->output(out.data());
+        TransBenchTramel::advance();
+    }
+    benchmark::DoNotOptimize(out.data());
+}
+
 // range(0): engine (tramel.trans~ or R3 in real-time mode); range(1): 0 tone, 1 speech.
 void BM_TransRealTime(benchmark::State& state)
 {
@@ -581,19 +609,7 @@ void BM_TransRealTime(benchmark::State& state)
                 const float* in = s->samples.data() + b * kTransBenchBlock;
                 if (tramel)
                     tramel->input(in);
-                const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-                const auto start = std::chrono::steady_clock::now();
-                if (tramel)
-                    tramel->perform();
-                else
-                    transBenchR3Block(*rb, &in, out, outs);
-                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
-                if (tramel) {
-                    tramel->output(out.data());
-                    TransBenchTramel::advance();
-                }
-                benchmark::DoNotOptimize(out.data());
+                transBenchTimedBlock(tramel.get(), rb.get(), &in, false, 0.0, out, outs, times, cpu);
             }
             if (fifo)
                 maxhostbench::leaveFifo();
@@ -700,24 +716,7 @@ void BM_TransAutomation(benchmark::State& state)
                         tramel->input(ins[size_t(c)], c);
                 }
                 const double cents = transBenchMotionCents(motion, b, seed);
-                const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-                const auto start = std::chrono::steady_clock::now();
-                if (tramel) {
-                    if (moving)
-                        tramel->message("transpose", cents);
-                    tramel->perform();
-                } else {
-                    if (moving)
-                        rb->setPitchScale(std::exp2(cents / 1200.0));
-                    transBenchR3Block(*rb, ins.data(), out, outs);
-                }
-                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
-                if (tramel) {
-                    tramel->output(out.data());
-                    TransBenchTramel::advance();
-                }
-                benchmark::DoNotOptimize(out.data());
+                transBenchTimedBlock(tramel.get(), rb.get(), ins.data(), moving, cents, out, outs, times, cpu);
             }
             if (fifo)
                 maxhostbench::leaveFifo();
