@@ -31,8 +31,9 @@
 // SCHED_FIFO on one core (fifo = 1 when granted).
 // BM_TransAutomation: the same timing, at 1 and 8 channels of the speech, while the transposition
 // holds +700 cents, jumps to a random value over +-4800 cents before every block, or follows a
-// 5 Hz +-100 cent vibrato (tramel.trans~ alone also: +700 held with the range +-4800, and the
-// random jumps transposed in the frequency domain, "transmode freq"), R3 in the same conditions.
+// 5 Hz +-100 cent vibrato (tramel.trans~ alone also: +700 held with the range +-4800, the random
+// jumps transposed in the frequency domain, "transmode freq", and random jumps within the default
+// range, +-1200 cents), R3 in the same conditions.
 // Three runs per case, each from DSP start; a block's time is its least over the runs (the
 // shared machine's preemptions of one run fall out), the raw worst beside it.
 // BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
@@ -632,15 +633,23 @@ BENCHMARK(BM_TransRealTime)
 
 // ---- The transposition moving while blocks run.
 
-enum TransBenchMotion { kTransHeld = 0, kTransRandom = 1, kTransVibrato = 2, kTransHeldWide = 3, kTransRandomFreq = 4 };
+enum TransBenchMotion {
+    kTransHeld = 0,
+    kTransRandom = 1,
+    kTransVibrato = 2,
+    kTransHeldWide = 3,
+    kTransRandomFreq = 4,
+    kTransRandomNarrow = 5
+};
 
 const char* const kTransBenchMotionNames[] = {"+700 held", "random every block", "vibrato 5 Hz +-100 cents",
-                                              "+700 held, range +-4800", "random every block, transmode freq"};
+                                              "+700 held, range +-4800", "random every block, transmode freq",
+                                              "random every block over +-1200"};
 
 // The box of a motion: `channels` channels, window 1024, FFT oversampling 0, overlap 4,
-// transients on; the random motions and the wide hold with the range +-4800 cents (the second
-// random one transposing in the frequency domain); the vibrato starts at 0 cents, the others at
-// +700.
+// transients on; the wide random motions and the wide hold with the range +-4800 cents (the
+// second random one transposing in the frequency domain), the narrow random one with the default
+// range; the vibrato starts at 0 cents, the others at +700.
 std::string transBenchMotionBox(int motion, int channels)
 {
     std::string box = std::to_string(channels) + " " + std::to_string(kTransBenchWindow) + " 0 4 @transients 1";
@@ -651,13 +660,14 @@ std::string transBenchMotionBox(int motion, int channels)
     return box + (motion == kTransVibrato ? " @transpose 0" : " @transpose 700");
 }
 
-// The transposition (cents) before block b: random values uniform over +-4800 cents (one fixed
-// sequence), the vibrato 100 sin(2 pi 5 t) at the block's start time t.
+// The transposition (cents) before block b: random values uniform over +-4800 cents (+-1200 for
+// the narrow motion; one fixed sequence), the vibrato 100 sin(2 pi 5 t) at the block's start time t.
 double transBenchMotionCents(int motion, long b, unsigned& seed)
 {
-    if (motion == kTransRandom || motion == kTransRandomFreq) {
+    if (motion == kTransRandom || motion == kTransRandomFreq || motion == kTransRandomNarrow) {
         seed = seed * 1664525u + 1013904223u;
-        return -4800.0 + 9600.0 * double(seed >> 8) / double(1u << 24);
+        const double range = motion == kTransRandomNarrow ? 1200.0 : 4800.0;
+        return range * (2.0 * double(seed >> 8) / double(1u << 24) - 1.0);
     }
     if (motion == kTransVibrato)
         return 100.0 * std::sin(2.0 * M_PI * 5.0 * double(b * kTransBenchBlock) / kTransBenchRate);
@@ -694,7 +704,7 @@ void BM_TransAutomation(benchmark::State& state)
     std::vector<float> out(size_t(kTransBenchBlock) * 4);
     std::vector<float*> outs(size_t(channels), out.data());
     std::vector<const float*> ins(static_cast<size_t>(channels));
-    const bool moving = motion == kTransRandom || motion == kTransVibrato || motion == kTransRandomFreq;
+    const bool moving = motion != kTransHeld && motion != kTransHeldWide;
     const double first = motion == kTransVibrato ? 0.0 : kTransBenchCents;
     try {
         for (auto _ : state) {
@@ -736,7 +746,7 @@ void BM_TransAutomation(benchmark::State& state)
 BENCHMARK(BM_TransAutomation)
     ->ArgNames({"engine", "channels", "motion"})
     ->ArgsProduct({{kTransTramel, kTransR3}, {1, 8}, {kTransHeld, kTransRandom, kTransVibrato}})
-    ->ArgsProduct({{kTransTramel}, {1, 8}, {kTransHeldWide, kTransRandomFreq}})
+    ->ArgsProduct({{kTransTramel}, {1, 8}, {kTransHeldWide, kTransRandomFreq, kTransRandomNarrow}})
     ->Iterations(kTransBenchRuns)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
