@@ -23,21 +23,27 @@
 // of both signals (sharp_in_both_dB, sharp_out_both_dB) when the tone's case ran before it.
 // BM_TransRealTime: 64-sample blocks, every block timed on its own (tramel.trans~'s perform;
 // Rubber Band R3 in real-time mode, process and retrieve), from DSP start (Rubber Band: after its
-// preferred start pad). Counters, microseconds: mean, p99 and worst block in wall-clock time,
-// the worst block's thread CPU time (worst_cpu_us: what the block cost when the shared machine
-// preempted it) and its index (worst_block), the largest thread CPU time of any block
-// (max_cpu_us: the worst block of work alone), the budget (64 samples at 48 kHz). With
-// ZORVO_BENCH_FIFO=1 the blocks run under SCHED_FIFO on one core (fifo = 1 when granted).
+// preferred start pad). Counters, microseconds (transBenchBlockCounters): mean, p99 and worst
+// block in wall-clock time and its index (worst_block), the blocks over the budget (64 samples at
+// 48 kHz) and over the first 50 blocks (start_worst_us, start_over), the thread CPU time of the
+// worst block (worst_cpu_us: what the block cost when the shared machine preempted it) and the
+// largest thread CPU time of any block (max_cpu_us). With ZORVO_BENCH_FIFO=1 the blocks run under
+// SCHED_FIFO on one core (fifo = 1 when granted).
+// BM_TransAutomation: the same timing, at 1 and 8 channels of the speech, while the transposition
+// holds +700 cents, jumps to a random value over +-4800 cents before every block, or follows a
+// 5 Hz +-100 cent vibrato (tramel.trans~ alone also: +700 held with the range +-4800, the random
+// jumps transposed in the frequency domain, "transmode freq", and random jumps within the default
+// range, +-1200 cents), R3 in the same conditions.
+// Three runs per case, each from DSP start; a block's time is its least over the runs (the
+// shared machine's preemptions of one run fall out), the raw worst beside it.
 // BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
 // yinfft (window 2048, hop 512), over the steady part: error of the median F0 and mean absolute
 // error, in cents from 110 Hz * 2^(7/12), and the estimator's median error on the input itself
 // (from 110 Hz). Not a timing (one iteration).
 //
 // Engines (first argument): 0 tramel.trans~, 1 Rubber Band R3, 2 Rubber Band R2. Run:
-//   OPENBLAS_NUM_THREADS=1 PV_TRANSIENT_SIGNALS=build-rel/pvtransient taskset -c 2-7
+//   PV_TRANSIENT_SIGNALS=build-rel/pvtransient ZORVO_BENCH_FIFO=1 taskset -c 5
 //     build-rel/bin/pvmax_bench --benchmark_filter=Trans
-// (OpenBLAS, loaded with the platform libraries, otherwise starts worker threads that spin for a
-// while and take the cores of the first figures; nothing here calls it).
 #include "AudioFiles.h"
 #include "BlockTiming.h"
 #include "maxtmx/maxtmx.h"
@@ -167,18 +173,21 @@ t_class* transBenchTramelClass()
 // work). The external's object begins with the layer's record, which is read for the checks.
 class TransBenchTramel {
 public:
-    TransBenchTramel()
+    // The box text, with its channel count and transposition (cents) for the check.
+    explicit TransBenchTramel(const std::string& box = transBenchBoxText(), int channels = 1,
+                              double cents = kTransBenchCents)
+        : in_(size_t(channels) * kTransBenchBlock), out_(in_.size())
     {
         std::string error;
         std::vector<t_atom> atoms;
-        if (!maxsdk::host::parseText(transBenchBoxText(), atoms, error))
+        if (!maxsdk::host::parseText(box, atoms, error))
             throw std::runtime_error(error);
         object_ = maxsdk::host::newObject(transBenchTramelClass(), atoms, error);
         if (object_ == nullptr)
             throw std::runtime_error(error);
         const _maxtmx* const t = record();
-        if (t->transients != 1 || (t->flags & tmx_2_99_122::CF_TRANSIENTS) == 0 || t->enable_transpose != 1 ||
-            double(t->transpose) != kTransBenchCents) {
+        if (t->channels != channels || t->transients != 1 || (t->flags & tmx_2_99_122::CF_TRANSIENTS) == 0 ||
+            t->enable_transpose != 1 || double(t->transpose) != cents) {
             maxsdk::host::freeObject(object_);
             throw std::runtime_error("the box's settings did not reach the object: " + transBenchLastLine());
         }
@@ -186,11 +195,16 @@ public:
         request.inletCordChannels.assign(size_t(maxsdk::host::dspLayout(object_).signalInlets), 1);
         request.outletsConnected = true;
         chain_ = maxsdk::host::startDsp(object_, request, error);
-        if (!chain_ || chain_->numInputs() != 1 || chain_->numOutputs() != 1 || t->handle.load() == nullptr) {
+        if (!chain_ || chain_->numInputs() != channels || chain_->numOutputs() != channels ||
+            t->handle.load() == nullptr) {
             chain_.reset();
             maxsdk::host::stopDsp(object_);
             maxsdk::host::freeObject(object_);
             throw std::runtime_error("no running kernel: " + (error.empty() ? transBenchLastLine() : error));
+        }
+        for (int c = 0; c < channels; ++c) {
+            ins_.push_back(in_.data() + c * kTransBenchBlock);
+            outs_.push_back(out_.data() + c * kTransBenchBlock);
         }
     }
     ~TransBenchTramel()
@@ -202,22 +216,28 @@ public:
     TransBenchTramel(const TransBenchTramel&) = delete;
     TransBenchTramel& operator=(const TransBenchTramel&) = delete;
 
-    // The next block's 64 input frames into the inlet's vector.
-    void input(const float* in) { std::copy(in, in + kTransBenchBlock, in_); }
+    // The next block's 64 input frames of channel c into its inlet's vector.
+    void input(const float* in, int c = 0) { std::copy(in, in + kTransBenchBlock, ins_[size_t(c)]); }
+    // A message to the left inlet, as the main thread delivers it between blocks.
+    void message(const char* selector, double value)
+    {
+        t_atom a;
+        atom_setfloat(&a, value);
+        maxsdk::host::sendMessage(object_, 0, gensym(selector), 1, &a);
+    }
     // The audio thread's part of a block: the external's perform routine.
     void perform()
     {
-        double* ins[1] = {in_};
-        double* outs[1] = {out_};
         maxsdk::host::setAudioThread(true);
-        chain_->perform(ins, outs);
+        chain_->perform(ins_.data(), outs_.data());
         maxsdk::host::setAudioThread(false);
     }
-    // The block's 64 output frames.
-    void output(float* out) const
+    // The block's 64 output frames of channel c.
+    void output(float* out, int c = 0) const
     {
+        const double* v = outs_[size_t(c)];
         for (int j = 0; j < kTransBenchBlock; ++j)
-            out[j] = float(out_[j]);
+            out[j] = float(v[j]);
     }
     // Audio time moves on; main-thread work the block left due runs before the next one.
     static void advance()
@@ -234,8 +254,8 @@ private:
 
     t_object* object_ = nullptr;
     std::unique_ptr<maxsdk::host::DspChain> chain_;
-    double in_[kTransBenchBlock] = {};
-    double out_[kTransBenchBlock] = {};
+    std::vector<double> in_, out_;  // channel-major, 64 frames each
+    std::vector<double*> ins_, outs_;
 };
 
 // The whole signal through a new object, followed by the latency's worth of zeros (whole blocks):
@@ -451,10 +471,119 @@ BENCHMARK(BM_TransOffline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The per-block counters of real-time runs of one case (microseconds). Each run is the same
+// deterministic sequence of blocks from DSP start; a block's time is its least wall-clock time
+// over the runs (the block's own work: the shared machine's preemptions of one run fall out).
+// From these: mean, p99 and worst block, its index (worst_block), the blocks over the budget,
+// and over the first kTransBenchStartBlocks blocks after DSP start their worst block and the
+// blocks over the budget. Of the raw runs: the worst wall-clock block (raw_worst_us), the blocks
+// over the budget per run (raw_over_budget), the largest thread CPU time of a block (max_cpu_us)
+// and the thread CPU time of the raw worst block (worst_cpu_us).
+constexpr int kTransBenchStartBlocks = 50;
+
+void transBenchBlockCounters(benchmark::State& state, const std::vector<std::vector<double>>& runs,
+                             const std::vector<std::vector<double>>& cpuRuns, bool fifo)
+{
+    const double budget = double(kTransBenchBlock) / kTransBenchRate;
+    std::vector<double> times = runs.front();
+    double rawWorst = 0.0, rawWorstCpu = 0.0, maxCpu = 0.0, rawOver = 0.0;
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (size_t b = 0; b < runs[r].size(); ++b) {
+            times[b] = std::min(times[b], runs[r][b]);
+            rawOver += runs[r][b] > budget ? 1.0 : 0.0;
+            maxCpu = std::max(maxCpu, cpuRuns[r][b]);
+            if (runs[r][b] > rawWorst) {
+                rawWorst = runs[r][b];
+                rawWorstCpu = cpuRuns[r][b];
+            }
+        }
+    double sum = 0.0, startWorst = 0.0;
+    long over = 0, startOver = 0;
+    for (size_t b = 0; b < times.size(); ++b) {
+        sum += times[b];
+        over += times[b] > budget ? 1 : 0;
+        if (b < size_t(kTransBenchStartBlocks)) {
+            startOver += times[b] > budget ? 1 : 0;
+            startWorst = std::max(startWorst, times[b]);
+        }
+    }
+    state.counters["worst_block"] = double(std::max_element(times.begin(), times.end()) - times.begin());
+    state.counters["over_budget"] = double(over);
+    state.counters["start_worst_us"] = 1e6 * startWorst;
+    state.counters["start_over"] = double(startOver);
+    state.counters["raw_worst_us"] = 1e6 * rawWorst;
+    state.counters["raw_over_budget"] = rawOver / double(runs.size());
+    state.counters["worst_cpu_us"] = 1e6 * rawWorstCpu;
+    state.counters["max_cpu_us"] = 1e6 * maxCpu;
+    std::sort(times.begin(), times.end());
+    state.counters["mean_us"] = 1e6 * sum / double(times.size());
+    state.counters["p99_us"] = 1e6 * maxhostbench::quantile(times, 0.99);
+    state.counters["worst_us"] = 1e6 * times.back();
+    state.counters["budget_us"] = 1e6 * budget;
+    state.counters["fifo"] = fifo ? 1.0 : 0.0;
+}
+
+// Rubber Band R3 in real-time mode for `channels` channels at a pitch scale, fed its preferred
+// start pad of silence (untimed), as its documentation starts it.
+std::unique_ptr<RubberBand::RubberBandStretcher> transBenchR3RealTime(int channels, double scale)
+{
+    using RubberBand::RubberBandStretcher;
+    auto rb = std::make_unique<RubberBandStretcher>(
+        size_t(kTransBenchRate), size_t(channels),
+        RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner, 1.0, scale);
+    rb->setMaxProcessSize(kTransBenchBlock);
+    std::vector<float> pad(rb->getPreferredStartPad(), 0.0f), out(size_t(kTransBenchBlock) * 4);
+    std::vector<const float*> in(static_cast<size_t>(channels));
+    std::vector<float*> outs(size_t(channels), out.data());
+    for (size_t i = 0; i < pad.size(); i += kTransBenchBlock) {
+        std::fill(in.begin(), in.end(), pad.data() + i);
+        rb->process(in.data(), std::min(size_t(kTransBenchBlock), pad.size() - i), false);
+        while (rb->available() > 0)
+            rb->retrieve(outs.data(), std::min(size_t(rb->available()), out.size()));
+    }
+    return rb;
+}
+
+// One block of R3: process, then retrieve what is ready into `out` (every channel shares it).
+void transBenchR3Block(RubberBand::RubberBandStretcher& rb, const float* const* in, std::vector<float>& out,
+                       std::vector<float*>& outs)
+{
+    rb.process(in, kTransBenchBlock, false);
+    while (rb.available() > 0)
+        rb.retrieve(outs.data(), std::min(size_t(rb.available()), out.size()));
+}
+
+// One block through the engine, its wall-clock and thread CPU times appended to times and cpu:
+// for tramel.trans~ (its inputs already given) the message "transpose" with `cents` when
+// `moving`, then perform; for R3 the pitch scale of `cents` when `moving`, then process and
+// retrieve. Afterwards, untimed, tramel.trans~'s output is read and the host's time moves on.
+void transBenchTimedBlock(TransBenchTramel* tramel, RubberBand::RubberBandStretcher* rb, const float* const* in,
+                          bool moving, double cents, std::vector<float>& out, std::vector<float*>& outs,
+                          std::vector<double>& times, std::vector<double>& cpu)
+{
+    const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = std::chrono::steady_clock::now();
+    if (tramel) {
+        if (moving)
+            tramel->message("transpose", cents);
+        tramel->perform();
+    } else {
+        if (moving)
+            rb->setPitchScale(std::exp2(cents / 1200.0));
+        transBenchR3Block(*rb, in, out, outs);
+    }
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+    if (tramel) {
+        tramel->output(out.data());
+        TransBenchTramel::advance();
+    }
+    benchmark::DoNotOptimize(out.data());
+}
+
 // range(0): engine (tramel.trans~ or R3 in real-time mode); range(1): 0 tone, 1 speech.
 void BM_TransRealTime(benchmark::State& state)
 {
-    using RubberBand::RubberBandStretcher;
     const int engine = int(state.range(0));
     const TransBenchSignal* s = transBenchSignalOf(state);
     if (s == nullptr)
@@ -465,54 +594,23 @@ void BM_TransRealTime(benchmark::State& state)
     times.reserve(size_t(blocks));
     cpu.reserve(size_t(blocks));
     std::vector<float> out(size_t(kTransBenchBlock) * 4);
+    std::vector<float*> outs(1, out.data());
     try {
         for (auto _ : state) {
             times.clear();
             cpu.clear();
             std::unique_ptr<TransBenchTramel> tramel;
-            std::unique_ptr<RubberBandStretcher> rb;
-            if (engine == kTransTramel) {
+            std::unique_ptr<RubberBand::RubberBandStretcher> rb;
+            if (engine == kTransTramel)
                 tramel = std::make_unique<TransBenchTramel>();
-            } else {
-                rb = std::make_unique<RubberBandStretcher>(
-                    size_t(kTransBenchRate), 1,
-                    RubberBandStretcher::OptionProcessRealTime | transBenchEngineOption(engine), 1.0,
-                    transBenchPitchScale());
-                rb->setMaxProcessSize(kTransBenchBlock);
-                // The documented start: the preferred pad of silence, untimed.
-                std::vector<float> pad(rb->getPreferredStartPad(), 0.0f);
-                for (size_t i = 0; i < pad.size(); i += kTransBenchBlock) {
-                    const float* p = pad.data() + i;
-                    rb->process(&p, std::min(size_t(kTransBenchBlock), pad.size() - i), false);
-                    while (rb->available() > 0) {
-                        float* q = out.data();
-                        rb->retrieve(&q, std::min(size_t(rb->available()), out.size()));
-                    }
-                }
-            }
+            else
+                rb = transBenchR3RealTime(1, transBenchPitchScale());
             fifo = maxhostbench::enterFifoIfAsked();
             for (long b = 0; b < blocks; ++b) {
                 const float* in = s->samples.data() + b * kTransBenchBlock;
                 if (tramel)
                     tramel->input(in);
-                const double cpuStart = maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-                const auto start = std::chrono::steady_clock::now();
-                if (tramel) {
-                    tramel->perform();
-                } else {
-                    rb->process(&in, kTransBenchBlock, false);
-                    while (rb->available() > 0) {
-                        float* q = out.data();
-                        rb->retrieve(&q, std::min(size_t(rb->available()), out.size()));
-                    }
-                }
-                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                cpu.push_back(maxhostbench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
-                if (tramel) {
-                    tramel->output(out.data());
-                    TransBenchTramel::advance();
-                }
-                benchmark::DoNotOptimize(out.data());
+                transBenchTimedBlock(tramel.get(), rb.get(), &in, false, 0.0, out, outs, times, cpu);
             }
             if (fifo)
                 maxhostbench::leaveFifo();
@@ -523,25 +621,133 @@ void BM_TransRealTime(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    double sum = 0.0;
-    for (double t : times)
-        sum += t;
-    const size_t worst = size_t(std::max_element(times.begin(), times.end()) - times.begin());
-    state.counters["worst_cpu_us"] = 1e6 * cpu[worst];
-    state.counters["worst_block"] = double(worst);
-    state.counters["max_cpu_us"] = 1e6 * *std::max_element(cpu.begin(), cpu.end());
-    std::sort(times.begin(), times.end());
     state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + s->name);
-    state.counters["mean_us"] = 1e6 * sum / double(times.size());
-    state.counters["p99_us"] = 1e6 * maxhostbench::quantile(times, 0.99);
-    state.counters["worst_us"] = 1e6 * times.back();
-    state.counters["budget_us"] = 1e6 * double(kTransBenchBlock) / kTransBenchRate;
-    state.counters["fifo"] = fifo ? 1.0 : 0.0;
+    transBenchBlockCounters(state, {times}, {cpu}, fifo);
 }
 BENCHMARK(BM_TransRealTime)
     ->ArgNames({"engine", "signal"})
     ->ArgsProduct({{kTransTramel, kTransR3}, {0, 1}})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- The transposition moving while blocks run.
+
+enum TransBenchMotion {
+    kTransHeld = 0,
+    kTransRandom = 1,
+    kTransVibrato = 2,
+    kTransHeldWide = 3,
+    kTransRandomFreq = 4,
+    kTransRandomNarrow = 5
+};
+
+const char* const kTransBenchMotionNames[] = {"+700 held", "random every block", "vibrato 5 Hz +-100 cents",
+                                              "+700 held, range +-4800", "random every block, transmode freq",
+                                              "random every block over +-1200"};
+
+// The box of a motion: `channels` channels, window 1024, FFT oversampling 0, overlap 4,
+// transients on; the wide random motions and the wide hold with the range +-4800 cents (the
+// second random one transposing in the frequency domain), the narrow random one with the default
+// range; the vibrato starts at 0 cents, the others at +700.
+std::string transBenchMotionBox(int motion, int channels)
+{
+    std::string box = std::to_string(channels) + " " + std::to_string(kTransBenchWindow) + " 0 4 @transients 1";
+    if (motion == kTransRandom || motion == kTransHeldWide || motion == kTransRandomFreq)
+        box += " @mintrans -4800 @maxtrans 4800";
+    if (motion == kTransRandomFreq)
+        box += " @transmode freq";
+    return box + (motion == kTransVibrato ? " @transpose 0" : " @transpose 700");
+}
+
+// The transposition (cents) before block b: random values uniform over +-4800 cents (+-1200 for
+// the narrow motion; one fixed sequence), the vibrato 100 sin(2 pi 5 t) at the block's start time t.
+double transBenchMotionCents(int motion, long b, unsigned& seed)
+{
+    if (motion == kTransRandom || motion == kTransRandomFreq || motion == kTransRandomNarrow) {
+        seed = seed * 1664525u + 1013904223u;
+        const double range = motion == kTransRandomNarrow ? 1200.0 : 4800.0;
+        return range * (2.0 * double(seed >> 8) / double(1u << 24) - 1.0);
+    }
+    if (motion == kTransVibrato)
+        return 100.0 * std::sin(2.0 * M_PI * 5.0 * double(b * kTransBenchBlock) / kTransBenchRate);
+    return kTransBenchCents;
+}
+
+constexpr int kTransBenchRuns = 3;
+
+// range(0): engine (tramel.trans~ or R3 in real-time mode); range(1): channels; range(2): motion.
+// The speech on every channel, channel c starting c x 0.37 s later (circularly), 10 s of 64-frame
+// blocks from DSP start (Rubber Band: after its start pad), kTransBenchRuns runs, each with a
+// new object or stretcher. A moving transposition is set before every block, inside the block's
+// timing: tramel.trans~ receives the message "transpose" (the host delivers it on the main thread
+// between blocks), R3 setPitchScale. Counters: transBenchBlockCounters.
+void BM_TransAutomation(benchmark::State& state)
+{
+    const int engine = int(state.range(0));
+    const int channels = int(state.range(1));
+    const int motion = int(state.range(2));
+    std::string error;
+    const TransBenchSignal* s = transBenchSignal(1, error);
+    if (s == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<std::vector<float>> signals(size_t(channels), s->samples);
+    for (int c = 1; c < channels; ++c) {
+        const long shift = long(0.37 * kTransBenchRate * c) % kTransBenchLength;
+        std::rotate(signals[size_t(c)].begin(), signals[size_t(c)].end() - shift, signals[size_t(c)].end());
+    }
+    const long blocks = kTransBenchLength / kTransBenchBlock;
+    bool fifo = false;
+    std::vector<std::vector<double>> runs, cpuRuns;
+    std::vector<float> out(size_t(kTransBenchBlock) * 4);
+    std::vector<float*> outs(size_t(channels), out.data());
+    std::vector<const float*> ins(static_cast<size_t>(channels));
+    const bool moving = motion != kTransHeld && motion != kTransHeldWide;
+    const double first = motion == kTransVibrato ? 0.0 : kTransBenchCents;
+    try {
+        for (auto _ : state) {
+            std::vector<double> times, cpu;
+            times.reserve(size_t(blocks));
+            cpu.reserve(size_t(blocks));
+            unsigned seed = 2024u;
+            std::unique_ptr<TransBenchTramel> tramel;
+            std::unique_ptr<RubberBand::RubberBandStretcher> rb;
+            if (engine == kTransTramel)
+                tramel = std::make_unique<TransBenchTramel>(transBenchMotionBox(motion, channels), channels, first);
+            else
+                rb = transBenchR3RealTime(channels, std::exp2(first / 1200.0));
+            fifo = maxhostbench::enterFifoIfAsked();
+            for (long b = 0; b < blocks; ++b) {
+                for (int c = 0; c < channels; ++c) {
+                    ins[size_t(c)] = signals[size_t(c)].data() + b * kTransBenchBlock;
+                    if (tramel)
+                        tramel->input(ins[size_t(c)], c);
+                }
+                const double cents = transBenchMotionCents(motion, b, seed);
+                transBenchTimedBlock(tramel.get(), rb.get(), ins.data(), moving, cents, out, outs, times, cpu);
+            }
+            if (fifo)
+                maxhostbench::leaveFifo();
+            runs.push_back(std::move(times));
+            cpuRuns.push_back(std::move(cpu));
+        }
+    } catch (const std::exception& e) {
+        if (fifo)
+            maxhostbench::leaveFifo();
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.SetLabel(std::string(kTransBenchEngineNames[engine]) + " " + std::to_string(channels) + " ch, " +
+                   kTransBenchMotionNames[motion]);
+    transBenchBlockCounters(state, runs, cpuRuns, fifo);
+}
+BENCHMARK(BM_TransAutomation)
+    ->ArgNames({"engine", "channels", "motion"})
+    ->ArgsProduct({{kTransTramel, kTransR3}, {1, 8}, {kTransHeld, kTransRandom, kTransVibrato}})
+    ->ArgsProduct({{kTransTramel}, {1, 8}, {kTransHeldWide, kTransRandomFreq, kTransRandomNarrow}})
+    ->Iterations(kTransBenchRuns)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -200,11 +200,41 @@ namespace {
 
 using namespace tramel;
 
+TEST_F(TramelTransAttributes, FixedChannelsAndTheTranspositionRangeAreTold) {
+  // A channel count after creation changes nothing and says so. A transposition beyond
+  // "mintrans" .. "maxtrans" is applied as the nearest end of the range: told once per range,
+  // and among the creation attributes only once all of them are in (whatever their order).
+  struct Case {
+    std::vector<std::string> box, script;
+    std::vector<std::string> posts;  // the console's warning and error lines, in order
+  };
+  const std::string beyond = "warn tramel.trans~: transpose 4800 lies outside mintrans -1200 and maxtrans 1200: "
+                             "1200 cents are applied";
+  const Case cases[] = {
+      {{"2"}, {"channels 8", "channels 2"}, {"error tramel.trans~: channels are fixed at creation (2)"}},
+      {{}, {"transpose 4800", "transpose 3000", "transpose -3000"}, {beyond}},
+      {{"@transpose", "4800"}, {}, {beyond}},
+      {{"@transpose", "4800", "@maxtrans", "4800"}, {"transpose 1000"}, {}},
+      {{"@transpose", "4800", "@maxtrans", "4800"},
+       {"maxtrans 2400", "maxtrans 2000", "enable-transpose 0", "maxtrans 1000"},
+       {"warn tramel.trans~: transpose 4800 lies outside mintrans -1200 and maxtrans 2400: 2400 cents are applied",
+        "warn tramel.trans~: transpose 4800 lies outside mintrans -1200 and maxtrans 2000: 2000 cents are applied"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = script(c.script, c.box);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> posts;
+    for (const std::string& line : lines(r.out))
+      if (line.rfind("warn ", 0) == 0 || line.rfind("error ", 0) == 0) posts.push_back(line);
+    EXPECT_EQ(posts, c.posts) << ::testing::PrintToString(c.box) << " " << ::testing::PrintToString(c.script);
+  }
+}
+
 TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
   // With DSP on: wrong types, missing and extra atoms, NaN, infinities, huge and negative values
   // for every attribute of live transposition. Each is refused or clamped with a message (but
   // those the vocabulary takes quietly: the first atom of a switch, "maxfreq" raised to 10 Hz,
-  // "channels" after creation, arguments of "reset" and "getlatency"); the output stays finite;
+  // arguments of "reset" and "getlatency"); the output stays finite;
   // afterwards the object still transposes 440 Hz to 659.26 Hz.
   const std::vector<std::string> bad = {
       "windowsize foo", "windowsize", "windowsize -5", "windowsize 1e999", "fftover 99", "fftover nan",
@@ -213,9 +243,9 @@ TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
       "mintrans -1e999", "maxtrans -5", "maxtrans nan", "envpres maybe", "enable-envtrans", "envtrans foo",
       "envtrans 1e999", "enable-envscale foo", "envscale foo", "envscale 1e999 nan", "envwarp 100",
       "envwarp 100 200 50 60", "envwarp foo", "envmode foo", "maxfreq -1e999", "lpcorder -1", "lpcorder 1e30",
-      "enable-remix x", "remix foo", "remix 1e999 -1e999 5 5 5", "sinmode foo", "stretch 2", "getnothing"};
-  const std::vector<std::string> quiet = {"enable-transpose 1 2 3 foo", "maxfreq -3", "channels 5", "reset 1 2",
-                                          "getlatency foo"};
+      "enable-remix x", "remix foo", "remix 1e999 -1e999 5 5 5", "sinmode foo", "stretch 2", "getnothing",
+      "channels 5"};
+  const std::vector<std::string> quiet = {"enable-transpose 1 2 3 foo", "maxfreq -3", "reset 1 2", "getlatency foo"};
   // Each message is followed by "getchannels", whose answer marks where its posts end.
   std::vector<std::string> lines = {":dsp 1", ":tick 20"};
   for (const auto* list : {&bad, &quiet})

@@ -191,6 +191,46 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
   }
 }
 
+TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
+  // From the first block after DSP start, with the transposition set anew before every block
+  // (first the range's ends, then random values over it) and transients on, on several channels:
+  // every pool the kernel fills is made before the first block, so perform allocates nothing.
+  for (const char* box : {"2 1024 0 4 @transients 1 @mintrans -4800 @maxtrans 4800",
+                          "3 2048 1 8 @shapeinv 1 @mintrans -2400 @maxtrans 3600",
+                          "2 2048 1 8 @transients 1 @mintrans -1200 @maxtrans 2400",
+                          "2 512 0 4 @transients 1 @envpres 1 @stereopres 1 @enable-remix 1",
+                          "1 1024 0 4 @transients 1 @transmode auto @mintrans -4800 @maxtrans 4800"}) {
+    InProcess host;
+    ASSERT_TRUE(host.open(box, 64)) << host.error;
+    auto* t = layerOf(host);
+    const double low = t->min_trans, high = t->max_trans;
+    std::vector<float> signal = sine(196, 48000, 0.3);
+    for (size_t i = 1000; i < signal.size(); i += 3000) signal[i] += 0.6f;
+    uint32_t seed = 77;
+    std::vector<size_t> perBlock;
+    size_t at = 0;
+    for (int b = 0; b < 600; ++b, at += 64) {
+      seed = seed * 1664525u + 1013904223u;
+      const double cents = b < 100 ? high : b < 200 ? low : low + (high - low) * double(seed >> 8) / double(1u << 24);
+      host.send("transpose " + std::to_string(cents));
+      for (auto& v : host.ins)
+        for (long j = 0; j < 64; ++j) v[size_t(j)] = signal[(at + size_t(j)) % signal.size()];
+      maxsdk::host::setAudioThread(true);
+      {
+        const pvtest::AllocationScope scope;
+        host.chain->perform(host.inPointers.data(), host.outPointers.data());
+        perBlock.push_back(scope.count());
+      }
+      maxsdk::host::setAudioThread(false);
+      maxsdk::host::advanceSamples(64);
+    }
+    std::string where;
+    for (size_t b = 0; b < perBlock.size(); ++b)
+      if (perBlock[b] != 0) where += " " + std::to_string(b) + ":" + std::to_string(perBlock[b]);
+    EXPECT_EQ(where, "") << box;
+  }
+}
+
 TEST(TramelTransInProcess, DspStartAtAnotherVectorSizeResizesTheBuffers) {
   // 64 frames, then 256 (the interleave buffers grow with the new kernel), then 32: each time the
   // click comes out exactly the new latency later, on both channels.

@@ -151,6 +151,8 @@ script lines (blank lines and lines starting with # are skipped):
   :seconds S         run the blocks of S seconds (rounded up)
   :pump              run due clocks and the main-thread queue (defer, defer_low, qelems)
   :sync              wait until the audio thread has run every queued block (--threaded)
+  :threads           print the number of the process's threads (/proc/self/task) and their
+                     sorted names: threads: N (NAME, NAME, ...) on one line
   :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
                      PATH that exists must be a readable, non-empty file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"

@@ -3,6 +3,7 @@
 #include "InputFiles.h"
 #include "OscText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -338,6 +339,31 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     return true;
   }
   if (command == ":sync") return renderer_->sync(error);
+  if (command == ":threads") {
+    if (!rest.empty()) {
+      error = ":threads takes no argument";
+      return false;
+    }
+    // The process's threads: the entries of /proc/self/task, each with its name (comm).
+    std::error_code failed;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator it("/proc/self/task", failed), end; !failed && it != end;
+         it.increment(failed)) {
+      std::ifstream comm(it->path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      names.push_back(name);
+    }
+    if (failed) {
+      error = ":threads: /proc/self/task cannot be read";
+      return false;
+    }
+    std::sort(names.begin(), names.end());
+    std::string text = "threads: " + std::to_string(names.size());
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " (" : ", ") + names[i];
+    maxsdk::host::emitLine(text + (names.empty() ? "" : ")"));
+    return true;
+  }
   if (command == ":inlet") {
     std::string message;
     std::string number = firstWord(rest, message);

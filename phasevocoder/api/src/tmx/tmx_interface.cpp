@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
+#include "analyser/fft.h"
 #include "envelope/env_params.h"
 #include "globals/globals.h"
 #include "tmx/exceptions.h"
@@ -53,6 +55,34 @@ void TMXConfigInfo::applyPending() {
     set_const_transpose(handle, transposition, keepEnvelope);
     set_const_dilate(handle, stretch);
     pending = false;
+}
+
+bool TMXConfigInfo::warmUp(int blockFrames, int frames) {
+    bool ok = handle != nullptr && blockFrames > 0;
+    if (ok) {
+        Globals* g = kernelOfConfig(handle);
+        const int channels = channelCount();
+        const int hop = std::max(1, static_cast<int>(g->minWindowLength[0] / std::max(1.0, g->osControl.oversampling)));
+        std::vector<float> in(static_cast<std::size_t>(blockFrames) * static_cast<std::size_t>(channels)), out(in.size());
+        std::uint32_t seed = 0x2545F491u;
+        for (int done = 0; ok && done < frames; done += blockFrames) {
+            for (int j = 0; j < blockFrames; ++j)
+                for (int c = 0; c < channels; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const float noise = 0.01f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+                    in[static_cast<std::size_t>(j) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
+                        (done + j) % hop == 0 ? 0.5f : noise;
+                }
+            const int ready = process(in.data(), blockFrames);
+            ok = ready >= 0;
+            if (ready > 0) tmx_2_99_122::getOutput<float>(handle, out.data(), std::min(ready, blockFrames), nullptr);
+        }
+        for (const std::vector<Fft*>* table : {&g->ffts1, &g->ffts2})
+            for (Fft* f : *table)
+                if (f) f->shapeSpares();
+    }
+    reset();
+    return ok;
 }
 
 int TMXConfigInfo::feedFromResampler(int frames) {
@@ -285,6 +315,10 @@ void set_glottis_Rd(TMX_handleS* h, double rd) {
     if (c->handle && c->rdSlot >= 0 && c->rdSlot < c->handle->rtParams.size()) c->handle->rtParams[c->rdSlot] = rd;
 }
 
+bool warm_up(TMX_handleS* h, int blockFrames, int frames) {
+    return h ? configOf(h)->warmUp(blockFrames, frames) : false;
+}
+
 void deinit(TMX_handleS* h) {
     delete configOf(h);
 }
@@ -488,6 +522,9 @@ int tmx_set_env_warp_array(TMX_handleS* h, int n, const double* from, const doub
 }
 void tmx_set_glottis_Rd(TMX_handleS* h, double rd) {
     plainCallVoid([&] { tmx::set_glottis_Rd(h, rd); });
+}
+bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames) {
+    return plainCall(false, [&] { return tmx::warm_up(h, blockFrames, frames); });
 }
 void tmx_deinit(TMX_handleS* h) {
     plainCallVoid([&] { tmx::deinit(h); });

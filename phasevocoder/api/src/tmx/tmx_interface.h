@@ -100,6 +100,13 @@ public:
     void reset();
     // Applies the pending transposition, keep-envelope and stretch when they changed.
     void applyPending();
+    // Runs the first frames of the processor now, for the thread that builds it: `frames` frames
+    // of quiet noise with a click every analysis hop, `blockFrames` at a time, the output read
+    // and dropped; then gives every spare analysis frame the storage of a used one and resets.
+    // The one-time work of the first frames (storage taken, memory first touched) is then done,
+    // and the processor is as before its first input. False when a call failed (error text
+    // stored); the processor is reset either way.
+    bool warmUp(int blockFrames, int frames);
     int channelCount() const;
 
     TMXConfigInfo* inputResampler = nullptr;  // owned; run in front when the input rate differs
@@ -151,6 +158,7 @@ void set_transpose(TMX_handleS* h, double cents);
 void set_stretch(TMX_handleS* h, double factor);
 int set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
 void set_glottis_Rd(TMX_handleS* h, double rd);
+bool warm_up(TMX_handleS* h, int blockFrames, int frames);
 void deinit(TMX_handleS* h);
 void reset(TMX_handleS* h);
 int finish(TMX_handleS* h, int minFrames);
@@ -195,6 +203,7 @@ TMX_PLAIN void tmx_set_transpose(TMX_handleS* h, double cents);
 TMX_PLAIN void tmx_set_stretch(TMX_handleS* h, double factor);
 TMX_PLAIN int tmx_set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
 TMX_PLAIN void tmx_set_glottis_Rd(TMX_handleS* h, double rd);
+TMX_PLAIN bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames);
 TMX_PLAIN void tmx_deinit(TMX_handleS* h);
 TMX_PLAIN void tmx_reset(TMX_handleS* h);
 TMX_PLAIN int tmx_finish(TMX_handleS* h, int minFrames);

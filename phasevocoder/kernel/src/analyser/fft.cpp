@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -236,6 +237,67 @@ AnaFrame* Fft::newQueueFrame() {
     return new AnaFrame(fftSize + 2, dataType, detectTrans || preserveTrans);
 }
 
+void Fft::reserveQueue() {
+    // The analysis hop is the window over the larger of the analysis oversampling and the
+    // synthesis oversampling times the dilation, and, in resampling mode, times the transposition
+    // factor. The frames in flight at that hop: those of the transient look-ahead (actTime
+    // seconds per sample of the window), those the voiced/unvoiced estimate reads on either side
+    // of a frame (|Vuf| / 8 windows each way, half a window when "-Vuf" is not a number), and the
+    // few that the later stages hold around the current one.
+    Globals* g = globals();
+    const int t = track();
+    const BreakPointDesc& bp = g->breakPoints;
+    double factor = std::max(1.0, bp.readBPmaxval(BP_DILATION));
+    if (transpositionMode == 0) {
+        double cents = std::max(bp.readBPmaxval(BP_TRANSPOSITION), g->params.resM);
+        if (g->params.modulationOn) cents += std::max(0.0, g->params.pitchModulation.ampMax);
+        factor *= std::exp2(std::max(0.0, cents) / 1200.0);
+    }
+    const double rate =
+        std::max(g->osControl.analysisOversampling(), g->osControl.synthesisOversampling(g->params.shape != 0) * factor);
+    const double longest = static_cast<double>(std::max(1, g->maxWindowLength[t]));
+    const double hop = std::max(1.0, std::max(1, g->minWindowLength[t]) / rate);
+    double span = actTime * longest * sampleRate;
+    if (estimatesVuf()) {
+        const std::string& text = t == 0 ? g->canal1.vufText : g->canal2.vufText;
+        char* end = nullptr;
+        const double v = text.empty() ? 4.0 : std::strtod(text.c_str(), &end);
+        const bool number = text.empty() || (end != text.c_str() && *end == '\0');
+        span += 2.0 * (number ? std::fabs(v) / 8.0 : 0.5) * longest;
+    }
+    const int wanted = static_cast<int>(std::min(std::ceil(span / hop) + 4.0, 4096.0));
+    for (auto have = frameQueue.size() + frameQueue.spareCount(); have < wanted; ++have)
+        frameQueue.addSpare(newQueueFrame());
+    vufValues.reserve(static_cast<std::size_t>(wanted));
+    if (!detectTrans || histNumBands <= 0) return;
+    tdActiveBands.reserve(static_cast<std::size_t>(histNumBands));
+    // A history column per classified frame, kept while younger than the past and actual windows
+    // and the hold-off behind the newest decision, which lags the newest frame by the look-ahead.
+    const double kept = (2.0 * actTime + histTime + tdHoldOff * avTransTime) * longest * sampleRate;
+    const int columns = static_cast<int>(std::min(std::ceil(kept / hop) + 8.0, 65536.0));
+    tdWork.colTimes.reserve(static_cast<std::size_t>(columns));
+    tdHist.reserve(columns * histNumBands);
+    actPastQueue.reserveSpare(columns - static_cast<int>(actPastQueue.size() + actPastQueue.spareCount()));
+}
+
+void Fft::shapeSpares() {
+    // The module's output frame has been through every stage: a copy of it has the storage
+    // of each stage. The peak lists are sized for the most peaks a spectrum can hold.
+    const auto* model = module->mOut ? dynamic_cast<const AnaFrame*>(module->mOut) : nullptr;
+    const int regions = fftSize / 2 + 2;
+    auto reservePeaks = [regions](AnaFrame* f) {
+        f->mPeakBins.reserve(regions);
+        f->mRegionBounds.reserve(regions);
+        f->mRegionBounds2.reserve(regions);
+    };
+    frameQueue.forEachSpare([&](AnaFrame*& f) {
+        if (!f) return;
+        if (model && f != model) f->assignTo(*model);
+        reservePeaks(f);
+    });
+    for (AnaFrame* f : frameQueue) reservePeaks(f);
+}
+
 void Fft::primeQueue() {
     AnaFrame** spare = frameQueue.lockFirstSpare();
     AnaFrame* f = spare ? *spare : nullptr;
@@ -296,6 +358,10 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         samplePeriod = 1.0 / sampleRate;
         binWidth = static_cast<float>(sampleRate / N);
         deviation.reserve(N / 2 + 1);
+        minMaxPeaks.reserve(N / 2 + 2);
+        minMaxStarts.reserve(N / 2 + 2);
+        minMaxEnds.reserve(N / 2 + 2);
+        transSignal.reserve(N + 2);
         if (dataType == AMPFREQPS) zeroAmpMask.reserve((N + 2) / 2);
         if (detectTrans || preserveTrans) {
             psyncTransLabel.reserve((N + 2) / 2);
@@ -326,6 +392,7 @@ void Fft::fct_connect(Module_Analyseur* m, DataFrame*) {
         const int coding = dataType & eMULTI_REP;
         useQueue = mEnvStage || detectTrans || classifiesSinusoids() || ((coding == AMPFREQ || coding == AMPFREQPS) && icpsBins != 0);
         if (useQueue) {
+            reserveQueue();
             primeQueue();
         } else {
             frameQueue.setOwning(false);

@@ -52,6 +52,10 @@ public:
     void fct_connect(Module_Analyseur* m, DataFrame* input) override;
     void fct_print(Module_Analyseur* m) override;
     void reset() override;
+    // Gives every spare frame of the queue the storage of the newest frame in flight (a copy of
+    // it), so that a spare never used yet allocates nothing when a run first takes it. For the
+    // thread that builds the kernel, after its first frames have run.
+    void shapeSpares();
 
     void initWindowDependencies();
     double estimateAVTransTimeNW() const;
@@ -344,6 +348,10 @@ private:
     void lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<float>& d, bool transients, bool onset,
                      int slot, bool relaxed);
     AnaFrame* newQueueFrame();
+    // Makes, at connection, the spare frames the queue holds and the transient history columns
+    // kept at the shortest analysis hop the network allows, so that a run reaching it later
+    // allocates nothing.
+    void reserveQueue();
     void primeQueue();
     void fillOverlapTable();
     bool classifiesSinusoids() const;

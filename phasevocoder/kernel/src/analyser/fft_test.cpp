@@ -218,6 +218,9 @@ TEST(FftAnalyser, QueueProtocolWithStandInStages) {
     AnalyserRig r(1024, 1024, 48000.0, [](Globals& g) { g.analysis1.sinClassA = true; });
     r.src.fhead.mVUF = 0;
     ASSERT_TRUE(r.fft->useQueue);
+    // The frames the connection made for the shortest hop (the priming frame among them).
+    const auto made = r.fft->frameQueue.spareCount() + r.fft->frameQueue.size();
+    EXPECT_GE(made, 3);
     // The priming frame is recycled at the first run; each run delivers its own frame.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(r.step(1875.0, 256), kRunDelivered) << i;
@@ -225,8 +228,8 @@ TEST(FftAnalyser, QueueProtocolWithStandInStages) {
         EXPECT_LE(r.fft->frameQueue.size(), 2);
     }
     EXPECT_EQ(r.g.ffts1[0], r.fft);
-    // Frames are recycled, not made: at most the priming frame and the two queued ones exist.
-    EXPECT_LE(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), 3);
+    // Frames are recycled, not made.
+    EXPECT_EQ(r.fft->frameQueue.spareCount() + r.fft->frameQueue.size(), made);
     EXPECT_EQ(r.end(), kRunEnd);
     EXPECT_EQ(r.m->run(false), kRunEnd);
     // A reset leaves exactly one primed frame and accepts a new signal.

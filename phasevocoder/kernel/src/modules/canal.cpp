@@ -474,6 +474,8 @@ Canal_Num_Mem::Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channe
         if (channel == 0 && t == 0) g->inputStartEnd = &mStartEnd;
 
         mOut = new_connexion(std::max(g->maxWindowLength[t], 1), SIGNAL, true, FloatAllocator());
+        // The time map of a frame: a point per sub-segment and the segment's ends.
+        mOut->fhead.reserveTimeMap(2 * subSegments + 6, g->rtParams.size());
         mOut->mOwner = this;
         mOut->fhead.mSampleRate = sampleRate;
         mOut->mIsZero = false;
@@ -673,8 +675,10 @@ std::int32_t Canal_Num_Mem::run(bool) {
 
     if (firstFrame) {
         const double at = analysisPosition / sampleRate;
-        std::vector<double> dil{g->breakPoints[BP_DILATION](at, true)};
-        std::vector<double> tr(2, factorAt(BP_TRANSPOSITION, at, true));
+        std::vector<double>& dil = firstDilation;
+        std::vector<double>& tr = firstTransposition;
+        dil.assign(1, g->breakPoints[BP_DILATION](at, true));
+        tr.assign(2, factorAt(BP_TRANSPOSITION, at, true));
         applyTranspositionMode(dil, tr);
         h.mvDilation.resize(1);
         h.mvDilation[0] = dil[0];

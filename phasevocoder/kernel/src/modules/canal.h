@@ -105,6 +105,9 @@ public:
     std::vector<double> segNcTransposition{1.0, 1.0};
     std::vector<double> segDilationPoints{1.0, 1.0};
     std::vector<double> segDilation{1.0};
+    // The first frame's dilation and transposition factors (scratch with room made up front).
+    std::vector<double> firstDilation{1.0};
+    std::vector<double> firstTransposition{1.0, 1.0};
     // Pitch and envelope modulation ("-trmdlp", "-trmdle"): made when a lowest rate is positive.
     std::unique_ptr<ModulationState> modulation;
     BPTypeE windowBpfType = BP_WINDOW1;

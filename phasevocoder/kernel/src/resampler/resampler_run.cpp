@@ -11,6 +11,22 @@
 #include "tmx/messages.h"
 
 namespace {
+// Four single-precision lanes; lane j sums the taps j, j + 4, j + 8, ... of a dot product.
+typedef float ResamplerLanes __attribute__((vector_size(16)));
+
+inline ResamplerLanes resamplerLoad(const float* p) {
+    ResamplerLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The four lanes added as (s0 + s1) + (s2 + s3), then the taps past the last multiple of four.
+inline float resamplerFold(ResamplerLanes s, const float* x, const float* k, int from, int n) {
+    float sum = (s[0] + s[1]) + (s[2] + s[3]);
+    for (int i = from; i < n; ++i) sum += x[i] * k[i];
+    return sum;
+}
+
 // Dot product of n taps in single precision; the fast form keeps four partial sums.
 inline float resamplerDot(const float* x, const float* k, int n, bool fast) {
     if (!fast) {
@@ -18,17 +34,30 @@ inline float resamplerDot(const float* x, const float* k, int n, bool fast) {
         for (int i = 0; i < n; ++i) s += x[i] * k[i];
         return s;
     }
-    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    ResamplerLanes s = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) s += resamplerLoad(x + i) * resamplerLoad(k + i);
+    return resamplerFold(s, x, k, i, n);
+}
+
+// The dot products of the same n samples with two kernel rows, each summed exactly as
+// resamplerDot sums it; in one pass, so that the two sums run side by side.
+inline void resamplerDotPair(const float* x, const float* kA, const float* kB, int n, bool fast, float& yA,
+                             float& yB) {
+    if (!fast) {
+        yA = resamplerDot(x, kA, n, false);
+        yB = resamplerDot(x, kB, n, false);
+        return;
+    }
+    ResamplerLanes sA = {0, 0, 0, 0}, sB = {0, 0, 0, 0};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        s0 += x[i] * k[i];
-        s1 += x[i + 1] * k[i + 1];
-        s2 += x[i + 2] * k[i + 2];
-        s3 += x[i + 3] * k[i + 3];
+        const ResamplerLanes v = resamplerLoad(x + i);
+        sA += v * resamplerLoad(kA + i);
+        sB += v * resamplerLoad(kB + i);
     }
-    float s = (s0 + s1) + (s2 + s3);
-    for (; i < n; ++i) s += x[i] * k[i];
-    return s;
+    yA = resamplerFold(sA, x, kA, i, n);
+    yB = resamplerFold(sB, x, kB, i, n);
 }
 
 // A header trimmed to one break-point interval: its two times, their resampling factors, every
@@ -204,8 +233,8 @@ std::int32_t Module_Resampler::run(bool) {
             const double alpha = phi - r;
             const float* rowA = H + r * taps;
             const float* rowB = r + 1 == L ? H + 1 : H + (r + 1) * taps;
-            const float yA = resamplerDot(cache + v + 1, rowA, taps, fast);
-            const float yB = resamplerDot(cache + v + 1, rowB, taps, fast);
+            float yA, yB;
+            resamplerDotPair(cache + v + 1, rowA, rowB, taps, fast, yA, yB);
             y = static_cast<float>((1 - alpha) * yA + alpha * yB);
         }
         if (q >= mOutBuf.size()) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));

@@ -36,8 +36,10 @@ SynthFrame::SynthFrame(Module_Synthese* owner, int winSize, int sampleCount, int
     fhead.mSampleRate = sampleRate;
     fhead.mLength = sampleCount;
     mWinIndex = owner ? owner->getWindowIndex(winSize) : 0;
-    // Inter-channel phase locking keeps up to one phase per bin here.
+    // Inter-channel phase locking keeps up to one phase per bin here; a transposition in the
+    // frequency domain maps every bin.
     mKeptPhase.reserve(static_cast<std::size_t>(fftSize / 2 + 1));
+    mBinMap.reserve(fftSize / 2 + 1);
 }
 
 SynthFrame::SynthFrame(const SynthFrame& other) : SynthFrame(static_cast<const DataFrame&>(other)) {}

@@ -213,7 +213,14 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
             for (std::size_t i = 0; i < bank.size(); ++i)
                 acquirePeakEstimator(*g, t, static_cast<int>(i), N, g->analysis1);
     }
-    if (mShapeInv != 0) create_norm_vector();
+    if (mShapeInv != 0) {
+        create_norm_vector();
+        // The shape-invariant stage keeps phases and amplitudes up to the last sinusoidal bin,
+        // which moves from frame to frame: room for every bin.
+        for (FloatVec* v : {&mAnaPhase, &mShapeRefPhase, &mShapeRefPhase2, &mShapeAnaPhase2, &mShapeAmp, &mShapePrevAmp})
+            v->reserve(bins + 1);
+        mShapePrevSinSpec.reserve(bins + 1);
+    }
     reserveForShortestHop(g->maxWindowLength[t]);
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
         mIcpsBins = 0;

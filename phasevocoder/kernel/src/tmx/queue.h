@@ -95,6 +95,12 @@ public:
         }
     }
 
+    // Calls f on the element of every spare node, oldest spare first.
+    template <class F>
+    void forEachSpare(F&& f) {
+        for (T& element : spare) f(element);
+    }
+
     bool empty() const { return used.empty(); }
     T& front() { return used.front(); }
     T& back() { return used.back(); }

@@ -141,6 +141,8 @@ struct _maxtmx {
     std::atomic<int32_t> reset_request{0};
     int64_t reinit_requests = 0;  // main thread: re-initialisations asked for so far
     int32_t in_creation = 0;
+    // Main thread: the blocks' clamp of "transpose" to the range was told (once per range).
+    bool transpose_clamp_told = false;
     double scratch = 0;
     void* info_outlet = nullptr;
 };

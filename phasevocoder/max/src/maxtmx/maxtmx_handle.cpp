@@ -55,6 +55,16 @@ int maxtmxComputeLatency(_maxtmx* x, TMX_handleS* h, long vectorSize)
     return maxtmx_latency_frames(x->window_size, x->over_samp, maxDelay, vectorSize);
 }
 
+// The first frames a kernel runs do work that later frames do not (the modules take their
+// working storage, memory pages are first touched): run on the first blocks, the first analysis
+// hops of a new kernel cost several times a steady hop. Live transposition (mode 4) runs them at
+// creation, on the main thread: until the output has come out (the latency) and four hops more.
+void maxtmxWarmUp(_maxtmx* x, TMX_handleS* h, long vectorSize, int latency)
+{
+    const long hop = std::max(1L, long(double(x->window_size) / x->over_samp));
+    tmx_warm_up(h, int(vectorSize), int(latency + 4 * hop));
+}
+
 } // namespace
 
 int maxtmx_latency_frames(int64_t windowSize, double overSamp, int maxDelay, long vectorSize)
@@ -122,9 +132,11 @@ TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate
                                    2, x->over_samp, &source, filter, &factors, block, 1);
     }
 
+    const int latency = maxtmxComputeLatency(x, h, vectorSize);
+    if (h != nullptr && x->mode == 4)
+        maxtmxWarmUp(x, h, vectorSize, latency);
     x->handle.store(h);
     x->idle_frames.store(0);
-    const int latency = maxtmxComputeLatency(x, h, vectorSize);
     x->latency.store(latency);
     x->start_countdown.store(h != nullptr ? latency : 0);
     if (h == nullptr)

@@ -2,6 +2,7 @@
 // (main thread, except maxtmx_error, which a perform routine calls).
 
 #include "maxtmx/maxtmx.h"
+#include "maxtmx/maxtmx_vocabulary.h"
 
 #include "tesk/tesk_binding.h"
 #include "tmx/tmx_transform_interface.h"
@@ -125,6 +126,8 @@ void maxtmx_init_attributes(_maxtmx* x, long argc, t_atom* argv)
     x->in_creation = 1;
     attr_args_process(x, short(argc), argv);
     x->in_creation = 0;
+    // The range and the transposition may come in any order among the creation attributes.
+    maxtmx_tell_transpose_clamp(x);
 }
 
 void class_initZorvoMax(t_class*) {}

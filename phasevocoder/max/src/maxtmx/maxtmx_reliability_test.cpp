@@ -51,6 +51,7 @@ protected:
 };
 
 #define RELY_ERR(...) "error maxtmx.test4: " __VA_ARGS__
+#define RELY_WARN(...) "warn maxtmx.test4: " __VA_ARGS__
 #define RELY_REINIT "outlet 0: reinitialized"
 
 // A row: a message and the lines it gives (console errors, outlet replies, "reinitialized" once
@@ -160,11 +161,11 @@ TEST_F(MaxtmxReliabilityTable, AnalysisGeometry)
     auto missing = [](const char* name) {
         return std::vector<std::string>{std::string("error maxtmx.test4: missing or invalid argument for ") + name};
     };
-    // The channel count is fixed at creation: a value afterwards changes nothing.
+    // The channel count is fixed at creation: a value afterwards changes nothing, and says so.
     {
-        const std::vector<std::string> b = {big("channels", "256.000000")}, s = {small("channels", "1.000000")};
+        const std::vector<std::string> fixed = {"error maxtmx.test4: channels are fixed at creation (1)"};
         const auto m = missing("channels");
-        auto rows = relyRows("channels", {b, s, s, m, b, s, m, m});
+        auto rows = relyRows("channels", {fixed, fixed, fixed, m, fixed, fixed, m, m});
         rows.push_back({"channels 1 2 3 4 5 6 7 8 9", {}});
         check(kRelyBox, "channels 1", kRelyLimit, rows);
     }
@@ -224,9 +225,10 @@ TEST_F(MaxtmxReliabilityTable, TranspositionAmounts)
         rows.push_back({"transpose 1 2 3 4 5 6 7 8 9", {}});
         rows.push_back({"transpose 2 foo #nan", {}});
         // The kernel built for the whole range of the clamp, then for the default range (the
-        // kernel gets the transposition limited to it).
+        // kernel gets the transposition limited to it; the first value beyond it is told, once).
         check("1 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @mintrans -4800 @maxtrans 4800", "transpose 300",
               kRelyLimit, rows);
+        rows[0].lines.push_back(RELY_WARN("transpose 4800 lies outside mintrans -1200 and maxtrans 1200: 1200 cents are applied"));
         check(kRelyBox, "transpose 300", kRelyLimit, rows);
     }
     {
@@ -245,11 +247,15 @@ TEST_F(MaxtmxReliabilityTable, TranspositionAmounts)
         check(kRelyBox, "mintrans -1200", kRelyLimit, rows);
     }
     {
+        // A range that leaves the transposition (300 cents) out is told, at each change.
         const std::vector<std::string> b = {RELY_ERR("argument maxtrans too big (set to 4800.000000)"), RELY_REINIT};
-        const std::vector<std::string> s = {RELY_ERR("argument maxtrans too small (set to 0.000000)"), RELY_REINIT};
+        const std::vector<std::string> s = {RELY_ERR("argument maxtrans too small (set to 0.000000)"),
+                                            RELY_WARN("transpose 300 lies outside mintrans -1200 and maxtrans 0: 0 cents are applied"),
+                                            RELY_REINIT};
         const auto invalid = line("missing or invalid argument for maxtrans");
         auto rows = relyRows("maxtrans", {b, s, s, invalid, b, s, invalid, invalid});
-        rows.push_back({"maxtrans 1 2 3 4 5 6 7 8 9", {RELY_REINIT}});
+        rows.push_back({"maxtrans 1 2 3 4 5 6 7 8 9",
+                        {RELY_WARN("transpose 300 lies outside mintrans -1200 and maxtrans 1: 1 cents are applied"), RELY_REINIT}});
         check(kRelyBox, "maxtrans 1200", kRelyLimit, rows);
     }
     {
@@ -353,7 +359,9 @@ TEST_F(MaxtmxReliabilityTable, TwoChannels)
     check(box, "envscale 1", 8.0f, {{"envscale 1e30", {}}, {"envscale -1e30", {}}, {"envscale 0", {}}});
     check(box, "remix 1 1 1 0 0.1", 8.0f, {{"remix 1e30 -1e30", {}}, {"remix 1 1 1e30 1e30 1e30", {}}});
     check(box, "transpose 300", kRelyLimit,
-          {{"transpose #-huge", {RELY_ERR("argument transpose too small (set to -4800.000000)")}},
+          {{"transpose #-huge",
+            {RELY_ERR("argument transpose too small (set to -4800.000000)"),
+             RELY_WARN("transpose -4800 lies outside mintrans -1200 and maxtrans 1200: -1200 cents are applied")}},
            {"transpose #inf", {RELY_ERR("argument transpose too big (set to 4800.000000)")}}});
     check(box, "stereopres 0", kRelyLimit, {{"stereopres 1e30", {RELY_REINIT}}, {"stereopres -5", {RELY_REINIT}}});
     check(box, "windowsize 256", kRelyLimit,

@@ -33,12 +33,20 @@ void maxtmxCommonStructural(_maxtmx* x, T& field, T value)
 
 t_max_err maxtmx_set_channels(_maxtmx* x, void*, long ac, t_atom* av)
 {
+    // The inlets and outlets are made from the count the creation leaves; later it stays, and a
+    // number that would change it is answered so (not with a clamp that changes nothing).
+    if (x->in_creation == 0) {
+        double v = 0;
+        if (!maxtmx_first_number(x, ac, av, "channels", v))
+            return MAX_ERR_GENERIC;
+        if (std::trunc(v) != double(x->channels))
+            object_error(&x->ob.z_ob, "channels are fixed at creation (%lld)", (long long)x->channels);
+        return MAX_ERR_NONE;
+    }
     int64_t channels = 0;
     if (!maxtmxCommonInteger(x, ac, av, "channels", "channels", 1, 256, channels))
         return MAX_ERR_GENERIC;
-    // The inlets and outlets are made from the count the creation leaves; later it stays.
-    if (x->in_creation != 0)
-        x->channels = channels;
+    x->channels = channels;
     return MAX_ERR_NONE;
 }
 

@@ -61,11 +61,25 @@ t_max_err maxtmxTransBound(_maxtmx* x, long ac, const t_atom* av, const char* na
         field = v;
         x->transpose_dirty.mark();
         maxtmx_request_reinit(x);
+        x->transpose_clamp_told = false;
+        maxtmx_tell_transpose_clamp(x);
     }
     return MAX_ERR_NONE;
 }
 
 } // namespace
+
+void maxtmx_tell_transpose_clamp(_maxtmx* x)
+{
+    if (x->mode > 4 || x->in_creation != 0 || x->enable_transpose == 0 || x->transpose_clamp_told)
+        return;
+    const double cents = x->transpose, low = x->min_trans, high = x->max_trans;
+    if (!(cents < low || cents > high))
+        return;
+    x->transpose_clamp_told = true;
+    object_warn(&x->ob.z_ob, "transpose %g lies outside mintrans %g and maxtrans %g: %g cents are applied", cents, low,
+                high, cents < low ? low : high);
+}
 
 t_max_err maxtmx_set_transients(_maxtmx* x, void*, long ac, t_atom* av)
 {
@@ -114,6 +128,7 @@ t_max_err maxtmx_set_transpose(_maxtmx* x, void*, long ac, t_atom* av)
         x->transpose_dirty.mark();
         if (maxtmx_creation_switch_on(x))
             maxtmx_switch_transpose(x, true);
+        maxtmx_tell_transpose_clamp(x);
         return MAX_ERR_NONE;
     }
     if (maxtmx_is_switch_symbol(av)) {

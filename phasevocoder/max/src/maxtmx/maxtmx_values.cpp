@@ -88,6 +88,7 @@ void maxtmx_switch_transpose(_maxtmx* x, bool on)
     x->enable_transpose = on ? 1 : 0;
     maxtmx_set_flags(x, CF_TRANSPOSE, on);
     x->transpose_dirty.mark();
+    maxtmx_tell_transpose_clamp(x);
 }
 
 // The kept envelope follows "envpres" or "enable-envtrans".

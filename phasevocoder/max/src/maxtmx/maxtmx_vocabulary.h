@@ -50,6 +50,9 @@ void maxtmx_switch_remix(_maxtmx* x, bool on);
 void maxtmx_switch_envpres(_maxtmx* x, bool on);
 // True while creation attributes are applied to an object of the transposition family.
 bool maxtmx_creation_switch_on(const _maxtmx* x);
+// Tells, once per range, that the stored transposition lies outside "mintrans" .. "maxtrans" and
+// that the blocks apply the nearest end of the range (transposition family, after creation).
+void maxtmx_tell_transpose_clamp(_maxtmx* x);
 
 // Attribute accessors have the host's forms.
 typedef t_max_err (*maxtmx_setter)(_maxtmx* x, void* attr, long ac, t_atom* av);

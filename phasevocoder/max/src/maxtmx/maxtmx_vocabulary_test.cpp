@@ -49,15 +49,21 @@ protected:
 };
 
 #define MAXTMX_ERR(text) "error maxtmx.test4: " text
+#define MAXTMX_WARN(text) "warn maxtmx.test4: " text
 
 TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQueries)
 {
     MaxtmxTestObject* x = make(4, "1 256");
     ASSERT_NE(x, nullptr);
     play(x, {
-        // Transposition: clamped, switched by symbols, the amount kept while off.
-        {"transpose 6000", {MAXTMX_ERR("argument transpose too big (set to 4800.000000)")}},
+        // Transposition: clamped, switched by symbols, the amount kept while off. Beyond the
+        // range the blocks apply its nearest end: told once per range.
+        {"transpose 6000",
+         {MAXTMX_ERR("argument transpose too big (set to 4800.000000)"),
+          MAXTMX_WARN("transpose 4800 lies outside mintrans -1200 and maxtrans 1200: 1200 cents are applied")}},
         {"gettranspose", {"outlet 0: transpose 4800."}},
+        {"transpose 2000", {}},
+        {"gettranspose", {"outlet 0: transpose 2000."}},
         {"transpose off", {}},
         {"gettranspose", {"outlet 0: transpose off"}},
         {"transpose 300", {}},
@@ -71,7 +77,9 @@ TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQuerie
         {"mintrans 100", {MAXTMX_ERR("argument mintrans too big (set to 0.000000)")}},
         {"getmintrans", {"outlet 0: mintrans 0."}},
         {"mintrans foo", {MAXTMX_ERR("missing or invalid argument for mintrans")}},
-        {"maxtrans -5", {MAXTMX_ERR("argument maxtrans too small (set to 0.000000)")}},
+        {"maxtrans -5",
+         {MAXTMX_ERR("argument maxtrans too small (set to 0.000000)"),
+          MAXTMX_WARN("transpose 300 lies outside mintrans 0 and maxtrans 0: 0 cents are applied")}},
         {"maxtrans 6000", {MAXTMX_ERR("argument maxtrans too big (set to 4800.000000)")}},
         {"getmaxtrans", {"outlet 0: maxtrans 4800."}},
         {"transmode freq", {}},
@@ -107,9 +115,11 @@ TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQuerie
         {"getoversamp", {"outlet 0: oversamp 3.5"}},
         {"oversamp 100", {MAXTMX_ERR("argument oversamp too big (set to 64.000000)")}},
         {"oversamp", {MAXTMX_ERR("missing or invalid argument for oversamp")}},
-        {"channels 4", {}},  // the channel count is fixed at creation
+        // The channel count is fixed at creation.
+        {"channels 4", {MAXTMX_ERR("channels are fixed at creation (1)")}},
         {"getchannels", {"outlet 0: channels 1"}},
-        {"channels 300", {MAXTMX_ERR("argument channels too big (set to 256.000000)")}},
+        {"channels 300", {MAXTMX_ERR("channels are fixed at creation (1)")}},
+        {"channels 1.5", {}},
         {"channels foo", {MAXTMX_ERR("missing or invalid argument for channels")}},
         {"getlatency", {"outlet 0: latency 0"}},
     });
@@ -213,8 +223,12 @@ TEST_F(MaxtmxVocabularyTest, NonFiniteNumbersAreRefusedOrClamped)
     ASSERT_NE(x, nullptr);
     play(x, {
         {"transpose #nan", {MAXTMX_ERR("invalid argument for transpose")}},
-        {"transpose #inf", {MAXTMX_ERR("argument transpose too big (set to 4800.000000)")}},
-        {"mintrans #-inf", {MAXTMX_ERR("argument mintrans too small (set to -4800.000000)")}},
+        {"transpose #inf",
+         {MAXTMX_ERR("argument transpose too big (set to 4800.000000)"),
+          MAXTMX_WARN("transpose 4800 lies outside mintrans -1200 and maxtrans 1200: 1200 cents are applied")}},
+        {"mintrans #-inf",
+         {MAXTMX_ERR("argument mintrans too small (set to -4800.000000)"),
+          MAXTMX_WARN("transpose 4800 lies outside mintrans -4800 and maxtrans 1200: 1200 cents are applied")}},
         {"maxtrans #nan", {MAXTMX_ERR("missing or invalid argument for maxtrans")}},
         {"windowsize #-inf", {MAXTMX_ERR("argument window size too small (set to 64.000000)")}},
         {"fftover #inf",
