@@ -1,6 +1,7 @@
-// tramel.trans~'s level with the spectral envelope kept, the external loaded in this process.
-// Reference: the level of the input's partials read on the input's own envelope at their
-// transposed frequencies (a closed form).
+// tramel.trans~'s level with the spectral envelope kept (the external loaded in this process) and
+// its output at transposition 0 (maxhost with WAV files). References: the level of the input's
+// partials read on the input's own envelope at their transposed frequencies (a closed form), and
+// the input itself.
 #include "TramelTransHost.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,62 @@ TEST_F(TramelTransLevel, KeptEnvelopeSetsTheLevelOverTwoOctavesEitherWay) {
                  c.slope, c.cents, c.envpres ? 1 : 0, level, reference);
     EXPECT_GE(level - reference, c.low) << c.count << " partials at " << c.cents << " cents";
     EXPECT_LE(level - reference, c.high) << c.count << " partials at " << c.cents << " cents";
+  }
+}
+
+// A 196 Hz tone with eight harmonics, and with a click of 0.8 every 0.25 s when clicks is set;
+// zeros after `frames` for the output to come out.
+std::vector<float> unityTone(size_t frames, size_t padding, bool clicks) {
+  std::vector<float> x(frames + padding, 0.0f);
+  for (size_t i = 0; i < frames; ++i) {
+    double s = 0;
+    for (int h = 1; h <= 8; ++h) s += std::sin(2 * std::numbers::pi * 196.0 * h * double(i) / kRate + 0.4 * h) / h;
+    x[i] = float(0.25 * s);
+  }
+  if (clicks)
+    for (size_t i = 6000; i < frames; i += 12000) x[i] += 0.8f;
+  return x;
+}
+
+TEST_F(TramelTransLevel, TranspositionZeroGivesTheInputBack) {
+  // The output against the input aligned by "getlatency" (error over the input's energy, frames
+  // 4096 to the last 4096 of the tone). The default chain resamples at ratio 1 with its
+  // anti-aliasing kernel, which passes up to 0.95 of Nyquist: a tone comes back to about its
+  // stop-band floor (measured 72 dB), clicks lose what lies above (measured 45 dB). Transient
+  // preservation rebuilds each attack from the frame that holds it (measured 44 dB). Without
+  // transposition nothing is resampled: the input comes back to the float rounding (measured
+  // 121 dB). The guards sit a few dB below. Each case is one maxhost run (about a second under
+  // the sanitizers, most of it the start-up).
+  struct Case {
+    std::vector<std::string> box;
+    bool clicks;
+    double minSnr;
+  };
+  const Case cases[] = {
+      {{}, false, 68},
+      {{"@envpres", "1"}, false, 68},
+      {{}, true, 42},
+      {{"@transients", "1"}, true, 41},
+      {{"@enable-transpose", "0"}, true, 110},
+  };
+  const size_t frames = 24000;
+  for (const Case& c : cases) {
+    const std::vector<float> input = unityTone(frames, 4096, c.clicks);
+    Result r;
+    const std::vector<float> out = render(input, c.box, 64, {":dsp 1", "getlatency"}, &r);
+    const long latency = outletValue(r.out, "outlet 1: latency ");
+    ASSERT_GT(latency, 0) << r.out;
+    ASSERT_GE(out.size(), frames + size_t(latency));
+    double signal = 0, error = 0;
+    for (size_t i = 4096; i + 4096 < frames; ++i) {
+      const double e = double(out[i + size_t(latency)]) - input[i];
+      signal += double(input[i]) * input[i];
+      error += e * e;
+    }
+    const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
+    std::fprintf(stderr, "%s%s: %.1f dB\n", ::testing::PrintToString(c.box).c_str(), c.clicks ? " with clicks" : "",
+                 snr);
+    EXPECT_GE(snr, c.minSnr) << ::testing::PrintToString(c.box) << (c.clicks ? " with clicks" : "");
   }
 }
 
