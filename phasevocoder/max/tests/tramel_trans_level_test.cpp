@@ -37,9 +37,9 @@ std::vector<float> levelTone(double f0, int count, double slope, size_t frames, 
 }
 
 // The level change (dB) of envelope preservation in closed form: the partials at T·h·f0 take the
-// input's envelope there, the straight line in log amplitude between the input's partials, the
-// first partial's level below it and nothing above the last; partials at or above Nyquist are
-// gone.
+// input's envelope there: the straight line in log amplitude between the input's partials, the
+// first partial's level below the first partial, nothing above the last; partials at or above
+// Nyquist are gone.
 double keptEnvelopeLevel(double f0, const std::vector<double>& amplitudes, double cents) {
   const double T = std::exp2(cents / 1200.0);
   const size_t n = amplitudes.size();
