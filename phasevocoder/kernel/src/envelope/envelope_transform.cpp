@@ -71,8 +71,14 @@ void transformTestEnvelopeContent(const EnvelopeProcessor::AmpComponent& env,
                                  tmx_2_99_122::eTMXError, -1);
 }
 
-// env = transformed - env (log amplitudes, each floored at the lowest finite float), with the
-// transformed mask, log representation and the frame's energy normalisation. work is scratch.
+// env = transformed - env (log amplitudes), with the transformed mask, log representation and the
+// frame's energy normalisation. work is scratch. Both envelopes are floored kCorrectionFloorDb below
+// the frame's envelope peak: where the input holds nothing but the analysis' numerical floor (a
+// band-limited sound above its last partial, digital silence), the true envelope follows that
+// floor (the float rounding of the spectrum, 150 dB or more under the peak), and the unfloored
+// ratio would lift it to the level of the partials a transposition moves there (noise at the
+// tone's level an octave down).
+constexpr float kCorrectionFloorDb = 100.0f;
 void transformStoreAmpCorrection(EnvelopeProcessor::AmpComponent& env,
                                  const EnvelopeProcessor::AmpComponent& transformed, float enerNormFact,
                                  zorevi::Container::ZorEVIVectorDC<float>& work)
@@ -86,8 +92,14 @@ void transformStoreAmpCorrection(EnvelopeProcessor::AmpComponent& env,
     const int n = std::min(env.mvValues.size(), transformed.mvValues.size());
     work.resize(n);
     work.setColumn(transformed.mvValues.isColumn());
+    float peak = -FLT_MAX;
     for (int k = 0; k < n; ++k)
-        work[k] = std::max(transformed.mvValues[k], -FLT_MAX) - std::max(env.mvValues[k], -FLT_MAX);
+        if (env.mvValues[k] > peak && env.mvValues[k] <= FLT_MAX)
+            peak = env.mvValues[k];
+    // In natural-log amplitude (ln 10 / 20 per dB); the lowest finite float when that underflows.
+    const float floorLog = std::max(peak - kCorrectionFloorDb * 0.115129255f, -FLT_MAX);
+    for (int k = 0; k < n; ++k)
+        work[k] = std::max(transformed.mvValues[k], floorLog) - std::max(env.mvValues[k], floorLog);
     env.assignComponent(work, transformed.mCont, true, enerNormFact);
 }
 

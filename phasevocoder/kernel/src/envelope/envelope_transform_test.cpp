@@ -193,6 +193,41 @@ TEST(EnvelopeTransform, SourceIsExcludedFromTheCorrection)
         EXPECT_NEAR(f->mEnv.mvValues[k], -0.01f * static_cast<float>(k), 2e-4f) << k;
 }
 
+TEST(EnvelopeTransform, CorrectionStopsAHundredDecibelsBelowTheEnvelopePeak)
+{
+    // An envelope at 0 (ln amplitude) up to bin 256 and 40 (347 dB) below above it, as the true
+    // envelope of a band-limited sound follows the spectrum's rounding floor. An octave down, the
+    // bins above 256 read 0 an octave lower: unfloored they would be raised by 40, the noise they
+    // hold lifted to the level of the partials. Both envelopes count no lower than 100 dB under
+    // the peak (ln 10 / 20 per dB), so the correction there is 11.512925; an octave up, the bins
+    // 128 .. 255 that read the low region are lowered by that much, not 40. Bins that stay within
+    // the 100 dB keep the exact ratio (0).
+    const float floorLog = -100.0f * std::log(10.0f) / 20.0f;
+    const int n = kXfN / 2 + 1;
+    struct Case
+    {
+        double factor;
+        int from, to;       // bins whose correction is floored
+        float floored;      // their correction
+    };
+    for (const Case c : {Case{0.5, 257, n - 1, -floorLog}, Case{2.0, 129, 256, floorLog}})
+    {
+        Globals g(0, nullptr);
+        EnvelopeProcessor proc(&g, xfParams(false), false, 0, 0);
+        proc.setSize(kXfN, kXfRate);
+        auto f = xfFrame(kXfN, 1.0f, 0.0f, 0.0f, false);
+        for (int k = 257; k < n; ++k)
+            f->mEnv.mvValues[k] = -40.0f;
+        f->fhead.mEnvTransp = c.factor;
+        proc.transformEnvelope(f.get(), nullptr, false, false);
+        for (int k = 1; k < n; ++k)
+        {
+            const bool floored = k >= c.from && k <= c.to;
+            ASSERT_NEAR(f->mEnv.mvValues[k], floored ? c.floored : 0.0f, 1e-4f) << c.factor << " bin " << k;
+        }
+    }
+}
+
 TEST(EnvelopeTransform, ZeroFrameCorrectionAndOutput)
 {
     Globals g(0, nullptr);
