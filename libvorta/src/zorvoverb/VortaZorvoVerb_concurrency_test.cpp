@@ -100,6 +100,12 @@ private:
     std::thread thread;
 };
 
+// A message as the host sends it while audio runs: queued for the audio thread.
+void Send(ZorvoVerb& engine, std::string const& text)
+{
+    engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
+}
+
 // Waits until the blocks have run everything sent (prepared changes and queued messages), and
 // more than ten blocks ran (on a loaded machine the script may end before).
 void WaitForQueue(ZorvoVerb& engine, AudioThread const& audio)
@@ -133,9 +139,6 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
         }
     });
 
-    auto send = [&engine](std::string const& text) {
-        engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
-    };
     // Bounded by count and by time: a few seconds at most under ThreadSanitizer; on a loaded
     // machine the time bound does not cut the script before six dumps were read.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -145,11 +148,11 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
         switch (i % 25)
         {
         case 0:
-            send(script.PanningType());
+            Send(engine, script.PanningType());
             break;
         case 5:
         case 15:
-            send(script.Layout(script.uniform(2) == 0 ? "aed" : "xyz"));
+            Send(engine, script.Layout(script.uniform(2) == 0 ? "aed" : "xyz"));
             break;
         case 10:
             // "/preset/export" and "/preset/load" as the host runs them: on the main thread, the
@@ -164,7 +167,7 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
             ++dumps;
             break;
         default:
-            send(i % 2 == 0 ? script.SourceMove() : script.Message());
+            Send(engine, i % 2 == 0 ? script.SourceMove() : script.Message());
         }
         if (i % 8 == 0)
             std::this_thread::yield();
@@ -196,28 +199,25 @@ TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
     engine.Configure(48000.0, 64, 2, 2);
     engine.SetMessageQueueingPolicy(new AlwaysQueue());
     AudioThread audio(engine, 2);
-    auto send = [&engine](std::string const& text) {
-        engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
-    };
     // By count, not time: each switch and each load builds a whole set of panners or tables,
     // slow under the sanitizer, and every one of them must meet running blocks.
+    std::array<std::string, 3> const loads{"/hrtf " + biquads.Path(), "/hrtf " + firs.Path(), "/load kemar"};
     for (int i = 0; i < 48; ++i)
     {
         switch (i % 12)
         {
         case 0:
-            send("/panning/type " + types[script.uniform(types.size())]);
+            Send(engine, "/panning/type " + types[script.uniform(types.size())]);
             break;
         case 3:
         case 9:
-            send(std::array<std::string, 3>{"/hrtf " + biquads.Path(), "/hrtf " + firs.Path(), "/load kemar"}
-                     [script.uniform(3)]);
+            Send(engine, loads[script.uniform(loads.size())]);
             break;
         case 6:
             EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle(), types, 2));
             break;
         default:
-            send(i % 2 == 0 ? script.SourceMove() : script.Message());
+            Send(engine, i % 2 == 0 ? script.SourceMove() : script.Message());
         }
         if (i % 8 == 0)
             std::this_thread::yield();
