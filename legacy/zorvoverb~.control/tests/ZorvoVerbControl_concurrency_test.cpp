@@ -1,6 +1,8 @@
-// zorvoverb~.control in maxhost --threaded while blocks run: the script sets every attribute the
-// object lists and sends its reverberation, filter, scene and state messages, with pictures of
-// the editor taken in between. Under ThreadSanitizer a data race ends maxhost with a report.
+// zorvoverb~.control in maxhost --threaded: the script sets every attribute the object lists and
+// sends its reverberation, filter, scene and state messages, with pictures of the editor taken in
+// between. The object has no signal chain, so its blocks (clocks) run on the main thread: the
+// threads met are JUCE's (the editor's timer). Under ThreadSanitizer a data race ends maxhost with
+// a report.
 #include "LegacyStressScript.h"
 #include "ZorvoVerbControlHost.h"
 

@@ -1,19 +1,23 @@
 // The reverberator under threads, as Max drives it: blocks run on an audio thread while the
 // main thread sends a seeded random script of the whole vocabulary (panning-type switches and
 // loudspeaker moves among them), saves and loads presets and reads the state as "/dump" does,
-// and a third thread reads it as the status window does. Under ThreadSanitizer a data race fails
-// the test; every state read must be whole (a type the engine knows, the full layout).
+// and a third thread reads it as the status window does; a stereo engine loads HRTF sets while
+// it switches between the binaural types. Under ThreadSanitizer a data race fails the test;
+// every state read must be whole (a type the engine knows, the full layout).
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbStressScript_test.h"
 
 #include "dsp/ZspInterruptTestSupport.h"
+#include "hrtf/VortaHrtfSdifSets_test.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
+#include "sdif/testing/SdifTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,9 +40,11 @@ struct AlwaysQueue : zsp::MessageQueueingPolicy
     bool MustQueueMessages() const override { return true; }
 };
 
-// What a dump must hold whatever moment it was taken at: a known panning type and all the
+// What a dump must hold whatever moment it was taken at: a panning type among `types` and all the
 // loudspeakers (a layout read while it was being replaced would be torn or short).
-::testing::AssertionResult WholeState(zsp::OscBundle const& state)
+::testing::AssertionResult WholeState(zsp::OscBundle const& state,
+                                      std::vector<std::string> const& types = ZorvoVerbStress::PanningTypes(),
+                                      unsigned int speakers = kStressSpeakers)
 {
     bool type = false, layout = false;
     for (zsp::String const& line : state.Flattened().ToStringArray())
@@ -46,7 +52,7 @@ struct AlwaysQueue : zsp::MessageQueueingPolicy
         std::string const text(line.c_str());
         if (text.rfind("/panning/type ", 0) == 0)
         {
-            for (std::string const& known : ZorvoVerbStress::PanningTypes())
+            for (std::string const& known : types)
                 type = type || text == "/panning/type " + known || text == "/panning/type \"" + known + "\"";
             if (!type)
                 return ::testing::AssertionFailure() << "unknown type in " << text;
@@ -54,7 +60,7 @@ struct AlwaysQueue : zsp::MessageQueueingPolicy
         if (text.rfind("/speakers/aed ", 0) == 0)
         {
             std::size_t const values = static_cast<std::size_t>(std::count(text.begin(), text.end(), ' '));
-            if (values != 3 * kStressSpeakers)
+            if (values != 3 * speakers)
                 return ::testing::AssertionFailure() << values << " values in " << text;
             layout = true;
         }
@@ -62,6 +68,50 @@ struct AlwaysQueue : zsp::MessageQueueingPolicy
     if (!type || !layout)
         return ::testing::AssertionFailure() << "no panning type or no layout in " << state.ToString(zsp::String("\n"));
     return ::testing::AssertionSuccess();
+}
+
+// Blocks of `engine` on an audio thread of their own from construction to Stop.
+class AudioThread
+{
+public:
+    AudioThread(ZorvoVerb& engine, unsigned int channels)
+        : thread([this, &engine, channels] {
+              zsp::testing::InterruptHost host(channels, 64);
+              while (!stop.load())
+              {
+                  host.Run(engine, 0.25);
+                  ++blocks;
+              }
+          })
+    {
+    }
+    ~AudioThread() { Stop(); }
+    void Stop()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    long Blocks() const { return blocks.load(); }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread thread;
+};
+
+// A message as the host sends it while audio runs: queued for the audio thread.
+void Send(ZorvoVerb& engine, std::string const& text)
+{
+    engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
+}
+
+// Waits until the blocks have run everything sent (prepared changes and queued messages), and
+// more than ten blocks ran (on a loaded machine the script may end before).
+void WaitForQueue(ZorvoVerb& engine, AudioThread const& audio)
+{
+    while (engine.GetPreparedChanges().GetNumWaiting() != 0 || engine.HasMessagesInQueue() || audio.Blocks() <= 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
@@ -77,16 +127,8 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
     std::filesystem::path const preset =
         std::filesystem::temp_directory_path() / ("zorvoverb_stress_" + std::to_string(getpid()) + ".txt");
 
+    AudioThread audio(engine, kStressSources > kStressSpeakers ? kStressSources : kStressSpeakers);
     std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::thread audio([&] {
-        zsp::testing::InterruptHost host(kStressSources > kStressSpeakers ? kStressSources : kStressSpeakers, 64);
-        while (!stop.load())
-        {
-            host.Run(engine, 0.25);
-            ++blocks;
-        }
-    });
     std::atomic<int> statusReads{0};
     std::thread status([&] {
         while (!stop.load())
@@ -97,9 +139,6 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
         }
     });
 
-    auto send = [&engine](std::string const& text) {
-        engine.ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text.c_str())), 0, true);
-    };
     // Bounded by count and by time: a few seconds at most under ThreadSanitizer; on a loaded
     // machine the time bound does not cut the script before six dumps were read.
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -109,11 +148,11 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
         switch (i % 25)
         {
         case 0:
-            send(script.PanningType());
+            Send(engine, script.PanningType());
             break;
         case 5:
         case 15:
-            send(script.Layout(script.uniform(2) == 0 ? "aed" : "xyz"));
+            Send(engine, script.Layout(script.uniform(2) == 0 ? "aed" : "xyz"));
             break;
         case 10:
             // "/preset/export" and "/preset/load" as the host runs them: on the main thread, the
@@ -128,23 +167,65 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
             ++dumps;
             break;
         default:
-            send(i % 2 == 0 ? script.SourceMove() : script.Message());
+            Send(engine, i % 2 == 0 ? script.SourceMove() : script.Message());
         }
         if (i % 8 == 0)
             std::this_thread::yield();
     }
     // Everything sent runs before the engine is read for the last time.
-    while (engine.GetPreparedChanges().GetNumWaiting() != 0 || engine.HasMessagesInQueue() || blocks.load() <= 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForQueue(engine, audio);
     stop.store(true);
-    audio.join();
+    audio.Stop();
     status.join();
     std::filesystem::remove(preset);
 
-    EXPECT_GT(blocks.load(), 10);
+    EXPECT_GT(audio.Blocks(), 10);
     EXPECT_GT(dumps, 5);
     EXPECT_GT(statusReads.load(), 0);
     EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle()));
+}
+
+// Headphone rendering while blocks run: HRTF sets of biquads and of FIRs read on the sending
+// thread and swapped in between blocks, the built-in set reloaded, switches between the binaural
+// types and a loudspeaker type, moves and the whole vocabulary of a stereo engine, dumps.
+TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
+{
+    std::vector<std::string> const types{"binaural", "nearfieldbinaural", "sphericalheadmodel", "vbap"};
+    zsp::testing::TemporarySdifFile const biquads(Vorta::testing::biquadHrtfSet(4).Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const firs(Vorta::testing::firHrtfSet(4, 32).Bytes(), ".hrtf");
+    ZorvoVerbStress::Generator script(ZorvoVerbStress::Vocabulary(2, 2), 2, 2, 4711);
+
+    ZorvoVerb engine(8);
+    engine.Configure(48000.0, 64, 2, 2);
+    engine.SetMessageQueueingPolicy(new AlwaysQueue());
+    AudioThread audio(engine, 2);
+    // By count, not time: each switch and each load builds a whole set of panners or tables,
+    // slow under the sanitizer, and every one of them must meet running blocks.
+    std::array<std::string, 3> const loads{"/hrtf " + biquads.Path(), "/hrtf " + firs.Path(), "/load kemar"};
+    for (int i = 0; i < 48; ++i)
+    {
+        switch (i % 12)
+        {
+        case 0:
+            Send(engine, "/panning/type " + types[script.uniform(types.size())]);
+            break;
+        case 3:
+        case 9:
+            Send(engine, loads[script.uniform(loads.size())]);
+            break;
+        case 6:
+            EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle(), types, 2));
+            break;
+        default:
+            Send(engine, i % 2 == 0 ? script.SourceMove() : script.Message());
+        }
+        if (i % 8 == 0)
+            std::this_thread::yield();
+    }
+    WaitForQueue(engine, audio);
+    audio.Stop();
+    EXPECT_GT(audio.Blocks(), 10);
+    EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle(), types, 2));
 }
 
 } // namespace

@@ -9,14 +9,16 @@ PreparedChangeQueue::~PreparedChangeQueue()
     deleteAll(installed.exchange(nullptr));
 }
 
-void PreparedChangeQueue::deleteAll(PreparedChange* list) noexcept
+unsigned int PreparedChangeQueue::deleteAll(PreparedChange* list) noexcept
 {
-    while (list != nullptr)
+    unsigned int n = 0;
+    for (; list != nullptr; ++n)
     {
         PreparedChange* const next = list->next;
         delete list;
         list = next;
     }
+    return n;
 }
 
 // Links first..last in front of the stack (a Treiber stack: every reader takes the whole list,
@@ -30,19 +32,12 @@ void PreparedChangeQueue::push(std::atomic<PreparedChange*>& stack, PreparedChan
     while (!stack.compare_exchange_weak(head, first, std::memory_order_release, std::memory_order_relaxed));
 }
 
-unsigned int PreparedChangeQueue::count(std::atomic<PreparedChange*> const& stack) noexcept
-{
-    unsigned int n = 0;
-    for (PreparedChange* c = stack.load(std::memory_order_acquire); c != nullptr; c = c->next)
-        ++n;
-    return n;
-}
-
 std::uint64_t PreparedChangeQueue::Add(std::unique_ptr<PreparedChange> change)
 {
     PreparedChange* const c = change.release();
     c->id = nextId.fetch_add(1, std::memory_order_relaxed);
     std::uint64_t const id = c->id;
+    numWaiting.fetch_add(1, std::memory_order_release);
     push(waiting, c, c);
     return id;
 }
@@ -78,13 +73,19 @@ bool PreparedChangeQueue::Install(std::uint64_t id) noexcept
         {
             found->next = nullptr;
             found->Install();
+            numInstalled.fetch_add(1, std::memory_order_release);
             push(installed, found, found);
+            numWaiting.fetch_sub(1, std::memory_order_release);
             return true;
         }
     }
     return false;
 }
 
-void PreparedChangeQueue::ReleaseInstalled() noexcept { deleteAll(installed.exchange(nullptr, std::memory_order_acquire)); }
+void PreparedChangeQueue::ReleaseInstalled() noexcept
+{
+    numInstalled.fetch_sub(deleteAll(installed.exchange(nullptr, std::memory_order_acquire)),
+                           std::memory_order_release);
+}
 
 } // namespace zsp

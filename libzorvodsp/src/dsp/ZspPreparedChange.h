@@ -49,19 +49,22 @@ public:
     // Not on the audio thread: deletes the installed changes.
     void ReleaseInstalled() noexcept;
 
-    // Changes added and not yet installed, and installed ones not yet released (for tests; a
-    // snapshot that may be stale at once).
-    unsigned int GetNumWaiting() const noexcept { return count(waiting); }
-    unsigned int GetNumInstalled() const noexcept { return count(installed); }
+    // Changes added and not yet installed, and installed ones not yet released (for tests; any
+    // thread, a snapshot that may be stale at once). Counted apart from the lists, which another
+    // thread may hold or relink at any moment.
+    unsigned int GetNumWaiting() const noexcept { return numWaiting.load(std::memory_order_acquire); }
+    unsigned int GetNumInstalled() const noexcept { return numInstalled.load(std::memory_order_acquire); }
 
 private:
     static void push(std::atomic<PreparedChange*>& stack, PreparedChange* first, PreparedChange* last) noexcept;
-    static unsigned int count(std::atomic<PreparedChange*> const& stack) noexcept;
-    static void deleteAll(PreparedChange* list) noexcept;
+    // Returns how many it deleted.
+    static unsigned int deleteAll(PreparedChange* list) noexcept;
 
     std::atomic<std::uint64_t> nextId{1};
     std::atomic<PreparedChange*> waiting{nullptr};
     std::atomic<PreparedChange*> installed{nullptr};
+    std::atomic<unsigned int> numWaiting{0};
+    std::atomic<unsigned int> numInstalled{0};
 };
 
 } // namespace zsp

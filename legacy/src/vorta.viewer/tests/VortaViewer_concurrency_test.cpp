@@ -1,6 +1,7 @@
-// vorta.viewer and vorta.viewer.embedded in maxhost --threaded while blocks run: the script sets
-// every attribute the object lists and sends its scene, snapshot and listener messages, with
-// pictures taken in between. Under ThreadSanitizer a data race ends maxhost with a report.
+// vorta.viewer and vorta.viewer.embedded in maxhost --threaded: the script sets every attribute
+// the object lists and sends its scene, snapshot and listener messages, with pictures taken in
+// between. The viewers have no signal chain, so their blocks (clocks) run on the main thread, as
+// every message of the script does. Under ThreadSanitizer a data race ends maxhost with a report.
 #include "LegacyStressScript.h"
 #include "VortaViewerHost.h"
 
