@@ -166,8 +166,7 @@ function(zorvo_library name)
       ZORVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
       ZORVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
     zorvo_warnings(${name}_concurrency_tests)
-    gtest_discover_tests(${name}_concurrency_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${name}-concurrency)
+    zorvo_test_shards(${name}_concurrency_tests PROPERTIES LABELS ${name}-concurrency)
     if(NOT TARGET concurrency_tests)
       add_custom_target(concurrency_tests)
     endif()
@@ -182,8 +181,7 @@ function(zorvo_library name)
       ZORVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
       ZORVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
     zorvo_warnings(${name}_tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${name})
+    zorvo_test_shards(${name}_tests PROPERTIES LABELS ${name})
   endif()
 
   if(ZORVO_BUILD_BENCHMARKS AND benches AND NOT ZORVO_TSAN)

@@ -15,45 +15,70 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS="pch_defines,time_macros"
 fi
 
-# phase NAME COMMAND...: runs COMMAND and records its wall-clock time under NAME.
+# CPU seconds (user, system) of this script's finished child processes, all phases so far
+# (the kernel's count for the script's process: no process of its own is started to read it).
+ticks=$(getconf CLK_TCK)
+children_cpu() {
+  local stat fields
+  read -r stat </proc/$$/stat
+  read -r -a fields <<<"${stat##*) }" # the fields after the command's name, from the state on
+  cpu_user=${fields[13]} cpu_sys=${fields[14]}  # cutime and cstime, in clock ticks
+}
+
+# phase NAME COMMAND...: runs COMMAND and records its wall-clock and CPU time under NAME.
 phase_times=()
 phase() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS status=0 user0 sys0
   shift
+  children_cpu
+  user0=$cpu_user sys0=$cpu_sys
   "$@" || status=$?
-  phase_times+=("$(printf '  %-10s %6d s' "$name" $((SECONDS - start)))")
+  children_cpu
+  phase_times+=("$(printf '  %-10s %6d s   %s' "$name" $((SECONDS - start)) \
+    "$(cpu_text $((cpu_user - user0)) $((cpu_sys - sys0)))")")
   return $status
 }
 
+# cpu_text USER SYS: clock ticks as seconds.
+cpu_text() {
+  printf 'cpu %6d.%d s user %5d.%d s sys' $(($1 / ticks)) $(($1 * 10 / ticks % 10)) \
+    $(($2 / ticks)) $(($2 * 10 / ticks % 10))
+}
+
 summary() {
-  echo "== time by phase (wall clock, ${jobs} jobs)"
+  echo "== time by phase (wall clock, ${jobs} jobs; CPU time of the phase's processes)"
   printf '%s\n' "${phase_times[@]}"
-  # CPU time of every phase's processes: wall clock ~ this / cores on a machine of its own.
-  # (times must run in this shell, not in a pipe's subshell, to see the phases' processes)
-  local cpu
-  cpu=$(mktemp)
-  times >"$cpu"
-  tail -1 "$cpu" | awk '{ print "  cpu (user, sys of all phases)", $1, $2 }'
-  rm -f "$cpu"
-  local log="$build_dir/ctest.log"
-  if [ -f "$log" ]; then
+  # Wall clock ~ CPU time / cores on a machine of its own.
+  children_cpu
+  printf '  %-10s %8s   %s\n' all "" "$(cpu_text "$cpu_user" "$cpu_sys")"
+  if [ -d "$build_dir/test-reports" ]; then
     echo "== ten slowest tests (s)"
-    # (awk reads to the end: head would end the pipe early, and pipefail would fail the script)
-    sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$log" | sort -rn |
-      awk 'NR <= 10 { printf "  %7.2f  %s\n", $1, $2 }'
+    ./scripts/test-report.py --slowest 10 "$build_dir" || true
+    echo "== test order seed: $GTEST_RANDOM_SEED (the same orders again: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED)"
   fi
 }
 trap summary EXIT
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# ctest runs one process per test, several at once: OpenBLAS starting a thread per core in each
-# of them costs more than it saves on the tests' small matrices.
+# ctest runs several test processes at once: OpenBLAS starting a thread per core in each of them
+# costs more than it saves on the tests' small matrices.
 export OPENBLAS_NUM_THREADS="${OPENBLAS_NUM_THREADS:-1}"
 
+# Each test program runs as a few processes (shards, cmake/ZorvoTests.cmake), each in its own
+# random order: one seed for the whole run, printed, so that a failing order can be repeated.
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"
+
 # Under a virtual X server: tests of windows need one; offscreen painting tests unset DISPLAY.
+# After ctest's line per shard: every test with its time, and the failed ones by name.
 run_tests() {
-  xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$jobs" | tee "$build_dir/ctest.log"
+  local status=0
+  rm -rf "$build_dir/test-reports"
+  echo "test order seed: $GTEST_RANDOM_SEED" | tee "$build_dir/ctest.log"
+  xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$jobs" |
+    tee -a "$build_dir/ctest.log" || status=$?
+  ./scripts/test-report.py "$build_dir" | tee -a "$build_dir/ctest.log" || status=1
+  return $status
 }
 
 # ThreadSanitizer: gcc's runtime (libtsan2), never together with the address sanitizer, in its own

@@ -108,13 +108,20 @@ TEST(PooledHashedStringArray, SplitString)
 
 TEST(PooledHashedStringArray, SameTokensShareOnePooledText)
 {
+    // The pool is the process's: other code (other tests, other objects of a host) may have
+    // pooled "alpha" or "beta" already; the repeated token is new on every run.
+    static int run = 0;
+    std::string const repeated = "pooling-test-" + std::to_string(run++);
     PooledHashedString& pool = PooledHashedString::GetGlobalPool();
-    String const address("/pooling-test/alpha/pooling-test/beta");
+    String const address("/" + repeated + "/alpha/" + repeated + "/beta");
+    unsigned long missing = 1;
+    for (char const* token : {"alpha", "beta"})
+        missing += pool.Find(StdHash(token)) == nullptr ? 1 : 0;
     unsigned long const before = pool.Size();
     PooledHashedStringArray const first = PooledHashedStringArray::TokeniseOsc(address);
-    EXPECT_EQ(pool.Size(), before + 3); // "pooling-test" is stored once
+    EXPECT_EQ(pool.Size(), before + missing); // the repeated token is stored once
     PooledHashedStringArray const second = PooledHashedStringArray::TokeniseOsc(address);
-    EXPECT_EQ(pool.Size(), before + 3);
+    EXPECT_EQ(pool.Size(), before + missing);
     EXPECT_EQ(first, second);
     EXPECT_EQ(&first[0], &second[2]); // one text in the pool
     EXPECT_EQ(first.GetHash(0), first.GetHash(2));

@@ -340,6 +340,11 @@ bool dispatchAttribute(t_object* x, Instance* inst, t_symbol* s, long ac, t_atom
 
 namespace host {
 
+// GCC 12 warns (-Wrestrict) that std::string's inlined copy may overlap itself when a string
+// is built from a literal and a temporary string; a known false positive of that compiler's
+// optimiser (its bug 105329), fatal in a Release build with -Werror. Silenced here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 std::vector<std::string> attributeLines(t_object* x) {
   std::vector<std::string> lines;
   Instance* inst = instanceOf(x, "attributeLines");
@@ -363,6 +368,7 @@ std::vector<std::string> attributeLines(t_object* x) {
   }
   return lines;
 }
+#pragma GCC diagnostic pop
 
 } // namespace host
 

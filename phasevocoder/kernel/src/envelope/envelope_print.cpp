@@ -28,6 +28,11 @@ std::string printHandlerValue(const tmx_2_99_122::ParameterHandler<Z>& h)
     return h.text;
 }
 
+// GCC 12 warns (-Wrestrict) that std::string's inlined copy may overlap itself when a string
+// is built from a literal and a temporary string; a known false positive of that compiler's optimiser (its bug 105329),
+// fatal in a Release build with -Werror. Silenced here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 template <class T>
 std::string printSetName(const EnvManipParamsBase<T>& set)
 {
@@ -37,6 +42,7 @@ std::string printSetName(const EnvManipParamsBase<T>& set)
         return set.mName;
     return LookupMessage("general:off");
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -23,6 +23,11 @@ bool isMultiplyingMixer(int kind) { return kind == 0x302 || kind == 0x312 || kin
 
 }  // namespace
 
+// GCC 12 warns (-Wrestrict) that std::string's inlined copy may overlap itself when a string
+// is assigned from a literal; a known false positive of that compiler's optimiser (its bug 105329),
+// fatal in a Release build with -Werror. Silenced here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 void completeParameters(ParseState& s) {
     Globals& g = *s.g;
     ParametresAnalyseur& a1 = g.analysis1;
@@ -143,3 +148,4 @@ void completeParameters(ParseState& s) {
 }
 
 }  // namespace leccmd_internal
+#pragma GCC diagnostic pop

@@ -10,7 +10,8 @@
 namespace pvtest {
 
 // Installs (once per process) a message callback that appends to captured(); false when the
-// callback table was already filled by something else.
+// callback table was already filled by something else. The kernel's test programs install it
+// before their first test (kernel_state_testsupport.cpp); a fresh process installs its own.
 bool installCapture();
 std::string& captured();
 // Returns the captured text and clears it.

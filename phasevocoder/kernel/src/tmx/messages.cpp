@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -37,9 +38,11 @@ struct MessagePair {
     char* text;
 };
 
-// The catalogue: built completely, terminating pair included, before it is published.
+// The catalogue: built completely, terminating pair included, before it is published; null until
+// a load succeeds. A table taken out of use stays allocated (readers may still hold its texts):
+// the list, never destroyed, keeps it reachable until the process ends.
 std::atomic<MessagePair*> langMessages{nullptr};
-std::atomic<char> messagesInitialized{0};
+std::vector<MessagePair*>* const retiredTables = new std::vector<MessagePair*>;  // under mutex_langmessages
 
 char* copyText(const std::string& s) {
     char* copy = static_cast<char*>(std::malloc(s.size() + 1));
@@ -233,9 +236,9 @@ void parseCatalogueFile(FILE* file, const char* relativeName, CatalogueEntries& 
 }  // namespace tmx_internal
 
 void LoadMessages(std::string& baseFolder, const char* language) {
-    if (messagesInitialized.load(std::memory_order_acquire)) return;
+    if (langMessages.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(tmx_internal::mutex_langmessages);
-    if (messagesInitialized.load(std::memory_order_relaxed)) return;
+    if (langMessages.load(std::memory_order_relaxed)) return;
 
     if (!language) language = "english";
     if (!baseFolder.empty() && baseFolder.back() != '/') baseFolder += '/';
@@ -290,8 +293,24 @@ void LoadMessages(std::string& baseFolder, const char* language) {
         table[i] = MessagePair{copyText(accepted[i].first), copyText(accepted[i].second)};
     table[accepted.size()] = MessagePair{nullptr, nullptr};
     langMessages.store(table, std::memory_order_release);
-    messagesInitialized.store(1, std::memory_order_release);
 }
+
+namespace tmx_internal {
+
+const void* loadedCatalogue() {
+    return langMessages.load(std::memory_order_acquire);
+}
+
+void reinstateCatalogue(const void* catalogue) {
+    std::lock_guard<std::mutex> lock(mutex_langmessages);
+    MessagePair* const current = langMessages.load(std::memory_order_relaxed);
+    if (current == catalogue) return;
+    if (current && std::find(retiredTables->begin(), retiredTables->end(), current) == retiredTables->end())
+        retiredTables->push_back(current);
+    langMessages.store(static_cast<MessagePair*>(const_cast<void*>(catalogue)), std::memory_order_release);
+}
+
+}  // namespace tmx_internal
 
 char* LookupMessage(const char* key) {
     if (!key) return const_cast<char*>("");

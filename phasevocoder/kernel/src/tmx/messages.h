@@ -66,4 +66,12 @@ void parseCatalogueFile(FILE* file, const char* relativeName, CatalogueEntries& 
 // Whether a text may stand for its key (warns and refuses otherwise).
 bool acceptCatalogueText(const std::string& key, const std::string& text, const char* relativeName);
 
+// The process-wide catalogue is shared by everything in the process that uses the kernel (every
+// object of a host, every test of a test program). Whoever needs a given state puts back the
+// one it found: loadedCatalogue() names the catalogue in use (null: none loaded yet), and
+// reinstateCatalogue() makes a catalogue named so the one in use again (null: the next
+// LoadMessages loads anew). Texts already looked up stay valid: tables are never freed.
+const void* loadedCatalogue();
+void reinstateCatalogue(const void* catalogue);
+
 }  // namespace tmx_internal

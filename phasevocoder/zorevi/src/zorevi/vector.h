@@ -165,7 +165,9 @@ public:
     const T& operator[](int i) const { return mValues[static_cast<std::size_t>(i)]; }
     void resize(int n) {
         if (n < 0 || n > Capacity) ZOREVI_THROW("ZorEVIVectorAR::resize: size beyond capacity");
-        for (int i = mSize; i < n; ++i) mValues[static_cast<std::size_t>(i)] = T();
+        // Unsigned, the index is below n and so inside the array for any size the compiler may
+        // assume (it cannot see that the size is never negative).
+        for (auto i = static_cast<std::size_t>(mSize); i < static_cast<std::size_t>(n); ++i) mValues[i] = T();
         mSize = n;
     }
     void push_back(const T& value) {
