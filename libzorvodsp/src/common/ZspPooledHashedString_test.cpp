@@ -109,7 +109,8 @@ TEST(PooledHashedStringArray, SplitString)
 TEST(PooledHashedStringArray, SameTokensShareOnePooledText)
 {
     PooledHashedString& pool = PooledHashedString::GetGlobalPool();
-    String const address("/pooling-test/alpha/pooling-test/beta");
+    // Tokens no other test uses: the pool is shared by the whole test program.
+    String const address("/pooling-test/pooling-alpha/pooling-test/pooling-beta");
     unsigned long const before = pool.Size();
     PooledHashedStringArray const first = PooledHashedStringArray::TokeniseOsc(address);
     EXPECT_EQ(pool.Size(), before + 3); // "pooling-test" is stored once

@@ -195,7 +195,7 @@ TEST_F(OscPresets, TextFilesAsPeopleWriteThem)
     EXPECT_FALSE(loaded.LoadPreset(File(Path("partly.txt")), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 0.75);
     EXPECT_EQ(loaded.order, 4);
-    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"when processing \"/unknown 1\""}));
+    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"when processing \"/unknown 1\". Reason: unknown address"}));
 
     // An empty state gives an empty file, which loads nothing.
     class Empty : public OscInterface
