@@ -246,6 +246,62 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
     EXPECT_EQ(starting(r.out, "outlet 1: ").back().rfind("outlet 1: /window/", 0), 0u);
 }
 
+// Bad input, one row a case: each refusal is one line that names its fault, and the state the
+// object keeps afterwards is whole (a display with a marker, a reset after an inverted early range).
+TEST_F(EditorTest, BadInputTableNamesEachFault)
+{
+    std::ofstream(path("foreign.xml")) << "<PRESET/>";
+    std::string const refused = "error vorta5.zorvoverb: error occurred when processing ";
+    struct Case
+    {
+        std::vector<std::string> script;
+        std::vector<std::string> console; // these lines, in this order
+    };
+    std::vector<Case> const cases{
+        {{"/reverb/tr0 1e999", "/nothing 1", "/reverb/air maybe", "/reverb/tr0 x", "/early/min"},
+         {refused + "\"/reverb/tr0 inf\". Reason: not a finite number: inf ",
+          refused + "\"/nothing 1\". Reason: unknown address ",
+          refused + "\"/reverb/air \"maybe\"\". Reason: not a boolean (true, false, 1 or 0): \"maybe\" (expects "
+                    "[boolean]) ",
+          refused + "\"/reverb/tr0 \"x\"\". Reason: not a number: \"x\" (expects [number]) ",
+          refused + "\"/early/min\". Reason: wrong number of arguments (0 given), expects [number] "}},
+        // Booleans as the state's text writes them; the toggles leave the outlet as Max atoms.
+        {{"/reverb/air FALSE", "/reverb/infinite true"}, {"outlet 0: /reverb/air 0", "outlet 0: /reverb/infinite 1"}},
+        {{"/keymapping/load " + path("none.xml"), "/keymapping/load " + path("foreign.xml")},
+         {refused + "\"/keymapping/load \"" + path("none.xml") + "\"\". Reason: cannot read \"" + path("none.xml") +
+              "\": no such file ",
+          "error vorta5.zorvoverb: error occurred: error loading \"" + path("foreign.xml") + "\" file ",
+          refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
+              "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
+        {{"/preset/export " + path("no/such/editor.txt")},
+         {"error vorta5.zorvoverb: cannot write \"" + path("no/such/editor.txt") + "\": the folder \"" +
+          path("no/such") + "\" does not exist "}},
+        // A display with a marker: the whole state leaves the outlet.
+        {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},
+         {"outlet 1: /direct/filter/marker/number 1", "outlet 1: /direct/filter/marker/1/freq 1000",
+          "outlet 1: /cluster/filter/marker/number 0"}},
+        // Reset after an inverted early range: every control at its default.
+        {{"/early/min 3", "/early/max 5", "/reverb/reset", "/dump"},
+         {"outlet 0: /early/min 5.", "outlet 1: /early/min 22.2", "outlet 1: /early/max 39.7"}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.script));
+        Result const r = editor(c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+        EXPECT_FALSE(contains(r.out, "cannot be encoded")) << r.out;
+        size_t from = 0;
+        for (std::string const& line : c.console)
+        {
+            size_t const at = r.out.find(line + "\n", from);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+            from = at + line.size();
+        }
+    }
+    EXPECT_FALSE(fs::exists(path("no")));
+}
+
 // Every address the object dumps or documents (the stage filters and their displays, the time structure, the
 // viewer with two sources and two speakers, positions, the windows), each sent a table of bad values. A value
 // of the wrong kind or count gets one error (free texts take any single word); huge and negative

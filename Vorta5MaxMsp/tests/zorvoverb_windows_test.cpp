@@ -101,7 +101,7 @@ TEST_F(WindowsTest, OpenToggleAndRefuseOnADisplay)
         prefix + "\"/help/font/size \"nan\"\". Reason: error occurred when processing \"/help/font/size \"nan\"\" ",
         prefix + "\"/help/floating 1\". Reason: error occurred when processing \"/help/floating 1\" ",
         prefix + "\"/status/bogus\". Reason: error occurred when processing \"/status/bogus\" ",
-        prefix + "\"/helpful\" ",
+        prefix + "\"/helpful\". Reason: unknown address ",
     };
     EXPECT_EQ(errors(withWindows.out), expected) << withWindows.out;
     EXPECT_TRUE(contains(withWindows.out, "outlet 4: /panning/type ")) << withWindows.out; // "/dump" answers

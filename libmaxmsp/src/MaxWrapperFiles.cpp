@@ -127,8 +127,12 @@ void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const&
         return;
     try
     {
+        // The name written, ".txt" included when the preset manager added it.
         if (oscInterface->SavePreset(zsp::File(path)))
-            Console::postMessage(x, "file saved: " + path.Quoted('"'));
+        {
+            zsp::String const written = oscInterface->GetPresetManager().GetLastSavedFile().GetFullPathName();
+            Console::postMessage(x, "file saved: " + (written.IsEmpty() ? path : written).Quoted('"'));
+        }
     }
     catch (...)
     {

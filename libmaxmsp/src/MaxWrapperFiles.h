@@ -41,8 +41,9 @@ zsp::String OpenSaveAsDialogForTxtFile();
 zsp::String OpenDialogForTxtFile();
 
 // Through the interface's preset manager (nothing for a null interface); on success posts
-// "file saved: " or "file loaded: " and the quoted path in the object's name. Failures are
-// reported by the preset manager, exceptions posted in the object's name.
+// "file saved: " with the quoted file written (".txt" added to a name without extension) or
+// "file loaded: " and the quoted path in the object's name. Failures (a missing folder, a write
+// that fails) are the preset manager's exceptions, posted in the object's name.
 void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path);
 void LoadPreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path);
 

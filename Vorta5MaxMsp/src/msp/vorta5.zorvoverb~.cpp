@@ -26,13 +26,38 @@ t_class* zorvoverbClass = nullptr;
 
 unsigned int AsCount(t_atom_long value) { return value < 0 ? 0u : static_cast<unsigned int>(value); }
 
+// "unsupported configuration", then each count outside the engine's range with that range, so
+// that the one line says what to change.
+zsp::String UnsupportedConfiguration(unsigned int sources, unsigned int speakers, unsigned int internals)
+{
+    using Engine = Vorta::ZorvoVerb;
+    struct Count
+    {
+        unsigned int value, minimum, maximum;
+        char const* name;
+    } const counts[] = {{sources, 1, Engine::MaximumSources, "@sources"},
+                        {speakers, 1, Engine::MaximumSpeakers, "@speakers"},
+                        {internals, Engine::MinimumInternals, Engine::MaximumInternals, "@internals"}};
+    zsp::String text("unsupported configuration");
+    char const* separator = ": ";
+    for (Count const& count : counts)
+    {
+        if (count.value >= count.minimum && count.value <= count.maximum)
+            continue;
+        text << separator << count.name << " " << zsp::String(count.value) << " (" << zsp::String(count.minimum)
+             << " to " << zsp::String(count.maximum) << ")";
+        separator = ", ";
+    }
+    return text;
+}
+
 Vorta::ZorvoVerb* MakeEngine(vorta_zorvoverb_t* x)
 {
     unsigned int const sources = AsCount(x->sources);
     unsigned int const speakers = AsCount(x->speakers);
     unsigned int const internals = AsCount(x->internals);
     if (!Vorta::ZorvoVerb::SupportsConfiguration(sources, speakers, internals))
-        throw zsp::Exception("unsupported configuration", ZSP_HERE);
+        throw zsp::Exception(UnsupportedConfiguration(sources, speakers, internals), ZSP_HERE);
     // The panner factory reports to every listener of the process: this box listens only while
     // its own engine makes its panners (the only time it calls the factory), so a failure
     // reaches this box's console and no other box's.

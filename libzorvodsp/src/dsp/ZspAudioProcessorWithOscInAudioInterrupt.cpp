@@ -68,6 +68,19 @@ bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
 
 bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
+// The line that tells what an attack time outside 1 to 500 s did (the empty text inside it).
+String AutoMuteAttackNote(OscMessage const& message, double seconds)
+{
+    String const given = message.ToString();
+    if (!(seconds > 0.0))
+        return given + ": not above 0 s, auto-mute is off";
+    if (seconds < InletsActivityAnalyzer::MinThreshold)
+        return given + ": too small (set to " + String(InletsActivityAnalyzer::MinThreshold) + ")";
+    if (seconds > InletsActivityAnalyzer::MaxThreshold)
+        return given + ": too large (set to " + String(InletsActivityAnalyzer::MaxThreshold) + ")";
+    return String();
+}
+
 std::int64_t NewToken()
 {
     std::random_device device;
@@ -309,9 +322,13 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
             return true;
         }
     }
-    if (IsOneNumber(message) && message.PatternMatches(a.automuteAttack))
+    if (IsOneNumber(message) && message.PatternMatches(a.automuteAttack) &&
+        std::isfinite(message.GetArgument(0).GetValueAsDouble()))
     {
-        SetAutoMuteThreshold(std::chrono::duration<double>(message.GetArgument(0).GetValueAsDouble()));
+        double const seconds = message.GetArgument(0).GetValueAsDouble();
+        SetAutoMuteThreshold(std::chrono::duration<double>(seconds));
+        if (String const note = AutoMuteAttackNote(message, seconds); note.IsNotEmpty())
+            SendWarning(note);
         return true;
     }
     if (message.GetNumArguments() == 0)

@@ -129,13 +129,18 @@ TEST(AudioProcessorWithOscInAudioInterrupt, DspVocabulary)
     EXPECT_EQ(p.GetMaxBlockSize(), blockSize);
     for (char const* line : {"/dsp/latency", "/dsp/other 1", "/dsp", "/gain 1", "/dsp/post 1"})
         EXPECT_FALSE(p.ProcessDspMessage(InterruptMessage(line), notify)) << line;
-    EXPECT_TRUE(console.posts.empty());
+    // Attack times outside 1 to 500 s say what they did.
+    EXPECT_EQ(console.Texts(), (Texts{"/dsp/automute/attack 0: not above 0 s, auto-mute is off",
+                                      "/dsp/automute/attack 1000: too large (set to 500)"}));
+    console.Clear();
 
     // Through the processor's handler, wildcards included; unknown ones are reported.
     EXPECT_TRUE(p.ProcessOsc(Typed("/dsp/b*", OscArgument::FromBool(false)), notify, false));
     EXPECT_FALSE(p.IsBypassed());
     EXPECT_FALSE(p.ProcessOsc(Typed("/dsp/mute", OscArgument::FromFloat32(1)), notify, false));
-    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/dsp/mute 1\""}));
+    EXPECT_EQ(console.Texts(),
+              (Texts{"when processing \"/dsp/mute 1\". Reason: not a boolean (true, false, 1 or 0): 1 (expects "
+                     "[boolean])"}));
 }
 
 TEST(AudioProcessorWithOscInAudioInterrupt, StateDocumentationAndStatus)
@@ -250,7 +255,7 @@ TEST(AudioProcessorWithOscInAudioInterrupt, QueuedMessagesRunAtTheNextBlock)
     EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/panic"), MessageFlag::kNotify, true));
     EXPECT_TRUE(console.posts.empty());
     host.Run(p, 0.5);
-    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/nothing 1\"",
+    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/nothing 1\". Reason: unknown address",
                                       "when processing \"/fail\". Reason: no such thing", "unknown error occurred"}));
     EXPECT_EQ(host.Out(0), 0.125);
     EXPECT_TRUE(p.ProcessOsc(InterruptMessage("/gain 2"), MessageFlag::kNotify, true));

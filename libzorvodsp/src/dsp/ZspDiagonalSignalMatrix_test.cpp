@@ -176,7 +176,9 @@ TEST(DiagonalSignalMatrix, OscVocabulary)
              {"/channel/number 5",
               false,
               {"when processing \"/channel/number 5\". Reason: cannot change /channel/number"}},
-             {"/channel/number -2", false, {"when processing \"/channel/number -2\""}},
+             {"/channel/number -2", false,
+               {"when processing \"/channel/number -2\""
+                ". Reason: value not accepted (expects [int])"}},
              {"/gains 1 2 3",
               false,
               {"when processing \"/gains 1 2 3\". Reason: invalid number of gains. Expected 4 values but received 3 in "
@@ -185,14 +187,16 @@ TEST(DiagonalSignalMatrix, OscVocabulary)
               false,
               {"when processing \"/gains/gain 1 2\". Reason: invalid number of gains. Expected 4 values but received "
                "2 in list."}},
-             {"/gains/gain 1 2 3 4", false, {"when processing \"/gains/gain 1 2 3 4\""}},
+             {"/gains/gain 1 2 3 4", false, {"when processing \"/gains/gain 1 2 3 4\". Reason: unknown address"}},
              {"/channel/9/gain 1",
               false,
               {"when processing \"/channel/9/gain 1\". Reason: invalid channel index \"9\" ?"}},
              {"/channel/0/gain/db 1",
               false,
               {"when processing \"/channel/0/gain/db 1\". Reason: invalid channel index \"0\" ?"}},
-             {"/channel/2/gain \"x\"", false, {"when processing \"/channel/2/gain \"x\"\""}},
+             {"/channel/2/gain \"x\"", false,
+               {"when processing \"/channel/2/gain \"x\"\""
+                ". Reason: not a number: \"x\" (expects [number])"}},
              {"/channel/2/name \"lead\"", true, {}},
              {"/channel/*/name \"all\"", true, {}},
              {"/ramp/time 20", true, {}},

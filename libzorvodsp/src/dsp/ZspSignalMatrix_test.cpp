@@ -487,14 +487,26 @@ TEST(SignalMatrix, OscVocabulary)
              {"/col/number 2", true, {}},
              {"/row/number 4", false, {"when processing \"/row/number 4\". Reason: cannot change /row/number"}},
              {"/col/number 3", false, {"when processing \"/col/number 3\". Reason: cannot change /col/number"}},
-             {"/row/number -1", false, {"when processing \"/row/number -1\""}},
-             {"/row/number 2.5", false, {"when processing \"/row/number 2.5\""}},
-             {"/row/9/col/1 1", false, {"when processing \"/row/9/col/1 1\""}},
-             {"/row/1/col/1 \"loud\"", false, {"when processing \"/row/1/col/1 \"loud\"\""}},
-             {"/row/1/col/1/gain 1", false, {"when processing \"/row/1/col/1/gain 1\""}},
-             {"/row/1/col/1 1 2", false, {"when processing \"/row/1/col/1 1 2\""}},
-             {"/ramp/time", false, {"when processing \"/ramp/time\""}},
-             {"/ramp/speed 3", false, {"when processing \"/ramp/speed 3\""}},
+             {"/row/number -1", false,
+               {"when processing \"/row/number -1\""
+                ". Reason: value not accepted (expects [int])"}},
+             {"/row/number 2.5", false,
+               {"when processing \"/row/number 2.5\""
+                ". Reason: not an integer: 2.5 (expects [int])"}},
+             {"/row/9/col/1 1", false,
+               {"when processing \"/row/9/col/1 1\""
+                ". Reason: index out of range or value not accepted (expects [number])"}},
+             {"/row/1/col/1 \"loud\"", false,
+               {"when processing \"/row/1/col/1 \"loud\"\""
+                ". Reason: not a number: \"loud\" (expects [number])"}},
+             {"/row/1/col/1/gain 1", false, {"when processing \"/row/1/col/1/gain 1\". Reason: unknown address"}},
+             {"/row/1/col/1 1 2", false,
+               {"when processing \"/row/1/col/1 1 2\""
+                ". Reason: wrong number of arguments (2 given), expects [number]"}},
+             {"/ramp/time", false,
+               {"when processing \"/ramp/time\""
+                ". Reason: wrong number of arguments (0 given), expects [number]"}},
+             {"/ramp/speed 3", false, {"when processing \"/ramp/speed 3\". Reason: unknown address"}},
          })
     {
         SCOPED_TRACE(c.message);

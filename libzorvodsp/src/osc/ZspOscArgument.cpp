@@ -87,9 +87,17 @@ bool OscArgument::GetValueAsBool() const noexcept
         return m_value.int32 == 1;
     case 'h':
         return m_value.int64 == 1;
+    case 's':
+        return m_text.EqualsIgnoreCase("true");
     default:
         return false;
     }
+}
+
+bool OscArgument::IsBooleanWord() const noexcept
+{
+    return m_type == 'T' || m_type == 'F' ||
+           (m_type == 's' && (m_text.EqualsIgnoreCase("true") || m_text.EqualsIgnoreCase("false")));
 }
 
 String OscArgument::ToString() const

@@ -33,8 +33,12 @@ public:
 
     // Numbers converted to double; 0 for any other type.
     double GetValueAsDouble() const noexcept;
-    // 'T' and 'F' give their boolean, 'i' and 'h' true exactly for 1; every other type false.
+    // 'T' and 'F' give their boolean, 'i' and 'h' true exactly for 1, 's' true for the word
+    // "true" (any case); every other type false.
     bool GetValueAsBool() const noexcept;
+    // 'T', 'F', or 's' holding the word "true" or "false" in any case: how a state's boolean comes
+    // back from a text (a Max message box, a dump line) as a symbol.
+    bool IsBooleanWord() const noexcept;
     // The text of 's'; the empty text for any other type.
     String const& GetValueAsString() const noexcept { return m_text; }
 

@@ -1,6 +1,7 @@
 #include "osc/ZspOscInterface.h"
 
 #include "common/ZspExceptions.h"
+#include "osc/ZspOscRefusalReason.h"
 
 #include <algorithm>
 
@@ -77,6 +78,7 @@ MaxMspDocumentation OscInterface::GetMaxMspDocumentation() const { return MaxMsp
 
 bool OscInterface::ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag)
 {
+    m_refusalReason.Clear(); // keeps its storage: nothing is freed on the audio thread
     bool const handled = ProcessMessage(message, flag);
     if (!handled)
         notifyUnhandledMessage(message);
@@ -96,6 +98,7 @@ bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& fla
         if (OscMessage const* message = element.GetMessage())
         {
             bool handled = false;
+            m_refusalReason.Clear();
             try
             {
                 handled = ProcessMessage(*message, flag);
@@ -127,7 +130,24 @@ bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& fla
     return result;
 }
 
-void OscInterface::notifyUnhandledMessage(OscMessage const& message) { SendError(WhenProcessing(message)); }
+void OscInterface::notifyUnhandledMessage(OscMessage const& message)
+{
+    String text = WhenProcessing(message);
+    // The handler's own reason, or one worked out from the object's documentation and state; a
+    // failure there leaves the line without it rather than losing the report.
+    try
+    {
+        String const reason = m_refusalReason.IsNotEmpty()
+                                  ? m_refusalReason
+                                  : RefusalReason(message, GetOscDocumentation(true), GetCurrentStateAsOscBundle());
+        text << ". Reason: " << reason;
+    }
+    catch (std::exception const&)
+    {
+    }
+    m_refusalReason.Clear();
+    SendError(text);
+}
 
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)

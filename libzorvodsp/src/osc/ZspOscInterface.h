@@ -139,8 +139,13 @@ protected:
     // dispatch goes on), each nested bundle to processBundle. True when every element was handled.
     virtual bool processBundle(OscBundle const& bundle, MessageFlag const& flag);
 
-    // Error "when processing "<message>"".
+    // Error "when processing "<message>". Reason: <why>" (RefusalReason: unknown address, wrong
+    // argument count or kind, from the object's documentation and state).
     void notifyUnhandledMessage(OscMessage const& message);
+    // A handler that refuses a message (returns false) for a reason only it knows (a file that
+    // cannot be read) leaves the reason here for the report of that message; the next message
+    // run clears it.
+    void noteRefusalReason(String const& reason) { m_refusalReason = reason; }
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
@@ -160,6 +165,7 @@ private:
     static void prepareCommonAddresses();
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
+    String m_refusalReason; // see noteRefusalReason
     OscPresetManager m_presetManager;
     ThreadSafeOscBundle m_queue;
     Vector<OscObserver*> m_observers;

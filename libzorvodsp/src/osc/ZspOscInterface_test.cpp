@@ -94,7 +94,7 @@ TEST(OscInterface, BundleDispatchVisitsEveryElementAndReportsFailures)
     EXPECT_FALSE(object.ProcessMessageOrBundle(bundle, MessageFlag::kNotify));
     EXPECT_EQ(object.received, (Texts{"/ok", "/no 1", "/throw"}));
     std::vector<ConsoleRecorder::Post_t> const expected = {
-        {kError, "when processing \"/no 1\""},
+        {kError, "when processing \"/no 1\". Reason: unknown address"},
         {kError, "when processing \"/throw\". Reason: bad value"},
     };
     EXPECT_EQ(console.posts, expected);
@@ -130,7 +130,7 @@ TEST(OscInterface, SingleMessages)
     ConsoleRecorder console(object);
     EXPECT_TRUE(object.ProcessMessageOrBundle(InterfaceMessage("/ok"), MessageFlag::kNotify));
     EXPECT_FALSE(object.ProcessMessageOrBundle(InterfaceMessage("/no \"text\""), MessageFlag::kNotify));
-    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no \"text\"\""}));
+    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no \"text\"\". Reason: unknown address"}));
     // A single message's exception goes to the caller (the host wrapper reports it).
     EXPECT_THROW(object.ProcessMessageOrBundle(InterfaceMessage("/throw"), MessageFlag::kNotify), zsp::Exception);
     EXPECT_EQ(console.posts.size(), 1u);
@@ -248,7 +248,7 @@ TEST(OscInterface, QueueRunsInOrderOutsideTheLock)
     ConsoleRecorder console(object);
     object.AddToQueue(InterfaceMessage("/no"));
     EXPECT_FALSE(object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false));
-    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no\""}));
+    EXPECT_EQ(console.Texts(), (Texts{"when processing \"/no\". Reason: unknown address"}));
 }
 
 TEST(OscInterface, BusyLockLeavesTheQueueForTheNextRun)

@@ -70,7 +70,7 @@ bool Accepts(char letter, OscArgument const& argument) noexcept
     switch (letter)
     {
     case 'b':
-        return type == 'T' || type == 'F' || IsInteger(argument);
+        return argument.IsBooleanWord() || IsInteger(argument);
     case 'd':
         return type == 'd';
     case 'f':

@@ -76,10 +76,10 @@ public:
     // A colour name, or up to four numbers red, green, blue, alpha clamped to 0..1 (missing ones
     // 0, alpha 1). An unknown colour name throws.
     ColorRGBA GetArgumentsAsRGBA() const;
-    // Guard before reading values: the i-th letter constrains the i-th argument ('b' boolean or
-    // integer, 'd', 'f', 'i'/'l' integer, 'n' any number, 's', 'u' whole number from 0 up); with
-    // exactCount the counts must agree, otherwise the message may have more arguments. Any other
-    // letter fails. Never throws.
+    // Guard before reading values: the i-th letter constrains the i-th argument ('b' boolean, the
+    // word "true" or "false", or integer, 'd', 'f', 'i'/'l' integer, 'n' any number, 's', 'u'
+    // whole number from 0 up); with exactCount the counts must agree, otherwise the message may
+    // have more arguments. Any other letter fails. Never throws.
     bool CheckArgumentsFormat(char const* format, bool exactCount) const noexcept;
 
     // ---- address tests ----

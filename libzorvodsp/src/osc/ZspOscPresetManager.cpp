@@ -6,6 +6,10 @@
 #include "osc/ZspOscInterface.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace zsp
 {
@@ -40,8 +44,28 @@ bool OscPresetManager::SavePreset(File const& file)
     File target(file);
     if (!target.HasAnExtension())
         target.AppendExtension(".txt");
-    if (!savePreset(target, Overwrite::Allowed, formatFromExtension(target)))
-        return false;
+    PresetFormat const format = formatFromExtension(target);
+    // A preset goes into a folder that exists: a mistyped path creates no folders.
+    String const name = target.GetFullPathName();
+    std::filesystem::path const path(name.GetStdString());
+    std::filesystem::path const folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored))
+        throw Exception("cannot write " + name.Quoted('"') + ": the folder " + String(folder.string()).Quoted('"') +
+                            " does not exist",
+                        ZSP_HERE);
+    errno = 0;
+    if (!savePreset(target, Overwrite::Allowed, format))
+    {
+        int const cause = errno;
+        // What a failed write left (a truncated file) is removed; the file it replaced is in the
+        // trash.
+        if (std::filesystem::is_regular_file(path, ignored))
+            std::filesystem::remove(path, ignored);
+        throw Exception("cannot write " + name.Quoted('"') + ": " +
+                            (cause != 0 ? String(std::strerror(cause)) : String("the file cannot be written")),
+                        ZSP_HERE);
+    }
     m_lastSaved = target;
     m_lastUsed = target;
     for (unsigned long i = 0; i < m_listeners.Size(); ++i)

@@ -45,8 +45,10 @@ public:
     void AddListener(Listener* listener);
 
     // Writes the interface's current state, replacing an existing file; ".txt" is added to a
-    // name without extension. False when the file could not be written. Throws "unexpected file
-    // extension for file " and the quoted path for any extension but .txt, .osc and .coll.
+    // name without extension. Throws "unexpected file extension for file " and the quoted path
+    // for any extension but .txt, .osc and .coll; "cannot write " and the quoted path with the
+    // reason when its folder does not exist (no folder is created) or the write fails (a
+    // partly written file is removed).
     bool SavePreset(File const& file);
 
     // Reads the file and runs its messages with the caller's flag through the interface

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ TEST_F(OscPresets, TextFilesAsPeopleWriteThem)
     EXPECT_FALSE(loaded.LoadPreset(File(Path("partly.txt")), MessageFlag::kNotify));
     EXPECT_EQ(loaded.gain, 0.75);
     EXPECT_EQ(loaded.order, 4);
-    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"when processing \"/unknown 1\""}));
+    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"when processing \"/unknown 1\". Reason: unknown address"}));
 
     // An empty state gives an empty file, which loads nothing.
     class Empty : public OscInterface
@@ -321,9 +322,20 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_EQ(save.text, "unexpected file extension for file \"" + Path("sound.WAV") + "\"");
     EXPECT_TRUE(saved.events.empty());
 
-    // A place that cannot be written: false, nothing notified.
+    // Places that cannot be written: an error naming the file and why, nothing notified, no
+    // folder created, nothing left behind.
     WriteText(Path("plainfile"), "x");
-    EXPECT_FALSE(saved.SavePreset(File(Path("plainfile/state.coll"))));
+    auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
+    EXPECT_EQ(underFile.text, "cannot write \"" + Path("plainfile/state.coll") + "\": the folder \"" +
+                                  Path("plainfile") + "\" does not exist");
+    auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
+    EXPECT_EQ(noFolder.text,
+              "cannot write \"" + Path("no/such/state.txt") + "\": the folder \"" + Path("no/such") +
+                  "\" does not exist");
+    EXPECT_FALSE(std::filesystem::exists(Path("no")));
+    std::filesystem::create_directory(Path("taken.txt"));
+    auto const failed = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("taken.txt"))); });
+    EXPECT_EQ(failed.text, "\"" + Path("taken.txt") + "\" is a folder");
     EXPECT_TRUE(saved.events.empty());
     EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
 

@@ -23,7 +23,10 @@ zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMs
 bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
 {
     if (!file.CreateDirectoryFor())
+    {
+        noteRefusalReason("cannot create the folder of " + file.GetFullPathName().Quoted('"'));
         return false;
+    }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
     if (mappings == nullptr)
         return false;
@@ -48,14 +51,23 @@ bool MaxMspWindowManager::LoadKeyMappingInXmlFile(zsp::File const& file)
     // JUCE's parser recurses once per nested element: the guarded parser refuses deep or huge
     // documents instead of letting them exhaust the main thread's stack.
     std::unique_ptr<juce::XmlElement> const xml = ParseXmlFileSafely(ToJuceFile(file));
-    if (xml == nullptr)
-        return false;
-    bool const restored = mappings->restoreFromXml(*xml);
     zsp::String const path = file.GetFullPathName().Quoted('"');
+    // Nothing is posted here for a file that cannot be read; the report of the message says why.
+    if (xml == nullptr)
+    {
+        noteRefusalReason("cannot read " + path +
+                          (file.ExistsAsFile() ? zsp::String(": not an XML file (or nested too deeply)")
+                                               : zsp::String(": no such file")));
+        return false;
+    }
+    bool const restored = mappings->restoreFromXml(*xml);
     if (restored)
         SendMessage(zsp::String("file ") + path + zsp::String(" loaded"));
     else
+    {
         SendError(zsp::String("error loading ") + path + zsp::String(" file"));
+        noteRefusalReason(path + " is not a key-mapping file (no KEYMAPPINGS element)");
+    }
     return restored;
 }
 

@@ -18,6 +18,8 @@ std::optional<bool> Boolean(zsp::OscMessage const& message)
     case 'F': return false;
     case 'i': return argument.GetInt32() == 1;
     case 'h': return argument.GetInt64() == 1;
+    case 's': // "true" or "false" as a state's text writes them
+        return argument.IsBooleanWord() ? std::optional<bool>(argument.GetValueAsBool()) : std::nullopt;
     default: return std::nullopt;
     }
 }

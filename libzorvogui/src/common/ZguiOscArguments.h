@@ -1,6 +1,7 @@
 // Argument forms of the windows' OSC vocabularies. A boolean is one T, F or integer argument (an
-// integer is true only when it equals 1); a number is one int32, int64, float32 or float64
-// argument; a string is one s argument. A message whose arguments do not fit gives nothing.
+// integer is true only when it equals 1), or the word "true" or "false" in any case; a number is
+// one int32, int64, float32 or float64 argument; a string is one s argument. A message whose
+// arguments do not fit gives nothing.
 #pragma once
 
 #include "osc/ZspOscMessage.h"

@@ -1,8 +1,9 @@
 // Argument forms of the scene viewer's OSC vocabularies. A number is one finite int32, int64,
 // float32 or float64 (NaN and infinities are refused, so none reaches a position, a zoom or a
 // drawing); a boolean is one T, F, int32 or int64, an integer counting as true only when it
-// equals 1; a whole number is one integer of at least 0 or one float holding such a value; a
-// colour is four finite numbers or one colour name.
+// equals 1, or the word "true" or "false" (any case) as a state's text writes it; a whole number
+// is one integer of at least 0 or one float holding such a value; a colour is four finite numbers
+// or one colour name.
 #pragma once
 
 #include "osc/ZspOscMessage.h"
@@ -17,7 +18,7 @@ inline bool IsBoolean(zsp::OscMessage const& m)
     if (m.GetNumArguments() != 1)
         return false;
     char const t = m.GetArgument(0).GetType();
-    return t == 'T' || t == 'F' || t == 'i' || t == 'h';
+    return t == 'i' || t == 'h' || m.GetArgument(0).IsBooleanWord();
 }
 
 inline bool GetBoolean(zsp::OscMessage const& m)
@@ -28,6 +29,7 @@ inline bool GetBoolean(zsp::OscMessage const& m)
     case 'T': return true;
     case 'i': return a.GetInt32() == 1;
     case 'h': return a.GetInt64() == 1;
+    case 's': return a.GetValueAsBool(); // the word "true"
     default: return false;
     }
 }

@@ -345,9 +345,9 @@ zsp::OscBundle FrequencyResponseDisplay::GetCurrentStateAsOscBundle() const
     for (unsigned int i = 1; i <= markers.size(); ++i)
     {
         Marker const& m = markers[i - 1];
-        zsp::OscMessage freq(zsp::OscAddressPattern(responseIndexed("/marker/", i, "/freq")));
-        freq.AddArgument(zsp::OscArgument::FromFloat64(m.frequency));
-        b.Add(std::move(freq));
+        // Kept in double, stated as every number of a message is (float32): a float64 argument
+        // cannot be encoded, and one would stop the whole state bundle from leaving the outlet.
+        b.AddNewMessage(responseIndexed("/marker/", i, "/freq"), m.frequency);
         b.AddNewMessage(responseIndexed("/marker/", i, "/color"), zgui::JuceColor2ZorvoColor(m.colour));
         b.AddNewMessage(responseIndexed("/marker/", i, "/visible"), m.visible);
         b.AddNewMessage(responseIndexed("/marker/", i, "/thickness"), m.thickness);

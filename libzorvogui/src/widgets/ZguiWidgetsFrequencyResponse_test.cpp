@@ -3,6 +3,7 @@
 #include "common/ZguiTestSupport.h"
 #include "common/ZspExceptions.h"
 #include "common/ZspStringFormatting.h"
+#include "osc/ZspOscOutputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -461,7 +462,10 @@ TEST(ZguiFrequencyResponseDisplay, StateOrderAndReplay)
                                         "/marker/1/thickness"};
     for (unsigned long i = 0; i < tail.size(); ++i)
         EXPECT_EQ(addresses[addresses.size() - tail.size() + i], zsp::String(tail[i])) << i;
-    EXPECT_EQ(ResponseFind(state, "/marker/1/freq")->GetArgument(0).GetType(), 'd');
+    // A marker's frequency is a number like any other: the state, markers included, encodes whole.
+    EXPECT_EQ(ResponseFind(state, "/marker/1/freq")->GetArgument(0).GetType(), 'f');
+    zsp::OscOutputStream encoded;
+    EXPECT_TRUE(encoded.WriteBundle(state));
     EXPECT_EQ(ResponseFind(state, "/mode")->GetArgument(0).GetValueAsString(), zsp::String("magnitude"));
     EXPECT_EQ(ResponseFind(state, "/xtick/position")->GetArgument(0).GetValueAsString(), zsp::String("topandmiddle"));
     ASSERT_NE(ResponseFind(state, "/frame/visible"), nullptr);

@@ -29,6 +29,11 @@ struct tramel_trans {
     long interleaved_frames;  // frames both buffers hold (the maximum vector size)
 };
 
+// Bound of the samples the kernel sees: 2^16 full scale (+96 dBFS). Far beyond any signal, and
+// low enough that no single-precision step of the analysis (powers summed over the largest FFT)
+// overflows to inf, which would turn the output into NaN.
+constexpr double kInputBound = 65536.0;
+
 t_class* trans_class = nullptr;
 
 void* trans_init(t_symbol*, long argc, t_atom* argv)
@@ -85,14 +90,14 @@ void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** 
     }
     maxtmx_dsp_update(t);
 
-    // Non-finite samples (after narrowing: a huge double becomes inf) enter as 0, so one bad
+    // Non-finite samples enter as 0 and finite ones are held within kInputBound, so one bad
     // sample cannot poison the kernel's state.
     float* const in = x->in_interleaved;
     for (long c = 0; c < channels; ++c) {
         const double* const v = ins[c];
         for (long j = 0; j < n; ++j) {
-            const float s = float(v[j]);
-            in[j * channels + c] = std::isfinite(s) ? s : 0.0f;
+            const double s = v[j];
+            in[j * channels + c] = std::isfinite(s) ? float(std::clamp(s, -kInputBound, kInputBound)) : 0.0f;
         }
     }
 

@@ -233,19 +233,19 @@ TEST_F(TramelTransAttributes, FixedChannelsAndTheTranspositionRangeAreTold) {
 TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
   // With DSP on: wrong types, missing and extra atoms, NaN, infinities, huge and negative values
   // for every attribute of live transposition. Each is refused or clamped with a message (but
-  // those the vocabulary takes quietly: the first atom of a switch, "maxfreq" raised to 10 Hz,
-  // arguments of "reset" and "getlatency"); the output stays finite;
-  // afterwards the object still transposes 440 Hz to 659.26 Hz.
+  // those the vocabulary takes quietly: the first atom of a switch, arguments of "reset" and
+  // "getlatency"); the output stays finite; afterwards the object still transposes 440 Hz to
+  // 659.26 Hz.
   const std::vector<std::string> bad = {
       "windowsize foo", "windowsize", "windowsize -5", "windowsize 1e999", "fftover 99", "fftover nan",
       "oversamp -1", "oversamp inf", "transients maybe", "shapeinv", "stereopres foo", "transpose",
       "transpose foo", "transpose 1e999", "transpose nan", "transpose -inf", "transmode sideways", "mintrans 5",
       "mintrans -1e999", "maxtrans -5", "maxtrans nan", "envpres maybe", "enable-envtrans", "envtrans foo",
       "envtrans 1e999", "enable-envscale foo", "envscale foo", "envscale 1e999 nan", "envwarp 100",
-      "envwarp 100 200 50 60", "envwarp foo", "envmode foo", "maxfreq -1e999", "lpcorder -1", "lpcorder 1e30",
-      "enable-remix x", "remix foo", "remix 1e999 -1e999 5 5 5", "sinmode foo", "stretch 2", "getnothing",
-      "channels 5"};
-  const std::vector<std::string> quiet = {"enable-transpose 1 2 3 foo", "maxfreq -3", "reset 1 2", "getlatency foo"};
+      "envwarp 100 200 50 60", "envwarp foo", "envmode foo", "maxfreq -1e999", "maxfreq -3", "lpcorder -1",
+      "lpcorder 1e30", "enable-remix x", "remix foo", "remix 1e999 -1e999 5 5 5", "sinmode foo", "stretch 2",
+      "getnothing", "channels 5"};
+  const std::vector<std::string> quiet = {"enable-transpose 1 2 3 foo", "reset 1 2", "getlatency foo"};
   // Each message is followed by "getchannels", whose answer marks where its posts end.
   std::vector<std::string> lines = {":dsp 1", ":tick 20"};
   for (const auto* list : {&bad, &quiet})

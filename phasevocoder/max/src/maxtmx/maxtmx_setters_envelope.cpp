@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 t_max_err maxtmx_set_enable_envscale(_maxtmx* x, void*, long ac, t_atom* av)
@@ -153,9 +154,12 @@ t_max_err maxtmx_set_maxfreq(_maxtmx* x, void*, long ac, t_atom* av)
     double second = first;
     if (ac >= 2 && !maxtmx_atom_number(av + 1, second, false))
         second = first;
-    // Read by the kernel at every block while an envelope is estimated: no re-creation.
-    x->max_freq = std::max(10.0, std::trunc(first));
-    x->filter_max_freq = std::max(10.0, std::trunc(second));
+    // Read by the kernel at every block while an envelope is estimated: no re-creation. At
+    // least 10 Hz, raised with the note the other clamped settings give.
+    const double unbounded = std::numeric_limits<double>::infinity();
+    const double source = maxtmx_clamp(x, "maxfreq", std::trunc(first), 10.0, unbounded);
+    x->max_freq = source;
+    x->filter_max_freq = second == first ? source : maxtmx_clamp(x, "maxfreq", std::trunc(second), 10.0, unbounded);
     return MAX_ERR_NONE;
 }
 

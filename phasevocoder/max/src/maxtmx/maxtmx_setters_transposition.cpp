@@ -213,6 +213,9 @@ t_max_err maxtmx_set_enable_remix(_maxtmx* x, void*, long ac, t_atom* av)
     return maxtmxTransApplySwitch(x, ac, av, "enable-remix", maxtmx_switch_remix);
 }
 
+// The fifth "remix" value, the noise error level of the voicing test: the kernel takes 0 to 1.
+constexpr long kRemixErrorLevel = 4;
+
 t_max_err maxtmx_set_remix(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double first = 0;
@@ -221,8 +224,12 @@ t_max_err maxtmx_set_remix(_maxtmx* x, void*, long ac, t_atom* av)
         for (long i = 0; i < ac && i < 5; ++i) {
             double v = 0;
             if (maxtmx_atom_number(av + i, v, false))
-                x->remix[i] = v;
+                x->remix[i] = i == kRemixErrorLevel ? maxtmx_clamp(x, "remix noise error level", v, 0.0, 1.0) : v;
         }
+        // At 0 the voicing test takes no peak for a sinusoid: the output is the noise part alone.
+        if (ac > kRemixErrorLevel && x->remix[kRemixErrorLevel] == 0.0)
+            object_warn(&x->ob.z_ob, "remix noise error level 0: every peak counts as noise (the sinusoid gain has "
+                                     "no effect)");
         x->remix_dirty.mark();
         if (maxtmx_creation_switch_on(x))
             maxtmx_switch_remix(x, true);
