@@ -277,7 +277,8 @@ TEST_F(SceneTest, SpeakerListenerAndDeferredMessages) {
     EXPECT_EQ(x->listenerposition[1], 2.0f);
     send(vorta_viewer_rotate, "rotate", "1 90");
     EXPECT_EQ(take(), "error vorta.scene: invalid message : speaker 3 visible 0 (invalid speaker index 3)\n"
-                      "error vorta.scene: invalid rotate message 1 90 \n");
+                      "error vorta.scene: invalid rotate message 1 90 (a source index (0 for every source) and three angles "
+                      "in degrees expected)\n");
 
     const float x0 = x->sourcespositions[0], y0 = x->sourcespositions[1];
     send(vorta_viewer_rotate, "rotate", "0 90 0 0");
