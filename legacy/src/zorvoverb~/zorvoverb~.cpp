@@ -354,20 +354,22 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
 t_max_err zorvoverb_switch_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* argv) {
     if (argc < 1 || argv == nullptr) return 0;
     auto* name = static_cast<t_symbol*>(object_method(attr, gensym("getname")));
-    t_atom_long& field = name != nullptr && std::string(name->s_name) == "bypass" ? x->bypass : x->mute;
+    const bool bypass = name != nullptr && std::string(name->s_name) == "bypass";
+    if (!numbersOrRefuse(x, bypass ? "bypass" : "mute", argc, argv)) return 0;
+    t_atom_long& field = bypass ? x->bypass : x->mute;
     std::atomic_ref<t_atom_long>(field).store(atom_getlong(argv) != 0 ? 1 : 0, std::memory_order_relaxed);
     return 0;
 }
 
 t_max_err zorvoverb_automute_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
-    if (argc < 1 || argv == nullptr || x->engine == nullptr) return 0;
+    if (argc < 1 || argv == nullptr || x->engine == nullptr || !numbersOrRefuse(x, "automute", argc, argv)) return 0;
     x->automute = finiteNumber(argv, x->automute);
     x->engine->SetAutoMuteThreshold(x->automute);
     return 0;
 }
 
 t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
-    if (argc < 1 || argv == nullptr) return 0;
+    if (argc < 1 || argv == nullptr || !numbersOrRefuse(x, "downsampling2x", argc, argv)) return 0;
     const t_atom_long value = atom_getlong(argv) != 0 ? 1 : 0;
     if (sys_getdspstate() != 0 && value != x->downsampling2x) {
         object_error(&x->ob.z_ob, "please swith dsp off to change the downsampling2x attribute");
@@ -393,8 +395,10 @@ t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_a
 
 void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
     (void)s;
-    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0) || !legacy::vorta_bad_number_text(1, argv + 1).empty()) {
-        refuseWithReason(x, argc, argv, "unknwon message : reverb", "a setting's name and a number expected");
+    const std::string bad = argc >= 2 ? legacy::vorta_bad_number_text(1, argv + 1) : std::string();
+    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0) || !bad.empty()) {
+        refuseWithReason(x, argc, argv, "unknwon message : reverb",
+                         !bad.empty() ? bad.c_str() : "a setting's name and a number expected");
         return;
     }
     const std::string name = atom_getsym(argv)->s_name;

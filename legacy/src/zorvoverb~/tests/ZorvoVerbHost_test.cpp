@@ -246,10 +246,11 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
         {oneByTwo,
          {"tr0 foo", "reverb tr0 foo", "reverb", "early foo 3", "direct 1 2 3", "direct 1 2 foo 4 5 6", "delays 1 2",
           "source 1 aed nan 0 1", "source 1 aed 1e39 0 1", "source 1 foo 0 0 1", "source 0 xyz 0 1 0", "speaker 9 aed 0 0 1",
-          "speakers aed 1", "source 1 aed 0 0 1"},
+          "speakers aed 1", "mute foo", "bypass nan", "automute foo", "downsampling2x foo",
+          "reverb tr0 1e39", "source 1 aed 0 0 1"},
          Fault::none,
          {error + "invalid message : tr0 foo (foo is not a number)",
-          error + "unknwon message : reverb tr0 foo (a setting's name and a number expected)",
+          error + "unknwon message : reverb tr0 foo (foo is not a number)",
           error + "unknwon message : reverb (a setting's name and a number expected)",
           error + "invalid early parameters foo 3 (the word is start, end, distr, width or shape)",
           error + "invalid direct parameters 1 2 3 (6 values expected: gain, low, mid and high gains in dB, low and high "
@@ -260,7 +261,12 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
           error + "error reading source coordinates: 999999999999999939709166371603178586112. is out of range",
           error + "unknown coordinate type foo", error + "invalid source index 0",
           error + "invalid message : speaker 9 aed 0 0 1 (invalid speaker index 9)",
-          error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)"},
+          error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)",
+          error + "invalid message : mute foo (foo is not a number)", error + "invalid message : bypass nan (nan is not a number)",
+          error + "invalid message : automute foo (foo is not a number)",
+          error + "invalid message : downsampling2x foo (foo is not a number)",
+          error + "unknwon message : reverb tr0 999999999999999939709166371603178586112. "
+                  "(999999999999999939709166371603178586112. is out of range)"},
          0.5},
         // Values beyond the ranges are clipped by the attributes (no word, as Max's filters do). The
         // late gain at its top of +30 dB, endless, from a source at the 0.3 m limit: 50 at most.
