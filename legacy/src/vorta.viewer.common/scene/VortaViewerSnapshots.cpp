@@ -32,6 +32,15 @@ bool vortaSnapshotName(long argc, const t_atom* argv, zorvodsp::String& name) {
     return false;
 }
 
+// The refusal of a snapshot message, with why.
+void vortaSnapshotRefuse(vorta_viewer_t* x, long argc, t_atom* argv, const char* message, const char* reason) {
+    VortaRefusal refusal;
+    vorta_refuse(&x->ob, "%s", reason);
+    refusal.Post(x, argc, argv, message);
+}
+
+constexpr const char* kSnapshotNameExpected = "a snapshot name, a word or an int, expected";
+
 // Runs the plane call; the library's exceptions and memory failures are reported, never passed on.
 template <typename Call>
 void vortaSnapshotGuarded(vorta_viewer_t* x, Call call) {
@@ -71,7 +80,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
         return true;
     }
     if (argc != 1 || atom_gettype(&argv[0]) != A_SYM) {
-        zorvomax_error_with_atoms(x, argc, argv, error);
+        vortaSnapshotRefuse(x, argc, argv, error, "one file name, or none, expected");
         return false;
     }
     const char* const name = atom_getsym(&argv[0])->s_name;
@@ -82,7 +91,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
 void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : store");
+        vortaSnapshotRefuse(x, argc, argv, "invalid message : store", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->StoreSnapshot(name); });
@@ -92,7 +101,7 @@ void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
 void vortaRecallHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : recall");
+        vortaSnapshotRefuse(x, argc, argv, "invalid message : recall", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) x->plane->RecallSnapshot(name);
@@ -106,7 +115,7 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
     }
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : clearsnapshot");
+        vortaSnapshotRefuse(x, argc, argv, "invalid message : clearsnapshot", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->RemoveSnapshot(name); });
@@ -115,7 +124,8 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
 
 void vortaXSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     if (argc != 3 || (atom_gettype(&argv[2]) != A_LONG && atom_gettype(&argv[2]) != A_FLOAT)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : xsnapshot");
+        vortaSnapshotRefuse(x, argc, argv, "invalid message : xsnapshot",
+                            "two snapshot names and a number from 0 (the first) to 1 (the second) expected");
         return;
     }
     const zorvodsp::String first = vorta_viewer_atom_text(&argv[0]);

@@ -347,8 +347,9 @@ TEST_F(SceneTest, SnapshotMessages) {
     maxsdk::host::serviceMainThread();
     EXPECT_EQ(take(),
               "outlet 0: clear\noutlet 0: append \"3\"\n"
-              "error vorta.scene: invalid message : store 2.5 \n"
-              "error vorta.scene: invalid message : xsnapshot a b \n");
+              "error vorta.scene: invalid message : store 2.5 (a snapshot name, a word or an int, expected)\n"
+              "error vorta.scene: invalid message : xsnapshot a b (two snapshot names and a number from 0 (the first) "
+              "to 1 (the second) expected)\n");
     send(vorta_viewer_source_message, "source", "1 xyz 2. 0. 0.");
     send(vorta_viewer_store, "store", "b");
     send(vorta_viewer_xsnapshot, "xsnapshot", "3 b 0.5");

@@ -110,7 +110,8 @@ TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\noutlet 3: append far\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : store 2.5 \n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : store 2.5 (a snapshot name, a word or an int, expected)\n"))
+        << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 0: source 1 xyz 0. 1. 0.\n")) << r.out;  // the recall, reported
     EXPECT_TRUE(contains(r.out, "outlet 6: sourcespositions 1. 1. 0.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + file + " properly written\n")) << r.out;
