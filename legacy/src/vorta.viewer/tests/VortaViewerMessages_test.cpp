@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 
+#include <filesystem>
 #include <fstream>
 
 namespace viewertest {
@@ -217,6 +218,28 @@ TEST_F(ViewerMessages, HostileSnapshotFilesKeepTheStoredSnapshots) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append keep\noutlet 3: append again\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "invalid message : readsnapshot 3")) << r.out;
+}
+
+// "writesnapshot" writes a regular file into an existing folder, or says why not: it makes no
+// folder and never replaces a folder (or a device) of the file's name.
+TEST_F(ViewerMessages, SnapshotsAreWrittenIntoAnExistingFolderOnly) {
+    namespace fs = std::filesystem;
+    const std::string missing = path("no/such/folder/s.xml"), folder = path("afolder"), good = path("s.xml");
+    fs::create_directory(folder);
+    Result r = viewer({":pump", "store a", "writesnapshot " + missing, "writesnapshot " + folder, "writesnapshot " + good,
+                       "writesnapshot 1 2", ":pump"},
+                      {"@numsources", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string error = "error vorta.viewer: ";
+    EXPECT_EQ(linesStarting(r.out, "error "),
+              (std::vector<std::string>{error + "error writing file " + missing + ": its folder does not exist",
+                                        error + "error writing file " + folder + ": not a regular file",
+                                        error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"}))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + good + " properly written\n")) << r.out;
+    EXPECT_FALSE(fs::exists(path("no")));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(good));
 }
 
 }  // namespace
