@@ -96,9 +96,7 @@ void controlFilterForm(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* a
 void zorvoverb_control_refuse(zorvoverb_control_t* x, long argc, const t_atom* argv, const char* message, long first,
                               const char* reason) {
     const std::string bad = argc > first ? vorta_bad_number_text(argc - first, argv + first) : std::string();
-    VortaRefusal refusal;
-    vorta_refuse(&x->viewer.ob, "%s", bad.empty() ? reason : bad.c_str());
-    refusal.Post(x, argc, argv, message);
+    vorta_refuse_with_reason(x, argc, argv, message, bad.empty() ? reason : bad.c_str());
 }
 
 bool vorta_parse_hlshelf_message(zorvodsp::HLShelfParameters& p, long argc, const t_atom* argv) {

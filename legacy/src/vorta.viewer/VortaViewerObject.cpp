@@ -102,14 +102,8 @@ void viewerSourcesApply(vorta_viewer_t* x, t_symbol* s, const std::vector<int>& 
 constexpr const char* kIndexListForm =
     "the indexes are a rising range as [1-3] or a list as [2/5/7], of whole numbers up to 2147483647";
 
-void refuseWithReason(vorta_viewer_t* x, long argc, t_atom* argv, const char* message, const char* reason) {
-    VortaRefusal refusal;
-    vorta_refuse(&x->ob, "%s", reason);
-    refusal.Post(x, argc, argv, message);
-}
-
 void refuseSources(vorta_viewer_t* x, long argc, t_atom* argv, const char* reason) {
-    refuseWithReason(x, argc, argv, "invalid message : sources", reason);
+    vorta_refuse_with_reason(x, argc, argv, "invalid message : sources", reason);
 }
 
 }  // namespace
@@ -269,7 +263,7 @@ void vorta_viewer_sources(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
 void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     static const char* const kSetForms = "set takes source, sources, speaker, speakers or listener and their values";
     if (argc < 1 || atom_gettype(&argv[0]) != A_SYM) {
-        refuseWithReason(x, argc, argv, "invalid message : set", kSetForms);
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : set", kSetForms);
         return;
     }
     const char* const word = atom_getsym(&argv[0])->s_name;
@@ -287,7 +281,7 @@ void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     } else if (std::strcmp(word, "sources") == 0) {
         vorta_viewer_sources(x, silent, n, rest);
     } else {
-        refuseWithReason(x, argc, argv, "invalid message : set", kSetForms);
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : set", kSetForms);
     }
     vorta_viewer_request_box_redraw(x);
 }

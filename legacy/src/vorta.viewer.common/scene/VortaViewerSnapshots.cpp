@@ -33,13 +33,6 @@ bool vortaSnapshotName(long argc, const t_atom* argv, zorvodsp::String& name) {
     return false;
 }
 
-// The refusal of a snapshot message, with why.
-void vortaSnapshotRefuse(vorta_viewer_t* x, long argc, t_atom* argv, const char* message, const char* reason) {
-    VortaRefusal refusal;
-    vorta_refuse(&x->ob, "%s", reason);
-    refusal.Post(x, argc, argv, message);
-}
-
 constexpr const char* kSnapshotNameExpected = "a snapshot name, a word or an int, expected";
 
 // Runs the plane call; the library's exceptions and memory failures are reported, never passed on.
@@ -81,7 +74,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
         return true;
     }
     if (argc != 1 || atom_gettype(&argv[0]) != A_SYM) {
-        vortaSnapshotRefuse(x, argc, argv, error, "one file name, or none, expected");
+        vorta_refuse_with_reason(x, argc, argv, error, "one file name, or none, expected");
         return false;
     }
     const char* const name = atom_getsym(&argv[0])->s_name;
@@ -92,7 +85,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
 void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        vortaSnapshotRefuse(x, argc, argv, "invalid message : store", kSnapshotNameExpected);
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : store", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->StoreSnapshot(name); });
@@ -102,7 +95,7 @@ void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
 void vortaRecallHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        vortaSnapshotRefuse(x, argc, argv, "invalid message : recall", kSnapshotNameExpected);
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : recall", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) x->plane->RecallSnapshot(name);
@@ -116,7 +109,7 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
     }
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        vortaSnapshotRefuse(x, argc, argv, "invalid message : clearsnapshot", kSnapshotNameExpected);
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : clearsnapshot", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->RemoveSnapshot(name); });
@@ -125,7 +118,7 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
 
 void vortaXSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     if (argc != 3 || (atom_gettype(&argv[2]) != A_LONG && atom_gettype(&argv[2]) != A_FLOAT)) {
-        vortaSnapshotRefuse(x, argc, argv, "invalid message : xsnapshot",
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : xsnapshot",
                             "two snapshot names and a number from 0 (the first) to 1 (the second) expected");
         return;
     }
