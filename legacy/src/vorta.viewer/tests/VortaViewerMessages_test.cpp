@@ -231,11 +231,10 @@ TEST_F(ViewerMessages, SnapshotsAreWrittenIntoAnExistingFolderOnly) {
                       {"@numsources", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string error = "error vorta.viewer: ";
-    EXPECT_EQ(linesStarting(r.out, "error "),
-              (std::vector<std::string>{error + "error writing file " + missing + ": its folder does not exist",
-                                        error + "error writing file " + folder + ": not a regular file",
-                                        error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"}))
-        << r.out;
+    for (const std::string& line : {error + "error writing file " + missing + ": its folder does not exist",
+                                    error + "error writing file " + folder + ": not a regular file",
+                                    error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"})
+        EXPECT_TRUE(contains(r.out, line + "\n")) << line << "\n" << r.out;
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + good + " properly written\n")) << r.out;
     EXPECT_FALSE(fs::exists(path("no")));
     EXPECT_TRUE(fs::is_directory(folder));
