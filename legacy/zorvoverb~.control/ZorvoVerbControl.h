@@ -70,6 +70,11 @@ void zorvoverb_control_roomsize(zorvoverb_control_t* x, t_symbol* s, long argc, 
 void zorvoverb_control_bang(zorvoverb_control_t* x);
 void zorvoverb_control_reset(zorvoverb_control_t* x);
 
+// Refuses a message in one line: the refusal, the atoms and, in parentheses, why: the first atom
+// from `first` on that is not a finite number, else `reason` (any thread).
+void zorvoverb_control_refuse(zorvoverb_control_t* x, long argc, const t_atom* argv, const char* message, long first,
+                              const char* reason);
+
 // Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
 

@@ -90,7 +90,7 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         // A value that is not a number (a word, or a NaN from another object) is refused like a
         // wrong count: no clamp can place it.
         if (argc != 1 || !zorvomax_check_atoms("n", argv, argc, 1) || std::isnan(zorvomax_atom_getnumber(&argv[0], 0.0f))) {
-            zorvomax_error_with_atoms(x, argc, argv, p->error);
+            zorvoverb_control_refuse(x, argc, argv, p->error, 0, "one number expected");
             return;
         }
         deferredApplyValue(x, name, zorvomax_atom_getnumber(&argv[0], 0.0f));
@@ -98,7 +98,7 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         break;
     case DeferredKind::Toggle:
         if (!zorvomax_check_atoms("l", argv, argc, 0)) {
-            zorvomax_error_with_atoms(x, argc, argv, p->error);
+            zorvoverb_control_refuse(x, argc, argv, p->error, 0, "0 or 1 expected");
             return;
         }
         deferredApplyToggle(x, name, atom_getlong(&argv[0]) != 0);

@@ -3,6 +3,7 @@
 #include "ZorvoVerbControl.h"
 
 #include "MaxMspJuceWindowManager.h"
+#include "VortaCoordinates.h"
 #include "VortaViewerObject.h"
 #include "ZorvoMaxAtoms.h"
 #include "editor/ZorvoVerbComponent.h"
@@ -11,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace legacy {
 
@@ -76,14 +78,26 @@ zorvodsp::HLShelfParameters& controlWorkingFilter(zorvoverb_control_t* x, t_symb
     return x->workingfilters[0];
 }
 
-void controlFilterForm(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv, const char* error) {
+// The forms a filter message takes, for its refusal.
+constexpr const char* kFilterForms =
+    "6 numbers, hlshelf or params and 6, gains and 4, freqs and 2, or G0, g0, Gl, gl, Gm, gm, Gh, gh, fl or fh and 1 "
+    "expected";
+
+void controlFilterForm(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv, const char* error,
+                       const char* forms = kFilterForms) {
     if (vorta_parse_hlshelf_message(controlWorkingFilter(x, s), argc, argv))
         zorvoverb_control_defer_msg(x, s, argc, argv);
     else
-        zorvomax_error_with_atoms(x, argc, argv, error);
+        zorvoverb_control_refuse(x, argc, argv, error, argc >= 1 && atom_gettype(&argv[0]) == A_SYM ? 1 : 0, forms);
 }
 
 }  // namespace
+
+void zorvoverb_control_refuse(zorvoverb_control_t* x, long argc, const t_atom* argv, const char* message, long first,
+                              const char* reason) {
+    const std::string bad = argc > first ? vorta_bad_number_text(argc - first, argv + first) : std::string();
+    vorta_refuse_with_reason(x, argc, argv, message, bad.empty() ? reason : bad.c_str());
+}
 
 bool vorta_parse_hlshelf_message(zorvodsp::HLShelfParameters& p, long argc, const t_atom* argv) {
     auto value = [argv](long i) { return zorvomax_atom_getnumber(&argv[i], 0.0f); };
@@ -242,14 +256,16 @@ void zorvoverb_control_early(zorvoverb_control_t* x, t_symbol* s, long argc, t_a
                                               {"distr", "early_distr"}, {"width", "early_width"},
                                               {"shape", "early_shape"}};
     if (!controlForwardKeyword(x, argc, argv, keywords, std::size(keywords)))
-        controlFilterForm(x, s, argc, argv, "invalid message : early");
+        controlFilterForm(x, s, argc, argv, "invalid message : early",
+                          "start, end, distr, width or shape and a number, or a filter setting expected");
 }
 
 void zorvoverb_control_cluster(zorvoverb_control_t* x, t_symbol* s, long argc, t_atom* argv) {
     static const ControlKeyword keywords[] = {
         {"start", "cluster_start"}, {"end", "cluster_end"}, {"distr", "cluster_distr"}};
     if (!controlForwardKeyword(x, argc, argv, keywords, std::size(keywords)))
-        controlFilterForm(x, s, argc, argv, "invalid message : cluster");
+        controlFilterForm(x, s, argc, argv, "invalid message : cluster",
+                          "start, end or distr and a number, or a filter setting expected");
 }
 
 void zorvoverb_control_reverb(zorvoverb_control_t* x, t_symbol*, long argc, t_atom* argv) {
@@ -258,7 +274,9 @@ void zorvoverb_control_reverb(zorvoverb_control_t* x, t_symbol*, long argc, t_at
         {"trh", "trh"}, {"fl", "fl"}, {"fh", "fh"}, {"air", "roomairabsorption"}, {"airfreq", "roomairrolloff"},
         {"modaldensity", "modaldensity"}, {"infinite", "infinite"}};
     if (!controlForwardKeyword(x, argc, argv, keywords, std::size(keywords)))
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : reverb");
+        zorvoverb_control_refuse(x, argc, argv, "invalid message : reverb", 1,
+                                 "start, gain, tr0, trl, trm, trh, fl, fh, air, airfreq, modaldensity or infinite and a "
+                                 "number expected");
 }
 
 // A room size is a number: an int is taken as a float is, as every float setter of the control
@@ -267,7 +285,7 @@ void zorvoverb_control_roomsize(zorvoverb_control_t* x, t_symbol* s, long argc, 
     if (zorvomax_check_atoms("n", argv, argc, 0))
         zorvoverb_control_defer_msg(x, s, argc, argv);
     else
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : roomsize");
+        zorvoverb_control_refuse(x, argc, argv, "invalid message : roomsize", 0, "the room volume in m^3 expected");
 }
 
 void zorvoverb_control_bang(zorvoverb_control_t* x) { zorvoverb_control_defer_msg(x, gensym("bang"), 0, nullptr); }

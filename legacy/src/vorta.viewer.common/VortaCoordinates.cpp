@@ -85,6 +85,12 @@ void VortaRefusal::Post(void* x, long argc, const t_atom* argv, const char* mess
         object_error(static_cast<t_object*>(x), "%s %s(%s)", message, atoms.c_str(), reason_.c_str());
 }
 
+void vorta_refuse_with_reason(void* x, long argc, const t_atom* argv, const char* message, const char* reason) {
+    VortaRefusal refusal;
+    vorta_refuse(static_cast<t_object*>(x), "%s", reason);
+    refusal.Post(x, argc, argv, message);
+}
+
 void vorta_refuse(t_object* x, const char* format, ...) {
     char text[512];
     va_list args;

@@ -43,6 +43,8 @@ private:
 
 // Posts the error on x, or keeps it as the reason of the refusal in progress on this thread.
 void vorta_refuse(t_object* x, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Posts "<message> <atoms>(<reason>)" on x (or keeps the reason for the refusal in progress).
+void vorta_refuse_with_reason(void* x, long argc, const t_atom* argv, const char* message, const char* reason);
 // The text that says why the atoms are no coordinates: the first one that is not a number, or
 // that is too large for a float ("nan is not a number", "1e+39 is out of range").
 std::string vorta_bad_number_text(long argc, const t_atom* argv);

@@ -98,6 +98,14 @@ void viewerSourcesApply(vorta_viewer_t* x, t_symbol* s, const std::vector<int>& 
     }
 }
 
+// What a bracketed index list may hold.
+constexpr const char* kIndexListForm =
+    "the indexes are a rising range as [1-3] or a list as [2/5/7], of whole numbers up to 2147483647";
+
+void refuseSources(vorta_viewer_t* x, long argc, t_atom* argv, const char* reason) {
+    vorta_refuse_with_reason(x, argc, argv, "invalid message : sources", reason);
+}
+
 }  // namespace
 
 vorta_viewer_t* vorta_viewer_new(t_symbol*, long argc, t_atom* argv) {
@@ -232,14 +240,14 @@ void vorta_viewer_free(vorta_viewer_t* x) {
 
 void vorta_viewer_sources(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
     if (argc < 1 || atom_gettype(&argv[0]) != A_SYM) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : sources");
+        refuseSources(x, argc, argv, "a list of source indexes in brackets or a property expected");
         return;
     }
     const zorvodsp::String first(atom_getsym(&argv[0])->s_name);
     if (first.StartsWith('[') && first.EndsWith(']')) {
         std::vector<int> indexes;
         if (!zorvodsp::ParseIndexList(indexes, first, static_cast<int>(kVortaViewerMaxSources))) {
-            zorvomax_error_with_atoms(x, argc, argv, "invalid message : sources");
+            refuseSources(x, argc, argv, kIndexListForm);
             return;
         }
         viewerSourcesApply(x, s, indexes, argc - 1, argv + 1, argc, argv);
@@ -253,8 +261,9 @@ void vorta_viewer_sources(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* arg
 }
 
 void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
+    static const char* const kSetForms = "set takes source, sources, speaker, speakers or listener and their values";
     if (argc < 1 || atom_gettype(&argv[0]) != A_SYM) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : set");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : set", kSetForms);
         return;
     }
     const char* const word = atom_getsym(&argv[0])->s_name;
@@ -272,7 +281,7 @@ void vorta_viewer_set(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     } else if (std::strcmp(word, "sources") == 0) {
         vorta_viewer_sources(x, silent, n, rest);
     } else {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : set");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : set", kSetForms);
     }
     vorta_viewer_request_box_redraw(x);
 }

@@ -221,16 +221,10 @@ void readPositions(float* values, t_atom_long count, long argc, const t_atom* ar
     for (long i = 0; i < n; ++i) values[i] = finiteNumber(argv + i, values[i]);
 }
 
-// A refusal of the Part's wording with the atoms and the reason.
-void refuseWithReason(t_zorvoverb* x, long argc, const t_atom* argv, const char* error, const char* reason) {
-    legacy::VortaRefusal refusal;
-    legacy::vorta_refuse(&x->ob.z_ob, "%s", reason);
-    refusal.Post(x, argc, argv, error);
-}
-
 bool readFilter(t_zorvoverb* x, float* list, long argc, const t_atom* argv, const char* error) {
     if (argc != 6) {
-        refuseWithReason(x, argc, argv, error, "6 values expected: gain, low, mid and high gains in dB, low and high crossovers in Hz");
+        legacy::vorta_refuse_with_reason(
+            x, argc, argv, error, "6 values expected: gain, low, mid and high gains in dB, low and high crossovers in Hz");
         return false;
     }
     for (int i = 0; i < 4; ++i) list[i] = finiteNumber(argv + i, 0.0f);
@@ -265,9 +259,7 @@ bool setStructureWord(t_zorvoverb* x, bool early, long argc, const t_atom* argv)
 bool numbersOrRefuse(t_zorvoverb* x, const std::string& name, long argc, const t_atom* argv, long first = 0) {
     const std::string bad = legacy::vorta_bad_number_text(argc - first, argv + first);
     if (bad.empty()) return true;
-    legacy::VortaRefusal refusal;
-    legacy::vorta_refuse(&x->ob.z_ob, "%s", bad.c_str());
-    refusal.Post(x, argc, argv, ("invalid message : " + name).c_str());
+    legacy::vorta_refuse_with_reason(x, argc, argv, ("invalid message : " + name).c_str(), bad.c_str());
     return false;
 }
 
@@ -323,7 +315,7 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
             updateFilter(x, early ? ZorvoVerbChange::kEarlyFilter : ZorvoVerbChange::kClusterFilter,
                          early ? x->early : x->cluster);
         } else if (!setStructureWord(x, early, argc, argv)) {
-            refuseWithReason(x, argc, argv, error,
+            legacy::vorta_refuse_with_reason(x, argc, argv, error,
                              argc != 2 ? "6 filter values, or a word and a value expected"
                              : early   ? "the word is start, end, distr, width or shape"
                                        : "the word is start, end or distr");
@@ -354,20 +346,22 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
 t_max_err zorvoverb_switch_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* argv) {
     if (argc < 1 || argv == nullptr) return 0;
     auto* name = static_cast<t_symbol*>(object_method(attr, gensym("getname")));
-    t_atom_long& field = name != nullptr && std::string(name->s_name) == "bypass" ? x->bypass : x->mute;
+    const bool bypass = name != nullptr && std::string(name->s_name) == "bypass";
+    if (!numbersOrRefuse(x, bypass ? "bypass" : "mute", argc, argv)) return 0;
+    t_atom_long& field = bypass ? x->bypass : x->mute;
     std::atomic_ref<t_atom_long>(field).store(atom_getlong(argv) != 0 ? 1 : 0, std::memory_order_relaxed);
     return 0;
 }
 
 t_max_err zorvoverb_automute_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
-    if (argc < 1 || argv == nullptr || x->engine == nullptr) return 0;
+    if (argc < 1 || argv == nullptr || x->engine == nullptr || !numbersOrRefuse(x, "automute", argc, argv)) return 0;
     x->automute = finiteNumber(argv, x->automute);
     x->engine->SetAutoMuteThreshold(x->automute);
     return 0;
 }
 
 t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
-    if (argc < 1 || argv == nullptr) return 0;
+    if (argc < 1 || argv == nullptr || !numbersOrRefuse(x, "downsampling2x", argc, argv)) return 0;
     const t_atom_long value = atom_getlong(argv) != 0 ? 1 : 0;
     if (sys_getdspstate() != 0 && value != x->downsampling2x) {
         object_error(&x->ob.z_ob, "please swith dsp off to change the downsampling2x attribute");
@@ -393,8 +387,10 @@ t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_a
 
 void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
     (void)s;
-    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0) || !legacy::vorta_bad_number_text(1, argv + 1).empty()) {
-        refuseWithReason(x, argc, argv, "unknwon message : reverb", "a setting's name and a number expected");
+    const std::string bad = argc >= 2 ? legacy::vorta_bad_number_text(1, argv + 1) : std::string();
+    if (!legacy::zorvomax_check_atoms("sn", argv, argc, 0) || !bad.empty()) {
+        legacy::vorta_refuse_with_reason(x, argc, argv, "unknwon message : reverb",
+                         !bad.empty() ? bad.c_str() : "a setting's name and a number expected");
         return;
     }
     const std::string name = atom_getsym(argv)->s_name;
@@ -407,16 +403,14 @@ void zorvoverb_reverb(t_zorvoverb* x, t_symbol* s, long argc, t_atom* argv) {
     } else if (name == "infinite" || name == "air") {
         object_attr_setlong(x, gensym(name.c_str()), atom_getlong(argv + 1));
     } else {
-        refuseWithReason(x, argc, argv, "unknwon message : reverb",
+        legacy::vorta_refuse_with_reason(x, argc, argv, "unknwon message : reverb",
                          "the name is start, tr0, trl, trm, trh, fl, fh, gain, modaldensity, air, airfreq or infinite");
     }
 }
 
 void zorvoverb_source(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
     if (argc < 1 || atom_gettype(argv) != A_LONG) {
-        legacy::VortaRefusal refusal;
-        legacy::vorta_refuse(&x->ob.z_ob, "a source index is expected");
-        refusal.Post(x, argc, argv, "invalid message : source");
+        legacy::vorta_refuse_with_reason(x, argc, argv, "invalid message : source", "a source index is expected");
         return;
     }
     const t_atom_long index = atom_getlong(argv);

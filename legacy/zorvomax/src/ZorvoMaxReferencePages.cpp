@@ -1,7 +1,9 @@
 #include "ZorvoMaxReferencePages.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -118,9 +120,10 @@ std::string zorvomax_atoms_to_json(long argc, const t_atom* argv) {
 }
 
 bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
-        object_error(x, "could not create %s", path);
+        object_error(x, "could not create %s (%s)", path, errno != 0 ? std::strerror(errno) : "cannot open it");
         return false;
     }
     long n = 0;
@@ -152,8 +155,14 @@ bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
     }
     out << "}\n";
     if (keys != nullptr) dictionary_freekeys(dictionary, n, keys);
+    // A full disk or device shows only when the buffered text is written out.
+    errno = 0;
     out.close();
-    return static_cast<bool>(out);
+    if (!out) {
+        object_error(x, "could not write %s (%s)", path, errno != 0 ? std::strerror(errno) : "write failed");
+        return false;
+    }
+    return true;
 }
 
 void zorvomax_exportdict(t_object* x, t_symbol*, long argc, t_atom* argv) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ZorvoMaxReferencePages.h"
 
 namespace legacytest {
@@ -20,9 +22,13 @@ TEST_F(Exports, GeneratexmlWritesTheReferencePageIntoTheHomeFolder) {
 }
 
 TEST_F(Exports, ExportdictWritesTheStateAsJson) {
-    Result r = script({"a 0.25", "exportdict " + path("state.json"), "exportdict " + path("sub") + "/none.json"});
+    // A missing folder is not made, and a write that fails (a full device) is said.
+    Result r = script({"a 0.25", "exportdict " + path("state.json"), "exportdict " + path("sub") + "/none.json",
+                       "exportdict /dev/full"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json\n");
+    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json (No such file or directory)\n"
+                     "error legacy.test: could not write /dev/full (No space left on device)\n");
+    EXPECT_FALSE(std::filesystem::exists(path("sub")));
     std::string expected = slurp(ZORVO_TEST_DATA_DIR "/legacy.test.json");
     expected.replace(expected.find("0.500000"), 8, "0.250000");
     EXPECT_EQ(slurp(path("state.json")), expected);

@@ -7,6 +7,13 @@ namespace {
 
 class ControlMessages : public ControlHostTest {};
 
+// The forms the filter and "reverb" messages take, as their refusals say them.
+const std::string kFilterForms =
+    "6 numbers, hlshelf or params and 6, gains and 4, freqs and 2, or G0, g0, Gl, gl, Gm, gm, Gh, gh, fl or fh and 1 "
+    "expected";
+const std::string kReverbForms =
+    "start, gain, tr0, trl, trm, trh, fl, fh, air, airfreq, modaldensity or infinite and a number expected";
+
 TEST_F(ControlMessages, FilterGrammarWritesTheNamedValuesClamped) {
     struct Case {
         const char* message;
@@ -34,20 +41,22 @@ TEST_F(ControlMessages, FilterGrammarWritesTheNamedValuesClamped) {
 TEST_F(ControlMessages, RefusedListsPostTheirTextAndChangeNothing) {
     struct Case {
         const char* message;
-        const char* error;
+        std::string error;
     } const cases[] = {
-        {"direct gains 1 2 3 4 5 6", "invalid message : direct gains 1 2 3 4 5 6 \n"},
-        {"direct bogus 1", "invalid message : direct bogus 1 \n"},
-        {"direct 1 2", "invalid message : direct 1 2 \n"},
-        {"room", "invalid message : room \n"},
-        {"early start", "invalid message : early start \n"},
-        {"cluster foo 2", "invalid message : cluster foo 2 \n"},
-        {"reverb tr0", "invalid message : reverb tr0 \n"},
-        {"reverb nothing 2", "invalid message : reverb nothing 2 \n"},
-        {"roomsize foo", "invalid message : roomsize foo \n"},
-        {"roomsize", "invalid message : roomsize \n"},
-        {"reverb air 1.", "invalid message : roomairabsorption 1. \n"},
-        {"tr0 nan", "invalid message : tr0 nan \n"},  // a word, not a number
+        {"direct gains 1 2 3 4 5 6", "invalid message : direct gains 1 2 3 4 5 6 (" + kFilterForms + ")\n"},
+        {"direct bogus 1", "invalid message : direct bogus 1 (" + kFilterForms + ")\n"},
+        {"direct 1 2", "invalid message : direct 1 2 (" + kFilterForms + ")\n"},
+        {"room", "invalid message : room (" + kFilterForms + ")\n"},
+        {"early start",
+         "invalid message : early start (start, end, distr, width or shape and a number, or a filter setting expected)\n"},
+        {"cluster foo 2", "invalid message : cluster foo 2 (start, end or distr and a number, or a filter setting expected)\n"},
+        {"reverb tr0", "invalid message : reverb tr0 (" + kReverbForms + ")\n"},
+        {"reverb nothing 2", "invalid message : reverb nothing 2 (" + kReverbForms + ")\n"},
+        {"roomsize foo", "invalid message : roomsize foo (foo is not a number)\n"},
+        {"roomsize", "invalid message : roomsize (the room volume in m^3 expected)\n"},
+        {"reverb air 1.", "invalid message : roomairabsorption 1. (0 or 1 expected)\n"},
+        {"tr0 nan", "invalid message : tr0 nan (nan is not a number)\n"},  // a word, not a number
+        {"tr0 1 2", "invalid message : tr0 1 2 (one number expected)\n"},
     };
     for (const Case& c : cases) {
         Result r = control({c.message, ":pump", "getdirect", "getroom"});
@@ -93,9 +102,12 @@ TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
                                             "outlet 1: windowtopleft 0. 5.", "outlet 1: windowtitle ZorvoVerb",
                                             "outlet 1: numsources 6"}))
             << r.out;
-        for (const char* error : {"invalid message : direct G0 nan \n", "invalid message : reverb tr0 nan \n",
-                                  "invalid message : roomsize nan \n", "invalid message : early gains x 1 2 3 \n", "invalid message : cluster start foo \n",
-                                  "invalid message : reverb air foo \n"})
+        for (const char* error :
+             {"invalid message : direct G0 nan (nan is not a number)\n", "invalid message : reverb tr0 nan (nan is not a number)\n",
+              "invalid message : roomsize nan (nan is not a number)\n",
+              "invalid message : early gains x 1 2 3 (x is not a number)\n",
+              "invalid message : cluster start foo (foo is not a number)\n",
+              "invalid message : reverb air foo (foo is not a number)\n"})
             EXPECT_TRUE(contains(r.out, error)) << error << "\n" << r.out;
     }
 }
@@ -118,12 +130,12 @@ TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) 
         {{}, {"roomsize 1e9"}, {}, "outlet 0: cluster end 300."},
         {{}, {"roomsize -5"}, {}, "outlet 0: reverb modaldensity 0.20000000298023224"},
         {{}, {"roomsize 500."}, {}, ""},
-        {{}, {"roomsize foo"}, {error + "invalid message : roomsize foo "}, ""},
-        {{}, {"roomsize"}, {error + "invalid message : roomsize "}, ""},
+        {{}, {"roomsize foo"}, {error + "invalid message : roomsize foo (foo is not a number)"}, ""},
+        {{}, {"roomsize"}, {error + "invalid message : roomsize (the room volume in m^3 expected)"}, ""},
         {{}, {"tr0 1e30"}, {}, "outlet 0: reverb tr0 30."},
-        {{}, {"tr0 foo"}, {error + "invalid message : tr0 foo "}, ""},
-        {{}, {"reverb tr0 foo"}, {error + "invalid message : reverb tr0 foo "}, ""},
-        {{}, {"direct G0 nan"}, {error + "invalid message : direct G0 nan "}, ""},
+        {{}, {"tr0 foo"}, {error + "invalid message : tr0 foo (foo is not a number)"}, ""},
+        {{}, {"reverb tr0 foo"}, {error + "invalid message : reverb tr0 foo (foo is not a number)"}, ""},
+        {{}, {"direct G0 nan"}, {error + "invalid message : direct G0 nan (nan is not a number)"}, ""},
         {{}, {"source 1 aed nan 0 1"},
          {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"}, ""},
         {{}, {"source 9 yaw 0"}, {error + "invalid message : source 9 yaw 0 (invalid source index 9)"}, ""},

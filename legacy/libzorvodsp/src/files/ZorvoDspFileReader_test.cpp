@@ -185,5 +185,24 @@ TEST_F(LegacyFileReader, WriterTypedWritesReadBack) {
     EXPECT_EQ(reader.ReadUInt64LittleEndian(), 0x0102030405060708ull);
 }
 
+// A writer remembers a write that failed: a full device, or no file open (a folder's name).
+TEST_F(LegacyFileReader, WriterRemembersAFailedWrite) {
+    {
+        FileWriter ok(at("ok.txt"));
+        ok << "text";
+        ok.Close();
+        EXPECT_FALSE(ok.HasFailed());
+    }
+    FileWriter full("/dev/full");  // opened as it is: never created, truncated or replaced
+    ASSERT_TRUE(full.IsOpen());
+    EXPECT_FALSE(full.HasFailed());
+    full << "text";
+    EXPECT_TRUE(full.HasFailed());
+    FileWriter folder(at(""));
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_FALSE(folder.WriteByte('x'));
+    EXPECT_TRUE(folder.HasFailed());
+}
+
 }  // namespace
 }  // namespace legacy::zorvodsp

@@ -33,19 +33,25 @@ FileWriter::FileWriter(const String& path) : path_(path) {
 FileWriter::~FileWriter() { Close(); }
 
 void FileWriter::Close() {
-    if (handle_ >= 0) ::close(handle_);
+    if (handle_ >= 0 && ::close(handle_) != 0 && errno != EINTR) failed_ = true;
     handle_ = -1;
 }
 
 bool FileWriter::Write(const void* bytes, std::size_t count) {
     if (count == 0) return true;
-    if (handle_ < 0 || bytes == nullptr) return false;
+    if (handle_ < 0 || bytes == nullptr) {
+        failed_ = true;
+        return false;
+    }
     const char* p = static_cast<const char*>(bytes);
     std::size_t left = count;
     while (left > 0) {
         const ssize_t n = ::write(handle_, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
         position_ += static_cast<std::uint64_t>(n);
         p += n;
         left -= static_cast<std::size_t>(n);

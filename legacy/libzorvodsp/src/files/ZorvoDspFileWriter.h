@@ -18,6 +18,9 @@ public:
     FileWriter& operator=(const FileWriter&) = delete;
 
     bool IsOpen() const { return handle_ >= 0; }
+    // True once a write or the closing failed (no file open, a full disk or device): what was
+    // written may be incomplete.
+    bool HasFailed() const { return failed_; }
     std::uint64_t GetPosition() const { return position_; }
     bool Write(const void* bytes, std::size_t count);
     bool WriteByte(char byte) { return Write(&byte, 1); }
@@ -41,6 +44,7 @@ private:
     String path_;
     std::uint64_t position_ = 0;
     int handle_ = -1;
+    bool failed_ = false;
 };
 
 }  // namespace zorvodsp

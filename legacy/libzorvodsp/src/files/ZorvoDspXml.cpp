@@ -250,6 +250,9 @@ bool XmlElement::writeToFile(const File& file, const String& dtd, const String& 
         if (dtd.IsNotEmpty()) out << dtd << kNewLine;
         writeElementAsText(out, 0, lineWrapLength);
         out << kNewLine;
+        out.Close();
+        // A text that could not be written whole never replaces the target.
+        if (out.HasFailed()) return false;
     }
     return temporary.OverwriteTargetFileWithTemporary();
 }

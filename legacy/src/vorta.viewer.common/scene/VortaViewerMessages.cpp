@@ -350,7 +350,11 @@ void vorta_viewer_listener(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* ar
 
 void vorta_viewer_rotate(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) {
     if (!zorvomax_check_atoms("innn", argv, argc, 0) || !vortaMessageAllNumbers(argv + 1, 3)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid rotate message");
+        // The first value that is no finite number is the reason, else what the message takes.
+        const std::string bad = argc >= 4 ? vorta_bad_number_text(3, argv + 1) : std::string();
+        vorta_refuse_with_reason(x, argc, argv, "invalid rotate message",
+                                 !bad.empty() ? bad.c_str()
+                                              : "a source index (0 for every source) and three angles in degrees expected");
         return;
     }
     defer_medium(x, reinterpret_cast<method>(&vortaRotateHandler), nullptr, vortaMessageShortCount(argc), argv);

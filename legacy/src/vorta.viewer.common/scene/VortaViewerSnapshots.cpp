@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -31,6 +32,8 @@ bool vortaSnapshotName(long argc, const t_atom* argv, zorvodsp::String& name) {
     }
     return false;
 }
+
+constexpr const char* kSnapshotNameExpected = "a snapshot name, a word or an int, expected";
 
 // Runs the plane call; the library's exceptions and memory failures are reported, never passed on.
 template <typename Call>
@@ -71,7 +74,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
         return true;
     }
     if (argc != 1 || atom_gettype(&argv[0]) != A_SYM) {
-        zorvomax_error_with_atoms(x, argc, argv, error);
+        vorta_refuse_with_reason(x, argc, argv, error, "one file name, or none, expected");
         return false;
     }
     const char* const name = atom_getsym(&argv[0])->s_name;
@@ -82,7 +85,7 @@ bool vortaSnapshotPath(vorta_viewer_t* x, long argc, t_atom* argv, bool save, co
 void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : store");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : store", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->StoreSnapshot(name); });
@@ -92,7 +95,7 @@ void vortaStoreHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
 void vortaRecallHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : recall");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : recall", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) x->plane->RecallSnapshot(name);
@@ -106,7 +109,7 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
     }
     zorvodsp::String name;
     if (!vortaSnapshotName(argc, argv, name)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : clearsnapshot");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : clearsnapshot", kSnapshotNameExpected);
         return;
     }
     if (x->plane != nullptr) vortaSnapshotGuarded(x, [&] { x->plane->RemoveSnapshot(name); });
@@ -115,12 +118,27 @@ void vortaClearSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
 
 void vortaXSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     if (argc != 3 || (atom_gettype(&argv[2]) != A_LONG && atom_gettype(&argv[2]) != A_FLOAT)) {
-        zorvomax_error_with_atoms(x, argc, argv, "invalid message : xsnapshot");
+        vorta_refuse_with_reason(x, argc, argv, "invalid message : xsnapshot",
+                            "two snapshot names and a number from 0 (the first) to 1 (the second) expected");
         return;
     }
     const zorvodsp::String first = vorta_viewer_atom_text(&argv[0]);
     const zorvodsp::String second = vorta_viewer_atom_text(&argv[1]);
     if (x->plane != nullptr) x->plane->InterpolateSnapshots(first, second, vorta_viewer_atom_number(&argv[2]));
+}
+
+// Why the snapshots cannot be written at `path`, or null: they go into an existing folder as a
+// regular file, so a missing folder is never made and a device or a folder of that name never
+// replaced (the file is written beside it and moved over it).
+const char* vortaSnapshotTargetProblem(const zorvodsp::String& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target(path.c_str());
+    const fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return "not a regular file";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error)) return "its folder does not exist";
+    return nullptr;
 }
 
 void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
@@ -134,11 +152,16 @@ void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
         object_error(&x->ob, "error writing file %s: no snapshot stored", path.c_str());
         return;
     }
+    if (const char* problem = vortaSnapshotTargetProblem(path)) {
+        object_error(&x->ob, "error writing file %s: %s", path.c_str(), problem);
+        return;
+    }
     vortaSnapshotFileGuarded(x, "error writing file", path, [&] {
         if (x->plane->WriteSnapshots(path, vorta_library_version_text(), true))
             object_post(&x->ob, "file %s properly written", path.c_str());
         else
-            object_error(&x->ob, "error writing file %s", path.c_str());
+            object_error(&x->ob, "error writing file %s: it could not be written whole (no room or no permission)",
+                         path.c_str());
     });
 }
 

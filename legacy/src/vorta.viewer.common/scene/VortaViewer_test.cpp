@@ -277,7 +277,8 @@ TEST_F(SceneTest, SpeakerListenerAndDeferredMessages) {
     EXPECT_EQ(x->listenerposition[1], 2.0f);
     send(vorta_viewer_rotate, "rotate", "1 90");
     EXPECT_EQ(take(), "error vorta.scene: invalid message : speaker 3 visible 0 (invalid speaker index 3)\n"
-                      "error vorta.scene: invalid rotate message 1 90 \n");
+                      "error vorta.scene: invalid rotate message 1 90 (a source index (0 for every source) and three angles "
+                      "in degrees expected)\n");
 
     const float x0 = x->sourcespositions[0], y0 = x->sourcespositions[1];
     send(vorta_viewer_rotate, "rotate", "0 90 0 0");
@@ -346,8 +347,9 @@ TEST_F(SceneTest, SnapshotMessages) {
     maxsdk::host::serviceMainThread();
     EXPECT_EQ(take(),
               "outlet 0: clear\noutlet 0: append \"3\"\n"
-              "error vorta.scene: invalid message : store 2.5 \n"
-              "error vorta.scene: invalid message : xsnapshot a b \n");
+              "error vorta.scene: invalid message : store 2.5 (a snapshot name, a word or an int, expected)\n"
+              "error vorta.scene: invalid message : xsnapshot a b (two snapshot names and a number from 0 (the first) "
+              "to 1 (the second) expected)\n");
     send(vorta_viewer_source_message, "source", "1 xyz 2. 0. 0.");
     send(vorta_viewer_store, "store", "b");
     send(vorta_viewer_xsnapshot, "xsnapshot", "3 b 0.5");

@@ -7,10 +7,15 @@
 #include <cmath>
 #include <iterator>
 
+#include <filesystem>
 #include <fstream>
 
 namespace viewertest {
 namespace {
+
+// What a bracketed index list may hold, as the viewers say it.
+const std::string kIndexListForm =
+    "the indexes are a rising range as [1-3] or a list as [2/5/7], of whole numbers up to 2147483647";
 
 class ViewerMessages : public ViewerHostTest {
 protected:
@@ -34,10 +39,12 @@ TEST_F(ViewerMessages, SourcesIndexListsAndSilentSet) {
         "outlet 2: source 1 yaw 90.", "outlet 2: source 3 yaw 90."};
     EXPECT_EQ(linesStarting(out, "outlet 2: "), expectedEdits);
     EXPECT_EQ(linesStarting(out, "error "),
-              (std::vector<std::string>{"error vorta.viewer: invalid message : sources [3] yaw 90 ",
-                                        "error vorta.viewer: invalid message : sources [4-2] yaw 90 ",
-                                        "error vorta.viewer: invalid message : sources 5 ",
-                                        "error vorta.viewer: invalid message : set foo "}));
+              (std::vector<std::string>{"error vorta.viewer: invalid message : sources [3] yaw 90 (" + kIndexListForm + ")",
+                                        "error vorta.viewer: invalid message : sources [4-2] yaw 90 (" + kIndexListForm + ")",
+                                        "error vorta.viewer: invalid message : sources 5 (a list of source indexes in "
+                                        "brackets or a property expected)",
+                                        "error vorta.viewer: invalid message : set foo (set takes source, sources, speaker, "
+                                        "speakers or listener and their values)"}));
     EXPECT_TRUE(contains(out, "outlet 6: aperture 80. 30. 30. 30.\noutlet 6: yaw 90. 0. 90. 0.\n"
                               "outlet 6: sourcecolor 1. 0. 0. 1. 1. 0. 0. 1. 1. 0. 0. 1. 1. 0. 0. 1.\n"))
         << out;
@@ -59,8 +66,10 @@ TEST_F(ViewerMessages, IndexRangesStopAtTheCapacity) {
     EXPECT_EQ(linesStarting(r.out, "error vorta.viewer: invalid source index "),
               std::vector<std::string>{"error vorta.viewer: invalid source index 3 to 250 in sources [1-2000000000] "
                                        "aperture 30 (there are 2 sources)"});
-    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1-99999999999] aperture 30 \n"));
-    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1/4294967297] yaw 3 \n"));
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1-99999999999] aperture 30 (" +
+                                    kIndexListForm + ")\n"));
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : sources [1/4294967297] yaw 3 (" + kIndexListForm +
+                                    ")\n"));
     EXPECT_TRUE(contains(r.out, "outlet 6: aperture 30. 30.\n"));
 }
 
@@ -102,7 +111,8 @@ TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append \"1\"\noutlet 3: append far\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : store 2.5 \n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "error vorta.viewer: invalid message : store 2.5 (a snapshot name, a word or an int, expected)\n"))
+        << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 0: source 1 xyz 0. 1. 0.\n")) << r.out;  // the recall, reported
     EXPECT_TRUE(contains(r.out, "outlet 6: sourcespositions 1. 1. 0.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + file + " properly written\n")) << r.out;
@@ -141,7 +151,8 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
          "invalid source index 4 to 250 in sources [1-100000] aperture 30 (there are 3 sources)"},
         {"sources [2/9/12] yaw 10", "invalid source index 9, 12 in sources [2/9/12] yaw 10 (there are 3 sources)"},
         {"sources [1-3] aperture nan", refused + "sources [1-3] aperture nan (aperture takes one number: nan is not a number)"},
-        {"sources [3-1] yaw 1", refused + "sources [3-1] yaw 1 "},
+        {"sources [3-1] yaw 1", refused + "sources [3-1] yaw 1 (" + kIndexListForm + ")"},
+        {"sources 2 yaw 1", refused + "sources 2 yaw 1 (a list of source indexes in brackets or a property expected)"},
         {"set source 9 yaw 0", refused + "source 9 yaw 0 (invalid source index 9)"},
         {"speaker 9 aed 0 0 1", refused + "speaker 9 aed 0 0 1 (invalid speaker index 9)"},
         {"speaker 1 aed foo", refused + "speaker 1 aed foo (invalid speaker message: aed takes 3 values)"},
@@ -149,7 +160,11 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
         {"speakers aed 1 2", refused + "speakers aed 1 2 (not enough loudspeakers positions. expected 4 loudspeakers positions)"},
         {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: inf is not a number)"},
         {"listener yaw foo", refused + "listener yaw foo (yaw takes one number: foo is not a number)"},
-        {"rotate 1 1e39 0 0", "invalid rotate message 1 999999999999999939709166371603178586112. 0 0 "},
+        {"rotate 1 1e39 0 0", "invalid rotate message 1 999999999999999939709166371603178586112. 0 0 "
+                              "(999999999999999939709166371603178586112. is out of range)"},
+        {"rotate 1 90", "invalid rotate message 1 90 (a source index (0 for every source) and three angles in degrees "
+                        "expected)"},
+        {"rotate 1 foo 0 0", "invalid rotate message 1 foo 0 0 (foo is not a number)"},
         {"source 1 aed 0 0 1e30", ""},  // far, but a position: drawn at the edge
         {"source 2 aed 1e9 0 1", ""},
     };
@@ -203,6 +218,27 @@ TEST_F(ViewerMessages, HostileSnapshotFilesKeepTheStoredSnapshots) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append keep\noutlet 3: append again\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "invalid message : readsnapshot 3")) << r.out;
+}
+
+// "writesnapshot" writes a regular file into an existing folder, or says why not: it makes no
+// folder and never replaces a folder (or a device) of the file's name.
+TEST_F(ViewerMessages, SnapshotsAreWrittenIntoAnExistingFolderOnly) {
+    namespace fs = std::filesystem;
+    const std::string missing = path("no/such/folder/s.xml"), folder = path("afolder"), good = path("s.xml");
+    fs::create_directory(folder);
+    Result r = viewer({":pump", "store a", "writesnapshot " + missing, "writesnapshot " + folder, "writesnapshot " + good,
+                       "writesnapshot 1 2", ":pump"},
+                      {"@numsources", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string error = "error vorta.viewer: ";
+    for (const std::string& line : {error + "error writing file " + missing + ": its folder does not exist",
+                                    error + "error writing file " + folder + ": not a regular file",
+                                    error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"})
+        EXPECT_TRUE(contains(r.out, line + "\n")) << line << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + good + " properly written\n")) << r.out;
+    EXPECT_FALSE(fs::exists(path("no")));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(good));
 }
 
 }  // namespace
