@@ -467,10 +467,10 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadF
     }
 }
 
-// A layout the panners refuse (two loudspeakers in one place) is reported and kept by the engine,
-// as without audio; the moves after it, in the next blocks or in the same block, start from it
-// and are still prepared off the perform thread: a block with the refused layout and a move
-// allocates what the refused layout alone does.
+// A layout the panners refuse (two loudspeakers in one place) is reported and leaves the layout in
+// use, as without audio; the moves after it, in the next blocks or in the same block, are still
+// prepared off the perform thread: a block with the refused layout and a move allocates what the
+// refused layout alone does.
 TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree)
 {
     struct Case

@@ -142,6 +142,8 @@ protected:
     // Error "when processing "<message>"".
     void notifyUnhandledMessage(OscMessage const& message);
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
+    static String describeFailure(OscMessage const& message, String const& reason);
+    // describeFailure of the exception's text, sent with that kind.
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
 
