@@ -703,4 +703,48 @@ TEST_F(ZorvoVerbInProcess, PanningTypeChangesAndTheMovesAroundThemNeitherAllocat
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
 }
 
+// Source moves of the near-field HOA panners: the near-field filters and high-passes of each
+// order follow the source's distance, designed in closed form into the storage they have, so a
+// move allocates nothing, at a new distance or the same one (a rotation of the scene), with the
+// high-passes in use or not.
+TEST_F(ZorvoVerbInProcess, NearFieldHoaMovesNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+    };
+    for (Case const c : {Case{"nfchoa2d", 7}, Case{"nfchoa3d", 16}})
+    {
+        SCOPED_TRACE(c.type);
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send("/panning/type " + std::string(c.type));
+        render();
+        lines.clear();
+        for (int round = 0; round < 6; ++round)
+        {
+            std::string const d = std::to_string(0.3 + 0.45 * round);
+            std::vector<std::vector<std::string>> const blocks = {
+                {"/source/1/aed 30 10 " + d, "/source/2/aed -60 0 " + d, "/source/*/dist " + d},
+                {"/source/[1-4]/aed " + std::to_string(10 * round) + " 5 2", "/source/3/xyz 0.5 " + d + " 0.2"},
+                {"/reference/yaw " + std::to_string(7 * round), "/source/4/azim " + std::to_string(-20 * round)},
+                {"/nfc/highpass " + std::to_string(round % 2), "/source/1/dist " + d, "/listener/xyz 0 0 0"}};
+            for (std::vector<std::string> const& texts : blocks)
+            {
+                for (std::string const& text : texts)
+                    send(text);
+                std::size_t allocations = 0, frees = 0;
+                render(allocations, frees);
+                if (round < 1)
+                    continue; // warm-up: the address texts stored, the queue grown
+                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
+                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            }
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
 } // namespace
