@@ -225,7 +225,12 @@ zsp::StringMap<HoaEncodingVector::Mode> const& HoaEncodingVector::getModeMap()
 
 HoaEncodingVector::Mode HoaEncodingVector::GetMode(zsp::String const& name)
 {
-    return getModeMap().GetValueOrThrow(name, "invalid mode : ", zsp::SourceLineInfo("VortaHoaEncodingVector", 69));
+    // The location is built only for a refusal (the audio thread sets modes).
+    long const index = getModeMap().indexOf(name);
+    if (index < 0)
+        throw zsp::Exception(zsp::String("invalid mode : ") + name.Quoted('"'),
+                             zsp::SourceLineInfo("VortaHoaEncodingVector", 69));
+    return getModeMap().GetValueAtIndex(index);
 }
 
 zsp::String HoaEncodingVector::GetModeName(Mode const& mode) { return getModeMap().GetPrimaryKey(mode); }

@@ -153,15 +153,10 @@ protected:
     // The mode a name selects, or -1 for a name that is none.
     static std::int32_t triangulationModeOf(zsp::String const& name)
     {
-        try
-        {
-            return static_cast<std::int32_t>(zsp::VbapTriplets::getTriangulationModeMap().GetValueOrThrow(
-                name, "invalid triangulation mode : ", ZSP_HERE));
-        }
-        catch (std::exception const&)
-        {
-            return -1;
-        }
+        // Looked up without building anything (the audio thread parses names).
+        zsp::StringMap<zsp::VbapTriplets::TriangulationMode> const& modes = zsp::VbapTriplets::getTriangulationModeMap();
+        long const index = modes.indexOf(name);
+        return index < 0 ? -1 : static_cast<std::int32_t>(modes.GetValueAtIndex(index));
     }
 
     // A new inner panner of the class from the factory, or null when the factory serves another

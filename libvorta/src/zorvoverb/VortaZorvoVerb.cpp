@@ -1,6 +1,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbAddresses.h"
 
+#include "geometry/ZspCoordinatesFormat.h"
 #include "math/ZspArray.h"
 #include "utils/VortaSpeakers.h"
 #include "zorvoverb/VortaRoomIRParameters.h"
@@ -58,6 +59,8 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
       speakerPositions(kInitialChannels),
       earlyGains(numInternalChannels)
 {
+    // One delay per internal channel: the recomputations write into this storage.
+    delayScratch.Reserve(numInternalChannels);
     // The stored section levels are 0 dB: a new engine plays at the level its state reports.
     for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
         gain->Start(1.0, Milliseconds(0.0));
@@ -71,8 +74,10 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     addSubProcessor(roomFilter);
     addSubProcessor(earlyFilter);
     addSubProcessor(clusterFilter);
-    // Looked up here, so that the audio thread only reads them.
+    // Looked up here (they are built on first use), so that the audio thread only reads them.
     (void)ZorvoVerbAddress();
+    (void)zsp::Coordinates::getCoordinatesFormatMap();
+    (void)Pan::getPanTypeMap();
 }
 
 ZorvoVerb::~ZorvoVerb() { deletePanners(); }

@@ -240,6 +240,13 @@ void AudioProcessorBase::Mute(AudioBufferBase<float>& outputBuffer) { outputBuff
 
 void AudioProcessorBase::Mute(AudioBufferBase<double>& outputBuffer) { outputBuffer.Zero(); }
 
+void AudioProcessorBase::PrepareHostBuffers(unsigned int maxBlockSize)
+{
+    // Resize keeps the storage of a larger size: shorter blocks later only change the counts.
+    inputConversion.Resize(numInputs, maxBlockSize);
+    outputConversion.Resize(numOutputs, maxBlockSize);
+}
+
 void AudioProcessorBase::Perform(double** hostOutputs, unsigned int numOutputChannels, double const** hostInputs,
                                  unsigned int numInputChannels, unsigned int numSamples)
 {

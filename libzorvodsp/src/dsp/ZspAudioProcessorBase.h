@@ -119,10 +119,14 @@ public:
     // ---- audio thread ----
     // The host entry: host channels beyond the processor's are ignored (inputs) or silenced
     // (outputs); processor inputs the host does not supply are silent; input samples that are
-    // not finite as floats (NaN, infinities, beyond the float range) read as 0. In steady state
-    // (same counts, same block length) nothing is allocated.
+    // not finite as floats (NaN, infinities, beyond the float range) read as 0. Blocks of at
+    // most the length PrepareHostBuffers was given allocate nothing, the first one included; a
+    // longer block grows the float buffers.
     void Perform(double** outputs, unsigned int numOutputChannels, double const** inputs,
                  unsigned int numInputChannels, unsigned int numSamples);
+    // The host's configuration (its thread, before the audio runs): sizes the float buffers of
+    // the host entry for blocks of up to that many frames and the present channel counts.
+    void PrepareHostBuffers(unsigned int maxBlockSize);
     // The per-block decision: queued work, inlet activity, then silence for unheard or muted
     // blocks, Bypass, or Process under the denormal guard. Exceptions leave to the caller.
     void Perform(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs);
