@@ -179,6 +179,21 @@ TEST_F(ZorvoVerbHostTest, ARefusedSpeakerMoveLeavesTheLayoutInUse)
     }
 }
 
+// The per-source messages the panners take reach every source of the box: those beyond the two of
+// the early pair were reported as invalid indices although the direct panner took them.
+TEST_F(ZorvoVerbHostTest, PerSourceMessagesOfEverySourceAreTaken)
+{
+    Result const r = script({"/source/4/mute 1", "/source/3/spread 10", "/source/4/mute 0", "/source/5/mute 1"},
+                            {"@sources", "4", "@speakers", "6"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    // Only the index beyond the box's sources is refused.
+    int errors = 0;
+    for (std::string const& line : HostTest::lines(r.out))
+        errors += contains(line, "error") ? 1 : 0;
+    EXPECT_EQ(errors, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "when processing \"/source/5/mute 1\"")) << r.out;
+}
+
 // An impulse after the ramps settled: the direct path arrives at once on the loudspeaker in
 // front, with the gain of its distance law.
 TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)

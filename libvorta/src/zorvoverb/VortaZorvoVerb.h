@@ -193,6 +193,10 @@ private:
     // sending thread, taken in turn by their listener setters; null when there is nothing to
     // prepare (the message runs at its turn, as before).
     std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
+    // "/export/triplets" for the types that triangulate: the file is written here, on the
+    // sending thread, from a direct panner built for the layout, settings and listener the
+    // changes queued so far leave; nothing is left for the audio thread. Null otherwise.
+    std::unique_ptr<zsp::PreparedChange> prepareTripletsExport(zsp::OscMessage const& message);
     // The layout and the direct and early panners' layout settings the changes queued so far
     // make: the published ones, or those of the last change prepared while changes are in flight.
     void readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,

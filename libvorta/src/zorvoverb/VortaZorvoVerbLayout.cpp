@@ -274,6 +274,39 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     return change;
 }
 
+namespace
+{
+// A change whose whole work was done where it was prepared.
+class DoneChange : public zsp::PreparedChange
+{
+public:
+    void Install() override {}
+};
+} // namespace
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareTripletsExport(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    if (!(pattern.GetNumPatterns() == 2 && pattern.GetPattern(0) == "export" && pattern.GetPattern(1) == "triplets") ||
+        !Pan::LayoutSettingsShapeTables(type))
+        return nullptr;
+    std::unique_ptr<Pan> direct;
+    {
+        std::lock_guard<std::mutex> const lock(layoutSenders);
+        zsp::Point3Array layout;
+        RequestedSetup const from = readRequestedSetup(layout);
+        // A layout the panners refuse throws: reported here, as its export would be.
+        direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), layout, from.settings[0],
+                                              from.samplerate, from.blockSize, from.listener, from.orientation);
+    }
+    // The file is written here, from the direct panner's tables for the layout the changes
+    // queued so far leave; the message then has nothing left to do at its turn.
+    if (direct == nullptr || !direct->ProcessMessage(message, zsp::MessageFlag::kNotify))
+        return nullptr;
+    return std::make_unique<DoneChange>();
+}
+
 void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 {
     try
