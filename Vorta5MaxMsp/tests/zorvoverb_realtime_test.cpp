@@ -5,12 +5,16 @@
 #include "memory/ZspAllocationCounter.h"
 
 #include "maxsdk_host.h"
+#include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -745,6 +749,79 @@ TEST_F(ZorvoVerbInProcess, NearFieldHoaMovesNeitherAllocateNorFree)
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
     }
+}
+
+// What a new object does once allocates nothing on the audio thread either: the first block
+// after DSP starts (the host entry's float buffers are sized by dsp64), and the first message
+// of each kind (the tables their handlers read are built with the object).
+TEST_F(ZorvoVerbInProcess, FirstBlockAndFirstMessagesAllocateNothing)
+{
+    close();
+    open("@sources 4 @speakers 6 @internals 8");
+    renderAllocatingNothing("first block");
+    for (char const* text : {"/listener/head/radius 9", "/panning/type vbap", "/source/1/aed 10 0 2",
+                             "/source/2/xyz 1 1 0", "/*/2/aed 20 0 2", "/panning/type hoa3d"})
+    {
+        send(text);
+        renderAllocatingNothing(text);
+    }
+}
+
+// The external's whole documented vocabulary as its "/post/doc" lists it (the engine's addresses,
+// "/dsp" and the common ones), sent with valid values while blocks run, for every panning type:
+// the perform routine neither allocates nor frees, from the first sight of each message on. (The
+// panners' own addresses are sent in the engine's vocabulary test of the library.)
+TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEveryPanningType)
+{
+    std::filesystem::path const folder =
+        std::filesystem::temp_directory_path() / ("zorvoverb_external_vocabulary_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // The documentation as the console shows it: "pattern types : description".
+    lines.clear();
+    send("/post/doc");
+    std::vector<ZorvoVerbTest::VocabularyEntry> vocabulary;
+    std::string const prefix = "post vorta5.zorvoverb~: ";
+    for (std::string const& line : lines)
+    {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        std::string const entry = line.substr(prefix.size());
+        std::string::size_type const colon = entry.find(" : ");
+        std::string const head = entry.substr(0, colon);
+        std::string::size_type const space = head.find(' ');
+        vocabulary.push_back({head.substr(0, space), space == std::string::npos ? "" : head.substr(space + 1),
+                              colon == std::string::npos ? "" : entry.substr(colon + 3)});
+    }
+    ASSERT_GT(vocabulary.size(), 50u);
+    for (ZorvoVerbTest::VocabularyCase const& c : ZorvoVerbTest::VocabularyCases())
+    {
+        SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(c.speakers) + " speakers");
+        close();
+        open("@sources " + std::to_string(ZorvoVerbTest::kVocabularySources) + " @speakers " +
+             std::to_string(c.speakers) + " @internals 8");
+        send(ZorvoVerbTest::VocabularyLayout(c, "aed", 1.0));
+        send("/panning/type " + std::string(c.type));
+        render();
+        lines.clear();
+        ZorvoVerbTest::VocabularyMessages const messages(c, {}, folder.string(), true);
+        for (ZorvoVerbTest::VocabularyEntry const& entry : vocabulary)
+        {
+            std::vector<std::string> texts;
+            std::string reason;
+            if (!messages.Of(entry, 0, texts, reason))
+            {
+                ADD_FAILURE() << "no valid values known for " << entry.pattern << " " << entry.types;
+                continue;
+            }
+            for (std::string const& text : texts)
+                send(text);
+            if (!texts.empty())
+                renderAllocatingNothing(texts.front());
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
