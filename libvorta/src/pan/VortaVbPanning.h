@@ -32,10 +32,6 @@ public:
     // True while the inner panner is planar (or absent).
     bool Is2DPanner() const override { return panner3D == nullptr; }
 
-    // A move writes the source's pending gain row from the layout tables alone (conversion,
-    // spread, divergence, mute): a later move of the same source overwrites it whole.
-    bool LastSourceMoveWins() const noexcept override { return true; }
-
     // The inner panner's conversion; zeros without one.
     void Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source) override
     {
