@@ -111,6 +111,9 @@ public:
 
     ZorvoVerb& engine;
     std::unique_ptr<Hrtf> set; // null: a refused set, nothing to install
+    // For the direct binaural panner: its voices for the set's filter kind and size, taken when
+    // the set in use has another kind or size (the voices replaced stay here).
+    std::unique_ptr<BinauralPanningDirect::PreparedVoices> voices;
     std::unique_ptr<NearfieldCompensationFilters> compensation; // "/nearfield/file" instead
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
@@ -273,6 +276,8 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        if (requestedPanningType.load(std::memory_order_relaxed) == static_cast<std::int32_t>(Pan::Type::Binaural))
+            change->voices = BinauralPanningDirect::PrepareVoices(*change->set, GetNumSources(), samplerate, blockSize);
     }
     return change;
 }
@@ -288,7 +293,7 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
         if (change.compensation != nullptr)
             installed = nearfield != nullptr && nearfield->InstallCompensationFilters(change.compensation, false);
         else if (change.set != nullptr && direct != nullptr)
-            installed = direct->InstallHrtf(change.set, false);
+            installed = direct->InstallHrtf(change.set, false, change.voices.get());
         else if (change.set != nullptr && nearfield != nullptr)
             installed = nearfield->InstallHrtf(change.set, false);
         if (!installed)

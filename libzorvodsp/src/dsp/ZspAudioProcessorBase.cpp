@@ -173,6 +173,13 @@ void AudioProcessorBase::addSubProcessor(AudioProcessorBase* processor)
 
 void AudioProcessorBase::addSubProcessor(AudioProcessorBase& processor) { addSubProcessor(&processor); }
 
+void AudioProcessorBase::replaceSubProcessor(AudioProcessorBase& old, AudioProcessorBase& replacement) noexcept
+{
+    for (AudioProcessorBase*& sub : subProcessors)
+        if (sub == &old)
+            sub = &replacement;
+}
+
 // ---- mute, bypass and latency ----
 
 void AudioProcessorBase::MuteDsp(bool mute)

@@ -159,6 +159,9 @@ protected:
     // must outlive this processor's list (members do).
     void addSubProcessor(AudioProcessorBase* processor);
     void addSubProcessor(AudioProcessorBase& processor);
+    // Puts `replacement` (configured by the caller) in the place of `old` in the list; nothing
+    // when `old` is not in it. Allocates nothing (a processor's parts swapped between blocks).
+    void replaceSubProcessor(AudioProcessorBase& old, AudioProcessorBase& replacement) noexcept;
     void notifyLatencyChanged();
 
     // The float path of the host entry: points the reference buffers at the given tables (a
