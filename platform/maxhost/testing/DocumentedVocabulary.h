@@ -141,22 +141,33 @@ private:
   long frame_ = 0;
 };
 
+// An external whose processing allocates in perform for a while after some changes (a rebuild
+// on the main thread that then runs its first frames, a state first reached): the outlet or
+// console lines that show such a change (a line holding one of `lines`), the messages that make
+// one (a sent line starting with one of `messages`), and how many blocks after it are not
+// counted (0: every block counts).
+struct StartUps {
+  std::vector<std::string> lines;
+  std::vector<std::string> messages;
+  int blocks = 0;
+};
+
 // Sends every documented name with the values `examples` gives it (one or more message lines,
-// each followed by `blocks` blocks while the tone runs), after `warmUp` blocks (which allocate
-// nothing either unless `startUpAllocates`, for an external whose start-up frames build its
-// processing): no perform may allocate or free. A documented name without an example fails (the test is to give it one); an
-// example given as an empty list is a name deliberately not sent (its reason beside it).
+// each followed by `blocks` blocks while the tone runs), after `warmUp` blocks: no perform may
+// allocate or free, except within a start-up (`startUps`; the warm-up is one when they give
+// blocks). A documented name without an example fails (the test is to give it
+// one).
 inline void expectVocabularyAllocatesNothingInPerform(InProcessBlocks& host, const std::vector<std::string>& names,
                                                       const std::map<std::string, std::vector<std::string>>& examples,
-                                                      int blocks = 4, int warmUp = 8,
-                                                      bool startUpAllocates = false) {
+                                                      int blocks = 4, int warmUp = 8, const StartUps& startUps = {}) {
   ASSERT_TRUE(host.ready()) << host.error;
   ASSERT_FALSE(names.empty()) << "no documented names found";
   const Counts start = host.blocks(warmUp);
-  if (!startUpAllocates) {
+  if (startUps.blocks == 0) {
     EXPECT_EQ(start.allocations, 0u) << "the first blocks";
     EXPECT_EQ(start.frees, 0u) << "the first blocks";
   }
+  int exempt = 0; // blocks left in a start-up
   for (const std::string& name : names) {
     const auto example = examples.find(name);
     if (example == examples.end()) {
@@ -165,9 +176,21 @@ inline void expectVocabularyAllocatesNothingInPerform(InProcessBlocks& host, con
     }
     for (const std::string& line : example->second) {
       ASSERT_TRUE(host.send(line)) << line;
-      const Counts counts = host.blocks(blocks);
-      EXPECT_EQ(counts.allocations, 0u) << line;
-      EXPECT_EQ(counts.frees, 0u) << line;
+      for (const std::string& message : startUps.messages)
+        if (line.rfind(message, 0) == 0) exempt = startUps.blocks;
+      for (int b = 0; b < blocks || exempt > 0; ++b) {
+        const size_t seen = host.lines.size();
+        const Counts counts = host.blocks(1);
+        if (exempt > 0) {
+          --exempt;
+        } else {
+          EXPECT_EQ(counts.allocations, 0u) << line;
+          EXPECT_EQ(counts.frees, 0u) << line;
+        }
+        for (size_t k = seen; k < host.lines.size(); ++k)
+          for (const std::string& shows : startUps.lines)
+            if (host.lines[k].find(shows) != std::string::npos) exempt = startUps.blocks;
+      }
     }
   }
   for (const auto& channel : host.outputs())
