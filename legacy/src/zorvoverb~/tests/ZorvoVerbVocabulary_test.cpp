@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,9 +19,12 @@
 namespace {
 
 TEST(ZorvoVerbInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
-    // "generatexml" writes its reference page under HOME.
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zorvoverb_vocabulary_home";
+    // "generatexml" writes its reference page under HOME: a folder of this test's own meanwhile.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("zorvoverb_vocabulary_home_" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
+    const char* const previous = std::getenv("HOME");
+    const std::string previousHome = previous != nullptr ? previous : "";
     setenv("HOME", home.c_str(), 1);
     maxhosttest::InProcessBlocks host("zorvoverb~", "zorvoverb~ @numsources 2 @numspeakers 4 @numinternals 8",
                                       [](const std::function<void()>& perform) {
@@ -88,6 +92,10 @@ TEST(ZorvoVerbInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
     names.insert(names.end(), {"reverb", "source"});
     for (const std::string& name : maxhosttest::documentedNames("zorvoverb~", "## Messages")) names.push_back(name);
     maxhosttest::expectVocabularyAllocatesNothingInPerform(host, names, examples);
+    if (previous != nullptr)
+        setenv("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("HOME");
     std::filesystem::remove_all(home);
 }
 
