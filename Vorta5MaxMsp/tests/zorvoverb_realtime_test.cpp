@@ -767,6 +767,22 @@ TEST_F(ZorvoVerbInProcess, FirstBlockAndFirstMessagesAllocateNothing)
     }
 }
 
+// Moves queued before the first block of a new box (a loadbang's positions, after a panning
+// type or not) run in that block without allocating.
+TEST_F(ZorvoVerbInProcess, MovesSentBeforeTheFirstBlockAllocateNothing)
+{
+    for (char const* type : {"", "/panning/type nfchoa2d", "/panning/type hoa3d"})
+    {
+        close();
+        open("@sources 4 @speakers 6 @internals 8");
+        if (*type != '\0')
+            send(type);
+        for (char const* text : {"/source/1/aed 10 0 2", "/source/2/xyz 1 1 0", "/*/3/aed 20 0 3", "/source/4/dist 1.5"})
+            send(text);
+        renderAllocatingNothing(std::string("first block after ") + (*type != '\0' ? type : "moves alone"));
+    }
+}
+
 // The external's whole documented vocabulary as its "/post/doc" lists it (the engine's addresses,
 // "/dsp" and the common ones), sent with valid values while blocks run, for every panning type:
 // the perform routine neither allocates nor frees, from the first sight of each message on. (The
