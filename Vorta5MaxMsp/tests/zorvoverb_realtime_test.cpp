@@ -122,6 +122,23 @@ protected:
         render(allocations, frees);
     }
 
+    // Per block, its messages sent and one block rendered; with `counted`, each block must neither
+    // allocate nor free on the audio thread (named by its first message).
+    void renderBlocks(std::vector<std::vector<std::string>> const& blocks, bool counted)
+    {
+        for (std::vector<std::string> const& texts : blocks)
+        {
+            for (std::string const& text : texts)
+                send(text);
+            std::size_t allocations = 0, frees = 0;
+            render(allocations, frees);
+            if (!counted)
+                continue;
+            EXPECT_EQ(allocations, 0u) << texts.front();
+            EXPECT_EQ(frees, 0u) << texts.front();
+        }
+    }
+
     // One block that must neither allocate nor free on the audio thread; `where` names it.
     void renderAllocatingNothing(std::string const& where)
     {
@@ -657,17 +674,8 @@ TEST_F(ZorvoVerbInProcess, ReferenceMovesAndTheMovesAfterThemNeitherAllocateNorF
                 {"/reference/pitch 0", moves[2], "/reference/yaw 0"},
                 {"/phantom/nadir 1", moves[2]},
                 {"/phantom/nadir 0", moves[3]}};
-            for (std::vector<std::string> const& texts : blocks)
-            {
-                for (std::string const& text : texts)
-                    send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                if (round < 1)
-                    continue; // warm-up
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
-            }
+            SCOPED_TRACE("round " + std::to_string(round));
+            renderBlocks(blocks, round >= 1); // round 0: warm-up
         }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
@@ -734,17 +742,8 @@ TEST_F(ZorvoVerbInProcess, NearFieldHoaMovesNeitherAllocateNorFree)
                 {"/source/[1-4]/aed " + std::to_string(10 * round) + " 5 2", "/source/3/xyz 0.5 " + d + " 0.2"},
                 {"/reference/yaw " + std::to_string(7 * round), "/source/4/azim " + std::to_string(-20 * round)},
                 {"/nfc/highpass " + std::to_string(round % 2), "/source/1/dist " + d, "/listener/xyz 0 0 0"}};
-            for (std::vector<std::string> const& texts : blocks)
-            {
-                for (std::string const& text : texts)
-                    send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                if (round < 1)
-                    continue; // warm-up: the address texts stored, the queue grown
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
-            }
+            SCOPED_TRACE("round " + std::to_string(round));
+            renderBlocks(blocks, round >= 1); // round 0: warm-up (the address texts stored, the queue grown)
         }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
