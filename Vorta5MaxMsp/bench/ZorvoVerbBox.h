@@ -85,10 +85,12 @@ public:
     {
     }
 
-    // Any external of the family: its box text, then the messages that place its sources (one
-    // signal input per source, one output per loudspeaker).
+    // Any external of the family: its box text, then the messages that set it up and those that
+    // place its sources (one signal input per source, one output per loudspeaker). `expected`: a
+    // text the object's "/post/state" must post after them (the set-up took), else it throws with
+    // the errors the object posted.
     Box(std::string const& external, std::string const& text, std::vector<std::string> const& placement,
-        long speakers)
+        long speakers, std::vector<std::string> const& setup = {}, std::string const& expected = {})
         : numSources(long(placement.size()))
     {
         long const sources = numSources;
@@ -96,8 +98,26 @@ public:
         object = maxsdk::host::newObject(ExternalClass(external), Parse(text), error);
         if (object == nullptr)
             throw std::runtime_error(error);
+        std::string posts;
+        bool found = expected.empty();
+        maxsdk::host::setLineSink([&](std::string_view line) {
+            if (line.find("error") != std::string_view::npos)
+                posts += std::string(line) + "\n";
+            if (!expected.empty() && line.find(expected) != std::string_view::npos)
+                found = true;
+        });
+        for (std::string const& message : setup)
+            Send(message);
         for (std::string const& message : placement)
             Send(message);
+        if (!expected.empty())
+            Send("/post/state");
+        maxsdk::host::setLineSink([](std::string_view) {});
+        if (!found)
+        {
+            maxsdk::host::freeObject(object);
+            throw std::runtime_error("the set-up did not take: " + posts);
+        }
         maxsdk::host::DspLayout const layout = maxsdk::host::dspLayout(object);
         maxsdk::host::DspRequest request;
         request.inletCordChannels.assign(size_t(layout.signalInlets), 1);

@@ -7,14 +7,25 @@
 // Counters, in microseconds: median, p99, p999 and worst block; cpu_s is the thread CPU time of
 // the timed blocks, budget_us the real-time budget of one block. With ZORVO_BENCH_FIFO=1 in the
 // environment the thread asks for SCHED_FIFO on one pinned core first (fifo = 1 when granted).
+// BM_ZorvoVerbPanningBlocks does the same for every panning type (64 sources, a quarter of them
+// moved, the scene turned and every distance changed), with the ratios of the moving blocks to
+// the steady ones from one run.
 // Run:
 //   build-rel/bin/vorta5_externals_bench --benchmark_filter=Blocks
 #include "BlockTiming.h"
 #include "ZorvoVerbBox.h"
+#include "wfs/WfsTestSets_test.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -100,6 +111,161 @@ BENCHMARK(BM_ZorvoVerbBlocks)
     ->Arg(0)
     ->Arg(8)
     ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// ---- every panning type, a quarter of the sources moving ----
+
+// The loudspeakers a type renders onto (a count it takes) and their layout: a ring 2 m away,
+// tilted up and down in turn by `tilt` degrees (0: horizontal); a negative tilt: a line 4 m ahead.
+struct PanningCase
+{
+    char const* type;
+    long speakers;
+    double tilt;
+};
+
+PanningCase const kPanningCases[] = {
+    {"vbap", 64, 0.0},      {"vbip", 64, 0.0},        {"vbap2d", 64, 0.0},   {"vbip2d", 64, 0.0},
+    {"vbap3d", 64, 20.0},   {"vbip3d", 64, 20.0},     {"dualbandvbp", 64, 20.0}, {"lbap", 64, 20.0},
+    {"angular", 64, 0.0},   {"dbap2d", 64, 0.0},      {"dbap3d", 64, 20.0},  {"knn", 64, 20.0},
+    {"spcap", 64, 20.0},    {"subwoofers", 64, 0.0},  {"laap", 64, -1.0},    {"panr", 6, 0.0},
+    {"surround", 4, 0.0},   {"aep2d", 64, 0.0},       {"aep3d", 64, 20.0},   {"bformat", 4, 0.0},
+    {"hoa2d", 15, 0.0},     {"hoa3d", 64, 0.0},       {"nfchoa2d", 15, 0.0}, {"nfchoa3d", 64, 0.0},
+    {"wfs", 64, 0.0},       {"xy", 2, 0.0},           {"ms", 2, 0.0},        {"ab", 2, 0.0},
+    {"stereopan", 2, 0.0},  {"binaural", 2, 0.0},     {"sphericalheadmodel", 2, 0.0},
+    {"snowmanmodel", 2, 0.0}, {"nearfieldbinaural", 2, 0.0},
+};
+
+std::string Layout(PanningCase const& c)
+{
+    std::string text = "/speakers/xyz";
+    for (long k = 0; k < c.speakers; ++k)
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (c.tilt < 0.0)
+        {
+            x = -8.0 + 16.0 * double(k) / double(c.speakers - 1);
+            y = 4.0;
+        }
+        else
+        {
+            double const a = 2.0 * 3.141592653589793 * double(k) / double(c.speakers);
+            double const e = (k % 2 == 0 ? c.tilt : -c.tilt) * 3.141592653589793 / 180.0;
+            x = 2.0 * std::cos(e) * std::sin(a);
+            y = 2.0 * std::cos(e) * std::cos(a);
+            z = 2.0 * std::sin(e);
+        }
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, " %.6f %.6f %.6f", x, y, z);
+        text += numbers;
+    }
+    return text;
+}
+
+// "wfs" renders from a filter set: 16 grid points ahead of the listener, a delay and a gain per
+// loudspeaker each (the test sets' values), written once into the temporary folder.
+std::string WfsSet(long speakers)
+{
+    static std::string const path = [speakers] {
+        std::string const file = (std::filesystem::temp_directory_path() /
+                                  ("zorvoverb_blocks_bench_wfs_" + std::to_string(::getpid()) + ".sdif"))
+                                     .string();
+        std::string const bytes = wfs::testing::filterSet(16, static_cast<unsigned>(speakers)).Bytes();
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }();
+    return path;
+}
+
+// Turn t of the moving sources (every fourth): the scene turned and every distance changed.
+std::string MovingSourceMove(long source, long sources, long t)
+{
+    double const azimuth = -180.0 + 360.0 * (double(source) + 0.5) / double(sources) + 2.0 * double(t % 16 + 1);
+    double const elevation = double(source % 3) * 15.0 - 15.0;
+    double const distance = 1.5 + 1.5 * double(source % 4) + 0.25 * double(t % 5);
+    return "/source/" + std::to_string(source + 1) + "/aed " + std::to_string(azimuth) + " " +
+           std::to_string(elevation) + " " + std::to_string(distance);
+}
+
+// Per panning type, in one run on one box: 10 s of steady blocks, 10 s with 16 of the 64 sources
+// moved every 8th block and 10 s with them moved every block. Counters (µs): the steady median,
+// the median of the blocks that apply moves (every 8th, every block) and their ratios to the
+// steady median.
+void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
+{
+    PanningCase const& c = kPanningCases[state.range(0)];
+    state.SetLabel(c.type);
+    constexpr long kMoved = 16;
+    std::unique_ptr<Box> box;
+    try
+    {
+        std::vector<std::string> placements;
+        for (long s = 0; s < kSources; ++s)
+            placements.push_back(SourceMove(s, kSources, 0.0));
+        box = std::make_unique<Box>("vorta5.zorvoverb~",
+                                    "@sources " + std::to_string(kSources) + " @speakers " + std::to_string(c.speakers) +
+                                        " @internals " + std::to_string(kInternals),
+                                    placements, c.speakers,
+                                    std::string(c.type) == "wfs"
+                                        ? std::vector<std::string>{Layout(c), "/panning/type wfs",
+                                                                   "/load \"" + WfsSet(c.speakers) + "\""}
+                                        : std::vector<std::string>{Layout(c), "/panning/type " + std::string(c.type)},
+                                    "/panning/type \"" + std::string(c.type) + "\"");
+    }
+    catch (std::exception const& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+    long const blocks = long(10.0 * kRate) / kBlock;
+    std::vector<std::vector<std::vector<t_atom>>> turns(16);
+    for (std::size_t t = 0; t < turns.size(); ++t)
+        for (long s = 0; s < kSources; s += kSources / kMoved)
+            turns[t].push_back(Parse(MovingSourceMove(s, kSources, long(t))));
+
+    std::vector<double> steady, everyEighth, everyBlock;
+    bool fifo = false;
+    for (auto _ : state)
+    {
+        fifo = maxhostbench::enterFifoIfAsked();
+        for (long period : {0L, 8L, 1L})
+        {
+            std::vector<double>& times = period == 0 ? steady : (period == 8 ? everyEighth : everyBlock);
+            times.clear();
+            for (long b = 0; b < blocks; ++b)
+            {
+                bool const moving = period > 0 && b % period == 0;
+                if (moving)
+                    for (auto const& atoms : turns[std::size_t(b / period) % turns.size()])
+                        box->Send(atoms);
+                double const start = clockSeconds(CLOCK_MONOTONIC);
+                box->Perform();
+                double const elapsed = clockSeconds(CLOCK_MONOTONIC) - start;
+                if (period == 0 || moving)
+                    times.push_back(elapsed);
+                Box::Advance();
+            }
+        }
+        if (fifo)
+            maxhostbench::leaveFifo();
+        benchmark::DoNotOptimize(box->Output(0));
+    }
+    for (auto* times : {&steady, &everyEighth, &everyBlock})
+        std::sort(times->begin(), times->end());
+    double const base = maxhostbench::quantile(steady, 0.5);
+    state.counters["steady_us"] = 1e6 * base;
+    state.counters["move8_us"] = 1e6 * maxhostbench::quantile(everyEighth, 0.5);
+    state.counters["move1_us"] = 1e6 * maxhostbench::quantile(everyBlock, 0.5);
+    state.counters["move8_x"] = maxhostbench::quantile(everyEighth, 0.5) / base;
+    state.counters["move1_x"] = maxhostbench::quantile(everyBlock, 0.5) / base;
+    state.counters["fifo"] = fifo ? 1.0 : 0.0;
+}
+
+BENCHMARK(BM_ZorvoVerbPanningBlocks)
+    ->ArgName("type")
+    ->DenseRange(0, long(std::size(kPanningCases)) - 1)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -5,12 +5,16 @@
 #include "memory/ZspAllocationCounter.h"
 
 #include "maxsdk_host.h"
+#include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +120,23 @@ protected:
     {
         std::size_t allocations = 0, frees = 0;
         render(allocations, frees);
+    }
+
+    // Per block, its messages sent and one block rendered; with `counted`, each block must neither
+    // allocate nor free on the audio thread (named by its first message).
+    void renderBlocks(std::vector<std::vector<std::string>> const& blocks, bool counted)
+    {
+        for (std::vector<std::string> const& texts : blocks)
+        {
+            for (std::string const& text : texts)
+                send(text);
+            std::size_t allocations = 0, frees = 0;
+            render(allocations, frees);
+            if (!counted)
+                continue;
+            EXPECT_EQ(allocations, 0u) << texts.front();
+            EXPECT_EQ(frees, 0u) << texts.front();
+        }
     }
 
     // One block that must neither allocate nor free on the audio thread; `where` names it.
@@ -467,10 +488,10 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesNeitherAllocateNorFreeOnThePerformThreadF
     }
 }
 
-// A layout the panners refuse (two loudspeakers in one place) is reported and kept by the engine,
-// as without audio; the moves after it, in the next blocks or in the same block, start from it
-// and are still prepared off the perform thread: a block with the refused layout and a move
-// allocates what the refused layout alone does.
+// A layout the panners refuse (two loudspeakers in one place) is reported and leaves the layout in
+// use, as without audio; the moves after it, in the next blocks or in the same block, are still
+// prepared off the perform thread: a block with the refused layout and a move allocates what the
+// refused layout alone does.
 TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree)
 {
     struct Case
@@ -653,17 +674,8 @@ TEST_F(ZorvoVerbInProcess, ReferenceMovesAndTheMovesAfterThemNeitherAllocateNorF
                 {"/reference/pitch 0", moves[2], "/reference/yaw 0"},
                 {"/phantom/nadir 1", moves[2]},
                 {"/phantom/nadir 0", moves[3]}};
-            for (std::vector<std::string> const& texts : blocks)
-            {
-                for (std::string const& text : texts)
-                    send(text);
-                std::size_t allocations = 0, frees = 0;
-                render(allocations, frees);
-                if (round < 1)
-                    continue; // warm-up
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
-            }
+            SCOPED_TRACE("round " + std::to_string(round));
+            renderBlocks(blocks, round >= 1); // round 0: warm-up
         }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
@@ -701,6 +713,130 @@ TEST_F(ZorvoVerbInProcess, PanningTypeChangesAndTheMovesAroundThemNeitherAllocat
         }
     for (std::string const& line : lines)
         EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
+// Source moves of the near-field HOA panners: the near-field filters and high-passes of each
+// order follow the source's distance, designed in closed form into the storage they have, so a
+// move allocates nothing, at a new distance or the same one (a rotation of the scene), with the
+// high-passes in use or not.
+TEST_F(ZorvoVerbInProcess, NearFieldHoaMovesNeitherAllocateNorFree)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+    };
+    for (Case const c : {Case{"nfchoa2d", 7}, Case{"nfchoa3d", 16}})
+    {
+        SCOPED_TRACE(c.type);
+        close();
+        open("@sources 4 @speakers " + std::to_string(c.speakers) + " @internals 8");
+        send("/panning/type " + std::string(c.type));
+        render();
+        lines.clear();
+        for (int round = 0; round < 6; ++round)
+        {
+            std::string const d = std::to_string(0.3 + 0.45 * round);
+            std::vector<std::vector<std::string>> const blocks = {
+                {"/source/1/aed 30 10 " + d, "/source/2/aed -60 0 " + d, "/source/*/dist " + d},
+                {"/source/[1-4]/aed " + std::to_string(10 * round) + " 5 2", "/source/3/xyz 0.5 " + d + " 0.2"},
+                {"/reference/yaw " + std::to_string(7 * round), "/source/4/azim " + std::to_string(-20 * round)},
+                {"/nfc/highpass " + std::to_string(round % 2), "/source/1/dist " + d, "/listener/xyz 0 0 0"}};
+            SCOPED_TRACE("round " + std::to_string(round));
+            renderBlocks(blocks, round >= 1); // round 0: warm-up (the address texts stored, the queue grown)
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+}
+
+// What a new object does once allocates nothing on the audio thread either: the first block
+// after DSP starts (the host entry's float buffers are sized by dsp64), and the first message
+// of each kind (the tables their handlers read are built with the object).
+TEST_F(ZorvoVerbInProcess, FirstBlockAndFirstMessagesAllocateNothing)
+{
+    close();
+    open("@sources 4 @speakers 6 @internals 8");
+    renderAllocatingNothing("first block");
+    for (char const* text : {"/listener/head/radius 9", "/panning/type vbap", "/source/1/aed 10 0 2",
+                             "/source/2/xyz 1 1 0", "/*/2/aed 20 0 2", "/panning/type hoa3d"})
+    {
+        send(text);
+        renderAllocatingNothing(text);
+    }
+}
+
+// Moves queued before the first block of a new box (a loadbang's positions, after a panning
+// type or not) run in that block without allocating.
+TEST_F(ZorvoVerbInProcess, MovesSentBeforeTheFirstBlockAllocateNothing)
+{
+    for (char const* type : {"", "/panning/type nfchoa2d", "/panning/type hoa3d"})
+    {
+        close();
+        open("@sources 4 @speakers 6 @internals 8");
+        if (*type != '\0')
+            send(type);
+        for (char const* text : {"/source/1/aed 10 0 2", "/source/2/xyz 1 1 0", "/*/3/aed 20 0 3", "/source/4/dist 1.5"})
+            send(text);
+        renderAllocatingNothing(std::string("first block after ") + (*type != '\0' ? type : "moves alone"));
+    }
+}
+
+// The external's whole documented vocabulary as its "/post/doc" lists it (the engine's addresses,
+// "/dsp" and the common ones), sent with valid values while blocks run, for every panning type:
+// the perform routine neither allocates nor frees, from the first sight of each message on. (The
+// panners' own addresses are sent in the engine's vocabulary test of the library.)
+TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEveryPanningType)
+{
+    std::filesystem::path const folder =
+        std::filesystem::temp_directory_path() / ("zorvoverb_external_vocabulary_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // The documentation as the console shows it: "pattern types : description".
+    lines.clear();
+    send("/post/doc");
+    std::vector<ZorvoVerbTest::VocabularyEntry> vocabulary;
+    std::string const prefix = "post vorta5.zorvoverb~: ";
+    for (std::string const& line : lines)
+    {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        std::string const entry = line.substr(prefix.size());
+        std::string::size_type const colon = entry.find(" : ");
+        std::string const head = entry.substr(0, colon);
+        std::string::size_type const space = head.find(' ');
+        vocabulary.push_back({head.substr(0, space), space == std::string::npos ? "" : head.substr(space + 1),
+                              colon == std::string::npos ? "" : entry.substr(colon + 3)});
+    }
+    ASSERT_GT(vocabulary.size(), 50u);
+    for (ZorvoVerbTest::VocabularyCase const& c : ZorvoVerbTest::VocabularyCases())
+    {
+        SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(c.speakers) + " speakers");
+        close();
+        open("@sources " + std::to_string(ZorvoVerbTest::kVocabularySources) + " @speakers " +
+             std::to_string(c.speakers) + " @internals 8");
+        send(ZorvoVerbTest::VocabularyLayout(c, "aed", 1.0));
+        send("/panning/type " + std::string(c.type));
+        render();
+        lines.clear();
+        ZorvoVerbTest::VocabularyMessages const messages(c, {}, folder.string(), true);
+        for (ZorvoVerbTest::VocabularyEntry const& entry : vocabulary)
+        {
+            std::vector<std::string> texts;
+            std::string reason;
+            if (!messages.Of(entry, 0, texts, reason))
+            {
+                ADD_FAILURE() << "no valid values known for " << entry.pattern << " " << entry.types;
+                continue;
+            }
+            for (std::string const& text : texts)
+                send(text);
+            if (!texts.empty())
+                renderAllocatingNothing(texts.front());
+        }
+        for (std::string const& line : lines)
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

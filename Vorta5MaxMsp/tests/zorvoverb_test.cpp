@@ -145,6 +145,55 @@ TEST_F(ZorvoVerbHostTest, DumpReportsTheStateInOrderAndInitwithAppliesFirst)
     EXPECT_TRUE(contains(r.out, "/reverb/roomoffset 0\n")) << r.out;
 }
 
+// A refused loudspeaker move (speaker 3 2.8 cm from speaker 2 on 64 loudspeakers at 1 m) is
+// reported once and leaves the layout in use, in the dump too; the moves after it are taken. The
+// same with DSP off (the messages run at once) and on (queued, prepared off the audio thread).
+TEST_F(ZorvoVerbHostTest, ARefusedSpeakerMoveLeavesTheLayoutInUse)
+{
+    std::vector<std::string> const moves{"/speaker/2/aed 7.625 0 1", "/speaker/3/aed 9.25 0 1",
+                                         "/speaker/4/aed 18.875 0 1", "/dump", "/speaker/3/aed 12.5 0 1", "/dump"};
+    std::string const in = writeWav("in.wav", 1, std::vector<float>(4800, 0.1f));
+    for (bool const dsp : {false, true})
+    {
+        SCOPED_TRACE(dsp ? "DSP on" : "DSP off");
+        std::vector<std::string> lines;
+        for (std::string const& move : moves)
+        {
+            lines.push_back(move);
+            if (dsp)
+                lines.push_back(":tick 2");
+        }
+        std::vector<std::string> const options =
+            dsp ? std::vector<std::string>{"--in", in, "--out", path("out.wav")} : std::vector<std::string>{};
+        Result const r = script(lines, {"@speakers", "64", "@sources", "1"}, options);
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_TRUE(contains(r.out, "error vorta5.zorvoverb~: error occurred when processing \"/speaker/3/aed 9.25 0 "
+                                    "1\". Reason: invalid loudspeaker setup: speaker #2 and #3 are almost coincident"))
+            << r.out;
+        int errors = 0;
+        for (std::string const& line : HostTest::lines(r.out))
+            errors += contains(line, "error") ? 1 : 0;
+        EXPECT_EQ(errors, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 64: /speakers/aed 0 0 1 7.625 0 1 11.25 0 1 18.875 0 1 22.5 0 1 ")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 64: /speakers/aed 0 0 1 7.625 0 1 12.5 0 1 18.875 0 1 22.5 0 1 ")) << r.out;
+    }
+}
+
+// The per-source messages the panners take reach every source of the box: those beyond the two of
+// the early pair were reported as invalid indices although the direct panner took them.
+TEST_F(ZorvoVerbHostTest, PerSourceMessagesOfEverySourceAreTaken)
+{
+    Result const r = script({"/source/4/mute 1", "/source/3/spread 10", "/source/4/mute 0", "/source/5/mute 1"},
+                            {"@sources", "4", "@speakers", "6"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    // Only the index beyond the box's sources is refused.
+    int errors = 0;
+    for (std::string const& line : HostTest::lines(r.out))
+        errors += contains(line, "error") ? 1 : 0;
+    EXPECT_EQ(errors, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "when processing \"/source/5/mute 1\"")) << r.out;
+}
+
 // An impulse after the ramps settled: the direct path arrives at once on the loudspeaker in
 // front, with the gain of its distance law.
 TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)

@@ -336,6 +336,8 @@ void MspObject<T>::configureProcessor(double samplerate, long maxBlockSize)
     try
     {
         processor->Configure(samplerate, static_cast<unsigned int>(std::max(maxBlockSize, 0L)), true);
+        // The first block then allocates nothing on the audio thread.
+        processor->PrepareHostBuffers(processor->GetMaxBlockSize());
     }
     catch (zsp::Exception const& error)
     {

@@ -9,6 +9,11 @@
 
 #include <maxsdk.h>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 namespace maxmsp
 {
 
@@ -40,11 +45,47 @@ private:
     zsp::MaxConsoleNotifier& notifier;
 };
 
+// Posts made on the audio thread (a post allocates), kept in storage made with the object and
+// posted in order by PostNotification from the main thread at its next turn: up to 32 waiting
+// posts of up to 1023 bytes (a longer text is cut); the posts beyond are counted and reported as
+// dropped once there is room again. One audio thread keeps, the main thread posts.
+class AudioThreadPosts
+{
+public:
+    explicit AudioThreadPosts(t_object* owner);
+    ~AudioThreadPosts();
+    AudioThreadPosts(AudioThreadPosts const&) = delete;
+    AudioThreadPosts& operator=(AudioThreadPosts const&) = delete;
+
+    // The audio thread: keeps the post and asks the main thread for a turn. Never allocates.
+    void Keep(zsp::MaxConsoleNotifier::Notification const& kind, zsp::String const& text) noexcept;
+
+private:
+    static constexpr std::uint32_t kSlots = 32;
+    static constexpr std::size_t kTextBytes = 1024;
+    struct Slot
+    {
+        std::int32_t kind = 0;
+        char text[kTextBytes] = {};
+    };
+    static void postFromMainThread(AudioThreadPosts* posts);
+
+    t_object* owner;
+    std::unique_ptr<Slot[]> slots;
+    std::atomic<std::uint32_t> written{0}; // counts, the slot is the count modulo kSlots
+    std::atomic<std::uint32_t> posted{0};
+    std::atomic<std::uint32_t> dropped{0};
+    void* turn;
+};
+
 template <typename O, typename T>
 class MaxMspConsole : public zsp::MaxConsoleNotifier::Listener
 {
 public:
-    MaxMspConsole(O* owner, T* processor) noexcept : owner(owner), processor(processor) {}
+    MaxMspConsole(O* owner, T* processor)
+        : owner(owner), processor(processor), audioThreadPosts(reinterpret_cast<t_object*>(owner))
+    {
+    }
     ~MaxMspConsole() override
     {
         if (processor != nullptr)
@@ -53,15 +94,22 @@ public:
     MaxMspConsole(MaxMspConsole const&) = delete;
     MaxMspConsole& operator=(MaxMspConsole const&) = delete;
 
+    // On the audio thread the post waits for the main thread (AudioThreadPosts).
     void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
               zsp::String const& text) override
     {
+        if (isr() != 0)
+        {
+            audioThreadPosts.Keep(kind, text);
+            return;
+        }
         PostNotification(reinterpret_cast<t_object*>(owner), kind, text);
     }
 
 private:
     O* owner;
     T* processor;
+    AudioThreadPosts audioThreadPosts;
 };
 
 // "/dsp/latency" with the processor's latency in samples (one int32) out of the owner's dump

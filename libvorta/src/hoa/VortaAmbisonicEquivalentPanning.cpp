@@ -37,14 +37,22 @@ void fillEquivalentPanningGains(double* out, unsigned long count, zsp::Point3 co
     {
         double const gamma = source.AngleBetween(speakers[i]);
         double sum = 0.0;
-        if (dimension == 2 && normalization == Norm::SN2D)
-            for (unsigned int l = 0; l <= order; ++l)
-                sum += weight(l) * std::cos(l * gamma);
-        else if (dimension == 2 && normalization == Norm::N2D)
+        if (dimension == 2 && (normalization == Norm::SN2D || normalization == Norm::N2D))
         {
+            // cos(l γ) by the Chebyshev recurrence cos((l + 1) γ) = 2 cos γ cos(l γ) − cos((l − 1) γ)
+            // (within 1e-14 of the cosines themselves up to order 31, one cosine per loudspeaker).
+            double const c1 = std::cos(gamma);
+            double previous = 1.0; // cos(0 γ)
+            double current = c1;   // cos(1 γ)
+            double const twice = normalization == Norm::N2D ? 2.0 : 1.0;
             sum = weight(0);
             for (unsigned int l = 1; l <= order; ++l)
-                sum += 2.0 * weight(l) * std::cos(l * gamma);
+            {
+                sum += twice * weight(l) * current;
+                double const next = 2.0 * c1 * current - previous;
+                previous = current;
+                current = next;
+            }
         }
         else if (dimension == 3 && normalization == Norm::SN3D)
             for (unsigned int l = 0; l <= order; ++l)

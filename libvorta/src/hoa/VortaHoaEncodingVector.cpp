@@ -197,19 +197,9 @@ void HoaEncodingVector::GetRealSphericalHarmonics(zsp::Vector<double>& out, zsp:
     double azimuth = 0.0;
     double colatitude = 0.0;
     GetDirection(position, azimuth, colatitude);
-    if (dimension == 3)
-    {
-        zsp::RealSphericalHarmonic<double>::Evaluate(out, order, colatitude, azimuth, normalization, 3, work);
-        return;
-    }
-    out.Resize(GetNumComponents());
-    for (unsigned int i = 0; i < out.Size(); ++i)
-    {
-        unsigned int l = 0;
-        int m = 0;
-        zsp::SphericalHarmonic::GetOrderAndDegreeFromIndex(l, m, i, 2, zsp::SphericalHarmonic::Sorting::ACN);
-        out[i] = zsp::RealSphericalHarmonic<double>::Evaluate(l, m, colatitude, azimuth, normalization);
-    }
+    // In ACN order; in 2-D the values of the harmonics one by one, in one pass.
+    zsp::RealSphericalHarmonic<double>::Evaluate(out, order, colatitude, azimuth, normalization, dimension == 3 ? 3 : 2,
+                                                 work);
 }
 
 zsp::StringMap<HoaEncodingVector::Mode> const& HoaEncodingVector::getModeMap()
@@ -225,7 +215,12 @@ zsp::StringMap<HoaEncodingVector::Mode> const& HoaEncodingVector::getModeMap()
 
 HoaEncodingVector::Mode HoaEncodingVector::GetMode(zsp::String const& name)
 {
-    return getModeMap().GetValueOrThrow(name, "invalid mode : ", zsp::SourceLineInfo("VortaHoaEncodingVector", 69));
+    // The location is built only for a refusal (the audio thread sets modes).
+    long const index = getModeMap().indexOf(name);
+    if (index < 0)
+        throw zsp::Exception(zsp::String("invalid mode : ") + name.Quoted('"'),
+                             zsp::SourceLineInfo("VortaHoaEncodingVector", 69));
+    return getModeMap().GetValueAtIndex(index);
 }
 
 zsp::String HoaEncodingVector::GetModeName(Mode const& mode) { return getModeMap().GetPrimaryKey(mode); }

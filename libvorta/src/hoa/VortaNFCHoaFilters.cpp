@@ -25,6 +25,48 @@ void copySamples(float* out, float const* in, unsigned long frames)
 
 double NFCHoa::ClampDistance(double metres) noexcept { return metres >= MinimumDistance ? metres : MinimumDistance; }
 
+bool NFCHoa::SameDistance(double stored, double metres) noexcept
+{
+    return std::fabs(stored - metres) <= 1e-9 * std::max(std::fabs(stored), std::fabs(metres));
+}
+
+void NFCHoa::DesignButterworthHighPass(zsp::CascadeCoefficients& sections, unsigned int order, double cutoff,
+                                       double samplerate) noexcept
+{
+    if (order == 0 || sections.GetNumCascades() != numSections(order))
+        return;
+    // The designer's prewarped edge for a bilinear transform at rate 2: 4 tan(π f / fs).
+    double k = 0.0;
+    try
+    {
+        k = 0.25 * zsp::DigitalFilterDesigner::Prewarp(cutoff, samplerate);
+    }
+    catch (...)
+    {
+        sections.MakePassThrough(); // no rate to design for (never with a processor's rate)
+        return;
+    }
+    double const k2 = k * k;
+    unsigned long next = 0;
+    if (order % 2 == 1)
+    {
+        // s / (s + ωc): (1 − z⁻¹) / ((1 + K) + (K − 1) z⁻¹), normalised.
+        double const a0 = 1.0 + k;
+        sections.GetCascade(next++).SetCoefficients(1.0 / a0, -1.0 / a0, 0.0, 1.0, (k - 1.0) / a0, 0.0);
+    }
+    // The analog prototype's pairs have the damping ζ_j = sin((2j + 1) π / (2n)), j < n/2; the
+    // most damped first (the least damped, nearest the unit circle, last).
+    for (unsigned int j = order / 2; j-- > 0;)
+    {
+        double const zeta = std::sin((2.0 * j + 1.0) * std::numbers::pi / (2.0 * order));
+        // s² / (s² + 2ζωc s + ωc²) → (1 − z⁻¹)² / ((1 + 2ζK + K²) + 2(K² − 1) z⁻¹ + (1 − 2ζK + K²) z⁻²).
+        double const a0 = 1.0 + 2.0 * zeta * k + k2;
+        double const g = 1.0 / a0;
+        sections.GetCascade(next++).SetCoefficients(g, -2.0 * g, g, 1.0, 2.0 * (k2 - 1.0) * g,
+                                                    (1.0 - 2.0 * zeta * k + k2) * g);
+    }
+}
+
 double NFCHoa::HighPassCutoff(unsigned int order, unsigned int dimension, double distance) noexcept
 {
     double k = 0.0;
@@ -102,7 +144,7 @@ void NFCHoaFilterModeling::updateCascadeTaps(zsp::Vector<double> const& poles, z
 void NFCHoaFilterModeling::setSourceDistance(double metres)
 {
     double const d = NFCHoa::ClampDistance(metres);
-    if (d == sourceDistance)
+    if (NFCHoa::SameDistance(sourceDistance, d))
         return;
     sourceDistance = d;
     sourceScale = 4.0 * samplerate * d / NFCHoa::SpeedOfSound;
@@ -191,6 +233,8 @@ void NFCHoaFilterBank::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioB
 NFCHoaHighPass::NFCHoaHighPass(unsigned int order_, unsigned int dimension_)
     : zsp::AudioProcessorWithOscInAudioInterrupt(1, 1), dimension(dimension_), order(order_), filter(order_)
 {
+    if (order > 0)
+        design.SetNumCascades(numSections(order));
     filter.SetCrossFadeTime(zsp::FadedCascade::Milliseconds(10.0));
     filter.SetSamplerate(GetSamplerate());
     updateTaps(NFCHoa::HighPassCutoff(order, dimension, distance), zsp::Immediateness::Ramped);
@@ -202,8 +246,7 @@ void NFCHoaHighPass::updateTaps(double cutoff, zsp::Immediateness const& immedia
 {
     if (order == 0)
         return;
-    design = zsp::DigitalFilterDesigner::DigitalDesign(order, cutoff, 0.0, 0.0, 0.0, GetSamplerate(), "highpass",
-                                                       "butterworth");
+    NFCHoa::DesignButterworthHighPass(design, order, cutoff, GetSamplerate());
     if (filter.GetNumCascades() != design.GetNumCascades())
         filter.SetNumCascades(design.GetNumCascades());
     filter.SetCoefficients(design, immediateness);

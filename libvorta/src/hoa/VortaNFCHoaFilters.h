@@ -7,7 +7,8 @@
 //   prewarping, as biquad sections). Orders above 40 have no root table: their filter is flat.
 // - NFCHoaFilterBank: one cross-faded cascade per order 1..N, all fed by one mono signal.
 // - NFCHoaHighPass: a Butterworth high-pass of order n whose cut-off follows the source distance;
-//   NFCHoaHighPassFilterBank: one per order 1..N.
+//   NFCHoaHighPassFilterBank: one per order 1..N. Designed in closed form: a distance change
+//   allocates nothing.
 //
 // Distances and radii below 0.2 m (and values that are not numbers) are stored as 0.2 m.
 // Threads: as every processor (see zsp::AudioProcessorWithOscInAudioInterrupt); no lock.
@@ -30,6 +31,16 @@ inline constexpr double SpeedOfSound = 343.2;  // m/s
 inline constexpr double MinimumDistance = 0.2; // m
 // max(d, 0.2); a value that is not a number gives 0.2.
 double ClampDistance(double metres) noexcept;
+// Whether a stored distance stays for a new one: equal within a relative 1e-9 (a rotation of the
+// scene changes a position's length in its last bits, which must not redesign the filters).
+bool SameDistance(double stored, double metres) noexcept;
+// A Butterworth high-pass of that order at that cut-off (Hz) and rate, in closed form into
+// `sections`, which must hold ceil(order/2) of them: the general filter designer's filter (its
+// cut-off clamped to 10 Hz .. min(22050 Hz, 0.999 · rate / 2), bilinear transform with
+// prewarping, the first-order section first, then the pairs from the most to the least damped),
+// each section of gain 1 at the Nyquist frequency. Allocates nothing. Order 0: nothing.
+void DesignButterworthHighPass(zsp::CascadeCoefficients& sections, unsigned int order, double cutoff,
+                               double samplerate) noexcept;
 // k · c / (2π d) Hz, k = 1.048 n + 0.746 (3-D), 0.9942727273 n + 0.4176 (2-D), 0 otherwise.
 double HighPassCutoff(unsigned int order, unsigned int dimension, double distance) noexcept;
 } // namespace NFCHoa
@@ -43,7 +54,8 @@ public:
     void computeSecondOrderCoefficients(zsp::Vector<double>& sections, double scale) const;
     // Section i: numerator zeros[3i..3i+2], denominator poles[3i..3i+2].
     void updateCascadeTaps(zsp::Vector<double> const& poles, zsp::Vector<double> const& zeros);
-    // Stores the clamped distance and its scale; marks the zeros dirty when it changed.
+    // Stores the clamped distance and its scale; marks the zeros dirty when it changed (beyond
+    // NFCHoa::SameDistance).
     void setSourceDistance(double metres);
     // The same for the loudspeaker radius and the poles.
     void setSpeakerRadius(double metres);
@@ -98,7 +110,8 @@ public:
     NFCHoaHighPass(unsigned int order, unsigned int dimension);
     ~NFCHoaHighPass() override;
 
-    // A Butterworth high-pass of the order at that cut-off, at this processor's rate.
+    // A Butterworth high-pass of the order at that cut-off, at this processor's rate
+    // (NFCHoa::DesignButterworthHighPass). Allocates nothing.
     void updateTaps(double cutoff, zsp::Immediateness const& immediateness);
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     // order 0: a copy.

@@ -2,11 +2,15 @@
 
 #include "hoa/VortaNFCHoaFixture_test.h"
 
+#include "filterdesign/ZspFilterDesigner.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -160,6 +164,58 @@ TEST(VortaNFCHoaFilters, HighPassCutoffsFollowTheDistance)
     // A sample-rate change redesigns the filter at once for the same cut-off.
     hp.SetSamplerate(96000.0);
     EXPECT_NEAR(magnitude(hp.GetDesign(), fc, 96000.0), std::sqrt(0.5), 1e-3);
+}
+
+// The closed-form high-pass is the general filter designer's Butterworth high-pass (an
+// independent computation: state space, band transformation, bilinear transform, zeros and poles,
+// second-order sections): the same sections in the same order (the designer puts the whole gain
+// in the first one, the closed form gives each the gain 1 at the Nyquist frequency), so the same
+// response, for every order the reverberator's panners reach (3-D up to 7, 2-D up to 31) over
+// the distances and rates they meet, cut-offs clamped alike.
+TEST(VortaNFCHoaFilters, ClosedFormHighPassIsTheDesignersButterworth)
+{
+    int compared = 0;
+    for (double const rate : {44100.0, 48000.0, 96000.0})
+        for (unsigned int dimension : {2u, 3u})
+            for (unsigned int order = 1; order <= (dimension == 3 ? 7u : 31u); ++order)
+                for (double const distance : {0.2, 0.5, 1.37, 4.0, 30.0, 1000.0})
+                {
+                    SCOPED_TRACE(std::to_string(rate) + " Hz, dimension " + std::to_string(dimension) + ", order " +
+                                 std::to_string(order) + ", " + std::to_string(distance) + " m");
+                    double const cutoff = Vorta::NFCHoa::HighPassCutoff(order, dimension, distance);
+                    zsp::CascadeCoefficients const designed = zsp::DigitalFilterDesigner::DigitalDesign(
+                        order, cutoff, 0.0, 0.0, 0.0, rate, "highpass", "butterworth");
+                    zsp::CascadeCoefficients closed;
+                    closed.SetNumCascades((order + 1) / 2);
+                    Vorta::NFCHoa::DesignButterworthHighPass(closed, order, cutoff, rate);
+                    // The designer gives up (one pass-through section) where its conversions lose
+                    // the poles nearest the unit circle; the closed form does not need them.
+                    if (designed.GetNumCascades() == 1 && order > 2)
+                        continue;
+                    ASSERT_EQ(designed.GetNumCascades(), closed.GetNumCascades());
+                    for (unsigned long i = 0; i < closed.GetNumCascades(); ++i)
+                    {
+                        zsp::BiquadCoefficients const& c = closed.GetCascade(i);
+                        zsp::BiquadCoefficients const& d = designed.GetCascade(i);
+                        EXPECT_EQ(c.a0, 1.0);
+                        // (The designer's eigenvalues lose about 1e-8 at the highest orders.)
+                        EXPECT_NEAR(c.a1, d.a1 / d.a0, 1e-7) << "section " << i;
+                        EXPECT_NEAR(c.a2, d.a2 / d.a0, 1e-7) << "section " << i;
+                        // Numerators: the same zeros (z = 1), gain 1 at the Nyquist frequency.
+                        EXPECT_NEAR(c.b1 / c.b0, d.b1 / d.b0, 1e-9) << "section " << i;
+                        EXPECT_NEAR(c.b2 / c.b0, d.b2 / d.b0, 1e-9) << "section " << i;
+                    }
+                    double const nyquistEdge = std::min(22050.0, 0.999 * rate / 2.0);
+                    double const fc = std::clamp(cutoff, 10.0, nyquistEdge);
+                    for (double const f : {0.5 * fc, fc, 2.0 * fc, 0.45 * rate})
+                        EXPECT_NEAR(magnitude(closed, f, rate), magnitude(designed, f, rate),
+                                    1e-7 * std::max(1.0, magnitude(designed, f, rate)))
+                            << f << " Hz";
+                    EXPECT_NEAR(magnitude(closed, fc, rate), std::sqrt(0.5), 1e-9);
+                    EXPECT_NEAR(magnitude(closed, rate / 2.0, rate), 1.0, 1e-12);
+                    ++compared;
+                }
+    EXPECT_GT(compared, 500);
 }
 
 } // namespace

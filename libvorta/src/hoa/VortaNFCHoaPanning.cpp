@@ -110,7 +110,7 @@ void NFCHoaPanningOneSource::SetSourcePosition(zsp::Point3 const& position, zsp:
     for (unsigned int n = 1; n <= order; ++n)
     {
         NFCHoaHighPass& highPass = highPassBank->GetHighPass(n);
-        if (highPass.distance != d)
+        if (!NFCHoa::SameDistance(highPass.distance, d))
         {
             highPass.distance = d;
             highPass.updateTaps(NFCHoa::HighPassCutoff(n, dimension, d), immediateness);

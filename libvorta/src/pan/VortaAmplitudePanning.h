@@ -47,6 +47,11 @@ public:
     void SetSpreadLaw(Spread::Law const& law, zsp::Immediateness const& immediateness) override;
     Spread::Law GetSpreadLaw() const override { return spreadLaw; }
 
+    // A move writes the source's pending gain row from the panning law alone (conversion, spread,
+    // divergence, mute: functions of the position and the source's settings), and the matrix
+    // ramps to the last row written: a later move of the same source overwrites it whole.
+    bool LastSourceMoveWins() const noexcept override { return true; }
+
     // False for "laap" and "knn".
     bool SupportsDivergence() const override;
     void SetDivergence(unsigned int source, bool on, zsp::Immediateness const& immediateness) override;

@@ -118,23 +118,109 @@ zsp::String BinauralPanningDirect::WarningText(HrtfData const& set, double sampl
            zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
 }
 
-bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
+namespace
+{
+BinauralPanning::ProcessingMode stageModeOf(Hrtf const& set) noexcept
+{
+    return set.GetFilterType() == Hrtfs::FilterType::FIR ? BinauralPanning::ProcessingMode::FirFiltering
+                                                          : BinauralPanning::ProcessingMode::BiquadFiltering;
+}
+} // namespace
+
+std::unique_ptr<BinauralPanningDirect::PreparedVoices> BinauralPanningDirect::PrepareVoices(Hrtf const& set,
+                                                                                         unsigned int numSources,
+                                                                                         double samplerate,
+                                                                                         unsigned int blockSize)
+{
+    auto prepared = std::make_unique<PreparedVoices>();
+    prepared->mode = stageModeOf(set);
+    prepared->numCoefficients = set.GetNumCoefficients();
+    prepared->voices.reserve(numSources);
+    for (unsigned int i = 0; i < numSources; ++i)
+    {
+        auto voice = std::make_unique<Voice>(prepared->mode);
+        voice->SetNumCoefficients(prepared->numCoefficients);
+        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+            ear->Configure(samplerate, blockSize, true);
+        prepared->voices.push_back(std::move(voice));
+    }
+    return prepared;
+}
+
+bool BinauralPanningDirect::stagesFit(StageMode mode, unsigned int n) const noexcept
+{
+    if (voices.empty())
+        return true;
+    HrtfFiltering const& ear = voices.front()->left;
+    if (ear.GetFilterType() != mode)
+        return false;
+    if (mode == StageMode::FirFiltering)
+        return ear.GetFirStage().GetNumCoefficients() == n;
+    return ear.GetBiquadStage().GetNumCascades() ==
+           zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
+               n, zsp::CascadeCoefficients::Representation::Full);
+}
+
+bool BinauralPanningDirect::takePreparedVoices(PreparedVoices& prepared, StageMode mode, unsigned int n) noexcept
+{
+    if (prepared.mode != mode || prepared.numCoefficients != n || prepared.voices.size() != voices.size() ||
+        voices.empty() || prepared.voices.front()->left.GetSamplerate() != GetSamplerate() ||
+        prepared.voices.front()->left.GetMaxBlockSize() != GetMaxBlockSize())
+        return false;
+    bool const sameKind = voices.front()->left.GetFilterType() == mode;
+    // FIR stages made with another implementation than the one in use (set through the API):
+    // resized in place instead, keeping it.
+    if (sameKind && mode == StageMode::FirFiltering &&
+        voices.front()->left.GetFirStage().GetFirst().GetImplementationMethod() !=
+            prepared.voices.front()->left.GetFirStage().GetFirst().GetImplementationMethod())
+        return false;
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        Voice& old = *voices[i];
+        Voice& fresh = *prepared.voices[i];
+        HrtfFiltering* const olds[] = {&old.left, &old.right};
+        HrtfFiltering* const freshes[] = {&fresh.left, &fresh.right};
+        for (int e = 0; e < 2; ++e)
+        {
+            // The cross-fades as the stages of that kind had them; a change of kind resets the
+            // delay lines' interpolation (HrtfFiltering::SetFilterType), a change of size keeps it.
+            freshes[e]->GetBiquadStage().SetCrossFadeTime(olds[e]->GetBiquadStage().GetCrossFadeTime());
+            freshes[e]->GetBiquadStage().SetCrossFadeType(olds[e]->GetBiquadStage().GetCrossFadeType());
+            freshes[e]->GetFirStage().SetCrossFadeTime(olds[e]->GetFirStage().GetCrossFadeTime());
+            freshes[e]->GetFirStage().SetCrossFadeType(olds[e]->GetFirStage().GetCrossFadeType());
+            if (sameKind)
+            {
+                freshes[e]->GetDelayLine().SetInterpolationMode(olds[e]->GetDelayLine().GetInterpolationMode());
+                freshes[e]->GetDelayLine().SetInterpolationTime(olds[e]->GetDelayLine().GetInterpolationTime());
+            }
+            replaceSubProcessor(*olds[e], *freshes[e]);
+        }
+    }
+    voices.swap(prepared.voices);
+    return true;
+}
+
+bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, PreparedVoices* prepared)
 {
     if (!IsAcceptable(set.get()))
         return false;
-    StageMode const mode =
-        set->GetFilterType() == Hrtfs::FilterType::FIR ? StageMode::FirFiltering : StageMode::BiquadFiltering;
+    StageMode const mode = stageModeOf(*set);
+    unsigned int const n = set->GetNumCoefficients();
     bool const hadLatency = getLatencyInSamples() != 0;
-    for (auto& voice : voices)
-    {
-        voice->left.SetFilterType(mode);
-        voice->right.SetFilterType(mode);
-    }
+    bool const fit = stagesFit(mode, n);
+    bool const swapped = !fit && prepared != nullptr && takePreparedVoices(*prepared, mode, n);
+    if (!swapped)
+        for (auto& voice : voices)
+        {
+            voice->left.SetFilterType(mode);
+            voice->right.SetFilterType(mode);
+        }
     hrtf.swap(set);
     bool const withItd = hrtf->ContainsItdInformations();
     for (auto& voice : voices)
     {
-        voice->SetNumCoefficients(hrtf->GetNumCoefficients());
+        if (!swapped)
+            voice->SetNumCoefficients(hrtf->GetNumCoefficients());
         voice->left.SetDelayEnabled(withItd);
         voice->right.SetDelayEnabled(withItd);
         // The new filters fade in from the old ones: never from a state that only gives NaN.

@@ -61,10 +61,25 @@ public:
     bool LoadHrtfFromFile(zsp::File const& file) override;
     // Installs a copy.
     bool LoadHrtfFrom(Hrtf const& set) override;
+    // The voices a set of another filter kind (biquads, FIR) or coefficient count needs, built off
+    // the audio thread for that many sources at that rate and block size (see InstallHrtf).
+    struct PreparedVoices
+    {
+        ProcessingMode mode = ProcessingMode::BiquadFiltering;
+        unsigned int numCoefficients = 0;
+        std::vector<std::unique_ptr<Voice>> voices;
+    };
+    static std::unique_ptr<PreparedVoices> PrepareVoices(Hrtf const& set, unsigned int numSources, double samplerate,
+                                                         unsigned int blockSize);
     // Takes the set when acceptable (true); `set` then holds the previous one. Refused: false,
     // `set` untouched. With `post`, posts LoadedText and, when the rates differ, WarningText
     // (hosts installing on the audio thread make the texts beforehand and post them themselves).
-    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true);
+    // A set of another filter kind or coefficient count resizes the voices' filter stages (an
+    // allocation), unless `prepared` holds voices made for it: those are swapped in, with the
+    // cross-fade and delay settings of the voices in use, and the voices replaced go to
+    // `prepared` (allocating and freeing nothing); their filters start from silence and fade in
+    // over the cross-fade, as after a kind change in place.
+    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true, PreparedVoices* prepared = nullptr);
     // "hrtf loaded from: " and the set's quoted name.
     static zsp::String LoadedText(Hrtf const& set);
     // The warning for a set made at another rate than `samplerate`; empty when the rates agree.
@@ -110,6 +125,10 @@ protected:
 
 private:
     bool isHeard(unsigned int source) const;
+    // Whether the voices' stages are of that kind and size.
+    bool stagesFit(ProcessingMode mode, unsigned int numCoefficients) const noexcept;
+    // Swaps the prepared voices in (see InstallHrtf); false when they do not fit.
+    bool takePreparedVoices(PreparedVoices& prepared, ProcessingMode mode, unsigned int numCoefficients) noexcept;
 
     std::unique_ptr<Hrtf> hrtf;
     std::vector<std::unique_ptr<Voice>> voices;

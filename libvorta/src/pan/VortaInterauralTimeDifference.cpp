@@ -44,12 +44,12 @@ zsp::StringMap<LatencyMode> const& InterauralTimeDifference::getLatencyModeMap()
 
 ItdType InterauralTimeDifference::GetType(zsp::String const& name)
 {
-    return getTypeMap().GetValueOrThrow(name, "invalid ITD type : ", ZSP_HERE);
+    return getTypeMap().GetValueOrThrow(name, "invalid ITD type : ", __FILE__, __LINE__);
 }
 
 LatencyMode InterauralTimeDifference::GetLatencyMode(zsp::String const& name)
 {
-    return getLatencyModeMap().GetValueOrThrow(name, "invalid latency mode : ", ZSP_HERE);
+    return getLatencyModeMap().GetValueOrThrow(name, "invalid latency mode : ", __FILE__, __LINE__);
 }
 
 zsp::String InterauralTimeDifference::GetTypeName(ItdType const& type)

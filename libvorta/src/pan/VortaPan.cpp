@@ -1,9 +1,12 @@
 #include "pan/VortaPan.h"
 
 #include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspVbapTriplets.h"
+#include "hoa/VortaHoaEncodingVector.h"
 #include "hoa/VortaHoaHelper.h"
 #include "hrtf/VortaHrtfMetadata.h"
+#include "pan/VortaPanOscSupport.h"
 #include "utils/VortaDefault.h"
 #include "utils/VortaSpeakers.h"
 
@@ -57,6 +60,20 @@ Pan::Pan(unsigned int numInputs, unsigned int numOutputs, Type const& type_)
     updateLocalPositions(sources);
     speakers.absolute = Speakers::GetDefaultPositionsForDimension(numOutputs, defaultSpeakerDimension(type));
     updateLocalPositions(speakers);
+    // The tables the receiver reads, built here (they are built on first use), so that the audio
+    // thread only reads them.
+    (void)PanOsc::GetAddresses();
+    (void)zsp::Coordinates::getCoordinatesFormatMap();
+    (void)Spread::getModeMap();
+    (void)Spread::getLawMap();
+    (void)PanningLaw::getPanLawMap();
+    (void)InterauralTimeDifference::getTypeMap();
+    (void)InterauralTimeDifference::getLatencyModeMap();
+    (void)zsp::Delay::getInterpolationModeMap();
+    (void)zsp::Crossfade::getCrossFadeTypeMap();
+    (void)zsp::SphericalHarmonicHelper::getNormalizationMap();
+    (void)zsp::VbapTriplets::getTriangulationModeMap();
+    (void)HoaEncodingVector::getModeMap();
 }
 
 Pan::~Pan() = default;

@@ -1,7 +1,6 @@
 // The panners' OSC receiver on the audio thread: once warm, the queued messages a user automates
 // (source moves in every coordinate form and through wildcards, mutes, spreads, loudspeaker
-// moves) run without allocating or freeing, for every panner type (the near-field HOA ones at a
-// constant source distance: a new distance redesigns their high-passes). Loudspeaker moves are
+// moves) run without allocating or freeing, for every panner type. Loudspeaker moves are
 // sent as a host sends them while audio runs (ProcessOsc, queued): the layout and its tables are
 // made on the sending thread. Listener moves are among them for the types without layout tables;
 // for the others a listener move relocates the layout, and they rebuild their tables
@@ -45,41 +44,22 @@ zsp::Point3Array Cube()
     return layout;
 }
 
-// keepDistance: every position lies exactly 2 m from the listener (axis points only, so the
-// distance stays bit-exact), for the panners whose distance-dependent filters are redesigned
-// through the general filter designer on every new distance.
-std::vector<std::string> Round(int round, bool keepDistance)
+std::vector<std::string> Round(int round)
 {
     std::string const a = std::to_string(-150 + 11 * round);
     std::string const d = std::to_string(1.5 + 0.25 * (round % 4));
     std::string const s = std::to_string(0.1 * (round % 5));
-    static char const* const axes3[] = {"2 0 0", "0 2 0", "0 0 2", "-2 0 0", "0 -2 0", "0 0 -2"};
-    static char const* const axes2[] = {"2 0", "0 2", "-2 0", "0 -2"};
     std::vector<std::string> texts;
     for (unsigned int i = 1; i <= kSources; ++i)
     {
         std::string const n = std::to_string(i);
-        if (keepDistance)
-        {
-            texts.push_back("/source/" + n + "/xyz " + axes3[(static_cast<unsigned int>(round) + i) % 6]);
-            texts.push_back("/source/" + n + "/xy " + axes2[(static_cast<unsigned int>(round) + i) % 4]);
-            continue;
-        }
         texts.push_back("/source/" + n + "/aed " + a + " 10 " + d);
         texts.push_back("/source/" + n + "/xyz " + s + " " + d + " 0.3");
         texts.push_back("/source/" + n + "/xy " + d + " " + s);
     }
-    if (keepDistance)
-    {
-        texts.push_back(std::string("/source/*/xyz ") + axes3[static_cast<unsigned int>(round) % 6]);
-        texts.push_back(std::string("/source/{1,3}/xy ") + axes2[static_cast<unsigned int>(round) % 4]);
-    }
-    else
-    {
-        texts.push_back("/source/*/aed " + a + " 0 " + d);
-        texts.push_back("/source/[1-2]/azim " + a);
-        texts.push_back("/source/{1,3}/dist " + d);
-    }
+    texts.push_back("/source/*/aed " + a + " 0 " + d);
+    texts.push_back("/source/[1-2]/azim " + a);
+    texts.push_back("/source/{1,3}/dist " + d);
     texts.push_back("/source/2/mute " + std::to_string(round % 2));
     texts.push_back("/source/2/mute 0");
     texts.push_back("/source/1/spread " + s);
@@ -155,10 +135,6 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         std::unique_ptr<Pan> pan(Pan::Create(kSources, outputs, type, Pan::SubType::Direct));
         if (outputs == 0 || dynamic_cast<Vorta::NullPanning*>(pan.get()) != nullptr)
             continue; // no panner of this type is built here
-        // The near-field panners redesign a Butterworth high-pass per order for every new source
-        // distance, through the general filter designer, which allocates: they are moved at a
-        // constant distance here.
-        bool const keepDistance = type == Type::NfcHoa2D || type == Type::NfcHoa3D;
         SCOPED_TRACE(Pan::GetTypeName(type).c_str());
         ++tested;
         pan->SetSamplerate(48000.0);
@@ -179,12 +155,10 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         }
 
         zsp::Point3Array const layout = pan->GetSpeakersPositions(Pan::Positioning::Absolute);
-        // The near-field panners keep the source distance: no source move among the speaker moves.
         // The triangulating vector-base types also get phantom and triangulation changes.
         bool const triangulated = Pan::LayoutSettingsShapeTables(type);
-        // The types without layout tables follow a listener move in place without allocating
-        // (the near-field ones but for the source distances it changes, see above).
-        bool const followsListenerInPlace = !Pan::KeepsLayoutTables(type) && !keepDistance;
+        // The types without layout tables follow a listener move in place without allocating.
+        bool const followsListenerInPlace = !Pan::KeepsLayoutTables(type);
         bool const planar = pan->Is2DPanner();
         // A wildcard selecting several loudspeakers (the line array refuses it: not on its line).
         bool const severalAtOnce = type != Type::Laap;
@@ -214,17 +188,13 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
                     "/listener/{yaw,w" + std::to_string(round) + "} " + PanRealtimeNumber(5.0 * round)};
                 texts.insert(texts.begin(), listener.begin(), listener.end());
             }
-            if (keepDistance)
-                texts.erase(std::remove_if(texts.begin(), texts.end(),
-                                           [](std::string const& t) { return t.rfind("/source/", 0) == 0; }),
-                            texts.end());
             return texts;
         };
 
         // Warm-up: the first sight of each address text stores it, the queue grows to a round.
         for (int round = 0; round < 2; ++round)
         {
-            for (std::string const& text : Round(round, keepDistance))
+            for (std::string const& text : Round(round))
                 pan->AddToQueue(Parse(text));
             for (std::string const& text : speakerMoves(round))
                 pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);
@@ -233,7 +203,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
         }
         for (int round = 2; round < 6; ++round)
         {
-            for (std::string const& text : Round(round, keepDistance))
+            for (std::string const& text : Round(round))
                 pan->AddToQueue(Parse(text));
             for (std::string const& text : speakerMoves(round))
                 pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);

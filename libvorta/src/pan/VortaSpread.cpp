@@ -47,7 +47,7 @@ zsp::StringMap<Spread::Mode> const& Spread::getModeMap()
 
 PanningLaw::Type PanningLaw::GetPanningLaw(zsp::String const& name)
 {
-    return getPanLawMap().GetValueOrThrow(name, "invalid law : ", ZSP_HERE);
+    return getPanLawMap().GetValueOrThrow(name, "invalid law : ", __FILE__, __LINE__);
 }
 
 zsp::String PanningLaw::GetPanningLawName(Type const& type)
@@ -57,12 +57,12 @@ zsp::String PanningLaw::GetPanningLawName(Type const& type)
 
 Spread::Law Spread::GetLaw(zsp::String const& name)
 {
-    return getLawMap().GetValueOrThrow(name, "invalid spread law : ", ZSP_HERE);
+    return getLawMap().GetValueOrThrow(name, "invalid spread law : ", __FILE__, __LINE__);
 }
 
 Spread::Mode Spread::GetMode(zsp::String const& name)
 {
-    return getModeMap().GetValueOrThrow(name, "invalid spread mode : ", ZSP_HERE);
+    return getModeMap().GetValueOrThrow(name, "invalid spread mode : ", __FILE__, __LINE__);
 }
 
 zsp::String Spread::GetLawName(Law const& law)

@@ -32,10 +32,6 @@ public:
     // True while the inner panner is planar (or absent).
     bool Is2DPanner() const override { return panner3D == nullptr; }
 
-    // A move writes the source's pending gain row from the layout tables alone (conversion,
-    // spread, divergence, mute): a later move of the same source overwrites it whole.
-    bool LastSourceMoveWins() const noexcept override { return true; }
-
     // The inner panner's conversion; zeros without one.
     void Convert(zsp::Point3 const& localPosition, zsp::VectorSpan<double>& gains, unsigned int source) override
     {
@@ -153,15 +149,10 @@ protected:
     // The mode a name selects, or -1 for a name that is none.
     static std::int32_t triangulationModeOf(zsp::String const& name)
     {
-        try
-        {
-            return static_cast<std::int32_t>(zsp::VbapTriplets::getTriangulationModeMap().GetValueOrThrow(
-                name, "invalid triangulation mode : ", ZSP_HERE));
-        }
-        catch (std::exception const&)
-        {
-            return -1;
-        }
+        // Looked up without building anything (the audio thread parses names).
+        zsp::StringMap<zsp::VbapTriplets::TriangulationMode> const& modes = zsp::VbapTriplets::getTriangulationModeMap();
+        long const index = modes.indexOf(name);
+        return index < 0 ? -1 : static_cast<std::int32_t>(modes.GetValueAtIndex(index));
     }
 
     // A new inner panner of the class from the factory, or null when the factory serves another

@@ -96,7 +96,7 @@ zsp::StringMap<Type> const& StandardSpeakerLayout::getTypeMap()
 
 Type StandardSpeakerLayout::GetType(zsp::String const& name)
 {
-    return getTypeMap().GetValueOrThrow(name, "invalid type : ", ZSP_HERE);
+    return getTypeMap().GetValueOrThrow(name, "invalid type : ", __FILE__, __LINE__);
 }
 
 StandardSpeakerLayout::Infos StandardSpeakerLayout::getInfos(Type type)

@@ -1,6 +1,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbAddresses.h"
 
+#include "geometry/ZspCoordinatesFormat.h"
 #include "math/ZspArray.h"
 #include "utils/VortaSpeakers.h"
 #include "zorvoverb/VortaRoomIRParameters.h"
@@ -58,6 +59,8 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
       speakerPositions(kInitialChannels),
       earlyGains(numInternalChannels)
 {
+    // One delay per internal channel: the recomputations write into this storage.
+    delayScratch.Reserve(numInternalChannels);
     // The stored section levels are 0 dB: a new engine plays at the level its state reports.
     for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
         gain->Start(1.0, Milliseconds(0.0));
@@ -71,8 +74,10 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     addSubProcessor(roomFilter);
     addSubProcessor(earlyFilter);
     addSubProcessor(clusterFilter);
-    // Looked up here, so that the audio thread only reads them.
+    // Looked up here (they are built on first use), so that the audio thread only reads them.
     (void)ZorvoVerbAddress();
+    (void)zsp::Coordinates::getCoordinatesFormatMap();
+    (void)Pan::getPanTypeMap();
 }
 
 ZorvoVerb::~ZorvoVerb() { deletePanners(); }
@@ -144,12 +149,35 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
 
 void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 {
+    // Coincident loudspeakers: no type takes them, nothing changes.
+    Pan::ThrowIfCoincident(positions);
+    // The tables are built beside the live panners, which take them only when the type accepts
+    // the layout: as a move prepared while audio runs.
+    Pan* const live[] = {directPanner.get(), earlyPanner.get()};
+    std::unique_ptr<Pan> prepared[2];
+    try
+    {
+        for (int i = 0; i < 2; ++i)
+            if (live[i] != nullptr && Pan::KeepsLayoutTables(live[i]->GetType()))
+                prepared[i] = Pan::CreatePreparedForLayout(
+                    live[i]->GetType(), live[i]->GetSubType(), live[i]->GetNumInputs(), positions,
+                    live[i]->GetLayoutSettings(), live[i]->GetSamplerate(), live[i]->GetMaxBlockSize(),
+                    live[i]->GetListenerPosition(), live[i]->GetListenerOrientation());
+    }
+    catch (std::exception const&)
+    {
+        // Refused by this type: kept for a type that takes it (a line of loudspeakers for
+        // "laap"); the panners go on with the layout they render.
+        speakerPositions = positions;
+        publishSetup();
+        throw;
+    }
     speakerPositions = positions;
     publishSetup();
-    if (directPanner)
-        directPanner->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
-    if (earlyPanner)
-        earlyPanner->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
+    for (int i = 0; i < 2; ++i)
+        if (live[i] != nullptr &&
+            (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate)))
+            live[i]->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
 }
 
 void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)

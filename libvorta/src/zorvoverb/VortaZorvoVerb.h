@@ -78,7 +78,9 @@ public:
     unsigned int GetNumSources() const noexcept { return static_cast<unsigned int>(sourcePositions.Size()); }
     unsigned int GetNumSpeakers() const noexcept { return static_cast<unsigned int>(speakerPositions.Size()); }
 
-    // Throws when two positions coincide (the stored layout is then already replaced).
+    // Throws when two positions coincide (nothing changes) or when the panners' type refuses the
+    // layout: the engine then keeps it for a type that takes it (a line for "laap"), and the
+    // panners keep the layout and tables they render.
     void SetSpeakersPositions(zsp::Point3Array const& positions);
     // index below N.
     void SetSourcePosition(unsigned int index, zsp::Point3 const& position);
@@ -177,8 +179,10 @@ private:
     // (from the layout the moves queued before it make), and the direct and early panners'
     // tables for it when the type keeps tables. Null (the message then runs at its turn, as
     // without audio) for a message that is no move or that the engine refuses (the layout
-    // kept). A layout the panners refuse is stored by the engine all the same: its change runs
-    // the message at its turn (the error reported there) and the moves after it start from it.
+    // kept). A refused layout is found here and reported at its turn, the panners' layout and
+    // tables left as they are: coincident loudspeakers change nothing (the moves after it
+    // start from the layout before it); a layout the type cannot build tables for is stored
+    // by the engine, as SetSpeakersPositions stores it.
     std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
     // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" for the types whose tables they
     // shape: the direct and early panners given the change on the sending thread (re-triangulated
@@ -189,6 +193,10 @@ private:
     // sending thread, taken in turn by their listener setters; null when there is nothing to
     // prepare (the message runs at its turn, as before).
     std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
+    // "/export/triplets" for the types that triangulate: the file is written here, on the
+    // sending thread, from a direct panner built for the layout, settings and listener the
+    // changes queued so far leave; nothing is left for the audio thread. Null otherwise.
+    std::unique_ptr<zsp::PreparedChange> prepareTripletsExport(zsp::OscMessage const& message);
     // The layout and the direct and early panners' layout settings the changes queued so far
     // make: the published ones, or those of the last change prepared while changes are in flight.
     void readRequestedLayout(zsp::Point3Array& layout, std::array<Pan::LayoutSettings, 2>& settings,
@@ -219,6 +227,9 @@ private:
     // The layout and tables of the change swapped in, the sources re-panned (a panner that
     // cannot take the tables is given the layout in place; its refusal throws).
     void adoptPreparedLayout(LayoutChange& change);
+    // A move refused where it was prepared, at its turn: reported, the panners left as they are
+    // (and the layout stored when the type alone refused it).
+    void refuseLayout(LayoutChange const& change);
     // While a change runs its message whole: true, the prepared layout taken, when `message` is
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);

@@ -2,6 +2,8 @@
 // the audio thread while blocks run.
 #include "zorvoverb/VortaZorvoVerb.h"
 
+#include "memory/ZspAllocationCounter.h"
+
 #include "hrtf/VortaHrtfSdifSets_test.h"
 #include "osc/ZspOscMessage.h"
 #include "pan/VortaBinauralPanningDirect.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -88,6 +91,73 @@ TEST(ZorvoVerbBinaural, SetsAreReadOnTheSendingThreadAndInstalledBetweenBlocks)
     // With DSP off (not queued) the set loads at once.
     EXPECT_TRUE(engine->ProcessOsc(text("/hrtf " + file.Path()), 0, false));
     EXPECT_EQ(directOf(*engine)->GetHrtfMetadata().name, zsp::String(file.Path()));
+}
+
+// Sets of another filter kind (biquads, FIR) or size read while blocks run: the voices they need
+// are built on the sending thread and swapped in between blocks, so the block that installs such
+// a set neither allocates nor frees; the voices then have the kind, size and settings (cross-fade,
+// delay interpolation) they have when the set is loaded where the message runs.
+TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
+{
+    zsp::testing::TemporarySdifFile const biquads(Vorta::testing::biquadHrtfSet(4, 13).Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const longFir(Vorta::testing::firHrtfSet(4, 256).Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const shortFir(Vorta::testing::firHrtfSet(4, 128).Bytes(), ".hrtf");
+    auto engine = binauralEngine(3);
+    auto inPlace = binauralEngine(3);
+    for (ZorvoVerb* e : {engine.get(), inPlace.get()})
+        for (char const* line : {"/crossfade/duration 12", "/interpolation/time 7", "/source/2/aed 40 0 2"})
+            e->ProcessOsc(text(line), 0, false);
+    oneBlock(*engine);
+    struct Step
+    {
+        std::string name;
+        Vorta::BinauralPanning::ProcessingMode mode;
+        unsigned long size; // FIR taps or biquad cells
+    };
+    using Mode = Vorta::BinauralPanning::ProcessingMode;
+    Step const steps[] = {{longFir.Path(), Mode::FirFiltering, 256},   {shortFir.Path(), Mode::FirFiltering, 128},
+                          {biquads.Path(), Mode::BiquadFiltering, 3},  {"kemar", Mode::BiquadFiltering, 6},
+                          {shortFir.Path(), Mode::FirFiltering, 128}};
+    for (Step const& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        engine->ReleaseInstalledChanges();
+        engine->ProcessOsc(text("/hrtf " + step.name), 0, true);
+        engine->ProcessOsc(text("/source/1/aed -30 0 2"), 0, true);
+        inPlace->ProcessOsc(text("/hrtf " + step.name), 0, false);
+        zsp::AudioBuffer<float> in(engine->GetNumInputs(), 64);
+        zsp::AudioBuffer<float> out(engine->GetNumOutputs(), 64);
+        for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+                in.GetChannel(c)[i] = (i / 7) % 2 == 0 ? 0.5f : -0.5f;
+        std::size_t allocations = 0, frees = 0;
+        {
+            zsp::testing::AllocationCounter const counter;
+            engine->Perform(out, in);
+            allocations = counter.GetCount();
+            frees = counter.GetFreeCount();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(frees, 0u);
+        Vorta::BinauralPanningDirect const* direct = directOf(*engine);
+        ASSERT_NE(direct, nullptr);
+        Vorta::HrtfFiltering const& ear = direct->GetVoice(2).right;
+        EXPECT_EQ(ear.GetFilterType(), step.mode);
+        EXPECT_EQ(step.mode == Mode::FirFiltering ? ear.GetFirStage().GetNumCoefficients()
+                                                  : ear.GetBiquadStage().GetNumCascades(),
+                  step.size);
+        Vorta::BinauralPanningDirect const* reference = directOf(*inPlace);
+        EXPECT_EQ(direct->GetFilterCrossFadeTime().count(), reference->GetFilterCrossFadeTime().count());
+        EXPECT_EQ(direct->GetCrossFadeType(), reference->GetCrossFadeType());
+        EXPECT_EQ(direct->GetInterpolationTime().count(), reference->GetInterpolationTime().count());
+        EXPECT_EQ(direct->GetInterpolationMode(), reference->GetInterpolationMode());
+        EXPECT_EQ(ear.IsDelayEnabled(), reference->GetVoice(2).right.IsDelayEnabled());
+        for (int b = 0; b < 20; ++b)
+            oneBlock(*engine);
+        for (unsigned int c = 0; c < out.GetNumChannels(); ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+                ASSERT_TRUE(std::isfinite(out.GetChannel(c)[i]));
+    }
 }
 
 TEST(ZorvoVerbBinaural, HeadRadiusReachesThePanners)

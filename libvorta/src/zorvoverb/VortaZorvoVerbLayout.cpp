@@ -70,10 +70,12 @@ public:
     std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
     std::unique_ptr<Pan> early;
     bool counted = false; // among the engine's moves in flight
-    // The panners refuse the layout: the message runs at its turn and reports the refusal there
-    // (the engine keeps the refused layout, as a move applied in place does, so that the moves
-    // prepared after it start from that layout).
+    // The layout is refused: at its turn the refusal is reported with the text made here and
+    // the panners are left as they are. Coincident loudspeakers change nothing else; a layout
+    // the type cannot build tables for is stored by the engine (keepLayout), as in place.
     bool refused = false;
+    bool keepLayout = false;
+    zsp::String refusal; // the whole console text of the refusal
     // A wildcard first word: the message runs whole (see installLayout).
     bool whole = false;
     // A phantom or triangulation change, or a reference move: the layout stays; the message runs
@@ -175,24 +177,37 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         return nullptr; // a malformed move: refused at its turn, the layout kept
     }
     auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    auto const refuse = [&](std::exception const& e) {
+        change->direct.reset();
+        change->early.reset();
+        change->refused = true;
+        change->refusal = describeFailure(message, zsp::String(e.what()));
+    };
+    try
+    {
+        Pan::ThrowIfCoincident(change->layout);
+    }
+    catch (std::exception const& e)
+    {
+        refuse(e);
+        return change; // no type takes it: the moves after it start from the layout before it
+    }
     if (Pan::KeepsLayoutTables(type))
     {
         try
         {
-            // A refusal throws: the message then runs at its turn and reports it there.
             change->direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), change->layout,
                                                           settings[0], samplerate, blockSize, listener, orientation);
             change->early = Pan::CreatePreparedForLayout(type, Pan::SubType::Early, 2, change->layout, settings[1],
                                                          samplerate, blockSize, listener, orientation);
         }
-        catch (std::exception const&)
+        catch (std::exception const& e)
         {
-            change->direct.reset();
-            change->early.reset();
-            change->refused = true;
+            refuse(e);
+            change->keepLayout = true; // the moves after it start from it
         }
     }
-    // A layout, refused or not, leaves the settings as they are.
+    // A layout leaves the settings as they are.
     recordRequested(change->layout, settings, listener, orientation, change->counted);
     return change;
 }
@@ -259,16 +274,54 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     return change;
 }
 
+namespace
+{
+// A change whose whole work was done where it was prepared.
+class DoneChange : public zsp::PreparedChange
+{
+public:
+    void Install() override {}
+};
+} // namespace
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareTripletsExport(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
+    if (!(pattern.GetNumPatterns() == 2 && pattern.GetPattern(0) == "export" && pattern.GetPattern(1) == "triplets") ||
+        !Pan::LayoutSettingsShapeTables(type))
+        return nullptr;
+    std::unique_ptr<Pan> direct;
+    {
+        std::lock_guard<std::mutex> const lock(layoutSenders);
+        zsp::Point3Array layout;
+        RequestedSetup const from = readRequestedSetup(layout);
+        // A layout the panners refuse throws: reported here, as its export would be.
+        direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), layout, from.settings[0],
+                                              from.samplerate, from.blockSize, from.listener, from.orientation);
+    }
+    // The file is written here, from the direct panner's tables for the layout the changes
+    // queued so far leave; the message then has nothing left to do at its turn.
+    if (direct == nullptr || !direct->ProcessMessage(message, zsp::MessageFlag::kNotify))
+        return nullptr;
+    return std::make_unique<DoneChange>();
+}
+
 void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 {
     try
     {
-        if (change.refused || !(change.base == speakerPositions))
+        if ((change.refused && change.settings) || !(change.base == speakerPositions))
         {
-            // A refused move, or a move the sending thread could not foresee ran in between:
-            // the message runs here, as it would have at its turn.
+            // A refused settings change, or a move the sending thread could not foresee ran in
+            // between: the message runs here, as it would have at its turn.
             if (!ProcessMessage(change.message, zsp::MessageFlag::kNotify))
                 notifyUnhandledMessage(change.message);
+            return;
+        }
+        if (change.refused && !change.whole)
+        {
+            refuseLayout(change);
             return;
         }
         if (change.settings || change.whole)
@@ -302,8 +355,21 @@ bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
     if (installingLayout == nullptr || installingLayout->settings || &message != &installingLayout->message ||
         !(installingLayout->base == speakerPositions))
         return false;
-    adoptPreparedLayout(*installingLayout);
+    if (installingLayout->refused)
+        refuseLayout(*installingLayout); // the rest of the message runs on
+    else
+        adoptPreparedLayout(*installingLayout);
     return true;
+}
+
+void ZorvoVerb::refuseLayout(LayoutChange const& change)
+{
+    if (change.keepLayout)
+    {
+        speakerPositions = change.layout; // same size: the storage is reused
+        publishSetup();
+    }
+    SendError(change.refusal);
 }
 
 bool ZorvoVerb::offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag)

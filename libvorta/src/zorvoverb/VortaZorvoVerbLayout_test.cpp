@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -158,6 +159,73 @@ TEST(ZorvoVerbLayoutTest, QueuedMovesMatchMovesAppliedInPlace)
             errors += line.find("Reason: invalid loudspeaker setup") != std::string::npos ? 1 : 0;
         EXPECT_EQ(errors, 1) << (queuedPosts.Texts().empty() ? "" : queuedPosts.Texts().back());
     }
+}
+
+// A refused loudspeaker move leaves the layout in use everywhere: in the engine, in its panners
+// and in its state; the moves after it start from that layout and are taken over as prepared, as
+// without audio. 64 loudspeakers 5.625 degrees apart at 1 m: speaker 3 moved 1.625 degrees from
+// speaker 2 (2.8 cm) is refused; speaker 4 then moves.
+TEST(ZorvoVerbLayoutTest, ARefusedMoveLeavesThePreviousLayoutEverywhere)
+{
+    auto const make = [] {
+        auto engine = std::make_unique<ZorvoVerb>(8);
+        engine->Configure(kLayoutRate, kLayoutBlock, 1, 64);
+        return engine;
+    };
+    auto queued = make();
+    auto inPlace = make();
+    zsp::testing::ConsoleRecorder queuedPosts(*queued), inPlacePosts(*inPlace);
+    struct Move
+    {
+        char const* text;
+        bool refused;
+        std::array<double, 4> azimuths; // of speakers 1 to 4 after it, as the state reports them
+    };
+    Move const moves[] = {{"/speaker/2/aed 7.625 0 1", false, {0.0, 7.625, 11.25, 16.875}},
+                          {"/speaker/3/aed 9.25 0 1", true, {0.0, 7.625, 11.25, 16.875}},
+                          {"/speaker/4/aed 18.875 0 1", false, {0.0, 7.625, 11.25, 18.875}},
+                          {"/speaker/3/aed 12.5 0 1", false, {0.0, 7.625, 12.5, 18.875}}};
+    int block = 0;
+    for (Move const& move : moves)
+    {
+        SCOPED_TRACE(move.text);
+        zsp::Point3Array const before = queued->GetSpeakerPositions();
+        std::size_t const postsBefore = queuedPosts.Texts().size();
+        ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, move.text);
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumWaiting(), 1u);
+        queued->ReleaseInstalledChanges();
+        zsp::AudioBuffer<float> const a = LayoutBlock(*queued, block);
+        zsp::AudioBuffer<float> const b = LayoutBlock(*inPlace, block++);
+        // Taken over as prepared (refused there, reported at its turn).
+        EXPECT_EQ(queued->GetPreparedChanges().GetNumInstalled(), 1u);
+        EXPECT_EQ(queuedPosts.Texts().size(), postsBefore + (move.refused ? 1u : 0u));
+        EXPECT_EQ(queued->GetSpeakerPositions() == before, move.refused);
+        for (ZorvoVerb const* engine : {queued.get(), inPlace.get()})
+        {
+            EXPECT_TRUE(engine->GetSpeakerPositions() == queued->GetSpeakerPositions());
+            for (Pan const* panner : {engine->GetDirectPanner(), engine->GetEarlyPanner()})
+                EXPECT_TRUE(panner->GetSpeakersPositions(Pan::Positioning::Absolute) == queued->GetSpeakerPositions());
+            std::vector<zsp::OscMessage> layout;
+            zsp::OscBundle state = engine->GetCurrentStateAsOscBundle().Flattened();
+            state.callMethodForEach([&](zsp::OscMessage& m) {
+                if (m.PatternMatches("/speakers/aed"))
+                    layout.push_back(m);
+            });
+            ASSERT_EQ(layout.size(), 1u);
+            ASSERT_EQ(layout[0].GetNumArguments(), 3u * 64u);
+            for (unsigned int k = 0; k < 4; ++k)
+                EXPECT_NEAR(layout[0].GetArgument(3 * k).GetValueAsDouble(), move.azimuths[k], 1e-4) << k;
+        }
+        for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+            for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "channel " << ch << ", sample " << i;
+    }
+    EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
+    ASSERT_EQ(queuedPosts.Texts().size(), 1u);
+    EXPECT_NE(queuedPosts.Texts()[0].find("\"/speaker/3/aed 9.25 0 1\". Reason: invalid loudspeaker setup: speaker #2 "
+                                          "and #3 are almost coincident"),
+              std::string::npos)
+        << queuedPosts.Texts()[0];
 }
 
 // Phantom loudspeakers and the triangulation chosen for the panners are used for the tables

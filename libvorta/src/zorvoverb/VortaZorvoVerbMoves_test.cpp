@@ -82,7 +82,7 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
         // a refused move and an index out of range between moves
         {{"/source/1/aed 90 0 2", "/source/9/aed 1 0 2", "/source/2/aed 95 0 2", "/source/1/aperture 3",
          "/source/3/aed 97 0 2"}},
-        // a type whose pair is placed at every move, then back
+        // another type (its pair held as well), then back
         {{"/source/1/aed 120 0 2", "/panning/type dbap2d", "/source/2/aed 130 0 2", "/source/3/aed 135 0 2"}},
         {{"/source/4/aed 140 0 2", "/panning/type vbap", "/source/1/aed 150 0 2", "/source/2/aed 155 0 2"}},
         {{}},
@@ -111,6 +111,51 @@ TEST(ZorvoVerbMovesTest, MovesRunByTheAudioThreadMatchMovesAppliedOneByOne)
     }
     EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
     EXPECT_FALSE(queuedPosts.Texts().empty()); // the refused messages were reported
+}
+
+// The other gain panners too take the early pair once per run of moves (their rows are pure
+// functions of the positions): the same results as one by one, for a type of each family.
+TEST(ZorvoVerbMovesTest, GainPannersPlaceTheEarlyPairOncePerRun)
+{
+    struct TypeCase
+    {
+        char const* type;
+        unsigned int speakers;
+    };
+    for (TypeCase const c : {TypeCase{"hoa3d", 9}, TypeCase{"hoa2d", 7}, TypeCase{"aep3d", 8}, TypeCase{"dbap3d", 8},
+                             TypeCase{"spcap", 8}, TypeCase{"knn", 8}, TypeCase{"angular", 8}, TypeCase{"surround", 4}})
+    {
+        SCOPED_TRACE(c.type);
+        auto const make = [&c] {
+            auto engine = std::make_unique<ZorvoVerb>(8);
+            engine->Configure(kMovesRate, kMovesBlock, kMovesSources, c.speakers);
+            engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String("/panning/type " + std::string(c.type))), 0,
+                               false);
+            return engine;
+        };
+        auto queued = make();
+        auto inPlace = make();
+        ASSERT_TRUE(queued->GetEarlyPanner()->LastSourceMoveWins());
+        for (int block = 0; block < 12; ++block)
+        {
+            // Every source, one of them twice, the last going back to where it was two blocks ago.
+            for (unsigned int s = 1; s <= kMovesSources; ++s)
+                ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace,
+                                                    "/source/" + std::to_string(s) + "/aed " +
+                                                        std::to_string(30 * block + 80 * s) + " " +
+                                                        std::to_string(5 * (s % 3)) + " " + std::to_string(1 + 0.5 * s));
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace,
+                                                "/source/2/aed " + std::to_string(30 * (block & ~1)) + " 10 2");
+            zsp::AudioBuffer<float> const a = MovesBlock(*queued, block);
+            zsp::AudioBuffer<float> const b = MovesBlock(*inPlace, block);
+            std::string const where = "block " + std::to_string(block);
+            ExpectSameMovesGains(queued->GetEarlyPanner(), inPlace->GetEarlyPanner(), where + ", early");
+            ExpectSameMovesGains(queued->GetDirectPanner(), inPlace->GetDirectPanner(), where + ", direct");
+            for (unsigned int ch = 0; ch < a.GetNumChannels(); ++ch)
+                for (unsigned int i = 0; i < kMovesBlock; ++i)
+                    ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << where << ", channel " << ch << ", sample " << i;
+        }
+    }
 }
 
 // A bundle of moves (as a patcher's automation frame arrives) is one run: the same result.

@@ -12,6 +12,8 @@
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaWfsPanning.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace Vorta
@@ -27,9 +29,32 @@ bool isHrtfAddress(zsp::OscMessage const& message)
     return message.PatternMatches(ZorvoVerbAddress().hrtf) || message.PatternMatches(ZorvoVerbAddress().load);
 }
 
+// "/source/<N>/..." spelt out with N beyond the panner's sources. The user's sources are the
+// direct panner's; the early pair and the diffuse channels are fewer and do not take such a
+// message (which would report the index as invalid although the direct panner took it).
+bool addressesSourceBeyond(Pan const& panner, zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 3 || !(pattern.GetPattern(0) == "source"))
+        return false;
+    std::string_view const number = pattern.GetPattern(1).ToStringView();
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    unsigned long index = 0;
+    for (char const c : number)
+        index = 10 * index + static_cast<unsigned long>(c - '0');
+    return index > panner.GetNumInputs();
+}
+
+// Allocates nothing for a known name (the audio thread runs a repeated name in place).
 Pan::Type typeOf(zsp::String const& name)
 {
-    return Pan::getPanTypeMap().GetValueOrThrow(name, "invalid panning type : ", ZSP_HERE);
+    zsp::StringMap<Pan::Type> const& types = Pan::getPanTypeMap();
+    long const index = types.indexOf(name);
+    if (index < 0)
+        throw zsp::Exception("invalid panning type : " + name.Quoted('"'), ZSP_HERE);
+    return types.GetValueAtIndex(index);
 }
 
 // The factory's answer for one role, or its reason for refusing.
@@ -86,6 +111,9 @@ public:
 
     ZorvoVerb& engine;
     std::unique_ptr<Hrtf> set; // null: a refused set, nothing to install
+    // For the direct binaural panner: its voices for the set's filter kind and size, taken when
+    // the set in use has another kind or size (the voices replaced stay here).
+    std::unique_ptr<BinauralPanningDirect::PreparedVoices> voices;
     std::unique_ptr<NearfieldCompensationFilters> compensation; // "/nearfield/file" instead
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
@@ -248,6 +276,8 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        if (requestedPanningType.load(std::memory_order_relaxed) == static_cast<std::int32_t>(Pan::Type::Binaural))
+            change->voices = BinauralPanningDirect::PrepareVoices(*change->set, GetNumSources(), samplerate, blockSize);
     }
     return change;
 }
@@ -263,7 +293,7 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
         if (change.compensation != nullptr)
             installed = nearfield != nullptr && nearfield->InstallCompensationFilters(change.compensation, false);
         else if (change.set != nullptr && direct != nullptr)
-            installed = direct->InstallHrtf(change.set, false);
+            installed = direct->InstallHrtf(change.set, false, change.voices.get());
         else if (change.set != nullptr && nearfield != nullptr)
             installed = nearfield->InstallHrtf(change.set, false);
         if (!installed)
@@ -346,6 +376,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
             return settings;
         if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
             return reference;
+        if (std::unique_ptr<zsp::PreparedChange> triplets = prepareTripletsExport(message))
+            return triplets;
     }
     if (!configured || !message.CheckArgumentsFormat("s", true))
         return nullptr;
@@ -431,7 +463,7 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     } const publish{*this};
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
-        if (panner != nullptr)
+        if (panner != nullptr && (panner == directPanner.get() || !addressesSourceBeyond(*panner, message)))
             handled |= offerToPanner(*panner, message, flag);
     return handled;
 }

@@ -86,6 +86,16 @@ public:
         return GetValueAtIndex(index);
     }
 
+    // The same, building nothing unless it throws (names are parsed on the audio thread too): the
+    // location is the stem of `file` and `line`, as ZSP_HERE gives them.
+    E GetValueOrThrow(String const& key, char const* errorPrefix, char const* file, unsigned long line) const
+    {
+        long const index = indexOf(key);
+        if (index < 0)
+            throw Exception(String(errorPrefix) + key.Quoted('"'), SourceLineInfo::FromSourceFile(file, line));
+        return GetValueAtIndex(index);
+    }
+
     // The first name registered for `value`; the empty text when it was never registered.
     String GetPrimaryKey(E const& value) const
     {

@@ -59,7 +59,7 @@ StringMap<Delay::InterpolationMode> const& Delay::getInterpolationModeMap()
 
 Delay::InterpolationMode Delay::GetInterpolationMode(String const& name)
 {
-    return getInterpolationModeMap().GetValueOrThrow(name, String("invalid interpolation mode : "), ZSP_HERE);
+    return getInterpolationModeMap().GetValueOrThrow(name, "invalid interpolation mode : ", __FILE__, __LINE__);
 }
 
 String Delay::GetInterpolationModeName(InterpolationMode const& mode)

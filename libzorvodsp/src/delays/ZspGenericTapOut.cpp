@@ -18,7 +18,7 @@ StringMap<GenericTapOut::Mode> const& GenericTapOut::getModeMap()
 
 GenericTapOut::Mode GenericTapOut::GetMode(String const& name)
 {
-    return getModeMap().GetValueOrThrow(name, String("invalid mode : "), ZSP_HERE);
+    return getModeMap().GetValueOrThrow(name, "invalid mode : ", __FILE__, __LINE__);
 }
 
 GenericTapOut::GenericTapOut(unsigned int numTaps, Mode const& mode)

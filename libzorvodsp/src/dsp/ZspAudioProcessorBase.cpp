@@ -173,6 +173,13 @@ void AudioProcessorBase::addSubProcessor(AudioProcessorBase* processor)
 
 void AudioProcessorBase::addSubProcessor(AudioProcessorBase& processor) { addSubProcessor(&processor); }
 
+void AudioProcessorBase::replaceSubProcessor(AudioProcessorBase& old, AudioProcessorBase& replacement) noexcept
+{
+    for (AudioProcessorBase*& sub : subProcessors)
+        if (sub == &old)
+            sub = &replacement;
+}
+
 // ---- mute, bypass and latency ----
 
 void AudioProcessorBase::MuteDsp(bool mute)
@@ -239,6 +246,13 @@ void AudioProcessorBase::Bypass(AudioBufferBase<double>& outputBuffer, AudioBuff
 void AudioProcessorBase::Mute(AudioBufferBase<float>& outputBuffer) { outputBuffer.Zero(); }
 
 void AudioProcessorBase::Mute(AudioBufferBase<double>& outputBuffer) { outputBuffer.Zero(); }
+
+void AudioProcessorBase::PrepareHostBuffers(unsigned int maxBlockSize)
+{
+    // Resize keeps the storage of a larger size: shorter blocks later only change the counts.
+    inputConversion.Resize(numInputs, maxBlockSize);
+    outputConversion.Resize(numOutputs, maxBlockSize);
+}
 
 void AudioProcessorBase::Perform(double** hostOutputs, unsigned int numOutputChannels, double const** hostInputs,
                                  unsigned int numInputChannels, unsigned int numSamples)

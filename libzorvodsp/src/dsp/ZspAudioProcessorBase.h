@@ -119,10 +119,14 @@ public:
     // ---- audio thread ----
     // The host entry: host channels beyond the processor's are ignored (inputs) or silenced
     // (outputs); processor inputs the host does not supply are silent; input samples that are
-    // not finite as floats (NaN, infinities, beyond the float range) read as 0. In steady state
-    // (same counts, same block length) nothing is allocated.
+    // not finite as floats (NaN, infinities, beyond the float range) read as 0. Blocks of at
+    // most the length PrepareHostBuffers was given allocate nothing, the first one included; a
+    // longer block grows the float buffers.
     void Perform(double** outputs, unsigned int numOutputChannels, double const** inputs,
                  unsigned int numInputChannels, unsigned int numSamples);
+    // The host's configuration (its thread, before the audio runs): sizes the float buffers of
+    // the host entry for blocks of up to that many frames and the present channel counts.
+    void PrepareHostBuffers(unsigned int maxBlockSize);
     // The per-block decision: queued work, inlet activity, then silence for unheard or muted
     // blocks, Bypass, or Process under the denormal guard. Exceptions leave to the caller.
     void Perform(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs);
@@ -155,6 +159,9 @@ protected:
     // must outlive this processor's list (members do).
     void addSubProcessor(AudioProcessorBase* processor);
     void addSubProcessor(AudioProcessorBase& processor);
+    // Puts `replacement` (configured by the caller) in the place of `old` in the list; nothing
+    // when `old` is not in it. Allocates nothing (a processor's parts swapped between blocks).
+    void replaceSubProcessor(AudioProcessorBase& old, AudioProcessorBase& replacement) noexcept;
     void notifyLatencyChanged();
 
     // The float path of the host entry: points the reference buffers at the given tables (a

@@ -69,16 +69,29 @@ bool IsOneWholeNumberFromZero(OscMessage const& message) noexcept
 bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgumentsFormat("b", true); }
 
 // The line that tells what an attack time outside 1 to 500 s did (the empty text inside it).
+// A time within the range builds no text: the message may run on the audio thread.
 String AutoMuteAttackNote(OscMessage const& message, double seconds)
 {
-    String const given = message.ToString();
     if (!(seconds > 0.0))
-        return given + ": not above 0 s, auto-mute is off";
+        return message.ToString() + ": not above 0 s, auto-mute is off";
     if (seconds < InletsActivityAnalyzer::MinThreshold)
-        return given + ": too small (set to " + String(InletsActivityAnalyzer::MinThreshold) + ")";
+        return message.ToString() + ": too small (set to " + String(InletsActivityAnalyzer::MinThreshold) + ")";
     if (seconds > InletsActivityAnalyzer::MaxThreshold)
-        return given + ": too large (set to " + String(InletsActivityAnalyzer::MaxThreshold) + ")";
+        return message.ToString() + ": too large (set to " + String(InletsActivityAnalyzer::MaxThreshold) + ")";
     return String();
+}
+
+// Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out: file
+// access and texts, which have no place on the audio thread. Sent while messages are queued they
+// run at once on the sending thread, as "/dump" does (reporting the state as it is then). A
+// wildcard that may reach other addresses too is queued as any message.
+bool RunsOnTheSendingThread(OscMessage const& message) noexcept
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.HasWildcards())
+        return false;
+    return pattern.StartsWith(CommonPatterns::post()) || pattern.StartsWith(CommonPatterns::preset()) ||
+           message.PatternMatches(Dsp().post);
 }
 
 std::int64_t NewToken()
@@ -95,7 +108,7 @@ AudioProcessorWithOscInAudioInterrupt::AudioProcessorWithOscInAudioInterrupt(uns
 {
     // Built here so that the audio thread only reads them.
     (void)Dsp();
-    (void)CommonPatterns::dsp();
+    CommonPatterns::PrepareAll();
 }
 
 AudioProcessorWithOscInAudioInterrupt::~AudioProcessorWithOscInAudioInterrupt() = default;
@@ -105,6 +118,8 @@ AudioProcessorWithOscInAudioInterrupt::~AudioProcessorWithOscInAudioInterrupt() 
 bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued)
 {
     preparedChanges.ReleaseInstalled();
+    if (queued && RunsOnTheSendingThread(message))
+        return ProcessOscBesideAudio(message, flag);
     if (queued)
     {
         std::optional<OscMessage> const toQueue = prepareForQueue(message, flag);
@@ -155,6 +170,14 @@ std::optional<OscMessage> AudioProcessorWithOscInAudioInterrupt::prepareForQueue
     std::unique_ptr<PreparedChange> change;
     try
     {
+        if (RunsOnTheSendingThread(message))
+        {
+            // Run here (within a bundle), nothing queued in its place.
+            std::lock_guard<std::recursive_mutex> const running(stateGuard);
+            if (!ProcessMessage(message, flag))
+                notifyUnhandledMessage(message);
+            return std::nullopt;
+        }
         change = prepareChange(message, flag);
     }
     catch (exceptions::ExceptionalWarning const& warning)
@@ -291,16 +314,19 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     if (message.PatternMatches(a.prepared))
         return installPreparedChange(message);
 
+    // The present rate or size (a state sent back) changes nothing: nothing is rebuilt.
     if (IsOneNumber(message) && message.PatternMatches(a.samplerate))
     {
-        SetSamplerate(message.GetArgument(0).GetValueAsDouble());
+        if (message.GetArgument(0).GetValueAsDouble() != GetSamplerate())
+            SetSamplerate(message.GetArgument(0).GetValueAsDouble());
         return true;
     }
     if (IsOneWholeNumberFromZero(message) && message.PatternMatches(a.buffersize))
     {
         double const size = std::clamp(message.GetArgument(0).GetValueAsDouble(), double(kMinOscBlockSize),
                                        double(kMaxOscBlockSize));
-        SetMaxBlockSize(static_cast<unsigned int>(size));
+        if (static_cast<unsigned int>(size) != GetMaxBlockSize())
+            SetMaxBlockSize(static_cast<unsigned int>(size));
         return true;
     }
     if (IsOneBoolean(message))

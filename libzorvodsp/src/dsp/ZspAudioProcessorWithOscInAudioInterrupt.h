@@ -45,9 +45,12 @@ public:
     ~AudioProcessorWithOscInAudioInterrupt() override;
 
     // The host's entries. queued true: a copy goes to the queue and the result is true whatever
-    // the message is (it is reported when the audio thread runs it). queued false: the queue's
-    // leftovers (audio stopped before they ran) run first, then the message runs now, holding
-    // the state guard; the result is the handler's, an unhandled message is reported.
+    // the message is (it is reported when the audio thread runs it); console reports and preset
+    // files ("/post/...", "/dsp/post", "/preset/...") run at once on the calling thread instead,
+    // in a bundle too, holding the state guard (texts and files have no place on the audio
+    // thread). queued false: the queue's leftovers (audio stopped before they ran) run first,
+    // then the message runs now, holding the state guard; the result is the handler's, an
+    // unhandled message is reported.
     bool ProcessOsc(OscMessage const& message, MessageFlag const& flag, bool queued);
     bool ProcessOsc(OscBundle const& bundle, MessageFlag const& flag, bool queued);
     // Work the host keeps off the audio thread while audio runs (a preset file saved or loaded):

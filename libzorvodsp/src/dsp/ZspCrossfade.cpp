@@ -19,7 +19,7 @@ StringMap<Crossfade::Type> const& Crossfade::getCrossFadeTypeMap()
 
 Crossfade::Type Crossfade::GetType(String const& key)
 {
-    return getCrossFadeTypeMap().GetValueOrThrow(key, String("invalid type : "), ZSP_HERE);
+    return getCrossFadeTypeMap().GetValueOrThrow(key, "invalid type : ", __FILE__, __LINE__);
 }
 
 String Crossfade::GetTypeName(Type const& type)

@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace zsp
 {
@@ -25,134 +28,199 @@ using MatrixMixing::kNegligibleGain;
 namespace
 {
 
-// One gain ramp of the ramped mix: out += in × gain, then gain += step, sample by sample in
-// float, as Array::MulRampAdd runs it (the gain is a running sum).
-struct SignalMatrixRamp
-{
-    float* out;
-    float const* in;
-    float gain;
-    float step;
-};
+// Frames of a piece of the ramped mix handled at a time (the ramp gains of one output's terms are
+// stepped for this many frames ahead).
+constexpr unsigned long kColumnStretch = 64;
 
-// K ramps side by side, of one row or of several: each output gets exactly the samples of its
-// ramps run one after the other in the list's order (no output is an input; at every sample the
-// ramps are applied in list order, so two ramps of different rows into one output add in row
-// order), and the running sums overlap instead of waiting for one another. With SSE the gains
-// are vectors of four lanes (the unused lanes at gain and step 0): four samples' gains are
-// stepped lane-wise and turned to a vector per ramp, applied with one multiply and one add per
-// four samples; every product and sum is the float operation of the plain loop, so the results
-// are the same to the bit. Two vectors (eight ramps) keep two chains of sums in flight.
-template <int K>
-void runSignalMatrixRamps(SignalMatrixRamp const* ramps, unsigned long n) noexcept
+// out[t] = out[t] + in[k][base + t] × gain, term by term in order, for t below len: the gain is the
+// term's own for a held one (step 0), its running gain from `rampGains` for a ramp.
+void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, float const* gains,
+                          float const* steps, unsigned int count, unsigned long len, float const* rampGains) noexcept
 {
-    static_assert(K >= 1 && K <= 8);
-    constexpr int kVectors = (K + 3) / 4;
-    float* out[K];
-    float const* in[K];
-    float gain[4 * kVectors] = {};
-    float step[4 * kVectors] = {};
-    for (int k = 0; k < K; ++k)
-    {
-        out[k] = ramps[k].out;
-        in[k] = ramps[k].in;
-        gain[k] = ramps[k].gain;
-        step[k] = ramps[k].step;
-    }
     unsigned long t = 0;
 #if defined(__SSE2__)
-    __m128 g[kVectors];
-    __m128 s[kVectors];
-    for (int v = 0; v < kVectors; ++v)
+    constexpr unsigned long kWide = 32;
+    for (; t + kWide <= len; t += kWide)
     {
-        g[v] = _mm_loadu_ps(gain + 4 * v);
-        s[v] = _mm_loadu_ps(step + 4 * v);
-    }
-    for (; t + 4 <= n; t += 4)
-    {
-        // The gains at samples t .. t + 3, then (transposed) ramp by ramp.
-        __m128 perRamp[4 * kVectors];
-        for (int v = 0; v < kVectors; ++v)
+        __m128 acc[kWide / 4];
+        for (unsigned long v = 0; v < kWide / 4; ++v)
+            acc[v] = _mm_loadu_ps(o + t + 4 * v);
+        for (unsigned int k = 0; k < count; ++k)
         {
-            __m128 g0 = g[v];
-            g[v] = _mm_add_ps(g[v], s[v]);
-            __m128 g1 = g[v];
-            g[v] = _mm_add_ps(g[v], s[v]);
-            __m128 g2 = g[v];
-            g[v] = _mm_add_ps(g[v], s[v]);
-            __m128 g3 = g[v];
-            g[v] = _mm_add_ps(g[v], s[v]);
-            _MM_TRANSPOSE4_PS(g0, g1, g2, g3);
-            perRamp[4 * v] = g0;
-            perRamp[4 * v + 1] = g1;
-            perRamp[4 * v + 2] = g2;
-            perRamp[4 * v + 3] = g3;
+            float const* const x = in[k] + base + t;
+            if (steps[k] == 0.0f)
+            {
+                __m128 const g = _mm_set1_ps(gains[k]);
+                for (unsigned long v = 0; v < kWide / 4; ++v)
+                    acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(_mm_loadu_ps(x + 4 * v), g));
+            }
+            else
+            {
+                float const* const g = rampGains + k * kColumnStretch + t;
+                for (unsigned long v = 0; v < kWide / 4; ++v)
+                    acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(_mm_loadu_ps(x + 4 * v), _mm_loadu_ps(g + 4 * v)));
+            }
         }
-        for (int k = 0; k < K; ++k)
-            _mm_storeu_ps(out[k] + t,
-                          _mm_add_ps(_mm_loadu_ps(out[k] + t), _mm_mul_ps(_mm_loadu_ps(in[k] + t), perRamp[k])));
+        for (unsigned long v = 0; v < kWide / 4; ++v)
+            _mm_storeu_ps(o + t + 4 * v, acc[v]);
     }
-    for (int v = 0; v < kVectors; ++v)
-        _mm_storeu_ps(gain + 4 * v, g[v]);
+    for (; t + 4 <= len; t += 4)
+    {
+        __m128 acc = _mm_loadu_ps(o + t);
+        for (unsigned int k = 0; k < count; ++k)
+        {
+            __m128 const g =
+                steps[k] == 0.0f ? _mm_set1_ps(gains[k]) : _mm_loadu_ps(rampGains + k * kColumnStretch + t);
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(in[k] + base + t), g));
+        }
+        _mm_storeu_ps(o + t, acc);
+    }
 #endif
-    for (; t < n; ++t)
+    for (; t < len; ++t)
     {
-        for (int k = 0; k < K; ++k)
-        {
-            out[k][t] += in[k][t] * gain[k];
-            gain[k] += step[k];
-        }
+        float acc = o[t];
+        for (unsigned int k = 0; k < count; ++k)
+            acc = acc + in[k][base + t] * (steps[k] == 0.0f ? gains[k] : rampGains[k * kColumnStretch + t]);
+        o[t] = acc;
     }
 }
 
-// The true ramps of the ramped mix, held in the order the mix meets them (row by row, columns in
-// order) and run eight at a time. Whatever adds into an output at once (a constant gain, a ramp
-// too short to hold) first runs the held ramps if one of them adds into that output, so every
-// output receives its terms in the mix's order.
-class SignalMatrixHeldRamps
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight samples a lane (multiplies and adds, no fused operation: the same bits).
+__attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* const* in, unsigned long base,
+                                                       float const* gains, float const* steps, unsigned int count,
+                                                       unsigned long len, float const* rampGains) noexcept
 {
-public:
-    static constexpr unsigned int kCapacity = 8;
-
-    explicit SignalMatrixHeldRamps(unsigned long numFrames) noexcept : n(numFrames) {}
-
-    void hold(SignalMatrixRamp const& ramp) noexcept
+    unsigned long t = 0;
+    constexpr unsigned long kWide = 32;
+    for (; t + kWide <= len; t += kWide)
     {
-        ramps[count++] = ramp;
-        if (count == kCapacity)
-            run();
-    }
-    void releaseFor(float const* out) noexcept
-    {
+        __m256 acc[kWide / 8];
+        for (unsigned long v = 0; v < kWide / 8; ++v)
+            acc[v] = _mm256_loadu_ps(o + t + 8 * v);
         for (unsigned int k = 0; k < count; ++k)
-            if (ramps[k].out == out)
-            {
-                run();
-                return;
-            }
-    }
-    void run() noexcept
-    {
-        switch (count)
         {
-        case 8: runSignalMatrixRamps<8>(ramps, n); break;
-        case 7: runSignalMatrixRamps<7>(ramps, n); break;
-        case 6: runSignalMatrixRamps<6>(ramps, n); break;
-        case 5: runSignalMatrixRamps<5>(ramps, n); break;
-        case 4: runSignalMatrixRamps<4>(ramps, n); break;
-        case 3: runSignalMatrixRamps<3>(ramps, n); break;
-        case 2: runSignalMatrixRamps<2>(ramps, n); break;
-        case 1: runSignalMatrixRamps<1>(ramps, n); break;
-        default: break;
+            float const* const x = in[k] + base + t;
+            if (steps[k] == 0.0f)
+            {
+                __m256 const g = _mm256_set1_ps(gains[k]);
+                for (unsigned long v = 0; v < kWide / 8; ++v)
+                    acc[v] = _mm256_add_ps(acc[v], _mm256_mul_ps(_mm256_loadu_ps(x + 8 * v), g));
+            }
+            else
+            {
+                float const* const g = rampGains + k * kColumnStretch + t;
+                for (unsigned long v = 0; v < kWide / 8; ++v)
+                    acc[v] = _mm256_add_ps(acc[v], _mm256_mul_ps(_mm256_loadu_ps(x + 8 * v), _mm256_loadu_ps(g + 8 * v)));
+            }
         }
-        count = 0;
+        for (unsigned long v = 0; v < kWide / 8; ++v)
+            _mm256_storeu_ps(o + t + 8 * v, acc[v]);
     }
+    if (t < len)
+        accumulateTermsPlain(o + t, in, base + t, gains, steps, count, len - t, rampGains + t);
+}
 
-private:
-    SignalMatrixRamp ramps[kCapacity];
-    unsigned int count = 0;
-    unsigned long n;
-};
+bool SignalMatrixHasAvx() noexcept
+{
+    static bool const has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+
+void accumulateTerms(float* o, float const* const* in, unsigned long base, float const* gains, float const* steps,
+                     unsigned int count, unsigned long len, float const* rampGains) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (SignalMatrixHasAvx())
+    {
+        accumulateTermsAvx(o, in, base, gains, steps, count, len, rampGains);
+        return;
+    }
+#endif
+    accumulateTermsPlain(o, in, base, gains, steps, count, len, rampGains);
+}
+
+// The terms one output receives in a piece of the ramped mix, in row order: out += in × gain at
+// every sample, then gain += step (a running sum in float, as Array::MulRampAdd runs it; step 0
+// for a constant gain, which Array::MulAdd applies: in × gain + out). Every product and sum is the
+// float operation of those functions in their order, so the results are the same to the bit, but
+// the output is read and written once per stretch whatever the number of terms, the running sums
+// of sixteen ramps are stepped side by side (lane by lane, each the scalar sum) into `rampGains`
+// (kColumnStretch frames per ramp, one place per term), and eight runs of four samples are summed
+// side by side (each sample's sum stays in row order).
+void runColumnTerms(float* out, float const* const* in, float* gains, float const* steps, unsigned int count,
+                    unsigned long n, float* rampGains) noexcept
+{
+    for (unsigned long base = 0; base < n; base += kColumnStretch)
+    {
+        unsigned long const len = std::min(kColumnStretch, n - base);
+        // The ramps' gains over the stretch, four ramps at a time.
+        // Sixteen ramps at a time: four vectors of four whose running sums are independent, so
+        // that they are stepped side by side.
+        constexpr unsigned int kHeld = 16;
+        unsigned int ramps[kHeld];
+        unsigned int held = 0;
+        auto const stepHeld = [&]() noexcept {
+            unsigned long t = 0;
+#if defined(__SSE2__)
+            constexpr unsigned int kVectors = kHeld / 4;
+            float g[kHeld] = {};
+            float st[kHeld] = {};
+            for (unsigned int r = 0; r < held; ++r)
+            {
+                g[r] = gains[ramps[r]];
+                st[r] = steps[ramps[r]];
+            }
+            unsigned int const vectors = (held + 3) / 4;
+            __m128 gv[kVectors];
+            __m128 sv[kVectors];
+            for (unsigned int v = 0; v < kVectors; ++v)
+            {
+                gv[v] = _mm_loadu_ps(g + 4 * v);
+                sv[v] = _mm_loadu_ps(st + 4 * v);
+            }
+            for (; t + 4 <= len; t += 4)
+            {
+                __m128 at[kVectors][4];
+                for (unsigned int v = 0; v < kVectors; ++v)
+                    for (unsigned int u = 0; u < 4; ++u)
+                    {
+                        at[v][u] = gv[v];
+                        gv[v] = _mm_add_ps(gv[v], sv[v]);
+                    }
+                for (unsigned int v = 0; v < vectors; ++v)
+                {
+                    _MM_TRANSPOSE4_PS(at[v][0], at[v][1], at[v][2], at[v][3]);
+                    for (unsigned int r = 4 * v; r < held && r < 4 * v + 4; ++r)
+                        _mm_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, at[v][r - 4 * v]);
+                }
+            }
+            for (unsigned int v = 0; v < kVectors; ++v)
+                _mm_storeu_ps(g + 4 * v, gv[v]);
+            for (unsigned int r = 0; r < held; ++r)
+                gains[ramps[r]] = g[r];
+#endif
+            for (unsigned int r = 0; r < held; ++r)
+                for (unsigned long u = t; u < len; ++u)
+                {
+                    rampGains[ramps[r] * kColumnStretch + u] = gains[ramps[r]];
+                    gains[ramps[r]] += steps[ramps[r]];
+                }
+            held = 0;
+        };
+        for (unsigned int k = 0; k < count; ++k)
+            if (steps[k] != 0.0f)
+            {
+                ramps[held++] = k;
+                if (held == kHeld)
+                    stepHeld();
+            }
+        stepHeld();
+
+        accumulateTerms(out + base, in, base, gains, steps, count, len, rampGains);
+    }
+}
 
 } // namespace
 
@@ -194,6 +262,7 @@ void SignalMatrix::computeRampPeriod(double milliseconds)
         rampIncrement = 1.0 / static_cast<double>(rampLength);
     }
     rampPosition = 0;
+    activeCellsStale = true; // the slopes follow the period
 }
 
 // ---- gains ----
@@ -249,7 +318,16 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     std::fill(currentGains.begin(), currentGains.end(), 0.0);
     std::fill(pendingGains.begin(), pendingGains.end(), 0.0);
     activeCells.Resize(numCells);
-    activeRowEnds.Resize(numInputs);
+    activeStarts.Resize(numCells);
+    activeSlopes.Resize(numCells);
+    pieceGains.Resize(numCells);
+    pieceSteps.Resize(numCells);
+    pieceSilent.Resize(numCells);
+    activeColumnEnds.Resize(numOutputs);
+    columnInputs.Resize(numInputs);
+    columnGains.Resize(numInputs);
+    columnSteps.Resize(numInputs);
+    columnRampGains.Resize(static_cast<unsigned long>(numInputs) * kColumnStretch);
     activeCellsStale = true;
     gainsChanged = true;
 }
@@ -344,16 +422,31 @@ void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase
 
 void SignalMatrix::updateActiveCells() noexcept
 {
-    unsigned int const numInputs = static_cast<unsigned int>(activeRowEnds.Size());
-    unsigned int const numOutputs = GetNumOutputs();
+    unsigned int const numInputs = GetNumInputs();
+    unsigned int const numOutputs = static_cast<unsigned int>(activeColumnEnds.Size());
     std::uint32_t end = 0;
-    for (unsigned int i = 0; i < numInputs; ++i)
+    for (unsigned int j = 0; j < numOutputs; ++j)
     {
-        unsigned long const row = static_cast<unsigned long>(i) * numOutputs;
-        for (unsigned int j = 0; j < numOutputs; ++j)
-            if (previousGains[row + j] != 0.0 || currentGains[row + j] != 0.0)
-                activeCells[end++] = j;
-        activeRowEnds[i] = end;
+        for (unsigned int i = 0; i < numInputs; ++i)
+        {
+            unsigned long const index = static_cast<unsigned long>(i) * numOutputs + j;
+            double const a = previousGains[index];
+            double const b = currentGains[index];
+            if (std::fabs(b - a) > kGainTolerance)
+            {
+                // A line from a to b over the period.
+                activeCells[end] = i;
+                activeStarts[end] = a;
+                activeSlopes[end++] = (b - a) * rampIncrement;
+            }
+            else if (std::fabs(b) > kNegligibleGain)
+            {
+                activeCells[end] = i;
+                activeStarts[end] = b;
+                activeSlopes[end++] = 0.0;
+            }
+        }
+        activeColumnEnds[j] = end;
     }
     activeCellsStale = false;
 }
@@ -369,48 +462,57 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
     {
         unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), remaining);
         double const position = static_cast<double>(rampPosition);
+        double const after = position + static_cast<double>(m);
         if (activeCellsStale)
             updateActiveCells();
-        SignalMatrixHeldRamps held(m);
-        for (unsigned int i = 0; i < usedInputs; ++i)
+        // Every active cell's gain at the start of the piece and its step: the piece's line runs
+        // from the gain at its position in the period to the gain after its m samples (the
+        // period goes from a to b and lands on b at its last sample), as Array::MulRampAdd runs
+        // it; a held gain is the line of slope 0. A cell whose line is 0 throughout adds nothing.
+        // (The storage read through plain pointers: the loops keep them in registers.)
+        std::uint32_t const* const rows = activeCells.Data();
+        std::uint32_t const* const columnEnds = activeColumnEnds.Data();
+        double const* const starts = activeStarts.Data();
+        double const* const slopes = activeSlopes.Data();
+        float* const gainsOfPiece = pieceGains.Data();
+        float* const stepsOfPiece = pieceSteps.Data();
+        std::uint8_t* const silent = pieceSilent.Data();
+        std::uint32_t const cells = usedOutputs == 0 ? 0 : columnEnds[usedOutputs - 1];
+        float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
+        for (std::uint32_t c = 0; c < cells; ++c)
         {
-            float const* const in = inputs.GetChannel(i) + offset;
-            // The row's cells with a gain, in column order (a cell whose two gains are zero adds
-            // nothing).
-            for (std::uint32_t c = i == 0 ? 0 : activeRowEnds[i - 1]; c < activeRowEnds[i]; ++c)
-            {
-                unsigned int const j = activeCells[c];
-                if (j >= usedOutputs)
-                    break;
-                unsigned long const index = static_cast<unsigned long>(i) * numOutputs + j;
-                double const a = previousGains[index];
-                double const b = currentGains[index];
-                float* const out = outputs.GetChannel(j) + offset;
-                if (std::fabs(b - a) > kGainTolerance)
-                {
-                    // The chunk's line runs from the gain at its position in the period to the
-                    // gain after its m samples: the period goes from a to b and lands on b at
-                    // its last sample.
-                    double const step = (b - a) * rampIncrement;
-                    float const start = static_cast<float>(a + step * position);
-                    float const end = static_cast<float>(a + step * (position + static_cast<double>(m)));
-                    if (start == end || m < 2)
-                    {
-                        held.releaseFor(out);
-                        Array::MulRampAdd(out, in, start, end, m);
-                        continue;
-                    }
-                    // Array::MulRampAdd's step.
-                    held.hold({out, in, start, (end - start) / static_cast<float>(m - 1)});
-                }
-                else if (std::fabs(b) > kNegligibleGain)
-                {
-                    held.releaseFor(out);
-                    Array::MulAdd(out, in, static_cast<float>(b), m);
-                }
-            }
+            double const a = starts[c];
+            double const slope = slopes[c];
+            float const start = static_cast<float>(a + slope * position);
+            float const end = static_cast<float>(a + slope * after);
+            bool const flat = start == end;
+            gainsOfPiece[c] = m < 2 ? end : start;
+            stepsOfPiece[c] = flat || m < 2 ? 0.0f : (end - start) / last;
+            silent[c] = flat && start == 0.0f;
         }
-        held.run();
+        // Output by output, its terms in row order.
+        float const** const termInputs = columnInputs.Data();
+        float* const termGains = columnGains.Data();
+        float* const termSteps = columnSteps.Data();
+        float* const termRamps = columnRampGains.Data();
+        for (unsigned int j = 0; j < usedOutputs; ++j)
+        {
+            unsigned int count = 0;
+            for (std::uint32_t c = j == 0 ? 0 : columnEnds[j - 1]; c < columnEnds[j]; ++c)
+            {
+                unsigned int const i = rows[c];
+                if (i >= usedInputs)
+                    break;
+                if (silent[c] != 0)
+                    continue;
+                termInputs[count] = inputs.GetChannel(i) + offset;
+                termGains[count] = gainsOfPiece[c];
+                termSteps[count] = stepsOfPiece[c];
+                ++count;
+            }
+            if (count != 0)
+                runColumnTerms(outputs.GetChannel(j) + offset, termInputs, termGains, termSteps, count, m, termRamps);
+        }
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)
         {

@@ -118,12 +118,26 @@ private:
     double rampIncrement = 1.0;
     double rampTime = kDefaultRampTime;
     Vector<float> floatGains;
-    // The ramped mix's cells whose previous or current gain is not zero, row by row (the columns
-    // of row i end at activeRowEnds[i]): the others add nothing. Rebuilt, without allocating,
-    // after those gains change.
+    // The ramped mix's cells that ramp or hold a gain above the negligible one, column by column
+    // (the rows of column j end at activeColumnEnds[j]), with the start and the slope (per
+    // sample of the period; 0 for a held gain) of each: the others add nothing. Rebuilt, without
+    // allocating, after those gains or the period change.
     Vector<std::uint32_t> activeCells;
-    Vector<std::uint32_t> activeRowEnds;
+    Vector<double> activeStarts;
+    Vector<double> activeSlopes;
+    // Their gains at the start of the piece of the period in hand, their steps, and whether they
+    // add nothing in it.
+    Vector<float> pieceGains;
+    Vector<float> pieceSteps;
+    Vector<std::uint8_t> pieceSilent;
+    Vector<std::uint32_t> activeColumnEnds;
     bool activeCellsStale = true;
+    // One output's terms in the ramped mix (input, running gain, step), one place per input, and
+    // the ramps' gains over a stretch of frames (64 per input).
+    Vector<float const*> columnInputs;
+    Vector<float> columnGains;
+    Vector<float> columnSteps;
+    Vector<float> columnRampGains;
     AudioBuffer<float> workBuffer;
     bool gainsChanged = true;
     bool useMatrixProduct = true;

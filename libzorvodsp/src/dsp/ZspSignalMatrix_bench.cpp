@@ -1,5 +1,5 @@
 // Mixing costs per block: the ramped signal matrix in its steady states (matrix product, cells)
-// and while every gain ramps, OpenBLAS's sgemm on the same product for comparison, and the fast
+// and while every gain ramps (or a quarter of the rows of a panner's 64 × 64 matrix), OpenBLAS's sgemm on the same product for comparison, and the fast
 // Hadamard transform. Items are frames, so items/s reads as frames mixed per second.
 #include "dsp/ZspFastHadamardTransform.h"
 #include "dsp/ZspMatrixMixing.h"
@@ -63,6 +63,34 @@ void BM_SignalMatrix16x16Product(benchmark::State& state) { BM_SignalMatrix16x16
 void BM_SignalMatrix16x16Cells(benchmark::State& state) { BM_SignalMatrix16x16(state, true, false); }
 void BM_SignalMatrix16x16Ramping(benchmark::State& state) { BM_SignalMatrix16x16(state, false, true); }
 
+// A panner's 64 × 64 matrix, every gain significant, a quarter of its rows (sources) given new
+// gains every 8th block (the others held): the ramped mix of a moving scene.
+void BM_SignalMatrix64x64QuarterRamping(benchmark::State& state)
+{
+    unsigned int const frames = static_cast<unsigned int>(state.range(0));
+    zsp::SignalMatrix matrix(64, 64);
+    matrix.Configure(48000, frames, true);
+    std::mt19937 generator(3);
+    std::uniform_real_distribution<double> uniform(0.1, 1.0);
+    for (unsigned int i = 0; i < 64; ++i)
+        for (unsigned int j = 0; j < 64; ++j)
+            matrix.SetGain(i, j, uniform(generator), zsp::Immediateness::Immediate);
+    zsp::AudioBuffer<float> in(64, frames), out(64, frames);
+    FillRandom(in);
+    unsigned int block = 0;
+    for (auto _ : state)
+    {
+        if (block++ % 8 == 0)
+            for (unsigned int i = 0; i < 64; i += 4)
+                for (unsigned int j = 0; j < 64; ++j)
+                    matrix.SetGain(i, j, uniform(generator), zsp::Immediateness::Ramped);
+        matrix.Process(out, in);
+        benchmark::DoNotOptimize(out.GetChannel(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<long>(state.iterations()) * frames);
+}
+
 // The same product through OpenBLAS (row-major, gains transposed), as a yardstick.
 void BM_OpenBlasSgemm16x16(benchmark::State& state)
 {
@@ -109,6 +137,7 @@ void BM_HadamardSequency(benchmark::State& state)
 BENCHMARK(BM_SignalMatrix16x16Product)->Arg(64)->Arg(512);
 BENCHMARK(BM_SignalMatrix16x16Cells)->Arg(64)->Arg(512);
 BENCHMARK(BM_SignalMatrix16x16Ramping)->Arg(64)->Arg(512);
+BENCHMARK(BM_SignalMatrix64x64QuarterRamping)->Arg(64);
 BENCHMARK(BM_OpenBlasSgemm16x16)->Arg(64)->Arg(512);
 BENCHMARK(BM_HadamardNatural)->Args({16, 64})->Args({16, 512})->Args({64, 64})->Args({64, 512});
 BENCHMARK(BM_HadamardSequency)->Args({16, 512})->Args({64, 512});

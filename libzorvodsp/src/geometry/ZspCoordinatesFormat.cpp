@@ -70,7 +70,7 @@ Format GetFormat(String const& key)
     Format format = Format::Xyz;
     if (FindFormat(key, format))
         return format;
-    return getCoordinatesFormatMap().GetValueOrThrow(key, "invalid coordinate format : ", ZSP_HERE);
+    return getCoordinatesFormatMap().GetValueOrThrow(key, "invalid coordinate format : ", __FILE__, __LINE__);
 }
 
 String GetFormatName(Format const& format)

@@ -72,9 +72,13 @@ String VbapTriplets::GetTriangulationModeName(TriangulationMode const& mode)
 
 void VbapTriplets::SetTriangulationMode(String const& name)
 {
-    // The location is part of the posted text that users search for: it stays fixed.
-    TriangulationMode const mode = getTriangulationModeMap().GetValueOrThrow(
-        name, "invalid triangulation mode : ", SourceLineInfo("ZspVbapTriplets", 74));
+    // The location is part of the posted text that users search for: it stays fixed. Built only
+    // for a refusal (the audio thread sets modes).
+    StringMap<TriangulationMode> const& modes = getTriangulationModeMap();
+    long const index = modes.indexOf(name);
+    if (index < 0)
+        throw Exception(String("invalid triangulation mode : ") + name.Quoted('"'), SourceLineInfo("ZspVbapTriplets", 74));
+    TriangulationMode const mode = modes.GetValueAtIndex(index);
     if (mode != m_mode)
     {
         m_mode = mode;

@@ -126,6 +126,10 @@ public:
 #define ZSP_DECLARE_COMMON_PATTERN(name, text) static OscAddress const& name();
     ZSP_COMMON_PATTERNS(ZSP_DECLARE_COMMON_PATTERN)
 #undef ZSP_DECLARE_COMMON_PATTERN
+
+    // Parses them all (once per process): a processor calls it when it is made, so that its
+    // handlers on the audio thread only read them.
+    static void PrepareAll();
 };
 
 } // namespace zsp

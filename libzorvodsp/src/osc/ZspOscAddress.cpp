@@ -285,6 +285,12 @@ OscAddressPattern::OscAddressPattern(String const& text)
     CheckParts(text, true);
     m_parts = PooledHashedStringArray::TokeniseOsc(text);
     m_text = Pooled(WithoutTrailingSlashes(text));
+    // The texts that trimming its first parts leaves ("/b/c" and "/c" of "/a/b/c") are pooled
+    // here too, on the parsing thread: the handlers that trim it (on the audio thread) then only
+    // find them.
+    std::string_view const pooled = m_text->GetText().ToStringView();
+    for (std::size_t slash = pooled.find('/', 1); slash != std::string_view::npos; slash = pooled.find('/', slash + 1))
+        (void)Pooled(pooled.substr(slash));
     updateWildcardFlag();
     ParsedPatterns::Get().Insert(full, hash, *this);
 }

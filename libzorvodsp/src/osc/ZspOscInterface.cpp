@@ -149,14 +149,18 @@ void OscInterface::notifyUnhandledMessage(OscMessage const& message)
     SendError(text);
 }
 
+String OscInterface::describeFailure(OscMessage const& message, String const& reason)
+{
+    String text = WhenProcessing(message);
+    if (reason.IsNotEmpty())
+        text << ". Reason: " << reason;
+    return text;
+}
+
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)
 {
-    String text = WhenProcessing(message);
-    String const reason(exception.what());
-    if (reason.IsNotEmpty())
-        text << ". Reason: " << reason;
-    Send(kind, text);
+    Send(kind, describeFailure(message, String(exception.what())));
 }
 
 // ---- the queue ----

@@ -147,6 +147,8 @@ protected:
     // run clears it.
     void noteRefusalReason(String const& reason) { m_refusalReason = reason; }
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
+    static String describeFailure(OscMessage const& message, String const& reason);
+    // describeFailure of the exception's text, sent with that kind.
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
 

@@ -175,12 +175,25 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
     out.Resize(SphericalHarmonic::OrderToNumberOfComponents(order, dimension));
     if (dimension == 2)
     {
+        // The circular harmonics have degree |m|: their sectoral Legendre values are the running
+        // product the single evaluation (Evaluate of one harmonic) forms for each m, taken at each
+        // step here; then the same expressions, so the same values, in one pass.
+        T const x = std::cos(theta);
+        T const s = std::sin(std::acos(x));
+        T const p0 = Legendre::evaluateFullyNormalized<T>(0, 0, x);
+        T pmm = static_cast<T>(Legendre::Sqrt2n1Table[1]) * s;
         for (unsigned long i = 0; i < out.Size(); ++i)
         {
             unsigned int n;
             int m;
             degreeOf2DElement(i, n, m);
-            out[i] = Evaluate(n, m, theta, phi, norm);
+            if (n >= 2 && m < 0) // the first harmonic of degree n: the step to it
+                pmm *= s * static_cast<T>(Legendre::sqrt2n1over2n(n));
+            T const sectoral = n == 0 ? p0 : pmm;
+            T const md = static_cast<T>(m);
+            T const p = m < 0 ? signOfPower<T>(m) * sectoral : sectoral;
+            T const value = m >= 0 ? p * std::cos(md * phi) : signOfPower<T>(m + 1) * p * std::sin(md * phi);
+            out[i] = norm == Norm::N3D ? value : value * fromN3D<T>(n, m, norm);
         }
         return;
     }
@@ -189,6 +202,21 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
 
     Legendre::evaluateFullyNormalized<T>(work, order, std::cos(theta));
     int const last = static_cast<int>(order);
+    // cos(m φ) for m ≥ 0 and sin(m φ) for m < 0, each computed once for every degree (the same
+    // expressions as one by one: the same values).
+    constexpr int kCachedOrders = 64;
+    T trig[2 * kCachedOrders + 1];
+    bool const cached = last <= kCachedOrders;
+    if (cached)
+        for (int m = -last; m <= last; ++m)
+        {
+            T const md = static_cast<T>(m);
+            trig[m + kCachedOrders] = m >= 0 ? std::cos(md * phi) : std::sin(md * phi);
+        }
+    auto const cosOrSin = [&](int m) {
+        T const md = static_cast<T>(m);
+        return cached ? trig[m + kCachedOrders] : (m >= 0 ? std::cos(md * phi) : std::sin(md * phi));
+    };
     if (norm == Norm::FuMa || norm == Norm::MaxN)
     {
         // The real parts of the complex harmonics: the N3D values scaled harmonic by harmonic.
@@ -196,11 +224,10 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
         {
             for (int m = -n; m <= n; ++m)
             {
-                T const md = static_cast<T>(m);
                 T const w = work[acnIndex(n, m)];
                 T const f = fromN3D<T>(static_cast<unsigned int>(n), m, norm);
                 out[acnIndex(n, m)] =
-                    m >= 0 ? (w * std::cos(md * phi)) * f : signOfPower<T>(m + 1) * ((w * std::sin(md * phi)) * f);
+                    m >= 0 ? (w * cosOrSin(m)) * f : signOfPower<T>(m + 1) * ((w * cosOrSin(m)) * f);
             }
         }
         return;
@@ -225,9 +252,8 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
     {
         for (int m = -n; m <= n; ++m)
         {
-            T const md = static_cast<T>(m);
             T const w = work[acnIndex(n, m)];
-            out[acnIndex(n, m)] = m >= 0 ? std::cos(md * phi) * w : std::sin(md * phi) * signOfPower<T>(m + 1) * w;
+            out[acnIndex(n, m)] = m >= 0 ? cosOrSin(m) * w : cosOrSin(m) * signOfPower<T>(m + 1) * w;
         }
     }
 }

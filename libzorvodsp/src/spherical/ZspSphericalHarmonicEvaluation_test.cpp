@@ -273,6 +273,27 @@ TEST(SphericalHarmonicEvaluation, VectorFormsMatchOneValueForms)
     }
 }
 
+// The 2-D vector form computes the circular harmonics in one pass, to the bit the values of the
+// one-value form (a panner's encoding takes either), up to order 31 and in every normalisation.
+TEST(SphericalHarmonicEvaluation, TwoDimensionalVectorFormIsTheOneValueFormToTheBit)
+{
+    zsp::Vector<double> all, work;
+    for (Norm norm : allNorms)
+        for (double const phi : {-3.1, -0.7, 0.0, 0.4, 2.9})
+            for (double const theta : {0.3, pi / 2.0, 2.5})
+            {
+                Real::Evaluate(all, 31, theta, phi, norm, 2, work);
+                ASSERT_EQ(all.Size(), 63u);
+                for (unsigned long i = 0; i < all.Size(); ++i)
+                {
+                    auto const n = static_cast<unsigned int>((i + 1) / 2);
+                    int const m = i % 2 == 1 ? -static_cast<int>(n) : static_cast<int>(n);
+                    EXPECT_EQ(all[i], Real::Evaluate(n, m, theta, phi, norm))
+                        << zsp::SphericalHarmonic::GetNormalizationName(norm) << " " << n << " " << m;
+                }
+            }
+}
+
 TEST(NormalizationConversion, Examples)
 {
     EXPECT_NEAR(Conversion::GetConversionFactor(1, 0, Norm::N3D, Norm::SN3D), 0.57735, 1e-5);

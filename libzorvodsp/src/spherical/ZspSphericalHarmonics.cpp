@@ -194,7 +194,7 @@ StringMap<SphericalHarmonic::Norm> const& SphericalHarmonicHelper::getNormalizat
 
 SphericalHarmonic::Norm SphericalHarmonic::GetNormalization(String const& name)
 {
-    return SphericalHarmonicHelper::getNormalizationMap().GetValueOrThrow(name, "invalid normalization : ", ZSP_HERE);
+    return SphericalHarmonicHelper::getNormalizationMap().GetValueOrThrow(name, "invalid normalization : ", __FILE__, __LINE__);
 }
 
 bool SphericalHarmonic::IsValidNormalizationName(String const& name)
