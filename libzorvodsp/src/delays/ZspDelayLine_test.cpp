@@ -23,7 +23,7 @@ using zsp::testing::CatchException;
 namespace
 {
 
-OscMessage Message(char const* line) { return OscMessage::CreateFromText(String(line)); }
+OscMessage DelayLineMessage(char const* line) { return OscMessage::CreateFromText(String(line)); }
 
 std::vector<std::string> StateLines(zsp::OscBundle const& bundle)
 {
@@ -268,45 +268,45 @@ TEST(DelayLine, OscVocabularyAndState)
 {
     Delay line(200ms, Mode::Linear);
     MessageFlag const flag;
-    EXPECT_TRUE(line.ProcessMessage(Message("/delay 100"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/delay 100"), flag));
     EXPECT_TRUE(line.IsGliding()) << "delays set by message glide";
     EXPECT_EQ(StateLines(line.GetCurrentStateAsOscBundle(false)),
               (std::vector<std::string>{"/delay 100", "/length 385.76", "/interpolation/mode \"linear\"",
                                         "/interpolation/time 30"}));
 
-    EXPECT_TRUE(line.ProcessMessage(Message("/delay/samples 441"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/delay/samples 441"), flag));
     EXPECT_NEAR(line.GetDelay().count(), 10.0, 1e-12);
-    EXPECT_TRUE(line.ProcessMessage(Message("/delay -4"), flag)) << "handled, ignored";
-    EXPECT_TRUE(line.ProcessMessage(Message("/delay/samples -4"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/delay -4"), flag)) << "handled, ignored";
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/delay/samples -4"), flag));
     EXPECT_DOUBLE_EQ(line.GetDelayInSamples(), 441.0);
 
-    EXPECT_TRUE(line.ProcessMessage(Message("/length 500"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/length 500"), flag));
     EXPECT_EQ(line.GetMaxDelay(), 500ms);
     EXPECT_EQ(line.GetBufferSize(), 32768u);
 
-    EXPECT_TRUE(line.ProcessMessage(Message("/interpolation/mode LAGRANGE"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/interpolation/mode LAGRANGE"), flag));
     EXPECT_EQ(line.GetInterpolationMode(), Mode::Lagrange3);
     OscMessage quoted{zsp::OscAddressPattern("/interpolation/mode")};
     quoted.AddArgument(zsp::OscArgument::FromString(String("\"lin\"")));
     EXPECT_TRUE(line.ProcessMessage(quoted, flag));
     EXPECT_EQ(line.GetInterpolationMode(), Mode::Linear);
-    EXPECT_TRUE(line.ProcessMessage(Message("/interpolation/mode hermite"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/interpolation/mode hermite"), flag));
     EXPECT_EQ(line.GetInterpolationMode(), Mode::Hermite3);
-    auto const thrown = CatchException([&] { line.ProcessMessage(Message("/interpolation/mode cubic"), flag); });
+    auto const thrown = CatchException([&] { line.ProcessMessage(DelayLineMessage("/interpolation/mode cubic"), flag); });
     EXPECT_EQ(thrown.text, "invalid interpolation mode : \"cubic\"");
     EXPECT_EQ(line.GetInterpolationMode(), Mode::Hermite3);
 
-    EXPECT_TRUE(line.ProcessMessage(Message("/interpolation/time 0"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/interpolation/time 0"), flag));
     EXPECT_EQ(line.GetInterpolationTime(), 30ms);
-    EXPECT_TRUE(line.ProcessMessage(Message("/interpolation/time 12.5"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/interpolation/time 12.5"), flag));
     EXPECT_EQ(line.GetInterpolationTime(), 12.5ms);
 
     // Wrong types or counts match nothing; the common vocabulary still answers.
-    EXPECT_FALSE(line.ProcessMessage(Message("/delay fast"), flag));
-    EXPECT_FALSE(line.ProcessMessage(Message("/delay 1 2"), flag));
-    EXPECT_FALSE(line.ProcessMessage(Message("/interpolation/mode 3"), flag));
-    EXPECT_FALSE(line.ProcessMessage(Message("/feedback 0.5"), flag));
-    EXPECT_TRUE(line.ProcessMessage(Message("/dsp/mute 1"), flag));
+    EXPECT_FALSE(line.ProcessMessage(DelayLineMessage("/delay fast"), flag));
+    EXPECT_FALSE(line.ProcessMessage(DelayLineMessage("/delay 1 2"), flag));
+    EXPECT_FALSE(line.ProcessMessage(DelayLineMessage("/interpolation/mode 3"), flag));
+    EXPECT_FALSE(line.ProcessMessage(DelayLineMessage("/feedback 0.5"), flag));
+    EXPECT_TRUE(line.ProcessMessage(DelayLineMessage("/dsp/mute 1"), flag));
 
     EXPECT_EQ(StateLines(line.GetCurrentStateAsOscBundle(false)),
               (std::vector<std::string>{"/delay 10", "/length 500", "/interpolation/mode \"hermite3\"",
@@ -319,9 +319,9 @@ TEST(DelayLine, BadMessagesArePostedAndLeaveTheLineWorking)
     Delay line(200ms, Mode::Linear);
     zsp::testing::ConsoleRecorder console(line);
     zsp::OscBundle bundle;
-    bundle.Add(Message("/interpolation/mode cubic"));
-    bundle.Add(Message("/length 1e300"));
-    bundle.Add(Message("/delay 20"));
+    bundle.Add(DelayLineMessage("/interpolation/mode cubic"));
+    bundle.Add(DelayLineMessage("/length 1e300"));
+    bundle.Add(DelayLineMessage("/delay 20"));
     EXPECT_FALSE(line.ProcessOsc(bundle, MessageFlag(), false));
     ASSERT_EQ(console.Texts().size(), 2u);
     EXPECT_EQ(console.Texts()[0],
