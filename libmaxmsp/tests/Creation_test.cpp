@@ -133,7 +133,7 @@ TEST_F(Creation, InitwithMessagesFollowThePathOfPatchMessages) {
   // Each message in order; the failures are reported and creation goes on.
   EXPECT_EQ(r.out,
             "outlet 1: /dsp/latency 0\n"
-            "error maxmsp.test~: error occurred when processing \"/nothing 2 3\" \n"
+            "error maxmsp.test~: error occurred when processing \"/nothing 2 3\". Reason: unknown address \n"
             "error maxmsp.test~: malformed OSC address (missing initial '/') : oops  \n"
             "post maxmsp.test~: maxmsp test processor\n"
             "post maxmsp.test~: gain 0.5\n"

@@ -49,7 +49,7 @@ TEST_F(Messages, FailuresNameTheMessageAndTheReason) {
                        "error maxmsp.test~: error occurred when processing \"/fail\". Reason: the test processor "
                        "refuses this \n"
                        "warn maxmsp.test~: warning occurred when processing \"/warn\". Reason: only a warning \n"
-                       "error maxmsp.test~: error occurred when processing \"/nothing 3\" \n"
+                       "error maxmsp.test~: error occurred when processing \"/nothing 3\". Reason: unknown address \n"
                        "outlet 1: /dsp/latency 0\n"
                        // Queued, it fails on the audio thread and is reported the same way.
                        "error maxmsp.test~: error occurred when processing \"/fail 1\". Reason: the test processor "
@@ -66,7 +66,7 @@ TEST_F(Messages, MalformedAddressesAndAtomsAreReported) {
                        "error maxmsp.test~: unexpected atom type (A_COMMA) in \"/a 1  2\" \n"
                        "error maxmsp.test~: unexpected atom type (A_SEMI) in \"/a 1  2\" \n"
                        "error maxmsp.test~: unexpected atom type (A_DOLLAR) in \"/a \" \n"
-                       "error maxmsp.test~: error occurred when processing \"/b 1.5 \"sym\" 3\" \n"
+                       "error maxmsp.test~: error occurred when processing \"/b 1.5 \"sym\" 3\". Reason: unknown address \n"
                        // The object goes on working.
                        "post maxmsp.test~: maxmsp test processor\n"
                        "post maxmsp.test~: gain 0.5\n"
@@ -148,7 +148,7 @@ TEST_F(Messages, WindowsAnswerTheirAddressesBeforeTheProcessor) {
                        "error maxmsp.test~: error occurred when processing \"/status/bogus\". Reason: error occurred "
                        "when processing \"/status/bogus\" \n"
                        // "/snapshot" is the processor's, which does not know it.
-                       "error maxmsp.test~: error occurred when processing \"/snapshot/open\" \n"
+                       "error maxmsp.test~: error occurred when processing \"/snapshot/open\". Reason: unknown address \n"
                        // Non-finite sizes are refused.
                        "error maxmsp.test~: error occurred when processing \"/help/font/size inf\". Reason: error "
                        "occurred when processing \"/help/font/size inf\" \n"

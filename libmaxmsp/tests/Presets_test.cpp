@@ -44,6 +44,7 @@ protected:
 };
 
 TEST_F(Presets, ExportAndLoadWaitForTheMainThread) {
+  std::filesystem::create_directories(path("presets")); // an export makes no folder
   Result r = script({"/gain 0.5", "/preset/export presets/a.txt", "/report", ":pump", "/gain 2",
                      "/preset/load presets/a.txt", "/info", ":pump", "/info"},
                     box);

@@ -341,10 +341,13 @@ TEST(VortaPanOsc, DispatchCallsTheSettersWithTheirArgumentForms)
         if (c.handled)
             EXPECT_TRUE(outcome.posts.empty()) << what;
         else
-            EXPECT_EQ(outcome.posts,
-                      (std::vector<zsp::testing::ConsoleRecorder::Post_t>{
-                          {zsp::MaxConsoleNotifier::Notification::kError, "when processing \"" + what + "\""}}))
-                << what;
+        {
+            // One error naming the message, then why it was refused.
+            ASSERT_EQ(outcome.posts.size(), 1u) << what;
+            EXPECT_EQ(outcome.posts[0].first, static_cast<int>(zsp::MaxConsoleNotifier::Notification::kError)) << what;
+            EXPECT_EQ(outcome.posts[0].second.rfind("when processing \"" + what + "\". Reason: ", 0), 0u)
+                << outcome.posts[0].second;
+        }
     }
 }
 

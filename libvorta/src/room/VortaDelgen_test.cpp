@@ -377,8 +377,13 @@ TEST(Delgen, MessagesThatFitNoEntry)
         expected.push_back("when processing \"" + text + "\"");
     }
     EXPECT_EQ(Delays(generator), before);
-    EXPECT_EQ(console.Texts(), expected);
-    EXPECT_EQ(console.Texts()[0], "when processing \"/minmax 10 20 0.5 1\"");
+    // Each refusal names the message, then why it was refused.
+    ASSERT_EQ(console.Texts().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(console.Texts()[i].rfind(expected[i] + ". Reason: ", 0), 0u) << console.Texts()[i];
+    EXPECT_EQ(console.Texts()[0],
+              "when processing \"/minmax 10 20 0.5 1\". Reason: wrong number of arguments (4 given), expects "
+              "[number][number][number]");
 }
 
 TEST(Delgen, StateBundle)

@@ -598,10 +598,10 @@ TEST(Reverb, ErrorsAndUnhandledMessages)
         {"/channel/9/delay 60", false, {"when processing \"/channel/9/delay 60\". Reason: invalid channel index \"9\" ?"}},
         {"/interpolation/mode cubic", false,
          {"when processing \"/interpolation/mode \"cubic\"\". Reason: invalid interpolation mode : \"cubic\""}},
-        {"/tr0", false, {"when processing \"/tr0\""}},
-        {"/tr0 long", false, {"when processing \"/tr0 \"long\"\""}},
-        {"/reset 1", false, {"when processing \"/reset 1\""}},
-        {"/nothing 1", false, {"when processing \"/nothing 1\""}},
+        {"/tr0", false, {"when processing \"/tr0\". Reason: wrong number of arguments (0 given), expects [number]"}},
+        {"/tr0 long", false, {"when processing \"/tr0 \"long\"\". Reason: not a number: \"long\" (expects [number])"}},
+        {"/reset 1", false, {"when processing \"/reset 1\". Reason: unknown address"}},
+        {"/nothing 1", false, {"when processing \"/nothing 1\". Reason: unknown address"}},
     };
     for (Case const& c : cases)
     {

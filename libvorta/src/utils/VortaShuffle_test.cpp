@@ -288,9 +288,9 @@ TEST(ShuffleProcessor, Vocabulary)
         {"/permutation 0", true, false, {}},
         {"/permutation 1", true, true, {}},
         {"/permutation 2", true, false, {}},
-        {"/permutation", false, false, {"when processing \"/permutation\""}},
-        {"/permutation 1 1", false, false, {"when processing \"/permutation 1 1\""}},
-        {"/mode 3", false, false, {"when processing \"/mode 3\""}},
+        {"/permutation", false, false, {"when processing \"/permutation\". Reason: wrong number of arguments (0 given), expects [boolean]"}},
+        {"/permutation 1 1", false, false, {"when processing \"/permutation 1 1\". Reason: wrong number of arguments (2 given), expects [boolean]"}},
+        {"/mode 3", false, false, {"when processing \"/mode 3\". Reason: not a string: 3 (expects [string])"}},
     };
     for (Case const& c : cases)
     {

@@ -318,8 +318,9 @@ TEST_F(MaxtmxReliabilityTable, EnvelopeSettings)
     }
     {
         const auto invalid = line("missing or invalid argument for maxfreq");
-        auto rows = relyRows("maxfreq", {{}, {}, {}, invalid, invalid, invalid, invalid, invalid});
-        rows.push_back({"maxfreq 1 2 3 4 5 6 7 8 9", {}});
+        const auto small = line("argument maxfreq too small (set to 10.000000)");
+        auto rows = relyRows("maxfreq", {{}, small, small, invalid, invalid, invalid, invalid, invalid});
+        rows.push_back({"maxfreq 1 2 3 4 5 6 7 8 9", {small[0], small[0]}});
         check(kRelyBox, "maxfreq 500", kRelyLimit, rows);
     }
     {
@@ -338,9 +339,16 @@ TEST_F(MaxtmxReliabilityTable, RemixValues)
     auto line = [](const std::string& text) { return std::vector<std::string>{"error maxtmx.test4: " + text}; };
     const auto invalid = line("invalid argument for remix");
     auto rows = relyRows("remix", {{}, {}, {}, invalid, invalid, invalid, invalid, invalid});
-    for (const char* m : {"remix 1 2 3 4 5 6 7 8 9", "remix 2 foo #nan", "remix 1 1e30", "remix 1 -1e30", "remix -1 -1",
-                          "remix 1 1 1e30 1e30 1e30", "remix 1 1 -1e30 -1e30 -1e30", "remix 1 1 1 0 #huge"})
+    for (const char* m : {"remix 2 foo #nan", "remix 1 1e30", "remix 1 -1e30", "remix -1 -1"})
         rows.push_back({m, {}});
+    // The fifth value, the noise error level, is clamped to 0..1 with a note.
+    const auto levelBig = line("argument remix noise error level too big (set to 1.000000)");
+    for (const char* m : {"remix 1 2 3 4 5 6 7 8 9", "remix 1 1 1e30 1e30 1e30", "remix 1 1 1 0 #huge"})
+        rows.push_back({m, levelBig});
+    rows.push_back({"remix 1 1 -1e30 -1e30 -1e30",
+                    {"error maxtmx.test4: argument remix noise error level too small (set to 0.000000)",
+                     "warn maxtmx.test4: remix noise error level 0: every peak counts as noise (the sinusoid gain "
+                     "has no effect)"}});
     // With transient remixing (transients on), which the third and fourth values reach. The
     // sinusoid and noise gains reach the kernel bounded to 24 dB (the limit here: 0.5 x 16).
     check("1 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @transients 1", "remix 1 1 1 0 0.1", 8.0f, rows);
@@ -357,7 +365,10 @@ TEST_F(MaxtmxReliabilityTable, TwoChannels)
     // with transients kept and remixed.
     const char* box = "2 256 @transpose 300 @envpres 1 @remix 1 @envscale 1 @transients 1";
     check(box, "envscale 1", 8.0f, {{"envscale 1e30", {}}, {"envscale -1e30", {}}, {"envscale 0", {}}});
-    check(box, "remix 1 1 1 0 0.1", 8.0f, {{"remix 1e30 -1e30", {}}, {"remix 1 1 1e30 1e30 1e30", {}}});
+    check(box, "remix 1 1 1 0 0.1", 8.0f,
+          {{"remix 1e30 -1e30", {}},
+           {"remix 1 1 1e30 1e30 1e30",
+            {"error maxtmx.test4: argument remix noise error level too big (set to 1.000000)"}}});
     check(box, "transpose 300", kRelyLimit,
           {{"transpose #-huge",
             {RELY_ERR("argument transpose too small (set to -4800.000000)"),

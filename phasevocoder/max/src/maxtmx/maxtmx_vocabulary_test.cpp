@@ -186,7 +186,7 @@ TEST_F(MaxtmxVocabularyTest, EnvelopeAndRemixSettersClampRefuseAndAnswerTheirQue
         {"envmode foo", {MAXTMX_ERR("invalid argument for envmode")}},
         {"envmode 3", {}},  // a first atom that is not a symbol leaves the mode
         {"getenvmode", {"outlet 0: envmode lpc"}},
-        {"maxfreq 3", {}},
+        {"maxfreq 3", {MAXTMX_ERR("argument maxfreq too small (set to 10.000000)")}},
         {"getmaxfreq", {"outlet 0: maxfreq 10."}},
         {"maxfreq 812.9", {}},
         {"getmaxfreq", {"outlet 0: maxfreq 812."}},
@@ -571,7 +571,7 @@ TEST_F(MaxtmxVocabularyTest, SourceFilterSetters)
         {"getenvmode", {"outlet 0: envmode trueenv trueenv"}},
         {"envmode lpc foo", {"error maxtmx.test6: invalid argument for envmode"}},
         {"getenvmode", {"outlet 0: envmode lpc trueenv"}},
-        {"maxfreq 3 400", {}},
+        {"maxfreq 3 400", {"error maxtmx.test6: argument maxfreq too small (set to 10.000000)"}},
         {"getmaxfreq", {"outlet 0: maxfreq 10. 400."}},
         {"maxfreq 600 foo", {}},
         {"getmaxfreq", {"outlet 0: maxfreq 600. 600."}},
