@@ -165,18 +165,25 @@ std::string Layout(PanningCase const& c)
 }
 
 // "wfs" renders from a filter set: 16 grid points ahead of the listener, a delay and a gain per
-// loudspeaker each (the test sets' values), written once into the temporary folder.
+// loudspeaker each (the test sets' values), written once into the temporary folder and removed
+// when the benchmark program ends.
+struct TemporaryFile
+{
+    std::string path;
+    ~TemporaryFile() { std::remove(path.c_str()); }
+};
+
 std::string WfsSet(long speakers)
 {
-    static std::string const path = [speakers] {
+    static TemporaryFile const set = [speakers] {
         std::string const file = (std::filesystem::temp_directory_path() /
                                   ("zorvoverb_blocks_bench_wfs_" + std::to_string(::getpid()) + ".sdif"))
                                      .string();
         std::string const bytes = wfs::testing::filterSet(16, static_cast<unsigned>(speakers)).Bytes();
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        return TemporaryFile{file};
     }();
-    return path;
+    return set.path;
 }
 
 // Turn t of the moving sources (every fourth): the scene turned and every distance changed.

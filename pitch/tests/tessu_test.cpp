@@ -208,7 +208,12 @@ TEST_F(Tessu, AttributesClipAndCarryLabelsAndOrder) {
   maxsdk::host::setLineSink([&](std::string_view l) { lines += std::string(l) + "\n"; });
   auto loaded = maxsdk::host::loadExternal("tessu~", ZORVO_BINARY_DIR "/externals");
   ASSERT_NE(loaded.cls, nullptr) << loaded.error;
-  EXPECT_EQ(lines, "post : tessu~ (pitch analysis), version 6/2015 (13)\n");
+  // The entry point runs once a process, and another test of this program may have loaded tessu~
+  // first: the version line is checked in a process of its own.
+  const std::string version = "post : tessu~ (pitch analysis), version 6/2015 (13)\n";
+  EXPECT_TRUE(lines.empty() || lines == version) << lines;
+  const Result fresh = run({"tessu~"});
+  EXPECT_EQ(fresh.out.rfind(version, 0), 0u) << fresh.out;
   struct Attr {
     const char* name;
     const char* label;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "globals/records.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 #include "util/paramfile.h"
 
 namespace {
-constexpr double kTwoTo62 = 4611686018427387904.0;
 
 struct FileCloser {
     void operator()(FILE* f) const {

@@ -14,7 +14,6 @@ constexpr int kEncComplex = 256;
 constexpr int kEncAmpPhase = 512;
 constexpr int kEncAmpFreq = 1024;
 constexpr int kEncAmpFreqPhase = 2048;
-constexpr int kMixerCross = 0x300;
 
 bool isFreeze(const std::string& method) { return method == "freeze" || method == "newfreeze"; }
 

@@ -9,6 +9,11 @@
 
 namespace leccmd_internal {
 
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The mixer kind that reads a second file (the cross-synthesis file).
+constexpr int kMixerCross = 0x300;
+
 // One call of leccmd: the vector, the current word and the flags only the completion steps read.
 struct ParseState {
     int argc = 0;

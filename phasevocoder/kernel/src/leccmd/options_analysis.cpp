@@ -20,7 +20,6 @@ namespace {
 // Lower bound of "-filterFreqLimFac": negative factors are accepted down to it.
 constexpr double kMinFilterFreqLimFac = -2.0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The largest partial number of "-vu_repset" ranges: keeps a typo from filling the memory.
 constexpr int kMaxPartial = 1 << 16;
@@ -54,7 +53,7 @@ void vuRepset(ParseState& s) {
     if (!a.vuReplacePartials.empty()) a.vuRepSet = 1;
 }
 
-const LongOption kOptions[] = {
+const LongOption kAnalysisOptions[] = {
     {"-ns", Match::Exact, [](ParseState& s) { s.g->analysis1.noSync = s.g->analysis2.noSync = true; }},
     {"-truelpc", Match::Exact, [](ParseState& s) { s.g->analysis1.trueLpc = s.g->analysis2.trueLpc = 1; }},
     {"-filterFreqLimFac", Match::Exact, [](ParseState& s) {
@@ -167,6 +166,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> analysisOptions() { return kOptions; }
+std::span<const LongOption> analysisOptions() { return kAnalysisOptions; }
 
 }  // namespace leccmd_internal

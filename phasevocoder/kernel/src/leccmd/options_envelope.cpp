@@ -96,7 +96,7 @@ void envPhase(ParseState& s) {
     ++s.index;
 }
 
-const LongOption kOptions[] = {
+const LongOption kEnvelopeOptions[] = {
     {"-envglmrk", Match::Exact, [](ParseState& s) {
          s.g->analysis1.gciEstimation = s.g->analysis2.gciEstimation = leadingInt(s.takeValue()) != 0;
      }},
@@ -139,6 +139,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> envelopeOptions() { return kOptions; }
+std::span<const LongOption> envelopeOptions() { return kEnvelopeOptions; }
 
 }  // namespace leccmd_internal

@@ -13,9 +13,8 @@ namespace leccmd_internal {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isNumberForm(const char* v) { return isDigit(v[0]) || ((v[0] == '-' || v[0] == '.') && isDigit(v[1])); }
+bool startsAsNumber(const char* v) { return isDigit(v[0]) || ((v[0] == '-' || v[0] == '.') && isDigit(v[1])); }
 
 [[noreturn]] void keyError(const char* key) { parseError(LookupMessage(key)); }
 
@@ -68,7 +67,7 @@ void windowSize(ParseState& s, int track) {
     ParametresCanal& c = track == 0 ? s.g->canal1 : s.g->canal2;
     int& bpfGiven = track == 0 ? s.windowBpfGiven1 : s.windowBpfGiven2;
     const char* v = s.word() + 2;
-    if (isNumberForm(v)) {
+    if (startsAsNumber(v)) {
         double samples = 0;
         sizeWithUnit(v, samples, c.windowSeconds);
         c.windowSamples = samples == 0 ? 0 : leadingInt(v);
@@ -93,7 +92,7 @@ void step(ParseState& s, int track) {
     const char* shiftKey = track == 0 ? "leccmd:shift1" : "leccmd:shift2";
     const char* zeroKey = track == 0 ? "leccmd:zshift1" : "leccmd:zshift2";
     const char* v = s.word() + 2;
-    if (isNumberForm(v)) {
+    if (startsAsNumber(v)) {
         if (sizeWithUnit(v, c.stepSamples, c.stepSeconds) == 0) keyError(zeroKey);
         c.autoIncrement = false;
         return;

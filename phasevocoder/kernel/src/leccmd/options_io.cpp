@@ -15,7 +15,6 @@ namespace leccmd_internal {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "-B", "-b", "-E", "-e": seconds when the value holds "." or "s", samples otherwise.
 void position(ParseState& s, double& seconds, std::int64_t& samples) {

@@ -25,7 +25,6 @@ constexpr int kEnvTenv = 267;
 constexpr const char* kGabaritOutput[8] = {"t,amp8db", "t,amp", "t,phase", "t,amp,phase",
                                            "t,freq,amp", "t,pr,pi", "t,amp", ""};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool eq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 template <class... Args>

@@ -14,7 +14,6 @@ namespace leccmd_internal {
 namespace {
 
 constexpr int kMixerAdd = 769;
-constexpr int kMixerCross = 768;
 
 // A number: a digit first, or "-" or "." before a digit; "-.5" is a number too.
 bool isNumberForm(const char* v) {

@@ -19,7 +19,7 @@ bool digitsOrDots(const char* w) {
     return true;
 }
 
-const LongOption kOptions[] = {
+const LongOption kRunOptions[] = {
     {"-dup", Match::Exact, [](ParseState& s) {
          s.takeValueNoDash();
          parseError("-dup effect not supported in this version of tmx, need to replace >> stringstream");
@@ -113,6 +113,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> runOptions() { return kOptions; }
+std::span<const LongOption> runOptions() { return kRunOptions; }
 
 }  // namespace leccmd_internal

@@ -64,7 +64,7 @@ void icps(ParseState& s) {
     for (std::size_t i = first; i < p.icpsChannels.size(); ++i) --p.icpsChannels[i];
 }
 
-const LongOption kOptions[] = {
+const LongOption kSynthesisOptions[] = {
     {"-vu_remix", Match::Exact, [](ParseState& s) { s.g->analysis1.vuRemix = s.takeValue(); }},
     {"-vu_res", Match::Exact, [](ParseState& s) { s.g->analysis1.vuRes = leadingInt(s.takeValue()) != 0; }},
     {"-vu_peakst", Match::Exact, peakSlopes},
@@ -96,6 +96,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> synthesisOptions() { return kOptions; }
+std::span<const LongOption> synthesisOptions() { return kSynthesisOptions; }
 
 }  // namespace leccmd_internal

@@ -96,7 +96,7 @@ void confidence(ParseState& s) {
         rangeErrorF("-td_conf", f_erf(0.0f), f_erf(7.0710678f), f_erf(g / kSqrt2));
 }
 
-const LongOption kOptions[] = {
+const LongOption kTransientOptions[] = {
     {"-td_ampfac", Match::Exact, [](ParseState& s) { text(s, &ParametresAnalyseur::tdAmpFac); }},
     {"-td_evexp", Match::Exact, [](ParseState& s) { s.g->analysis1.tdEvalExp = toFloat(leadingReal(s.takeValue())); }},
     {"-td_maxkeep", Match::Exact, [](ParseState& s) { s.g->analysis1.tdMaxKeep = leadingReal(s.takeValue()); }},
@@ -134,6 +134,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> transientOptions() { return kOptions; }
+std::span<const LongOption> transientOptions() { return kTransientOptions; }
 
 }  // namespace leccmd_internal

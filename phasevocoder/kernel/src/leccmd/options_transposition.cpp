@@ -108,7 +108,7 @@ void shape(ParseState& s) {
     s.g->params.shape = n;
 }
 
-const LongOption kOptions[] = {
+const LongOption kTranspositionOptions[] = {
     {"-transnc", Match::Exact, [](ParseState& s) {
          s.transncGiven = true;
          transposition(s, 'h', false, false);
@@ -174,6 +174,6 @@ const LongOption kOptions[] = {
 
 }  // namespace
 
-std::span<const LongOption> transpositionOptions() { return kOptions; }
+std::span<const LongOption> transpositionOptions() { return kTranspositionOptions; }
 
 }  // namespace leccmd_internal
