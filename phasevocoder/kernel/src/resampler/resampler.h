@@ -70,6 +70,8 @@ public:
 
     // Input samples the module holds back before it can emit an output sample (its look-ahead).
     double lookAhead() const;
+    // Half-length (input samples) of kernel `kernel`'s taps; the rest of its rows is zero.
+    int kernelHalfLength(int kernel) const { return mKernelHalf[kernel]; }
 
     static ModuleID mResamplerID;
 
@@ -119,7 +121,10 @@ public:
 private:
     void designFilter();
     void growCache(int need, const char* key);
+    // Transition width (rad per input sample) and half-length of each kernel (see kernel_bank.cpp).
+    float kernelTransWidth(int kernel) const;
     float* mBank = nullptr;  // the 21 kernels, owned
+    int mKernelHalf[kKernelCount] = {};
 };
 
 // The kernel graph's resampler of a channel, configured from the kernel's parameters.
