@@ -1,6 +1,8 @@
 #pragma once
 // Module_Resampler: band-limited interpolation of a stream of sample blocks with a bank of 21
-// Kaiser-windowed sinc kernels, each oversampled into an odd number of polyphase rows.
+// Kaiser-windowed sinc kernels, each oversampled into an odd number of polyphase rows. Over ranges
+// beyond an octave up the kernels of higher cut-offs are shorter, centred in rows of the longest
+// kernel's length (mHalfLength, which sets the look-ahead).
 //
 // Fixed ratio: every output sample advances the input position by input rate / new rate.
 // Time-varying: the blocks' headers carry a time map (break-point times, a dilation per interval,
