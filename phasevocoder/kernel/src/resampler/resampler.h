@@ -1,6 +1,8 @@
 #pragma once
 // Module_Resampler: band-limited interpolation of a stream of sample blocks with a bank of 21
-// Kaiser-windowed sinc kernels, each oversampled into an odd number of polyphase rows.
+// Kaiser-windowed sinc kernels, each oversampled into an odd number of polyphase rows. Over ranges
+// beyond an octave up the kernels of higher cut-offs are shorter, centred in rows of the longest
+// kernel's length (mHalfLength, which sets the look-ahead).
 //
 // Fixed ratio: every output sample advances the input position by input rate / new rate.
 // Time-varying: the blocks' headers carry a time map (break-point times, a dilation per interval,
@@ -70,6 +72,8 @@ public:
 
     // Input samples the module holds back before it can emit an output sample (its look-ahead).
     double lookAhead() const;
+    // Half-length (input samples) of kernel `kernel`'s taps; the rest of its rows is zero.
+    int kernelHalfLength(int kernel) const { return mKernelHalf[kernel]; }
 
     static ModuleID mResamplerID;
 
@@ -119,7 +123,10 @@ public:
 private:
     void designFilter();
     void growCache(int need, const char* key);
+    // Transition width (rad per input sample) and half-length of each kernel (see kernel_bank.cpp).
+    float kernelTransWidth(int kernel) const;
     float* mBank = nullptr;  // the 21 kernels, owned
+    int mKernelHalf[kKernelCount] = {};
 };
 
 // The kernel graph's resampler of a channel, configured from the kernel's parameters.

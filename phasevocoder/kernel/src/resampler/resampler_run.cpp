@@ -206,7 +206,12 @@ std::int32_t Module_Resampler::run(bool) {
         mCacheFill += P;
     }
 
-    const float* H = mKernels[get_antialiasing_filter(mFilterRate)];
+    // The current kernel, and the columns of its rows that hold taps (a shorter kernel is centred
+    // in rows of the longest one's length).
+    int kernel = get_antialiasing_filter(mFilterRate);
+    const float* H = mKernels[kernel];
+    int first = h - mKernelHalf[kernel];
+    int span = 2 * mKernelHalf[kernel] + 3;
     oh.origTimes.push_back(s->header.origTimes.empty() ? 0.0 : s->header.origTimes[0]);
     if (!s->header.mvTransp.empty()) oh.mvTransp.push_back(s->header.mvTransp[0]);
 
@@ -226,7 +231,7 @@ std::int32_t Module_Resampler::run(bool) {
         const double f = p - v;
         float y;
         if (f < DBL_EPSILON) {
-            y = resamplerDot(cache + v, H, taps, fast);
+            y = resamplerDot(cache + v + first, H + first, span, fast);
         } else {
             const double phi = f < 1 ? L * (1 - f) : 0.0;
             const int r = static_cast<int>(std::floor(phi));
@@ -234,7 +239,7 @@ std::int32_t Module_Resampler::run(bool) {
             const float* rowA = H + r * taps;
             const float* rowB = r + 1 == L ? H + 1 : H + (r + 1) * taps;
             float yA, yB;
-            resamplerDotPair(cache + v + 1, rowA, rowB, taps, fast, yA, yB);
+            resamplerDotPair(cache + v + 1 + first, rowA + first, rowB + first, span, fast, yA, yB);
             y = static_cast<float>((1 - alpha) * yA + alpha * yB);
         }
         if (q >= mOutBuf.size()) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));
@@ -269,7 +274,10 @@ std::int32_t Module_Resampler::run(bool) {
                 if (e >= 0.5) q -= 1;
             }
             complete = q;
-            H = mKernels[get_antialiasing_filter(mFilterRate)];
+            kernel = get_antialiasing_filter(mFilterRate);
+            H = mKernels[kernel];
+            first = h - mKernelHalf[kernel];
+            span = 2 * mKernelHalf[kernel] + 3;
         }
         v = static_cast<int>(std::trunc(p));
         if (v < 0) v = 0;

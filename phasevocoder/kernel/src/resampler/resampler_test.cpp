@@ -34,13 +34,14 @@ struct ResamplerRig {
     std::vector<float> out;
     std::vector<int> blockSizes;
 
-    ResamplerRig(double inRate, double newRate, bool timeVarying, float att, int maxBlock, bool share = false)
+    ResamplerRig(double inRate, double newRate, bool timeVarying, float att, int maxBlock, bool share = false,
+                 float centsMargin = 0)
         : src(maxBlock, SIGNAL, false, FloatAllocator()), rate(inRate) {
         g.breakPoints.initBPdefaults();
         src.fhead.mSampleRate = inRate;
         r = std::make_unique<Module_Resampler>(&g, 0);
         r->mShareKernels = share;
-        r->init(newRate, timeVarying, att, 0, 0);
+        r->init(newRate, timeVarying, att, centsMargin, 0);
         r->connect(&src);
     }
     // Feeds n samples stretched by dilation, with resampling factors f0 at the start and f1 at the
@@ -374,6 +375,56 @@ TEST(Resampler, KernelStoreSharesOnlyIdenticalDesigns) {
     EXPECT_FALSE(std::equal(b.r->mKernels[0], b.r->mKernels[0] + n, a.r->mKernels[0]));
     ResamplerRig again(48000, 48000, false, 70, 64, true);
     EXPECT_TRUE(std::equal(again.r->mKernels[0], again.r->mKernels[0] + n, a.r->mKernels[0]));
+}
+
+TEST(Resampler, KernelsOfAWideRangeTakeTheLengthTheirCutOffNeeds) {
+    // The cents margin sets the range: up to an octave every kernel has the bank's length; up to
+    // four octaves the kernels of higher cut-offs are shorter, each a Kaiser-windowed sinc of
+    // transition width max(pi / 160, min(cut-off, pi / 2) / 10). Every kernel, centred where the
+    // longest is, passes up to its band edge and stops from its cut-off on within the design's
+    // attenuation of the ideal low-pass (1 inside, 0 above the cut-off).
+    for (const float att : {50.0f, 70.0f}) {
+        ResamplerRig octave(48000, 0, true, att, 256, false, 1200);
+        for (int k = 0; k < Module_Resampler::kKernelCount; ++k)
+            EXPECT_EQ(octave.r->kernelHalfLength(k), octave.r->mHalfLength) << k;
+
+        ResamplerRig wide(48000, 0, true, att, 256, false, 4800);
+        Module_Resampler& r = *wide.r;
+        ASSERT_NEAR(r.mMinCut, kResTestPi / 16, 1e-12);
+        const int L = r.mPhases;
+        const double delta = std::pow(10.0, -(att - 1.0) / 20);
+        for (int k = 0; k < Module_Resampler::kKernelCount; ++k) {
+            const double cut = kResTestPi / 16 + k * (kResTestPi - kResTestPi / 16) / 20;
+            const double dw = std::max(static_cast<double>(static_cast<float>(kResTestPi / 160)),
+                                       std::min(cut, kResTestPi / 2) / 10);
+            const int h = static_cast<int>(std::ceil((att - 8) / 2.285 / static_cast<float>(dw) * 0.5));
+            EXPECT_EQ(r.kernelHalfLength(k), h) << k;
+            // Nothing outside the kernel's own taps.
+            const int centre = L * (r.mHalfLength + 1);
+            const int reach = L * (r.kernelHalfLength(k) + 1);
+            for (int n = reach + 1; n <= L * (r.mHalfLength + 1); ++n)
+                ASSERT_EQ(resTap(r, k, centre + n), 0.0f) << k;
+            if (k % 4 != 0) continue;
+            // The response of the oversampled filter read at the input rate, over a grid of the
+            // pass band (0 to cut - dw) and of the stop band (cut to pi).
+            double worstPass = 0, worstStop = 0;
+            for (int j = 0; j <= 100; ++j) {
+                const bool pass = j <= 50;
+                const double w = pass ? (cut - dw) * j / 50 : cut + (kResTestPi - cut) * (j - 51) / 49;
+                double sum = resTap(r, k, centre);
+                for (int n = 1; n <= reach; ++n)
+                    sum += 2 * resTap(r, k, centre + n) * std::cos(w * n / L);
+                const double gain = sum / L;
+                if (pass)
+                    worstPass = std::max(worstPass, std::fabs(gain - 1));
+                else
+                    worstStop = std::max(worstStop, std::fabs(gain));
+            }
+            EXPECT_LT(worstPass, delta) << "kernel " << k << " at " << att << " dB";
+            EXPECT_LT(worstStop, delta) << "kernel " << k << " at " << att << " dB";
+        }
+        EXPECT_LT(r.kernelHalfLength(Module_Resampler::kKernelCount - 1), r.mHalfLength / 7);
+    }
 }
 
 TEST(Resampler, SummedTranspositionRange) {
