@@ -321,7 +321,8 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
 
 // ---- messages ----
 
-// A WFS set read off the audio thread, one load per panner that renders WFS.
+// A WFS set read off the audio thread, one load per panner that renders WFS, with the stages
+// installing it would otherwise allocate.
 class ZorvoVerb::WfsLoadChange : public zsp::PreparedChange
 {
 public:
@@ -365,6 +366,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage c
     change->direct = wfs::WFSProcessor::PrepareLoadFor(static_cast<unsigned int>(layout.Size()),
                                                        WfsPanning::ResolveWfsFile(file), nullptr);
     change->early = wfs::WFSProcessor::ShareLoad(*change->direct);
+    // What installing would allocate (FIRs of another length, longer delay lines), made here.
+    unsigned int const numSpeakers = static_cast<unsigned int>(layout.Size());
+    wfs::WFSProcessor::PrepareStages(*change->direct, GetNumSources(), numSpeakers, samplerate, blockSize);
+    wfs::WFSProcessor::PrepareStages(*change->early, 2, numSpeakers, samplerate, blockSize);
     // A set of another speaker count still replaces the panners' sets (they fall silent).
     if (!change->direct->error.IsEmpty())
         handleException(zsp::Exception(change->direct->error,
