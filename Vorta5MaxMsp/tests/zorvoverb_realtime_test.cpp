@@ -5,6 +5,7 @@
 #include "memory/ZspAllocationCounter.h"
 
 #include "maxsdk_host.h"
+#include "zorvoverb/VortaZorvoVerbSetLoads_test.h"
 #include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
 
 #include <unistd.h>
@@ -785,7 +786,8 @@ TEST_F(ZorvoVerbInProcess, MovesSentBeforeTheFirstBlockAllocateNothing)
 // The external's whole documented vocabulary as its "/post/doc" lists it (the engine's addresses,
 // "/dsp" and the common ones), sent with valid values while blocks run, for every panning type:
 // the perform routine neither allocates nor frees, from the first sight of each message on. (The
-// panners' own addresses are sent in the engine's vocabulary test of the library.)
+// panners' own addresses are sent in the engine's vocabulary test of the library.) Then the set
+// loads that change what the filter and delay stages are made of.
 TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEveryPanningType)
 {
     std::filesystem::path const folder =
@@ -832,6 +834,13 @@ TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEve
                 send(text);
             if (!texts.empty())
                 renderAllocatingNothing(texts.front());
+        }
+        // Then the set loads that change what the stages are made of (kind, size, length).
+        for (std::vector<std::string> const& texts : ZorvoVerbTest::SetLoadBlocks(c, folder.string()))
+        {
+            for (std::string const& text : texts)
+                send(text);
+            renderAllocatingNothing(texts.front());
         }
         for (std::string const& line : lines)
             EXPECT_EQ(line.find("error"), std::string::npos) << line;

@@ -17,8 +17,10 @@ using zsp::testing::SdifTestWriter;
 using HrtfMatrix = SdifTestWriter::Matrix;
 using HrtfEntries = std::vector<std::pair<std::string, std::string>>;
 
+// dataType "NearfieldCompensationFilter" (in a ".near" file) makes a near-field compensation set.
 inline HrtfEntries hrtfHeader(std::string const& filterType, unsigned points, unsigned length,
-                              unsigned channels = 2, std::string const& rate = "44100")
+                              unsigned channels = 2, std::string const& rate = "44100",
+                              std::string const& dataType = "Binaural")
 {
     return {{"TableName", "HrtfInfos"},
             {"Author", "tests"},
@@ -27,7 +29,7 @@ inline HrtfEntries hrtfHeader(std::string const& filterType, unsigned points, un
             {"Generated", "2026-12-17"},
             {"Copyright", "free"},
             {"SamplingRate", rate},
-            {"DataType", "Binaural"},
+            {"DataType", dataType},
             {"FiltersType", filterType},
             {"NumChannels", std::to_string(channels)},
             {"NumPoints", std::to_string(points)},
@@ -72,9 +74,10 @@ struct HrtfFixtureEdit
 // A BiquadCells set of `points` points (XAED, XITD and one XIIR of channels × length values,
 // shaped rows × columns).
 inline SdifTestWriter biquadHrtfSet(unsigned points, unsigned length = 25, unsigned rows = 2,
-                                    HrtfFixtureEdit const& edit = {})
+                                    HrtfFixtureEdit const& edit = {}, std::string const& dataType = "Binaural",
+                                    std::string const& rate = "44100")
 {
-    SdifTestWriter w = startHrtfSet(hrtfHeader("BiquadCells", points, length));
+    SdifTestWriter w = startHrtfSet(hrtfHeader("BiquadCells", points, length, 2, rate, dataType));
     for (unsigned p = 0; p < points; ++p)
     {
         std::vector<double> values;
@@ -97,9 +100,9 @@ inline SdifTestWriter biquadHrtfSet(unsigned points, unsigned length = 25, unsig
 // (p, 1, 0) (XCAR).
 inline double firFixtureTap(unsigned p, unsigned k, unsigned t) { return float(0.001 * (t + 1) * (k + 1) + p); }
 
-inline SdifTestWriter firHrtfSet(unsigned points, unsigned length = 256)
+inline SdifTestWriter firHrtfSet(unsigned points, unsigned length = 256, std::string const& dataType = "Binaural")
 {
-    SdifTestWriter w = startHrtfSet(hrtfHeader("FIR", points, length, 2, "48000"));
+    SdifTestWriter w = startHrtfSet(hrtfHeader("FIR", points, length, 2, "48000", dataType));
     for (unsigned p = 0; p < points; ++p)
     {
         std::vector<double> taps;

@@ -193,6 +193,8 @@ bool BinauralPanningDirect::takePreparedVoices(PreparedVoices& prepared, StageMo
                 freshes[e]->GetDelayLine().SetInterpolationMode(olds[e]->GetDelayLine().GetInterpolationMode());
                 freshes[e]->GetDelayLine().SetInterpolationTime(olds[e]->GetDelayLine().GetInterpolationTime());
             }
+            // The ear's delay goes on with its signal, as in a voice changed in place.
+            freshes[e]->GetDelayLine().ExchangeSignalWith(olds[e]->GetDelayLine());
             replaceSubProcessor(*olds[e], *freshes[e]);
         }
     }

@@ -78,7 +78,8 @@ public:
     // allocation), unless `prepared` holds voices made for it: those are swapped in, with the
     // cross-fade and delay settings of the voices in use, and the voices replaced go to
     // `prepared` (allocating and freeing nothing); their filters start from silence and fade in
-    // over the cross-fade, as after a kind change in place.
+    // over the cross-fade, as after a kind change in place, and their delay lines go on with the
+    // signal of the ones they replace.
     bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true, PreparedVoices* prepared = nullptr);
     // "hrtf loaded from: " and the set's quoted name.
     static zsp::String LoadedText(Hrtf const& set);

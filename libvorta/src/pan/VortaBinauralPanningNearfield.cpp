@@ -35,8 +35,9 @@ NearfieldMode modeOf(HrtfData const& set) noexcept
 } // namespace
 
 BinauralPanningNearfield::PannerForOneSource::OneEarProcessing::OneEarProcessing()
+    : hrtfFiltering(std::make_unique<HrtfFiltering>()), nearfieldFiltering(std::make_unique<HrtfFiltering>())
 {
-    hrtfFiltering.GetDelayLine().SetMaxDelay(kNearfieldMaxDelay);
+    hrtfFiltering->GetDelayLine().SetMaxDelay(kNearfieldMaxDelay);
 }
 
 BinauralPanningNearfield::BinauralPanningNearfield(unsigned int numInputs)
@@ -56,12 +57,12 @@ BinauralPanningNearfield::BinauralPanningNearfield(unsigned int numInputs)
         auto source = std::make_unique<PannerForOneSource>();
         for (auto* ear : {&source->leftEar, &source->rightEar})
         {
-            ear->hrtfFiltering.SetFilterType(hrtfFilterType);
-            ear->nearfieldFiltering.SetFilterType(hrtfFilterType);
-            sizeFiltering(ear->hrtfFiltering, b);
-            sizeFiltering(ear->nearfieldFiltering, c);
-            ear->hrtfFiltering.SetDelayEnabled(true);
-            ear->nearfieldFiltering.SetDelayEnabled(false);
+            ear->hrtfFiltering->SetFilterType(hrtfFilterType);
+            ear->nearfieldFiltering->SetFilterType(hrtfFilterType);
+            sizeFiltering(*ear->hrtfFiltering, b);
+            sizeFiltering(*ear->nearfieldFiltering, c);
+            ear->hrtfFiltering->SetDelayEnabled(true);
+            ear->nearfieldFiltering->SetDelayEnabled(false);
         }
         sources.push_back(std::move(source));
     }
@@ -69,8 +70,8 @@ BinauralPanningNearfield::BinauralPanningNearfield(unsigned int numInputs)
     for (auto& source : sources)
         for (auto* ear : {&source->leftEar, &source->rightEar})
         {
-            addSubProcessor(ear->hrtfFiltering);
-            addSubProcessor(ear->nearfieldFiltering);
+            addSubProcessor(*ear->hrtfFiltering);
+            addSubProcessor(*ear->nearfieldFiltering);
             ear->gainRamp.SetSamplerate(GetSamplerate());
         }
     SetFilterCrossFadeTime(DefaultCrossFadeTime);
@@ -114,8 +115,8 @@ void BinauralPanningNearfield::sizeFiltering(HrtfFiltering& filtering, unsigned 
 void BinauralPanningNearfield::clearNonFiniteState(PannerForOneSource::OneEarProcessing& ear)
 {
     // The new filters fade in from the old ones: never from a state that only gives NaN.
-    ear.hrtfFiltering.ClearNonFiniteState();
-    ear.nearfieldFiltering.ClearNonFiniteState();
+    ear.hrtfFiltering->ClearNonFiniteState();
+    ear.nearfieldFiltering->ClearNonFiniteState();
 }
 
 void BinauralPanningNearfield::giveCoefficients(HrtfFiltering& filtering, double const* row, unsigned long n)
@@ -177,15 +178,98 @@ zsp::String BinauralPanningNearfield::WarningText(HrtfData const& set, double sa
     return BinauralPanningDirect::WarningText(set, samplerate);
 }
 
-bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post)
+std::unique_ptr<BinauralPanningNearfield::PreparedStages>
+BinauralPanningNearfield::PrepareStages(HrtfData const& set, bool compensation, unsigned int numSources,
+                                        double samplerate, unsigned int blockSize)
+{
+    auto prepared = std::make_unique<PreparedStages>();
+    prepared->compensation = compensation;
+    prepared->mode = modeOf(set);
+    prepared->numCoefficients = set.GetNumCoefficients();
+    prepared->stages.reserve(2 * std::size_t(numSources));
+    for (unsigned int i = 0; i < 2 * numSources; ++i)
+    {
+        // As an ear's stage of that kind is after InstallHrtf or InstallCompensationFilters.
+        auto stage = std::make_unique<HrtfFiltering>(prepared->mode);
+        if (!compensation)
+            stage->GetDelayLine().SetMaxDelay(kNearfieldMaxDelay);
+        stage->SetDelayEnabled(!compensation);
+        sizeFiltering(*stage, prepared->numCoefficients);
+        stage->Configure(samplerate, blockSize, true);
+        prepared->stages.push_back(std::move(stage));
+    }
+    return prepared;
+}
+
+bool BinauralPanningNearfield::stagesFit(bool compensation, NearfieldMode mode, unsigned int n) const noexcept
+{
+    if (sources.empty())
+        return true;
+    PannerForOneSource::OneEarProcessing const& ear = sources.front()->leftEar;
+    HrtfFiltering const& stage = compensation ? *ear.nearfieldFiltering : *ear.hrtfFiltering;
+    if (stage.GetFilterType() != mode)
+        return false;
+    if (mode == NearfieldMode::FirFiltering)
+        return stage.GetFirStage().GetNumCoefficients() == n;
+    return stage.GetBiquadStage().GetNumCascades() ==
+           zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
+               n, zsp::CascadeCoefficients::Representation::Full);
+}
+
+bool BinauralPanningNearfield::takePreparedStages(PreparedStages& prepared, NearfieldMode mode, unsigned int n) noexcept
+{
+    if (prepared.mode != mode || prepared.numCoefficients != n || sources.empty() ||
+        prepared.stages.size() != 2 * sources.size() || prepared.stages.front()->GetSamplerate() != GetSamplerate() ||
+        prepared.stages.front()->GetMaxBlockSize() != GetMaxBlockSize())
+        return false;
+    auto const member = prepared.compensation ? &PannerForOneSource::OneEarProcessing::nearfieldFiltering
+                                              : &PannerForOneSource::OneEarProcessing::hrtfFiltering;
+    HrtfFiltering const& inUse = *(sources.front()->leftEar.*member);
+    bool const sameKind = inUse.GetFilterType() == mode;
+    // FIR stages made with another implementation than the one in use (set through the API):
+    // resized in place instead, keeping it.
+    if (sameKind && mode == NearfieldMode::FirFiltering &&
+        inUse.GetFirStage().GetFirst().GetImplementationMethod() !=
+            prepared.stages.front()->GetFirStage().GetFirst().GetImplementationMethod())
+        return false;
+    std::size_t next = 0;
+    forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
+        std::unique_ptr<HrtfFiltering>& old = ear.*member;
+        std::unique_ptr<HrtfFiltering>& fresh = prepared.stages[next++];
+        // The cross-fades as the stages of that kind had them; a change of kind resets the
+        // delay line's interpolation (HrtfFiltering::SetFilterType), a change of size keeps it.
+        fresh->GetBiquadStage().SetCrossFadeTime(old->GetBiquadStage().GetCrossFadeTime());
+        fresh->GetBiquadStage().SetCrossFadeType(old->GetBiquadStage().GetCrossFadeType());
+        fresh->GetFirStage().SetCrossFadeTime(old->GetFirStage().GetCrossFadeTime());
+        fresh->GetFirStage().SetCrossFadeType(old->GetFirStage().GetCrossFadeType());
+        if (sameKind)
+        {
+            fresh->GetDelayLine().SetInterpolationMode(old->GetDelayLine().GetInterpolationMode());
+            fresh->GetDelayLine().SetInterpolationTime(old->GetDelayLine().GetInterpolationTime());
+        }
+        // The ear's delay goes on with its signal, as the delay line of a stage changed in place:
+        // only the filters start anew.
+        if (!prepared.compensation)
+            fresh->GetDelayLine().ExchangeSignalWith(old->GetDelayLine());
+        replaceSubProcessor(*old, *fresh);
+        old.swap(fresh);
+    });
+    return true;
+}
+
+bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, PreparedStages* prepared)
 {
     if (!IsAcceptableHrtf(set.get()))
         return false;
+    NearfieldMode const mode = modeOf(*set);
+    unsigned int const n = set->GetNumCoefficients();
+    if (prepared != nullptr && !prepared->compensation && !stagesFit(false, mode, n))
+        takePreparedStages(*prepared, mode, n);
     // The sources are updated once, with the new set in place.
-    setHrtfFilterType(modeOf(*set), false);
+    setHrtfFilterType(mode, false);
     hrtf.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        sizeFiltering(ear.hrtfFiltering, hrtf->GetNumCoefficients());
+        sizeFiltering(*ear.hrtfFiltering, hrtf->GetNumCoefficients());
         clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);
@@ -200,14 +284,18 @@ bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post
 }
 
 bool BinauralPanningNearfield::InstallCompensationFilters(std::unique_ptr<NearfieldCompensationFilters>& set,
-                                                          bool post)
+                                                          bool post, PreparedStages* prepared)
 {
     if (!IsAcceptableCompensation(set.get()))
         return false;
-    setNearfieldFilterType(modeOf(*set), false);
+    NearfieldMode const mode = modeOf(*set);
+    unsigned int const n = set->GetNumCoefficients();
+    if (prepared != nullptr && prepared->compensation && !stagesFit(true, mode, n))
+        takePreparedStages(*prepared, mode, n);
+    setNearfieldFilterType(mode, false);
     compensationFilters.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        sizeFiltering(ear.nearfieldFiltering, compensationFilters->GetNumCoefficients());
+        sizeFiltering(*ear.nearfieldFiltering, compensationFilters->GetNumCoefficients());
         clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);
@@ -232,8 +320,8 @@ void BinauralPanningNearfield::setHrtfFilterType(ProcessingMode const& mode, boo
 {
     hrtfFilterType = mode;
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        ear.hrtfFiltering.SetFilterType(mode);
-        ear.hrtfFiltering.SetDelayEnabled(true);
+        ear.hrtfFiltering->SetFilterType(mode);
+        ear.hrtfFiltering->SetDelayEnabled(true);
     });
     if (update)
         forceUpdate(zsp::Immediateness::Ramped);
@@ -243,8 +331,8 @@ void BinauralPanningNearfield::setNearfieldFilterType(ProcessingMode const& mode
 {
     nearfieldFilterType = mode;
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        ear.nearfieldFiltering.SetFilterType(mode);
-        ear.nearfieldFiltering.SetDelayEnabled(false); // the biquad mode switches it on
+        ear.nearfieldFiltering->SetFilterType(mode);
+        ear.nearfieldFiltering->SetDelayEnabled(false); // the biquad mode switches it on
     });
     if (update)
         forceUpdate(zsp::Immediateness::Ramped);
@@ -275,8 +363,8 @@ void BinauralPanningNearfield::SetFilterCrossFadeTime(Milliseconds const& time)
             filtering.GetBiquadStage().SetCrossFadeTime(t);
     };
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        apply(ear.hrtfFiltering);
-        apply(ear.nearfieldFiltering);
+        apply(*ear.hrtfFiltering);
+        apply(*ear.nearfieldFiltering);
         ear.gainRamp.SetTimeConstant(t);
     });
 }
@@ -285,7 +373,7 @@ BinauralPanning::Milliseconds BinauralPanningNearfield::GetFilterCrossFadeTime()
 {
     if (sources.empty())
         return Pan::GetFilterCrossFadeTime();
-    HrtfFiltering const& f = sources.front()->leftEar.hrtfFiltering;
+    HrtfFiltering const& f = *sources.front()->leftEar.hrtfFiltering;
     if (f.GetFilterType() == NearfieldMode::FirFiltering)
         return f.GetFirStage().GetCrossFadeTime();
     if (f.GetFilterType() == NearfieldMode::BiquadFiltering)
@@ -302,8 +390,8 @@ void BinauralPanningNearfield::SetCrossFadeType(zsp::Crossfade::Type const& type
             filtering.GetBiquadStage().SetCrossFadeType(type);
     };
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        apply(ear.hrtfFiltering);
-        apply(ear.nearfieldFiltering);
+        apply(*ear.hrtfFiltering);
+        apply(*ear.nearfieldFiltering);
     });
 }
 
@@ -311,7 +399,7 @@ zsp::Crossfade::Type BinauralPanningNearfield::GetCrossFadeType() const
 {
     if (sources.empty())
         return Pan::GetCrossFadeType();
-    HrtfFiltering const& f = sources.front()->leftEar.hrtfFiltering;
+    HrtfFiltering const& f = *sources.front()->leftEar.hrtfFiltering;
     if (f.GetFilterType() == NearfieldMode::FirFiltering)
         return f.GetFirStage().GetCrossFadeType();
     if (f.GetFilterType() == NearfieldMode::BiquadFiltering)
@@ -322,20 +410,20 @@ zsp::Crossfade::Type BinauralPanningNearfield::GetCrossFadeType() const
 void BinauralPanningNearfield::SetInterpolationTime(Milliseconds const& time)
 {
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        ear.hrtfFiltering.GetDelayLine().SetInterpolationTime(time);
+        ear.hrtfFiltering->GetDelayLine().SetInterpolationTime(time);
     });
 }
 
 BinauralPanning::Milliseconds BinauralPanningNearfield::GetInterpolationTime() const
 {
     return sources.empty() ? Pan::GetInterpolationTime()
-                           : sources.front()->leftEar.hrtfFiltering.GetDelayLine().GetInterpolationTime();
+                           : sources.front()->leftEar.hrtfFiltering->GetDelayLine().GetInterpolationTime();
 }
 
 void BinauralPanningNearfield::SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method)
 {
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        for (HrtfFiltering* f : {&ear.hrtfFiltering, &ear.nearfieldFiltering})
+        for (HrtfFiltering* f : {ear.hrtfFiltering.get(), ear.nearfieldFiltering.get()})
             if (f->GetFilterType() == NearfieldMode::FirFiltering)
                 f->GetFirStage().SetImplementationMethod(method);
     });
@@ -484,15 +572,15 @@ void BinauralPanningNearfield::updateSourcePosition(unsigned int index, zsp::Poi
     // 5. Delays on the lines, kept within their length.
     for (auto* ear : {&left, &right})
     {
-        zsp::Delay& line = ear->hrtfFiltering.GetDelayLine();
+        zsp::Delay& line = ear->hrtfFiltering->GetDelayLine();
         double const ms = std::isfinite(ear->delay) ? std::clamp(ear->delay, 0.0, line.GetMaxDelay().count()) : 0.0;
         line.SetDelay(Milliseconds(ms), zsp::Immediateness::Ramped);
     }
 
     // 6. HRTF rows: the left ear's row 0, the right ear's row 1.
     unsigned long const n = hrtf->GetNumCoefficients();
-    giveCoefficients(left.hrtfFiltering, chosen[0]->filters.GetRow(0), n);
-    giveCoefficients(right.hrtfFiltering, chosen[1]->filters.GetRow(1), n);
+    giveCoefficients(*left.hrtfFiltering, chosen[0]->filters.GetRow(0), n);
+    giveCoefficients(*right.hrtfFiltering, chosen[1]->filters.GetRow(1), n);
 
     // 7. Compensation, from the point nearest to the source's projection on the horizontal
     // plane; beyond the set's largest distance (or not comparable) the filters stay.
@@ -502,8 +590,8 @@ void BinauralPanningNearfield::updateSourcePosition(unsigned int index, zsp::Poi
         return;
     HrtfPoint const& compensation = compensationFilters->GetNearestHrtfPoint(zsp::Point3(p.x, p.y, 0.0));
     unsigned long const m = compensationFilters->GetNumCoefficients();
-    giveCoefficients(left.nearfieldFiltering, compensation.filters.GetRow(0), m);
-    giveCoefficients(right.nearfieldFiltering, compensation.filters.GetRow(1), m);
+    giveCoefficients(*left.nearfieldFiltering, compensation.filters.GetRow(0), m);
+    giveCoefficients(*right.nearfieldFiltering, compensation.filters.GetRow(1), m);
 }
 
 // ---- audio ----
@@ -538,12 +626,12 @@ void BinauralPanningNearfield::ProcessAdding(zsp::AudioBufferBase<float>& output
         for (unsigned long done = 0; done < n; done += chunk)
         {
             unsigned long const count = std::min(chunk, n - done);
-            source.leftEar.hrtfFiltering.Process(leftBuffer.Data(), in + done, count);
-            source.rightEar.hrtfFiltering.Process(rightBuffer.Data(), in + done, count);
+            source.leftEar.hrtfFiltering->Process(leftBuffer.Data(), in + done, count);
+            source.rightEar.hrtfFiltering->Process(rightBuffer.Data(), in + done, count);
             if (nearfieldFiltersEnabled)
             {
-                source.leftEar.nearfieldFiltering.Process(leftBuffer.Data(), leftBuffer.Data(), count);
-                source.rightEar.nearfieldFiltering.Process(rightBuffer.Data(), rightBuffer.Data(), count);
+                source.leftEar.nearfieldFiltering->Process(leftBuffer.Data(), leftBuffer.Data(), count);
+                source.rightEar.nearfieldFiltering->Process(rightBuffer.Data(), rightBuffer.Data(), count);
             }
             int channel = 0;
             for (auto* ear : {&source.leftEar, &source.rightEar})

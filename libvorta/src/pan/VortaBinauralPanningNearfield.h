@@ -9,7 +9,8 @@
 // the interface, delays in ms.
 // Threads: one at a time (the panner's). Reading sets from files belongs off the audio thread:
 // hosts build them elsewhere (MakeHrtf, MakeCompensationFilters) and install them between
-// blocks; the replaced set comes back to be freed off the audio thread. Processing allocates
+// blocks; the replaced set comes back to be freed off the audio thread. So do the filter stages
+// a set of another filter kind or coefficient count needs (PrepareStages). Processing allocates
 // nothing and computes no geometry.
 #pragma once
 
@@ -36,8 +37,10 @@ public:
         struct OneEarProcessing
         {
             OneEarProcessing();
-            HrtfFiltering hrtfFiltering;      // delay, then the HRTF filter
-            HrtfFiltering nearfieldFiltering; // the compensation filter only (no delay)
+            // Owned through pointers, so that stages built off the audio thread replace them
+            // between blocks (InstallHrtf, InstallCompensationFilters).
+            std::unique_ptr<HrtfFiltering> hrtfFiltering;      // delay, then the HRTF filter
+            std::unique_ptr<HrtfFiltering> nearfieldFiltering; // the compensation filter only (no delay)
             double gain = 1.0;                // last target gain
             double delay = 0.0;               // ms, last delay
             HrtfPoint hrtfPoint;              // the point last chosen for this ear
@@ -71,10 +74,31 @@ public:
     // reader's exceptions pass and change nothing.
     bool LoadHrtfFromFile(zsp::File const& file) override;
     bool LoadCompensationFilters(zsp::String const& path);
+    // The filter stages a set of another filter kind (biquads, FIR) or coefficient count needs,
+    // built off the audio thread for that many sources at that rate and block size: HRTF stages
+    // (their delay lines on) or, with `compensation`, compensation stages; left then right ear
+    // of each source. See InstallHrtf.
+    struct PreparedStages
+    {
+        bool compensation = false;
+        ProcessingMode mode = ProcessingMode::BiquadFiltering;
+        unsigned int numCoefficients = 0;
+        std::vector<std::unique_ptr<HrtfFiltering>> stages;
+    };
+    static std::unique_ptr<PreparedStages> PrepareStages(HrtfData const& set, bool compensation,
+                                                         unsigned int numSources, double samplerate,
+                                                         unsigned int blockSize);
     // Take the set when acceptable (true; `set` then holds the previous one). With `post`,
-    // posts the loaded text and, when the rates differ, the warning.
-    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true);
-    bool InstallCompensationFilters(std::unique_ptr<NearfieldCompensationFilters>& set, bool post = true);
+    // posts the loaded text and, when the rates differ, the warning. A set of another filter
+    // kind or coefficient count resizes the ears' stages of its kind (an allocation), unless
+    // `prepared` holds stages made for it: those are swapped in, with the cross-fade (and, for
+    // the same kind, the delay interpolation) settings of the stages in use, and the stages
+    // replaced go to `prepared` (allocating and freeing nothing); their filters start from
+    // silence and fade in over the cross-fade, their delay lines go on with the signal of the
+    // ones they replace.
+    bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true, PreparedStages* prepared = nullptr);
+    bool InstallCompensationFilters(std::unique_ptr<NearfieldCompensationFilters>& set, bool post = true,
+                                    PreparedStages* prepared = nullptr);
     // "hrtf loaded from: " / "hrtf-nf loaded from: " and the quoted name.
     static zsp::String LoadedText(HrtfData const& set, bool compensation);
     // Empty when the rates agree.
@@ -141,6 +165,10 @@ private:
     // FIR: n taps; biquads: n / 6 cells; pass-through: nothing.
     static void sizeFiltering(HrtfFiltering& filtering, unsigned int n);
     static void giveCoefficients(HrtfFiltering& filtering, double const* row, unsigned long n);
+    // Whether the ears' HRTF (or compensation) stages are of that kind and size.
+    bool stagesFit(bool compensation, ProcessingMode mode, unsigned int numCoefficients) const noexcept;
+    // Swaps the prepared stages in (see InstallHrtf); false when they do not fit.
+    bool takePreparedStages(PreparedStages& prepared, ProcessingMode mode, unsigned int numCoefficients) noexcept;
     // Both filterings of the ear, when they may hold NaN (installing a set).
     static void clearNonFiniteState(PannerForOneSource::OneEarProcessing& ear);
     template <typename Visit>

@@ -219,15 +219,15 @@ TEST(BinauralPanningNearfield, CompensationChosenOnThePlaneAndKeptBeyondTheSet)
     auto const& ears = pan.GetSource(0);
 
     pan.place(0, {0.3, 0.2, 0.5}); // nearest on the plane: point 0, although point 2 is nearer in space
-    EXPECT_EQ(pendingGain(ears.leftEar.nearfieldFiltering), 1.0);
-    EXPECT_EQ(pendingGain(ears.rightEar.nearfieldFiltering), 10.0);
+    EXPECT_EQ(pendingGain(*ears.leftEar.nearfieldFiltering), 1.0);
+    EXPECT_EQ(pendingGain(*ears.rightEar.nearfieldFiltering), 10.0);
     zsp::AudioBuffer<float> in(1, 64), out(2, 64);
     pan.Process(out, in);
-    EXPECT_FALSE(ears.leftEar.nearfieldFiltering.GetBiquadStage().IsPending());
+    EXPECT_FALSE(ears.leftEar.nearfieldFiltering->GetBiquadStage().IsPending());
     pan.place(0, {0.0, -1.5, 0.0}); // beyond the largest distance (1 m): nothing given
-    EXPECT_FALSE(ears.leftEar.nearfieldFiltering.GetBiquadStage().IsPending());
+    EXPECT_FALSE(ears.leftEar.nearfieldFiltering->GetBiquadStage().IsPending());
     pan.place(0, {-0.4, 0.0, -0.3});
-    EXPECT_EQ(pendingGain(ears.leftEar.nearfieldFiltering), 2.0);
+    EXPECT_EQ(pendingGain(*ears.leftEar.nearfieldFiltering), 2.0);
 }
 
 class NearfieldPosts : public zsp::MaxConsoleNotifier::Listener

@@ -17,6 +17,9 @@ namespace
 {
 
 constexpr unsigned long kProcessorWorkFrames = 512;
+// Added to a set's longest delay (ms) when the lines are made long enough for it: the taps'
+// conversions to samples and back never find a delay beyond the maximum.
+constexpr double kDelayHeadroom = 1e-6;
 char const* const kWfsProcessorSource = "WFSProcessor";
 
 zsp::SourceLineInfo wfsProcessorLine(unsigned long line) { return zsp::SourceLineInfo(kWfsProcessorSource, line); }
@@ -200,6 +203,9 @@ std::unique_ptr<WFSProcessor::PreparedLoad> WFSProcessor::PrepareLoadFor(unsigne
         if (speakers == numSpeakers)
         {
             load->index->SetVirtualSourcesPositions(set->GetPositions());
+            for (WfsFilterPoint const& point : set->GetPoints())
+                for (double const d : point.delays)
+                    load->maxDelay = std::max(load->maxDelay, d);
             load->filters = std::move(set);
         }
         load->errorLine = 200;
@@ -236,10 +242,28 @@ std::unique_ptr<WFSProcessor::PreparedLoad> WFSProcessor::ShareLoad(PreparedLoad
     if (load.directivity != nullptr)
         copy->index->SetVirtualSourcesPositions(load.directivity->GetPositions());
     copy->scratch = load.scratch;
+    copy->maxDelay = load.maxDelay;
     copy->notice = load.notice;
     copy->error = load.error;
     copy->errorLine = load.errorLine;
     return copy;
+}
+
+void WFSProcessor::PrepareStages(PreparedLoad& load, unsigned int numSources, unsigned int numSpeakers,
+                                 double samplerate, unsigned int blockSize)
+{
+    if (load.directivity != nullptr)
+        for (unsigned int i = 0; i < numSources; ++i)
+            load.firs.push_back(DirectivityProcessing::MakeFilters(numSpeakers, load.directivity->GetFiltersLength(),
+                                                                   samplerate, blockSize));
+    // The lines start with room for InitialMaxDelay; a set within it grows none.
+    if (load.filters != nullptr && load.maxDelay > DelayGainProcessing::InitialMaxDelay)
+    {
+        std::uint64_t const ring =
+            zsp::Delay::RingSizeFor(zsp::Delay::Milliseconds(load.maxDelay + kDelayHeadroom), samplerate);
+        for (unsigned int i = 0; i < 2 * numSources; ++i)
+            load.rings.push_back(zsp::Delay::MakeRingStorage(ring));
+    }
 }
 
 void WFSProcessor::InstallLoad(PreparedLoad& load)
@@ -247,12 +271,24 @@ void WFSProcessor::InstallLoad(PreparedLoad& load)
     zsp::Point3 const origin(0.0, 0.0, 0.0);
     if (load.kind == PreparedLoad::Kind::Filters)
     {
+        double const maxDelay = load.maxDelay;
         filterSet.swap(load.filters);
         filterIndex.swap(load.index);
         for (DelayGainProcessing* b : delayGainBlocks)
             b->ResetGridPoint();
         if (filterSet == nullptr)
             return;
+        // The lines made long enough before the sources take the set's delays (which would
+        // otherwise grow them in place); a source's delays are scaled as it takes them.
+        zsp::Vector<float> none;
+        for (unsigned int i = 0; i < GetNumSources(); ++i)
+        {
+            DelayGainProcessing& b = *delayGainBlocks[i];
+            bool const prepared = load.rings.size() >= 2 * std::size_t(GetNumSources());
+            DelayGainProcessing::Milliseconds const longest(maxDelay * (b.GetDelayScaling() / 100.0) +
+                                                            kDelayHeadroom);
+            b.RaiseMaxDelay(longest, prepared ? load.rings[2 * i] : none, prepared ? load.rings[2 * i + 1] : none);
+        }
     }
     else
     {
@@ -263,8 +299,18 @@ void WFSProcessor::InstallLoad(PreparedLoad& load)
             b->ResetGridPoint();
         if (directivitySet == nullptr)
             return;
-        for (DirectivityProcessing* b : directivityBlocks)
-            b->SetFiltersLength(directivitySet->GetFiltersLength());
+        unsigned int const length = directivitySet->GetFiltersLength();
+        for (unsigned int i = 0; i < GetNumSources(); ++i)
+        {
+            DirectivityProcessing& b = *directivityBlocks[i];
+            if (b.GetFiltersLength() == length)
+                continue;
+            if (i < load.firs.size() && load.firs[i] != nullptr &&
+                load.firs[i]->GetNumChannels() > 0 && load.firs[i]->GetChannel(0).GetNumCoefficients() == length &&
+                b.TakeFilters(load.firs[i]))
+                continue;
+            b.SetFiltersLength(length);
+        }
     }
     for (unsigned int i = 0; i < GetNumSources(); ++i)
         SetSourcePosition(i, origin, true, zsp::Immediateness::Ramped);
@@ -315,6 +361,7 @@ std::unique_ptr<zsp::PreparedChange> WFSProcessor::prepareChange(zsp::OscMessage
         return nullptr;
     zsp::File const file = zsp::File::LoadFilenameFromMaxMsp(message.GetArgument(0).GetValueAsString());
     std::unique_ptr<PreparedLoad> load = PrepareLoad(file, chosen);
+    PrepareStages(*load, GetNumSources(), GetNumSpeakers(), GetSamplerate(), GetMaxBlockSize());
     // A set of another speaker count still replaces the current one (the processor is left
     // without a set of that kind); its error is reported now.
     if (!load->error.IsEmpty())

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace wfs
 {
@@ -46,6 +47,14 @@ public:
         std::shared_ptr<WfsDirectivitySet const> directivity;
         std::unique_ptr<FilterIndex> index;
         zsp::Vector<double> scratch; // one directivity filter
+        double maxDelay = 0.0;       // ms, the filter set's longest delay
+        // What installing would otherwise allocate, made by PrepareStages for a processor of
+        // that many sources at a rate and block size; what they replace comes back here. For a
+        // directivity set, each source's FIRs of the set's length; for a filter set whose
+        // delays go beyond the lines' initial maximum, each source's delay-line storage for its
+        // longest delay (the gliding line's, then the cross-fading line's).
+        std::vector<std::unique_ptr<zsp::MultiFirXfadingTaps>> firs;
+        std::vector<zsp::Vector<float>> rings;
         // The console texts of the load: the success notice, or the speaker-count error.
         zsp::String notice;
         zsp::String error;
@@ -91,11 +100,20 @@ public:
     // The same for a processor of that many speakers.
     static std::unique_ptr<PreparedLoad> PrepareLoadFor(unsigned int numSpeakers, zsp::File const& file,
                                                         PreparedLoad::Kind const* kind);
-    // A second load of the same set for another processor: the set is shared, the index rebuilt.
+    // A second load of the same set for another processor: the set is shared, the index rebuilt
+    // (the stages are not: PrepareStages for that processor).
     static std::unique_ptr<PreparedLoad> ShareLoad(PreparedLoad const& load);
+    // Any thread: the FIRs or delay-line storage that installing the load into a processor of
+    // that many sources and speakers, at that rate and block size, would allocate (see
+    // PreparedLoad). Nothing for a load without a set.
+    static void PrepareStages(PreparedLoad& load, unsigned int numSources, unsigned int numSpeakers,
+                              double samplerate, unsigned int blockSize);
     // The processor's message thread, between blocks: swaps the set in and places every source
-    // at the origin, forced and ramped. Allocates nothing, except the directivity FIRs when the
-    // filter length changes.
+    // at the origin, forced and ramped. Directivity FIRs of another length and delay lines that
+    // grow take the load's prepared stages, keeping their signal (the FIRs glide from their
+    // taps, the delayed copies cross-fade from the samples the lines held), and allocate
+    // nothing; without prepared stages that fit they are resized in place (allocating; a line
+    // grown beyond its storage restarts silent).
     void InstallLoad(PreparedLoad& load);
 
     // ---- what the blocks read ----

@@ -292,11 +292,12 @@ zsp::OscBundle DelayGainProcessing::getCurrentStateAsOscBundle() const
 
 DirectivityProcessing::DirectivityProcessing(WFSProcessor const& processor_, unsigned int number)
     : zsp::AudioProcessorWithOscInAudioInterrupt(processor_.GetNumOutputs(), processor_.GetNumOutputs()),
-      processor(processor_), root(zsp::String("/source/") + zsp::String(number)), firTaps(processor_.GetNumOutputs())
+      processor(processor_), root(zsp::String("/source/") + zsp::String(number)),
+      firTaps(std::make_unique<zsp::MultiFirXfadingTaps>(processor_.GetNumOutputs()))
 {
     converter.setApertureIndex(0.0);
     converter.setOrientation(0.0);
-    addSubProcessor(firTaps);
+    addSubProcessor(*firTaps);
 }
 
 DirectivityProcessing::~DirectivityProcessing() = default;
@@ -318,9 +319,38 @@ void DirectivityProcessing::SetSourcePosition(zsp::Point3 const& newPosition, bo
 
 void DirectivityProcessing::SetFiltersLength(unsigned int length)
 {
-    for (unsigned int s = 0; s < firTaps.GetNumChannels(); ++s)
-        if (firTaps.GetChannel(s).GetNumCoefficients() != length)
-            firTaps.SetNumCoefficients(s, length);
+    for (unsigned int s = 0; s < firTaps->GetNumChannels(); ++s)
+        if (firTaps->GetChannel(s).GetNumCoefficients() != length)
+            firTaps->SetNumCoefficients(s, length);
+}
+
+unsigned int DirectivityProcessing::GetFiltersLength() const noexcept
+{
+    return firTaps->GetNumChannels() == 0 ? 0u : firTaps->GetChannel(0).GetNumCoefficients();
+}
+
+std::unique_ptr<zsp::MultiFirXfadingTaps> DirectivityProcessing::MakeFilters(unsigned int numSpeakers,
+                                                                            unsigned int length, double samplerate,
+                                                                            unsigned int blockSize)
+{
+    auto filters = std::make_unique<zsp::MultiFirXfadingTaps>(numSpeakers);
+    for (unsigned int s = 0; s < numSpeakers; ++s)
+        filters->SetNumCoefficients(s, length);
+    filters->Configure(samplerate, blockSize, true);
+    return filters;
+}
+
+bool DirectivityProcessing::TakeFilters(std::unique_ptr<zsp::MultiFirXfadingTaps>& filters) noexcept
+{
+    if (filters == nullptr || filters->GetNumChannels() != firTaps->GetNumChannels() ||
+        filters->GetSamplerate() != firTaps->GetSamplerate())
+        return false;
+    for (unsigned int s = 0; s < filters->GetNumChannels(); ++s)
+        filters->GetChannel(s).TakeStateOf(firTaps->GetChannel(s));
+    filters->SetCrossFadeTime(firTaps->GetCrossFadeTime());
+    replaceSubProcessor(*firTaps, *filters);
+    firTaps.swap(filters);
+    return true;
 }
 
 void DirectivityProcessing::updateDirectivityFilter()
@@ -359,7 +389,7 @@ void DirectivityProcessing::updateDirectivityFilter()
             else
                 zsp::Array::MulAdd(buffer.Data(), h.Data(), w[k], length);
         }
-        firTaps.SetCoefficients(s, zsp::VectorSpan<double const>(buffer.Data(), length));
+        firTaps->SetCoefficients(s, zsp::VectorSpan<double const>(buffer.Data(), length));
     }
 }
 
@@ -371,8 +401,8 @@ bool DirectivityProcessing::IsFiltering() const noexcept
 void DirectivityProcessing::Filter(zsp::AudioBufferBase<float>& buffer) noexcept
 {
     unsigned long const n = buffer.GetNumSamples();
-    for (unsigned int s = 0; s < buffer.GetNumChannels() && s < firTaps.GetNumChannels(); ++s)
-        firTaps.GetChannel(s).Process(buffer.GetChannel(s), buffer.GetChannel(s), n);
+    for (unsigned int s = 0; s < buffer.GetNumChannels() && s < firTaps->GetNumChannels(); ++s)
+        firTaps->GetChannel(s).Process(buffer.GetChannel(s), buffer.GetChannel(s), n);
 }
 
 void DirectivityProcessing::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
@@ -380,7 +410,7 @@ void DirectivityProcessing::Process(zsp::AudioBufferBase<float>& outputs, zsp::A
     if (IsMuted())
         outputs.Zero();
     else if (IsFiltering())
-        firTaps.Process(outputs, inputs);
+        firTaps->Process(outputs, inputs);
     else
         Bypass(outputs, inputs);
 }
@@ -395,7 +425,7 @@ bool DirectivityProcessing::ProcessMessage(zsp::OscMessage const& message, zsp::
     {
         double const ms = rest.GetArgument(0).GetValueAsDouble();
         if (std::isfinite(ms))
-            firTaps.SetCrossFadeTime(zsp::FirXfadingTaps::Milliseconds(std::max(ms, 0.0)));
+            firTaps->SetCrossFadeTime(zsp::FirXfadingTaps::Milliseconds(std::max(ms, 0.0)));
         handled = true;
     }
     bool value = false;
@@ -422,7 +452,7 @@ zsp::OscBundle DirectivityProcessing::getCurrentStateAsOscBundle() const
 {
     zsp::OscBundle b;
     zsp::OscMessage fade(zsp::OscAddressPattern(root + "/crossfade/time"));
-    fade.Add(static_cast<float>(firTaps.GetCrossFadeTime().count()));
+    fade.Add(static_cast<float>(firTaps->GetCrossFadeTime().count()));
     b.Add(std::move(fade));
     zsp::OscMessage enable(zsp::OscAddressPattern(root + "/directivity/enable"));
     enable.Add(enabled);

@@ -20,6 +20,7 @@
 #include "wfs/WFSApertureOrientation.h"
 
 #include <chrono>
+#include <memory>
 
 namespace wfs
 {
@@ -57,6 +58,15 @@ public:
 
     void SetRampTime(Milliseconds const& time) { gains.SetRampTime(time); }
     Milliseconds GetRampTime() const noexcept { return gains.GetRampTime(); }
+
+    // Raises the maximum delay of both delay lines without allocating (zsp::GenericTapOut::
+    // RaiseMaxDelay): lines that grow beyond their storage take the storage given (made off the
+    // audio thread), the storage they had going back there. False when a line needed more.
+    bool RaiseMaxDelay(Milliseconds maxDelay, zsp::Vector<float>& glidingStorage,
+                       zsp::Vector<float>& crossFadingStorage) noexcept
+    {
+        return tapOut.RaiseMaxDelay(maxDelay, glidingStorage, crossFadingStorage);
+    }
 
     zsp::GenericTapOut& GetTapOut() noexcept { return tapOut; }
     zsp::GenericTapOut const& GetTapOut() const noexcept { return tapOut; }
@@ -119,8 +129,18 @@ public:
 
     // Every speaker channel's FIR length (at a directivity set's load; allocates when it changes).
     void SetFiltersLength(unsigned int length);
-    zsp::MultiFirXfadingTaps& GetFirTaps() noexcept { return firTaps; }
-    zsp::MultiFirXfadingTaps const& GetFirTaps() const noexcept { return firTaps; }
+    unsigned int GetFiltersLength() const noexcept;
+    // FIRs of another length, made off the audio thread (MakeFilters): they take the place of
+    // the FIRs in use, with their taps of the moment and newest samples (as SetFiltersLength
+    // keeps them) and their cross-fade time; the FIRs replaced go to `filters`, to be freed off
+    // the audio thread. Allocates nothing; false (nothing changed) when they do not fit (another
+    // channel count or rate).
+    bool TakeFilters(std::unique_ptr<zsp::MultiFirXfadingTaps>& filters) noexcept;
+    // One FIR of `length` taps per speaker at that rate and block size, for TakeFilters.
+    static std::unique_ptr<zsp::MultiFirXfadingTaps> MakeFilters(unsigned int numSpeakers, unsigned int length,
+                                                                 double samplerate, unsigned int blockSize);
+    zsp::MultiFirXfadingTaps& GetFirTaps() noexcept { return *firTaps; }
+    zsp::MultiFirXfadingTaps const& GetFirTaps() const noexcept { return *firTaps; }
 
     // Whether the FIRs apply (not muted, enabled, a grid point, a directivity set).
     bool IsFiltering() const noexcept;
@@ -141,7 +161,7 @@ private:
     zsp::String const root;
     zsp::Point3 position;
     int currentGridPoint = -1;
-    zsp::MultiFirXfadingTaps firTaps;
+    std::unique_ptr<zsp::MultiFirXfadingTaps> firTaps;
     ApertureOrientationConverter converter;
     double aperture = 180.0;   // degrees
     double orientation = 0.0;  // degrees

@@ -7,15 +7,18 @@
 #include "hrtf/VortaHrtfSdifSets_test.h"
 #include "osc/ZspOscMessage.h"
 #include "pan/VortaBinauralPanningDirect.h"
+#include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaBinauralPanningIACC.h"
 #include "pan/VortaBinauralPanningITD.h"
 #include "sdif/testing/SdifTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -157,6 +160,125 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         for (unsigned int c = 0; c < out.GetNumChannels(); ++c)
             for (unsigned int i = 0; i < 64; ++i)
                 ASSERT_TRUE(std::isfinite(out.GetChannel(c)[i]));
+    }
+}
+
+// The same for "nearfieldbinaural": HRTF and compensation sets of another kind or size read while
+// blocks run take ear stages built on the sending thread, swapped in between blocks. The block
+// that installs them neither allocates nor frees; across the change the output has no NaN and no
+// level beyond the sets' before and after it or the same change made in place (the new filters
+// fade in from silence over the cross-fade, the ears' delay lines go on), and once the cross-fade
+// and the delays' glides are over it is the output of the same set loaded in place, where the
+// message runs.
+TEST(ZorvoVerbBinaural, NearFieldSetsOfAnotherKindOrSizeAllocateNothingAndAreHeard)
+{
+    std::string const compensationType = "NearfieldCompensationFilter";
+    using namespace Vorta::testing;
+    zsp::testing::TemporarySdifFile const biquads(biquadHrtfSet(4, 13, 2, {}, "Binaural", "48000").Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const longFir(firHrtfSet(4, 256).Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const shortFir(firHrtfSet(4, 128).Bytes(), ".hrtf");
+    zsp::testing::TemporarySdifFile const firNear(firHrtfSet(3, 64, compensationType).Bytes(), ".near");
+    zsp::testing::TemporarySdifFile const cellsNear(biquadHrtfSet(3, 13, 2, {}, compensationType, "48000").Bytes(), ".near");
+    zsp::testing::TemporarySdifFile const shortNear(firHrtfSet(3, 16, compensationType).Bytes(), ".near");
+    std::unique_ptr<ZorvoVerb> engines[2];
+    for (auto& e : engines)
+    {
+        e = std::make_unique<ZorvoVerb>(8);
+        e->Configure(48000.0, 64, 2, 2);
+        e->SetPanningType(Pan::Type::NearfieldBinaural);
+        for (char const* line : {"/crossfade/duration 3", "/source/1/aed 30 0 0.5", "/source/2/aed -100 10 1.5"})
+            e->ProcessOsc(text(line), 0, false);
+    }
+    ZorvoVerb& engine = *engines[0];  // queued, as while audio runs
+    ZorvoVerb& inPlace = *engines[1]; // the same sets loaded where the message runs
+    zsp::AudioBuffer<float> in(engine.GetNumInputs(), 64);
+    zsp::AudioBuffer<float> out(2, 64), reference(2, 64);
+    long frame = 0;
+    float inPlacePeak = 0.0f; // over the blocks since it was last reset
+    // One block on both; the peak of the engine's block.
+    auto block = [&](std::size_t* allocations, std::size_t* frees) {
+        for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+                in.GetChannel(c)[i] = 0.4f * std::sin(0.05f * float(frame + i) * float(c + 1));
+        frame += 64;
+        {
+            zsp::testing::AllocationCounter const counter;
+            engine.Perform(out, in);
+            if (allocations != nullptr)
+                *allocations = counter.GetCount();
+            if (frees != nullptr)
+                *frees = counter.GetFreeCount();
+        }
+        inPlace.Perform(reference, in);
+        float peak = 0.0f;
+        for (unsigned int c = 0; c < 2; ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+            {
+                EXPECT_TRUE(std::isfinite(out.GetChannel(c)[i]));
+                peak = std::max(peak, std::fabs(out.GetChannel(c)[i]));
+                inPlacePeak = std::max(inPlacePeak, std::fabs(reference.GetChannel(c)[i]));
+            }
+        return peak;
+    };
+    for (int k = 0; k < 30; ++k)
+        block(nullptr, nullptr);
+    struct Step
+    {
+        std::string message;
+        bool compensation;
+        Vorta::BinauralPanning::ProcessingMode mode;
+        unsigned int size; // FIR taps or biquad cells
+    };
+    using Mode = Vorta::BinauralPanning::ProcessingMode;
+    Step const steps[] = {
+        {"/hrtf " + longFir.Path(), false, Mode::FirFiltering, 256},
+        {"/nearfield/file " + firNear.Path(), true, Mode::FirFiltering, 64},
+        {"/hrtf " + shortFir.Path(), false, Mode::FirFiltering, 128},
+        {"/nearfield/file " + cellsNear.Path(), true, Mode::BiquadFiltering, 3},
+        {"/hrtf " + biquads.Path(), false, Mode::BiquadFiltering, 3},
+        {"/nearfield/file " + shortNear.Path(), true, Mode::FirFiltering, 16},
+        {"/hrtf kemar", false, Mode::BiquadFiltering, 6},
+    };
+    for (Step const& step : steps)
+    {
+        SCOPED_TRACE(step.message);
+        float before = 0.0f;
+        for (int k = 0; k < 10; ++k)
+            before = std::max(before, block(nullptr, nullptr));
+        engine.ReleaseInstalledChanges();
+        engine.ProcessOsc(text(step.message), 0, true);
+        inPlace.ProcessOsc(text(step.message), 0, false);
+        std::size_t allocations = 0, frees = 0;
+        inPlacePeak = 0.0f;
+        std::vector<float> across{block(&allocations, &frees)};
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(frees, 0u);
+        auto const* nearfield = dynamic_cast<Vorta::BinauralPanningNearfield const*>(engine.GetDirectPanner());
+        ASSERT_NE(nearfield, nullptr);
+        Vorta::HrtfFiltering const& stage = step.compensation ? *nearfield->GetSource(1).rightEar.nearfieldFiltering
+                                                              : *nearfield->GetSource(1).rightEar.hrtfFiltering;
+        EXPECT_EQ(stage.GetFilterType(), step.mode);
+        EXPECT_EQ(step.mode == Mode::FirFiltering ? stage.GetFirStage().GetNumCoefficients()
+                                                  : stage.GetBiquadStage().GetNumCascades(),
+                  step.size);
+        auto const* inPlacePanner = dynamic_cast<Vorta::BinauralPanningNearfield const*>(inPlace.GetDirectPanner());
+        ASSERT_NE(inPlacePanner, nullptr);
+        EXPECT_EQ(nearfield->GetFilterCrossFadeTime().count(), inPlacePanner->GetFilterCrossFadeTime().count());
+        EXPECT_EQ(nearfield->GetInterpolationTime().count(), inPlacePanner->GetInterpolationTime().count());
+        for (int k = 0; k < 40; ++k)
+            across.push_back(block(nullptr, nullptr));
+        float after = 0.0f;
+        for (std::size_t k = across.size() - 10; k < across.size(); ++k)
+            after = std::max(after, across[k]);
+        // A long FIR fixture of large low-frequency gain rises above both while the delays
+        // glide: the change in place does as much.
+        for (float const peak : across)
+            EXPECT_LE(peak, 1.25f * std::max({before, after, inPlacePeak}));
+        // Heard: the new set's output, as loaded in place.
+        EXPECT_GT(after, 0.0f);
+        for (unsigned int c = 0; c < 2; ++c)
+            for (unsigned int i = 0; i < 64; ++i)
+                ASSERT_NEAR(out.GetChannel(c)[i], reference.GetChannel(c)[i], 1e-4 * after) << c << ", " << i;
     }
 }
 

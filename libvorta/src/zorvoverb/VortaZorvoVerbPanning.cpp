@@ -114,6 +114,9 @@ public:
     // For the direct binaural panner: its voices for the set's filter kind and size, taken when
     // the set in use has another kind or size (the voices replaced stay here).
     std::unique_ptr<BinauralPanningDirect::PreparedVoices> voices;
+    // For the near-field binaural panner: its ears' HRTF (or compensation) stages for the set's
+    // filter kind and size, taken in the same case (the stages replaced stay here).
+    std::unique_ptr<BinauralPanningNearfield::PreparedStages> stages;
     std::unique_ptr<NearfieldCompensationFilters> compensation; // "/nearfield/file" instead
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
@@ -266,6 +269,8 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
         {
             change->loaded = BinauralPanningNearfield::LoadedText(*change->compensation, true);
             change->warning = BinauralPanningNearfield::WarningText(*change->compensation, samplerate);
+            change->stages = BinauralPanningNearfield::PrepareStages(*change->compensation, true, GetNumSources(),
+                                                                     samplerate, blockSize);
         }
         return change;
     }
@@ -276,8 +281,12 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
-        if (requestedPanningType.load(std::memory_order_relaxed) == static_cast<std::int32_t>(Pan::Type::Binaural))
+        auto const requested = requestedPanningType.load(std::memory_order_relaxed);
+        if (requested == static_cast<std::int32_t>(Pan::Type::Binaural))
             change->voices = BinauralPanningDirect::PrepareVoices(*change->set, GetNumSources(), samplerate, blockSize);
+        else if (requested == static_cast<std::int32_t>(Pan::Type::NearfieldBinaural))
+            change->stages =
+                BinauralPanningNearfield::PrepareStages(*change->set, false, GetNumSources(), samplerate, blockSize);
     }
     return change;
 }
@@ -291,11 +300,12 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
         // The panning type changed in between, or the set was refused: nothing to install.
         bool installed = false;
         if (change.compensation != nullptr)
-            installed = nearfield != nullptr && nearfield->InstallCompensationFilters(change.compensation, false);
+            installed = nearfield != nullptr &&
+                        nearfield->InstallCompensationFilters(change.compensation, false, change.stages.get());
         else if (change.set != nullptr && direct != nullptr)
             installed = direct->InstallHrtf(change.set, false, change.voices.get());
         else if (change.set != nullptr && nearfield != nullptr)
-            installed = nearfield->InstallHrtf(change.set, false);
+            installed = nearfield->InstallHrtf(change.set, false, change.stages.get());
         if (!installed)
             return;
         SendMessage(change.loaded);
@@ -311,7 +321,8 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
 
 // ---- messages ----
 
-// A WFS set read off the audio thread, one load per panner that renders WFS.
+// A WFS set read off the audio thread, one load per panner that renders WFS, with the stages
+// installing it would otherwise allocate.
 class ZorvoVerb::WfsLoadChange : public zsp::PreparedChange
 {
 public:
@@ -355,6 +366,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage c
     change->direct = wfs::WFSProcessor::PrepareLoadFor(static_cast<unsigned int>(layout.Size()),
                                                        WfsPanning::ResolveWfsFile(file), nullptr);
     change->early = wfs::WFSProcessor::ShareLoad(*change->direct);
+    // What installing would allocate (FIRs of another length, longer delay lines), made here.
+    unsigned int const numSpeakers = static_cast<unsigned int>(layout.Size());
+    wfs::WFSProcessor::PrepareStages(*change->direct, GetNumSources(), numSpeakers, samplerate, blockSize);
+    wfs::WFSProcessor::PrepareStages(*change->early, 2, numSpeakers, samplerate, blockSize);
     // A set of another speaker count still replaces the panners' sets (they fall silent).
     if (!change->direct->error.IsEmpty())
         handleException(zsp::Exception(change->direct->error,

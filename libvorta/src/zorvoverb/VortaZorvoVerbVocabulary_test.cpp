@@ -1,12 +1,14 @@
 // The reverberator's whole documented vocabulary on the audio thread: for every panning type, each
 // address its documentation lists (the engine's, with the "/dsp" and common entries, and its
 // panners') is sent with valid values as a host sends it while audio runs (queued, prepared on
-// the sending thread) and the blocks that run the messages neither allocate nor free. The list is
+// the sending thread) and the blocks that run the messages neither allocate nor free; so do the
+// blocks that install sets changing what the stages are made of. The list is
 // read from the objects' documentation, so an address added there is sent here too: one this
 // test cannot give valid values to fails it until it is taught them.
 #include "memory/ZspAllocationCounter.h"
 
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbSetLoads_test.h"
 #include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
 
 #include "osc/ZspOscBundle.h"
@@ -133,6 +135,33 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
         VocabularyMessages const messages(c, PannersOf(*engine), folder.string(), false);
         zsp::OscDocumentation const vocabulary = Vocabulary(*engine);
         int block = 0;
+        // One block of the messages (prepared as a host sends them while audio runs), counted.
+        auto runCounted = [&](std::vector<std::string> const& texts, int round) {
+            problems.count = 0;
+            for (std::string const& text : texts)
+                engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, true);
+            zsp::AudioBuffer<float> in(engine->GetNumInputs(), kVocabularyBlock);
+            zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kVocabularyBlock);
+            for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
+                for (unsigned int k = 0; k < kVocabularyBlock; ++k)
+                    in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
+            ++block;
+            std::size_t allocations = 0, frees = 0;
+            if (std::getenv("ZSP_ALLOC_TRACE") != nullptr)
+                std::fprintf(stderr, "@@ %s | %s\n", texts.front().c_str(), c.type);
+            {
+                zsp::testing::AllocationCounter const counter;
+                engine->Perform(out, in);
+                allocations = counter.GetCount();
+                frees = counter.GetFreeCount();
+            }
+            EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
+            EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            engine->ReleaseInstalledChanges();
+            for (std::size_t p = 0; p < problems.count; ++p)
+                ADD_FAILURE() << texts.front() << ": "
+                              << (p < problems.texts.size() ? problems.texts[p].data() : "(more)");
+        };
         // One round per type, its values (on or off, which keyword, ...) changing with the type.
         ++types;
         {
@@ -152,31 +181,11 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
                 if (texts.empty())
                     continue;
                 sent.insert(entry.pattern);
-                problems.count = 0;
-                for (std::string const& text : texts)
-                    engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, true);
-                zsp::AudioBuffer<float> in(engine->GetNumInputs(), kVocabularyBlock);
-                zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kVocabularyBlock);
-                for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
-                    for (unsigned int k = 0; k < kVocabularyBlock; ++k)
-                        in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
-                ++block;
-                std::size_t allocations = 0, frees = 0;
-                if (std::getenv("ZSP_ALLOC_TRACE") != nullptr)
-                    std::fprintf(stderr, "@@ %s | %s\n", texts.front().c_str(), c.type);
-                {
-                    zsp::testing::AllocationCounter const counter;
-                    engine->Perform(out, in);
-                    allocations = counter.GetCount();
-                    frees = counter.GetFreeCount();
-                }
-                EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-                EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
-                engine->ReleaseInstalledChanges();
-                for (std::size_t p = 0; p < problems.count; ++p)
-                    ADD_FAILURE() << texts.front() << ": "
-                                  << (p < problems.texts.size() ? problems.texts[p].data() : "(more)");
+                runCounted(texts, round);
             }
+            // Then the set loads that change what the stages are made of (kind, size, length).
+            for (std::vector<std::string> const& texts : ZorvoVerbTest::SetLoadBlocks(c, folder.string()))
+                runCounted(texts, round);
         }
     }
     std::filesystem::remove_all(folder);

@@ -2,7 +2,8 @@
 // main thread sends a seeded random script of the whole vocabulary (panning-type switches and
 // loudspeaker moves among them), saves and loads presets and reads the state as "/dump" does,
 // and a third thread reads it as the status window does; a stereo engine loads HRTF sets while
-// it switches between the binaural types. Under ThreadSanitizer a data race fails the test;
+// it switches between the binaural types, and a WFS engine loads sets whose FIR lengths and delays
+// change its stages. Under ThreadSanitizer a data race fails the test;
 // every state read must be whole (a type the engine knows, the full layout).
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbStressScript_test.h"
@@ -13,6 +14,7 @@
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
 #include "sdif/testing/SdifTestSupport_test.h"
+#include "wfs/WfsTestSets_test.h"
 
 #include <gtest/gtest.h>
 
@@ -185,14 +187,19 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
     EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle()));
 }
 
-// Headphone rendering while blocks run: HRTF sets of biquads and of FIRs read on the sending
-// thread and swapped in between blocks, the built-in set reloaded, switches between the binaural
+// Headphone rendering while blocks run: HRTF sets and near-field compensation sets of biquads and
+// of FIRs read on the sending thread and swapped in between blocks (with the stages they need), the built-in set reloaded, switches between the binaural
 // types and a loudspeaker type, moves and the whole vocabulary of a stereo engine, dumps.
 TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
 {
     std::vector<std::string> const types{"binaural", "nearfieldbinaural", "sphericalheadmodel", "vbap"};
     zsp::testing::TemporarySdifFile const biquads(Vorta::testing::biquadHrtfSet(4).Bytes(), ".hrtf");
     zsp::testing::TemporarySdifFile const firs(Vorta::testing::firHrtfSet(4, 32).Bytes(), ".hrtf");
+    // Near-field compensation sets of both kinds: their stages too are built on the sending thread.
+    zsp::testing::TemporarySdifFile const firNear(
+        Vorta::testing::firHrtfSet(3, 16, "NearfieldCompensationFilter").Bytes(), ".near");
+    zsp::testing::TemporarySdifFile const cellsNear(
+        Vorta::testing::biquadHrtfSet(3, 13, 2, {}, "NearfieldCompensationFilter", "48000").Bytes(), ".near");
     ZorvoVerbStress::Generator script(ZorvoVerbStress::Vocabulary(2, 2), 2, 2, 4711);
 
     ZorvoVerb engine(8);
@@ -201,7 +208,8 @@ TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
     AudioThread audio(engine, 2);
     // By count, not time: each switch and each load builds a whole set of panners or tables,
     // slow under the sanitizer, and every one of them must meet running blocks.
-    std::array<std::string, 3> const loads{"/hrtf " + biquads.Path(), "/hrtf " + firs.Path(), "/load kemar"};
+    std::array<std::string, 5> const loads{"/hrtf " + biquads.Path(), "/hrtf " + firs.Path(), "/load kemar",
+                                           "/nearfield/file " + firNear.Path(), "/nearfield/file " + cellsNear.Path()};
     for (int i = 0; i < 48; ++i)
     {
         switch (i % 12)
@@ -226,6 +234,42 @@ TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
     audio.Stop();
     EXPECT_GT(audio.Blocks(), 10);
     EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle(), types, 2));
+}
+
+// Wave-field synthesis while blocks run: filter sets whose delays lengthen the delay lines and
+// directivity sets of other FIR lengths, read on the sending thread with the stages they need and
+// swapped in between blocks, among moves and dumps.
+TEST(ZorvoVerbThreads, WfsLoadsChangingTheStagesWhileBlocksRun)
+{
+    using namespace wfs::testing;
+    constexpr unsigned int speakers = 8;
+    zsp::testing::TemporarySdifFile const filters(filterSet(4, speakers));
+    zsp::testing::TemporarySdifFile const far(filterSet(4, speakers, {"XDEL", 0, 2, 400.0}));
+    zsp::testing::TemporarySdifFile const farther(filterSet(4, speakers, {"XDEL", 1, 5, 900.0}));
+    zsp::testing::TemporarySdifFile const shortFirs(directivitySet(4, speakers, 2, 8));
+    zsp::testing::TemporarySdifFile const longFirs(directivitySet(4, speakers, 2, 24));
+    std::array<std::string, 5> const loads{"/load " + filters.Path(), "/load " + far.Path(),
+                                           "/load " + farther.Path(), "/load " + shortFirs.Path(),
+                                           "/load " + longFirs.Path()};
+    std::vector<std::string> const types{"wfs"};
+    ZorvoVerb engine(8);
+    engine.Configure(48000.0, 64, 2, speakers);
+    engine.SetPanningType(Vorta::Pan::Type::Wfs);
+    engine.SetMessageQueueingPolicy(new AlwaysQueue());
+    AudioThread audio(engine, speakers);
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i % 4 == 0)
+            Send(engine, loads[std::size_t(i / 4) % loads.size()]);
+        else if (i % 4 == 2)
+            EXPECT_TRUE(WholeState(engine.GetCurrentStateAsOscBundle(), types, speakers));
+        else
+            Send(engine, "/source/" + std::to_string(1 + i % 2) + "/xyz " + std::to_string(0.1 * (i % 7)) + " 3 0");
+        std::this_thread::yield();
+    }
+    WaitForQueue(engine, audio);
+    audio.Stop();
+    EXPECT_GT(audio.Blocks(), 10);
 }
 
 } // namespace

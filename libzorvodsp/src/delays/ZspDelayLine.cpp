@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace zsp
 {
@@ -24,13 +25,21 @@ constexpr double kMarginSamples = 8193.0;
 // refused before any conversion or allocation is tried.
 constexpr double kMaxBufferSize = 1099511627776.0; // 2^40
 
-// N for a maximum of `maxDelayMs` at `samplerate`.
-std::uint64_t RequiredSize(double maxDelayMs, double samplerate)
+// N for a maximum of `maxDelayMs` at `samplerate`; 0 for a size refused.
+std::uint64_t RequiredSizeOrZero(double maxDelayMs, double samplerate) noexcept
 {
     double const k = std::trunc((maxDelayMs + kMarginMs) * 0.001 * samplerate) + kMarginSamples;
     if (!(k <= kMaxBufferSize))
-        throw Exception(String("out of memory"), ZSP_HERE);
+        return 0;
     return std::bit_ceil(k < 1.0 ? std::uint64_t{1} : static_cast<std::uint64_t>(k));
+}
+
+std::uint64_t RequiredSize(double maxDelayMs, double samplerate)
+{
+    std::uint64_t const size = RequiredSizeOrZero(maxDelayMs, samplerate);
+    if (size == 0)
+        throw Exception(String("out of memory"), ZSP_HERE);
+    return size;
 }
 
 double FirstArgument(OscMessage const& message) { return message.GetArgument(0).GetValueAsDouble(); }
@@ -115,6 +124,76 @@ void Delay::SetMaxDelay(Milliseconds maxDelay)
     if (!(maxDelay.count() >= 0.0))
         return;
     sizeBufferFor(maxDelay.count());
+}
+
+std::uint64_t Delay::RingSizeFor(Milliseconds maxDelay, double samplerate)
+{
+    return RequiredSize(maxDelay.count(), samplerate);
+}
+
+Vector<float> Delay::MakeRingStorage(std::uint64_t ringSize)
+{
+    Vector<float> storage(static_cast<unsigned long>(ringSize + 2 * kGuard));
+    std::fill(storage.begin(), storage.end(), 0.0f);
+    return storage;
+}
+
+void Delay::layOutRing(float const* from, float* to, std::uint64_t size) const noexcept
+{
+    // The newest samples, before the write index, keep their places; the older ones, from the
+    // write index to the end of the ring, move to the end of the larger ring (after them).
+    std::uint64_t const w = m_writeIndex;
+    std::uint64_t const older = m_size - w;
+    std::memmove(to + kGuard + size - older, from + kGuard + w, older * sizeof(float));
+    if (to != from)
+        std::memcpy(to + kGuard, from + kGuard, w * sizeof(float)); // the rest is zero already
+    else
+        std::fill(to + kGuard + w, to + kGuard + size - older, 0.0f);
+}
+
+bool Delay::RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& storage, bool keepSignal) noexcept
+{
+    double const ms = maxDelay.count();
+    if (!(ms > m_maxDelay))
+        return !std::isnan(ms);
+    std::uint64_t const size = RequiredSizeOrZero(ms, samplerate);
+    if (size == 0)
+        return false;
+    if (size > m_allocatedSize)
+    {
+        if (storage.Size() < size + 2 * kGuard)
+            return false;
+        if (keepSignal)
+            layOutRing(m_samples.Data(), storage.Data(), size);
+        m_samples.GetStorage().swap(storage.GetStorage());
+        m_allocatedSize = std::bit_floor(static_cast<std::uint64_t>(m_samples.Size()) - 2 * kGuard);
+    }
+    else if (size > m_size)
+    {
+        if (keepSignal)
+            layOutRing(m_samples.Data(), m_samples.Data(), size);
+        else
+            std::fill(m_samples.begin(), m_samples.end(), 0.0f);
+    }
+    m_maxDelay = ms;
+    m_size = std::max(size, m_size);
+    m_mask = m_size - 1;
+    if (!keepSignal)
+        m_allpassState = 0.0f;
+    return true;
+}
+
+void Delay::ExchangeSignalWith(Delay& other) noexcept
+{
+    std::swap(m_size, other.m_size);
+    std::swap(m_allocatedSize, other.m_allocatedSize);
+    std::swap(m_maxDelay, other.m_maxDelay);
+    std::swap(m_writeIndex, other.m_writeIndex);
+    std::swap(m_allpassState, other.m_allpassState);
+    std::swap(m_mask, other.m_mask);
+    std::swap(m_ramp, other.m_ramp);
+    m_samples.GetStorage().swap(other.m_samples.GetStorage());
+    m_rampValues.GetStorage().swap(other.m_rampValues.GetStorage());
 }
 
 void Delay::SetDelay(Milliseconds delay, Immediateness const& immediateness)

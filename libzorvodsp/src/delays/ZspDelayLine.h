@@ -68,6 +68,23 @@ public:
     // large to allocate throws "out of memory" and changes nothing.
     void SetMaxDelay(Milliseconds maxDelay);
     Milliseconds GetMaxDelay() const noexcept { return Milliseconds(m_maxDelay); }
+    // ---- a longer maximum without allocating (storage made off the audio thread) ----
+    // The ring a maximum needs at a rate, in samples; throws "out of memory" as SetMaxDelay does.
+    static std::uint64_t RingSizeFor(Milliseconds maxDelay, double samplerate);
+    // Zeroed storage for a ring of that many samples (any thread), for RaiseMaxDelay.
+    static Vector<float> MakeRingStorage(std::uint64_t ringSize);
+    // Raises the maximum to `maxDelay` (nothing when it is not above the present one), the
+    // samples written staying at their delays (with `keepSignal`; otherwise the line restarts
+    // silent). A ring that fits the storage in use is laid out anew in place; a larger one moves
+    // into `storage` (zeroed, from MakeRingStorage), and the storage in use goes to `storage`, to be
+    // freed off the audio thread. Allocates nothing; false, nothing changed, when `storage` is
+    // too small for the ring needed (or the maximum is impossible).
+    bool RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& storage, bool keepSignal = true) noexcept;
+    // Exchanges what the two lines hold and where they read (samples, maximum, write index,
+    // delay and its glide), so that a line built off the audio thread goes on with the signal of
+    // the one it replaces; the reading settings (interpolation mode and time) stay. Both at the
+    // same rate. Allocates nothing.
+    void ExchangeSignalWith(Delay& other) noexcept;
     void SetDelay(Milliseconds delay, Immediateness const& immediateness);
     // A delay beyond the maximum raises the maximum. Immediateness 0 jumps; any other value
     // glides over the interpolation time.
@@ -141,6 +158,9 @@ private:
     // Sizes the buffer for a maximum in ms at the present rate; commits the maximum only when
     // the storage could be had.
     void sizeBufferFor(double maxDelayMs);
+    // The ring's samples moved to where a ring of `size` (larger) keeps them at their delays:
+    // from the ring at `from` into `to` (both with their guards before them; `to` may be `from`).
+    void layOutRing(float const* from, float* to, std::uint64_t size) const noexcept;
     float* data() noexcept { return m_samples.Data() + kGuard; }
     void refreshGuards() noexcept;
     template <typename T>

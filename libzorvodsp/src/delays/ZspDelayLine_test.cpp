@@ -129,6 +129,74 @@ TEST(DelayLine, GrowingClearsButReusedStorageKeepsItsContent)
     EXPECT_EQ(probe, 0.0f);
 }
 
+// A longer maximum taken without allocating: every sample written stays at its delay, whether
+// the ring is laid out anew in its storage or moved into storage made beforehand (the old storage
+// coming back to be freed elsewhere); the line then reads as one that was long from the start.
+TEST(DelayLine, RaisingTheMaximumKeepsTheSignalAndAllocatesNothing)
+{
+    for (double const raised : {300.0, 900.0}) // within the 32768-sample storage; beyond it
+    {
+        SCOPED_TRACE(raised);
+        Delay line(200ms, Mode::Nearest);
+        line.SetMaxDelay(100ms); // a 16384-sample ring in 32768 samples of storage
+        Delay reference(Delay::Milliseconds(raised), Mode::Nearest);
+        std::vector<float> in(1000), out(1000);
+        // 30 blocks: the ring of 16384 wraps, so older samples lie after the write index.
+        for (int b = 0; b < 30; ++b)
+        {
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<float>(b * 1000 + int(i) + 1);
+            line.Process(out.data(), in.data(), in.size());
+            reference.Process(out.data(), in.data(), in.size());
+        }
+        std::uint64_t const ring = Delay::RingSizeFor(Delay::Milliseconds(raised), 44100.0);
+        zsp::Vector<float> storage = Delay::MakeRingStorage(ring);
+        bool raisedOk = false;
+        {
+            zsp::testing::AllocationCounter const counter;
+            raisedOk = line.RaiseMaxDelay(Delay::Milliseconds(raised), storage);
+            EXPECT_EQ(counter.GetCount(), 0u);
+            EXPECT_EQ(counter.GetFreeCount(), 0u);
+        }
+        ASSERT_TRUE(raisedOk);
+        EXPECT_EQ(line.GetMaxDelay().count(), raised);
+        EXPECT_EQ(line.GetBufferSize(), ring);
+        // The storage in use moved out only when the ring outgrew it.
+        EXPECT_EQ(storage.Size(), raised == 300.0 ? ring + 8 : 32768u + 8);
+        float state = 0.0f;
+        for (double const delay : {1.0, 999.0, 12000.0, 16000.0, 16383.0})
+        {
+            float probe = -1.0f, expected = -2.0f;
+            line.TapOut(&probe, 1, delay, Mode::Nearest, state);
+            reference.TapOut(&expected, 1, delay, Mode::Nearest, state);
+            EXPECT_EQ(probe, expected) << delay;
+            EXPECT_EQ(probe, static_cast<float>(30001.0 - delay)) << delay;
+        }
+        // Older than what the shorter ring held: silence.
+        float probe = -1.0f;
+        line.TapOut(&probe, 1, 20000.0, Mode::Nearest, state);
+        EXPECT_EQ(probe, 0.0f);
+        // Blocks after it read as the long line's.
+        line.SetDelayInSamples(13000.0, Immediateness::Immediate);
+        reference.SetDelayInSamples(13000.0, Immediateness::Immediate);
+        std::vector<float> expected(1000);
+        for (int b = 0; b < 3; ++b)
+        {
+            line.Process(out.data(), in.data(), in.size());
+            reference.Process(expected.data(), in.data(), in.size());
+            EXPECT_EQ(out, expected);
+        }
+    }
+    // Storage too small for the ring: refused, nothing changed; a maximum not above: nothing to do.
+    Delay line(200ms, Mode::Nearest);
+    zsp::Vector<float> small = Delay::MakeRingStorage(1024);
+    EXPECT_FALSE(line.RaiseMaxDelay(3000ms, small));
+    EXPECT_EQ(line.GetBufferSize(), 32768u);
+    EXPECT_EQ(small.Size(), 1024u + 8);
+    EXPECT_TRUE(line.RaiseMaxDelay(100ms, small));
+    EXPECT_DOUBLE_EQ(line.GetMaxDelay().count(), 200.0 + 8192.0 * 1000.0 / 44100.0);
+}
+
 TEST(DelayLine, ImpossibleSizesAreRefusedAndTheLineKeepsWorking)
 {
     Delay line(200ms, Mode::Linear);

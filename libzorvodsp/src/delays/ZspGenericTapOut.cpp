@@ -80,6 +80,15 @@ void GenericTapOut::SetMaxDelay(Milliseconds maxDelay)
     m_crossFadingTaps.GetLine().SetMaxDelay(maxDelay);
 }
 
+bool GenericTapOut::RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& glidingStorage,
+                                  Vector<float>& crossFadingStorage) noexcept
+{
+    bool const gliding = m_glidingTaps.GetLine().RaiseMaxDelay(maxDelay, glidingStorage, m_mode == Mode::VDelay);
+    bool const crossFading =
+        m_crossFadingTaps.GetLine().RaiseMaxDelay(maxDelay, crossFadingStorage, m_mode == Mode::XDelay);
+    return gliding && crossFading;
+}
+
 void GenericTapOut::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
     switch (m_mode)

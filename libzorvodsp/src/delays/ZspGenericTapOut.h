@@ -60,6 +60,10 @@ public:
     Milliseconds GetInterpolationTime() const noexcept { return m_glidingTaps.GetInterpolationTime(); }
     // From 0 up, both lines.
     void SetMaxDelay(Milliseconds maxDelay);
+    // Both lines' maximum raised without allocating (Delay::RaiseMaxDelay, each line with its
+    // storage): the active engine's line keeps its signal, the idle one restarts silent (a mode
+    // change clears it anyway). False when a line needed more storage than given.
+    bool RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& glidingStorage, Vector<float>& crossFadingStorage) noexcept;
 
     MultiTapOut& GetGlidingTaps() noexcept { return m_glidingTaps; }
     MultiCrossFadingTapOut& GetCrossFadingTaps() noexcept { return m_crossFadingTaps; }

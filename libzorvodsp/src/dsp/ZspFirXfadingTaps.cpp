@@ -46,6 +46,20 @@ void FirXfadingTaps::SetNumCoefficients(unsigned int n)
     linear.Resize((n == 0 ? 0 : n - 1) + SteadyPass);
 }
 
+void FirXfadingTaps::TakeStateOf(FirXfadingTaps const& other) noexcept
+{
+    Vector<double> const& values = other.taps.GetCurrentValues();
+    taps.SetValuesAtOnceKeepingCount(VectorSpan<double const>(values.Data(), values.Size()));
+    // As FirTimeDomain::ResizeHistory orders them: the newest last, the next write after it.
+    unsigned long const n = history.Size();
+    unsigned long const old = other.history.Size();
+    unsigned long const kept = std::min(old, n);
+    std::fill(history.begin(), history.end(), 0.0f);
+    for (unsigned long k = 0; k < kept; ++k) // k = 0 is the newest
+        history[kept - 1 - k] = other.history[(other.writeIndex + old - 1 - k) % old];
+    writeIndex = n == 0 ? 0 : static_cast<std::uint32_t>(kept % n);
+}
+
 void FirXfadingTaps::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
     if (IsChannelConnected(0) && outputs.GetNumChannels() > 0 && inputs.GetNumChannels() > 0)

@@ -35,6 +35,10 @@ public:
     // newest samples in their order.
     void SetNumCoefficients(unsigned int n);
     unsigned int GetNumCoefficients() const noexcept { return taps.GetNumRamps(); }
+    // What SetNumCoefficients keeps, taken from `other` into taps already sized (made off the
+    // audio thread for a new length): the other's taps of the moment (up to the shorter length,
+    // the rest 0, no glide) and its newest samples in their order. Allocates nothing.
+    void TakeStateOf(FirXfadingTaps const& other) noexcept;
     void SetCrossFadeTime(Milliseconds const& time) noexcept { taps.SetTimeConstant(time); }
     Milliseconds GetCrossFadeTime() const noexcept { return taps.GetTimeConstant(); }
     MultiRamp const& GetTaps() const noexcept { return taps; }

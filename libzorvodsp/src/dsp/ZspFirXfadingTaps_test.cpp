@@ -117,6 +117,47 @@ TEST(FirXfadingTaps, GrowingKeepsTapsAndHistory)
     EXPECT_EQ(sums[2], 1.0f);
 }
 
+// Taps of another length made beforehand take over a running filter as resizing it in place
+// would (the taps of the moment, the newest samples), to the bit, without allocating.
+TEST(FirXfadingTaps, TakingTheStateOfAnotherLengthMatchesResizingInPlace)
+{
+    for (unsigned int const length : {5u, 40u})
+    {
+        SCOPED_TRACE(length);
+        FirXfadingTaps inPlace(11), running(11);
+        std::vector<double> h(12);
+        for (std::size_t k = 0; k < h.size(); ++k)
+            h[k] = 0.1 * double(k + 1) * (k % 2 == 0 ? 1.0 : -1.0);
+        for (FirXfadingTaps* f : {&inPlace, &running})
+            f->SetCoefficients(zsp::VectorSpan<double const>(h.data(), h.size()), Immediateness::Immediate);
+        std::vector<float> in(77), out(77), expected(77);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = std::sin(0.3f * float(i)) + 0.25f;
+        inPlace.Process(expected.data(), in.data(), in.size());
+        running.Process(out.data(), in.data(), in.size());
+
+        FirXfadingTaps fresh(length - 1);
+        {
+            zsp::testing::AllocationCounter const counter;
+            fresh.TakeStateOf(running);
+            EXPECT_EQ(counter.GetCount(), 0u);
+            EXPECT_EQ(counter.GetFreeCount(), 0u);
+        }
+        inPlace.SetNumCoefficients(length);
+        EXPECT_EQ(fresh.GetTaps().GetCurrentValues(), inPlace.GetTaps().GetCurrentValues());
+        // New taps glide in on both, then hold.
+        std::vector<double> g(length, 0.05);
+        for (FirXfadingTaps* f : {&inPlace, &fresh})
+            f->SetCoefficients(zsp::VectorSpan<double const>(g.data(), g.size()), Immediateness::Ramped);
+        for (int b = 0; b < 6; ++b)
+        {
+            inPlace.Process(expected.data(), in.data(), in.size());
+            fresh.Process(out.data(), in.data(), in.size());
+            EXPECT_EQ(out, expected) << "block " << b;
+        }
+    }
+}
+
 TEST(FirXfadingTaps, GlidingAllocatesNothing)
 {
     MultiFirXfadingTaps bank(4);

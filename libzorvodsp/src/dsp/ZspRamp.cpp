@@ -172,6 +172,17 @@ void MultiRamp::applyImmediately(VectorSpan<double const> values) noexcept
     m_rampSamples = m_remainingSamples = 0;
 }
 
+void MultiRamp::SetValuesAtOnceKeepingCount(VectorSpan<double const> values) noexcept
+{
+    for (unsigned int i = 0; i < m_numRamps; ++i)
+    {
+        double const v = i < values.Size() ? values[i] : 0.0;
+        m_startValues[i] = m_currentValues[i] = m_targetValues[i] = v;
+        m_increments[i] = 0.0;
+    }
+    m_rampSamples = m_remainingSamples = 0;
+}
+
 void MultiRamp::SetValues(VectorSpan<double const> values, Immediateness const& immediateness)
 {
     if (values.Size() != m_numRamps)

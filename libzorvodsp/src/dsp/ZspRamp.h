@@ -99,6 +99,10 @@ public:
         SetValues(VectorSpan<double const>(values.Data(), values.Size()), immediateness);
     }
 
+    // Every entry at once to its value, the number of entries kept: values beyond it are left
+    // out, entries beyond the values go to 0. Allocates nothing.
+    void SetValuesAtOnceKeepingCount(VectorSpan<double const> values) noexcept;
+
     // Advances every value by numSamples samples (one scaled vector addition) and returns them;
     // the last advance of a ramp lands exactly on the targets.
     Vector<double>& GetValues(unsigned long numSamples) noexcept;
