@@ -32,10 +32,11 @@ namespace
 // stepped for this many frames ahead).
 constexpr unsigned long kColumnStretch = 64;
 
-// out[t] = out[t] + in[k][base + t] × gain, term by term in order, for t below len: the gain is the
-// term's own for a held one (step 0), its running gain from `rampGains` for a ramp.
-void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, float const* gains,
-                          float const* steps, unsigned int count, unsigned long len, float const* rampGains) noexcept
+// out[t] = out[t] + in[rows[k]][base + t] × gain, term by term in order, for t below len: the gain is
+// the term's own for a held one (step 0), its running gain from `rampGains` for a ramp.
+void accumulateTermsPlain(float* o, float const* const* in, std::uint32_t const* rows, unsigned long base,
+                          float const* gains, float const* steps, unsigned int count, unsigned long len,
+                          float const* rampGains) noexcept
 {
     unsigned long t = 0;
 #if defined(__SSE2__)
@@ -47,7 +48,7 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
             acc[v] = _mm_loadu_ps(o + t + 4 * v);
         for (unsigned int k = 0; k < count; ++k)
         {
-            float const* const x = in[k] + base + t;
+            float const* const x = in[rows[k]] + base + t;
             if (steps[k] == 0.0f)
             {
                 __m128 const g = _mm_set1_ps(gains[k]);
@@ -71,7 +72,7 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
         {
             __m128 const g =
                 steps[k] == 0.0f ? _mm_set1_ps(gains[k]) : _mm_loadu_ps(rampGains + k * kColumnStretch + t);
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(in[k] + base + t), g));
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(in[rows[k]] + base + t), g));
         }
         _mm_storeu_ps(o + t, acc);
     }
@@ -80,16 +81,17 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
     {
         float acc = o[t];
         for (unsigned int k = 0; k < count; ++k)
-            acc = acc + in[k][base + t] * (steps[k] == 0.0f ? gains[k] : rampGains[k * kColumnStretch + t]);
+            acc = acc + in[rows[k]][base + t] * (steps[k] == 0.0f ? gains[k] : rampGains[k * kColumnStretch + t]);
         o[t] = acc;
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same eight samples a lane (multiplies and adds, no fused operation: the same bits).
-__attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* const* in, unsigned long base,
-                                                       float const* gains, float const* steps, unsigned int count,
-                                                       unsigned long len, float const* rampGains) noexcept
+__attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* const* in, std::uint32_t const* rows,
+                                                       unsigned long base, float const* gains, float const* steps,
+                                                       unsigned int count, unsigned long len,
+                                                       float const* rampGains) noexcept
 {
     unsigned long t = 0;
     constexpr unsigned long kWide = 32;
@@ -100,7 +102,7 @@ __attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* co
             acc[v] = _mm256_loadu_ps(o + t + 8 * v);
         for (unsigned int k = 0; k < count; ++k)
         {
-            float const* const x = in[k] + base + t;
+            float const* const x = in[rows[k]] + base + t;
             if (steps[k] == 0.0f)
             {
                 __m256 const g = _mm256_set1_ps(gains[k]);
@@ -118,7 +120,7 @@ __attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* co
             _mm256_storeu_ps(o + t + 8 * v, acc[v]);
     }
     if (t < len)
-        accumulateTermsPlain(o + t, in, base + t, gains, steps, count, len - t, rampGains + t);
+        accumulateTermsPlain(o + t, in, rows, base + t, gains, steps, count, len - t, rampGains + t);
 }
 
 bool SignalMatrixHasAvx() noexcept
@@ -128,17 +130,18 @@ bool SignalMatrixHasAvx() noexcept
 }
 #endif
 
-void accumulateTerms(float* o, float const* const* in, unsigned long base, float const* gains, float const* steps,
-                     unsigned int count, unsigned long len, float const* rampGains) noexcept
+void accumulateTerms(float* o, float const* const* in, std::uint32_t const* rows, unsigned long base,
+                     float const* gains, float const* steps, unsigned int count, unsigned long len,
+                     float const* rampGains) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (SignalMatrixHasAvx())
     {
-        accumulateTermsAvx(o, in, base, gains, steps, count, len, rampGains);
+        accumulateTermsAvx(o, in, rows, base, gains, steps, count, len, rampGains);
         return;
     }
 #endif
-    accumulateTermsPlain(o, in, base, gains, steps, count, len, rampGains);
+    accumulateTermsPlain(o, in, rows, base, gains, steps, count, len, rampGains);
 }
 
 // The terms one output receives in a piece of the ramped mix, in row order: out += in × gain at
@@ -149,8 +152,8 @@ void accumulateTerms(float* o, float const* const* in, unsigned long base, float
 // of sixteen ramps are stepped side by side (lane by lane, each the scalar sum) into `rampGains`
 // (kColumnStretch frames per ramp, one place per term), and eight runs of four samples are summed
 // side by side (each sample's sum stays in row order).
-void runColumnTerms(float* out, float const* const* in, float* gains, float const* steps, unsigned int count,
-                    unsigned long n, float* rampGains) noexcept
+void runColumnTerms(float* out, float const* const* in, std::uint32_t const* rows, float* gains, float const* steps,
+                    unsigned int count, unsigned long n, float* rampGains) noexcept
 {
     for (unsigned long base = 0; base < n; base += kColumnStretch)
     {
@@ -218,7 +221,7 @@ void runColumnTerms(float* out, float const* const* in, float* gains, float cons
             }
         stepHeld();
 
-        accumulateTerms(out + base, in, base, gains, steps, count, len, rampGains);
+        accumulateTerms(out + base, in, rows, base, gains, steps, count, len, rampGains);
     }
 }
 
@@ -324,7 +327,10 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     pieceSteps.Resize(numCells);
     pieceSilent.Resize(numCells);
     activeColumnEnds.Resize(numOutputs);
+    rampCells.Resize(numCells);
+    numRampCells = 0;
     columnInputs.Resize(numInputs);
+    columnRows.Resize(numInputs);
     columnGains.Resize(numInputs);
     columnSteps.Resize(numInputs);
     columnRampGains.Resize(static_cast<unsigned long>(numInputs) * kColumnStretch);
@@ -425,6 +431,7 @@ void SignalMatrix::updateActiveCells() noexcept
     unsigned int const numInputs = GetNumInputs();
     unsigned int const numOutputs = static_cast<unsigned int>(activeColumnEnds.Size());
     std::uint32_t end = 0;
+    std::uint32_t ramps = 0;
     for (unsigned int j = 0; j < numOutputs; ++j)
     {
         for (unsigned int i = 0; i < numInputs; ++i)
@@ -437,17 +444,24 @@ void SignalMatrix::updateActiveCells() noexcept
                 // A line from a to b over the period.
                 activeCells[end] = i;
                 activeStarts[end] = a;
-                activeSlopes[end++] = (b - a) * rampIncrement;
+                activeSlopes[end] = (b - a) * rampIncrement;
+                rampCells[ramps++] = end++;
             }
             else if (std::fabs(b) > kNegligibleGain)
             {
+                // A held gain: the line of slope 0, the same in every piece (its value at any
+                // position is b, never 0).
                 activeCells[end] = i;
                 activeStarts[end] = b;
-                activeSlopes[end++] = 0.0;
+                activeSlopes[end] = 0.0;
+                pieceGains[end] = static_cast<float>(b);
+                pieceSteps[end] = 0.0f;
+                pieceSilent[end++] = 0;
             }
         }
         activeColumnEnds[j] = end;
     }
+    numRampCells = ramps;
     activeCellsStale = false;
 }
 
@@ -465,22 +479,25 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         double const after = position + static_cast<double>(m);
         if (activeCellsStale)
             updateActiveCells();
-        // Every active cell's gain at the start of the piece and its step: the piece's line runs
+        // Every ramping cell's gain at the start of the piece and its step: the piece's line runs
         // from the gain at its position in the period to the gain after its m samples (the
         // period goes from a to b and lands on b at its last sample), as Array::MulRampAdd runs
-        // it; a held gain is the line of slope 0. A cell whose line is 0 throughout adds nothing.
+        // it; a held gain is the line of slope 0 (set with the cells). A cell whose line is 0
+        // throughout adds nothing.
         // (The storage read through plain pointers: the loops keep them in registers.)
         std::uint32_t const* const rows = activeCells.Data();
         std::uint32_t const* const columnEnds = activeColumnEnds.Data();
         double const* const starts = activeStarts.Data();
         double const* const slopes = activeSlopes.Data();
+        std::uint32_t const* const ramping = rampCells.Data();
         float* const gainsOfPiece = pieceGains.Data();
         float* const stepsOfPiece = pieceSteps.Data();
         std::uint8_t* const silent = pieceSilent.Data();
-        std::uint32_t const cells = usedOutputs == 0 ? 0 : columnEnds[usedOutputs - 1];
         float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
-        for (std::uint32_t c = 0; c < cells; ++c)
+        bool anySilent = false;
+        for (std::uint32_t r = 0; r < numRampCells; ++r)
         {
+            std::uint32_t const c = ramping[r];
             double const a = starts[c];
             double const slope = slopes[c];
             float const start = static_cast<float>(a + slope * position);
@@ -489,29 +506,43 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
             gainsOfPiece[c] = m < 2 ? end : start;
             stepsOfPiece[c] = flat || m < 2 ? 0.0f : (end - start) / last;
             silent[c] = flat && start == 0.0f;
+            anySilent = anySilent || (flat && start == 0.0f);
         }
-        // Output by output, its terms in row order.
-        float const** const termInputs = columnInputs.Data();
+        // Output by output, its terms in row order: straight from the cells when every one adds
+        // something and every row has an input, else the terms that do.
+        float const** const channels = columnInputs.Data();
+        for (unsigned int i = 0; i < usedInputs; ++i)
+            channels[i] = inputs.GetChannel(i) + offset;
+        bool const allTerms = !anySilent && usedInputs == GetNumInputs();
+        std::uint32_t* const termRows = columnRows.Data();
         float* const termGains = columnGains.Data();
         float* const termSteps = columnSteps.Data();
         float* const termRamps = columnRampGains.Data();
         for (unsigned int j = 0; j < usedOutputs; ++j)
         {
+            std::uint32_t const first = j == 0 ? 0 : columnEnds[j - 1];
+            if (allTerms)
+            {
+                if (columnEnds[j] != first)
+                    runColumnTerms(outputs.GetChannel(j) + offset, channels, rows + first, gainsOfPiece + first,
+                                   stepsOfPiece + first, columnEnds[j] - first, m, termRamps);
+                continue;
+            }
             unsigned int count = 0;
-            for (std::uint32_t c = j == 0 ? 0 : columnEnds[j - 1]; c < columnEnds[j]; ++c)
+            for (std::uint32_t c = first; c < columnEnds[j]; ++c)
             {
                 unsigned int const i = rows[c];
                 if (i >= usedInputs)
                     break;
                 if (silent[c] != 0)
                     continue;
-                termInputs[count] = inputs.GetChannel(i) + offset;
+                termRows[count] = i;
                 termGains[count] = gainsOfPiece[c];
                 termSteps[count] = stepsOfPiece[c];
                 ++count;
             }
             if (count != 0)
-                runColumnTerms(outputs.GetChannel(j) + offset, termInputs, termGains, termSteps, count, m, termRamps);
+                runColumnTerms(outputs.GetChannel(j) + offset, channels, termRows, termGains, termSteps, count, m, termRamps);
         }
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)
