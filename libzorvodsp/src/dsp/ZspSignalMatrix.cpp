@@ -94,7 +94,8 @@ __attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* co
                                                        float const* rampGains) noexcept
 {
     unsigned long t = 0;
-    constexpr unsigned long kWide = 32;
+    // Eight vectors of sums: the sums of one term after another do not wait on each other.
+    constexpr unsigned long kWide = 64;
     for (; t + kWide <= len; t += kWide)
     {
         __m256 acc[kWide / 8];
@@ -127,6 +128,64 @@ bool SignalMatrixHasAvx() noexcept
 {
     static bool const has = __builtin_cpu_supports("avx");
     return has;
+}
+
+// The running gains of `count` ramps (at most 8: gains[ramps[r]] += steps[ramps[r]] after every
+// frame, in float) over the first len frames of their places in rampGains, eight frames at a time
+// side by side (lane r the ramp r, each lane the scalar running sum); returns the frames done
+// (a multiple of 8) and leaves the gains after them.
+__attribute__((target("avx"))) unsigned long stepRampsAvx(float* gains, float const* steps, unsigned int const* ramps,
+                                                          unsigned int count, unsigned long len,
+                                                          float* rampGains) noexcept
+{
+    float g[8] = {};
+    float st[8] = {};
+    for (unsigned int r = 0; r < count; ++r)
+    {
+        g[r] = gains[ramps[r]];
+        st[r] = steps[ramps[r]];
+    }
+    __m256 gv = _mm256_loadu_ps(g);
+    __m256 const sv = _mm256_loadu_ps(st);
+    unsigned long t = 0;
+    for (; t + 8 <= len; t += 8)
+    {
+        __m256 at[8];
+        for (unsigned int u = 0; u < 8; ++u)
+        {
+            at[u] = gv;
+            gv = _mm256_add_ps(gv, sv);
+        }
+        // 8 × 8 transpose: row r holds ramp r's eight frames.
+        __m256 const t0 = _mm256_unpacklo_ps(at[0], at[1]);
+        __m256 const t1 = _mm256_unpackhi_ps(at[0], at[1]);
+        __m256 const t2 = _mm256_unpacklo_ps(at[2], at[3]);
+        __m256 const t3 = _mm256_unpackhi_ps(at[2], at[3]);
+        __m256 const t4 = _mm256_unpacklo_ps(at[4], at[5]);
+        __m256 const t5 = _mm256_unpackhi_ps(at[4], at[5]);
+        __m256 const t6 = _mm256_unpacklo_ps(at[6], at[7]);
+        __m256 const t7 = _mm256_unpackhi_ps(at[6], at[7]);
+        __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const rowsOf[8] = {
+            _mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
+            _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
+            _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
+            _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31),
+        };
+        for (unsigned int r = 0; r < count; ++r)
+            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, rowsOf[r]);
+    }
+    _mm256_storeu_ps(g, gv);
+    for (unsigned int r = 0; r < count; ++r)
+        gains[ramps[r]] = g[r];
+    return t;
 }
 #endif
 
@@ -166,6 +225,22 @@ void runColumnTerms(float* out, float const* const* in, std::uint32_t const* row
         unsigned int held = 0;
         auto const stepHeld = [&]() noexcept {
             unsigned long t = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (SignalMatrixHasAvx())
+            {
+                unsigned long done = len;
+                for (unsigned int first = 0; first < held; first += 8)
+                    done = stepRampsAvx(gains, steps, ramps + first, std::min(8u, held - first), len, rampGains);
+                for (unsigned int r = 0; r < held; ++r)
+                    for (unsigned long u = done; u < len; ++u)
+                    {
+                        rampGains[ramps[r] * kColumnStretch + u] = gains[ramps[r]];
+                        gains[ramps[r]] += steps[ramps[r]];
+                    }
+                held = 0;
+                return;
+            }
+#endif
 #if defined(__SSE2__)
             constexpr unsigned int kVectors = kHeld / 4;
             float g[kHeld] = {};
