@@ -2,7 +2,6 @@
 
 #include "hoa/VortaHoaHelper.h"
 #include "pan/VortaNullPanning.h"
-#include "spherical/ZspLegendre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,45 +24,148 @@ unsigned int orderFor(unsigned int numSpeakers, unsigned int dimension)
     return 0;
 }
 
-// The gains of the first `count` loudspeakers (count ≤ the loudspeaker count) into out, with the
-// per-order weights c of the optimisation; allocates nothing.
-void fillEquivalentPanningGains(double* out, unsigned long count, zsp::Point3 const& source,
-                                zsp::Point3Array const& speakers, unsigned int order, unsigned int dimension,
-                                Norm const& normalization, zsp::Vector<double> const& c)
+} // namespace
+
+// ---- the tables of a conversion ----
+
+AmbisonicEquivalentPanningTables::AmbisonicEquivalentPanningTables(unsigned long numSpeakers, unsigned int order)
+    : x(numSpeakers), y(numSpeakers), z(numSpeakers), squaredLengths(numSpeakers), coefficients(order + 1),
+      cosines(numSpeakers), previous(numSpeakers), current(numSpeakers), sums(numSpeakers)
 {
-    unsigned long const numSpeakers = speakers.Size();
-    auto weight = [&](unsigned int l) { return dimension == 2 ? c[2 * l] : c[l * l + 2 * l]; };
-    for (unsigned long i = 0; i < count; ++i)
+}
+
+void AmbisonicEquivalentPanningTables::SetSpeakers(zsp::Point3Array const& speakers)
+{
+    unsigned long const n = std::min(speakers.Size(), x.Size());
+    for (unsigned long i = 0; i < n; ++i)
     {
-        double const gamma = source.AngleBetween(speakers[i]);
-        double sum = 0.0;
-        if (dimension == 2 && (normalization == Norm::SN2D || normalization == Norm::N2D))
-        {
-            // cos(l γ) by the Chebyshev recurrence cos((l + 1) γ) = 2 cos γ cos(l γ) − cos((l − 1) γ)
-            // (within 1e-14 of the cosines themselves up to order 31, one cosine per loudspeaker).
-            double const c1 = std::cos(gamma);
-            double previous = 1.0; // cos(0 γ)
-            double current = c1;   // cos(1 γ)
-            double const twice = normalization == Norm::N2D ? 2.0 : 1.0;
-            sum = weight(0);
-            for (unsigned int l = 1; l <= order; ++l)
-            {
-                sum += twice * weight(l) * current;
-                double const next = 2.0 * c1 * current - previous;
-                previous = current;
-                current = next;
-            }
-        }
-        else if (dimension == 3 && normalization == Norm::SN3D)
-            for (unsigned int l = 0; l <= order; ++l)
-                sum += weight(l) * zsp::LegendrePolynomials::Evaluate<double>(l, std::cos(gamma));
-        else if (dimension == 3 && normalization == Norm::N3D)
-            for (unsigned int l = 0; l <= order; ++l)
-                sum += (2.0 * l + 1.0) * weight(l) * zsp::LegendrePolynomials::Evaluate<double>(l, std::cos(gamma));
-        out[i] = sum * (1.0 / static_cast<double>(numSpeakers));
+        x[i] = speakers[i].x;
+        y[i] = speakers[i].y;
+        z[i] = speakers[i].z;
+        squaredLengths[i] = speakers[i].SquaredLength();
     }
 }
-} // namespace
+
+void AmbisonicEquivalentPanningTables::SetCoefficients(unsigned int order, unsigned int dimension,
+                                                       Norm const& normalization, zsp::Vector<double> const& weights)
+{
+    supported = (dimension == 2 && (normalization == Norm::SN2D || normalization == Norm::N2D)) ||
+                (dimension == 3 && (normalization == Norm::SN3D || normalization == Norm::N3D));
+    unsigned long const n = std::min<unsigned long>(order + 1, coefficients.Size());
+    for (unsigned int l = 0; l < n; ++l)
+    {
+        double const w = dimension == 2 ? weights[2 * l] : weights[l * l + 2 * l];
+        if (dimension == 2)
+            coefficients[l] = l == 0 ? w : (normalization == Norm::N2D ? 2.0 : 1.0) * w;
+        else
+            coefficients[l] = normalization == Norm::N3D ? (2.0 * l + 1.0) * w : w;
+    }
+}
+
+void AmbisonicEquivalentPanningTables::FillGains(double* out, unsigned long count, zsp::Point3 const& p,
+                                                 unsigned int order, unsigned int dimension)
+{
+    unsigned long const numSpeakers = x.Size();
+    count = std::min(count, numSpeakers);
+    if (!supported)
+    {
+        std::fill_n(out, count, 0.0);
+        return;
+    }
+    // cos γ of the angle γ between the source and each loudspeaker, as zsp::Point3::AngleBetween
+    // measures it (1 when either is of zero length or nearly so), without taking the angle.
+    double const sourceSquared = p.SquaredLength();
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        double const g = sourceSquared * squaredLengths[i];
+        double const c = (p.x * x[i] + p.y * y[i] + p.z * z[i]) / std::sqrt(g);
+        cosines[i] = (g < 1e-9 || c >= 1.0) ? 1.0 : (c <= -1.0 ? -1.0 : c);
+    }
+    unsigned long const orders = std::min<unsigned long>(order + 1, coefficients.Size());
+    if (dimension == 2)
+    {
+        // Σ_l k_l cos(l γ), cos(l γ) by the Chebyshev recurrence
+        // cos((l + 1) γ) = 2 cos γ cos(l γ) − cos((l − 1) γ) (within 1e-14 of the cosines
+        // themselves up to order 31), order by order over all loudspeakers.
+        for (unsigned long i = 0; i < count; ++i)
+        {
+            sums[i] = coefficients[0];
+            previous[i] = 1.0; // cos(0 γ)
+            current[i] = cosines[i];
+        }
+        for (unsigned long l = 1; l < orders; ++l)
+        {
+            double const k = coefficients[l];
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                double const c = current[i];
+                sums[i] += k * c;
+                double const next = 2.0 * cosines[i] * c - previous[i];
+                previous[i] = c;
+                current[i] = next;
+            }
+        }
+    }
+    else
+    {
+        // Σ_l k_l P_l(cos γ), each P_l the value zsp::LegendrePolynomials::Evaluate gives: its
+        // closed forms up to P_5, then Bonnet's recurrence from P_4 and P_5 run once over the
+        // orders; exactly 1 at cos γ = 1 and (−1)^l at −1.
+        auto const at = [](double v, double x, double sign) { return x == 1.0 ? 1.0 : (x == -1.0 ? sign : v); };
+        for (unsigned long i = 0; i < count; ++i)
+            sums[i] = 0.0;
+        for (unsigned long l = 0; l < orders && l <= 5; ++l)
+        {
+            double const k = coefficients[l];
+            double const sign = l % 2 == 0 ? 1.0 : -1.0;
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                double const c = cosines[i];
+                double const c2 = c * c;
+                double v = 1.0;
+                switch (l)
+                {
+                case 1: v = c; break;
+                case 2: v = 1.5 * c2 - 0.5; break;
+                case 3: v = 2.5 * c2 * c - 1.5 * c; break;
+                case 4: v = (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * 0.125; break;
+                case 5: v = (63.0 * c2 * c2 * c - 70.0 * c2 * c + 15.0 * c) * 0.125; break;
+                default: break;
+                }
+                sums[i] += k * at(v, c, sign);
+            }
+        }
+        if (orders > 6)
+        {
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                double const c = cosines[i];
+                double const c2 = c * c;
+                previous[i] = (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * 0.125;
+                current[i] = (63.0 * c2 * c2 * c - 70.0 * c2 * c + 15.0 * c) * 0.125;
+            }
+            for (unsigned long l = 6; l < orders; ++l)
+            {
+                double const k = coefficients[l];
+                double const sign = l % 2 == 0 ? 1.0 : -1.0;
+                double const a = static_cast<double>(2 * l - 1);
+                double const b = static_cast<double>(l - 1);
+                double const d = static_cast<double>(l);
+                for (unsigned long i = 0; i < count; ++i)
+                {
+                    double const c = cosines[i];
+                    double const next = (a * c * current[i] - b * previous[i]) / d;
+                    previous[i] = current[i];
+                    current[i] = next;
+                    sums[i] += k * at(next, c, sign);
+                }
+            }
+        }
+    }
+    double const scale = 1.0 / static_cast<double>(numSpeakers);
+    for (unsigned long i = 0; i < count; ++i)
+        out[i] = sums[i] * scale;
+}
 
 AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningAnalytic(unsigned int numInputs,
                                                                        unsigned int numOutputs,
@@ -72,8 +174,10 @@ AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanningAnalytic(unsigned 
       dimension(dimension_),
       order(orderFor(numOutputs, dimension_)),
       normalization(dimension_ == 2 ? Norm::SN2D : dimension_ == 3 ? Norm::SN3D : Norm::N3D),
-      weights(HoaOptimization::GetGains(optimization, order, dimension_))
+      weights(HoaOptimization::GetGains(optimization, order, dimension_)),
+      tables(numOutputs, order)
 {
+    tables.SetCoefficients(order, dimension, normalization, weights);
     initializeWithDefaultSpeakersPositions(zsp::Immediateness::Immediate);
 }
 
@@ -87,8 +191,10 @@ zsp::Vector<double> AmbisonicEquivalentPanningAnalytic::AmbisonicEquivalentPanni
     zsp::Vector<double> g(numSpeakers);
     if (numSpeakers == 0)
         return g;
-    zsp::Vector<double> const c = HoaOptimization::GetGains(optimization, order, dimension);
-    fillEquivalentPanningGains(g.Data(), numSpeakers, source, speakers, order, dimension, normalization, c);
+    AmbisonicEquivalentPanningTables tables(numSpeakers, order);
+    tables.SetSpeakers(speakers);
+    tables.SetCoefficients(order, dimension, normalization, HoaOptimization::GetGains(optimization, order, dimension));
+    tables.FillGains(g.Data(), numSpeakers, source, order, dimension);
     return g;
 }
 
@@ -107,14 +213,13 @@ void AmbisonicEquivalentPanningAnalytic::Convert(zsp::Point3 const& position, zs
                         std::isinf(p.z) ? std::copysign(1.0, p.z) : 0.0);
     else if (m > 1e100)
         p = p * (1.0 / m);
-    zsp::Point3Array const& speakers = GetSpeakersPositions(Positioning::RelativeToListener);
-    unsigned long const n = std::min<unsigned long>(row.Size(), speakers.Size());
-    fillEquivalentPanningGains(row.Data(), n, p, speakers, order, dimension, normalization, weights);
+    tables.FillGains(row.Data(), row.Size(), p, order, dimension);
 }
 
-void AmbisonicEquivalentPanningAnalytic::updateSpeakerPositions(zsp::Point3Array const& /*localPositions*/,
+void AmbisonicEquivalentPanningAnalytic::updateSpeakerPositions(zsp::Point3Array const& localPositions,
                                                                 zsp::Immediateness const& immediateness)
 {
+    tables.SetSpeakers(localPositions);
     forceUpdate(immediateness);
 }
 
@@ -122,6 +227,7 @@ void AmbisonicEquivalentPanningAnalytic::SetEncodingNormalization(Norm const& no
 {
     HoaHelper::EnsureValidNormalization(norm, dimension);
     normalization = norm;
+    tables.SetCoefficients(order, dimension, normalization, weights);
     forceUpdate(zsp::Immediateness::Ramped);
 }
 

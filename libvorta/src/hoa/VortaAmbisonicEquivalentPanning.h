@@ -11,6 +11,31 @@
 namespace Vorta
 {
 
+// What a conversion of the ambisonic equivalent panner reads, prepared when the layout or the
+// normalisation changes, and its scratch, one value per loudspeaker: a source move allocates
+// nothing and runs its loops over the loudspeakers side by side.
+struct AmbisonicEquivalentPanningTables
+{
+    AmbisonicEquivalentPanningTables(unsigned long numSpeakers, unsigned int order);
+    // The loudspeaker coordinates (seen from the listener) and their squared lengths.
+    void SetSpeakers(zsp::Point3Array const& speakers);
+    // The per-order coefficients of the normalisation and the weights.
+    void SetCoefficients(unsigned int order, unsigned int dimension, zsp::SphericalHarmonic::Norm const& normalization,
+                         zsp::Vector<double> const& weights);
+    // The gains of the first `count` loudspeakers (at most the loudspeaker count) into out.
+    void FillGains(double* out, unsigned long count, zsp::Point3 const& source, unsigned int order,
+                   unsigned int dimension);
+
+    zsp::Vector<double> x, y, z, squaredLengths;
+    // Per order l: the weight with the normalisation's factor (2-D N2D: 2 w_l above order 0;
+    // 3-D N3D: (2l + 1) w_l); `supported` is false for a normalisation that gives all zeros.
+    zsp::Vector<double> coefficients;
+    bool supported = false;
+    // The cosine of each loudspeaker's angle to the source, the last two terms of the recurrence
+    // over the orders, and the sums.
+    zsp::Vector<double> cosines, previous, current, sums;
+};
+
 class AmbisonicEquivalentPanningAnalytic : public AmplitudePanning
 {
 public:
@@ -44,9 +69,9 @@ private:
     unsigned int order = 0;
     zsp::SphericalHarmonic::Norm normalization;
     HoaOptimization::Type optimization = HoaOptimization::Type::Basic;
-    // The optimisation's per-component weights for the order, computed once: a source move
-    // allocates nothing.
+    // The optimisation's per-component weights for the order, computed once.
     zsp::Vector<double> weights;
+    AmbisonicEquivalentPanningTables tables;
 };
 
 class AmbisonicEquivalentPanningAnalytic2D : public AmbisonicEquivalentPanningAnalytic

@@ -26,7 +26,7 @@ double square(double x)
 // ---- DbapPanning ----
 
 DbapPanning::DbapPanning(unsigned int numInputs, unsigned int numOutputs, Type const& type)
-    : AmplitudePanning(numInputs, numOutputs, type), spreadByDirection(numInputs)
+    : AmplitudePanning(numInputs, numOutputs, type), spreadByDirection(numInputs), squaredDistances(numOutputs)
 {
 }
 
@@ -52,30 +52,43 @@ void DbapPanning::computeGains(zsp::Point3 const& p, zsp::VectorSpan<double>& g,
 {
     zsp::Point3Array const& s = speakers.local;
     zsp::Point3 const& c = barycenter;
-    unsigned long const n = std::min<unsigned long>(g.Size(), s.Size());
-    double sumOfInverses = 0.0;
-    for (unsigned long i = 0; i < n; ++i)
-    {
-        double v = 0.0;
-        if (spreadMode == Spread::Mode::Directional)
-        {
-            SpreadByDirection const& f = spreadByDirection[source];
-            v = square(p.x - s[i].x) * square(1.0 - f.x) + square(p.y - s[i].y) * square(1.0 - f.y) +
-                square(p.z - s[i].z) * square(1.0 - f.z);
-        }
-        else
-        {
-            double const blur = GetOmniSpreadFactor(source) * 0.01;
-            double const toSpeaker = square(p.x - s[i].x) + square(p.y - s[i].y) + (horizontal ? 0.0 : square(p.z - s[i].z));
-            double const toCentre = square(p.x - c.x) + square(p.y - c.y) + (horizontal ? 0.0 : square(p.z - c.z));
-            v = (1.0 - blur) * toSpeaker + blur * toCentre;
-        }
-        v += kBlurFloor;
-        g[i] = 1.0 / std::sqrt(v);
-        sumOfInverses += 1.0 / v;
-    }
+    unsigned long const n = std::min({g.Size(), s.Size(), squaredDistances.Size()});
     if (n == 0)
         return;
+    // The squared distances, then the gains, speaker by speaker (loops the compiler runs on
+    // several speakers at a time); the sum of the inverses in speaker order.
+    double* const v = squaredDistances.Data();
+    if (spreadMode == Spread::Mode::Directional)
+    {
+        SpreadByDirection const& f = spreadByDirection[source];
+        double const fx = square(1.0 - f.x);
+        double const fy = square(1.0 - f.y);
+        double const fz = square(1.0 - f.z);
+        for (unsigned long i = 0; i < n; ++i)
+            v[i] = square(p.x - s[i].x) * fx + square(p.y - s[i].y) * fy + square(p.z - s[i].z) * fz;
+    }
+    else
+    {
+        double const blur = GetOmniSpreadFactor(source) * 0.01;
+        double const toCentre = square(p.x - c.x) + square(p.y - c.y) + (horizontal ? 0.0 : square(p.z - c.z));
+        double const toSpeakerWeight = 1.0 - blur;
+        double const centreTerm = blur * toCentre;
+        if (horizontal)
+            for (unsigned long i = 0; i < n; ++i)
+                v[i] = toSpeakerWeight * (square(p.x - s[i].x) + square(p.y - s[i].y)) + centreTerm;
+        else
+            for (unsigned long i = 0; i < n; ++i)
+                v[i] = toSpeakerWeight * (square(p.x - s[i].x) + square(p.y - s[i].y) + square(p.z - s[i].z)) +
+                       centreTerm;
+    }
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        v[i] += kBlurFloor;
+        g[i] = 1.0 / std::sqrt(v[i]);
+    }
+    double sumOfInverses = 0.0;
+    for (unsigned long i = 0; i < n; ++i)
+        sumOfInverses += 1.0 / v[i];
     double const scale = 1.0 / std::sqrt(sumOfInverses);
     for (unsigned long i = 0; i < n; ++i)
         g[i] *= scale;

@@ -48,6 +48,10 @@ protected:
     zsp::Point3 barycenter;
     Spread::Mode spreadMode = Spread::Mode::Omni;
     zsp::Vector<SpreadByDirection> spreadByDirection;
+
+private:
+    // Scratch of a conversion: the blurred squared distance to each speaker.
+    zsp::Vector<double> squaredDistances;
 };
 
 class DbapPanning2D : public DbapPanning

@@ -18,7 +18,7 @@ Pan* SPCAmplitudePanning::Create(unsigned int numInputs, unsigned int numOutputs
 
 SPCAmplitudePanning::SPCAmplitudePanning(unsigned int numInputs, unsigned int numOutputs)
     : AmplitudePanning(numInputs, numOutputs, Type::Spcap), speakerAngles(numOutputs), speakerWeights(numOutputs),
-      cardioidGains(numOutputs), correctedGains(numOutputs)
+      speakerCosines(numOutputs), speakerSines(numOutputs), cardioidGains(numOutputs), correctedGains(numOutputs)
 {
     SetLoudspeakerPositions(Speakers::GetDefaultPositionsForDimension(numOutputs, isPlanarType(Type::Spcap) ? 2 : 3),
                             zsp::Immediateness::Immediate);
@@ -31,7 +31,11 @@ void SPCAmplitudePanning::updateSpeakerPositions(zsp::Point3Array const& localSp
 {
     unsigned long const n = std::min<unsigned long>(localSpeakers.Size(), speakerAngles.Size());
     for (unsigned long i = 0; i < n; ++i)
+    {
         speakerAngles[i] = localSpeakers[i].GetAzimuth();
+        speakerCosines[i] = std::cos(speakerAngles[i]);
+        speakerSines[i] = std::sin(speakerAngles[i]);
+    }
     for (unsigned long i = 0; i < n; ++i)
     {
         double w = 0.0;
@@ -45,14 +49,17 @@ void SPCAmplitudePanning::updateSpeakerPositions(zsp::Point3Array const& localSp
 void SPCAmplitudePanning::Convert(zsp::Point3 const& p, zsp::VectorSpan<double>& g, unsigned int /*source*/)
 {
     double const phi = p.GetAzimuth(); // 0 at the origin
+    double const cosPhi = std::cos(phi);
+    double const sinPhi = std::sin(phi);
     unsigned long const n = std::min<unsigned long>(g.Size(), speakerAngles.Size());
-    double energy = 0.0;
     for (unsigned long i = 0; i < n; ++i)
     {
-        cardioidGains[i] = 0.5 * (1.0 + std::cos(speakerAngles[i] - phi));
+        cardioidGains[i] = 0.5 * (1.0 + (speakerCosines[i] * cosPhi + speakerSines[i] * sinPhi));
         correctedGains[i] = cardioidGains[i] / speakerWeights[i];
-        energy += correctedGains[i] * correctedGains[i];
     }
+    double energy = 0.0;
+    for (unsigned long i = 0; i < n; ++i)
+        energy += correctedGains[i] * correctedGains[i];
     // Every speaker exactly opposite the source: nothing to share out, silence rather than 0/0.
     if (energy <= 0.0)
     {

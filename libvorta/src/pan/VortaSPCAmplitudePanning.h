@@ -31,6 +31,10 @@ protected:
 
     zsp::Vector<double> speakerAngles;  // atan2(y, x), radians
     zsp::Vector<double> speakerWeights; // ½ Σ_j (1 + cos(θ_i − θ_j)), at least 1
+    // cos θ_i and sin θ_i: a conversion takes cos(θ_i − φ) as cos θ_i cos φ + sin θ_i sin φ, with
+    // two trigonometric calls per source instead of one per speaker.
+    zsp::Vector<double> speakerCosines;
+    zsp::Vector<double> speakerSines;
     zsp::Vector<double> cardioidGains;  // scratch: uncorrected gains of the last conversion
     zsp::Vector<double> correctedGains; // scratch: corrected gains of the last conversion
 };

@@ -108,13 +108,18 @@ void NormalizeEnergyOfPair(zsp::VectorSpan<double> gains, unsigned int first, un
 
 void NormalizeIntensity(zsp::VectorSpan<double> gains, unsigned long count) noexcept
 {
+    // Zeros (all but two or three gains of a row) add nothing to the sum from +0 and stay what
+    // they are, unless the scale is not a number: only the others are read.
     double sum = 0.0;
     for (double g : gains)
-        sum += g;
+        if (g != 0.0)
+            sum += g;
     double const scale = 1.0 / std::max(sum, 1e-20);
     count = std::min(count, gains.Size());
+    bool const all = std::isnan(scale);
     for (unsigned long i = 0; i < count; ++i)
-        gains[i] = std::sqrt(gains[i] * scale);
+        if (all || gains[i] != 0.0)
+            gains[i] = std::sqrt(gains[i] * scale);
 }
 
 SpeakerPairs::SpeakerPairs(unsigned int numSpeakers) : points(numSpeakers), pairs(numSpeakers) {}

@@ -32,10 +32,11 @@ namespace
 // stepped for this many frames ahead).
 constexpr unsigned long kColumnStretch = 64;
 
-// out[t] = out[t] + in[k][base + t] × gain, term by term in order, for t below len: the gain is the
-// term's own for a held one (step 0), its running gain from `rampGains` for a ramp.
-void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, float const* gains,
-                          float const* steps, unsigned int count, unsigned long len, float const* rampGains) noexcept
+// out[t] = out[t] + in[rows[k]][base + t] × gain, term by term in order, for t below len: the gain is
+// the term's own for a held one (step 0), its running gain from `rampGains` for a ramp.
+void accumulateTermsPlain(float* o, float const* const* in, std::uint32_t const* rows, unsigned long base,
+                          float const* gains, float const* steps, unsigned int count, unsigned long len,
+                          float const* rampGains) noexcept
 {
     unsigned long t = 0;
 #if defined(__SSE2__)
@@ -47,7 +48,7 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
             acc[v] = _mm_loadu_ps(o + t + 4 * v);
         for (unsigned int k = 0; k < count; ++k)
         {
-            float const* const x = in[k] + base + t;
+            float const* const x = in[rows[k]] + base + t;
             if (steps[k] == 0.0f)
             {
                 __m128 const g = _mm_set1_ps(gains[k]);
@@ -71,7 +72,7 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
         {
             __m128 const g =
                 steps[k] == 0.0f ? _mm_set1_ps(gains[k]) : _mm_loadu_ps(rampGains + k * kColumnStretch + t);
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(in[k] + base + t), g));
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(in[rows[k]] + base + t), g));
         }
         _mm_storeu_ps(o + t, acc);
     }
@@ -80,19 +81,21 @@ void accumulateTermsPlain(float* o, float const* const* in, unsigned long base, 
     {
         float acc = o[t];
         for (unsigned int k = 0; k < count; ++k)
-            acc = acc + in[k][base + t] * (steps[k] == 0.0f ? gains[k] : rampGains[k * kColumnStretch + t]);
+            acc = acc + in[rows[k]][base + t] * (steps[k] == 0.0f ? gains[k] : rampGains[k * kColumnStretch + t]);
         o[t] = acc;
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same eight samples a lane (multiplies and adds, no fused operation: the same bits).
-__attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* const* in, unsigned long base,
-                                                       float const* gains, float const* steps, unsigned int count,
-                                                       unsigned long len, float const* rampGains) noexcept
+__attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* const* in, std::uint32_t const* rows,
+                                                       unsigned long base, float const* gains, float const* steps,
+                                                       unsigned int count, unsigned long len,
+                                                       float const* rampGains) noexcept
 {
     unsigned long t = 0;
-    constexpr unsigned long kWide = 32;
+    // Eight vectors of sums: the sums of one term after another do not wait on each other.
+    constexpr unsigned long kWide = 64;
     for (; t + kWide <= len; t += kWide)
     {
         __m256 acc[kWide / 8];
@@ -100,7 +103,7 @@ __attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* co
             acc[v] = _mm256_loadu_ps(o + t + 8 * v);
         for (unsigned int k = 0; k < count; ++k)
         {
-            float const* const x = in[k] + base + t;
+            float const* const x = in[rows[k]] + base + t;
             if (steps[k] == 0.0f)
             {
                 __m256 const g = _mm256_set1_ps(gains[k]);
@@ -118,7 +121,7 @@ __attribute__((target("avx"))) void accumulateTermsAvx(float* o, float const* co
             _mm256_storeu_ps(o + t + 8 * v, acc[v]);
     }
     if (t < len)
-        accumulateTermsPlain(o + t, in, base + t, gains, steps, count, len - t, rampGains + t);
+        accumulateTermsPlain(o + t, in, rows, base + t, gains, steps, count, len - t, rampGains + t);
 }
 
 bool SignalMatrixHasAvx() noexcept
@@ -126,19 +129,78 @@ bool SignalMatrixHasAvx() noexcept
     static bool const has = __builtin_cpu_supports("avx");
     return has;
 }
+
+// The running gains of `count` ramps (at most 8: gains[ramps[r]] += steps[ramps[r]] after every
+// frame, in float) over the first len frames of their places in rampGains, eight frames at a time
+// side by side (lane r the ramp r, each lane the scalar running sum); returns the frames done
+// (a multiple of 8) and leaves the gains after them.
+__attribute__((target("avx"))) unsigned long stepRampsAvx(float* gains, float const* steps, unsigned int const* ramps,
+                                                          unsigned int count, unsigned long len,
+                                                          float* rampGains) noexcept
+{
+    float g[8] = {};
+    float st[8] = {};
+    for (unsigned int r = 0; r < count; ++r)
+    {
+        g[r] = gains[ramps[r]];
+        st[r] = steps[ramps[r]];
+    }
+    __m256 gv = _mm256_loadu_ps(g);
+    __m256 const sv = _mm256_loadu_ps(st);
+    unsigned long t = 0;
+    for (; t + 8 <= len; t += 8)
+    {
+        __m256 at[8];
+        for (unsigned int u = 0; u < 8; ++u)
+        {
+            at[u] = gv;
+            gv = _mm256_add_ps(gv, sv);
+        }
+        // 8 × 8 transpose: row r holds ramp r's eight frames.
+        __m256 const t0 = _mm256_unpacklo_ps(at[0], at[1]);
+        __m256 const t1 = _mm256_unpackhi_ps(at[0], at[1]);
+        __m256 const t2 = _mm256_unpacklo_ps(at[2], at[3]);
+        __m256 const t3 = _mm256_unpackhi_ps(at[2], at[3]);
+        __m256 const t4 = _mm256_unpacklo_ps(at[4], at[5]);
+        __m256 const t5 = _mm256_unpackhi_ps(at[4], at[5]);
+        __m256 const t6 = _mm256_unpacklo_ps(at[6], at[7]);
+        __m256 const t7 = _mm256_unpackhi_ps(at[6], at[7]);
+        __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+        __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+        __m256 const rowsOf[8] = {
+            _mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
+            _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
+            _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
+            _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31),
+        };
+        for (unsigned int r = 0; r < count; ++r)
+            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, rowsOf[r]);
+    }
+    _mm256_storeu_ps(g, gv);
+    for (unsigned int r = 0; r < count; ++r)
+        gains[ramps[r]] = g[r];
+    return t;
+}
 #endif
 
-void accumulateTerms(float* o, float const* const* in, unsigned long base, float const* gains, float const* steps,
-                     unsigned int count, unsigned long len, float const* rampGains) noexcept
+void accumulateTerms(float* o, float const* const* in, std::uint32_t const* rows, unsigned long base,
+                     float const* gains, float const* steps, unsigned int count, unsigned long len,
+                     float const* rampGains) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (SignalMatrixHasAvx())
     {
-        accumulateTermsAvx(o, in, base, gains, steps, count, len, rampGains);
+        accumulateTermsAvx(o, in, rows, base, gains, steps, count, len, rampGains);
         return;
     }
 #endif
-    accumulateTermsPlain(o, in, base, gains, steps, count, len, rampGains);
+    accumulateTermsPlain(o, in, rows, base, gains, steps, count, len, rampGains);
 }
 
 // The terms one output receives in a piece of the ramped mix, in row order: out += in × gain at
@@ -149,8 +211,8 @@ void accumulateTerms(float* o, float const* const* in, unsigned long base, float
 // of sixteen ramps are stepped side by side (lane by lane, each the scalar sum) into `rampGains`
 // (kColumnStretch frames per ramp, one place per term), and eight runs of four samples are summed
 // side by side (each sample's sum stays in row order).
-void runColumnTerms(float* out, float const* const* in, float* gains, float const* steps, unsigned int count,
-                    unsigned long n, float* rampGains) noexcept
+void runColumnTerms(float* out, float const* const* in, std::uint32_t const* rows, float* gains, float const* steps,
+                    unsigned int count, unsigned long n, float* rampGains) noexcept
 {
     for (unsigned long base = 0; base < n; base += kColumnStretch)
     {
@@ -163,6 +225,22 @@ void runColumnTerms(float* out, float const* const* in, float* gains, float cons
         unsigned int held = 0;
         auto const stepHeld = [&]() noexcept {
             unsigned long t = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (SignalMatrixHasAvx())
+            {
+                unsigned long done = len;
+                for (unsigned int first = 0; first < held; first += 8)
+                    done = stepRampsAvx(gains, steps, ramps + first, std::min(8u, held - first), len, rampGains);
+                for (unsigned int r = 0; r < held; ++r)
+                    for (unsigned long u = done; u < len; ++u)
+                    {
+                        rampGains[ramps[r] * kColumnStretch + u] = gains[ramps[r]];
+                        gains[ramps[r]] += steps[ramps[r]];
+                    }
+                held = 0;
+                return;
+            }
+#endif
 #if defined(__SSE2__)
             constexpr unsigned int kVectors = kHeld / 4;
             float g[kHeld] = {};
@@ -218,7 +296,7 @@ void runColumnTerms(float* out, float const* const* in, float* gains, float cons
             }
         stepHeld();
 
-        accumulateTerms(out + base, in, base, gains, steps, count, len, rampGains);
+        accumulateTerms(out + base, in, rows, base, gains, steps, count, len, rampGains);
     }
 }
 
@@ -324,7 +402,10 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     pieceSteps.Resize(numCells);
     pieceSilent.Resize(numCells);
     activeColumnEnds.Resize(numOutputs);
+    rampCells.Resize(numCells);
+    numRampCells = 0;
     columnInputs.Resize(numInputs);
+    columnRows.Resize(numInputs);
     columnGains.Resize(numInputs);
     columnSteps.Resize(numInputs);
     columnRampGains.Resize(static_cast<unsigned long>(numInputs) * kColumnStretch);
@@ -425,6 +506,7 @@ void SignalMatrix::updateActiveCells() noexcept
     unsigned int const numInputs = GetNumInputs();
     unsigned int const numOutputs = static_cast<unsigned int>(activeColumnEnds.Size());
     std::uint32_t end = 0;
+    std::uint32_t ramps = 0;
     for (unsigned int j = 0; j < numOutputs; ++j)
     {
         for (unsigned int i = 0; i < numInputs; ++i)
@@ -437,17 +519,24 @@ void SignalMatrix::updateActiveCells() noexcept
                 // A line from a to b over the period.
                 activeCells[end] = i;
                 activeStarts[end] = a;
-                activeSlopes[end++] = (b - a) * rampIncrement;
+                activeSlopes[end] = (b - a) * rampIncrement;
+                rampCells[ramps++] = end++;
             }
             else if (std::fabs(b) > kNegligibleGain)
             {
+                // A held gain: the line of slope 0, the same in every piece (its value at any
+                // position is b, never 0).
                 activeCells[end] = i;
                 activeStarts[end] = b;
-                activeSlopes[end++] = 0.0;
+                activeSlopes[end] = 0.0;
+                pieceGains[end] = static_cast<float>(b);
+                pieceSteps[end] = 0.0f;
+                pieceSilent[end++] = 0;
             }
         }
         activeColumnEnds[j] = end;
     }
+    numRampCells = ramps;
     activeCellsStale = false;
 }
 
@@ -465,22 +554,25 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         double const after = position + static_cast<double>(m);
         if (activeCellsStale)
             updateActiveCells();
-        // Every active cell's gain at the start of the piece and its step: the piece's line runs
+        // Every ramping cell's gain at the start of the piece and its step: the piece's line runs
         // from the gain at its position in the period to the gain after its m samples (the
         // period goes from a to b and lands on b at its last sample), as Array::MulRampAdd runs
-        // it; a held gain is the line of slope 0. A cell whose line is 0 throughout adds nothing.
+        // it; a held gain is the line of slope 0 (set with the cells). A cell whose line is 0
+        // throughout adds nothing.
         // (The storage read through plain pointers: the loops keep them in registers.)
         std::uint32_t const* const rows = activeCells.Data();
         std::uint32_t const* const columnEnds = activeColumnEnds.Data();
         double const* const starts = activeStarts.Data();
         double const* const slopes = activeSlopes.Data();
+        std::uint32_t const* const ramping = rampCells.Data();
         float* const gainsOfPiece = pieceGains.Data();
         float* const stepsOfPiece = pieceSteps.Data();
         std::uint8_t* const silent = pieceSilent.Data();
-        std::uint32_t const cells = usedOutputs == 0 ? 0 : columnEnds[usedOutputs - 1];
         float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
-        for (std::uint32_t c = 0; c < cells; ++c)
+        bool anySilent = false;
+        for (std::uint32_t r = 0; r < numRampCells; ++r)
         {
+            std::uint32_t const c = ramping[r];
             double const a = starts[c];
             double const slope = slopes[c];
             float const start = static_cast<float>(a + slope * position);
@@ -489,29 +581,43 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
             gainsOfPiece[c] = m < 2 ? end : start;
             stepsOfPiece[c] = flat || m < 2 ? 0.0f : (end - start) / last;
             silent[c] = flat && start == 0.0f;
+            anySilent = anySilent || (flat && start == 0.0f);
         }
-        // Output by output, its terms in row order.
-        float const** const termInputs = columnInputs.Data();
+        // Output by output, its terms in row order: straight from the cells when every one adds
+        // something and every row has an input, else the terms that do.
+        float const** const channels = columnInputs.Data();
+        for (unsigned int i = 0; i < usedInputs; ++i)
+            channels[i] = inputs.GetChannel(i) + offset;
+        bool const allTerms = !anySilent && usedInputs == GetNumInputs();
+        std::uint32_t* const termRows = columnRows.Data();
         float* const termGains = columnGains.Data();
         float* const termSteps = columnSteps.Data();
         float* const termRamps = columnRampGains.Data();
         for (unsigned int j = 0; j < usedOutputs; ++j)
         {
+            std::uint32_t const first = j == 0 ? 0 : columnEnds[j - 1];
+            if (allTerms)
+            {
+                if (columnEnds[j] != first)
+                    runColumnTerms(outputs.GetChannel(j) + offset, channels, rows + first, gainsOfPiece + first,
+                                   stepsOfPiece + first, columnEnds[j] - first, m, termRamps);
+                continue;
+            }
             unsigned int count = 0;
-            for (std::uint32_t c = j == 0 ? 0 : columnEnds[j - 1]; c < columnEnds[j]; ++c)
+            for (std::uint32_t c = first; c < columnEnds[j]; ++c)
             {
                 unsigned int const i = rows[c];
                 if (i >= usedInputs)
                     break;
                 if (silent[c] != 0)
                     continue;
-                termInputs[count] = inputs.GetChannel(i) + offset;
+                termRows[count] = i;
                 termGains[count] = gainsOfPiece[c];
                 termSteps[count] = stepsOfPiece[c];
                 ++count;
             }
             if (count != 0)
-                runColumnTerms(outputs.GetChannel(j) + offset, termInputs, termGains, termSteps, count, m, termRamps);
+                runColumnTerms(outputs.GetChannel(j) + offset, channels, termRows, termGains, termSteps, count, m, termRamps);
         }
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)

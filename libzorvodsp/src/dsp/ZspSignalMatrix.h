@@ -131,10 +131,15 @@ private:
     Vector<float> pieceSteps;
     Vector<std::uint8_t> pieceSilent;
     Vector<std::uint32_t> activeColumnEnds;
+    // The active cells that ramp (the others hold their piece gain from one rebuild to the next).
+    Vector<std::uint32_t> rampCells;
+    std::uint32_t numRampCells = 0;
     bool activeCellsStale = true;
-    // One output's terms in the ramped mix (input, running gain, step), one place per input, and
-    // the ramps' gains over a stretch of frames (64 per input).
+    // The inputs at the piece's start, one output's terms in the ramped mix when some cells add
+    // nothing (row, running gain, step), one place per input, and the ramps' gains over a
+    // stretch of frames (64 per input).
     Vector<float const*> columnInputs;
+    Vector<std::uint32_t> columnRows;
     Vector<float> columnGains;
     Vector<float> columnSteps;
     Vector<float> columnRampGains;

@@ -236,13 +236,19 @@ void VbapTriplets::FindTriplet(Point3 const& direction, double* gains, unsigned 
     int bestNegatives = 3;
     Triplet const* chosen = nullptr;
     double chosenGains[3] = {0.0, 0.0, 0.0};
+    // std::fmin for comparisons: the other value when one is not a number (which of two equal
+    // values comes back does not matter here); inline, as the matrix product below.
+    auto const smaller = [](double a, double b) noexcept { return (a < b || std::isnan(b)) ? a : b; };
     for (Triplet const& t : m_triplets)
     {
         if (!t.usable)
             continue;
-        Point3 const g = t.matrix * u;
+        // Matrix3x3::operator*, the same products and sums.
+        double const* const m = t.matrix[0];
+        Point3 const g(m[0] * u.x + m[1] * u.y + m[2] * u.z, m[3] * u.x + m[4] * u.y + m[5] * u.z,
+                       m[6] * u.x + m[7] * u.y + m[8] * u.z);
         int const negatives = (g.x < -0.01) + (g.y < -0.01) + (g.z < -0.01);
-        double const minimum = std::fmin(g.x, std::fmin(g.y, g.z));
+        double const minimum = smaller(g.x, smaller(g.y, g.z));
         if (negatives <= bestNegatives && minimum > bestMinimum)
         {
             chosen = &t;
