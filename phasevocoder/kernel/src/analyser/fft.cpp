@@ -285,10 +285,25 @@ void Fft::shapeSpares() {
     // of each stage. The peak lists are sized for the most peaks a spectrum can hold.
     const auto* model = module->mOut ? dynamic_cast<const AnaFrame*>(module->mOut) : nullptr;
     const int regions = fftSize / 2 + 2;
-    auto reservePeaks = [regions](AnaFrame* f) {
+    // The per-bin copies some frames only take (the transient detector's stationary copy, the
+    // envelope stage's original phases and frequencies): room for every bin where they are made.
+    const bool transients = detectTrans, sinusoids = detectTrans && keepsSinusoidData(), envelope = mEnvStage != nullptr;
+    auto reservePeaks = [=](AnaFrame* f) {
         f->mPeakBins.reserve(regions);
         f->mRegionBounds.reserve(regions);
         f->mRegionBounds2.reserve(regions);
+        if (transients) {
+            f->savedFreq.reserve(regions);
+            f->savedClass.reserve(regions);
+        }
+        if (sinusoids) {
+            f->savedCplx.reserve(regions);
+            f->savedPhase.reserve(regions);
+        }
+        if (envelope) {
+            f->mOriPha.reserve(regions);
+            f->mOriFreq.reserve(regions);
+        }
     };
     frameQueue.forEachSpare([&](AnaFrame*& f) {
         if (!f) return;
@@ -309,6 +324,9 @@ void Fft::primeQueue() {
     }
     f->fhead.mInTime = -kNoTime;
     f->fhead.mSegEndTime = -kNoTime;
+    // The primed frame's one time, as in a new frame: a recycled frame's old times are dropped
+    // (their storage stays, so a reset allocates nothing here).
+    f->fhead.origTimes.clear();
     f->fhead.origTimes.push_back(-kNoTime);
     frameQueue.push_back(f);
 }

@@ -67,6 +67,9 @@ DataFrame* Fft_Module::connect(DataFrame* input) {
             auto* out = new FftFrame(N + 2, FloatAllocator());
             out->mCode = eMULTI_REP;
             out->mOwner = this;
+            // Frequency reassignment also runs when the hop is very short (a high transposition
+            // in resampling mode): room for it up front.
+            out->mFreqReass.reserve(N / 2 + 1);
             mOut = out;
         }
         mOut->fhead.mSampleRate = sampleRate;

@@ -111,6 +111,13 @@ void AnalysisEnvelope::connect(double sampleRate)
     }
     mEnvSpec.reserve(mFftSize + 2);
     mLpcSignal.reserve(mFftSize);
+    if (mEnvModuleType == eLPC)
+    {
+        // The order is a real-time value below the FFT size; its autocorrelation takes up to
+        // twice the FFT size when it runs through an FFT.
+        mLpcCoefs.reserve(mFftSize);
+        mLpcAutocorr.reserve(2 * mFftSize);
+    }
 }
 
 void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& envPha)

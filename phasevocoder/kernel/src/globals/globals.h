@@ -23,6 +23,7 @@
 
 class Fft;
 class APTransfer;
+class Module;
 class Module_Patch;
 class Module_Canal;
 namespace tmx_internal {
@@ -200,4 +201,7 @@ public:
     bool dataChannelGiven = false;
     SynthesisShared synthesis;        // the synthesis modules' kernel-wide state
     SinusoidThresholdRecord sinThresholds;  // sinusoid/noise thresholds, refreshed by the analyses
+    // reset()'s list of the modules already reset (channels share some): its room is made by the
+    // first reset, which a live kernel's builder runs, so that later resets allocate nothing.
+    std::vector<Module*> resetDone;
 };

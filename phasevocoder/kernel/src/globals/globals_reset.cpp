@@ -18,7 +18,12 @@ void Globals::reset() {
     }
     inputFrames = 0;
     // Channels share the modules of a second input's chain: each module is reset once.
-    std::vector<Module*> done;
+    std::vector<Module*>& done = resetDone;
+    std::size_t modules = 0;
+    for (const Module_Patch* patch : patches)
+        if (patch) modules += patch->modules.size();
+    done.clear();
+    done.reserve(modules);
     for (Module_Patch* patch : patches) {
         if (!patch) continue;
         for (auto& m : patch->modules) {

@@ -216,10 +216,21 @@ DataFrame* Module_Synthese::connect(DataFrame* input) {
     if (mShapeInv != 0) {
         create_norm_vector();
         // The shape-invariant stage keeps phases and amplitudes up to the last sinusoidal bin,
-        // which moves from frame to frame: room for every bin.
+        // which moves from frame to frame: room for every bin. Its delay estimate takes a term
+        // per bin of the peaks' regions, which do not overlap.
         for (FloatVec* v : {&mAnaPhase, &mShapeRefPhase, &mShapeRefPhase2, &mShapeAnaPhase2, &mShapeAmp, &mShapePrevAmp})
             v->reserve(bins + 1);
         mShapePrevSinSpec.reserve(bins + 1);
+        reserveShapeSearch(g->maxWindowLength[t], static_cast<int>(bins));
+    }
+    if (mShapeInv != 0 || mRndForce) {
+        // The sinusoidal part of a frame's spectrum: up to every bin.
+        for (CplxVec* v : {&mSinSpectrum, &mSinCacheResult, &mSinCacheInput}) v->reserve(bins + 1);
+        mSinAmplitudes.reserve(bins + 1);
+        // Phase randomisation starts with the first stretched or transposed frame: its
+        // compensation table (shared, under a lock) and curve are made now.
+        if (!g->params.rndCalcPoly) initVUFCompensation("hanning", N);
+        mCompCurve.reserve(SynthesisShared::kCompRows);
     }
     reserveForShortestHop(g->maxWindowLength[t]);
     if (mIcpsFreq <= 0 || g->channelCount < 2 || g->canal1.oneChannel)
@@ -243,16 +254,35 @@ SynthFrame* Module_Synthese::takeFrame(int winSize, int sampleCount) {
     return f;
 }
 
+double Module_Synthese::lowestTransposition() const {
+    if (!mBreakPoints) return 1.0;
+    double cents = mBreakPoints->readBPminval(BP_TRANSPOSITION);
+    if (mGlobals->params.resM > 0) cents = std::min(cents, -mGlobals->params.resM);
+    return std::pow(2.0, std::min(0.0, cents) / 1200.0);
+}
+
+void Module_Synthese::reserveShapeSearch(int windowLength, int bins) {
+    // The delay grid spans 0.3 windows times the shape factor each way, widened by
+    // 1 / (1.5 x the frame's mean transposition) below two thirds; the search buffer holds the
+    // grid or up to twice the shape factor times the FFT size. The strongest components are
+    // sorted, one per bin of the peaks' regions at most, which do not overlap.
+    const double widening = std::min(1.0, 1.5 * lowestTransposition());
+    const double grid = std::ceil((std::nearbyint(0.3 * windowLength * mShapeInv) + 1) / std::max(widening, 1e-3));
+    const std::size_t span = static_cast<std::size_t>(std::min(grid, 1e8));
+    mShapeCost.reserve(2 * span + 1);
+    mShapeSearch.reserve(std::max(2 * span + 2, static_cast<std::size_t>(2 * mShapeInv) * static_cast<std::size_t>(mFftSize)));
+    const std::size_t perBin = static_cast<std::size_t>(bins) + 1;
+    for (std::vector<double>* v : {&mCompW, &mCompOmega, &mCompTheta}) v->reserve(perBin);
+    mSortIndex.reserve(perBin);
+    for (CplxVec* v : {&mShapeCur, &mShapePrev}) v->reserve(perBin);
+}
+
 void Module_Synthese::reserveForShortestHop(int windowLength) {
     // The synthesis hop is the analysis hop (window / oversampling) times the dilation, and in
     // resampling mode times the transposition factor: a frame stays in flight for about
     // window / hop hops, plus the frames and segments queued around the current one.
     double factor = 1.0;
-    if (mBreakPoints) {
-        double cents = mBreakPoints->readBPminval(BP_TRANSPOSITION);
-        if (mGlobals->params.resM > 0) cents = std::min(cents, -mGlobals->params.resM);
-        factor = std::pow(2.0, std::min(0.0, cents) / 1200.0) * std::min(1.0, mBreakPoints->readBPminval(BP_DILATION));
-    }
+    if (mBreakPoints) factor = lowestTransposition() * std::min(1.0, mBreakPoints->readBPminval(BP_DILATION));
     const double oversampling = std::max(1.0, mGlobals->osControl.oversampling);
     const double frames = std::ceil(oversampling / std::max(factor, 1e-3)) + 8;
     const int wanted = static_cast<int>(std::min(frames, 4096.0));

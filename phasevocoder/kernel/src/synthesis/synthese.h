@@ -315,6 +315,12 @@ private:
     // Makes, at connection, the spare frames and segments that a run at the network's shortest
     // synthesis hop keeps in flight, so reaching that extreme later allocates nothing.
     void reserveForShortestHop(int windowLength);
+    // The lowest transposition factor the network allows (its break-point function and, in
+    // resampling mode, the range it is built for), 1 without break points.
+    double lowestTransposition() const;
+    // Makes, at connection, the shape-invariant delay search's storage for the longest window
+    // and the lowest transposition (which widens the search), so no frame grows it later.
+    void reserveShapeSearch(int windowLength, int bins);
     [[noreturn]] void overlapError(const char* lockedKey, const char* unlockedKey, const char* location);
 };
 

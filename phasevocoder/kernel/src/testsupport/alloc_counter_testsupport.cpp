@@ -1,4 +1,5 @@
-// Replaces the global operator new of the test binary to count allocations per thread.
+// Replaces the global operator new and delete of the test binary to count allocations and frees
+// per thread.
 #include "testsupport/alloc_counter.h"
 
 #include <cstdlib>
@@ -6,11 +7,20 @@
 
 namespace {
 thread_local std::size_t tAllocations = 0;
+thread_local std::size_t tFrees = 0;
+
+void countedFree(void* p) noexcept {
+    if (p) ++tFrees;
+    std::free(p);
+}
 }
 
 namespace pvtest {
 std::size_t allocationCount() {
     return tAllocations;
+}
+std::size_t freeCount() {
+    return tFrees;
 }
 }  // namespace pvtest
 
@@ -32,28 +42,28 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     return operator new(size, align);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++tAllocations;
@@ -64,8 +74,8 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return std::malloc(size ? size : 1);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    countedFree(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    countedFree(p);
 }
