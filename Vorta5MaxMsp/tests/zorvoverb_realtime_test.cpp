@@ -517,8 +517,11 @@ TEST_F(ZorvoVerbInProcess, SpeakerMovesAfterARefusedLayoutNeitherAllocateNorFree
         for (unsigned int k = 0; k < c.speakers; ++k)
         {
             unsigned int const at = k == 1 ? 0 : k;
-            refused += " " + std::to_string(360.0 * at / c.speakers - 180.0) + " " +
-                       std::to_string(at % 2 == 0 ? c.tilt : -c.tilt) + " 2";
+            refused.append(" ")
+                .append(std::to_string(360.0 * at / c.speakers - 180.0))
+                .append(" ")
+                .append(std::to_string(at % 2 == 0 ? c.tilt : -c.tilt))
+                .append(" 2");
         }
         for (int round = 2; round < 5; ++round)
         {

@@ -84,10 +84,10 @@ protected:
                 auto const size = static_cast<unsigned long>(av[0].a_w.w_long);
                 zsp::OscInputStream stream(reinterpret_cast<void const*>(av[1].a_w.w_long), size);
                 zsp::OscBundle::Element const element = stream.ReadElementWithKnownSize(size);
-                text += " " + std::to_string(size) + ": " + element.GetBundle()->ToString(", ").GetStdString();
+                text.append(" ").append(std::to_string(size)).append(": ").append(element.GetBundle()->ToString(", ").GetStdString());
             }
             else if (ac > 0)
-                text += " " + maxsdk::host::formatAtoms(ac, av);
+                text.append(" ").append(maxsdk::host::formatAtoms(ac, av));
             sent.push_back(text);
             return true;
         });

@@ -55,7 +55,7 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
     double const factor = 1.0 + 0.03 * block;
     std::string list = "/speakers/xyz";
     for (zsp::Point3 const& p : layout)
-        list += " " + LayoutMovesXyz(factor * p);
+        list.append(" ").append(LayoutMovesXyz(factor * p));
     texts.push_back("/source/1/aed " + std::to_string(-40 + 17 * block) + " 10 2");
     if (block == 1)
     {
@@ -90,7 +90,7 @@ std::vector<std::string> LayoutMovesBlock(zsp::Point3Array const& layout, int bl
         coincident[1] = coincident[0];
         std::string refused = "/speakers/xyz";
         for (zsp::Point3 const& p : coincident)
-            refused += " " + LayoutMovesXyz(p);
+            refused.append(" ").append(LayoutMovesXyz(p));
         texts.push_back(refused);
     }
     texts.push_back(list);
@@ -181,7 +181,7 @@ std::vector<std::string> ListenerMovesBlock(zsp::Point3Array const& layout, int 
     double const factor = 1.0 + 0.02 * block;
     std::string list = "/speakers/xyz";
     for (zsp::Point3 const& p : layout)
-        list += " " + LayoutMovesXyz(factor * p);
+        list.append(" ").append(LayoutMovesXyz(factor * p));
     std::vector<std::vector<std::string>> const listener = {
         {"/source/1/aed 30 10 2"},
         {"/listener/xyz 0.1 0.05 0"},
@@ -283,7 +283,7 @@ std::vector<std::string> WildcardFirstWordBlock(zsp::Point3Array const& layout, 
     double const factor = 1.0 + 0.02 * block;
     std::string list = "/speake?s/xyz";
     for (zsp::Point3 const& p : layout)
-        list += " " + LayoutMovesXyz(factor * p);
+        list.append(" ").append(LayoutMovesXyz(factor * p));
     std::string const one = LayoutMovesXyz((factor + 0.01) * layout[1]);
     std::vector<std::vector<std::string>> const blocks = {
         {"/source/1/aed 30 10 2"},
@@ -336,7 +336,7 @@ TEST(VortaPanLayoutMoves, FirstMoveOnceAudioRunsIsPrepared)
         inPlace->Perform(inPlaceOut, inputs);
         std::string list = "/speakers/xyz";
         for (zsp::Point3 const& p : queued->GetSpeakersPositions(Pan::Positioning::Absolute))
-            list += " " + LayoutMovesXyz(1.1 * p + zsp::Point3(0.0, 0.0, 0.1));
+            list.append(" ").append(LayoutMovesXyz(1.1 * p + zsp::Point3(0.0, 0.0, 0.1)));
         zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(list));
         queued->ProcessOsc(message, zsp::MessageFlag::kNotify, true);
         inPlace->ProcessOsc(message, zsp::MessageFlag::kNotify, false);

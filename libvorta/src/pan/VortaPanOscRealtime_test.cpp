@@ -103,7 +103,7 @@ std::vector<std::string> PanRealtimeSpeakerMoves(zsp::Point3Array const& layout,
         zsp::Point3Array const turned = PanRealtimeScaled(layout, PanRealtimeFactor(round, move));
         std::string list = "/speakers/xyz";
         for (zsp::Point3 const& p : turned)
-            list += " " + PanRealtimeXyz(p);
+            list.append(" ").append(PanRealtimeXyz(p));
         texts.push_back(list);
         texts.push_back("/source/1/xyz 1 " + PanRealtimeNumber(0.5 + 0.1 * round) + " 0");
         texts.push_back("/speaker/1/xyz " + PanRealtimeXyz(turned[0]));
@@ -261,7 +261,7 @@ TEST(VortaPanOscRealtime, ListenerMovesAndTheMovesAfterThemNeitherAllocateNorFre
         auto const list = [&](double factor) {
             std::string text = "/speakers/xyz";
             for (zsp::Point3 const& p : PanRealtimeScaled(layout, factor))
-                text += " " + PanRealtimeXyz(p);
+                text.append(" ").append(PanRealtimeXyz(p));
             return text;
         };
         // The queue run by the thread that runs the panner's messages; what it allocated and freed.

@@ -36,8 +36,11 @@ std::string LayoutRing(unsigned int n, double turn, double tilt)
 {
     std::string text = "/speakers/aed";
     for (unsigned int k = 0; k < n; ++k)
-        text += " " + std::to_string(turn + 360.0 * k / n - 180.0) + " " +
-                std::to_string(k % 2 == 0 ? tilt : -tilt) + " 2";
+        text.append(" ")
+            .append(std::to_string(turn + 360.0 * k / n - 180.0))
+            .append(" ")
+            .append(std::to_string(k % 2 == 0 ? tilt : -tilt))
+            .append(" 2");
     return text;
 }
 

@@ -182,15 +182,15 @@ public:
             double const a = azimuth * 3.14159265358979 / 180.0, e = elevation * 3.14159265358979 / 180.0;
             if (format == "xyz" || format == "xy")
             {
-                text += " " + Number(distance * std::cos(e) * std::sin(a)) + " " + Number(distance * std::cos(e) * std::cos(a));
+                text.append(" ").append(Number(distance * std::cos(e) * std::sin(a))).append(" ").append(Number(distance * std::cos(e) * std::cos(a)));
                 if (format == "xyz")
-                    text += " " + Number(distance * std::sin(e));
+                    text.append(" ").append(Number(distance * std::sin(e)));
             }
             else
             {
-                text += " " + Number(azimuth) + " " + Number(elevation);
+                text.append(" ").append(Number(azimuth)).append(" ").append(Number(elevation));
                 if (format == "aed")
-                    text += " " + Number(distance);
+                    text.append(" ").append(Number(distance));
             }
         }
         return text;

@@ -104,10 +104,14 @@ public:
     void Clear() noexcept { m_size = 0; }
 
 private:
+    // Inline lists are copied whole: a copy of fixed size is a few register moves, one of the
+    // list's own size a library call.
     void assign(SmallVector const& other)
     {
         Reserve(other.m_size);
-        if (other.m_size != 0)
+        if (m_heap == nullptr && other.m_heap == nullptr)
+            std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
+        else if (other.m_size != 0)
             std::memcpy(Data(), other.Data(), other.m_size * sizeof(T));
         m_size = other.m_size;
     }
@@ -116,21 +120,22 @@ private:
         m_size = other.m_size;
         m_heap = other.m_heap;
         m_capacity = other.m_capacity;
-        if (m_heap == nullptr && m_size != 0)
-            std::memcpy(m_inline, other.m_inline, m_size * sizeof(T));
+        if (m_heap == nullptr)
+            std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
         other.m_heap = nullptr;
         other.m_capacity = 0;
         other.m_size = 0;
     }
     void release() noexcept
     {
-        ::operator delete(m_heap);
+        if (m_heap != nullptr)
+            ::operator delete(m_heap);
         m_heap = nullptr;
         m_capacity = 0;
         m_size = 0;
     }
 
-    T m_inline[N];
+    T m_inline[N] = {}; // zeros, so that copying it whole reads no indeterminate value
     T* m_heap = nullptr; // null while the elements are inline
     unsigned long m_capacity = 0; // of the heap block
     unsigned long m_size = 0;

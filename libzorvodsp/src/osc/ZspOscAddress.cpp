@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -162,6 +163,71 @@ namespace
 class ParsedPatterns
 {
 public:
+    // The table's own hash of a key: eight bytes at a time, inline, which costs a packet's
+    // lookup less than the library's byte-stream hash (the patterns keep HashedString's hash).
+    static unsigned long KeyHash(std::string_view text) noexcept
+    {
+        char const* bytes = text.data();
+        std::size_t left = text.size();
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+        auto const mix = [&hash](std::uint64_t word) {
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        };
+        for (; left >= 8; bytes += 8, left -= 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            mix(word);
+        }
+        if (left > 0)
+        {
+            // The last bytes: from the final eight when the text has them, else one by one.
+            std::uint64_t word = 0;
+            if (text.size() >= 8)
+            {
+                std::memcpy(&word, text.data() + text.size() - 8, 8);
+                word >>= 8 * (8 - left);
+            }
+            else
+                for (std::size_t i = 0; i < left; ++i)
+                    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+            mix(word);
+        }
+        return hash;
+    }
+
+    // Whether the key is the text, compared eight bytes at a time inline (a library call costs
+    // more than the comparison of an address).
+    static bool SameText(std::string const& key, std::string_view text) noexcept
+    {
+        std::size_t const size = text.size();
+        if (key.size() != size)
+            return false;
+        char const* const a = key.data();
+        char const* const b = text.data();
+        if (size < 8)
+        {
+            for (std::size_t i = 0; i < size; ++i)
+                if (a[i] != b[i])
+                    return false;
+            return true;
+        }
+        std::uint64_t x;
+        std::uint64_t y;
+        for (std::size_t i = 0; i + 8 <= size; i += 8)
+        {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        // The last eight bytes (overlapping what was compared when the size is no multiple of 8).
+        std::memcpy(&x, a + size - 8, 8);
+        std::memcpy(&y, b + size - 8, 8);
+        return x == y;
+    }
+
     static ParsedPatterns& Get()
     {
         static ParsedPatterns* const instance = new ParsedPatterns(); // never destroyed
@@ -177,7 +243,7 @@ public:
             Entry const* const entry = table->slots[i].load(std::memory_order_acquire);
             if (entry == nullptr)
                 return nullptr;
-            if (entry->hash == hash && entry->key == text)
+            if (entry->hash == hash && SameText(entry->key, text))
                 return &entry->pattern;
         }
     }
@@ -276,7 +342,7 @@ OscAddressPattern::OscAddressPattern(String const& text)
         return;
     }
     std::string_view const full = text.ToStringView();
-    unsigned long const hash = HashedString::Hash(full);
+    unsigned long const hash = ParsedPatterns::KeyHash(full);
     if (OscAddressPattern const* parsed = ParsedPatterns::Get().Find(full, hash))
     {
         *this = *parsed;
@@ -297,12 +363,18 @@ OscAddressPattern::OscAddressPattern(String const& text)
 
 OscAddressPattern::OscAddressPattern(char const* text) : OscAddressPattern(String(text)) {}
 
+OscAddressPattern const* OscAddressPattern::FindParsed(std::string_view text) noexcept
+{
+    if (text.size() == 1 && text[0] == '/')
+        return nullptr;
+    return ParsedPatterns::Get().Find(text, ParsedPatterns::KeyHash(text));
+}
+
 OscAddressPattern OscAddressPattern::FromText(std::string_view text)
 {
     // A text parsed before is copied without making a String of it.
-    if (!(text.size() == 1 && text[0] == '/'))
-        if (OscAddressPattern const* parsed = ParsedPatterns::Get().Find(text, HashedString::Hash(text)))
-            return *parsed;
+    if (OscAddressPattern const* parsed = FindParsed(text))
+        return *parsed;
     return OscAddressPattern(String(text));
 }
 

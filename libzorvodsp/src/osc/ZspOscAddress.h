@@ -58,6 +58,9 @@ public:
     OscAddressPattern(OscAddress const& address);
     // The same as the constructor from a String, for a text in someone else's memory.
     static OscAddressPattern FromText(std::string_view text);
+    // The pattern FromText copies when the text was parsed before (the root aside); null
+    // otherwise. Lock-free, allocation-free.
+    static OscAddressPattern const* FindParsed(std::string_view text) noexcept;
 
     OscAddressPattern(OscAddressPattern const&) = default;
     OscAddressPattern(OscAddressPattern&&) noexcept = default;

@@ -28,6 +28,8 @@ class OscBundleElement
 public:
     explicit OscBundleElement(OscMessage const& message);
     explicit OscBundleElement(OscMessage&& message);
+    // Takes over a message already on the heap (a reader builds it there at once); not null.
+    explicit OscBundleElement(ScopedPointer<OscMessage>&& message) noexcept : m_message(std::move(message)) {}
     explicit OscBundleElement(OscBundle const& bundle);
     // Takes over the elements and the time tag of an expiring bundle.
     explicit OscBundleElement(OscBundle&& bundle);

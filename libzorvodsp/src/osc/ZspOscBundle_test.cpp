@@ -45,8 +45,10 @@ std::string Describe(OscMessage const& message)
 {
     std::string text;
     for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-        text += (i > 0 ? " " : "") + std::string(1, message.GetArgument(i).GetType()) + ":" +
-                message.GetArgument(i).ToString().GetStdString();
+        text.append(i > 0 ? " " : "")
+            .append(1, message.GetArgument(i).GetType())
+            .append(":")
+            .append(message.GetArgument(i).ToString().GetStdString());
     return text;
 }
 

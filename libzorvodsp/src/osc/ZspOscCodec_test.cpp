@@ -104,8 +104,10 @@ std::string CodecDescribe(OscMessage const& message)
 {
     std::string text = message.GetPattern().ToString().GetStdString();
     for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-        text += " " + std::string(1, message.GetArgument(i).GetType()) + ":" +
-                message.GetArgument(i).ToString().GetStdString();
+        text.append(" ")
+            .append(1, message.GetArgument(i).GetType())
+            .append(":")
+            .append(message.GetArgument(i).ToString().GetStdString());
     return text;
 }
 
@@ -382,7 +384,7 @@ TEST(OscCodec, NumberMessagesEncodeAsTheGeneralForm)
     EXPECT_EQ(Encode(numbers), Packet().Str("/n").Str(",iifTF").U32(0xFFFFFFFE).U32(7).F32(0.5f).bytes);
     for (std::size_t n = 1; n <= 8; ++n)
     {
-        std::string const address = "/" + std::string(n, 'p');
+        std::string const address = std::string("/").append(n, 'p');
         OscMessage message{zsp::OscAddressPattern(address.c_str())};
         message.Add(1.25f);
         EXPECT_EQ(Encode(message), Packet().Str(address).Str(",f").F32(1.25f).bytes) << address;
@@ -391,7 +393,7 @@ TEST(OscCodec, NumberMessagesEncodeAsTheGeneralForm)
     {
         OscMessage list("/speakers/xyz");
         Packet expected;
-        expected.Str("/speakers/xyz").Str("," + std::string(count, 'f'));
+        expected.Str("/speakers/xyz").Str(std::string(",").append(count, 'f'));
         for (std::size_t i = 0; i < count; ++i)
         {
             list.Add(0.25f * static_cast<float>(i));

@@ -371,6 +371,16 @@ OscBundle::Element OscInputStream::ReadElementWithKnownSize(unsigned long size)
 
 // ---- decoding into reused storage ----
 
+ScopedPointer<OscMessage> OscInputStream::newMessage()
+{
+    // Built once, on the heap, around a copy of the pattern parsed before (no intermediate
+    // pattern or message to move and destroy).
+    std::string_view const address = readStringView();
+    if (OscAddressPattern const* parsed = OscAddressPattern::FindParsed(address))
+        return ScopedPointer<OscMessage>(new OscMessage(*parsed));
+    return ScopedPointer<OscMessage>(new OscMessage(OscAddressPattern::FromText(address)));
+}
+
 void OscInputStream::readElementInto(OscBundle& bundle, unsigned long index, unsigned long size)
 {
     bool const isBundle = elementKind(size) == '#';
@@ -391,7 +401,7 @@ void OscInputStream::readElementInto(OscBundle& bundle, unsigned long index, uns
     }
     // A new element, filled where it will stay.
     long long const start = GetPosition();
-    OscBundle::Element fresh = isBundle ? OscBundle::Element(OscBundle()) : OscBundle::Element(OscMessage(ReadAddressPattern()));
+    OscBundle::Element fresh = isBundle ? OscBundle::Element(OscBundle()) : OscBundle::Element(newMessage());
     if (isBundle)
         readBundleWithCheckedSizeInto(*fresh.GetBundle(), size);
     else

@@ -10,6 +10,7 @@
 #include "common/ZspString.h"
 #include "memory/ZspMemoryBlock.h"
 #include "memory/ZspMemoryInputStream.h"
+#include "memory/ZspScopedPointer.h"
 #include "osc/ZspOscArgument.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscMessage.h"
@@ -77,6 +78,8 @@ private:
     // A message of `size` bytes into a kept message: its pattern kept when the address is the
     // same text, its argument storage kept.
     void readMessageInto(OscMessage& message, unsigned long size);
+    // A new message holding the address read at the current position, without arguments.
+    ScopedPointer<OscMessage> newMessage();
     // How many elements a bundle's content up to `limit` seems to hold (a reservation hint).
     unsigned long countElements(unsigned long limit) const noexcept;
     // A string's bytes in the caller's memory (checked and padded as ReadString reads them).

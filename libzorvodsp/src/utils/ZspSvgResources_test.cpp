@@ -48,7 +48,7 @@ std::string skeleton(std::string const& document)
             if (document[i] == '/' || document[i] == '>')
                 break;
             std::size_t const equals = document.find("=\"", i);
-            names += (names.empty() ? "" : ",") + document.substr(i, equals - i);
+            names.append(names.empty() ? "" : ",").append(document, i, equals - i);
             i = document.find('"', equals + 2) + 1; // values are escaped: no quote inside
         }
         result += name == "svg" ? name : name + "[" + names + "]";

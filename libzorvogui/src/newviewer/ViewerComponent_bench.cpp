@@ -173,7 +173,7 @@ std::unique_ptr<viewer::MultiViewerComponent> MakePage()
         run(text);
     std::string channels = "/multi/1/channels/aed";
     for (int c = 0; c < 16; ++c)
-        channels += " " + std::to_string(c * 22.5 - 180.0) + " 0 2.5";
+        channels.append(" ").append(std::to_string(c * 22.5 - 180.0)).append(" 0 2.5");
     run(channels);
     for (int i = 1; i <= 64; ++i)
     {

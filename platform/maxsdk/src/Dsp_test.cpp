@@ -25,9 +25,9 @@ void sigPerform(t_object* self, t_object*, double** ins, long numins, double** o
 void sigDsp64(Sig* x, t_object* dsp64, short* count, double sr, long vs, long) {
   std::string& r = *x->report;
   r = "sr " + maxsdk::host::formatFloat(sr) + " vs " + std::to_string(vs) + " counts";
-  for (long i = 0; i < x->ins + 2; ++i) r += " " + std::to_string(count[i]);
+  for (long i = 0; i < x->ins + 2; ++i) r.append(" ").append(std::to_string(count[i]));
   r += " channels";
-  for (long i = 0; i < x->ins; ++i) r += " " + std::to_string(dsp64_getnuminputchannels(dsp64, &x->ob.z_ob, i));
+  for (long i = 0; i < x->ins; ++i) r.append(" ").append(std::to_string(dsp64_getnuminputchannels(dsp64, &x->ob.z_ob, i)));
   r += " dsp " + std::to_string(sys_getdspstate());
   dsp_add64(dsp64, &x->ob.z_ob, sigPerform, 1, nullptr);
   object_method(dsp64, gensym("dsp_add64"), x, (method)sigPerform, (void*)0, (void*)x);

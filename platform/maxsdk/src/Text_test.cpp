@@ -14,12 +14,12 @@ std::string describe(const std::vector<t_atom>& atoms) {
   std::string out;
   for (const t_atom& a : atoms) {
     switch (a.a_type) {
-      case A_LONG: out += "L" + std::to_string(a.a_w.w_long); break;
-      case A_FLOAT: out += "F" + formatFloat(a.a_w.w_float); break;
+      case A_LONG: out.append("L").append(std::to_string(a.a_w.w_long)); break;
+      case A_FLOAT: out.append("F").append(formatFloat(a.a_w.w_float)); break;
       case A_SYM: out += std::string("S[") + a.a_w.w_sym->s_name + "]"; break;
       case A_COMMA: out += ","; break;
       case A_SEMI: out += ";"; break;
-      case A_DOLLAR: out += "$" + std::to_string(a.a_w.w_long); break;
+      case A_DOLLAR: out.append("$").append(std::to_string(a.a_w.w_long)); break;
       case A_DOLLSYM: out += std::string("D[") + a.a_w.w_sym->s_name + "]"; break;
       default: out += "?";
     }
