@@ -122,6 +122,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message
         return ProcessOscBesideAudio(message, flag);
     if (queued)
     {
+        prepareRefusalShapes();
         std::optional<OscMessage> const toQueue = prepareForQueue(message, flag);
         if (!toQueue)
             return false;
@@ -140,6 +141,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, 
     preparedChanges.ReleaseInstalled();
     if (queued)
     {
+        prepareRefusalShapes();
         queuePrepared(bundle, flag);
         return true;
     }
@@ -154,6 +156,14 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOscBesideAudio(OscMessage con
 {
     std::lock_guard<std::recursive_mutex> const running(stateGuard);
     return ProcessMessageOrBundle(message, flag);
+}
+
+void AudioProcessorWithOscInAudioInterrupt::prepareRefusalShapes()
+{
+    if (!refusalShapesAreStale())
+        return;
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
+    refreshRefusalShapes();
 }
 
 // ---- changes prepared off the audio thread ----
@@ -262,6 +272,7 @@ void AudioProcessorWithOscInAudioInterrupt::queuePrepared(OscBundle const& bundl
 void AudioProcessorWithOscInAudioInterrupt::queueBundleForAudioThread(OscBundle const& bundle)
 {
     preparedChanges.ReleaseInstalled();
+    prepareRefusalShapes();
     queuePrepared(bundle, MessageFlag::kNotify);
 }
 
