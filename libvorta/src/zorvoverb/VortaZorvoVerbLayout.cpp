@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace Vorta
@@ -338,7 +339,8 @@ void ZorvoVerb::refuseLayoutSettingsInPlace(zsp::OscMessage const& message) cons
         {
             if (change.refusal.IsEmpty())
                 return;
-            throw zsp::Exception(change.refusal, ZSP_HERE, false);
+            // The panner's text as it is (already in the library's log once).
+            throw std::runtime_error(change.refusal.GetStdString());
         }
     }
 }
