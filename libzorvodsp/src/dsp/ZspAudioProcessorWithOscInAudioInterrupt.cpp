@@ -162,8 +162,11 @@ void AudioProcessorWithOscInAudioInterrupt::prepareRefusalShapes()
 {
     if (!refusalShapesAreStale())
         return;
-    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
-    refreshRefusalShapes();
+    // A sender never waits for a reader of the state: while one holds the guard, the shapes are
+    // read at a later message.
+    std::unique_lock<std::recursive_mutex> const reading(stateGuard, std::try_to_lock);
+    if (reading.owns_lock())
+        refreshRefusalShapes();
 }
 
 // ---- changes prepared off the audio thread ----
