@@ -4,6 +4,7 @@
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
 
+#include "Session.h"
 #include "maxsdk_host.h"
 #include "zorvoverb/VortaZorvoVerbSetLoads_test.h"
 #include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
@@ -849,6 +850,74 @@ TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEve
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
     }
     std::filesystem::remove_all(folder);
+}
+
+// Refused messages through the external while its DSP runs: a refused layout (also through a
+// wildcard first word), a refused phantom or triangulation change, a planar type's layout tilted
+// by "/reference/pitch", values the engine refuses. The block that runs each neither allocates nor
+// frees; the console line, posted from the main thread, gives the reason, and "/dump" then
+// reports the layout of before.
+TEST_F(ZorvoVerbInProcess, RefusedMessagesAllocateNothingAndDumpThePreviousLayout)
+{
+    std::string const ring = "/speakers/aed -180 0 2 -120 0 2 -60 0 2 0 0 2 60 0 2 120 0 2";
+    std::string const dome = "/speakers/aed 0 10 2 60 45 2 120 10 2 180 45 2 240 10 2 300 45 2";
+    struct Case
+    {
+        char const* type;
+        std::vector<std::string> setup;
+        std::string message;
+        char const* reason;
+    };
+    std::vector<Case> const cases = {
+        {"vbap", {ring}, "/speaker/2/aed -180 0 2", "almost coincident"},
+        {"dbap2d", {ring}, "/*/2/aed -180 0 2", "almost coincident"},
+        {"vbap2d", {ring}, "/reference/pitch 30", "not planar"},
+        {"vbip2d", {ring}, "/reference/roll 20", "not planar"},
+        {"vbap3d", {"/phantom/nadir 1", dome}, "/phantom/nadir 0", "must be inside"},
+        {"dualbandvbp", {"/phantom/nadir 1", dome}, "/triangulation/mode nonsense", "invalid triangulation mode"},
+        {"spcap", {ring}, "/reverb/tr0 foo", "not a number: \"foo\""},
+        {"knn", {ring}, "/source/9/aed 10 0 1", "invalid source index \"9\" ?"},
+        {"dbap2d", {ring}, "/source/number 2", "cannot change the number of sources"},
+    };
+    // The dump's packet printed as maxhost prints it, one line per message.
+    auto const dumpedLayout = [this] {
+        lines.clear();
+        maxsdk::host::setOutletHook(&maxhost::printFullPacket);
+        send("/dump");
+        maxsdk::host::setOutletHook(nullptr);
+        render();
+        for (std::string const& line : lines)
+            if (line.find("/speakers/aed") != std::string::npos)
+                return line;
+        return std::string();
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + ": " + c.message);
+        close();
+        open("@sources 4 @speakers 6 @internals 8");
+        send("/panning/type " + std::string(c.type));
+        render();
+        for (std::string const& text : c.setup)
+        {
+            send(text);
+            render();
+        }
+        std::string const before = dumpedLayout();
+        ASSERT_FALSE(before.empty());
+        lines.clear();
+        send(c.message);
+        renderAllocatingNothing(c.message);
+        bool reported = false;
+        for (std::string const& line : lines)
+        {
+            std::string::size_type const reason = line.find("Reason: ");
+            reported = reported || (line.find("when processing") != std::string::npos &&
+                                    reason != std::string::npos && line.find(c.reason, reason) != std::string::npos);
+        }
+        EXPECT_TRUE(reported) << (lines.empty() ? std::string("(nothing posted)") : lines.front());
+        EXPECT_EQ(dumpedLayout(), before);
+    }
 }
 
 } // namespace

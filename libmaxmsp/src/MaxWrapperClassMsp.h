@@ -103,8 +103,9 @@ struct MspObject : MaxBaseClass
     void ProcessOscMessageOrBundleInQueueMSP(zsp::OscMessage const& message);
     // A "FullPacket" message; the windows never see the messages of a bundle.
     void ProcessOscFullPacketInQueueMSP(t_symbol* selector, long argc, t_atom* argv);
-    // True when the message was for the help or status window. Throws "error occurred when
-    // processing " and the quoted message when such an address is not understood.
+    // True when the message was for the help or status window ("/help/...", "/status/...", the
+    // first word spelt out). Throws "error occurred when processing " and the quoted message
+    // when such an address is not understood.
     bool ProcessHelpAndStatus(zsp::OscMessage const& message);
     // Throws "Couldn't create object" when the windows cannot be made.
     void createMaxMspOscHelpAndStatus();
@@ -486,6 +487,11 @@ bool MspObject<T>::ProcessHelpAndStatus(zsp::OscMessage const& message)
 {
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (!pattern.StartsWith(zsp::CommonPatterns::status()) && !pattern.StartsWith(zsp::CommonPatterns::help()))
+        return false;
+    // A wildcard first word ("/*/2/aed") is meant for the processor's addresses: the windows
+    // are reached by their words spelt out.
+    if (pattern.GetNumPatterns() != 0 &&
+        zsp::OscAddressPattern::HasWildcardCharacters(pattern.GetPattern(0).ToStringView()))
         return false;
     if (helpAndStatus == nullptr)
         createMaxMspOscHelpAndStatus();

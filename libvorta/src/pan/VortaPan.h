@@ -231,6 +231,10 @@ public:
         std::vector<zsp::Point3Array> steps;
         // Refused while preparing: the message runs in place at its turn and reports it there.
         bool refused = false;
+        // The panner's reason, when it refused the change itself (a setting, or the layout seen
+        // from a listener step): what an owner that reports the refusal without running the
+        // message (the reverberator) reports.
+        zsp::String refusal;
         // A phantom or triangulation change: the layout stays, the settings go from `before`
         // to those of `prepared`.
         bool settingsChange = false;

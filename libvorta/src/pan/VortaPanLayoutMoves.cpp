@@ -364,6 +364,7 @@ bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned in
 {
     auto const numOutputs = static_cast<unsigned int>(change.base.Size());
     change.listenerSteps.clear();
+    change.refusal.Clear();
     if (sameSteps != nullptr)
     {
         // Another panner given the same message from the same listener and layout: its steps.
@@ -418,9 +419,10 @@ bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned in
             prepared->SetLoudspeakerPositions(change.base, zsp::Immediateness::Immediate);
             built = prepared->GetLayoutSettings() == settings;
         }
-        catch (std::exception const&)
+        catch (std::exception const& e)
         {
             built = false;
+            change.refusal = zsp::String(e.what());
         }
         if (!built)
             break;
@@ -553,12 +555,14 @@ bool Pan::PrepareLayoutSettingsChange(Type const& type, SubType const& role, uns
     }
     bool handled = false;
     change.refused = false;
+    change.refusal.Clear();
     try
     {
         handled = prepared->ProcessMessage(message, zsp::MessageFlag::kNotify);
     }
-    catch (std::exception const&)
+    catch (std::exception const& e)
     {
+        change.refusal = zsp::String(e.what());
         // Refused (an unknown mode, the layout refused with the new settings): it runs in place
         // at its turn and reports it there; the settings it leaves are those the next moves
         // are prepared with.

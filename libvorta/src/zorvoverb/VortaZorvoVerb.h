@@ -193,6 +193,16 @@ private:
     // sending thread, taken in turn by their listener setters; null when there is nothing to
     // prepare (the message runs at its turn, as before).
     std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
+    // A settings change or reference move that the direct or early panner refuses where it is
+    // prepared, for the reason given (empty: null, the message then runs in place at its turn):
+    // at its turn the refusal is reported with the text made here, nothing else changes, and
+    // the changes after it are prepared from the settings and listener before it.
+    std::unique_ptr<zsp::PreparedChange> refusedHere(std::unique_ptr<LayoutChange> change, zsp::String const& reason);
+    // Where a message runs as it arrives (not from the queue): throws the refusal a phantom,
+    // triangulation or "/reference/..." message meets on panners built aside for the live
+    // panners' layout, settings and listener, before the live ones are touched, as when the
+    // message is prepared. Nothing for any other message.
+    void refuseLayoutSettingsInPlace(zsp::OscMessage const& message) const;
     // "/export/triplets" for the types that triangulate: the file is written here, on the
     // sending thread, from a direct panner built for the layout, settings and listener the
     // changes queued so far leave; nothing is left for the audio thread. Null otherwise.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace Vorta
@@ -235,9 +236,13 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
         !Pan::PrepareLayoutSettingsChange(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
                                           settings[1], message, change->earlySettings, after[1]))
         return nullptr;
-    // Refused: the message runs at its turn and reports it there; the settings it leaves (the
-    // setters keep them on a refusal) are those the next changes are prepared with.
     change->refused = change->directSettings.refused || change->earlySettings.refused;
+    zsp::String const reason =
+        change->directSettings.refused ? change->directSettings.refusal : change->earlySettings.refusal;
+    if (change->refused && !reason.IsEmpty())
+        return refusedHere(std::move(change), reason);
+    // Refused without a reason: the message runs at its turn and reports it there; the settings
+    // it leaves (the setters keep them on a refusal) are those the next changes are prepared with.
     recordRequested(change->base, after, listener, orientation, change->counted);
     return change;
 }
@@ -261,17 +266,83 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
     zsp::Point3 after;
     zsp::Quaternion afterOrientation = orientation;
     // The early panner is given the same message from the same listener: the direct panner's
-    // steps, built for it.
+    // steps, built for it. A step a panner refuses (a planar type seeing its layout tilted)
+    // refuses the whole move: reported at its turn, the listener and tables left as they are.
     if (!Pan::PrepareListenerMove(type, Pan::SubType::Direct, GetNumSources(), samplerate, blockSize, listener,
-                                  orientation, settings[0], message, change->directSettings, after, afterOrientation) ||
-        change->directSettings.refused ||
-        !Pan::PrepareListenerMove(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
-                                  settings[1], message, change->earlySettings, after, afterOrientation,
-                                  &change->directSettings) ||
-        change->earlySettings.refused)
+                                  orientation, settings[0], message, change->directSettings, after, afterOrientation))
         return nullptr; // in place at its turn, as before
+    if (change->directSettings.refused)
+    {
+        zsp::String const reason = change->directSettings.refusal;
+        return refusedHere(std::move(change), reason);
+    }
+    if (!Pan::PrepareListenerMove(type, Pan::SubType::Early, 2, samplerate, blockSize, listener, orientation,
+                                  settings[1], message, change->earlySettings, after, afterOrientation,
+                                  &change->directSettings))
+        return nullptr;
+    if (change->earlySettings.refused)
+    {
+        zsp::String const reason = change->earlySettings.refusal;
+        return refusedHere(std::move(change), reason);
+    }
     recordRequested(change->base, settings, after, afterOrientation, change->counted);
     return change;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::refusedHere(std::unique_ptr<LayoutChange> change,
+                                                            zsp::String const& reason)
+{
+    if (reason.IsEmpty())
+        return nullptr; // no reason known here: in place at its turn, as before
+    change->refused = true;
+    change->refusal = describeFailure(change->message, reason);
+    // Nothing of it is installed, nor recorded for the changes after it.
+    change->directSettings = Pan::PreparedLayout();
+    change->earlySettings = Pan::PreparedLayout();
+    return change;
+}
+
+void ZorvoVerb::refuseLayoutSettingsInPlace(zsp::OscMessage const& message) const
+{
+    Pan const* const panners[] = {directPanner.get(), earlyPanner.get()};
+    if (panners[0] == nullptr || panners[1] == nullptr || message.HasNonFiniteNumber())
+        return;
+    Pan::Type const type = panners[0]->GetType();
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    bool const settingsChange = Pan::IsLayoutSettingsMessage(message) && Pan::LayoutSettingsShapeTables(type);
+    bool const referenceMove =
+        pattern.GetNumPatterns() >= 2 && pattern.GetPattern(0) == "reference" && Pan::KeepsLayoutTables(type);
+    if (!(settingsChange || referenceMove))
+        return;
+    Pan::PreparedLayout changes[2];
+    zsp::Point3 after;
+    zsp::Quaternion afterOrientation = zsp::Quaternion::Identity();
+    for (int i = 0; i < 2; ++i)
+    {
+        Pan const& panner = *panners[i];
+        Pan::PreparedLayout& change = changes[i];
+        change.base = panner.GetSpeakersPositions(Pan::Positioning::Absolute);
+        Pan::LayoutSettings afterSettings;
+        bool const prepared =
+            settingsChange
+                ? Pan::PrepareLayoutSettingsChange(type, panner.GetSubType(), panner.GetNumInputs(),
+                                                   panner.GetSamplerate(), panner.GetMaxBlockSize(),
+                                                   panner.GetListenerPosition(), panner.GetListenerOrientation(),
+                                                   panner.GetLayoutSettings(), message, change, afterSettings)
+                : Pan::PrepareListenerMove(type, panner.GetSubType(), panner.GetNumInputs(), panner.GetSamplerate(),
+                                           panner.GetMaxBlockSize(), panner.GetListenerPosition(),
+                                           panner.GetListenerOrientation(), panner.GetLayoutSettings(), message,
+                                           change, after, afterOrientation, i == 1 ? &changes[0] : nullptr);
+        if (!prepared)
+            return; // nothing to find here: applied in place
+        if (change.refused)
+        {
+            if (change.refusal.IsEmpty())
+                return;
+            // The panner's text as it is (already in the library's log once).
+            throw std::runtime_error(change.refusal.GetStdString());
+        }
+    }
 }
 
 namespace
@@ -311,7 +382,15 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 {
     try
     {
-        if ((change.refused && change.settings) || !(change.base == speakerPositions))
+        bool const foreseen = change.base == speakerPositions;
+        if (foreseen && change.refused && change.settings && !change.refusal.IsEmpty())
+        {
+            // Refused where it was prepared (a setting, or the layout seen from the listener it
+            // moves to): reported; the panners keep their settings, listener and tables.
+            SendError(change.refusal);
+            return;
+        }
+        if ((change.refused && change.settings) || !foreseen)
         {
             // A refused settings change, or a move the sending thread could not foresee ran in
             // between: the message runs here, as it would have at its turn.

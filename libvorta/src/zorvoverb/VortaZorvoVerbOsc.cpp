@@ -126,6 +126,9 @@ ZorvoVerbAddresses const& ZorvoVerbAddress()
 
 bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    // A reason noted for an earlier message (one run by a caller that reports nothing) is not
+    // this one's.
+    noteRefusalReason(std::string_view());
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     // (Parts compare by their pooled texts' hashes.)
     bool const sourceMessage = pattern.GetNumPatterns() >= 3 &&
@@ -157,6 +160,9 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     handled |= speakerNumber;
     if (!speakerNumber)
         handled |= processSpeakerMessage(message);
+    // A count the engine cannot change: refused with the reason noted, offered to no panner.
+    if (hasRefusalReason())
+        return false;
     if (message.GetPattern().StartsWith(ZorvoVerbAddress().listener))
     {
         // The head's, neck's and torso's dimensions belong to the binaural panners; the rest of
@@ -415,7 +421,7 @@ bool ZorvoVerb::processInternalsMessage(zsp::OscMessage const& message)
     if (!(message.PatternMatches(ZorvoVerbAddress().internals) || message.PatternMatches(ZorvoVerbAddress().numinternals)) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(numInternals))
-        throw zsp::Exception("cannot change the number of internal channels", ZSP_HERE);
+        noteRefusalReason(std::string_view("cannot change the number of internal channels"));
     return true;
 }
 
@@ -442,7 +448,7 @@ bool ZorvoVerb::processSourceNumberMessage(zsp::OscMessage const& message)
     if (!message.PatternMatches(ZorvoVerbAddress().sourceNumber) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(GetNumSources()))
-        throw zsp::Exception("cannot change the number of sources", ZSP_HERE);
+        noteRefusalReason(std::string_view("cannot change the number of sources"));
     return true;
 }
 
@@ -483,8 +489,9 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
         else if (rest().PatternMatches(ZorvoVerbAddress().orientation) && rest().CheckArgumentsFormat("nnnn", true))
             throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
     });
-    if (!handled)
-        detectIndexError(message, "/source", GetNumSources());
+    // An index beyond the sources: refused with the reason noted (nothing is allocated here).
+    if (!handled && !noteIndexRefusal(message, "source", GetNumSources()))
+        detectIndexError(message, ZorvoVerbAddress().source, GetNumSources());
     return handled;
 }
 
@@ -507,7 +514,7 @@ bool ZorvoVerb::processSpeakerNumberMessage(zsp::OscMessage const& message)
     if (!message.PatternMatches(ZorvoVerbAddress().speakerNumber) || !IsWholeNumber(message))
         return false;
     if (FirstNumber(message) != static_cast<double>(GetNumSpeakers()))
-        throw zsp::Exception("cannot change the number of speakers", ZSP_HERE);
+        noteRefusalReason(std::string_view("cannot change the number of speakers"));
     return true;
 }
 

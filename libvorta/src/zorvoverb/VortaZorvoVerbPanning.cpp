@@ -201,6 +201,9 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     directPanner.swap(change.direct);
     earlyPanner.swap(change.early);
     diffusePanner.swap(change.diffuse);
+    // The state reports other addresses for another type: the shapes refusals are reported
+    // with are read again before the next message is queued.
+    markRefusalShapesStale();
     try
     {
         // What changed since the panners were prepared (rare): applied here.
@@ -470,6 +473,12 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     placeHeldEarlyPair();
+    // Where the message runs as it arrives (no audio), a refusal is found as where it is
+    // prepared: before the panners are touched. The queue's run (the audio thread) builds
+    // nothing here: what it runs was prepared, or changes no table.
+    if (!isRunningQueueOnThisThread() &&
+        (installingLayout == nullptr || &message != &installingLayout->message))
+        refuseLayoutSettingsInPlace(message);
     // Published also when a panner throws: what the message changed before stays.
     struct Publish
     {

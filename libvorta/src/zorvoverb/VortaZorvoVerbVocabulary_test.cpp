@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,7 @@ public:
     }
 
     std::size_t count = 0;
-    std::array<std::array<char, 256>, 16> texts{};
+    std::array<std::array<char, 512>, 16> texts{};
 
 private:
     zsp::MaxConsoleNotifier& notifier;
@@ -193,6 +194,188 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
     for (char const* address : {"/reverb/tr0", "/source/[index]/aed", "/speakers/xyz", "/dsp/mute", "/post/state",
                                 "/hrtf", "/norm", "/phantom/zenith", "/listener/torso/radius", "/ramp/time"})
         EXPECT_EQ(sent.count(address), 1u) << address;
+}
+
+// The loudspeaker layout of the state, as "/dump" reports it.
+std::string DumpedLayout(ZorvoVerb const& engine)
+{
+    zsp::OscBundle const state = engine.GetCurrentStateAsOscBundle().Flattened();
+    for (zsp::OscBundle::Element const& element : state)
+        if (zsp::OscMessage const* message = element.GetMessage();
+            message != nullptr && message->GetPattern().ToString() == "/speakers/aed")
+            return message->ToString().GetStdString();
+    return {};
+}
+
+// What a refusal must leave as it was: the state's layout, and the direct and early panners'
+// layout, settings and listener (their tables go with them).
+struct RefusalWitness
+{
+    explicit RefusalWitness(ZorvoVerb const& engine) : layout(DumpedLayout(engine))
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            Pan const* const panner = i == 0 ? engine.GetDirectPanner() : engine.GetEarlyPanner();
+            speakers[i] = panner->GetSpeakersPositions(Pan::Positioning::Absolute);
+            settings[i] = panner->GetLayoutSettings().Packed();
+            orientation[i] = panner->GetListenerOrientation();
+        }
+    }
+    bool operator==(RefusalWitness const& other) const
+    {
+        for (int i = 0; i < 2; ++i)
+            if (!(speakers[i] == other.speakers[i]) || settings[i] != other.settings[i] ||
+                !(orientation[i] == other.orientation[i]))
+                return false;
+        return layout == other.layout;
+    }
+
+    std::string layout;
+    zsp::Point3Array speakers[2];
+    std::uint32_t settings[2] = {0, 0};
+    zsp::Quaternion orientation[2] = {zsp::Quaternion::Identity(), zsp::Quaternion::Identity()};
+};
+
+// A refused message (and the messages run before it, where they arrive, to set the scene up).
+struct RefusedCase
+{
+    std::vector<std::string> setup;
+    std::string message;
+    std::string reason; // a part of what follows "Reason: " on the console
+};
+
+// The types whose refusals differ: one of each family of panners (binaural, vector-base, HOA,
+// WFS, layer-based, line), and those whose settings or listener a refusal is about.
+bool RefusalsDifferFor(Pan::Type const& type)
+{
+    return type == Pan::Type::Binaural || type == Pan::Type::Vbap || type == Pan::Type::Hoa3D ||
+           type == Pan::Type::Wfs || type == Pan::Type::Lbap || type == Pan::Type::Laap ||
+           Pan::LayoutSettingsShapeTables(type) || type == Pan::Type::Vbap2D || type == Pan::Type::Vbip2D;
+}
+
+std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& type)
+{
+    double a = 0.0, e = 0.0, d = 0.0;
+    ZorvoVerbTest::SpeakerAed(c, 0, 1.0, a, e, d);
+    std::string const onFirst =
+        ZorvoVerbTest::VocabularyNumber(a) + " " + ZorvoVerbTest::VocabularyNumber(e) + " " +
+        ZorvoVerbTest::VocabularyNumber(d);
+    // The whole layout with loudspeaker 2 on loudspeaker 1.
+    std::string coincident = "/speakers/aed";
+    for (unsigned int k = 0; k < c.speakers; ++k)
+    {
+        ZorvoVerbTest::SpeakerAed(c, k == 1 ? 0 : k, 1.0, a, e, d);
+        coincident += " " + ZorvoVerbTest::VocabularyNumber(a) + " " + ZorvoVerbTest::VocabularyNumber(e) + " " +
+                      ZorvoVerbTest::VocabularyNumber(d);
+    }
+    std::vector<RefusedCase> cases = {
+        {{}, "/speaker/2/aed " + onFirst, "almost coincident"},
+        {{}, coincident, "almost coincident"},
+        {{}, "/*/2/aed " + onFirst, "almost coincident"}, // source 2 moves, loudspeaker 2 is refused
+    };
+    // Values the engine refuses, with one type of each family of panners (the state, whose
+    // addresses some reasons are read from, differs with them).
+    if (type == Pan::Type::Binaural || type == Pan::Type::Vbap || type == Pan::Type::Hoa3D ||
+        type == Pan::Type::Wfs || type == Pan::Type::Laap)
+        cases.insert(cases.end(), {{{}, "/reverb/tr0 foo", "not a number: \"foo\""},
+                                   {{}, "/early/width 10 20", "wrong number of arguments (2 given)"},
+                                   {{}, "/source/number 9", "cannot change the number of sources"},
+                                   {{}, "/speaker/number 3", "cannot change the number of speakers"},
+                                   {{}, "/source/9/aed 10 0 1", "invalid source index \"9\" ?"},
+                                   {{}, "/nothing/here 1", "unknown address"}});
+    if (Pan::LayoutSettingsShapeTables(type) && c.tilt > 0.0)
+    {
+        // A dome, which needs the phantom nadir: without it the layout is refused.
+        std::string dome = "/speakers/aed";
+        for (unsigned int k = 0; k < c.speakers; ++k)
+            dome += " " + std::to_string(360 * k / c.speakers) + (k % 2 == 0 ? " 10 2" : " 45 2");
+        cases.push_back({{}, "/triangulation/mode nonsense", "invalid triangulation mode"});
+        cases.push_back({{"/phantom/nadir 1", dome}, "/phantom/nadir 0", "must be inside"});
+        cases.push_back({{"/phantom/nadir 1", dome}, "/phantom/* 0", "must be inside"});
+    }
+    // A planar type seeing its layout tilted by the listener.
+    if (type == Pan::Type::Vbap2D || type == Pan::Type::Vbip2D)
+    {
+        cases.push_back({{}, "/reference/pitch 30", "not planar"});
+        cases.push_back({{}, "/reference/roll 25", "not planar"});
+    }
+    return cases;
+}
+
+void RunInPlace(ZorvoVerb& engine, std::string const& text)
+{
+    zsp::OscBundle bundle;
+    bundle.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
+    engine.ProcessOsc(bundle, 0, false);
+}
+
+// Refused messages while blocks run, for the panning types whose refusals differ: a refused layout (coincident
+// loudspeakers, also through a wildcard first word), a refused phantom or triangulation change, a
+// planar type's layout tilted by "/reference/...", values the engine refuses. The block that runs
+// each neither allocates nor frees; the refusal is posted with its reason, the same line as when
+// the message runs where it arrives (no audio); the layout the state reports and the panners'
+// layout, settings and listener are those before it.
+TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousLayout)
+{
+    int block = 0;
+    int settingsRefusals = 0, referenceRefusals = 0;
+    for (VocabularyCase const& c : ZorvoVerbTest::VocabularyCases())
+    {
+        Pan::Type const type = Pan::getPanTypeMap().GetValueOrThrow(c.type, "", ZSP_HERE);
+        if (!RefusalsDifferFor(type))
+            continue;
+        // One engine whose messages are queued while blocks run, one that runs them as they
+        // arrive; a refusal changes neither, so the cases follow one another on the same two.
+        std::unique_ptr<ZorvoVerb> queued = MakeVocabularyEngine(c);
+        std::unique_ptr<ZorvoVerb> inPlace = MakeVocabularyEngine(c);
+        for (RefusedCase const& refused : RefusedCases(c, type))
+        {
+            SCOPED_TRACE(std::string(c.type) + ": " + refused.message);
+            for (std::string const& text : refused.setup)
+            {
+                RunInPlace(*queued, text);
+                RunInPlace(*inPlace, text);
+            }
+            FixedConsole queuedPosts(*queued);
+            FixedConsole inPlacePosts(*inPlace);
+            RefusalWitness const before(*queued);
+            ASSERT_TRUE(RefusalWitness(*inPlace) == before);
+
+            queued->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(refused.message)), 0, true);
+            zsp::AudioBuffer<float> in(queued->GetNumInputs(), kVocabularyBlock);
+            zsp::AudioBuffer<float> out(queued->GetNumOutputs(), kVocabularyBlock);
+            for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
+                for (unsigned int k = 0; k < kVocabularyBlock; ++k)
+                    in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
+            ++block;
+            std::size_t allocations = 0, frees = 0;
+            {
+                zsp::testing::AllocationCounter const counter;
+                queued->Perform(out, in);
+                allocations = counter.GetCount();
+                frees = counter.GetFreeCount();
+            }
+            queued->ReleaseInstalledChanges();
+            EXPECT_EQ(allocations, 0u);
+            EXPECT_EQ(frees, 0u);
+            RunInPlace(*inPlace, refused.message);
+
+            ASSERT_EQ(queuedPosts.count, 1u);
+            std::string const line = queuedPosts.texts[0].data();
+            EXPECT_EQ(line.rfind("when processing \"", 0), 0u) << line;
+            EXPECT_NE(line.find("Reason: "), std::string::npos) << line;
+            EXPECT_NE(line.find(refused.reason, line.find("Reason: ")), std::string::npos) << line;
+            ASSERT_EQ(inPlacePosts.count, 1u);
+            EXPECT_EQ(line, std::string(inPlacePosts.texts[0].data()));
+            EXPECT_TRUE(RefusalWitness(*queued) == before) << DumpedLayout(*queued) << "\n" << before.layout;
+            EXPECT_TRUE(RefusalWitness(*inPlace) == before) << DumpedLayout(*inPlace) << "\n" << before.layout;
+            settingsRefusals += refused.message.rfind("/phantom", 0) == 0 || refused.message.rfind("/tri", 0) == 0;
+            referenceRefusals += refused.message.rfind("/reference", 0) == 0;
+        }
+    }
+    // The types the cases are meant for were among them.
+    EXPECT_GE(settingsRefusals, 12);
+    EXPECT_GE(referenceRefusals, 4);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscBundle.h"
+#include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
 #include "room/VortaDecayCurveTestSupport.h"
 
@@ -50,16 +51,17 @@ double FilterLevel(zsp::MultiFadedHLShelf const& filter)
 
 bool Send(ZorvoVerb& engine, char const* text) { return engine.ProcessMessage(VerbMessage(text), 0); }
 
+// The reason the engine gives when it refuses the message run as a host runs it (in a bundle,
+// whose failures are posted: thrown or noted by the handler); "no error" when nothing is posted.
 std::string VerbErrorOf(ZorvoVerb& engine, char const* text)
 {
-    try
-    {
-        engine.ProcessMessage(VerbMessage(text), 0);
-    }
-    catch (std::exception const& e)
-    {
-        return e.what();
-    }
+    zsp::testing::ConsoleRecorder posts(engine);
+    zsp::OscBundle bundle;
+    bundle.Add(VerbMessage(text));
+    engine.ProcessOsc(bundle, 0, false);
+    for (std::string const& line : posts.Texts())
+        if (std::string::size_type const at = line.find(". Reason: "); at != std::string::npos)
+            return line.substr(at + 10);
     return "no error";
 }
 

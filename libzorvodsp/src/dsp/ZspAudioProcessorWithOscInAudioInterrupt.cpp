@@ -122,6 +122,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscMessage const& message
         return ProcessOscBesideAudio(message, flag);
     if (queued)
     {
+        prepareRefusalShapes();
         std::optional<OscMessage> const toQueue = prepareForQueue(message, flag);
         if (!toQueue)
             return false;
@@ -140,6 +141,7 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOsc(OscBundle const& bundle, 
     preparedChanges.ReleaseInstalled();
     if (queued)
     {
+        prepareRefusalShapes();
         queuePrepared(bundle, flag);
         return true;
     }
@@ -154,6 +156,17 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOscBesideAudio(OscMessage con
 {
     std::lock_guard<std::recursive_mutex> const running(stateGuard);
     return ProcessMessageOrBundle(message, flag);
+}
+
+void AudioProcessorWithOscInAudioInterrupt::prepareRefusalShapes()
+{
+    if (!refusalShapesAreStale())
+        return;
+    // A sender never waits for a reader of the state: while one holds the guard, the shapes are
+    // read at a later message.
+    std::unique_lock<std::recursive_mutex> const reading(stateGuard, std::try_to_lock);
+    if (reading.owns_lock())
+        refreshRefusalShapes();
 }
 
 // ---- changes prepared off the audio thread ----
@@ -262,6 +275,7 @@ void AudioProcessorWithOscInAudioInterrupt::queuePrepared(OscBundle const& bundl
 void AudioProcessorWithOscInAudioInterrupt::queueBundleForAudioThread(OscBundle const& bundle)
 {
     preparedChanges.ReleaseInstalled();
+    prepareRefusalShapes();
     queuePrepared(bundle, MessageFlag::kNotify);
 }
 

@@ -112,6 +112,10 @@ private:
     // Prepares the bundle into the kept bundle (or, while another thread uses that, into one of
     // its own) and queues it: a bundle of a shape queued before allocates nothing here.
     void queuePrepared(OscBundle const& bundle, MessageFlag const& flag);
+    // Before a message is queued: the shapes its refusal would be reported with, read again
+    // when stale and the state guard is free (the queue waits meanwhile; a busy guard leaves
+    // them for a later message).
+    void prepareRefusalShapes();
     // "/dsp/prepared" with the id and the token: installs the change.
     bool installPreparedChange(OscMessage const& message) noexcept;
 

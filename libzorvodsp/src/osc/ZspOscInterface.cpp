@@ -4,6 +4,7 @@
 #include "osc/ZspOscRefusalReason.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zsp
 {
@@ -46,10 +47,15 @@ String WhenProcessing(OscMessage const& message)
     return "when processing " + message.ToString().Quoted('"');
 }
 
+constexpr std::size_t kRefusalTextBytes = 1024;
+
 } // namespace
 
 OscInterface::OscInterface() : m_presetManager(this)
 {
+    // Room for the lines reported where the queue runs (the console's slots take 1024 bytes).
+    m_refusalReason.GetStdString().reserve(kRefusalTextBytes);
+    m_refusalLine.GetStdString().reserve(2 * kRefusalTextBytes);
     m_presetManager.AddListener(this);
     // Here, on the creating thread, so that the audio thread only reads them.
     prepareCommonAddresses();
@@ -132,6 +138,18 @@ bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& fla
 
 void OscInterface::notifyUnhandledMessage(OscMessage const& message)
 {
+    if (isRunningQueueOnThisThread() && m_refusalShapes != nullptr)
+    {
+        // Where the queue runs (the audio thread while audio runs): written into the storage
+        // made with the object, cut at its capacity; the reason from the shapes read where the
+        // messages were sent. (An object whose sender never read them, one whose queue no audio
+        // thread runs, builds the line below.)
+        m_refusalLine.Clear();
+        AppendRefusalLine(message, m_refusalShapes.get(), m_refusalLine, m_refusalReason.ToStringView());
+        m_refusalReason.Clear();
+        SendError(m_refusalLine);
+        return;
+    }
     String text = WhenProcessing(message);
     // The handler's own reason, or one worked out from the object's documentation and state; a
     // failure there leaves the line without it rather than losing the report.
@@ -147,6 +165,46 @@ void OscInterface::notifyUnhandledMessage(OscMessage const& message)
     }
     m_refusalReason.Clear();
     SendError(text);
+}
+
+void OscInterface::noteRefusalReason(std::string_view reason) noexcept
+{
+    std::string& text = m_refusalReason.GetStdString();
+    text.clear();
+    text.append(reason.data(), std::min(reason.size(), text.capacity()));
+}
+
+bool OscInterface::noteIndexRefusal(OscMessage const& message, std::string_view word, unsigned int count) noexcept
+{
+    OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() < 2 || !pattern.GetPattern(1).IsInt())
+        return false;
+    long long const index = pattern.GetPattern(1).GetInt64Value();
+    if (index >= 1 && index <= static_cast<long long>(count))
+        return false;
+    char digits[24];
+    auto const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string& text = m_refusalReason.GetStdString();
+    text.clear();
+    for (std::string_view const piece : {std::string_view("invalid "), word, std::string_view(" index \""),
+                                         std::string_view(digits, static_cast<std::size_t>(end - digits)),
+                                         std::string_view("\" ?")})
+        text.append(piece.data(), std::min(piece.size(), text.capacity() - text.size()));
+    return true;
+}
+
+void OscInterface::refreshRefusalShapes()
+{
+    if (!m_refusalShapesStale.exchange(false, std::memory_order_acq_rel) && m_refusalShapes != nullptr)
+        return;
+    try
+    {
+        m_refusalShapes = std::make_unique<OscRefusalShapes>(GetOscDocumentation(true), GetCurrentStateAsOscBundle());
+    }
+    catch (std::exception const&)
+    {
+        // The shapes read before stay (without any, the lines go without a reason).
+    }
 }
 
 String OscInterface::describeFailure(OscMessage const& message, String const& reason)

@@ -26,10 +26,14 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
+#include <string_view>
 #include <thread>
 
 namespace zsp
 {
+
+class OscRefusalShapes;
 
 // Whether messages that arrive outside the queue (presets, snapshots) must be queued for the
 // audio thread instead of running on the calling thread: the host wrapper answers "the host's
@@ -140,12 +144,30 @@ protected:
     virtual bool processBundle(OscBundle const& bundle, MessageFlag const& flag);
 
     // Error "when processing "<message>". Reason: <why>" (RefusalReason: unknown address, wrong
-    // argument count or kind, from the object's documentation and state).
+    // argument count or kind, from the object's documentation and state). On the thread running
+    // the queue (the audio thread while audio runs) of an object whose sending side called
+    // refreshRefusalShapes, the line is written, without allocating, into storage made with the
+    // object, from the shapes read there.
     void notifyUnhandledMessage(OscMessage const& message);
+    // Reads the shapes of the documentation and state anew when they may have changed since the
+    // last reading (and at the first call): on a thread that may allocate, while the queue does
+    // not run (the caller holds what keeps it from running).
+    void refreshRefusalShapes();
+    bool refusalShapesAreStale() const noexcept { return m_refusalShapesStale.load(std::memory_order_acquire); }
+    // The vocabulary or the state's addresses changed (a new panning type): the next
+    // refreshRefusalShapes reads them again. Any thread; allocates nothing.
+    void markRefusalShapesStale() noexcept { m_refusalShapesStale.store(true, std::memory_order_release); }
     // A handler that refuses a message (returns false) for a reason only it knows (a file that
     // cannot be read) leaves the reason here for the report of that message; the next message
     // run clears it.
     void noteRefusalReason(String const& reason) { m_refusalReason = reason; }
+    // The same for a fixed text, kept within the storage made with the object (what does not
+    // fit is cut): allocates nothing, for handlers that run on the audio thread.
+    void noteRefusalReason(std::string_view reason) noexcept;
+    bool hasRefusalReason() const noexcept { return m_refusalReason.IsNotEmpty(); }
+    // DetectIndexError's refusal of an integer index outside 1..count ("invalid <word> index
+    // "5" ?"), noted instead of thrown: true when noted. Allocates nothing.
+    bool noteIndexRefusal(OscMessage const& message, std::string_view word, unsigned int count) noexcept;
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
     static String describeFailure(OscMessage const& message, String const& reason);
     // describeFailure of the exception's text, sent with that kind.
@@ -168,6 +190,10 @@ private:
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
     String m_refusalReason; // see noteRefusalReason
+    // What notifyUnhandledMessage reads and writes on the thread running the queue.
+    std::unique_ptr<OscRefusalShapes> m_refusalShapes;
+    std::atomic<bool> m_refusalShapesStale{true};
+    String m_refusalLine;
     OscPresetManager m_presetManager;
     ThreadSafeOscBundle m_queue;
     Vector<OscObserver*> m_observers;

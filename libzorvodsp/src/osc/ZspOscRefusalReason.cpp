@@ -4,10 +4,10 @@
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscMessage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace zsp
 {
@@ -15,53 +15,121 @@ namespace zsp
 namespace
 {
 
-// The argument kinds that documentation types name.
-enum class Kind
-{
-    Number,
-    Boolean,
-    Integer,
-    Text
-};
+using Kind = OscRefusalShapes::Kind;
+using Shape = OscRefusalShapes::Shape;
 
-struct Shape
+// Appends within the capacity the text already has (never reallocates; the rest is cut).
+class BoundedText
 {
-    std::vector<Kind> kinds;
-    bool more = false;  // "..." at the end: the last group may repeat
-    bool known = false; // every part of the type text was understood
-    String text;        // as the documentation (or the state) writes it
-};
+public:
+    explicit BoundedText(String& text) noexcept : m_text(text.GetStdString()) {}
 
-std::vector<std::string_view> SplitAddress(std::string_view text)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start < text.size())
+    BoundedText& operator<<(std::string_view piece) noexcept
     {
-        size_t const slash = text.find('/', start + 1);
-        size_t const end = slash == std::string_view::npos ? text.size() : slash;
-        parts.push_back(text.substr(start, end - start));
-        start = end;
+        std::size_t const room = m_text.capacity() - m_text.size();
+        m_text.append(piece.data(), std::min(room, piece.size()));
+        return *this;
     }
-    return parts;
+    BoundedText& operator<<(char c) noexcept { return *this << std::string_view(&c, 1); }
+    BoundedText& operator<<(long long value) noexcept
+    {
+        char digits[24];
+        auto const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+    }
+
+private:
+    std::string& m_text;
+};
+
+// An argument as OscArgument::ToString writes it: numbers as String writes them ("%g" with six
+// significant digits, fixed notation with six decimals when that shows a letter), strings
+// between double quotes (a double quote inside becomes a space, a line break "\n").
+void AppendArgument(OscArgument const& argument, BoundedText& out) noexcept
+{
+    switch (argument.GetType())
+    {
+    case 'i':
+        out << static_cast<long long>(argument.GetInt32());
+        return;
+    case 'h':
+        out << argument.GetInt64();
+        return;
+    case 'f':
+    case 'd':
+    {
+        double const value = argument.GetValueAsDouble();
+        char digits[400];
+        auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
+        if (std::any_of(digits, end, [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+            end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr;
+        out << std::string_view(digits, static_cast<std::size_t>(end - digits));
+        return;
+    }
+    case 's':
+        out << '"';
+        for (char const c : argument.GetValueAsString().ToStringView())
+        {
+            if (c == '"')
+                out << ' ';
+            else if (c == '\n')
+                out << "\\n";
+            else
+                out << c;
+        }
+        out << '"';
+        return;
+    case 'T':
+        out << "true";
+        return;
+    case 'F':
+        out << "false";
+        return;
+    default:
+        return;
+    }
 }
+
+// The parts of an address, "/a/b/c" read as "/a", "/b", "/c".
+class AddressParts
+{
+public:
+    explicit AddressParts(std::string_view text) noexcept : m_rest(text) {}
+    bool Next(std::string_view& part) noexcept
+    {
+        if (m_rest.empty())
+            return false;
+        std::size_t const slash = m_rest.find('/', 1);
+        std::size_t const end = slash == std::string_view::npos ? m_rest.size() : slash;
+        part = m_rest.substr(0, end);
+        m_rest.remove_prefix(end);
+        return true;
+    }
+
+private:
+    std::string_view m_rest;
+};
 
 // The documented pattern names the message's address: same number of parts, each equal, or a
 // placeholder ("/[index]") in the documentation, or a wildcard in the message. `indexed` tells
 // whether a placeholder took a part of the message (an index that may be out of range).
-bool NamesAddress(std::string_view documented, std::string_view address, bool* indexed = nullptr)
+bool NamesAddress(std::string_view documented, std::string_view address, bool* indexed = nullptr) noexcept
 {
-    std::vector<std::string_view> const a = SplitAddress(documented), b = SplitAddress(address);
-    if (a.size() != b.size())
-        return false;
+    AddressParts a(documented), b(address);
+    std::string_view x, y;
     bool placeholders = false;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (;;)
     {
-        bool const placeholder = a[i].size() > 1 && a[i][1] == '[';
-        bool const wildcard = b[i].find_first_of("*?[{") != std::string_view::npos;
-        if (a[i] != b[i] && !placeholder && !wildcard)
+        bool const moreA = a.Next(x), moreB = b.Next(y);
+        if (moreA != moreB)
             return false;
-        placeholders = placeholders || (placeholder && a[i] != b[i]);
+        if (!moreA)
+            break;
+        bool const placeholder = x.size() > 1 && x[1] == '[';
+        bool const wildcard = y.find_first_of("*?[{") != std::string_view::npos;
+        if (x != y && !placeholder && !wildcard)
+            return false;
+        placeholders = placeholders || (placeholder && x != y);
     }
     if (indexed != nullptr)
         *indexed = placeholders;
@@ -71,7 +139,7 @@ bool NamesAddress(std::string_view documented, std::string_view address, bool* i
 Shape ShapeOfTypes(String const& types)
 {
     Shape shape;
-    shape.text = types;
+    shape.text = types.GetStdString();
     shape.known = true;
     std::string_view rest = types.ToStringView();
     while (!rest.empty())
@@ -117,22 +185,22 @@ Shape ShapeOfStateMessage(OscMessage const& message)
         case 'T':
         case 'F':
             shape.kinds.push_back(Kind::Boolean);
-            shape.text << "[boolean]";
+            shape.text += "[boolean]";
             break;
         case 's':
             shape.kinds.push_back(Kind::Text);
-            shape.text << "[string]";
+            shape.text += "[string]";
             break;
         default:
             shape.kinds.push_back(Kind::Number);
-            shape.text << "[number]";
+            shape.text += "[number]";
             break;
         }
     }
     return shape;
 }
 
-bool Fits(OscArgument const& argument, Kind kind)
+bool Fits(OscArgument const& argument, Kind kind) noexcept
 {
     switch (kind)
     {
@@ -149,7 +217,7 @@ bool Fits(OscArgument const& argument, Kind kind)
     return false;
 }
 
-char const* Refusal(Kind kind)
+char const* Refusal(Kind kind) noexcept
 {
     switch (kind)
     {
@@ -165,83 +233,208 @@ char const* Refusal(Kind kind)
     return "";
 }
 
-String Expects(Shape const& shape)
+void AppendExpects(Shape const& shape, BoundedText& out) noexcept
 {
-    return shape.text.IsEmpty() ? String("expects no argument") : "expects " + shape.text;
+    if (shape.text.empty())
+        out << "expects no argument";
+    else
+        out << "expects " << std::string_view(shape.text);
 }
 
-// The empty text when the arguments have the shape.
-String Mismatch(OscMessage const& message, Shape const& shape)
+// The arguments do not have the shape: the count, or the first argument of another kind. Null
+// when they have it (or the shape is not known).
+enum class Misfit
+{
+    None,
+    Count,
+    Argument
+};
+
+Misfit MisfitOf(OscMessage const& message, Shape const& shape, unsigned long& at) noexcept
 {
     if (!shape.known)
-        return String();
+        return Misfit::None;
     unsigned long const given = message.GetNumArguments();
     size_t const group = shape.kinds.size();
     bool const countFits = shape.more ? given >= group : given == group;
     if (!countFits)
-        return "wrong number of arguments (" + String(static_cast<long long>(given)) + " given), " + Expects(shape);
+        return Misfit::Count;
     for (unsigned long i = 0; i < given && group > 0; ++i)
     {
         Kind const kind = shape.kinds[i < group ? i : group - 1];
-        OscArgument const& argument = message.GetArgument(i);
-        if (!Fits(argument, kind))
-            return Refusal(kind) + argument.ToString() + " (" + Expects(shape) + ")";
+        if (!Fits(message.GetArgument(i), kind))
+        {
+            at = i;
+            return Misfit::Argument;
+        }
     }
-    return String();
+    return Misfit::None;
 }
 
-} // namespace
+void AppendMisfit(OscMessage const& message, Shape const& shape, Misfit misfit, unsigned long at,
+                  BoundedText& out) noexcept
+{
+    if (misfit == Misfit::Count)
+    {
+        out << "wrong number of arguments (" << static_cast<long long>(message.GetNumArguments()) << " given), ";
+        AppendExpects(shape, out);
+        return;
+    }
+    size_t const group = shape.kinds.size();
+    out << Refusal(shape.kinds[at < group ? at : group - 1]);
+    AppendArgument(message.GetArgument(at), out);
+    out << " (";
+    AppendExpects(shape, out);
+    out << ')';
+}
 
-String RefusalReason(OscMessage const& message, OscDocumentation const& documentation, OscBundle const& state)
+void AppendReason(OscMessage const& message, OscRefusalShapes const& shapes, BoundedText& out) noexcept
 {
     for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
     {
         OscArgument const& argument = message.GetArgument(i);
         if (argument.IsNumber() && !std::isfinite(argument.GetValueAsDouble()))
-            return "not a finite number: " + argument.ToString();
+        {
+            out << "not a finite number: ";
+            AppendArgument(argument, out);
+            return;
+        }
     }
     std::string_view const address = message.GetPattern().ToString().ToStringView();
-    std::vector<Shape> shapes;
+    // Every documented entry naming the address, in order; else the first address of the state.
     bool indexed = false;
-    for (unsigned long i = 0; i < documentation.GetNumEntries(); ++i)
+    bool named = false;
+    for (OscRefusalShapes::Entry const& entry : shapes.Documented())
     {
-        OscDocumentation::Entry const& entry = documentation.GetEntry(i);
         bool entryIndexed = false;
-        if (NamesAddress(entry.GetPattenAsString().ToStringView(), address, &entryIndexed))
+        if (NamesAddress(entry.pattern, address, &entryIndexed))
         {
-            shapes.push_back(ShapeOfTypes(entry.types));
+            named = true;
             indexed = indexed || entryIndexed;
         }
     }
-    if (shapes.empty())
-    {
-        OscBundle const flat = state.Flattened();
-        for (OscBundle::Element const& element : flat)
+    auto const first = [&](auto&& visit) {
+        if (named)
         {
-            OscMessage const* stated = element.GetMessage();
-            if (stated != nullptr && NamesAddress(stated->GetPattern().ToString().ToStringView(), address))
+            for (OscRefusalShapes::Entry const& entry : shapes.Documented())
+                if (NamesAddress(entry.pattern, address) && visit(entry.shape))
+                    return;
+            return;
+        }
+        for (OscRefusalShapes::Entry const& entry : shapes.Stated())
+            if (NamesAddress(entry.pattern, address))
             {
-                shapes.push_back(ShapeOfStateMessage(*stated));
-                break;
+                visit(entry.shape);
+                return;
             }
-        }
-    }
-    if (shapes.empty())
-        return "unknown address";
-    String first;
-    for (Shape const& shape : shapes)
-    {
-        String const mismatch = Mismatch(message, shape);
-        if (mismatch.IsEmpty())
+    };
+    Shape const* fitting = nullptr;
+    Shape const* firstMisfit = nullptr;
+    unsigned long firstAt = 0;
+    Misfit firstKind = Misfit::None;
+    bool any = false;
+    first([&](Shape const& shape) {
+        any = true;
+        unsigned long at = 0;
+        Misfit const misfit = MisfitOf(message, shape, at);
+        if (misfit == Misfit::None)
         {
-            // The shape fits: the handler refused the value itself, or the index of the address.
-            String const what = indexed ? "index out of range or value not accepted" : "value not accepted";
-            return shape.known ? what + " (" + Expects(shape) + ")" : what;
+            fitting = &shape;
+            return true;
         }
-        if (first.IsEmpty())
-            first = mismatch;
+        if (firstMisfit == nullptr)
+        {
+            firstMisfit = &shape;
+            firstAt = at;
+            firstKind = misfit;
+        }
+        return false;
+    });
+    if (!any)
+    {
+        out << "unknown address";
+        return;
     }
-    return first;
+    if (fitting != nullptr)
+    {
+        // The shape fits: the handler refused the value itself, or the index of the address.
+        out << (indexed ? "index out of range or value not accepted" : "value not accepted");
+        if (fitting->known)
+        {
+            out << " (";
+            AppendExpects(*fitting, out);
+            out << ')';
+        }
+        return;
+    }
+    AppendMisfit(message, *firstMisfit, firstKind, firstAt, out);
+}
+
+} // namespace
+
+OscRefusalShapes::OscRefusalShapes(OscDocumentation const& documentation, OscBundle const& state)
+{
+    for (unsigned long i = 0; i < documentation.GetNumEntries(); ++i)
+    {
+        OscDocumentation::Entry const& entry = documentation.GetEntry(i);
+        documented.push_back({entry.GetPattenAsString().GetStdString(), ShapeOfTypes(entry.types)});
+    }
+    OscBundle const flat = state.Flattened();
+    for (OscBundle::Element const& element : flat)
+        if (OscMessage const* message = element.GetMessage())
+            stated.push_back({message->GetPattern().ToString().GetStdString(), ShapeOfStateMessage(*message)});
+}
+
+String RefusalReason(OscMessage const& message, OscDocumentation const& documentation, OscBundle const& state)
+{
+    OscRefusalShapes const shapes(documentation, state);
+    // Room for the whole reason: the texts it quotes (the expected shapes, one argument) fit.
+    std::size_t room = 1024;
+    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
+        room += 2 * message.GetArgument(i).GetValueAsString().ToStringView().size();
+    for (auto const* entries : {&shapes.Documented(), &shapes.Stated()})
+        for (OscRefusalShapes::Entry const& entry : *entries)
+            room = std::max(room, 1024 + entry.shape.text.size());
+    String text;
+    text.GetStdString().reserve(room);
+    AppendRefusalReason(message, shapes, text);
+    return text;
+}
+
+void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shapes, String& text) noexcept
+{
+    BoundedText out(text);
+    AppendReason(message, shapes, out);
+}
+
+void AppendRefusalLine(OscMessage const& message, OscRefusalShapes const* shapes, String& text,
+                       std::string_view ownReason) noexcept
+{
+    BoundedText out(text);
+    out << "when processing \"" << message.GetPattern().ToString().ToStringView();
+    if (message.GetNumArguments() != 0)
+    {
+        out << ' ';
+        // The arguments one space apart, trailing spaces removed (an argument written as nothing).
+        std::string& written = text.GetStdString();
+        std::size_t const start = written.size();
+        for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
+        {
+            if (i > 0)
+                out << ' ';
+            AppendArgument(message.GetArgument(i), out);
+        }
+        while (written.size() > start && written.back() == ' ')
+            written.pop_back();
+    }
+    out << '"';
+    if (!ownReason.empty())
+        out << ". Reason: " << ownReason;
+    else if (shapes != nullptr)
+    {
+        out << ". Reason: ";
+        AppendReason(message, *shapes, out);
+    }
 }
 
 } // namespace zsp

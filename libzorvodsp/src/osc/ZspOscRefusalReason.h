@@ -1,16 +1,61 @@
 // Why a message that no handler took was refused, for the console line that reports it: the
 // address is unknown, or the arguments do not have the shape the object documents (or that its
 // state shows) for that address.
+//
+// The shapes are read once from the object's documentation and state into OscRefusalShapes,
+// where allocating is allowed; a report made on the audio thread then writes the line into text
+// storage made beforehand (AppendRefusalLine), without allocating.
 #pragma once
 
 #include "common/ZspString.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zsp
 {
 
+class OscArgument;
 class OscBundle;
 class OscDocumentation;
 class OscMessage;
+
+// The argument shape of every documented address, then of every address the state reports.
+class OscRefusalShapes
+{
+public:
+    // The argument kinds that documentation types name.
+    enum class Kind
+    {
+        Number,
+        Boolean,
+        Integer,
+        Text
+    };
+    struct Shape
+    {
+        std::vector<Kind> kinds;
+        bool more = false;  // "..." at the end: the last group may repeat
+        bool known = false; // every part of the type text was understood
+        std::string text;   // as the documentation (or the state) writes it
+    };
+    struct Entry
+    {
+        std::string pattern;
+        Shape shape;
+    };
+
+    OscRefusalShapes() = default;
+    OscRefusalShapes(OscDocumentation const& documentation, OscBundle const& state);
+
+    std::vector<Entry> const& Documented() const noexcept { return documented; }
+    std::vector<Entry> const& Stated() const noexcept { return stated; }
+
+private:
+    std::vector<Entry> documented;
+    std::vector<Entry> stated;
+};
 
 // "unknown address"; "wrong number of arguments (N given), expects [number][number]";
 // "not a number: "foo" (expects ...)", "not a boolean (true, false, 1 or 0): ...", "not an
@@ -19,7 +64,17 @@ class OscMessage;
 // value not accepted (expects ...)" when an "[index]" part of the address took a part of the
 // message). A documented address is compared with the documentation's types (an "[index]" part
 // stands for any part), an undocumented one with the arguments of the same address in the state.
-// Runs where the refusal is reported, the audio thread included (an error path: it allocates).
+// Allocates (builds the shapes): where allocating is allowed.
 String RefusalReason(OscMessage const& message, OscDocumentation const& documentation, OscBundle const& state);
+
+// The same reason, appended to `text` within the capacity `text` has (what does not fit is
+// cut): allocates nothing.
+void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shapes, String& text) noexcept;
+
+// "when processing "<message as OscMessage::ToString writes it>"", then ". Reason: <reason>"
+// (`ownReason` when not empty, else the reason the shapes give when they are given), appended
+// to `text` within its capacity: allocates nothing.
+void AppendRefusalLine(OscMessage const& message, OscRefusalShapes const* shapes, String& text,
+                       std::string_view ownReason = {}) noexcept;
 
 } // namespace zsp
