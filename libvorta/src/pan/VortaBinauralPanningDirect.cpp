@@ -151,14 +151,7 @@ bool BinauralPanningDirect::stagesFit(StageMode mode, unsigned int n) const noex
 {
     if (voices.empty())
         return true;
-    HrtfFiltering const& ear = voices.front()->left;
-    if (ear.GetFilterType() != mode)
-        return false;
-    if (mode == StageMode::FirFiltering)
-        return ear.GetFirStage().GetNumCoefficients() == n;
-    return ear.GetBiquadStage().GetNumCascades() ==
-           zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
-               n, zsp::CascadeCoefficients::Representation::Full);
+    return voices.front()->left.HoldsStagesFor(mode, n);
 }
 
 bool BinauralPanningDirect::takePreparedVoices(PreparedVoices& prepared, StageMode mode, unsigned int n) noexcept

@@ -207,13 +207,7 @@ bool BinauralPanningNearfield::stagesFit(bool compensation, NearfieldMode mode, 
         return true;
     PannerForOneSource::OneEarProcessing const& ear = sources.front()->leftEar;
     HrtfFiltering const& stage = compensation ? *ear.nearfieldFiltering : *ear.hrtfFiltering;
-    if (stage.GetFilterType() != mode)
-        return false;
-    if (mode == NearfieldMode::FirFiltering)
-        return stage.GetFirStage().GetNumCoefficients() == n;
-    return stage.GetBiquadStage().GetNumCascades() ==
-           zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
-               n, zsp::CascadeCoefficients::Representation::Full);
+    return stage.HoldsStagesFor(mode, n);
 }
 
 bool BinauralPanningNearfield::takePreparedStages(PreparedStages& prepared, NearfieldMode mode, unsigned int n) noexcept

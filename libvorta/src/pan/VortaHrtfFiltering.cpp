@@ -1,5 +1,7 @@
 #include "pan/VortaHrtfFiltering.h"
 
+#include "dsp/ZspBiquadCoefficients.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -131,6 +133,17 @@ void HrtfFiltering::ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::Aud
 {
     if (isInletActive(0))
         ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(0), outputs.GetNumSamples());
+}
+
+bool HrtfFiltering::HoldsStagesFor(ProcessingMode filterType, unsigned int numCoefficients) const noexcept
+{
+    if (mode != filterType)
+        return false;
+    if (mode == ProcessingMode::FirFiltering)
+        return firStage.GetNumCoefficients() == numCoefficients;
+    return biquadStage.GetNumCascades() ==
+           zsp::CascadeCoefficients::NumberOfCoefficientsToNumberOfCascades(
+               numCoefficients, zsp::CascadeCoefficients::Representation::Full);
 }
 
 } // namespace Vorta

@@ -35,6 +35,10 @@ public:
     // the FIR stage to order + 1 coefficients, and biquad mode switches the delay on.
     void SetFilterType(ProcessingMode mode);
     ProcessingMode GetFilterType() const noexcept { return mode; }
+    // Whether the stage in use is of `filterType` and holds filters of `numCoefficients`
+    // coefficients (FIR taps, or a biquad cascade's coefficients in full): a set of that shape
+    // loads into it without new stages.
+    bool HoldsStagesFor(ProcessingMode filterType, unsigned int numCoefficients) const noexcept;
 
     // In: the ear's signal; out: delayed (when the switch is on) and filtered. out may not be in
     // when the delay is on. Any block length; nothing is allocated.

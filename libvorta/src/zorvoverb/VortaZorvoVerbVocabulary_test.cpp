@@ -40,6 +40,14 @@ using Vorta::ZorvoVerb;
 
 constexpr unsigned int kVocabularyBlock = 64;
 
+// Block `block` of the input: on channel ch a square wave of period 2 * (5 + 3 * ch) samples, ±0.5.
+void FillVocabularySquareWaves(zsp::AudioBuffer<float>& in, int block)
+{
+    for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
+        for (unsigned int k = 0; k < kVocabularyBlock; ++k)
+            in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
+}
+
 using ZorvoVerbTest::VocabularyCase;
 using ZorvoVerbTest::VocabularyEntry;
 using ZorvoVerbTest::VocabularyLayout;
@@ -143,9 +151,7 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
                 engine->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(text)), 0, true);
             zsp::AudioBuffer<float> in(engine->GetNumInputs(), kVocabularyBlock);
             zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kVocabularyBlock);
-            for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
-                for (unsigned int k = 0; k < kVocabularyBlock; ++k)
-                    in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
+            FillVocabularySquareWaves(in, block);
             ++block;
             std::size_t allocations = 0, frees = 0;
             if (std::getenv("ZSP_ALLOC_TRACE") != nullptr)
@@ -344,9 +350,7 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             queued->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(refused.message)), 0, true);
             zsp::AudioBuffer<float> in(queued->GetNumInputs(), kVocabularyBlock);
             zsp::AudioBuffer<float> out(queued->GetNumOutputs(), kVocabularyBlock);
-            for (unsigned int ch = 0; ch < in.GetNumChannels(); ++ch)
-                for (unsigned int k = 0; k < kVocabularyBlock; ++k)
-                    in.GetChannel(ch)[k] = ((block * kVocabularyBlock + k) / (5 + 3 * ch)) % 2 == 0 ? 0.5f : -0.5f;
+            FillVocabularySquareWaves(in, block);
             ++block;
             std::size_t allocations = 0, frees = 0;
             {
