@@ -188,8 +188,9 @@ TEST(ZorvoVerbThreads, StateReadsWhileBlocksRunAreWholeAndRaceFree)
 }
 
 // Headphone rendering while blocks run: HRTF sets and near-field compensation sets of biquads and
-// of FIRs read on the sending thread and swapped in between blocks (with the stages they need), the built-in set reloaded, switches between the binaural
-// types and a loudspeaker type, moves and the whole vocabulary of a stereo engine, dumps.
+// of FIRs read on the sending thread and swapped in between blocks (with the stages they need),
+// the built-in set reloaded, switches between the binaural types and a loudspeaker type, moves
+// and the whole vocabulary of a stereo engine, dumps.
 TEST(ZorvoVerbThreads, HrtfLoadsAndBinauralSwitchesWhileBlocksRun)
 {
     std::vector<std::string> const types{"binaural", "nearfieldbinaural", "sphericalheadmodel", "vbap"};
