@@ -319,6 +319,15 @@ bool warm_up(TMX_handleS* h, int blockFrames, int frames) {
     return h ? configOf(h)->warmUp(blockFrames, frames) : false;
 }
 
+void set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames) {
+    if (!h) return;
+    TMXConfigInfo* c = configOf(h);
+    if (!c->handle) return;
+    const bool paced = lagFrames >= 0 && !c->inputResampler && c->postProcessors.empty();
+    c->handle->paceLag = paced ? lagFrames : -1;
+    c->handle->paceCap = std::max(0, capFrames);
+}
+
 void deinit(TMX_handleS* h) {
     delete configOf(h);
 }
@@ -525,6 +534,9 @@ void tmx_set_glottis_Rd(TMX_handleS* h, double rd) {
 }
 bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames) {
     return plainCall(false, [&] { return tmx::warm_up(h, blockFrames, frames); });
+}
+void tmx_set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames) {
+    plainCallVoid([&] { tmx::set_output_pacing(h, lagFrames, capFrames); });
 }
 void tmx_deinit(TMX_handleS* h) {
     plainCallVoid([&] { tmx::deinit(h); });

@@ -159,6 +159,11 @@ void set_stretch(TMX_handleS* h, double factor);
 int set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
 void set_glottis_Rd(TMX_handleS* h, double rd);
 bool warm_up(TMX_handleS* h, int blockFrames, int frames);
+// Paces the output for a caller that reads every block `lagFrames` behind its input (at most its
+// reported delay; below 0 switches pacing off): per processing call the kernel emits the output
+// due by then and at most `capFrames` frames more (see P_handle::paceLag). A processor behind an
+// input resampler or with post-processors is not paced. Main thread, between calls.
+void set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames);
 void deinit(TMX_handleS* h);
 void reset(TMX_handleS* h);
 int finish(TMX_handleS* h, int minFrames);
@@ -204,6 +209,7 @@ TMX_PLAIN void tmx_set_stretch(TMX_handleS* h, double factor);
 TMX_PLAIN int tmx_set_env_warp_array(TMX_handleS* h, int n, const double* from, const double* to);
 TMX_PLAIN void tmx_set_glottis_Rd(TMX_handleS* h, double rd);
 TMX_PLAIN bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames);
+TMX_PLAIN void tmx_set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames);
 TMX_PLAIN void tmx_deinit(TMX_handleS* h);
 TMX_PLAIN void tmx_reset(TMX_handleS* h);
 TMX_PLAIN int tmx_finish(TMX_handleS* h, int minFrames);

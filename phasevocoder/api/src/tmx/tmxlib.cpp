@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <type_traits>
 
@@ -117,6 +118,25 @@ void feedTrack(P_handle* h, int track, const T* in, std::int64_t total, std::int
         consumed += m;
         wanted -= m;
         h->framesRequested[track] = static_cast<std::int32_t>(wanted / channels);
+    }
+}
+
+// Paced output (P_handle::paceLag): every resampler of part 0 runs once more without new input,
+// the modules behind it taking what it emits, so that what it held back goes on in calls whose
+// input brings it no new block. Only a single-part network is paced.
+void paceOutput(P_handle* h) {
+    if (h->paceLag < 0 || h->inputEnded || h->parts.size() != 1) return;
+    PartPatch& head = h->parts[0];
+    for (int c = 0; c < h->channelCount; ++c) {
+        if (!head.states[c].resumeStack.empty()) continue;
+        for (ChainPosition pos = head.rangeBegin[c]; pos != head.rangeEnd[c]; ++pos) {
+            Module* m = pos->get();
+            if (m->mType != kModuleResampler) continue;
+            if (m->run(false) == kRunDelivered && m->mOut->fhead.mLength > 0)
+                for (ChainPosition next = std::next(pos); next != head.rangeEnd[c]; ++next)
+                    if ((*next)->run(true) != kRunDelivered) break;
+            break;
+        }
     }
 }
 
@@ -314,6 +334,7 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
         h->frameTimeGiven[0] = h->frameTimeGiven[1] = false;
         if (inFrames <= 0) return outputLevel(h);
         h->inputFrames += inFrames;
+        ++h->paceCall;
         const std::int64_t channels = h->channelCount;
         const std::int64_t total = inFrames * channels;
         const std::int64_t total2 = inFrames2 > 0 ? inFrames2 * channels : 0;
@@ -329,6 +350,7 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
             if (h->framesRequested[0] == 0 && h->framesRequested[1] == 0 && !headPartStopped(h)) runHeadPart(h);
             idleRounds = used + used2 == before ? idleRounds + 1 : 0;
         }
+        paceOutput(h);
         return outputLevel(h);
     } catch (const std::exception& e) {
         storeErrorMessage(e);

@@ -134,6 +134,7 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
     mOut = new_connexion(S, SIGNAL, false, FloatAllocator());
     mPending = 0;
     mOutBuf.resize(S);
+    mInLimit = N;
     mCache.resize(4 * h + 2 * N + 2);
     mCacheFill = h;
     reserveSegments(4 * h + 2 * N + 2);
@@ -207,4 +208,7 @@ void Module_Resampler::reset() {
     mInOffset = position;
     mSegEnd = mLastInPos = static_cast<double>(position);
     mEmitted = position;
+    mOutCount = 0;
+    mPaceCall = -1;
+    mPaceStart = 0;
 }

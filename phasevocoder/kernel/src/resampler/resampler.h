@@ -47,7 +47,8 @@ public:
     ~Module_Resampler() override;
 
     Module* matchesType(const ModuleID& id) override;
-    // Processes the block in the input frame. 0: segments were processed (the output holds the
+    // Processes the block in the input frame (newInput false: no new block; the held-back
+    // segments go on). 0: segments were processed (the output holds the
     // completed ones, possibly none); 1: nothing to do and the input goes on; -1: the input has
     // ended and every segment has gone out.
     std::int32_t run(bool newInput) override;
@@ -119,8 +120,20 @@ public:
     bool mEndFilled = false;
     bool mFirstBlock = true;
     const float* mKernels[kKernelCount] = {};
+    // Output pacing (P_handle::paceLag): samples emitted since the last reset, the processing
+    // call in which the resampler last ran and the count at that call's first run.
+    std::int64_t mOutCount = 0;
+    std::int64_t mPaceCall = -1;
+    std::int64_t mPaceStart = 0;
+    int mInLimit = 0;  // largest input block (samples)
 
 private:
+    // The output count (computed samples) past which a paced run may stop, no limit unpaced;
+    // `due` receives the count the caller's next read needs complete.
+    std::int64_t paceLimit(std::int64_t& due);
+    // Whether the run may stop with the cache filled to `fill` and `next` the next input
+    // position: the next input block and the look-ahead still fit, and spare segments remain.
+    bool paceCanHold(int fill, int next) const;
     void designFilter();
     void growCache(int need, const char* key);
     // Transition width (rad per input sample) and half-length of each kernel (see kernel_bank.cpp).

@@ -92,7 +92,23 @@ void Module_Resampler::growCache(int need, const char* key) {
     mCache.resize(std::max(need, 2 * mCache.size()));
 }
 
-std::int32_t Module_Resampler::run(bool) {
+std::int64_t Module_Resampler::paceLimit(std::int64_t& due) {
+    const Globals* g = mGlobals;
+    due = g->inputFrames - g->paceLag;
+    if (g->paceLag < 0) return INT64_MAX;
+    if (mPaceCall != g->paceCall) {
+        mPaceCall = g->paceCall;
+        mPaceStart = mOutCount;
+    }
+    return mPaceStart + g->paceCap;
+}
+
+bool Module_Resampler::paceCanHold(int fill, int next) const {
+    const int kept = fill - std::clamp(next, 0, fill);
+    return kept + mInLimit + mHalfLength + 2 <= mCache.size() && mSegments.spareCount() >= 16;
+}
+
+std::int32_t Module_Resampler::run(bool newInput) {
     DataFrame* in = mIn;
     DataFrame* out = mOut;
     const FrameHeader& ih = in->fhead;
@@ -103,9 +119,9 @@ std::int32_t Module_Resampler::run(bool) {
     mInRate = ih.mSampleRate;
     const int h = mHalfLength;
     const int L = mPhases;
-    const bool eos = ih.mEndOfStream;
+    const bool eos = newInput && ih.mEndOfStream;
 
-    if (!eos) {
+    if (newInput && !eos) {
         const int n = std::max(0, std::min(ih.mLength, in->mBD.size()));
         const float* x = in->mBD.data();
         if (mFirstBlock) {
@@ -180,7 +196,7 @@ std::int32_t Module_Resampler::run(bool) {
     oh.mEndOfStream = false;
 
     if (mSegments.empty()) {
-        oh.mEndOfStream = ih.mEndOfStream;
+        oh.mEndOfStream = eos;
         return oh.mEndOfStream ? kRunEnd : kRunNothing;
     }
 
@@ -227,7 +243,12 @@ std::int32_t Module_Resampler::run(bool) {
     double step = b + a * (2 * mSegIndex + 1);
     int complete = 0;
     bool waitForRoom = false;
+    // Paced: once this call has computed its share and the output due is complete, the rest
+    // waits for the next call (which resumes within the segment as after a short input).
+    std::int64_t due = 0;
+    const std::int64_t limit = eos ? INT64_MAX : paceLimit(due);
     while (!mSegments.empty() && !waitForRoom && v + margin < mCacheFill) {
+        if (mOutCount + q >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v)) break;
         const double f = p - v;
         float y;
         if (f < DBL_EPSILON) {
@@ -290,6 +311,7 @@ std::int32_t Module_Resampler::run(bool) {
         std::memmove(mOutBuf.data(), mOutBuf.data() + complete, sizeof(float) * static_cast<std::size_t>(q - complete));
         oh.mLength = complete;
         mEmitted += complete;
+        mOutCount += complete;
     } else {
         oh.origTimes.clear();
         oh.mvTransp.clear();

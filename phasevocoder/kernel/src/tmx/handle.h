@@ -143,6 +143,15 @@ public:
     std::int32_t channelCount = 0;
     std::int64_t outputFrames = 0;
     std::int64_t inputFrames = 0;
+    // Output pacing of a live caller that reads every block, `paceLag` frames behind its input
+    // (its reported latency; below 0 no pacing): the resamplers behind the synthesis emit, per
+    // processing call, the output due by then and at most `paceCap` frames more, and work off
+    // what they hold back in the calls that follow, so that a burst of output that the input
+    // releases at once (a jump of the transposition) spreads over blocks. `paceCall` counts the
+    // calls. Set by the library's caller between calls (main thread while no block runs).
+    std::int64_t paceLag = -1;
+    std::int32_t paceCap = 0;
+    std::int64_t paceCall = 0;
     bool dataOutput = false;
     tmx_2_99_122::TMXIOBuffer outputBuffer;
     OutputQueue outputQueue{true};

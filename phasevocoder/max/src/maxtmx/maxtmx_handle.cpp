@@ -133,8 +133,13 @@ TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate
     }
 
     const int latency = maxtmxComputeLatency(x, h, vectorSize);
-    if (h != nullptr && x->mode == 4)
+    if (h != nullptr && x->mode == 4) {
         maxtmxWarmUp(x, h, vectorSize, latency);
+        // Every block reads a vector `latency` frames behind its input: the kernel emits what is
+        // due a vector ahead of that and at most four vectors more per block, so a jump of the
+        // transposition that releases much output at once spreads it over the following blocks.
+        tmx_set_output_pacing(h, std::max(0, latency - int(vectorSize)), int(4 * vectorSize));
+    }
     x->handle.store(h);
     x->idle_frames.store(0);
     x->latency.store(latency);
