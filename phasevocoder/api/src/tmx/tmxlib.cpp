@@ -12,6 +12,7 @@
 
 #include "globals/globals.h"
 #include "modules/canal.h"
+#include "resampler/resampler.h"
 #include "tmx/callbacks.h"
 #include "tmx/fpmode.h"
 #include "tmx/tmxmain.h"
@@ -121,9 +122,9 @@ void feedTrack(P_handle* h, int track, const T* in, std::int64_t total, std::int
     }
 }
 
-// Paced output (P_handle::paceLag): every resampler of part 0 runs once more without new input,
-// the modules behind it taking what it emits, so that what it held back goes on in calls whose
-// input brings it no new block. Only a single-part network is paced.
+// Paced output (P_handle::paceLag): every resampler of part 0 that held samples back runs once
+// more without new input, the modules behind it taking what it emits, so that what it held back
+// goes on in calls whose input brings it no new block. Only a single-part network is paced.
 void paceOutput(P_handle* h) {
     if (h->paceLag < 0 || h->inputEnded || h->parts.size() != 1) return;
     PartPatch& head = h->parts[0];
@@ -132,7 +133,8 @@ void paceOutput(P_handle* h) {
         for (ChainPosition pos = head.rangeBegin[c]; pos != head.rangeEnd[c]; ++pos) {
             Module* m = pos->get();
             if (m->mType != kModuleResampler) continue;
-            if (m->run(false) == kRunDelivered && m->mOut->fhead.mLength > 0)
+            const auto* r = static_cast<const Module_Resampler*>(m->matchesType(Module_Resampler::mResamplerID));
+            if (r && r->mHeldBack && m->run(false) == kRunDelivered && m->mOut->fhead.mLength > 0)
                 for (ChainPosition next = std::next(pos); next != head.rangeEnd[c]; ++next)
                     if ((*next)->run(true) != kRunDelivered) break;
             break;

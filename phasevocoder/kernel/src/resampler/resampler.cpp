@@ -135,9 +135,11 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
     mPending = 0;
     mOutBuf.resize(S);
     mInLimit = N;
-    mCache.resize(4 * h + 2 * N + 2);
+    // Room for twice the input that an unpaced run holds at most: a paced run (P_handle::paceLag)
+    // holds back samples only while the cache can take the next block.
+    mCache.resize(8 * h + 4 * N + 2);
     mCacheFill = h;
-    reserveSegments(4 * h + 2 * N + 2);
+    reserveSegments(mCache.size());
 
     mOut->mOwner = this;
     mOut->mSourceType = kModuleResampler;
@@ -211,4 +213,5 @@ void Module_Resampler::reset() {
     mOutCount = 0;
     mPaceCall = -1;
     mPaceStart = 0;
+    mHeldBack = false;
 }

@@ -126,6 +126,7 @@ public:
     std::int64_t mPaceCall = -1;
     std::int64_t mPaceStart = 0;
     int mInLimit = 0;  // largest input block (samples)
+    bool mHeldBack = false;  // the last run stopped with samples it could have computed
 
 private:
     // The output count (computed samples) past which a paced run may stop, no limit unpaced;

@@ -247,8 +247,12 @@ std::int32_t Module_Resampler::run(bool newInput) {
     // waits for the next call (which resumes within the segment as after a short input).
     std::int64_t due = 0;
     const std::int64_t limit = eos ? INT64_MAX : paceLimit(due);
+    bool held = false;
     while (!mSegments.empty() && !waitForRoom && v + margin < mCacheFill) {
-        if (mOutCount + q >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v)) break;
+        if (mOutCount + q >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v)) {
+            held = true;
+            break;
+        }
         const double f = p - v;
         float y;
         if (f < DBL_EPSILON) {
@@ -318,6 +322,7 @@ std::int32_t Module_Resampler::run(bool newInput) {
         oh.mvDilation.clear();
     }
     mPending = q - complete;
+    mHeldBack = held;
     // The cache keeps everything from the next output position on (never more is dropped than
     // it holds).
     v = std::min(v, mCacheFill);
