@@ -7,6 +7,11 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZSP_VBAP_SEARCH_AVX 1
+#endif
+
 namespace zsp
 {
 
@@ -38,6 +43,83 @@ bool noneOf(Point3Array const& positions, unsigned long count, Test const& test)
 }
 
 constexpr double kInversionTolerance = 1e-6;
+
+// The search's choice so far, and its rule: triplet after triplet in their order, a triplet is
+// taken when it has no more gains below −0.01 than the one chosen and a greater smallest gain.
+struct TripletChoice
+{
+    double bestMinimum = -100000.0;
+    int bestNegatives = 3;
+    VbapTriplets::Triplet const* chosen = nullptr;
+    double gains[3] = {0.0, 0.0, 0.0};
+
+    void consider(VbapTriplets::Triplet const& t, double gx, double gy, double gz) noexcept
+    {
+        // std::fmin for comparisons: the other value when one is not a number (which of two
+        // equal values comes back does not matter here).
+        auto const smaller = [](double a, double b) noexcept { return (a < b || std::isnan(b)) ? a : b; };
+        int const negatives = (gx < -0.01) + (gy < -0.01) + (gz < -0.01);
+        double const minimum = smaller(gx, smaller(gy, gz));
+        if (negatives <= bestNegatives && minimum > bestMinimum)
+        {
+            chosen = &t;
+            gains[0] = gx;
+            gains[1] = gy;
+            gains[2] = gz;
+            bestMinimum = minimum;
+            bestNegatives = negatives;
+        }
+    }
+};
+
+#if defined(ZSP_VBAP_SEARCH_AVX)
+// Whether the processor has AVX, asked once when the library loads (not on the audio thread).
+bool const kVbapSearchHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+// One row of four triplets' matrices times the direction: (m₀·x + m₁·y) + m₂·z per lane.
+__attribute__((target("avx"), always_inline)) inline __m256d vbapRowAvx(double const* row, unsigned long stride,
+                                                                         __m256d x, __m256d y, __m256d z) noexcept
+{
+    __m256d const sum = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(row), x), _mm256_mul_pd(_mm256_loadu_pd(row + stride), y));
+    return _mm256_add_pd(sum, _mm256_mul_pd(_mm256_loadu_pd(row + 2 * stride), z));
+}
+
+// Four triplets' gains at once, each the same products and sums as the plain loop's. A lane can
+// only be taken when its smallest gain beats the best so far (or a gain is not a number, which
+// the plain rule then judges): the rest of a group is passed over, the others go through the
+// rule in order.
+__attribute__((target("avx"))) void searchTripletsAvx(double const* m, unsigned long stride, unsigned long lanes,
+                                                      Point3 const& u, std::uint32_t const* order,
+                                                      VbapTriplets::Triplet const* triplets,
+                                                      TripletChoice& choice) noexcept
+{
+    __m256d const x = _mm256_set1_pd(u.x), y = _mm256_set1_pd(u.y), z = _mm256_set1_pd(u.z);
+    for (unsigned long j = 0; j < lanes; j += 4)
+    {
+        __m256d const gx = vbapRowAvx(m + j, stride, x, y, z);
+        __m256d const gy = vbapRowAvx(m + 3 * stride + j, stride, x, y, z);
+        __m256d const gz = vbapRowAvx(m + 6 * stride + j, stride, x, y, z);
+        __m256d const lowest = _mm256_min_pd(_mm256_min_pd(gx, gy), gz);
+        __m256d const total = _mm256_add_pd(_mm256_add_pd(gx, gy), gz);
+        __m256d const beats = _mm256_cmp_pd(lowest, _mm256_set1_pd(choice.bestMinimum), _CMP_GT_OQ);
+        int mask = _mm256_movemask_pd(_mm256_or_pd(beats, _mm256_cmp_pd(total, total, _CMP_UNORD_Q)));
+        if (lanes - j < 4)
+            mask &= (1 << (lanes - j)) - 1;
+        if (mask == 0)
+            continue;
+        alignas(32) double g[3][4];
+        _mm256_store_pd(g[0], gx);
+        _mm256_store_pd(g[1], gy);
+        _mm256_store_pd(g[2], gz);
+        for (unsigned long l = 0; l < 4; ++l)
+            if ((mask >> l) & 1)
+                choice.consider(triplets[order[j + l]], g[0][l], g[1][l], g[2][l]);
+    }
+}
+#endif
 
 } // namespace
 
@@ -163,7 +245,7 @@ void VbapTriplets::UpdateSpeakersTriplets()
     catch (...)
     {
         // No triplet of another layout, nor a half-made triangulation, may be used.
-        m_triplets.Clear();
+        clearTriplets();
         throw;
     }
     m_dirty = false;
@@ -177,8 +259,16 @@ void VbapTriplets::ensureUpToDate() noexcept
     }
     catch (...)
     {
-        m_triplets.Clear();
+        clearTriplets();
     }
+}
+
+void VbapTriplets::clearTriplets() noexcept
+{
+    m_triplets.Clear();
+    m_searchTriplets.Clear();
+    m_searchMatrices.Clear();
+    m_searchStride = 0;
 }
 
 void VbapTriplets::appendTriplet(unsigned int a, unsigned int b, unsigned int c)
@@ -224,6 +314,45 @@ void VbapTriplets::computeMatrices()
         else
             t.matrix.SetZero();
     }
+    layOutSearch();
+}
+
+void VbapTriplets::layOutSearch()
+{
+    m_searchTriplets.Clear();
+    for (unsigned long i = 0; i < m_triplets.Size(); ++i)
+        if (m_triplets[i].usable)
+            m_searchTriplets.PushBack(static_cast<std::uint32_t>(i));
+    unsigned long const lanes = m_searchTriplets.Size();
+    m_searchStride = (lanes + 3) / 4 * 4;
+    m_searchMatrices.Clear();
+    m_searchMatrices.Resize(9 * m_searchStride);
+    for (unsigned long j = 0; j < lanes; ++j)
+    {
+        double const* const m = m_triplets[m_searchTriplets[j]].matrix[0];
+        for (unsigned long k = 0; k < 9; ++k)
+            m_searchMatrices[k * m_searchStride + j] = m[k];
+    }
+}
+
+bool VbapTriplets::searchSideBySide(Point3 const& u, Triplet const*& chosen, double* chosenGains) const noexcept
+{
+#if defined(ZSP_VBAP_SEARCH_AVX)
+    if (!kVbapSearchHasAvx)
+        return false;
+    TripletChoice choice;
+    searchTripletsAvx(m_searchMatrices.Data(), m_searchStride, m_searchTriplets.Size(), u, m_searchTriplets.Data(),
+                      m_triplets.Data(), choice);
+    chosen = choice.chosen;
+    for (int s = 0; s < 3; ++s)
+        chosenGains[s] = choice.gains[s];
+    return true;
+#else
+    (void)u;
+    (void)chosen;
+    (void)chosenGains;
+    return false;
+#endif
 }
 
 void VbapTriplets::FindTriplet(Point3 const& direction, double* gains, unsigned int* speakers)
@@ -232,32 +361,23 @@ void VbapTriplets::FindTriplet(Point3 const& direction, double* gains, unsigned 
     double const length = direction.Length();
     Point3 const u = length > 1e-6 ? direction / length : direction;
 
-    double bestMinimum = -100000.0;
-    int bestNegatives = 3;
     Triplet const* chosen = nullptr;
     double chosenGains[3] = {0.0, 0.0, 0.0};
-    // std::fmin for comparisons: the other value when one is not a number (which of two equal
-    // values comes back does not matter here); inline, as the matrix product below.
-    auto const smaller = [](double a, double b) noexcept { return (a < b || std::isnan(b)) ? a : b; };
-    for (Triplet const& t : m_triplets)
+    if (!searchSideBySide(u, chosen, chosenGains))
     {
-        if (!t.usable)
-            continue;
-        // Matrix3x3::operator*, the same products and sums.
-        double const* const m = t.matrix[0];
-        Point3 const g(m[0] * u.x + m[1] * u.y + m[2] * u.z, m[3] * u.x + m[4] * u.y + m[5] * u.z,
-                       m[6] * u.x + m[7] * u.y + m[8] * u.z);
-        int const negatives = (g.x < -0.01) + (g.y < -0.01) + (g.z < -0.01);
-        double const minimum = smaller(g.x, smaller(g.y, g.z));
-        if (negatives <= bestNegatives && minimum > bestMinimum)
+        TripletChoice choice;
+        for (Triplet const& t : m_triplets)
         {
-            chosen = &t;
-            chosenGains[0] = g.x;
-            chosenGains[1] = g.y;
-            chosenGains[2] = g.z;
-            bestMinimum = minimum;
-            bestNegatives = negatives;
+            if (!t.usable)
+                continue;
+            // Matrix3x3::operator*, the same products and sums.
+            double const* const m = t.matrix[0];
+            choice.consider(t, m[0] * u.x + m[1] * u.y + m[2] * u.z, m[3] * u.x + m[4] * u.y + m[5] * u.z,
+                            m[6] * u.x + m[7] * u.y + m[8] * u.z);
         }
+        chosen = choice.chosen;
+        for (int s = 0; s < 3; ++s)
+            chosenGains[s] = choice.gains[s];
     }
     if (!chosen)
     {

@@ -119,13 +119,26 @@ protected:
 
 private:
     void ensureUpToDate() noexcept;
+    // No triplet at all (a failed update): none is searched either.
+    void clearTriplets() noexcept;
     void appendTriplet(unsigned int a, unsigned int b, unsigned int c);
+    // The usable triplets' matrices laid out for the search (see m_searchMatrices).
+    void layOutSearch();
+    // The search over m_searchMatrices, four triplets side by side; the same choice as the plain
+    // loop over m_triplets. False (nothing done) without the processor support for it.
+    bool searchSideBySide(Point3 const& u, Triplet const*& chosen, double* chosenGains) const noexcept;
     Point3 direction(unsigned long i) const { return m_loudspeakers[i].Direction(); }
 
     unsigned int m_numLoudspeakers;
     TriangulationMode m_mode = DefaultTriangulationMode;
     bool m_dirty = true;
     Vector<Triplet> m_triplets;
+    // The usable triplets in their order, for the search: entry k (row-major) of the matrix in
+    // lane j at [k × m_searchStride + j], the stride the lane count rounded up to a multiple of
+    // four; m_searchTriplets[j] indexes m_triplets.
+    Vector<double> m_searchMatrices;
+    Vector<std::uint32_t> m_searchTriplets;
+    unsigned long m_searchStride = 0;
     Vector<LoudSpeaker> m_loudspeakers;
     bool m_phantomZenith = false;
     bool m_phantomNadir = false;

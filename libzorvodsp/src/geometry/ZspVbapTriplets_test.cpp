@@ -4,6 +4,7 @@
 #include "common/ZspTextPatternTestSupport.h"
 #include "files/ZspFileTestSupport.h"
 #include "geometry/ZspEqualAreaPartition.h"
+#include "geometry/ZspMatrix3x3.h"
 #include "geometry/ZspQHull.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,118 @@ TEST(ZspVbapTriplets, SingularTripletsAreNeverChosen)
     EXPECT_TRUE(speakers[0] == 4 || speakers[1] == 4 || speakers[2] == 4);
     for (double g : gains)
         EXPECT_TRUE(std::isfinite(g) && g >= 0.0 && g < 2.0);
+}
+
+// The search's rule written out over the triplets in their order: a usable triplet is taken when
+// it has no more gains below -0.01 than the one taken and a greater smallest gain; the gains of
+// the one taken, negatives as 0, a phantom's slot given to a real loudspeaker of the triplet.
+void ReferenceSearch(VbapTriplets& triplets, Point3 const& direction, double* gains, unsigned int* speakers)
+{
+    double const length = direction.Length();
+    Point3 const u = length > 1e-6 ? direction / length : direction;
+    double best = -100000.0;
+    int bestNegatives = 3;
+    long chosen = -1;
+    Point3 chosenGains;
+    for (unsigned int t = 0; t < triplets.GetNumTriplets(); ++t)
+    {
+        if (!triplets.IsTripletUsable(t))
+            continue;
+        unsigned int s[3];
+        triplets.GetTriplet(t, s);
+        zsp::Matrix3x3 m;
+        for (unsigned int c = 0; c < 3; ++c)
+            m.SetCol(c, triplets.GetLoudspeakers()[s[c]].Direction());
+        ASSERT_TRUE(m.Inverse(1e-6));
+        Point3 const g = m * u;
+        int const negatives = (g.x < -0.01) + (g.y < -0.01) + (g.z < -0.01);
+        double const minimum = std::fmin(g.x, std::fmin(g.y, g.z));
+        if (negatives <= bestNegatives && minimum > best)
+        {
+            chosen = t;
+            chosenGains = g;
+            best = minimum;
+            bestNegatives = negatives;
+        }
+    }
+    if (chosen < 0)
+    {
+        for (int s = 0; s < 3; ++s)
+            gains[s] = 0.0, speakers[s] = 0;
+        return;
+    }
+    triplets.GetTriplet(static_cast<unsigned int>(chosen), speakers);
+    double const g[3] = {chosenGains.x, chosenGains.y, chosenGains.z};
+    for (int s = 0; s < 3; ++s)
+        gains[s] = g[s] < 0.0 ? 0.0 : g[s];
+    for (int s = 0; s < 3; ++s)
+    {
+        if (speakers[s] < triplets.GetNumLoudspeakers())
+            continue;
+        gains[s] = 0.0;
+        for (int step = 1; step <= 3; ++step)
+            if (speakers[(s + step) % 3] < triplets.GetNumLoudspeakers())
+            {
+                speakers[s] = speakers[(s + step) % 3];
+                break;
+            }
+    }
+}
+
+TEST(ZspVbapTriplets, SearchTakesTheFirstBestTripletInOrder)
+{
+    // Gains to the bit and loudspeakers as the rule gives them, for directions inside, on
+    // loudspeakers, on edges, below a dome that does not enclose the listener (no triplet holds
+    // them: the order decides), of length 0 and not a number.
+    Point3Array zigzag;
+    for (int i = 0; i < 64; ++i)
+        zigzag.PushBack(Speaker(-180.0 + 360.0 * i / 64, i % 2 == 0 ? 20.0 : -20.0, 2.0));
+    Point3Array dome = Ring(8, 0.0);
+    for (Point3 const& p : Ring(5, 45.0))
+        dome.PushBack(p);
+    struct Case
+    {
+        char const* name;
+        Point3Array layout;
+        bool phantoms;
+        char const* mode;
+    };
+    Case const cases[] = {{"zigzag ring with phantoms", zigzag, true, "delaunay"},
+                          {"dome", dome, false, "delaunay"},
+                          {"dome, legacy", dome, false, "legacy"},
+                          {"cube", TripletCube(), false, "delaunay"}};
+    std::mt19937 random(55);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned int const n = static_cast<unsigned int>(c.layout.Size());
+        VbapTriplets triplets(n);
+        triplets.InsertPhantomZenith(c.phantoms);
+        triplets.InsertPhantomNadir(c.phantoms);
+        triplets.SetTriangulationMode(c.mode);
+        triplets.SetLoudspeakerPositions(c.layout);
+        std::vector<Point3> directions{Point3(0, 0, 0), Point3(std::nan(""), 0, 1), Point3(0, 0, -1), Point3(0, 0, 1)};
+        for (unsigned int i = 0; i < n; ++i)
+        {
+            directions.push_back(c.layout[i]);
+            directions.push_back(c.layout[i] / c.layout[i].Length() + c.layout[(i + 1) % n] / c.layout[(i + 1) % n].Length());
+        }
+        for (int trial = 0; trial < 300; ++trial)
+            directions.push_back(RandomDirection(random) * 2.5);
+        for (Point3 const& d : directions)
+        {
+            double gains[3], expectedGains[3];
+            unsigned int speakers[3], expectedSpeakers[3];
+            triplets.FindTriplet(d, gains, speakers);
+            ReferenceSearch(triplets, d, expectedGains, expectedSpeakers);
+            for (int s = 0; s < 3; ++s)
+            {
+                EXPECT_EQ(speakers[s], expectedSpeakers[s]) << d.x << " " << d.y << " " << d.z;
+                EXPECT_TRUE(gains[s] == expectedGains[s] || (std::isnan(gains[s]) && std::isnan(expectedGains[s])))
+                    << d.x << " " << d.y << " " << d.z << ": " << gains[s] << " " << expectedGains[s];
+            }
+        }
+    }
 }
 
 TEST(ZspVbapTriplets, FailedTriangulationLeavesNoTriplet)
