@@ -3,6 +3,7 @@
 #include "math/ZspArray.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zsp
@@ -17,12 +18,63 @@ constexpr double kLongestFade = 4503599627370496.0; // 2^52
 
 } // namespace
 
+// ---- fade weights ----
+
+void CrossFadingTapOut::FadeWeights::SetCapacity(unsigned long samples)
+{
+    m_a.Resize(std::max<unsigned long>(samples, 1));
+    m_b.Resize(std::max<unsigned long>(samples, 1));
+    m_length = 0;
+}
+
+void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA,
+                                             float incrementB, unsigned long n) noexcept
+{
+    std::uint32_t const key[5] = {static_cast<std::uint32_t>(law), std::bit_cast<std::uint32_t>(fadeA),
+                                  std::bit_cast<std::uint32_t>(fadeB), std::bit_cast<std::uint32_t>(incrementA),
+                                  std::bit_cast<std::uint32_t>(incrementB)};
+    if (n == m_length && std::equal(key, key + 5, m_key))
+        return;
+    float* const a = m_a.Data();
+    float* const b = m_b.Data();
+    // The weights of the fade laws, phase by phase as the tap steps them.
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        switch (law)
+        {
+        case FadeLaw::Linear:
+            a[i] = fadeA;
+            b[i] = fadeB;
+            break;
+        case FadeLaw::SquareCosine:
+        {
+            float const ca = std::cos(fadeA);
+            float const sb = std::sin(fadeB);
+            a[i] = ca * ca;
+            b[i] = sb * sb;
+            break;
+        }
+        default:
+            a[i] = std::cos(fadeA);
+            b[i] = std::sin(fadeB);
+            break;
+        }
+        fadeA += incrementA;
+        fadeB += incrementB;
+    }
+    m_endA = fadeA;
+    m_endB = fadeB;
+    std::copy(key, key + 5, m_key);
+    m_length = n;
+}
+
 // ---- CrossFadingTapOut ----
 
 CrossFadingTapOut::CrossFadingTapOut(Delay& line) : m_readerA(line), m_readerB(line)
 {
     m_bufferA.Resize(m_maxBlockSize);
     m_bufferB.Resize(m_maxBlockSize);
+    m_ownWeights.SetCapacity(m_maxBlockSize);
     m_readerA.SetInterpolationMode(InterpolationMode::Linear);
     m_readerB.SetInterpolationMode(InterpolationMode::Linear);
 }
@@ -126,7 +178,8 @@ void CrossFadingTapOut::endFadeIfOver() noexcept
 
 void CrossFadingTapOut::ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset)
 {
-    unsigned long const chunk = std::max<unsigned long>(m_bufferA.Size(), 1);
+    FadeWeights& weights = m_sharedWeights != nullptr ? *m_sharedWeights : m_ownWeights;
+    unsigned long const chunk = std::max<unsigned long>(std::min(m_bufferA.Size(), weights.GetCapacity()), 1);
     for (unsigned long done = 0; done < n;)
     {
         unsigned long const m = std::min(chunk, n - done);
@@ -134,26 +187,18 @@ void CrossFadingTapOut::ProcessFading(float* out, unsigned long n, bool adding, 
         float* const b = m_bufferB.Data();
         m_readerA.Process(a, m, offset + done);
         m_readerB.Process(b, m, offset + done);
+        weights.Prepare(m_runningLaw, m_fadeA, m_fadeB, m_incrementA, m_incrementB, m);
+        float const* const wa = weights.A();
+        float const* const wb = weights.B();
         float* const o = out + done;
-        for (unsigned long i = 0; i < m; ++i)
-        {
-            float value;
-            switch (m_runningLaw)
-            {
-            case FadeLaw::Linear: value = m_fadeA * a[i] + m_fadeB * b[i]; break;
-            case FadeLaw::SquareCosine:
-            {
-                float const ca = std::cos(m_fadeA);
-                float const sb = std::sin(m_fadeB);
-                value = ca * ca * a[i] + sb * sb * b[i];
-                break;
-            }
-            default: value = std::cos(m_fadeA) * a[i] + std::sin(m_fadeB) * b[i]; break;
-            }
-            o[i] = adding ? o[i] + value : value;
-            m_fadeA += m_incrementA;
-            m_fadeB += m_incrementB;
-        }
+        if (adding)
+            for (unsigned long i = 0; i < m; ++i)
+                o[i] = o[i] + (wa[i] * a[i] + wb[i] * b[i]);
+        else
+            for (unsigned long i = 0; i < m; ++i)
+                o[i] = wa[i] * a[i] + wb[i] * b[i];
+        m_fadeA = weights.EndA();
+        m_fadeB = weights.EndB();
         done += m;
     }
 }
@@ -231,6 +276,7 @@ void CrossFadingTapOut::SetMaxBlockSize(unsigned int maxBlockSize)
 {
     m_bufferA.Resize(std::max(maxBlockSize, 1u));
     m_bufferB.Resize(std::max(maxBlockSize, 1u));
+    m_ownWeights.SetCapacity(maxBlockSize);
     m_maxBlockSize = maxBlockSize;
 }
 
@@ -247,8 +293,12 @@ MultiCrossFadingTapOut::MultiCrossFadingTapOut(unsigned int numTaps)
       m_line(Delay::DefaultDelayLineLength, Delay::DefaultInterpolationMode)
 {
     m_taps.Reserve(numTaps);
+    m_fadeWeights.SetCapacity(512);
     for (unsigned int i = 0; i < numTaps; ++i)
+    {
         m_taps.PushBack(new CrossFadingTapOut(m_line));
+        m_taps.Last()->ShareFadeWeights(&m_fadeWeights);
+    }
     addSubProcessor(m_line);
 }
 
@@ -277,6 +327,7 @@ void MultiCrossFadingTapOut::setSamplerate(double newSamplerate)
 
 void MultiCrossFadingTapOut::setMaxBlockSize(unsigned int newMaxBlockSize)
 {
+    m_fadeWeights.SetCapacity(newMaxBlockSize);
     for (CrossFadingTapOut* tap : m_taps)
         tap->SetMaxBlockSize(newMaxBlockSize);
 }

@@ -41,6 +41,34 @@ public:
 
     static constexpr Milliseconds DefaultCrossFadeTime{50.0};
 
+    // The two readers' weights over one stretch of a fade and the phases (or linear weights)
+    // after it, kept with what they were computed from. Taps that fade in step (the same law,
+    // start and steps: the taps of one source moved at once) share one: the first computes the
+    // weights, the others take them. A pure function of that key, so it never goes stale.
+    class FadeWeights
+    {
+    public:
+        // Room for `samples` weights per reader (at least 1); forgets the weights held.
+        void SetCapacity(unsigned long samples);
+        unsigned long GetCapacity() const noexcept { return m_a.Size(); }
+        // The weights of n samples (at most the capacity) from fadeA, fadeB on, stepping as the
+        // tap does, computed unless they are those held.
+        void Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA, float incrementB, unsigned long n) noexcept;
+        float const* A() const noexcept { return m_a.Data(); }
+        float const* B() const noexcept { return m_b.Data(); }
+        float EndA() const noexcept { return m_endA; }
+        float EndB() const noexcept { return m_endB; }
+
+    private:
+        Vector<float> m_a;
+        Vector<float> m_b;
+        float m_endA = 0.0f;
+        float m_endB = 0.0f;
+        // The key: the law and the bits of the phases and steps, and the length.
+        std::uint32_t m_key[5] = {0, 0, 0, 0, 0};
+        unsigned long m_length = 0; // 0: nothing held
+    };
+
     // Reader A active at delay 0; both readers linear, 30 ms. The line must outlive the tap;
     // its owner writes it and moves its write index after every tap has read.
     explicit CrossFadingTapOut(Delay& line);
@@ -96,6 +124,10 @@ public:
     // The reader that holds the newest delay (B once a change has gone to it).
     TapOut const& GetActiveReader() const noexcept { return isBActive() ? m_readerB : m_readerA; }
 
+    // Fade weights shared with other taps, for an owner of several (they must outlive this tap
+    // and hold at least the maximum block); null: the tap's own.
+    void ShareFadeWeights(FadeWeights* shared) noexcept { m_sharedWeights = shared; }
+
 private:
     bool isBActive() const noexcept { return m_state == State::BActive || m_state == State::FadingAToB; }
     // `to` takes the mode, interpolation time and allpass state of `from`, and the pending delay.
@@ -123,6 +155,8 @@ private:
     double m_pendingTarget = 0.0; // samples
     double m_samplerate = 44100.0;
     unsigned int m_maxBlockSize = 512;
+    FadeWeights m_ownWeights;
+    FadeWeights* m_sharedWeights = nullptr;
 };
 
 class MultiCrossFadingTapOut : public AudioProcessorWithOscInAudioInterrupt
@@ -153,6 +187,8 @@ protected:
 private:
     Delay m_line; // a sub-processor
     OwnedVector<CrossFadingTapOut> m_taps;
+    // The taps' fade weights: taps fading in step compute them once.
+    CrossFadingTapOut::FadeWeights m_fadeWeights;
 };
 
 } // namespace zsp

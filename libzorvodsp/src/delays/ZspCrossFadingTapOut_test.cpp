@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -298,4 +300,56 @@ TEST(MultiCrossFadingTapOut, ProcessingAllocatesNothing)
         taps.Process(out, in);
     }
     EXPECT_EQ(counter.GetCount(), 0u);
+}
+
+TEST(MultiCrossFadingTapOut, TapsOfOneLineFadeAsEachWouldAlone)
+{
+    // Taps fading in step share their fade weights: taps with another law, time or start must
+    // still give, to the bit, what each gives on a line of its own.
+    struct Setting
+    {
+        Law law;
+        double ms;
+        int startBlock;
+        double delay;
+    };
+    Setting const settings[] = {{Law::Cosine, 30.0, 1, 100.0},
+                                {Law::SquareCosine, 30.0, 1, 100.0},
+                                {Law::Cosine, 30.0, 1, 37.5},
+                                {Law::Cosine, 30.0, 2, 100.0},
+                                {Law::Linear, 20.0, 1, 100.0},
+                                {Law::Cosine, 30.0, 1, 100.0}};
+    unsigned int const count = static_cast<unsigned int>(std::size(settings));
+    MultiCrossFadingTapOut shared(count);
+    shared.Configure(44100.0, 256, true);
+    std::vector<std::unique_ptr<MultiCrossFadingTapOut>> alone;
+    for (unsigned int t = 0; t < count; ++t)
+    {
+        alone.push_back(std::make_unique<MultiCrossFadingTapOut>(1));
+        alone.back()->Configure(44100.0, 256, true);
+        for (CrossFadingTapOut* tap : {&shared.GetTap(t), &alone.back()->GetTap(0)})
+        {
+            tap->SetFadeLaw(settings[t].law);
+            tap->SetCrossFadeTime(CrossFadingTapOut::Milliseconds(settings[t].ms));
+        }
+    }
+    AudioBuffer<float> in(1, 256), out(count, 256), one(1, 256);
+    for (int block = 0; block < 12; ++block)
+    {
+        for (unsigned long k = 0; k < 256; ++k)
+            in.GetChannel(0)[k] = std::sin(0.01f * static_cast<float>(block * 256 + static_cast<int>(k)));
+        for (unsigned int t = 0; t < count; ++t)
+            if (block == settings[t].startBlock)
+            {
+                shared.GetTap(t).SetDelayInSamples(settings[t].delay, Immediateness::Ramped);
+                alone[t]->GetTap(0).SetDelayInSamples(settings[t].delay, Immediateness::Ramped);
+            }
+        shared.Process(out, in);
+        for (unsigned int t = 0; t < count; ++t)
+        {
+            alone[t]->Process(one, in);
+            for (unsigned long k = 0; k < 256; ++k)
+                ASSERT_EQ(out.GetChannel(t)[k], one.GetChannel(0)[k]) << "tap " << t << ", block " << block << ", sample " << k;
+        }
+    }
 }
