@@ -7,6 +7,10 @@
 #include <cmath>
 #include <sstream>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace Vorta
 {
 
@@ -62,6 +66,177 @@ void AmbisonicEquivalentPanningTables::SetCoefficients(unsigned int order, unsig
     }
 }
 
+namespace
+{
+
+// What FillGains computes over the loudspeakers, on arrays of `count` values: the cosines, then
+// the sums order by order. Every value takes the same operations in the same order whatever
+// the vector width the compiler picks, so both builds below give the same bits.
+struct AepGainArrays
+{
+    double const* x;
+    double const* y;
+    double const* z;
+    double const* squaredLengths;
+    double const* coefficients;
+    double* cosines;
+    double* previous;
+    double* current;
+    double* sums;
+};
+
+// `steps` orders of the Chebyshev recurrence from order l on, in one pass over the loudspeakers.
+template <unsigned long steps>
+[[gnu::always_inline]] inline void aepChebyshevPass(AepGainArrays const& t, unsigned long count, unsigned long l) noexcept
+{
+    double k[steps];
+    for (unsigned long j = 0; j < steps; ++j)
+        k[j] = t.coefficients[l + j];
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        double const twice = 2.0 * t.cosines[i];
+        double c = t.current[i];
+        double p = t.previous[i];
+        double s = t.sums[i];
+        for (unsigned long j = 0; j < steps; ++j)
+        {
+            s += k[j] * c;
+            double const next = twice * c - p;
+            p = c;
+            c = next;
+        }
+        t.sums[i] = s;
+        t.previous[i] = p;
+        t.current[i] = c;
+    }
+}
+
+// cos γ of the angle γ between the source and each loudspeaker, as zsp::Point3::AngleBetween
+// measures it (1 when either is of zero length or nearly so), without taking the angle; from
+// loudspeaker `from` on.
+[[gnu::always_inline]] inline void aepCosines(AepGainArrays const& t, unsigned long from, unsigned long count,
+                                              zsp::Point3 const& p) noexcept
+{
+    double const sourceSquared = p.SquaredLength();
+    for (unsigned long i = from; i < count; ++i)
+    {
+        double const g = sourceSquared * t.squaredLengths[i];
+        double const c = (p.x * t.x[i] + p.y * t.y[i] + p.z * t.z[i]) / std::sqrt(g);
+        t.cosines[i] = (g < 1e-9 || c >= 1.0) ? 1.0 : (c <= -1.0 ? -1.0 : c);
+    }
+}
+
+// The sums of the orders over the cosines.
+[[gnu::always_inline]] inline void aepSums(AepGainArrays const& t, unsigned long count, unsigned long orders,
+                                           unsigned int dimension) noexcept
+{
+    if (dimension == 2)
+    {
+        // Σ_l k_l cos(l γ), cos(l γ) by the Chebyshev recurrence
+        // cos((l + 1) γ) = 2 cos γ cos(l γ) − cos((l − 1) γ) (within 1e-14 of the cosines
+        // themselves up to order 31), four orders per pass over the loudspeakers.
+        for (unsigned long i = 0; i < count; ++i)
+        {
+            t.sums[i] = t.coefficients[0];
+            t.previous[i] = 1.0; // cos(0 γ)
+            t.current[i] = t.cosines[i];
+        }
+        unsigned long l = 1;
+        for (; l + 4 <= orders; l += 4)
+            aepChebyshevPass<4>(t, count, l);
+        switch (orders - l)
+        {
+        case 3: aepChebyshevPass<3>(t, count, l); break;
+        case 2: aepChebyshevPass<2>(t, count, l); break;
+        case 1: aepChebyshevPass<1>(t, count, l); break;
+        default: break;
+        }
+        return;
+    }
+    // Σ_l k_l P_l(cos γ), each P_l the value zsp::LegendrePolynomials::Evaluate gives: its
+    // closed forms up to P_5, then Bonnet's recurrence from P_4 and P_5 run once over the
+    // orders; exactly 1 at cos γ = 1 and (−1)^l at −1.
+    auto const at = [](double v, double x, double sign) { return x == 1.0 ? 1.0 : (x == -1.0 ? sign : v); };
+    double k[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (unsigned long l = 0; l < orders && l <= 5; ++l)
+        k[l] = t.coefficients[l];
+    unsigned long const closed = std::min<unsigned long>(orders, 6);
+    // The closed forms in one pass: the orders beyond `closed` add nothing (the sums take
+    // exactly the terms of the orders there are, in order).
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        double const c = t.cosines[i];
+        double const c2 = c * c;
+        double const p4 = (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * 0.125;
+        double const p5 = (63.0 * c2 * c2 * c - 70.0 * c2 * c + 15.0 * c) * 0.125;
+        double const v[6] = {1.0, c, 1.5 * c2 - 0.5, 2.5 * c2 * c - 1.5 * c, p4, p5};
+        double s = 0.0;
+        for (unsigned long l = 0; l < 6; ++l)
+            if (l < closed)
+                s += k[l] * at(v[l], c, l % 2 == 0 ? 1.0 : -1.0);
+        t.sums[i] = s;
+        t.previous[i] = p4;
+        t.current[i] = p5;
+    }
+    for (unsigned long l = 6; l < orders; ++l)
+    {
+        double const kl = t.coefficients[l];
+        double const sign = l % 2 == 0 ? 1.0 : -1.0;
+        double const a = static_cast<double>(2 * l - 1);
+        double const b = static_cast<double>(l - 1);
+        double const d = static_cast<double>(l);
+        for (unsigned long i = 0; i < count; ++i)
+        {
+            double const c = t.cosines[i];
+            double const next = (a * c * t.current[i] - b * t.previous[i]) / d;
+            t.previous[i] = t.current[i];
+            t.current[i] = next;
+            t.sums[i] += kl * at(next, c, sign);
+        }
+    }
+}
+
+void aepFillSumsPlain(AepGainArrays const& t, unsigned long count, zsp::Point3 const& p, unsigned long orders,
+                      unsigned int dimension) noexcept
+{
+    aepCosines(t, 0, count, p);
+    aepSums(t, count, orders, dimension);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has AVX, asked once when the library loads (not on the audio thread).
+bool const kAepHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+// The cosines four loudspeakers at a time: the same operations per value (the square root and
+// the quotient are exact in both), the branches as blends.
+__attribute__((target("avx"))) void aepFillSumsAvx(AepGainArrays const& t, unsigned long count, zsp::Point3 const& p,
+                                                   unsigned long orders, unsigned int dimension) noexcept
+{
+    __m256d const sourceSquared = _mm256_set1_pd(p.SquaredLength());
+    __m256d const px = _mm256_set1_pd(p.x), py = _mm256_set1_pd(p.y), pz = _mm256_set1_pd(p.z);
+    __m256d const one = _mm256_set1_pd(1.0), minusOne = _mm256_set1_pd(-1.0), tiny = _mm256_set1_pd(1e-9);
+    unsigned long i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m256d const g = _mm256_mul_pd(sourceSquared, _mm256_loadu_pd(t.squaredLengths + i));
+        __m256d const dot = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(px, _mm256_loadu_pd(t.x + i)), _mm256_mul_pd(py, _mm256_loadu_pd(t.y + i))),
+            _mm256_mul_pd(pz, _mm256_loadu_pd(t.z + i)));
+        __m256d const c = _mm256_div_pd(dot, _mm256_sqrt_pd(g));
+        __m256d const clamped = _mm256_blendv_pd(c, minusOne, _mm256_cmp_pd(c, minusOne, _CMP_LE_OQ));
+        __m256d const atOne = _mm256_or_pd(_mm256_cmp_pd(g, tiny, _CMP_LT_OQ), _mm256_cmp_pd(c, one, _CMP_GE_OQ));
+        _mm256_storeu_pd(t.cosines + i, _mm256_blendv_pd(clamped, one, atOne));
+    }
+    aepCosines(t, i, count, p);
+    aepSums(t, count, orders, dimension);
+}
+#endif
+
+} // namespace
+
 void AmbisonicEquivalentPanningTables::FillGains(double* out, unsigned long count, zsp::Point3 const& p,
                                                  unsigned int order, unsigned int dimension)
 {
@@ -72,96 +247,15 @@ void AmbisonicEquivalentPanningTables::FillGains(double* out, unsigned long coun
         std::fill_n(out, count, 0.0);
         return;
     }
-    // cos γ of the angle γ between the source and each loudspeaker, as zsp::Point3::AngleBetween
-    // measures it (1 when either is of zero length or nearly so), without taking the angle.
-    double const sourceSquared = p.SquaredLength();
-    for (unsigned long i = 0; i < count; ++i)
-    {
-        double const g = sourceSquared * squaredLengths[i];
-        double const c = (p.x * x[i] + p.y * y[i] + p.z * z[i]) / std::sqrt(g);
-        cosines[i] = (g < 1e-9 || c >= 1.0) ? 1.0 : (c <= -1.0 ? -1.0 : c);
-    }
     unsigned long const orders = std::min<unsigned long>(order + 1, coefficients.Size());
-    if (dimension == 2)
-    {
-        // Σ_l k_l cos(l γ), cos(l γ) by the Chebyshev recurrence
-        // cos((l + 1) γ) = 2 cos γ cos(l γ) − cos((l − 1) γ) (within 1e-14 of the cosines
-        // themselves up to order 31), order by order over all loudspeakers.
-        for (unsigned long i = 0; i < count; ++i)
-        {
-            sums[i] = coefficients[0];
-            previous[i] = 1.0; // cos(0 γ)
-            current[i] = cosines[i];
-        }
-        for (unsigned long l = 1; l < orders; ++l)
-        {
-            double const k = coefficients[l];
-            for (unsigned long i = 0; i < count; ++i)
-            {
-                double const c = current[i];
-                sums[i] += k * c;
-                double const next = 2.0 * cosines[i] * c - previous[i];
-                previous[i] = c;
-                current[i] = next;
-            }
-        }
-    }
+    AepGainArrays const arrays{x.Data(),       y.Data(),        z.Data(),       squaredLengths.Data(), coefficients.Data(),
+                               cosines.Data(), previous.Data(), current.Data(), sums.Data()};
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kAepHasAvx)
+        aepFillSumsAvx(arrays, count, p, orders, dimension);
     else
-    {
-        // Σ_l k_l P_l(cos γ), each P_l the value zsp::LegendrePolynomials::Evaluate gives: its
-        // closed forms up to P_5, then Bonnet's recurrence from P_4 and P_5 run once over the
-        // orders; exactly 1 at cos γ = 1 and (−1)^l at −1.
-        auto const at = [](double v, double x, double sign) { return x == 1.0 ? 1.0 : (x == -1.0 ? sign : v); };
-        for (unsigned long i = 0; i < count; ++i)
-            sums[i] = 0.0;
-        for (unsigned long l = 0; l < orders && l <= 5; ++l)
-        {
-            double const k = coefficients[l];
-            double const sign = l % 2 == 0 ? 1.0 : -1.0;
-            for (unsigned long i = 0; i < count; ++i)
-            {
-                double const c = cosines[i];
-                double const c2 = c * c;
-                double v = 1.0;
-                switch (l)
-                {
-                case 1: v = c; break;
-                case 2: v = 1.5 * c2 - 0.5; break;
-                case 3: v = 2.5 * c2 * c - 1.5 * c; break;
-                case 4: v = (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * 0.125; break;
-                case 5: v = (63.0 * c2 * c2 * c - 70.0 * c2 * c + 15.0 * c) * 0.125; break;
-                default: break;
-                }
-                sums[i] += k * at(v, c, sign);
-            }
-        }
-        if (orders > 6)
-        {
-            for (unsigned long i = 0; i < count; ++i)
-            {
-                double const c = cosines[i];
-                double const c2 = c * c;
-                previous[i] = (35.0 * c2 * c2 - 30.0 * c2 + 3.0) * 0.125;
-                current[i] = (63.0 * c2 * c2 * c - 70.0 * c2 * c + 15.0 * c) * 0.125;
-            }
-            for (unsigned long l = 6; l < orders; ++l)
-            {
-                double const k = coefficients[l];
-                double const sign = l % 2 == 0 ? 1.0 : -1.0;
-                double const a = static_cast<double>(2 * l - 1);
-                double const b = static_cast<double>(l - 1);
-                double const d = static_cast<double>(l);
-                for (unsigned long i = 0; i < count; ++i)
-                {
-                    double const c = cosines[i];
-                    double const next = (a * c * current[i] - b * previous[i]) / d;
-                    previous[i] = current[i];
-                    current[i] = next;
-                    sums[i] += k * at(next, c, sign);
-                }
-            }
-        }
-    }
+#endif
+        aepFillSumsPlain(arrays, count, p, orders, dimension);
     double const scale = 1.0 / static_cast<double>(numSpeakers);
     for (unsigned long i = 0; i < count; ++i)
         out[i] = sums[i] * scale;
