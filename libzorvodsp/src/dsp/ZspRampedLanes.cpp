@@ -1,0 +1,180 @@
+#include "dsp/ZspRampedLanes.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace zsp::RampedLanes
+{
+
+void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned long inputOffset, std::uint32_t const* rows,
+                     unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
+                     std::uint32_t const* masks, unsigned long stride, unsigned long frames) noexcept
+{
+    for (unsigned long t = 0; t < frames; ++t)
+    {
+        float acc[kLanes];
+        for (unsigned int r = 0; r < kLanes; ++r)
+            acc[r] = outputs[r][t];
+        for (unsigned int k = 0; k < numRows; ++k)
+        {
+            std::uint32_t const row = rows[k];
+            std::uint8_t const kind = kinds[row];
+            if (kind == kSilent)
+                continue;
+            float const x = inputs[row][inputOffset + t];
+            float* const g = gains + row * stride;
+            float const* const s = steps + row * stride;
+            std::uint32_t const* const mask = masks + row * stride;
+            bool const masked = kind == kHeldMasked || kind == kRampMasked;
+            bool const ramp = kind == kRamp || kind == kRampMasked;
+            for (unsigned int r = 0; r < kLanes; ++r)
+            {
+                if (!masked || mask[r] != 0)
+                    acc[r] = acc[r] + x * g[r];
+                if (ramp)
+                    g[r] = g[r] + s[r];
+            }
+        }
+        for (unsigned int r = 0; r < kLanes; ++r)
+            outputs[r][t] = acc[r];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace
+{
+
+// rows[r][u] becomes rows[u][r].
+__attribute__((target("avx"))) inline void transposeLanes8(__m256 (&rows)[8]) noexcept
+{
+    __m256 const t0 = _mm256_unpacklo_ps(rows[0], rows[1]);
+    __m256 const t1 = _mm256_unpackhi_ps(rows[0], rows[1]);
+    __m256 const t2 = _mm256_unpacklo_ps(rows[2], rows[3]);
+    __m256 const t3 = _mm256_unpackhi_ps(rows[2], rows[3]);
+    __m256 const t4 = _mm256_unpacklo_ps(rows[4], rows[5]);
+    __m256 const t5 = _mm256_unpackhi_ps(rows[4], rows[5]);
+    __m256 const t6 = _mm256_unpacklo_ps(rows[6], rows[7]);
+    __m256 const t7 = _mm256_unpackhi_ps(rows[6], rows[7]);
+    __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    rows[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    rows[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    rows[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    rows[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    rows[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    rows[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    rows[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    rows[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Eight frames at a time: acc[u] holds the eight outputs at frame t + u (a transposed tile of
+// the output channels), each row's input sample is broadcast over the lanes, and products and
+// sums are separate instructions (no fused operation: the same bits as the plain path).
+__attribute__((target("avx"))) void accumulateLanesAvx(float* const* outputs, float const* const* inputs,
+                                                       unsigned long inputOffset, std::uint32_t const* rows,
+                                                       unsigned int numRows, std::uint8_t const* kinds, float* gains,
+                                                       float const* steps, std::uint32_t const* masks,
+                                                       unsigned long stride, unsigned long frames) noexcept
+{
+    unsigned long t = 0;
+    for (; t + 8 <= frames; t += 8)
+    {
+        __m256 acc[8];
+        for (unsigned int r = 0; r < 8; ++r)
+            acc[r] = _mm256_loadu_ps(outputs[r] + t);
+        transposeLanes8(acc);
+        for (unsigned int k = 0; k < numRows; ++k)
+        {
+            std::uint32_t const row = rows[k];
+            std::uint8_t const kind = kinds[row];
+            if (kind == kSilent)
+                continue;
+            float const* const x = inputs[row] + inputOffset + t;
+            float* const gp = gains + row * stride;
+            __m256 g = _mm256_loadu_ps(gp);
+            switch (kind)
+            {
+            case kHeld:
+                for (unsigned int u = 0; u < 8; ++u)
+                    acc[u] = _mm256_add_ps(acc[u], _mm256_mul_ps(_mm256_broadcast_ss(x + u), g));
+                break;
+            case kRamp:
+            {
+                __m256 const s = _mm256_loadu_ps(steps + row * stride);
+                for (unsigned int u = 0; u < 8; ++u)
+                {
+                    acc[u] = _mm256_add_ps(acc[u], _mm256_mul_ps(_mm256_broadcast_ss(x + u), g));
+                    g = _mm256_add_ps(g, s);
+                }
+                _mm256_storeu_ps(gp, g);
+                break;
+            }
+            case kHeldMasked:
+            {
+                __m256 const mask =
+                    _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(masks + row * stride)));
+                for (unsigned int u = 0; u < 8; ++u)
+                    acc[u] = _mm256_blendv_ps(
+                        acc[u], _mm256_add_ps(acc[u], _mm256_mul_ps(_mm256_broadcast_ss(x + u), g)), mask);
+                break;
+            }
+            default:
+            {
+                __m256 const mask =
+                    _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(masks + row * stride)));
+                __m256 const s = _mm256_loadu_ps(steps + row * stride);
+                for (unsigned int u = 0; u < 8; ++u)
+                {
+                    acc[u] = _mm256_blendv_ps(
+                        acc[u], _mm256_add_ps(acc[u], _mm256_mul_ps(_mm256_broadcast_ss(x + u), g)), mask);
+                    g = _mm256_add_ps(g, s);
+                }
+                _mm256_storeu_ps(gp, g);
+                break;
+            }
+            }
+        }
+        transposeLanes8(acc);
+        for (unsigned int r = 0; r < 8; ++r)
+            _mm256_storeu_ps(outputs[r] + t, acc[r]);
+    }
+    if (t < frames)
+    {
+        float* tail[8];
+        for (unsigned int r = 0; r < 8; ++r)
+            tail[r] = outputs[r] + t;
+        AccumulatePlain(tail, inputs, inputOffset + t, rows, numRows, kinds, gains, steps, masks, stride, frames - t);
+    }
+}
+
+bool rampedLanesHaveAvx() noexcept
+{
+    static bool const has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+} // namespace
+#endif
+
+void Accumulate(float* const* outputs, float const* const* inputs, unsigned long inputOffset, std::uint32_t const* rows,
+                unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
+                std::uint32_t const* masks, unsigned long stride, unsigned long frames) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (rampedLanesHaveAvx())
+    {
+        accumulateLanesAvx(outputs, inputs, inputOffset, rows, numRows, kinds, gains, steps, masks, stride, frames);
+        return;
+    }
+#endif
+    AccumulatePlain(outputs, inputs, inputOffset, rows, numRows, kinds, gains, steps, masks, stride, frames);
+}
+
+} // namespace zsp::RampedLanes
