@@ -24,6 +24,14 @@ enum Kind : std::uint8_t
     kRampMasked = 4, // the lanes of the mask, their running gains (every lane steps)
 };
 
+// The gains, steps and masks of eight lanes for a piece of m frames from `position` to `after`
+// in the ramp period, where lane r's line is starts[r] + slopes[r] × (position in the period):
+// gain = float(line at position) and step = (float(line after) − gain) / (m − 1) (0 when both
+// are equal or m < 2, when the gain is the line after), a lane whose line is 0 at both ends
+// masked. Returns the lanes' Kind.
+Kind StartPiece(double const* starts, double const* slopes, double position, double after, unsigned long m,
+                float* gains, float* steps, std::uint32_t* masks) noexcept;
+
 // For t below `frames` and each listed row (rows[0 .. numRows), in that order, kinds[row] not
 // kSilent): out[r][t] += in[row][inputOffset + t] × gains[row × stride + r] for the lanes r of
 // the row's kind, then gains[row × stride + r] += steps[row × stride + r] for a ramp. The gains

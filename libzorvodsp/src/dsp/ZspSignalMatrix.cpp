@@ -641,41 +641,17 @@ void SignalMatrix::startLanePiece(double position, double after, unsigned long m
     unsigned int const numInputs = GetNumInputs();
     unsigned int const groups = static_cast<unsigned int>(laneRowCounts.Size());
     unsigned long const stride = static_cast<unsigned long>(groups) * Lanes::kLanes;
-    float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
-    double const* const starts = laneStarts.Data();
-    double const* const slopes = laneSlopes.Data();
-    float* const gainsOfPiece = laneGains.Data();
-    float* const stepsOfPiece = laneSteps.Data();
-    std::uint32_t* const masks = laneMasks.Data();
+    // As the columns' pieces: the line from the gain at the piece's position to the gain after
+    // its m samples; a cell whose line is 0 throughout adds nothing (held cells are lines of
+    // slope 0, cells that add nothing lines at 0).
     for (std::uint32_t u = 0; u < numLaneRampUnits; ++u)
     {
         unsigned int const i = laneRampUnits[u] / groups;
         unsigned int const v = laneRampUnits[u] % groups;
         unsigned long const first = i * stride + v * Lanes::kLanes;
-        // As the columns' pieces: the line from the gain at the piece's position to the gain
-        // after its m samples; a cell whose line is 0 throughout adds nothing (held cells are
-        // lines of slope 0, cells that add nothing lines at 0).
-        unsigned int on = 0;
-        bool stepping = false;
-        for (unsigned int r = 0; r < Lanes::kLanes; ++r)
-        {
-            double const a = starts[first + r];
-            double const slope = slopes[first + r];
-            float const start = static_cast<float>(a + slope * position);
-            float const end = static_cast<float>(a + slope * after);
-            bool const flat = start == end;
-            float const step = flat || m < 2 ? 0.0f : (end - start) / last;
-            bool const silent = flat && start == 0.0f;
-            gainsOfPiece[first + r] = m < 2 ? end : start;
-            stepsOfPiece[first + r] = step;
-            masks[first + r] = silent ? 0u : ~0u;
-            on += silent ? 0 : 1;
-            stepping = stepping || step != 0.0f;
-        }
         laneKinds[static_cast<unsigned long>(v) * numInputs + i] =
-            on == 0 ? Lanes::kSilent
-                    : (on == Lanes::kLanes ? (stepping ? Lanes::kRamp : Lanes::kHeld)
-                                           : (stepping ? Lanes::kRampMasked : Lanes::kHeldMasked));
+            Lanes::StartPiece(laneStarts.Data() + first, laneSlopes.Data() + first, position, after, m,
+                              laneGains.Data() + first, laneSteps.Data() + first, laneMasks.Data() + first);
     }
 }
 
