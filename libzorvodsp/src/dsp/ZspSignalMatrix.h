@@ -9,7 +9,10 @@
 // ends, so the last sample of one piece and the first of the next share a gain.
 //
 // In the steady state dense matrices (more than 75 % of the gains above 1e-4) are mixed by one
-// matrix product per block, sparse ones cell by cell, skipping negligible gains.
+// matrix product per block, sparse ones cell by cell, skipping negligible gains. While gains
+// ramp, the mix runs either output by output over its cells, or eight outputs side by side over
+// the rows that reach them (dense gains, or ramps spread one or two per output), whichever its
+// cells make cheaper; both give the same bits.
 #pragma once
 
 #include "common/ZspImmediateness.h"
