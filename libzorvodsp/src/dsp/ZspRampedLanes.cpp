@@ -43,8 +43,8 @@ Kind startPiecePlain(double const* starts, double const* slopes, double position
 
 } // namespace
 
-void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned long inputOffset, std::uint32_t const* rows,
-                     unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
+void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned long inputOffset,
+                     std::uint32_t const* rows, unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
                      std::uint32_t const* masks, unsigned long stride, unsigned long frames) noexcept
 {
     for (unsigned long t = 0; t < frames; ++t)
@@ -81,35 +81,6 @@ void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned
 namespace
 {
 
-// rows[r][u] becomes rows[u][r].
-__attribute__((target("avx"))) inline void transposeLanes8(__m256 (&rows)[8]) noexcept
-{
-    __m256 const t0 = _mm256_unpacklo_ps(rows[0], rows[1]);
-    __m256 const t1 = _mm256_unpackhi_ps(rows[0], rows[1]);
-    __m256 const t2 = _mm256_unpacklo_ps(rows[2], rows[3]);
-    __m256 const t3 = _mm256_unpackhi_ps(rows[2], rows[3]);
-    __m256 const t4 = _mm256_unpacklo_ps(rows[4], rows[5]);
-    __m256 const t5 = _mm256_unpackhi_ps(rows[4], rows[5]);
-    __m256 const t6 = _mm256_unpacklo_ps(rows[6], rows[7]);
-    __m256 const t7 = _mm256_unpackhi_ps(rows[6], rows[7]);
-    __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-    __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-    __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-    rows[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    rows[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    rows[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    rows[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    rows[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    rows[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    rows[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    rows[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
-}
-
 // Eight frames at a time: acc[u] holds the eight outputs at frame t + u (a transposed tile of
 // the output channels), each row's input sample is broadcast over the lanes, and products and
 // sums are separate instructions (no fused operation: the same bits as the plain path).
@@ -125,7 +96,7 @@ __attribute__((target("avx"))) void accumulateLanesAvx(float* const* outputs, fl
         __m256 acc[8];
         for (unsigned int r = 0; r < 8; ++r)
             acc[r] = _mm256_loadu_ps(outputs[r] + t);
-        transposeLanes8(acc);
+        TransposeLanes8(acc);
         for (unsigned int k = 0; k < numRows; ++k)
         {
             std::uint32_t const row = rows[k];
@@ -177,7 +148,7 @@ __attribute__((target("avx"))) void accumulateLanesAvx(float* const* outputs, fl
             }
             }
         }
-        transposeLanes8(acc);
+        TransposeLanes8(acc);
         for (unsigned int r = 0; r < 8; ++r)
             _mm256_storeu_ps(outputs[r] + t, acc[r]);
     }
@@ -219,7 +190,8 @@ __attribute__((target("avx"))) Kind startPieceAvx(double const* starts, double c
     _mm256_storeu_ps(steps, step);
     __m256 const ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(masks), _mm256_castps_si256(_mm256_xor_ps(silent, ones)));
-    unsigned int const on = kLanes - static_cast<unsigned int>(__builtin_popcount(static_cast<unsigned int>(_mm256_movemask_ps(silent))));
+    auto const silentLanes = static_cast<unsigned int>(_mm256_movemask_ps(silent));
+    unsigned int const on = kLanes - static_cast<unsigned int>(__builtin_popcount(silentLanes));
     bool const stepping = _mm256_movemask_ps(_mm256_cmp_ps(step, zero, _CMP_NEQ_UQ)) != 0;
     return kindOf(on, stepping);
 }

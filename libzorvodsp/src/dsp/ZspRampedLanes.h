@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zsp::RampedLanes
 {
 
@@ -43,8 +47,39 @@ void Accumulate(float* const* outputs, float const* const* inputs, unsigned long
                 std::uint32_t const* masks, unsigned long stride, unsigned long frames) noexcept;
 
 // The same in plain code (the reference the wide paths match, and the path elsewhere).
-void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned long inputOffset, std::uint32_t const* rows,
-                     unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
+void AccumulatePlain(float* const* outputs, float const* const* inputs, unsigned long inputOffset,
+                     std::uint32_t const* rows, unsigned int numRows, std::uint8_t const* kinds, float* gains, float const* steps,
                      std::uint32_t const* masks, unsigned long stride, unsigned long frames) noexcept;
+
+#if defined(__x86_64__) || defined(__i386__)
+// An 8 × 8 transpose of AVX registers: rows[r][u] becomes rows[u][r].
+__attribute__((target("avx"))) inline void TransposeLanes8(__m256 (&rows)[8]) noexcept
+{
+    __m256 const t0 = _mm256_unpacklo_ps(rows[0], rows[1]);
+    __m256 const t1 = _mm256_unpackhi_ps(rows[0], rows[1]);
+    __m256 const t2 = _mm256_unpacklo_ps(rows[2], rows[3]);
+    __m256 const t3 = _mm256_unpackhi_ps(rows[2], rows[3]);
+    __m256 const t4 = _mm256_unpacklo_ps(rows[4], rows[5]);
+    __m256 const t5 = _mm256_unpackhi_ps(rows[4], rows[5]);
+    __m256 const t6 = _mm256_unpacklo_ps(rows[6], rows[7]);
+    __m256 const t7 = _mm256_unpackhi_ps(rows[6], rows[7]);
+    __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    rows[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    rows[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    rows[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    rows[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    rows[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    rows[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    rows[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    rows[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+#endif
 
 } // namespace zsp::RampedLanes

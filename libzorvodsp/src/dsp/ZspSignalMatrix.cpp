@@ -157,31 +157,10 @@ __attribute__((target("avx"))) unsigned long stepRampsAvx(float* gains, float co
             at[u] = gv;
             gv = _mm256_add_ps(gv, sv);
         }
-        // 8 × 8 transpose: row r holds ramp r's eight frames.
-        __m256 const t0 = _mm256_unpacklo_ps(at[0], at[1]);
-        __m256 const t1 = _mm256_unpackhi_ps(at[0], at[1]);
-        __m256 const t2 = _mm256_unpacklo_ps(at[2], at[3]);
-        __m256 const t3 = _mm256_unpackhi_ps(at[2], at[3]);
-        __m256 const t4 = _mm256_unpacklo_ps(at[4], at[5]);
-        __m256 const t5 = _mm256_unpackhi_ps(at[4], at[5]);
-        __m256 const t6 = _mm256_unpacklo_ps(at[6], at[7]);
-        __m256 const t7 = _mm256_unpackhi_ps(at[6], at[7]);
-        __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const rowsOf[8] = {
-            _mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
-            _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
-            _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
-            _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31),
-        };
+        // Row r holds ramp r's eight frames.
+        RampedLanes::TransposeLanes8(at);
         for (unsigned int r = 0; r < count; ++r)
-            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, rowsOf[r]);
+            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, at[r]);
     }
     _mm256_storeu_ps(g, gv);
     for (unsigned int r = 0; r < count; ++r)
@@ -689,7 +668,8 @@ void SignalMatrix::mixLanes(AudioBufferBase<float>& outputs, AudioBufferBase<flo
             }
             if (sink)
                 std::fill_n(laneSink.Data(), len, 0.0f);
-            Lanes::Accumulate(lanes, channels, base, rows, count, laneKinds.Data() + static_cast<unsigned long>(v) * numInputs,
+            Lanes::Accumulate(lanes, channels, base, rows, count,
+                              laneKinds.Data() + static_cast<unsigned long>(v) * numInputs,
                               laneGains.Data() + v * Lanes::kLanes, laneSteps.Data() + v * Lanes::kLanes,
                               laneMasks.Data() + v * Lanes::kLanes, stride, len);
         }

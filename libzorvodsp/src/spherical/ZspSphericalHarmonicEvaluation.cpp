@@ -245,8 +245,8 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
             {
                 T const p = work[acnIndex(n, a)];
                 T const positive = p * (norm == Norm::SN3D ? sn3d : Legendre::getConversionFactor<T>(un, a, norm));
-                T const negative =
-                    p * (norm == Norm::SN3D ? signOfPower<T>(a) * sn3d : Legendre::getConversionFactor<T>(un, -a, norm));
+                T const negative = p * (norm == Norm::SN3D ? signOfPower<T>(a) * sn3d
+                                                           : Legendre::getConversionFactor<T>(un, -a, norm));
                 work[acnIndex(n, a)] = positive;
                 work[acnIndex(n, -a)] = negative;
             }
