@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 #include "dsp/ZspMatrixMixing.h"
+#include "dsp/ZspRampedLanes.h"
 #include "math/ZspArray.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscIndexMatching.h"
@@ -156,31 +157,10 @@ __attribute__((target("avx"))) unsigned long stepRampsAvx(float* gains, float co
             at[u] = gv;
             gv = _mm256_add_ps(gv, sv);
         }
-        // 8 × 8 transpose: row r holds ramp r's eight frames.
-        __m256 const t0 = _mm256_unpacklo_ps(at[0], at[1]);
-        __m256 const t1 = _mm256_unpackhi_ps(at[0], at[1]);
-        __m256 const t2 = _mm256_unpacklo_ps(at[2], at[3]);
-        __m256 const t3 = _mm256_unpackhi_ps(at[2], at[3]);
-        __m256 const t4 = _mm256_unpacklo_ps(at[4], at[5]);
-        __m256 const t5 = _mm256_unpackhi_ps(at[4], at[5]);
-        __m256 const t6 = _mm256_unpacklo_ps(at[6], at[7]);
-        __m256 const t7 = _mm256_unpackhi_ps(at[6], at[7]);
-        __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-        __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-        __m256 const rowsOf[8] = {
-            _mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
-            _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
-            _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
-            _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31),
-        };
+        // Row r holds ramp r's eight frames.
+        RampedLanes::TransposeLanes8(at);
         for (unsigned int r = 0; r < count; ++r)
-            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, rowsOf[r]);
+            _mm256_storeu_ps(rampGains + ramps[r] * kColumnStretch + t, at[r]);
     }
     _mm256_storeu_ps(g, gv);
     for (unsigned int r = 0; r < count; ++r)
@@ -409,6 +389,20 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     columnGains.Resize(numInputs);
     columnSteps.Resize(numInputs);
     columnRampGains.Resize(static_cast<unsigned long>(numInputs) * kColumnStretch);
+    unsigned int const groups = (numOutputs + RampedLanes::kLanes - 1) / RampedLanes::kLanes;
+    unsigned long const laneCells = static_cast<unsigned long>(numInputs) * groups * RampedLanes::kLanes;
+    laneStarts.Resize(laneCells);
+    laneSlopes.Resize(laneCells);
+    laneGains.Resize(laneCells);
+    laneSteps.Resize(laneCells);
+    laneMasks.Resize(laneCells);
+    laneKinds.Resize(static_cast<unsigned long>(groups) * numInputs);
+    laneRows.Resize(static_cast<unsigned long>(groups) * numInputs);
+    laneRowCounts.Resize(groups);
+    laneRampUnits.Resize(static_cast<unsigned long>(groups) * numInputs);
+    numLaneRampUnits = 0;
+    laneSink.Resize(kColumnStretch);
+    mixByLanes = false;
     activeCellsStale = true;
     gainsChanged = true;
 }
@@ -503,6 +497,87 @@ void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase
 
 void SignalMatrix::updateActiveCells() noexcept
 {
+    namespace Lanes = RampedLanes;
+    unsigned int const numInputs = GetNumInputs();
+    unsigned int const numOutputs = static_cast<unsigned int>(activeColumnEnds.Size());
+    unsigned int const groups = static_cast<unsigned int>(laneRowCounts.Size());
+    unsigned long const stride = static_cast<unsigned long>(groups) * Lanes::kLanes;
+    std::fill(laneRowCounts.begin(), laneRowCounts.end(), 0u);
+    // The ramps of each output (for the cost of stepping them output by output).
+    std::uint32_t* const rampsOfColumn = activeColumnEnds.Data();
+    std::fill(activeColumnEnds.begin(), activeColumnEnds.end(), 0u);
+    std::uint32_t rampUnits = 0;
+    unsigned long units = 0;
+    unsigned long maskedUnits = 0;
+    unsigned long cells = 0;
+    for (unsigned int i = 0; i < numInputs; ++i)
+        for (unsigned int v = 0; v < groups; ++v)
+        {
+            unsigned long const first = i * stride + v * Lanes::kLanes;
+            unsigned int active = 0;
+            bool ramping = false;
+            for (unsigned int r = 0; r < Lanes::kLanes; ++r)
+            {
+                unsigned int const j = v * Lanes::kLanes + r;
+                double start = 0.0;
+                double slope = 0.0;
+                bool adds = false;
+                if (j < numOutputs)
+                {
+                    unsigned long const index = static_cast<unsigned long>(i) * numOutputs + j;
+                    double const a = previousGains[index];
+                    double const b = currentGains[index];
+                    if (std::fabs(b - a) > kGainTolerance)
+                    {
+                        start = a;
+                        slope = (b - a) * rampIncrement;
+                        adds = true;
+                        ramping = true;
+                        ++rampsOfColumn[j];
+                    }
+                    else if (std::fabs(b) > kNegligibleGain)
+                    {
+                        start = b;
+                        adds = true;
+                    }
+                }
+                laneStarts[first + r] = start;
+                laneSlopes[first + r] = slope;
+                laneGains[first + r] = static_cast<float>(start);
+                laneSteps[first + r] = 0.0f;
+                laneMasks[first + r] = adds ? ~0u : 0u;
+                active += adds ? 1 : 0;
+            }
+            unsigned long const unit = static_cast<unsigned long>(v) * numInputs + i;
+            laneKinds[unit] = active == 0 ? Lanes::kSilent : active == Lanes::kLanes ? Lanes::kHeld : Lanes::kHeldMasked;
+            if (active == 0)
+                continue;
+            laneRows[static_cast<unsigned long>(v) * numInputs + laneRowCounts[v]++] = i;
+            if (ramping)
+                laneRampUnits[rampUnits++] = i * groups + v;
+            ++units;
+            maskedUnits += active == Lanes::kLanes ? 0 : 1;
+            cells += active;
+        }
+    numLaneRampUnits = rampUnits;
+    // The costs of a piece, in nanoseconds per 64 frames as measured on a 64 × 64 matrix (dense,
+    // a pair of loudspeakers per source, one cell per output; a quarter of the rows or all of
+    // them ramping): by lanes, a broadcast product and sum per unit (a blend more when masked, a
+    // step more when ramping) and the transposes of each group; by columns, an eighth of that
+    // per cell, the outputs' loops, and a chain of dependent steps per eight ramps of an output.
+    unsigned long rampGroups = 0;
+    for (unsigned int j = 0; j < numOutputs; ++j)
+        rampGroups += (rampsOfColumn[j] + 7) / 8;
+    unsigned long const lanesCost = 25 * units + 30 * maskedUnits + 12 * rampUnits + 120 * groups;
+    unsigned long const columnsCost = 5 * cells + 40 * rampGroups + 25 * numOutputs;
+    mixByLanes = lanesCost < columnsCost;
+    if (!mixByLanes)
+        updateColumnCells();
+    activeCellsStale = false;
+}
+
+void SignalMatrix::updateColumnCells() noexcept
+{
     unsigned int const numInputs = GetNumInputs();
     unsigned int const numOutputs = static_cast<unsigned int>(activeColumnEnds.Size());
     std::uint32_t end = 0;
@@ -537,14 +612,72 @@ void SignalMatrix::updateActiveCells() noexcept
         activeColumnEnds[j] = end;
     }
     numRampCells = ramps;
-    activeCellsStale = false;
+}
+
+void SignalMatrix::startLanePiece(double position, double after, unsigned long m) noexcept
+{
+    namespace Lanes = RampedLanes;
+    unsigned int const numInputs = GetNumInputs();
+    unsigned int const groups = static_cast<unsigned int>(laneRowCounts.Size());
+    unsigned long const stride = static_cast<unsigned long>(groups) * Lanes::kLanes;
+    // As the columns' pieces: the line from the gain at the piece's position to the gain after
+    // its m samples; a cell whose line is 0 throughout adds nothing (held cells are lines of
+    // slope 0, cells that add nothing lines at 0).
+    for (std::uint32_t u = 0; u < numLaneRampUnits; ++u)
+    {
+        unsigned int const i = laneRampUnits[u] / groups;
+        unsigned int const v = laneRampUnits[u] % groups;
+        unsigned long const first = i * stride + v * Lanes::kLanes;
+        laneKinds[static_cast<unsigned long>(v) * numInputs + i] =
+            Lanes::StartPiece(laneStarts.Data() + first, laneSlopes.Data() + first, position, after, m,
+                              laneGains.Data() + first, laneSteps.Data() + first, laneMasks.Data() + first);
+    }
+}
+
+void SignalMatrix::mixLanes(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs,
+                            unsigned long offset, unsigned long m)
+{
+    namespace Lanes = RampedLanes;
+    unsigned int const numInputs = GetNumInputs();
+    unsigned int const usedOutputs = std::min(GetNumOutputs(), outputs.GetNumChannels());
+    unsigned int const usedInputs = std::min(numInputs, inputs.GetNumChannels());
+    unsigned int const groups = static_cast<unsigned int>(laneRowCounts.Size());
+    unsigned long const stride = static_cast<unsigned long>(groups) * Lanes::kLanes;
+    float const** const channels = columnInputs.Data();
+    for (unsigned int i = 0; i < usedInputs; ++i)
+        channels[i] = inputs.GetChannel(i) + offset;
+    for (unsigned long base = 0; base < m; base += kColumnStretch)
+    {
+        unsigned long const len = std::min(kColumnStretch, m - base);
+        for (unsigned int v = 0; v < groups && v * Lanes::kLanes < usedOutputs; ++v)
+        {
+            std::uint32_t const* const rows = laneRows.Data() + static_cast<unsigned long>(v) * numInputs;
+            unsigned int count = laneRowCounts[v];
+            while (count != 0 && rows[count - 1] >= usedInputs)
+                --count;
+            if (count == 0)
+                continue;
+            // Lanes past the outputs in hand add into the sink, which starts at 0 for each use.
+            float* lanes[Lanes::kLanes];
+            bool sink = false;
+            for (unsigned int r = 0; r < Lanes::kLanes; ++r)
+            {
+                unsigned int const j = v * Lanes::kLanes + r;
+                sink = sink || j >= usedOutputs;
+                lanes[r] = j < usedOutputs ? outputs.GetChannel(j) + offset + base : laneSink.Data();
+            }
+            if (sink)
+                std::fill_n(laneSink.Data(), len, 0.0f);
+            Lanes::Accumulate(lanes, channels, base, rows, count,
+                              laneKinds.Data() + static_cast<unsigned long>(v) * numInputs,
+                              laneGains.Data() + v * Lanes::kLanes, laneSteps.Data() + v * Lanes::kLanes,
+                              laneMasks.Data() + v * Lanes::kLanes, stride, len);
+        }
+    }
 }
 
 void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
-    unsigned int const numOutputs = GetNumOutputs();
-    unsigned int const usedOutputs = std::min(numOutputs, outputs.GetNumChannels());
-    unsigned int const usedInputs = std::min(GetNumInputs(), inputs.GetNumChannels());
     unsigned long remaining = inputs.GetNumSamples();
     unsigned long offset = 0;
     while (remaining != 0)
@@ -554,70 +687,14 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         double const after = position + static_cast<double>(m);
         if (activeCellsStale)
             updateActiveCells();
-        // Every ramping cell's gain at the start of the piece and its step: the piece's line runs
-        // from the gain at its position in the period to the gain after its m samples (the
-        // period goes from a to b and lands on b at its last sample), as Array::MulRampAdd runs
-        // it; a held gain is the line of slope 0 (set with the cells). A cell whose line is 0
-        // throughout adds nothing.
-        // (The storage read through plain pointers: the loops keep them in registers.)
-        std::uint32_t const* const rows = activeCells.Data();
-        std::uint32_t const* const columnEnds = activeColumnEnds.Data();
-        double const* const starts = activeStarts.Data();
-        double const* const slopes = activeSlopes.Data();
-        std::uint32_t const* const ramping = rampCells.Data();
-        float* const gainsOfPiece = pieceGains.Data();
-        float* const stepsOfPiece = pieceSteps.Data();
-        std::uint8_t* const silent = pieceSilent.Data();
-        float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
-        bool anySilent = false;
-        for (std::uint32_t r = 0; r < numRampCells; ++r)
+        if (mixByLanes)
         {
-            std::uint32_t const c = ramping[r];
-            double const a = starts[c];
-            double const slope = slopes[c];
-            float const start = static_cast<float>(a + slope * position);
-            float const end = static_cast<float>(a + slope * after);
-            bool const flat = start == end;
-            gainsOfPiece[c] = m < 2 ? end : start;
-            stepsOfPiece[c] = flat || m < 2 ? 0.0f : (end - start) / last;
-            silent[c] = flat && start == 0.0f;
-            anySilent = anySilent || (flat && start == 0.0f);
+            startLanePiece(position, after, m);
+            mixLanes(outputs, inputs, offset, m);
         }
-        // Output by output, its terms in row order: straight from the cells when every one adds
-        // something and every row has an input, else the terms that do.
-        float const** const channels = columnInputs.Data();
-        for (unsigned int i = 0; i < usedInputs; ++i)
-            channels[i] = inputs.GetChannel(i) + offset;
-        bool const allTerms = !anySilent && usedInputs == GetNumInputs();
-        std::uint32_t* const termRows = columnRows.Data();
-        float* const termGains = columnGains.Data();
-        float* const termSteps = columnSteps.Data();
-        float* const termRamps = columnRampGains.Data();
-        for (unsigned int j = 0; j < usedOutputs; ++j)
+        else
         {
-            std::uint32_t const first = j == 0 ? 0 : columnEnds[j - 1];
-            if (allTerms)
-            {
-                if (columnEnds[j] != first)
-                    runColumnTerms(outputs.GetChannel(j) + offset, channels, rows + first, gainsOfPiece + first,
-                                   stepsOfPiece + first, columnEnds[j] - first, m, termRamps);
-                continue;
-            }
-            unsigned int count = 0;
-            for (std::uint32_t c = first; c < columnEnds[j]; ++c)
-            {
-                unsigned int const i = rows[c];
-                if (i >= usedInputs)
-                    break;
-                if (silent[c] != 0)
-                    continue;
-                termRows[count] = i;
-                termGains[count] = gainsOfPiece[c];
-                termSteps[count] = stepsOfPiece[c];
-                ++count;
-            }
-            if (count != 0)
-                runColumnTerms(outputs.GetChannel(j) + offset, channels, termRows, termGains, termSteps, count, m, termRamps);
+            mixColumns(outputs, inputs, offset, m, position, after);
         }
         rampPosition += static_cast<std::int32_t>(m);
         if (rampPosition >= rampLength)
@@ -627,6 +704,79 @@ void SignalMatrix::processAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         }
         remaining -= m;
         offset += m;
+    }
+}
+
+void SignalMatrix::mixColumns(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs,
+                              unsigned long offset, unsigned long m, double position, double after)
+{
+    unsigned int const numOutputs = GetNumOutputs();
+    unsigned int const usedOutputs = std::min(numOutputs, outputs.GetNumChannels());
+    unsigned int const usedInputs = std::min(GetNumInputs(), inputs.GetNumChannels());
+    // Every ramping cell's gain at the start of the piece and its step: the piece's line runs
+    // from the gain at its position in the period to the gain after its m samples (the
+    // period goes from a to b and lands on b at its last sample), as Array::MulRampAdd runs
+    // it; a held gain is the line of slope 0 (set with the cells). A cell whose line is 0
+    // throughout adds nothing.
+    // (The storage read through plain pointers: the loops keep them in registers.)
+    std::uint32_t const* const rows = activeCells.Data();
+    std::uint32_t const* const columnEnds = activeColumnEnds.Data();
+    double const* const starts = activeStarts.Data();
+    double const* const slopes = activeSlopes.Data();
+    std::uint32_t const* const ramping = rampCells.Data();
+    float* const gainsOfPiece = pieceGains.Data();
+    float* const stepsOfPiece = pieceSteps.Data();
+    std::uint8_t* const silent = pieceSilent.Data();
+    float const last = static_cast<float>(m >= 2 ? m - 1 : 1);
+    bool anySilent = false;
+    for (std::uint32_t r = 0; r < numRampCells; ++r)
+    {
+        std::uint32_t const c = ramping[r];
+        double const a = starts[c];
+        double const slope = slopes[c];
+        float const start = static_cast<float>(a + slope * position);
+        float const end = static_cast<float>(a + slope * after);
+        bool const flat = start == end;
+        gainsOfPiece[c] = m < 2 ? end : start;
+        stepsOfPiece[c] = flat || m < 2 ? 0.0f : (end - start) / last;
+        silent[c] = flat && start == 0.0f;
+        anySilent = anySilent || (flat && start == 0.0f);
+    }
+    // Output by output, its terms in row order: straight from the cells when every one adds
+    // something and every row has an input, else the terms that do.
+    float const** const channels = columnInputs.Data();
+    for (unsigned int i = 0; i < usedInputs; ++i)
+        channels[i] = inputs.GetChannel(i) + offset;
+    bool const allTerms = !anySilent && usedInputs == GetNumInputs();
+    std::uint32_t* const termRows = columnRows.Data();
+    float* const termGains = columnGains.Data();
+    float* const termSteps = columnSteps.Data();
+    float* const termRamps = columnRampGains.Data();
+    for (unsigned int j = 0; j < usedOutputs; ++j)
+    {
+        std::uint32_t const first = j == 0 ? 0 : columnEnds[j - 1];
+        if (allTerms)
+        {
+            if (columnEnds[j] != first)
+                runColumnTerms(outputs.GetChannel(j) + offset, channels, rows + first, gainsOfPiece + first,
+                               stepsOfPiece + first, columnEnds[j] - first, m, termRamps);
+            continue;
+        }
+        unsigned int count = 0;
+        for (std::uint32_t c = first; c < columnEnds[j]; ++c)
+        {
+            unsigned int const i = rows[c];
+            if (i >= usedInputs)
+                break;
+            if (silent[c] != 0)
+                continue;
+            termRows[count] = i;
+            termGains[count] = gainsOfPiece[c];
+            termSteps[count] = stepsOfPiece[c];
+            ++count;
+        }
+        if (count != 0)
+            runColumnTerms(outputs.GetChannel(j) + offset, channels, termRows, termGains, termSteps, count, m, termRamps);
     }
 }
 

@@ -9,7 +9,10 @@
 // ends, so the last sample of one piece and the first of the next share a gain.
 //
 // In the steady state dense matrices (more than 75 % of the gains above 1e-4) are mixed by one
-// matrix product per block, sparse ones cell by cell, skipping negligible gains.
+// matrix product per block, sparse ones cell by cell, skipping negligible gains. While gains
+// ramp, the mix runs either output by output over its cells, or eight outputs side by side over
+// the rows that reach them (dense gains, or ramps spread one or two per output), whichever its
+// cells make cheaper; both give the same bits.
 #pragma once
 
 #include "common/ZspImmediateness.h"
@@ -69,6 +72,9 @@ public:
     // A change is still ramping or waiting for its period.
     bool HaveGainsChanged() const noexcept { return gainsChanged; }
     bool IsUsingMatrixProduct() const noexcept { return useMatrixProduct; }
+    // The ramped mix runs eight outputs side by side (dense gains, or ramps spread over many
+    // outputs) rather than output by output; decided when its cells were last gathered.
+    bool IsRampingByLanes() const noexcept { return mixByLanes; }
 
     // ---- audio ----
     void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override;
@@ -93,6 +99,7 @@ protected:
     void resizeBuffers(unsigned int numInputs, unsigned int numOutputs);
     // The period boundary: the pending gains become current.
     void swapGains();
+    // Gathers the cells of the ramped mix and picks its layout (lanes or columns).
     void updateActiveCells() noexcept;
     // The ramped mix, added to the outputs (which share no samples with the inputs).
     void processAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs);
@@ -105,6 +112,13 @@ private:
         return static_cast<unsigned long>(row) * GetNumOutputs() + column;
     }
     void computeRampPeriod(double milliseconds);
+    void updateColumnCells() noexcept;
+    // The lanes' gains, steps and masks of the piece from its position to `after` (m frames).
+    void startLanePiece(double position, double after, unsigned long m) noexcept;
+    void mixColumns(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, unsigned long offset,
+                    unsigned long m, double position, double after);
+    void mixLanes(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, unsigned long offset,
+                  unsigned long m);
     void commitCells(unsigned long first, unsigned long count, Immediateness const& immediateness) noexcept;
     void mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, bool adding);
     bool processNumberMessage(OscMessage const& message);
@@ -143,6 +157,23 @@ private:
     Vector<float> columnGains;
     Vector<float> columnSteps;
     Vector<float> columnRampGains;
+    // The layout by lanes: every cell row by row, the outputs padded to groups of eight (a cell
+    // that adds nothing has start and slope 0 and its lane masked), the gains, steps and masks of
+    // the piece in hand, per group of outputs the rows that reach it (in row order) and what each
+    // adds (RampedLanes::Kind, [group][row]), the units (row × groups + group) that ramp, and
+    // a place for the lanes past the outputs.
+    Vector<double> laneStarts;
+    Vector<double> laneSlopes;
+    Vector<float> laneGains;
+    Vector<float> laneSteps;
+    Vector<std::uint32_t> laneMasks;
+    Vector<std::uint8_t> laneKinds;
+    Vector<std::uint32_t> laneRows;
+    Vector<std::uint32_t> laneRowCounts;
+    Vector<std::uint32_t> laneRampUnits;
+    std::uint32_t numLaneRampUnits = 0;
+    Vector<float> laneSink;
+    bool mixByLanes = false;
     AudioBuffer<float> workBuffer;
     bool gainsChanged = true;
     bool useMatrixProduct = true;

@@ -91,6 +91,46 @@ void BM_SignalMatrix64x64QuarterRamping(benchmark::State& state)
     state.SetItemsProcessed(static_cast<long>(state.iterations()) * frames);
 }
 
+// A vector-base panner's 64 × 64 matrix (a pair of loudspeakers per source), a quarter of its
+// rows moved to the next pair every 8th block; and a near-field ambisonic source's 8 × 64
+// matrix (one row per order, one cell per output), moved every 8th block.
+void BM_SignalMatrixSparseRamping(benchmark::State& state, unsigned int rows, bool perOrder)
+{
+    unsigned int const frames = 64;
+    zsp::SignalMatrix matrix(rows, 64);
+    matrix.Configure(48000, frames, true);
+    auto place = [&](unsigned int i, unsigned int shift, zsp::Immediateness immediateness) {
+        for (unsigned int j = 0; j < 64; ++j)
+        {
+            double gain = 0.0;
+            if (perOrder)
+                gain = j >= i * i && j < (i + 1) * (i + 1) ? 0.1 + 0.01 * ((j + shift) % 50) : 0.0;
+            else
+                gain = j == (i + shift) % 64 ? 0.8 : j == (i + shift + 1) % 64 ? 0.6 : 0.0;
+            matrix.SetGain(i, j, gain, immediateness);
+        }
+    };
+    for (unsigned int i = 0; i < rows; ++i)
+        place(i, 0, zsp::Immediateness::Immediate);
+    zsp::AudioBuffer<float> in(rows, frames), out(64, frames);
+    FillRandom(in);
+    unsigned int block = 0;
+    for (auto _ : state)
+    {
+        if (block++ % 8 == 0)
+            for (unsigned int i = 0; i < rows; i += perOrder ? 1 : 4)
+                place(i, block / 8 % 7 + 1, zsp::Immediateness::Ramped);
+        matrix.Process(out, in);
+        benchmark::DoNotOptimize(out.GetChannel(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<long>(state.iterations()) * frames);
+    state.SetLabel(matrix.IsRampingByLanes() ? "lanes" : "columns");
+}
+
+void BM_SignalMatrix64x64PairsRamping(benchmark::State& state) { BM_SignalMatrixSparseRamping(state, 64, false); }
+void BM_SignalMatrix8x64PerOrderRamping(benchmark::State& state) { BM_SignalMatrixSparseRamping(state, 8, true); }
+
 // The same product through OpenBLAS (row-major, gains transposed), as a yardstick.
 void BM_OpenBlasSgemm16x16(benchmark::State& state)
 {
@@ -138,6 +178,8 @@ BENCHMARK(BM_SignalMatrix16x16Product)->Arg(64)->Arg(512);
 BENCHMARK(BM_SignalMatrix16x16Cells)->Arg(64)->Arg(512);
 BENCHMARK(BM_SignalMatrix16x16Ramping)->Arg(64)->Arg(512);
 BENCHMARK(BM_SignalMatrix64x64QuarterRamping)->Arg(64);
+BENCHMARK(BM_SignalMatrix64x64PairsRamping);
+BENCHMARK(BM_SignalMatrix8x64PerOrderRamping);
 BENCHMARK(BM_OpenBlasSgemm16x16)->Arg(64)->Arg(512);
 BENCHMARK(BM_HadamardNatural)->Args({16, 64})->Args({16, 512})->Args({64, 64})->Args({64, 512});
 BENCHMARK(BM_HadamardSequency)->Args({16, 512})->Args({64, 512});

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <random>
@@ -284,64 +287,152 @@ TEST(SignalMatrix, ManyCellsRampExactlyAsEachCellAlone)
     }
 }
 
+namespace
+{
+
+// Gains before and after a change for a few matrix shapes the ramped mix lays out differently.
+struct RampCase
+{
+    char const* name;
+    unsigned int rows;
+    unsigned int columns;
+    std::vector<double> before;
+    std::vector<double> after;
+    bool byLanes;          // the layout expected while the change ramps
+    unsigned int inputs;   // channels of the input buffer (rows past them add nothing)
+    unsigned int outputs;  // channels of the output buffer
+    bool infiniteInput;    // the second input is infinite in its first samples
+};
+
+std::vector<RampCase> RampCases()
+{
+    std::vector<RampCase> cases;
+    {
+        // Rows of a few ramps, constant and silent cells among them, so that ramps of several
+        // rows wait together while constant cells of later rows add into the same outputs.
+        RampCase c{"dense 6 x 4", 6, 4, RandomGains(24, 0.25, 21), RandomGains(24, 0.25, 22), false, 6, 4, false};
+        for (unsigned int k = 2; k < c.before.size(); k += 5)
+            c.after[k] = c.before[k];
+        cases.push_back(c);
+    }
+    {
+        // A panner's matrix: every gain significant, a quarter of the rows (sources) ramping;
+        // 19 outputs leave a partial group of eight, and the buffers have fewer channels.
+        RampCase c{"dense 20 x 19, a quarter moving", 20, 19, RandomGains(380, 0.0, 23), {}, true, 18, 17, false};
+        c.after = c.before;
+        std::vector<double> const moved = RandomGains(380, 0.0, 24);
+        for (unsigned int i = 0; i < 20; i += 4)
+            for (unsigned int j = 0; j < 19; ++j)
+                c.after[i * 19 + j] = moved[i * 19 + j];
+        cases.push_back(c);
+    }
+    {
+        // Vector-base panning: two loudspeakers per source, a quarter of the sources moving to
+        // the next pair: few cells, spread over the outputs.
+        RampCase c{"sparse 20 x 19", 20, 19, std::vector<double>(380, 0.0), {}, false, 20, 19, false};
+        for (unsigned int i = 0; i < 20; ++i)
+        {
+            c.before[i * 19 + i % 19] = 0.8;
+            c.before[i * 19 + (i + 1) % 19] = 0.6;
+        }
+        c.after = c.before;
+        for (unsigned int i = 0; i < 20; i += 4)
+        {
+            c.after[i * 19 + i % 19] = 0.0;
+            c.after[i * 19 + (i + 1) % 19] = 0.7;
+            c.after[i * 19 + (i + 2) % 19] = 0.7;
+        }
+        cases.push_back(c);
+    }
+    {
+        // Near-field ambisonics: one row per order feeding the components of that order (one
+        // cell per output, every one ramping), an infinite input that must reach only its own
+        // outputs.
+        RampCase c{"one cell per output, 4 x 16", 4, 16, std::vector<double>(64, 0.0), {}, true, 4, 16, true};
+        c.after = c.before;
+        std::vector<double> const b = RandomGains(64, 0.0, 25);
+        std::vector<double> const a = RandomGains(64, 0.0, 26);
+        for (unsigned int n = 0; n < 4; ++n)
+            for (unsigned int j = n * n; j < (n + 1) * (n + 1); ++j)
+            {
+                c.before[n * 16 + j] = b[n * 16 + j];
+                c.after[n * 16 + j] = a[n * 16 + j];
+            }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+bool SameBits(float a, float b)
+{
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+} // namespace
+
 TEST(SignalMatrix, RampedCellsAddExactlyWhatMulRampAddAdds)
 {
-    // 6 inputs onto 4 outputs (rows of a few ramps, constant and silent cells among them, so
-    // that ramps of several rows wait together while constant cells of later rows add into the
-    // same outputs), block sizes that divide the 1440-sample period: every block of the ramping
-    // period adds, to the bit, what Array::MulRampAdd (the running-sum ramp) and Array::MulAdd
-    // add for each cell in row order over the block's piece of the line.
-    constexpr unsigned int kRows = 6;
-    constexpr unsigned int kColumns = 4;
-    std::vector<double> before = RandomGains(kRows * kColumns, 0.25, 21);
-    std::vector<double> after = RandomGains(kRows * kColumns, 0.25, 22);
-    for (unsigned int k = 2; k < before.size(); k += 5)
-        after[k] = before[k];
-    for (unsigned long blockSize : {1ul, 3ul, 5ul, 9ul, 32ul, 45ul, 96ul})
-    {
-        SCOPED_TRACE(blockSize);
-        SignalMatrix matrix(kRows, kColumns);
-        matrix.Configure(48000, static_cast<unsigned int>(blockSize), true);
-        ASSERT_EQ(matrix.GetRampLength(), 1440);
-        SetSteady(matrix, before);
-        for (unsigned int k = 0; k < before.size(); ++k)
-            matrix.SetGain(k / kColumns, k % kColumns, after[k], kRamped);
-        AudioBuffer<float> in(kRows, blockSize);
-        AudioBuffer<float> out(kColumns, blockSize);
-        AudioBuffer<float> expected(kColumns, blockSize);
-        for (unsigned long t = 0; t < 2880; t += blockSize)
+    // Block sizes that divide the 1440-sample period: every block of the ramping period adds, to
+    // the bit, what Array::MulRampAdd (the running-sum ramp) and Array::MulAdd add for each cell
+    // in row order over the block's piece of the line, whichever layout the mix takes.
+    for (RampCase const& c : RampCases())
+        for (unsigned long blockSize : {1ul, 3ul, 5ul, 9ul, 32ul, 45ul, 96ul})
         {
-            for (unsigned int i = 0; i < kRows; ++i)
-                for (unsigned long n = 0; n < blockSize; ++n)
-                    in.GetChannel(i)[n] = std::cos(0.013f * static_cast<float>((t + n) * (i + 2)));
-            matrix.Process(out, in);
-            if (t < 1440)
-                continue; // the old gains held for a period
-            double const position = static_cast<double>(t - 1440);
-            expected.Zero();
-            for (unsigned int k = 0; k < before.size(); ++k)
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(blockSize);
+            SignalMatrix matrix(c.rows, c.columns);
+            matrix.Configure(48000, static_cast<unsigned int>(blockSize), true);
+            ASSERT_EQ(matrix.GetRampLength(), 1440);
+            SetSteady(matrix, c.before);
+            for (unsigned int k = 0; k < c.before.size(); ++k)
+                matrix.SetGain(k / c.columns, k % c.columns, c.after[k], kRamped);
+            AudioBuffer<float> in(c.inputs, blockSize);
+            AudioBuffer<float> out(c.outputs, blockSize);
+            AudioBuffer<float> expected(c.outputs, blockSize);
+            for (unsigned long t = 0; t < 2880; t += blockSize)
             {
-                double const a = before[k];
-                double const b = after[k];
-                float* const o = expected.GetChannel(k % kColumns);
-                float const* const x = in.GetChannel(k / kColumns);
-                if (std::fabs(b - a) > SignalMatrix::kGainTolerance)
+                for (unsigned int i = 0; i < c.inputs; ++i)
+                    for (unsigned long n = 0; n < blockSize; ++n)
+                        in.GetChannel(i)[n] = c.infiniteInput && i == 1 && t + n < 1500
+                                                  ? std::numeric_limits<float>::infinity()
+                                                  : std::cos(0.013f * static_cast<float>((t + n) * (i + 2)));
+                matrix.Process(out, in);
+                if (t < 1440)
+                    continue; // the old gains held for a period
+                ASSERT_EQ(matrix.IsRampingByLanes(), c.byLanes);
+                double const position = static_cast<double>(t - 1440);
+                expected.Zero();
+                for (unsigned int k = 0; k < c.before.size(); ++k)
                 {
-                    double const step = (b - a) * (1.0 / 1440.0);
-                    zsp::Array::MulRampAdd(o, x, static_cast<float>(a + step * position),
-                                           static_cast<float>(a + step * (position + static_cast<double>(blockSize))),
-                                           blockSize);
+                    if (k / c.columns >= c.inputs || k % c.columns >= c.outputs)
+                        continue;
+                    double const a = c.before[k];
+                    double const b = c.after[k];
+                    float* const o = expected.GetChannel(k % c.columns);
+                    float const* const x = in.GetChannel(k / c.columns);
+                    if (std::fabs(b - a) > SignalMatrix::kGainTolerance)
+                    {
+                        double const step = (b - a) * (1.0 / 1440.0);
+                        zsp::Array::MulRampAdd(o, x, static_cast<float>(a + step * position),
+                                               static_cast<float>(a + step * (position + static_cast<double>(blockSize))),
+                                               blockSize);
+                    }
+                    else if (std::fabs(b) > zsp::MatrixMixing::kNegligibleGain)
+                    {
+                        zsp::Array::MulAdd(o, x, static_cast<float>(b), blockSize);
+                    }
                 }
-                else if (std::fabs(b) > zsp::MatrixMixing::kNegligibleGain)
-                {
-                    zsp::Array::MulAdd(o, x, static_cast<float>(b), blockSize);
-                }
+                for (unsigned int j = 0; j < c.outputs; ++j)
+                    for (unsigned long n = 0; n < blockSize; ++n)
+                        ASSERT_TRUE(SameBits(out.GetChannel(j)[n], expected.GetChannel(j)[n]))
+                            << out.GetChannel(j)[n] << " for " << expected.GetChannel(j)[n] << ", output " << j
+                            << ", sample " << t + n;
             }
-            for (unsigned int j = 0; j < kColumns; ++j)
-                for (unsigned long n = 0; n < blockSize; ++n)
-                    ASSERT_EQ(out.GetChannel(j)[n], expected.GetChannel(j)[n]) << "output " << j << ", sample " << t + n;
         }
-    }
 }
 
 TEST(SignalMatrix, ChangesDuringAPeriodWaitForItsEnd)

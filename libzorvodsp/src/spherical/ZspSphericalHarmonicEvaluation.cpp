@@ -238,11 +238,15 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
         for (int n = 0; n <= last; ++n)
         {
             auto const un = static_cast<unsigned int>(n);
+            // SN3D scales a degree by one factor, signed as (−1)^m for m < 0: ±(1 / x) is the
+            // quotient ±1 / x, so the factor is computed once per degree, to the same bits.
+            T const sn3d = norm == Norm::SN3D ? Legendre::getConversionFactor<T>(un, 0, norm) : T(0);
             for (int a = 0; a <= n; ++a)
             {
                 T const p = work[acnIndex(n, a)];
-                T const positive = p * Legendre::getConversionFactor<T>(un, a, norm);
-                T const negative = p * Legendre::getConversionFactor<T>(un, -a, norm);
+                T const positive = p * (norm == Norm::SN3D ? sn3d : Legendre::getConversionFactor<T>(un, a, norm));
+                T const negative = p * (norm == Norm::SN3D ? signOfPower<T>(a) * sn3d
+                                                           : Legendre::getConversionFactor<T>(un, -a, norm));
                 work[acnIndex(n, a)] = positive;
                 work[acnIndex(n, -a)] = negative;
             }
