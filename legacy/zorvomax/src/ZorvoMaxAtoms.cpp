@@ -23,7 +23,7 @@ std::string formatNumber(const char* format, double value) {
     const char* point = localeconv()->decimal_point;
     if (point != nullptr && point[0] != '\0' && std::strcmp(point, ".") != 0) {
         const std::size_t at = text.find(point);
-        if (at != std::string::npos) text.replace(at, std::strlen(point), ".");
+        if (at != std::string::npos) text.replace(at, std::strlen(point), 1, '.');
     }
     return text;
 }

@@ -114,7 +114,8 @@ TEST_F(Messages, TheFourHundredCommonSymbolsInOrder) {
     for (std::string line; std::getline(file, line);) {
         t_atom a;
         atom_setsym(&a, gensym(line.c_str()));
-        text += " " + maxsdk::host::formatAtom(a);
+        text += ' ';
+        text += maxsdk::host::formatAtom(a);
     }
     EXPECT_EQ(r.out, text + "\n");
 }

@@ -75,7 +75,10 @@ public:
     std::string AttributeLine() {
         const Attribute& a = attributes_[Uniform(attributes_.size())];
         std::string text = a.name;
-        for (const std::string& value : a.values) text += " " + Vary(value);
+        for (const std::string& value : a.values) {
+            text += ' ';
+            text += Vary(value);
+        }
         return text;
     }
 

@@ -271,8 +271,11 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
     for (unsigned int k = 0; k < c.speakers; ++k)
     {
         ZorvoVerbTest::SpeakerAed(c, k == 1 ? 0 : k, 1.0, a, e, d);
-        coincident += " " + ZorvoVerbTest::VocabularyNumber(a) + " " + ZorvoVerbTest::VocabularyNumber(e) + " " +
-                      ZorvoVerbTest::VocabularyNumber(d);
+        for (double v : {a, e, d})
+        {
+            coincident += ' ';
+            coincident += ZorvoVerbTest::VocabularyNumber(v);
+        }
     }
     std::vector<RefusedCase> cases = {
         {{}, "/speaker/2/aed " + onFirst, "almost coincident"},

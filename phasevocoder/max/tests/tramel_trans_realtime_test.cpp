@@ -226,7 +226,12 @@ TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
     }
     std::string where;
     for (size_t b = 0; b < perBlock.size(); ++b)
-      if (perBlock[b] != 0) where += " " + std::to_string(b) + ":" + std::to_string(perBlock[b]);
+      if (perBlock[b] != 0) {
+        where += ' ';
+        where += std::to_string(b);
+        where += ':';
+        where += std::to_string(perBlock[b]);
+      }
     EXPECT_EQ(where, "") << box;
   }
 }

@@ -75,9 +75,7 @@ TEST(TramelTransInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
       {"fftover", {"fftover 1", "fftover 0"}},
       {"oversamp", {"oversamp 8", "oversamp 4"}},
       {"transients", {"transients 1"}},
-      // Off again: with transients, shape invariance fails the kernel on some frames ("mSpecInfo
-      // not present for transient frame"), which stops the output.
-      {"shapeinv", {"shapeinv 1", "shapeinv 0"}},
+      {"shapeinv", {"shapeinv 1"}},
       {"stereopres", {"stereopres 1"}},
       {"enable-transpose", {"enable-transpose 1"}},
       {"transpose", {"transpose 700", "transpose -1200", "transpose 1200"}},
@@ -114,8 +112,11 @@ TEST(TramelTransInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
   // The first blocks after DSP start count, and every block after each message.
   maxhosttest::expectVocabularyAllocatesNothingInPerform(host, names, examples, 8, kStartUp);
 
-  // Every feature but shape invariance is on now.
+  // Every feature is on now, shape invariance with transients among them.
   expectPoolsStayInPerform(host, kStartUp, 1500);
+  // The kernel never failed a block (which posts "perform: " and silences the object).
+  for (const std::string& line : host.lines)
+    EXPECT_EQ(line.find("perform: "), std::string::npos) << line;
 }
 
 TEST(TramelTransInProcess, ShapeInvarianceOverTheWidestRangeAllocatesNothingInPerform) {

@@ -167,7 +167,10 @@ TEST_F(OlderHrtfSetTest, CollRefusals) {
     // The full set with the last value of one entry replaced by a text.
     auto withCollValue = [](int entry, const std::string& value) {
         std::string text = HrtfCollText(710);
-        const size_t line = text.find("\n" + std::to_string(entry) + ",");
+        std::string start = "\n";
+        start += std::to_string(entry);
+        start += ',';
+        const size_t line = text.find(start);
         const size_t end = text.find(';', entry == 1 ? 0 : line);
         const size_t last = text.rfind(' ', end);
         return text.replace(last + 1, end - last - 1, value);

@@ -57,7 +57,8 @@ void BM_LegacyBiquadCascade6(benchmark::State& state) {
     BiquadCascade cascade;
     cascade.Prepare(kRate, kFramesPerBlock, true);
     std::vector<float> c{1.0f};
-    for (int i = 0; i < 6; ++i) c.insert(c.end(), {0.4f, 0.2f, -1.2f + 0.05f * static_cast<float>(i), 0.5f});
+    for (int i = 0; i < 6; ++i)
+        for (float v : {0.4f, 0.2f, -1.2f + 0.05f * static_cast<float>(i), 0.5f}) c.push_back(v);
     cascade.SetCoefficients(c.data());
     Channels io(1);
     runBlocks(state, cascade, io, 1);

@@ -979,7 +979,9 @@ TEST(FftAnalyser, PeakStageShiftsOrKeepsThePeaks) {
         AnalyserRig r(1024, 2048, 48000.0, [](Globals& g) {
             for (ParametresAnalyseur* a : {&g.analysis1, &g.analysis2}) {
                 a->transpositionMode = mode;
-                a->vuRemix = "1";  // the remix keeps the resampled frames in the stage too
+                // The remix ("1") keeps the resampled frames in the stage too. Filled, not
+                // assigned from a literal, which GCC 12 at -O3 takes for an overlapping copy.
+                a->vuRemix.assign(1, '1');
             }
         }, c.track);
         r.src.fhead.mvTransp.resize(static_cast<int>(c.factors.size()));

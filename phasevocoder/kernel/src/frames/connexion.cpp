@@ -87,7 +87,6 @@ void FrameHeaderExt::clear()
     mvSinCplx.clear();
     mvAux1.clear();
     mvAux2.clear();
-    mvExt.clear();
     mvF0Contour.clear();
     mEnvCoefKind = 0;
     mSinCplxRef = 0;

@@ -100,7 +100,6 @@ struct FrameHeaderExt
     double mVufAux = -1.0;
     float mAmpScale = 1.0f;
     std::int32_t mWindowLength = 0;
-    Vec<double> mvExt;
     std::int32_t mLastClassBin = -1;
     bool mSkipUnwrap = false;
     bool mShapeMaster = false;

@@ -139,8 +139,8 @@ TEST(ConnectionFrame, ClearingAndMetaSwap)
     DataFrame f(34, eMULTI_REP, true, alloc);
     f.mBD[0] = 1;
     f.mFre[0] = 2;
-    f.mBinClass.resize(5);
-    f.mTransBins.resize(5);
+    f.mBinClass.assign(5, 0);
+    f.mTransBins.assign(5, false);
     f.clearData();
     EXPECT_TRUE(f.mIsZero);
     EXPECT_EQ(f.mBD.size(), 34);
@@ -152,8 +152,8 @@ TEST(ConnectionFrame, ClearingAndMetaSwap)
     EXPECT_TRUE(f.mTransBins.empty());
 
     DataFrame a(34, eMULTI_REP, false, alloc), b(20, AMPPHASE, false, alloc);
-    a.mBinClass.resize(3);
-    b.mChanLock.resize(4);
+    a.mBinClass.assign(3, 0);
+    b.mChanLock.assign(4, 0);
     a.swapMeta(b); // mismatched sizes: swapped all the same
     EXPECT_EQ(a.mChanLock.size(), 4);
     EXPECT_EQ(b.mBinClass.size(), 3);

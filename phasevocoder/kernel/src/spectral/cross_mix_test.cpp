@@ -21,7 +21,7 @@ struct Frame
     explicit Frame(int bins, int code = AMPFREQPS) : f(2 * bins, code, true, crossMixAlloc) {}
     void codes(std::vector<int> c)
     {
-        f.mPhaseLock.resize(int(c.size()));
+        f.mPhaseLock.assign(int(c.size()), 0);
         for (int i = 0; i < int(c.size()); ++i)
             f.mPhaseLock[i] = static_cast<std::int8_t>(c[i]);
     }
@@ -68,7 +68,7 @@ TEST(CrossMix, DominantInputKeepsItsRegions)
     }
     a.f.mTransBins[1] = true; // the smallest flagged amplitude: loses its flag at O = 1
     a.f.mTransBins[5] = true;
-    a.f.mChanLock.resize(3);
+    a.f.mChanLock.assign(3, 0);
     crossMix(&a.f, &b.f, &out.f, 1, 0, 1, 0, 0, 0.5f, 0.3f);
     EXPECT_EQ(out.codes(), a.codes());
     EXPECT_FALSE(out.f.mTransBins[1]);
@@ -96,7 +96,7 @@ TEST(CrossMix, NoDominantInputDropsPhaseData)
     {
         Frame a(4), b(4), out(4);
         a.codes({1, 0, -1, 0});
-        out.f.mChanLock.resize(4);
+        out.f.mChanLock.assign(4, 0);
         for (int i = 0; i < 4; ++i)
         {
             a.f.mPha[i] = 1.0f;

@@ -126,10 +126,8 @@ TEST(SynthesisPhaseLocking, KeptPhasesForTheInterChannelStep) {
     SynthFrame& f = *r.f;
     DataFrame& in = r.in;
     for (int k = 0; k < 9; ++k) in.mPha[k] = 0.1f * k;
-    in.mPhaseLock.resize(9);
-    in.mPhaseLock.fill(0);
-    in.mChanLock.resize(4);
-    in.mChanLock.fill(0);
+    in.mPhaseLock.assign(9, 0);
+    in.mChanLock.assign(4, 0);
     in.mChanLock[2] = 1;    // bin 2 follows the next channel
     in.mPhaseLock[1] = 1;   // bin 1 follows bin 2, which waits for the other channel
     in.mPhaseLock[3] = -1;  // bin 3 follows bin 2 as well

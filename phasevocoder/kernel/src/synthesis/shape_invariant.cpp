@@ -453,9 +453,12 @@ double Module_Synthese::prepareShapeInvariant(int windowIndex, double nominalDel
             mShapeRefPhase.clear();
             mShapeRefPhase2.clear();
         } else if (transientFrame) {
-            if (h.mvExt.size() < 4)
+            // The transient's record, which the analysis's hand-over writes into the header as
+            // coefficients of kind 1: start and end (s, relative to the frame), strength, largest
+            // amplitude. A strong transient restarts every bin.
+            if (h.mEnvCoefKind != 1 || h.mvEnvCoefs.size() < 4)
                 throw InternalError("<<Module_Synthese::prepareShapeInvariant()>>\n mSpecInfo not present for transient frame\n", -1);
-            if (h.mvExt[2] > 0.9 && mask)
+            if (h.mvEnvCoefs[2] > 0.9 && mask)
                 for (int k = 0; k < mask->size(); ++k) (*mask)[k] = true;
         }
     }

@@ -161,3 +161,51 @@ TEST(ShapeInvariance, TransientBinsMoveByALinearPhase) {
     moveTransients(slice, mask, zorevi::Container::ZorEVIVector<std::int32_t>(), 1.0f, 10.0f);
     EXPECT_LE(std::fabs(phase[5]), M_PI);
 }
+
+TEST(ShapeInvariance, TransientWithoutAReliableDelayReadsItsRecord) {
+    // A transient frame without a reliable delay (phase coherence, no peak in the voiced region)
+    // reads the record that the analysis's hand-over wrote into its header (kind 1: start, end,
+    // strength, largest amplitude): a strength above 0.9 restarts every bin, a weaker one keeps
+    // the frame's transient bins; a frame without the record is refused.
+    struct Case {
+        int kind;
+        std::vector<float> record;
+        bool allBins;
+        bool refused;
+    } cases[] = {
+        {1, {-0.001f, 0.002f, 1.0f, 0.5f}, true, false},
+        {1, {-0.001f, 0.002f, 0.9f, 0.5f}, false, false},
+        {1, {-0.001f, 0.002f, 0.0f, 0.0f}, false, false},
+        {1, {-0.001f, 0.002f, 1.0f}, false, true},
+        {1, {}, false, true},
+        {3, {0.1f, 0.2f, 1.0f, 0.5f}, false, true},  // cepstral coefficients, no transient record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.record.size() << " values");
+        ShapeRig r(1024, 1024, 1);
+        const std::vector<zorevi::cplx<float>> current = shapeTestSpectrum(187.5, 12, 0.0, 1024, 1024);
+        r.in.mvOriCplx.assign(current.begin(), current.end());
+        r.in.mOriCplxRefPos = 1;
+        r.in.fhead.mVUF = 187.5 * 12 * 2.9;
+        r.s->mShapePrevAmp.assign(200, 1.0f);
+        r.in.mTransMask.assign(513, false);
+        r.in.mTransMask[7] = true;
+        r.in.fhead.mEnvCoefKind = c.kind;
+        r.in.fhead.mvEnvCoefs.assign(c.record.begin(), c.record.end());
+        r.s->mShapeDelayInfo = ShapeDelayInfo();
+        if (c.refused) {
+            EXPECT_THROW(r.s->prepareShapeInvariant(0, 64.0, true, 0, 1.0, 1.0), tmx_2_99_122::InternalError);
+            continue;
+        }
+        EXPECT_EQ(r.s->prepareShapeInvariant(0, 64.0, true, 0, 1.0, 1.0), 64.0);
+        EXPECT_FALSE(r.s->mShapeDelayInfo.valid);
+        EXPECT_FALSE(r.s->mShapeDelayInfo.noShape);
+        int marked = 0;
+        for (int k = 0; k < r.in.mTransMask.size(); ++k) marked += r.in.mTransMask[k] ? 1 : 0;
+        EXPECT_EQ(marked, c.allBins ? 513 : 1);
+        // A frame that is no transient needs no record.
+        r.s->mShapeDelayInfo = ShapeDelayInfo();
+        r.in.fhead.mvEnvCoefs.clear();
+        EXPECT_NO_THROW(r.s->prepareShapeInvariant(0, 64.0, false, 0, 1.0, 1.0));
+    }
+}

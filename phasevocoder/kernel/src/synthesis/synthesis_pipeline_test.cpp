@@ -161,3 +161,42 @@ TEST(SynthesisPipeline, RampFadesInAndOut) {
         tmx_2_99_122::shutdownInstance(g);
     });
 }
+
+TEST(SynthesisPipeline, ShapeInvarianceReadsTheRecordOfEachTransient) {
+    // Transient detection and shape invariance together, with the words the transposition external
+    // gives the kernel for them, on notes of a harmonic tone each struck within 20 samples. On the
+    // onset of a note the shape delay against the previous note is not reliable: such a transient
+    // frame reads the record (start, end, strength, largest amplitude) that the analysis's
+    // hand-over put into its header. The kernel runs to the end of the input, whatever the
+    // transposition mode, and the output is finite and as long as the input.
+    PV_IN_FRESH_PROCESS({
+        const int frames = 48000;
+        std::vector<float> in(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            const double f0 = 150.0 * std::pow(1.35, (i / 5000) % 4);
+            const double rise = std::min(1.0, (i % 5000) / 20.0);
+            double v = 0;
+            for (int h = 1; h <= 8; ++h) v += rise * 0.3 / h * std::sin(2 * M_PI * f0 * h * i / 48000.0);
+            in[static_cast<std::size_t>(i)] = static_cast<float>(v);
+        }
+        const std::vector<std::vector<std::string>> transpositions = {
+            {"-trans", "0", "-transmo", "0"}, {"-trans", "700", "-transmo", "1"}, {"-trans", "-1200", "-transmo", "2"}};
+        for (const std::vector<std::string>& transposition : transpositions) {
+            std::vector<std::string> w = {"-M512", "-N512", "-A", "-D1", "-Z", "-Imem", "-nmt", "-numC", "1",
+                                          "-oversamp", "4", "-synsub", "4", "-P1", "-R48000"};
+            w.insert(w.end(), transposition.begin(), transposition.end());
+            for (const char* word : {"-tr_filt", "50", "-vu_errlev", "0.1", "-shape", "1", "-sh_ovmod", "1", "-td_nosync",
+                                     "-td_hoff", "0.4", "-td_thresh", "1.4", "-td_G", "2.5", "-td_nument", "10", "-td_int",
+                                     "5", "-td_evstre", "1", "-td_evexp", "2", "-Vuf", "-4", "-vu_nument", "6", "-vu_rth",
+                                     "0.3", "-vu_fr", "4000,12000", "--"})
+                w.push_back(word);
+            Globals* g = pvtest::startKernel(w);
+            PV_CHECK(g != nullptr);
+            const std::vector<float> out = pvtest::driveKernel(g, in, 1);
+            PV_CHECK_EQ(g->parts[0].status, -1);
+            PV_CHECK_EQ(out.size(), in.size());
+            for (float x : out) PV_CHECK(std::isfinite(x) && std::fabs(x) < 4.0f);
+            tmx_2_99_122::shutdownInstance(g);
+        }
+    });
+}
