@@ -420,6 +420,10 @@ private:
     zsp::Vector<double> delayScratch;
     zsp::Vector<double> sourceValuesScratch;
     zsp::Point3Array sourcesScratch;
+    // The layout a loudspeaker message run in place moves (sized when the engine is configured).
+    zsp::Point3Array speakersScratch;
+    // "/panning/type" without one name: the reason, made with the engine.
+    zsp::String panningTypeUsage;
 };
 
 } // namespace Vorta

@@ -461,9 +461,10 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
     if (!isPanningTypeAddress(message))
         return false;
     if (!message.CheckArgumentsFormat("s", true))
-        throw zsp::Exception("/panning/type takes one panning type name (" + Pan::GetListOfAvailablePanType(", ") +
-                                 ")",
-                             ZSP_HERE);
+    {
+        noteRefusalReason(panningTypeUsage.ToStringView());
+        return false;
+    }
     Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
     if (type != GetPanningType())
         SetPanningType(type);
@@ -488,7 +489,15 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr && (panner == directPanner.get() || !addressesSourceBeyond(*panner, message)))
+        {
             handled |= offerToPanner(*panner, message, flag);
+            // A panner's refusal is the engine's, and ends the message there.
+            if (std::string_view const reason = panner->GetNotedRefusalReason(); !reason.empty())
+            {
+                noteRefusalReason(reason, panner->GetNotedRefusalKind());
+                return false;
+            }
+        }
     return handled;
 }
 
