@@ -390,6 +390,13 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     {
         if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message))
             return move;
+        // "/set/<address>" runs the address (silently): a loudspeaker move sent so is prepared
+        // as the move itself, so that the layout never changes where the moves queued after it
+        // could not foresee it.
+        zsp::OscAddressPattern const& pattern = message.GetPattern();
+        if (pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "set")
+            if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message.WithFirstPatternsTrimmed(1), &message))
+                return move;
         if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
             return settings;
         if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
