@@ -4,6 +4,7 @@
 #include "audiofiles/ZspAudioWaveformMarker.h"
 #include "common/ZspApiInfos.h"
 #include "common/ZspBacktrace.h"
+#include "common/ZspBoundedText.h"
 #include "common/ZspCase.h"
 #include "common/ZspCharPointer_UTF8.h"
 #include "common/ZspConsoleLog.h"

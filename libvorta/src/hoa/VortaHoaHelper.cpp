@@ -38,11 +38,20 @@ bool HoaHelper::FitsOrder3D(unsigned int numChannels) noexcept
 
 void HoaHelper::EnsureValidNormalization(zsp::SphericalHarmonic::Norm const& norm, unsigned int dimension)
 {
+    std::string reason; // grows only for a refusal
+    zsp::BoundedText why(reason, true);
+    if (!IsValidNormalization(norm, dimension, why))
+        throw zsp::Exception(zsp::String(reason), zsp::SourceLineInfo("VortaHoaHelper", 41));
+}
+
+bool HoaHelper::IsValidNormalization(zsp::SphericalHarmonic::Norm const& norm, unsigned int dimension,
+                                     zsp::BoundedText& why)
+{
     if (zsp::SphericalHarmonic::IsValidNormalizationForDimension(norm, dimension))
-        return;
-    throw zsp::Exception(zsp::String("invalid normalization for ") + zsp::String(dimension) + "D" + " HOA : " +
-                             zsp::SphericalHarmonic::GetNormalizationName(norm).Quoted('"'),
-                         zsp::SourceLineInfo("VortaHoaHelper", 41));
+        return true;
+    why << "invalid normalization for " << dimension << "D" << " HOA : ";
+    why.Quoted(zsp::SphericalHarmonic::GetNormalizationName(norm).ToStringView());
+    return false;
 }
 
 zsp::String HoaHelper::GetOutletDescription(int index, unsigned int dimension, zsp::PatchCordType const& cord)

@@ -1,6 +1,7 @@
 // Checks shared by the ambisonic panners.
 #pragma once
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspString.h"
 #include "dsp/ZspAudioProcessorBase.h"
 #include "spherical/ZspSphericalHarmonics.h"
@@ -15,6 +16,9 @@ public:
     // when the normalisation is not defined in that dimension; any dimension other than 2 and 3
     // allows none.
     static void EnsureValidNormalization(zsp::SphericalHarmonic::Norm const& norm, unsigned int dimension);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool IsValidNormalization(zsp::SphericalHarmonic::Norm const& norm, unsigned int dimension,
+                                     zsp::BoundedText& why);
 
     // Whether a channel count fits a whole ambisonic order N: (count - 1) / 2 in two dimensions,
     // sqrt(count) - 1 in three, computed in single precision and whole when truncating it to a

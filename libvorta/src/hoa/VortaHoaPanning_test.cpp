@@ -173,36 +173,27 @@ TEST(VortaHoaPanning, NormalisationAndOrderMessages)
     auto const pan = makeHoaPan(1, 16, Pan::Type::Hoa3D);
     auto& hoa = dynamic_cast<HoaPanning&>(*pan);
     hoa.SetSourcePosition(0, {0, 1, 0}, Immediateness::Immediate, true);
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/norm", "SN2D"), zsp::MessageFlag::kNotify); },
-                              "invalid normalization for 3D HOA : \"SN2D\"");
+    PanTest::expectRefused(hoa, hoaMessage("/norm", "SN2D"), "invalid normalization for 3D HOA : \"SN2D\"");
     EXPECT_EQ(hoa.GetEncodingNormalization(), Norm::SN3D);
     EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/norm", "SN3D"), zsp::MessageFlag::kNotify));
     EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/norm", "N3D"), zsp::MessageFlag::kNotify));
     EXPECT_EQ(hoa.GetEncodingNormalization(), Norm::N3D);
     EXPECT_NEAR(hoa.GetPendingGain(0, 1), std::sqrt(3.0), 1e-12); // Y(1,−1) ahead, recomputed at once
     EXPECT_TRUE(hoa.ProcessMessage(hoaMessage("/order", 3), zsp::MessageFlag::kNotify));
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/order", 2), zsp::MessageFlag::kNotify); },
-                              "cannot dynamically change /order");
-    PanTest::expectThrowsText([&] { hoa.ProcessMessage(hoaMessage("/dimension", 2), zsp::MessageFlag::kNotify); },
-                              "cannot dynamically change /dimension");
+    PanTest::expectRefused(hoa, hoaMessage("/order", 2), "cannot dynamically change /order");
+    PanTest::expectRefused(hoa, hoaMessage("/dimension", 2), "cannot dynamically change /dimension");
     auto const planar = makeHoaPan(1, 5, Pan::Type::Hoa2D);
-    PanTest::expectThrowsText([&] { planar->ProcessMessage(hoaMessage("/norm", "N3D"), zsp::MessageFlag::kNotify); },
-                              "invalid normalization for 2D HOA : \"N3D\"");
+    PanTest::expectRefused(*planar, hoaMessage("/norm", "N3D"), "invalid normalization for 2D HOA : \"N3D\"");
     // Every name in both dimensions: accepted where the dimension defines it, refused otherwise.
     for (char const* name : {"Unnormalized", "SN3D", "SN2D", "N3D", "N2D", "FuMa", "MaxN"})
         for (Pan* p : {pan.get(), planar.get()})
         {
             Norm const norm = zsp::SphericalHarmonic::GetNormalization(name);
             bool const valid = zsp::SphericalHarmonic::IsValidNormalizationForDimension(norm, p->Is2DPanner() ? 2 : 3);
-            try
+            EXPECT_EQ(p->ProcessMessage(hoaMessage("/norm", name), zsp::MessageFlag::kNotify), valid) << name;
+            if (valid)
             {
-                EXPECT_TRUE(p->ProcessMessage(hoaMessage("/norm", name), zsp::MessageFlag::kNotify));
-                EXPECT_TRUE(valid) << name;
                 EXPECT_EQ(p->GetEncodingNormalization(), norm);
-            }
-            catch (zsp::Exception const&)
-            {
-                EXPECT_FALSE(valid) << name;
             }
             p->SetSourcePosition(0, {0.3, -1, 0.2}, Immediateness::Immediate, true);
             for (double g : PanTest::row(dynamic_cast<HoaPanning&>(*p), 0))

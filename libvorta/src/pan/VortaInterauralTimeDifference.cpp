@@ -47,9 +47,19 @@ ItdType InterauralTimeDifference::GetType(zsp::String const& name)
     return getTypeMap().GetValueOrThrow(name, "invalid ITD type : ", __FILE__, __LINE__);
 }
 
+bool InterauralTimeDifference::FindType(zsp::String const& name, Type& value, zsp::BoundedText& why)
+{
+    return getTypeMap().Find(name, "invalid ITD type : ", value, why);
+}
+
 LatencyMode InterauralTimeDifference::GetLatencyMode(zsp::String const& name)
 {
     return getLatencyModeMap().GetValueOrThrow(name, "invalid latency mode : ", __FILE__, __LINE__);
+}
+
+bool InterauralTimeDifference::FindLatencyMode(zsp::String const& name, LatencyMode& value, zsp::BoundedText& why)
+{
+    return getLatencyModeMap().Find(name, "invalid latency mode : ", value, why);
 }
 
 zsp::String InterauralTimeDifference::GetTypeName(ItdType const& type)

@@ -39,7 +39,11 @@ public:
 
     // Throw "invalid ITD type : " or "invalid latency mode : " + the quoted name.
     static Type GetType(zsp::String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindType(zsp::String const& name, Type& value, zsp::BoundedText& why);
     static LatencyMode GetLatencyMode(zsp::String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindLatencyMode(zsp::String const& name, LatencyMode& value, zsp::BoundedText& why);
     // The first keyword of the value; empty for a value that is not in the table.
     static zsp::String GetTypeName(Type const& type);
     static zsp::String GetLatencyModeName(LatencyMode const& mode);

@@ -357,9 +357,20 @@ bool Pan::SupportsConfiguration(Type const& type, unsigned int numOutputs, zsp::
 
 void Pan::SetEncodingNormalization(zsp::String const& name)
 {
+    std::string reason; // grows only for a refusal
+    zsp::BoundedText why(reason, true);
+    if (!SetEncodingNormalization(name, why))
+        throw zsp::Exception(zsp::String(reason), zsp::SourceLineInfo("VortaPan", 1486));
+}
+
+bool Pan::SetEncodingNormalization(zsp::String const& name, zsp::BoundedText& why)
+{
     if (!zsp::SphericalHarmonic::IsValidNormalizationName(name))
-        throw zsp::Exception(zsp::String("invalid normalization : ") + name.Quoted('"'),
-                             zsp::SourceLineInfo("VortaPan", 1486));
+    {
+        why << "invalid normalization : ";
+        why.Quoted(name.ToStringView());
+        return false;
+    }
     zsp::SphericalHarmonic::Norm const norm = zsp::SphericalHarmonic::GetNormalization(name);
     switch (type)
     {
@@ -369,12 +380,14 @@ void Pan::SetEncodingNormalization(zsp::String const& name)
     case Type::NfcHoa3D:
     case Type::Aep2D:
     case Type::Aep3D:
-        HoaHelper::EnsureValidNormalization(norm, Is2DPanner() ? 2u : 3u);
+        if (!HoaHelper::IsValidNormalization(norm, Is2DPanner() ? 2u : 3u, why))
+            return false;
         break;
     default:
         break;
     }
     SetEncodingNormalization(norm);
+    return true;
 }
 
 zsp::String Pan::GetSpreadModeAsString() const
@@ -405,9 +418,17 @@ void Pan::PrintInfos(zsp::StringArray& infos) const
 bool Pan::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     bool handled = false;
+    // A reason noted for an earlier message (one run by an owner that reads it) is not this one's.
+    noteRefusalReason(std::string_view());
     try
     {
         handled = oscReceiver.ProcessMessage(message, flag);
+        // The receiver's refusal is the panner's (it is reported with the panner's line).
+        if (std::string_view const reason = oscReceiver.GetNotedRefusalReason(); !reason.empty())
+        {
+            noteRefusalReason(reason, oscReceiver.GetNotedRefusalKind());
+            handled = false;
+        }
     }
     catch (...)
     {

@@ -331,6 +331,9 @@ public:
     // Throws "invalid normalization : " + the quoted name for an unknown name, and the
     // dimension check of Vorta::HoaHelper for the HOA and AEP types; then the typed setter.
     void SetEncodingNormalization(zsp::String const& name);
+    // The same without throwing: false, the normalisation kept and the text written into `why`
+    // where it throws. Allocates nothing for a refused name (the audio thread refuses them).
+    bool SetEncodingNormalization(zsp::String const& name, zsp::BoundedText& why);
 
     // Lower-cased first names of GetSpreadMode and GetSpreadLaw (the defaults for a value
     // without a name).

@@ -118,27 +118,38 @@ PanOscReceiver::~PanOscReceiver() = default;
 
 bool PanOscReceiver::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    // A reason noted for an earlier message (its owner reads it) is not this one's.
+    noteRefusalReason(std::string_view());
     bool handled = pan.ProcessCommonMessage(message, flag);
     handled |= pan.ProcessDspMessage(message, flag);
     // No panner parameter or position means anything with a NaN or an infinity, which would
     // reach the gains through the setters' arithmetic: such a message matches nothing here.
     if (message.HasNonFiniteNumber())
         return handled;
-    handled |= processSourceMessage(message);
-    handled |= processSpreadMessage(message);
-    handled |= processDivergenceMessage(message);
-    handled |= processNeighborsMessage(message);
-    handled |= processSpeakerMessage(message);
-    handled |= processSpeakersListMessage(message);
+    // A group that refuses the message notes why (without allocating, the audio thread runs
+    // them) and ends the dispatch there, as a thrown refusal does.
+    using Group = bool (PanOscReceiver::*)(zsp::OscMessage const&);
+    for (Group const group : {&PanOscReceiver::processSourceMessage, &PanOscReceiver::processSpreadMessage,
+                              &PanOscReceiver::processDivergenceMessage, &PanOscReceiver::processNeighborsMessage,
+                              &PanOscReceiver::processSpeakerMessage, &PanOscReceiver::processSpeakersListMessage})
+    {
+        handled |= (this->*group)(message);
+        if (hasRefusalReason())
+            return false;
+    }
     if (processSourcesListMessage(message))
         return true;
-    handled |= processNumberMessage(message);
-    handled |= processHrtfMessage(message);
-    handled |= processListenerMessage(message);
-    handled |= processReferenceMessage(message);
-    handled |= processParameterMessage(message);
-    handled |= processNearfieldMessage(message);
-    handled |= processExportMessage(message);
+    if (hasRefusalReason())
+        return false;
+    for (Group const group : {&PanOscReceiver::processNumberMessage, &PanOscReceiver::processHrtfMessage,
+                              &PanOscReceiver::processListenerMessage, &PanOscReceiver::processReferenceMessage,
+                              &PanOscReceiver::processParameterMessage, &PanOscReceiver::processNearfieldMessage,
+                              &PanOscReceiver::processExportMessage})
+    {
+        handled |= (this->*group)(message);
+        if (hasRefusalReason())
+            return false;
+    }
     return handled;
 }
 
@@ -186,7 +197,10 @@ bool PanOscReceiver::processSpeakersListMessage(zsp::OscMessage const& message)
     // A move prepared off the audio thread: its layout and tables.
     if (pan.TakePreparedLayout(message))
         return true;
-    zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
+    zsp::Point3Array positions;
+    zsp::Vector<double> values;
+    if (zsp::BoundedText why = noteRefusal(); !zsp::Point3Array::FromOscMessage(message, positions, values, why))
+        return false;
     if (positions.Size() == pan.GetNumOutputs())
     {
         pan.SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
@@ -195,7 +209,8 @@ bool PanOscReceiver::processSpeakersListMessage(zsp::OscMessage const& message)
     // A layout means nothing to these outputs: any count is accepted without effect.
     if (IsFixedOutputType(pan.GetType()))
         return true;
-    zsp::ThrowIfNumberOfPositionDoesNotMatch(positions, pan.GetNumOutputs());
+    zsp::BoundedText why = noteRefusal();
+    zsp::NotePositionCountMismatch(positions.Size(), pan.GetNumOutputs(), why);
     return false;
 }
 
@@ -203,8 +218,12 @@ bool PanOscReceiver::processSourcesListMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(CommonPatterns::sources()))
         return false;
-    zsp::Point3Array const positions = zsp::Point3Array::FromOscMessage(message);
-    zsp::ThrowIfNumberOfPositionDoesNotMatch(positions, pan.GetNumInputs());
+    zsp::Point3Array positions;
+    zsp::Vector<double> values;
+    zsp::BoundedText why = noteRefusal();
+    if (!zsp::Point3Array::FromOscMessage(message, positions, values, why) ||
+        zsp::NotePositionCountMismatch(positions.Size(), pan.GetNumInputs(), why))
+        return false;
     pan.SetSourcePositions(positions, zsp::Immediateness::Ramped);
     return true;
 }
@@ -221,13 +240,13 @@ bool PanOscReceiver::processNumberMessage(zsp::OscMessage const& message)
         if (!IsUnsigned(message))
             return false;
         if (UnsignedValue(message) != pan.GetNumInputs())
-            throw zsp::Exception("cannot dynamically change /source/number", VORTA_PAN_OSC_HERE);
+            noteRefusalReason(std::string_view("cannot dynamically change /source/number"));
         return true;
     }
     if (message.PatternMatches(a.speakerNumber) && IsUnsigned(message))
     {
         if (UnsignedValue(message) != pan.GetNumOutputs() && !IsFixedOutputType(pan.GetType()))
-            throw zsp::Exception("cannot dynamically change /speaker/number", VORTA_PAN_OSC_HERE);
+            noteRefusalReason(std::string_view("cannot dynamically change /speaker/number"));
         return true;
     }
     return false;
@@ -261,12 +280,18 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
     {
         if (message.PatternMatches(a.itdType) && IsString(message))
         {
-            pan.SetItdType(StringValue(message));
+            InterauralTimeDifference::Type itdType;
+            if (zsp::BoundedText why = refusal(); !InterauralTimeDifference::FindType(StringValue(message), itdType, why))
+                return false;
+            pan.SetItdType(itdType);
             handled = true;
         }
         if (message.PatternMatches(a.itdLatencyMode) && IsString(message))
         {
-            pan.SetItdLatencyMode(StringValue(message));
+            InterauralTimeDifference::LatencyMode latency;
+            if (zsp::BoundedText why = refusal(); !InterauralTimeDifference::FindLatencyMode(StringValue(message), latency, why))
+                return false;
+            pan.SetItdLatencyMode(latency);
             handled = true;
         }
         if (message.PatternMatches(a.itdScaling) && IsNumber(message))
@@ -285,7 +310,10 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
         }
         if (message.PatternMatches(a.crossfadeType) && IsString(message))
         {
-            pan.SetCrossFadeType(zsp::Crossfade::GetType(StringValue(message)));
+            zsp::Crossfade::Type fade;
+            if (zsp::BoundedText why = refusal(); !zsp::Crossfade::FindType(StringValue(message), fade, why))
+                return false;
+            pan.SetCrossFadeType(fade);
             handled = true;
         }
     }
@@ -299,14 +327,18 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
         }
         if (message.PatternMatches(a.interpolationMode) && IsString(message))
         {
-            pan.SetInterpolationMode(zsp::Delay::GetInterpolationMode(StringValue(message)));
+            zsp::Delay::InterpolationMode mode;
+            if (zsp::BoundedText why = refusal(); !zsp::Delay::FindInterpolationMode(StringValue(message), mode, why))
+                return false;
+            pan.SetInterpolationMode(mode);
             handled = true;
         }
     }
 
     if (message.PatternMatches(CommonPatterns::norm()) && IsString(message))
     {
-        pan.SetEncodingNormalization(StringValue(message));
+        if (zsp::BoundedText why = refusal(); !pan.SetEncodingNormalization(StringValue(message), why))
+            return false;
         handled = true;
     }
 
@@ -321,7 +353,10 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
     if (message.PatternMatches(CommonPatterns::order()) && IsUnsigned(message))
     {
         if (UnsignedValue(message) != pan.GetHoaOrder())
-            throw zsp::Exception("cannot dynamically change /order", VORTA_PAN_OSC_HERE);
+        {
+            noteRefusalReason(std::string_view("cannot dynamically change /order"));
+            return false;
+        }
         handled = true;
     }
 
@@ -329,7 +364,10 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
     {
         unsigned int const dimension = pan.Is2DPanner() ? 2u : 3u;
         if (UnsignedValue(message) != dimension)
-            throw zsp::Exception("cannot dynamically change /dimension", VORTA_PAN_OSC_HERE);
+        {
+            noteRefusalReason(std::string_view("cannot dynamically change /dimension"));
+            return false;
+        }
         handled = true;
     }
 
@@ -373,7 +411,10 @@ bool PanOscReceiver::processParameterMessage(zsp::OscMessage const& message)
 
     if (message.PatternMatches(CommonPatterns::panlaw()) && IsString(message))
     {
-        pan.SetStereoPanLawType(PanningLaw::GetPanningLaw(StringValue(message)));
+        PanningLaw::Type law;
+        if (zsp::BoundedText why = refusal(); !PanningLaw::FindPanningLaw(StringValue(message), law, why))
+            return false;
+        pan.SetStereoPanLawType(law);
         handled = true;
     }
     return handled;

@@ -62,6 +62,9 @@ public:
 protected:
     Pan& pan;
 
+    // A refusal's reason written by a handler (noteRefusal: the text noted before is cleared).
+    zsp::BoundedText refusal() noexcept { return noteRefusal(); }
+
 private:
     // Top-level groups of the dispatch, in their order.
     bool processDivergenceMessage(zsp::OscMessage const& message);

@@ -24,6 +24,12 @@ namespace Vorta
 using namespace PanOsc;
 using zsp::CommonPatterns;
 
+namespace
+{
+// What a panner does not support is posted as a warning.
+constexpr std::int32_t kUnsupported = zsp::MaxConsoleNotifier::Notification::kWarning;
+} // namespace
+
 // ---- one source ----
 
 bool PanOscReceiver::processSourceMessage(zsp::OscMessage const& message)
@@ -35,15 +41,21 @@ bool PanOscReceiver::processSourceMessage(zsp::OscMessage const& message)
     bool handled = false;
     // A wildcard index addresses every source it matches, each independently; the index is read
     // from the message, and the sub-message ('/aed', ...) is made once for all of them.
+    // A refusal ends the message, the sources set before it kept.
     std::optional<zsp::OscMessage> subMessage;
     zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, numSources, [&](unsigned long i) {
+        if (hasRefusalReason())
+            return;
         if (!subMessage)
             subMessage.emplace(message.WithFirstPatternsTrimmed(2));
         handled |= processOneSourceMessage(static_cast<unsigned int>(i), *subMessage);
     });
+    if (hasRefusalReason())
+        return false;
     if (handled)
         return true;
-    detectIndexError(message, CommonPatterns::source(), numSources);
+    if (!noteIndexRefusal(message, "source", numSources))
+        detectIndexError(message, CommonPatterns::source(), numSources);
     return false;
 }
 
@@ -86,15 +98,21 @@ bool PanOscReceiver::processOneSourceMessage(unsigned int source, zsp::OscMessag
     else if (subMessage.PatternMatches(CommonPatterns::radius()) && IsNumber(subMessage))
         handled = true;
     if (subMessage.PatternMatches(CommonPatterns::aperture()) && IsNumber(subMessage))
-        throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", VORTA_PAN_OSC_HERE);
+    {
+        noteRefusalReason(std::string_view("panner does not support aperture"), kUnsupported);
+        return false;
+    }
     if (subMessage.PatternMatches(CommonPatterns::orientation()) && AreNumbers(subMessage, 4))
-        throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", VORTA_PAN_OSC_HERE);
+    {
+        noteRefusalReason(std::string_view("panner does not support orientation"), kUnsupported);
+        return false;
+    }
     if (handled)
         return true;
 
-    // Anything else is a coordinate message; the parser throws for what is none.
+    // Anything else is a coordinate message; the parser refuses what is none.
     zsp::Point3 position = pan.GetSourcePositions()[source];
-    if (!position.ProcessMessage(subMessage))
+    if (zsp::BoundedText why = noteRefusal(); !position.ProcessMessageAfterFirstPatterns(subMessage, 0, why))
         return false;
     // An unchanged position costs no update.
     pan.SetSourcePosition(source, position, zsp::Immediateness::Ramped);
@@ -121,9 +139,11 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
             taken = true;
             return;
         }
+        if (hasRefusalReason())
+            return;
         zsp::Point3Array layout = pan.GetSpeakersPositions(Pan::Positioning::Absolute);
         zsp::Point3 position = layout[j];
-        if (!position.ProcessMessage(message.WithFirstPatternsTrimmed(2)))
+        if (zsp::BoundedText why = noteRefusal(); !position.ProcessMessageAfterFirstPatterns(message, 2, why))
             return;
         layout[j] = position;
         // Checks the whole layout first (coincident speakers throw and change nothing); the
@@ -133,7 +153,7 @@ bool PanOscReceiver::processSpeakerMessage(zsp::OscMessage const& message)
     });
     // Outputs that no layout feeds accept any speaker message; elsewhere an index beyond the
     // outputs is left unhandled.
-    return handled || IsFixedOutputType(pan.GetType());
+    return !hasRefusalReason() && (handled || IsFixedOutputType(pan.GetType()));
 }
 
 // ---- listener and reference ----
@@ -239,7 +259,7 @@ bool PanOscReceiver::processListenerPositionMessage(zsp::OscMessage const& messa
 {
     // No equality test: the listener setter re-renders every source.
     zsp::Point3 position = pan.GetListenerPosition();
-    if (!position.ProcessMessageAfterFirstPatterns(message, 1))
+    if (zsp::BoundedText why = noteRefusal(); !position.ProcessMessageAfterFirstPatterns(message, 1, why))
         return false;
     pan.SetListenerPosition(position, zsp::Immediateness::Ramped, true);
     return true;
@@ -260,17 +280,26 @@ bool PanOscReceiver::processSpreadMessage(zsp::OscMessage const& message)
             pan.SetOmniSpreadFactor(i, factor, zsp::Immediateness::Ramped);
         // A spread of 0 is what such a panner renders anyway.
         if (factor != 0.0 && !pan.SupportsOmniSpread())
-            throw zsp::exceptions::ExceptionalWarning("panner does not support spread", VORTA_PAN_OSC_HERE);
+        {
+            noteRefusalReason(std::string_view("panner does not support spread"), kUnsupported);
+            return false;
+        }
         handled = true;
     }
     if (message.PatternMatches(a.spreadMode) && IsString(message))
     {
-        pan.SetSpreadMode(Spread::GetMode(StringValue(message)));
+        Spread::Mode mode;
+        if (zsp::BoundedText why = refusal(); !Spread::FindMode(StringValue(message), mode, why))
+            return false;
+        pan.SetSpreadMode(mode);
         handled = true;
     }
     if (message.PatternMatches(a.spreadLaw) && IsString(message))
     {
-        pan.SetSpreadLaw(Spread::GetLaw(StringValue(message)), zsp::Immediateness::Immediate);
+        Spread::Law law;
+        if (zsp::BoundedText why = refusal(); !Spread::FindLaw(StringValue(message), law, why))
+            return false;
+        pan.SetSpreadLaw(law, zsp::Immediateness::Immediate);
         handled = true;
     }
     return handled;

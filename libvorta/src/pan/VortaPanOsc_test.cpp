@@ -423,16 +423,20 @@ TEST(VortaPanOsc, ErrorsReachTheCallerWithTheirTexts)
     }
 }
 
-TEST(VortaPanOsc, OwnFailuresNameTheReceiver)
+// The receiver's own refusals are noted with their kind, never thrown (a thrown exception
+// allocates its text on the audio thread), and a refusal ends the dispatch.
+TEST(VortaPanOsc, OwnRefusalsAreNotedWithTheirKind)
 {
     SpyPan pan(2, 6, Type::Vbap);
-    zsp::testing::ThrownException const thrown =
-        zsp::testing::CatchException([&] { pan.ProcessMessage(M("/order", 2), zsp::MessageFlag::kNotify); });
-    EXPECT_EQ(thrown.text, "cannot dynamically change /order");
-    EXPECT_EQ(thrown.file, "VortaPanOsc");
-    zsp::testing::ThrownException const warned = zsp::testing::CatchException(
-        [&] { pan.ProcessMessage(M("/source/2/aperture", 1), zsp::MessageFlag::kNotify); });
-    EXPECT_EQ(warned.file, "VortaPanOsc");
+    EXPECT_FALSE(pan.ProcessMessage(M("/order", 2), zsp::MessageFlag::kNotify));
+    EXPECT_EQ(pan.GetNotedRefusalReason(), "cannot dynamically change /order");
+    EXPECT_EQ(pan.GetNotedRefusalKind(), zsp::MaxConsoleNotifier::Notification::kError);
+    EXPECT_FALSE(pan.ProcessMessage(M("/source/2/aperture", 1), zsp::MessageFlag::kNotify));
+    EXPECT_EQ(pan.GetNotedRefusalReason(), "panner does not support aperture");
+    EXPECT_EQ(pan.GetNotedRefusalKind(), zsp::MaxConsoleNotifier::Notification::kWarning);
+    // The next message's run clears it.
+    EXPECT_TRUE(pan.ProcessMessage(M("/source/2/aed", 10, 0, 1), zsp::MessageFlag::kNotify));
+    EXPECT_TRUE(pan.GetNotedRefusalReason().empty());
 }
 
 TEST(VortaPanOsc, SourcesListReturnsBeforeTheLaterSteps)

@@ -89,6 +89,14 @@ inline void expectGains(std::vector<double> const& actual, std::vector<double> c
         EXPECT_NEAR(actual[o], expected[o], tolerance) << what << " output " << o;
 }
 
+// The panner refuses the message without throwing (its handlers run on the audio thread): not
+// taken, `reason` noted for its console line.
+inline void expectRefused(Vorta::Pan& pan, zsp::OscMessage const& message, std::string const& reason)
+{
+    EXPECT_FALSE(pan.ProcessMessage(message, zsp::MessageFlag::kNotify)) << message.ToString().GetStdString();
+    EXPECT_EQ(std::string(pan.GetNotedRefusalReason()), reason) << message.ToString().GetStdString();
+}
+
 // The call throws a zsp::Exception whose text is `message`.
 inline void expectThrowsText(std::function<void()> const& call, std::string const& message)
 {

@@ -50,6 +50,11 @@ PanningLaw::Type PanningLaw::GetPanningLaw(zsp::String const& name)
     return getPanLawMap().GetValueOrThrow(name, "invalid law : ", __FILE__, __LINE__);
 }
 
+bool PanningLaw::FindPanningLaw(zsp::String const& name, Type& value, zsp::BoundedText& why)
+{
+    return getPanLawMap().Find(name, "invalid law : ", value, why);
+}
+
 zsp::String PanningLaw::GetPanningLawName(Type const& type)
 {
     return getPanLawMap().GetPrimaryKey(type);
@@ -60,9 +65,19 @@ Spread::Law Spread::GetLaw(zsp::String const& name)
     return getLawMap().GetValueOrThrow(name, "invalid spread law : ", __FILE__, __LINE__);
 }
 
+bool Spread::FindLaw(zsp::String const& name, Law& value, zsp::BoundedText& why)
+{
+    return getLawMap().Find(name, "invalid spread law : ", value, why);
+}
+
 Spread::Mode Spread::GetMode(zsp::String const& name)
 {
     return getModeMap().GetValueOrThrow(name, "invalid spread mode : ", __FILE__, __LINE__);
+}
+
+bool Spread::FindMode(zsp::String const& name, Mode& value, zsp::BoundedText& why)
+{
+    return getModeMap().Find(name, "invalid spread mode : ", value, why);
 }
 
 zsp::String Spread::GetLawName(Law const& law)

@@ -29,6 +29,8 @@ public:
 
     // Throws "invalid law : " + the quoted name for a name that is not in the table.
     static Type GetPanningLaw(zsp::String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindPanningLaw(zsp::String const& name, Type& value, zsp::BoundedText& why);
     // The canonical (first) name of a value as stored; empty for a value without a name.
     static zsp::String GetPanningLawName(Type const& type);
     // Filled once on first use (safe from any thread), then only read.
@@ -55,7 +57,11 @@ public:
 
     // Throw "invalid spread law : " or "invalid spread mode : " + the quoted name.
     static Law GetLaw(zsp::String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindLaw(zsp::String const& name, Law& value, zsp::BoundedText& why);
     static Mode GetMode(zsp::String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindMode(zsp::String const& name, Mode& value, zsp::BoundedText& why);
     // Canonical names as stored; empty for a value without a name.
     static zsp::String GetLawName(Law const& law);
     static zsp::String GetModeName(Mode const& mode);

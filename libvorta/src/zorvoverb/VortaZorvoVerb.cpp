@@ -61,6 +61,7 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
 {
     // One delay per internal channel: the recomputations write into this storage.
     delayScratch.Reserve(numInternalChannels);
+    panningTypeUsage = "/panning/type takes one panning type name (" + Pan::GetListOfAvailablePanType(", ") + ")";
     // The stored section levels are 0 dB: a new engine plays at the level its state reports.
     for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
         gain->Start(1.0, Milliseconds(0.0));
@@ -107,6 +108,10 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
     }
     sourcePositions.Resize(numSources);
     speakerPositions.Resize(numSpeakers);
+    speakersScratch.Resize(numSpeakers);
+    // A "/sources/..." list of every source in any format: read into this storage.
+    sourcesScratch.Reserve(numSources);
+    sourceValuesScratch.Reserve(3 * static_cast<unsigned long>(numSources));
     directDistanceGains.resize(numSources);
     roomSendDistanceGains.resize(numSources);
     earlyGains.Resize(numInternals);

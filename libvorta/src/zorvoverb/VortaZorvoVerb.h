@@ -183,7 +183,12 @@ private:
     // tables left as they are: coincident loudspeakers change nothing (the moves after it
     // start from the layout before it); a layout the type cannot build tables for is stored
     // by the engine, as SetSpeakersPositions stores it.
-    std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message);
+    // `sent` is the message as it was sent, when the move is what it runs ("/set/speakers/...",
+    // which the common vocabulary runs as "/speakers/..."): it is what runs at its turn when
+    // the layout changed unforeseen, and what the refusal's line names. A wildcard first word
+    // under "/set" is not prepared (null).
+    std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message,
+                                                       zsp::OscMessage const* sent = nullptr);
     // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" for the types whose tables they
     // shape: the direct and early panners given the change on the sending thread (re-triangulated
     // there); null when there is nothing to prepare (the message runs at its turn, as before).
@@ -420,6 +425,10 @@ private:
     zsp::Vector<double> delayScratch;
     zsp::Vector<double> sourceValuesScratch;
     zsp::Point3Array sourcesScratch;
+    // The layout a loudspeaker message run in place moves (sized when the engine is configured).
+    zsp::Point3Array speakersScratch;
+    // "/panning/type" without one name: the reason, made with the engine.
+    zsp::String panningTypeUsage;
 };
 
 } // namespace Vorta

@@ -157,13 +157,15 @@ void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::
     counted = true;
 }
 
-std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message)
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage const& message,
+                                                              zsp::OscMessage const* sent)
 {
     bool whole = false;
-    if (!isLayoutMove(message, whole) || message.HasNonFiniteNumber())
+    if (!isLayoutMove(message, whole) || message.HasNonFiniteNumber() || (whole && sent != nullptr))
         return nullptr;
+    zsp::OscMessage const& reported = sent != nullptr ? *sent : message;
     std::lock_guard<std::mutex> const lock(layoutSenders);
-    auto change = std::make_unique<LayoutChange>(*this, message);
+    auto change = std::make_unique<LayoutChange>(*this, reported);
     change->whole = whole;
     RequestedSetup const from = readRequestedSetup(change->base);
     auto const& [settings, samplerate, blockSize, listener, orientation] = from;
@@ -182,7 +184,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         change->direct.reset();
         change->early.reset();
         change->refused = true;
-        change->refusal = describeFailure(message, zsp::String(e.what()));
+        change->refusal = describeFailure(reported, zsp::String(e.what()));
     };
     try
     {

@@ -5,6 +5,8 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
+#include "memory/ZspAllocationCounter.h"
+
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
@@ -489,6 +491,98 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
         EXPECT_GE(prepared, 4u);
         EXPECT_EQ(queuedPosts.Texts(), inPlacePosts.Texts());
     }
+}
+
+// "/set/<address>" runs the address (silently): a loudspeaker move sent so is prepared as the move
+// itself. The layout never changes where the sending thread did not foresee it, so the moves
+// queued after it are taken over as prepared too; the block that runs them allocates nothing and
+// the output, layout and console lines are those of the same messages run where they arrive.
+TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
+{
+    auto const make = [] {
+        auto engine = std::make_unique<ZorvoVerb>(8);
+        engine->Configure(kLayoutRate, kLayoutBlock, kLayoutSources, 6);
+        zsp::OscBundle setup;
+        setup.Add(zsp::OscMessage::CreateFromText("/panning/type vbap"));
+        engine->ProcessOsc(setup, 0, false);
+        return engine;
+    };
+    auto queued = make();
+    auto inPlace = make();
+    // The lines kept in storage made here: a post on the audio thread allocates nothing in it.
+    struct Lines : zsp::MaxConsoleNotifier::Listener
+    {
+        explicit Lines(ZorvoVerb& engine_) : engine(engine_)
+        {
+            for (std::string& text : texts)
+                text.reserve(512);
+            engine.AddMaxConsoleListener(this);
+        }
+        ~Lines() override { engine.RemoveMaxConsoleListener(this); }
+        void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const&,
+                  zsp::String const& text) override
+        {
+            if (count < texts.size())
+                texts[count].assign(text.ToStringView().substr(0, 511));
+            ++count;
+        }
+        ZorvoVerb& engine;
+        std::array<std::string, 4> texts;
+        std::size_t count = 0;
+    };
+    Lines queuedPosts(*queued), inPlacePosts(*inPlace);
+    std::string const turned = LayoutRing(6, 5.0, 20.0);
+    std::vector<std::vector<std::string>> const blocks = {
+        {"/set" + turned, "/speaker/2/aed -115 -20 2", "/source/1/aed 30 0 1"},
+        {"/set/speaker/3/aed -60 20 2", "/speaker/4/aed 5 -20 2"},
+        // Coincident: refused with the line that names the message as it was sent.
+        {"/set/speaker/2/aed -175 20 2", "/speaker/5/aed 60 20 2"},
+    };
+    // A first block of as many messages: the queue's storage is sized there.
+    for (char const* text : {"/source/1/aed 10 0 1", "/source/2/aed 20 0 1", "/source/1/aed 15 0 1"})
+        ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, text);
+    LayoutBlock(*queued, 0);
+    LayoutBlock(*inPlace, 0);
+    int block = 0;
+    for (std::vector<std::string> const& texts : blocks)
+    {
+        SCOPED_TRACE(texts.front());
+        for (std::string const& text : texts)
+            ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, text);
+        queued->ReleaseInstalledChanges();
+        zsp::AudioBuffer<float> in(queued->GetNumInputs(), kLayoutBlock);
+        zsp::AudioBuffer<float> out(queued->GetNumOutputs(), kLayoutBlock);
+        in.Zero();
+        in.GetChannel(0)[0] = 1.0f;
+        std::size_t allocations = 0, frees = 0;
+        {
+            zsp::testing::AllocationCounter const counter;
+            queued->Perform(out, in);
+            allocations = counter.GetCount();
+            frees = counter.GetFreeCount();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(frees, 0u);
+        queued->ReleaseInstalledChanges();
+        zsp::AudioBuffer<float> other(inPlace->GetNumOutputs(), kLayoutBlock);
+        inPlace->Perform(other, in);
+        ++block;
+        EXPECT_TRUE(queued->GetSpeakerPositions() == inPlace->GetSpeakerPositions());
+        for (Pan const* panner : {queued->GetDirectPanner(), queued->GetEarlyPanner()})
+            EXPECT_TRUE(panner->GetSpeakersPositions(Pan::Positioning::Absolute) == queued->GetSpeakerPositions());
+        for (unsigned int ch = 0; ch < out.GetNumChannels(); ++ch)
+            for (unsigned int i = 0; i < kLayoutBlock; ++i)
+                ASSERT_EQ(out.GetChannel(ch)[i], other.GetChannel(ch)[i]) << "channel " << ch << ", sample " << i;
+    }
+    EXPECT_EQ(block, 3);
+    EXPECT_EQ(queuedPosts.texts, inPlacePosts.texts);
+    ASSERT_EQ(queuedPosts.count, 1u);
+    ASSERT_EQ(inPlacePosts.count, 1u);
+    EXPECT_EQ(queuedPosts.texts[0].rfind("when processing \"/set/speaker/2/aed -175 20 2\". Reason: invalid loudspeaker "
+                                           "setup: speaker #1 and #2 are almost coincident",
+                                           0),
+              0u)
+        << queuedPosts.texts[0];
 }
 
 } // namespace

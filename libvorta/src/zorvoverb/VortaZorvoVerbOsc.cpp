@@ -21,6 +21,9 @@ namespace Vorta
 
 namespace
 {
+// What the engine does not support is posted as a warning.
+constexpr std::int32_t kUnsupportedKind = zsp::MaxConsoleNotifier::Notification::kWarning;
+
 // Section levels (dB) of the broadband gains, as the shelving parameters bound their G0.
 constexpr double kMinimumLevel = -200.0;
 constexpr double kMaximumLevel = 30.0;
@@ -140,8 +143,12 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     // "/source/N/..." spelt out, the automation's message: no other group (nor the common and
     // "/dsp" vocabularies) has an address under "/source/", so the source group alone is asked
     // first; what it does not take goes the whole way below, as any message.
+    // A group that refuses the message notes why (nothing is allocated) and ends it there: the
+    // groups after it do not see it.
     if (sourceMessage && !message.HasNonFiniteNumber() && processSourceMessage(message))
         return true;
+    if (hasRefusalReason())
+        return false;
     if (processCommonAndDspMessage(message, flag))
         return true;
     // A value that is not a number or is infinite has no meaning for any parameter here: the
@@ -149,13 +156,16 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     if (message.HasNonFiniteNumber())
         return false;
     bool handled = false;
-    handled |= processFilterMessage(message);
-    handled |= processTimeStructureMessage(message);
-    handled |= processReverbMessage(message);
-    handled |= processInternalsMessage(message);
-    handled |= processAllSourcesMessage(message);
-    handled |= processSourceNumberMessage(message);
-    handled |= processSourceMessage(message);
+    using Group = bool (ZorvoVerb::*)(zsp::OscMessage const&);
+    for (Group const group : {&ZorvoVerb::processFilterMessage, &ZorvoVerb::processTimeStructureMessage,
+                              &ZorvoVerb::processReverbMessage, &ZorvoVerb::processInternalsMessage,
+                              &ZorvoVerb::processAllSourcesMessage, &ZorvoVerb::processSourceNumberMessage,
+                              &ZorvoVerb::processSourceMessage})
+    {
+        handled |= (this->*group)(message);
+        if (hasRefusalReason())
+            return false;
+    }
     bool const speakerNumber = processSpeakerNumberMessage(message);
     handled |= speakerNumber;
     if (!speakerNumber)
@@ -170,13 +180,19 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         if (message.GetPattern().StartsWith(ZorvoVerbAddress().listenerHead) || message.GetPattern().StartsWith(ZorvoVerbAddress().listenerNeck) ||
             message.GetPattern().StartsWith(ZorvoVerbAddress().listenerTorso))
             offerToPanners(message, flag);
+        if (hasRefusalReason())
+            return false;
         handled = true;
     }
-    handled |= processStateReportMessage(message);
-    handled |= processPanningTypeMessage(message);
+    for (Group const group : {&ZorvoVerb::processStateReportMessage, &ZorvoVerb::processPanningTypeMessage})
+    {
+        handled |= (this->*group)(message);
+        if (hasRefusalReason())
+            return false;
+    }
     if (!handled)
         handled = offerToPanners(message, flag);
-    return handled;
+    return handled && !hasRefusalReason();
 }
 
 // The entries of the state that report rather than set: the delay lists set the stages' delays
@@ -188,7 +204,8 @@ bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
     bool const lateList = message.PatternMatches(ZorvoVerbAddress().reverbDelays);
     if (!(earlyList || clusterList || lateList) || !message.AllArgumentsAreNumbers())
         return false;
-    zsp::ThrowIfListLengthDoesNotMatch(message.GetNumArguments(), numInternals, "delays");
+    if (zsp::BoundedText why = noteRefusal(); zsp::NoteListLengthMismatch(message.GetNumArguments(), numInternals, "delays", why))
+        return false;
     zsp::Vector<double>& delays = delayScratch; // kept: no list is allocated
     delays.Resize(numInternals);
     for (unsigned int i = 0; i < numInternals; ++i)
@@ -434,8 +451,10 @@ bool ZorvoVerb::processAllSourcesMessage(zsp::OscMessage const& message)
     if (!zsp::Coordinates::IsValidFormatName(last) && last != "number")
         return false;
     zsp::Point3Array& positions = sourcesScratch; // kept with its numbers: no list is allocated
-    zsp::Point3Array::FromOscMessage(message, positions, sourceValuesScratch);
-    zsp::ThrowIfNumberOfPositionDoesNotMatch(positions, GetNumSources());
+    // A list of another count is refused before its numbers are read: nothing grows.
+    if (zsp::BoundedText why = noteRefusal();
+        !zsp::Point3Array::FromOscMessage(message, positions, sourceValuesScratch, why, GetNumSources()))
+        return false;
     if (!std::all_of(positions.begin(), positions.end(), IsFinite))
         return false;
     for (unsigned int i = 0; i < GetNumSources(); ++i)
@@ -470,10 +489,14 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
         restMade = true;
         return sourceRest;
     };
-    // The index is read from the message (a wildcard selects each source it matches).
+    // The index is read from the message (a wildcard selects each source it matches); a refusal
+    // ends the message, the sources moved before it kept.
     zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
+        if (hasRefusalReason())
+            return;
         zsp::Point3 position = sourcePositions[i];
-        if (formatKnown ? zsp::PointOsc::SetFromArguments(position, format, message)
+        zsp::BoundedText why = noteRefusal();
+        if (formatKnown ? zsp::PointOsc::SetFromArguments(position, format, message, why)
                         : position.ProcessMessageWithoutThrow(rest()))
         {
             if (IsFinite(position))
@@ -482,13 +505,17 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
                 handled = true;
             }
         }
+        else if (!why.IsEmpty())
+            return; // a coordinate form refused: no other address reads the rest
         else if (rest().PatternMatches(ZorvoVerbAddress().radius) && IsOneNumber(rest()))
             handled = true;
         else if (rest().PatternMatches(ZorvoVerbAddress().aperture) && IsOneNumber(rest()))
-            throw zsp::exceptions::ExceptionalWarning("panner does not support aperture", ZSP_HERE);
+            noteRefusalReason(std::string_view("panner does not support aperture"), kUnsupportedKind);
         else if (rest().PatternMatches(ZorvoVerbAddress().orientation) && rest().CheckArgumentsFormat("nnnn", true))
-            throw zsp::exceptions::ExceptionalWarning("panner does not support orientation", ZSP_HERE);
+            noteRefusalReason(std::string_view("panner does not support orientation"), kUnsupportedKind);
     });
+    if (hasRefusalReason())
+        return false;
     // An index beyond the sources: refused with the reason noted (nothing is allocated here).
     if (!handled && !noteIndexRefusal(message, "source", GetNumSources()))
         detectIndexError(message, ZorvoVerbAddress().source, GetNumSources());
@@ -525,8 +552,11 @@ bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
     // A move that reaches other addresses too, prepared while audio runs.
     if (takePreparedLayout(message))
         return true;
-    zsp::Point3Array positions = speakerPositions;
-    if (!positions.ProcessSpeakerMessage(message))
+    // Moved in a copy kept with the engine (the same size: its storage is reused).
+    zsp::Point3Array& positions = speakersScratch;
+    positions.Resize(speakerPositions.Size());
+    std::copy(speakerPositions.begin(), speakerPositions.end(), positions.begin());
+    if (zsp::BoundedText why = noteRefusal(); !positions.ProcessSpeakerMessage(message, why))
         return false;
     // A layout with an infinite coordinate cannot be panned onto: refused, the layout kept.
     if (!std::all_of(positions.begin(), positions.end(), IsFinite))

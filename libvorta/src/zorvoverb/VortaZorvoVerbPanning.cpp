@@ -390,6 +390,13 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     {
         if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message))
             return move;
+        // "/set/<address>" runs the address (silently): a loudspeaker move sent so is prepared
+        // as the move itself, so that the layout never changes where the moves queued after it
+        // could not foresee it.
+        zsp::OscAddressPattern const& pattern = message.GetPattern();
+        if (pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "set")
+            if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message.WithFirstPatternsTrimmed(1), &message))
+                return move;
         if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
             return settings;
         if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
@@ -461,9 +468,10 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
     if (!isPanningTypeAddress(message))
         return false;
     if (!message.CheckArgumentsFormat("s", true))
-        throw zsp::Exception("/panning/type takes one panning type name (" + Pan::GetListOfAvailablePanType(", ") +
-                                 ")",
-                             ZSP_HERE);
+    {
+        noteRefusalReason(panningTypeUsage.ToStringView());
+        return false;
+    }
     Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
     if (type != GetPanningType())
         SetPanningType(type);
@@ -488,7 +496,15 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     bool handled = false;
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr && (panner == directPanner.get() || !addressesSourceBeyond(*panner, message)))
+        {
             handled |= offerToPanner(*panner, message, flag);
+            // A panner's refusal is the engine's, and ends the message there.
+            if (std::string_view const reason = panner->GetNotedRefusalReason(); !reason.empty())
+            {
+                noteRefusalReason(reason, panner->GetNotedRefusalKind());
+                return false;
+            }
+        }
     return handled;
 }
 

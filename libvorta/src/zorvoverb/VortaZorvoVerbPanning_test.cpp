@@ -36,8 +36,9 @@ std::string ErrorOf(ZorvoVerb& engine, char const* text)
 {
     try
     {
+        // A refusal is noted with its reason, not thrown (the audio thread runs the handlers).
         if (!engine.ProcessMessage(PanningMessage(text), 0))
-            return "unhandled";
+            return engine.GetNotedRefusalReason().empty() ? "unhandled" : std::string(engine.GetNotedRefusalReason());
     }
     catch (std::exception const& e)
     {

@@ -98,6 +98,7 @@ public:
             return;
         if (count < texts.size())
         {
+            kinds[count] = kind.kind;
             std::string_view const bytes = text.ToStringView();
             std::size_t const n = std::min(bytes.size(), texts[count].size() - 1);
             std::copy(bytes.begin(), bytes.begin() + static_cast<long>(n), texts[count].begin());
@@ -108,6 +109,7 @@ public:
 
     std::size_t count = 0;
     std::array<std::array<char, 512>, 16> texts{};
+    std::array<std::int32_t, 16> kinds{};
 
 private:
     zsp::MaxConsoleNotifier& notifier;
@@ -248,6 +250,8 @@ struct RefusedCase
     std::vector<std::string> setup;
     std::string message;
     std::string reason; // a part of what follows "Reason: " on the console
+    bool whole = false; // the reason is all that follows "Reason: "
+    bool warning = false; // posted as a warning (what the engine does not support)
 };
 
 // The types whose refusals differ: one of each family of panners (binaural, vector-base, HOA,
@@ -286,12 +290,66 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
     // addresses some reasons are read from, differs with them).
     if (type == Pan::Type::Binaural || type == Pan::Type::Vbap || type == Pan::Type::Hoa3D ||
         type == Pan::Type::Wfs || type == Pan::Type::Laap)
+    {
         cases.insert(cases.end(), {{{}, "/reverb/tr0 foo", "not a number: \"foo\""},
                                    {{}, "/early/width 10 20", "wrong number of arguments (2 given)"},
                                    {{}, "/source/number 9", "cannot change the number of sources"},
                                    {{}, "/speaker/number 3", "cannot change the number of speakers"},
                                    {{}, "/source/9/aed 10 0 1", "invalid source index \"9\" ?"},
                                    {{}, "/nothing/here 1", "unknown address"}});
+        // Forms whose handlers refuse them with a reason made from the message (a hint, the
+        // unknown form, the counts), and what the panners do not support or cannot change.
+        std::string const sources = std::to_string(ZorvoVerbTest::kVocabularySources);
+        std::string const speakers = std::to_string(c.speakers);
+        RefusedCase const whole[] = {
+            {{}, "/sources/number 4", "maybe you meant \"/source/number 4\" ?"},
+            {{}, "/speakers/number 4 5", "maybe you meant \"/speaker/number 4 5\" ?"},
+            {{}, "/sources/foo 1 2 3", "invalid coordinate format: \"foo\""},
+            {{}, "/speakers/foo 1 2 3", "invalid coordinate format: \"foo\""},
+            {{}, "/speaker/2/foo 1 2 3", "invalid coordinate format: \"foo\""},
+            {{}, "/source/1/foo 1 2 3", "invalid coordinate format: \"foo\""},
+            {{}, "/source/*/neighbors -1", "invalid coordinate format: \"neighbors\""},
+            {{}, "/reference/foo 1 2 3", "invalid coordinate format: \"foo\""},
+            {{}, "/listener/head/foo 1", "invalid coordinate message"},
+            {{}, "/speakers/aed", "missing arguments"},
+            {{}, "/speakers/aed foo bar baz", "invalid arguments type"},
+            {{}, "/speakers/aed 1 2", "invalid number of coordinates in list"},
+            {{}, "/speakers/aed 10 0 1", "invalid number of coordinates in list. Expected " + speakers +
+                                             " positions but received 1 in list."},
+            {{}, "/sources/aed 10 0 1", "invalid number of coordinates in list. Expected " + sources +
+                                            " positions but received 1 in list."},
+            {{}, "/sources/none 1 2", "invalid number of coordinates in list"},
+            {{}, "/source/1/aed 1 2", "invalid number of coordinates in list"},
+            {{}, "/source/1/xyz 1 2 3 4 5 6 7 8 9", "invalid number of coordinates in list"},
+            {{}, "/speaker/2/aed 1 2", "invalid number of coordinates in list"},
+            {{}, "/reference/xyz 1 2", "invalid number of coordinates in list"},
+            {{}, "/speaker/99/aed 10 0 1", "invalid speaker index \"99\" ?"},
+            {{}, "/early/delays 1 2", "invalid number of delays. Expected 8 values but received 2 in list."},
+            {{}, "/reverb/delays 1", "invalid number of delays. Expected 8 values but received 1 in list."},
+            {{}, "/source/1/aperture 10", "panner does not support aperture", true, true},
+            {{}, "/source/*/orientation 0 0 0 1", "panner does not support orientation", true, true},
+            {{}, "/spread 0.5", "panner does not support spread", true, true},
+            {{}, "/spread/mode foo", "invalid spread mode : \"foo\""},
+            {{}, "/spread/law foo", "invalid spread law : \"foo\""},
+            {{}, "/itd/type foo", "invalid ITD type : \"foo\""},
+            {{}, "/itd/latencymode foo", "invalid latency mode : \"foo\""},
+            {{}, "/crossfade/type foo", "invalid type : \"foo\""},
+            {{}, "/interpolation/mode foo", "invalid interpolation mode : \"foo\""},
+            {{}, "/norm foo", "invalid normalization : \"foo\""},
+            {{}, "/panlaw foo", "invalid law : \"foo\""},
+            {{}, "/order 7", "cannot dynamically change /order"},
+            {{}, "/dimension 5", "cannot dynamically change /dimension"},
+        };
+        for (RefusedCase refused : whole)
+        {
+            refused.whole = true;
+            cases.push_back(refused);
+        }
+        // The list of names is longer than the console copy kept here: its start.
+        cases.push_back({{}, "/panning/type 3", "/panning/type takes one panning type name (binaural, "});
+        if (type == Pan::Type::Hoa3D)
+            cases.push_back({{}, "/norm SN2D", "invalid normalization for 3D HOA : \"SN2D\"", true});
+    }
     if (Pan::LayoutSettingsShapeTables(type) && c.tilt > 0.0)
     {
         // A dome, which needs the phantom nadir: without it the layout is refused.
@@ -372,8 +430,16 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             EXPECT_EQ(line.rfind("when processing \"", 0), 0u) << line;
             EXPECT_NE(line.find("Reason: "), std::string::npos) << line;
             EXPECT_NE(line.find(refused.reason, line.find("Reason: ")), std::string::npos) << line;
+            if (refused.whole)
+            {
+                EXPECT_EQ(line.substr(line.find("Reason: ") + 8), refused.reason);
+            }
             ASSERT_EQ(inPlacePosts.count, 1u);
             EXPECT_EQ(line, std::string(inPlacePosts.texts[0].data()));
+            std::int32_t const kind = refused.warning ? zsp::MaxConsoleNotifier::Notification::kWarning
+                                                      : zsp::MaxConsoleNotifier::Notification::kError;
+            EXPECT_EQ(queuedPosts.kinds[0], kind);
+            EXPECT_EQ(inPlacePosts.kinds[0], kind);
             EXPECT_TRUE(RefusalWitness(*queued) == before) << DumpedLayout(*queued) << "\n" << before.layout;
             EXPECT_TRUE(RefusalWitness(*inPlace) == before) << DumpedLayout(*inPlace) << "\n" << before.layout;
             settingsRefusals += refused.message.rfind("/phantom", 0) == 0 || refused.message.rfind("/tri", 0) == 0;

@@ -1,4 +1,6 @@
 #include "common/ZspExceptions.h"
+
+#include "common/ZspBoundedText.h"
 #include "common/ZspConsoleLog.h"
 
 #include <cstdlib>
@@ -122,24 +124,47 @@ void RethrowWithLocation(SourceLineInfo const& location)
 
 // ---- list checks ----
 
-void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expected, String const& what)
+namespace
+{
+[[noreturn]] void throwListRefusal(std::string const& reason, SourceLineInfo const& location)
+{
+    throw Exception(String(reason), location);
+}
+} // namespace
+
+bool NoteListLengthMismatch(unsigned long received, unsigned long expected, std::string_view what,
+                            BoundedText& why) noexcept
 {
     if (received == expected)
-        return;
-    String message;
-    message << "invalid number of " << what << "." << " Expected " << String(expected)
-            << (expected > 1 ? " values " : " value ") << "but received " << String(received) << " in list.";
-    throw Exception(message, ZSP_HERE);
+        return false;
+    why << "invalid number of " << what << "." << " Expected " << expected << (expected > 1 ? " values " : " value ")
+        << "but received " << received << " in list.";
+    return true;
+}
+
+bool NotePositionCountMismatch(unsigned long received, unsigned long expected, BoundedText& why) noexcept
+{
+    if (received == expected)
+        return false;
+    why << "invalid number of coordinates in list." << " Expected " << expected
+        << (expected > 1 ? " positions " : " position ") << "but received " << received << " in list.";
+    return true;
+}
+
+void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expected, String const& what)
+{
+    std::string reason; // grows only for a refusal
+    BoundedText why(reason, true);
+    if (NoteListLengthMismatch(received, expected, what.ToStringView(), why))
+        throwListRefusal(reason, ZSP_HERE);
 }
 
 void ThrowIfPositionCountDoesNotMatch(unsigned long received, unsigned long expected)
 {
-    if (received == expected)
-        return;
-    String message;
-    message << "invalid number of coordinates in list." << " Expected " << String(expected)
-            << (expected > 1 ? " positions " : " position ") << "but received " << String(received) << " in list.";
-    throw Exception(message, ZSP_HERE);
+    std::string reason; // grows only for a refusal
+    BoundedText why(reason, true);
+    if (NotePositionCountMismatch(received, expected, why))
+        throwListRefusal(reason, ZSP_HERE);
 }
 
 } // namespace zsp

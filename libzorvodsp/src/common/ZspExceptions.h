@@ -7,10 +7,12 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace zsp
 {
 
+class BoundedText;
 class File;
 
 class SourceLineInfo
@@ -120,6 +122,12 @@ void ThrowIfListLengthDoesNotMatch(unsigned long received, unsigned long expecte
 
 // The same check for a number of positions ("invalid number of coordinates in list. ...").
 void ThrowIfPositionCountDoesNotMatch(unsigned long received, unsigned long expected);
+
+// The two checks without throwing: true, the text written into `why` (within its capacity),
+// when the counts differ. Allocate nothing (the audio thread refuses lists with them).
+bool NoteListLengthMismatch(unsigned long received, unsigned long expected, std::string_view what,
+                            BoundedText& why) noexcept;
+bool NotePositionCountMismatch(unsigned long received, unsigned long expected, BoundedText& why) noexcept;
 
 // For any list of points with Size() (zsp::Point3Array).
 template <typename PointArray>

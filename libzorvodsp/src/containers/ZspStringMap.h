@@ -16,6 +16,7 @@
 //     }
 #pragma once
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspCase.h"
 #include "common/ZspExceptions.h"
 #include "common/ZspString.h"
@@ -94,6 +95,22 @@ public:
         if (index < 0)
             throw Exception(String(errorPrefix) + key.Quoted('"'), SourceLineInfo::FromSourceFile(file, line));
         return GetValueAtIndex(index);
+    }
+
+    // The same without throwing: false and GetValueOrThrow's text (`errorPrefix`, the key in
+    // double quotes) written into `why` for a key not in the table; allocates nothing for a key
+    // that is not itself quoted (names are refused on the audio thread too).
+    bool Find(String const& key, std::string_view errorPrefix, E& value, BoundedText& why) const
+    {
+        long const index = indexOf(key);
+        if (index < 0)
+        {
+            why << errorPrefix;
+            why.Quoted(key.ToStringView());
+            return false;
+        }
+        value = GetValueAtIndex(index);
+        return true;
     }
 
     // The first name registered for `value`; the empty text when it was never registered.

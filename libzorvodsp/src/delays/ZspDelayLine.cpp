@@ -71,6 +71,11 @@ Delay::InterpolationMode Delay::GetInterpolationMode(String const& name)
     return getInterpolationModeMap().GetValueOrThrow(name, "invalid interpolation mode : ", __FILE__, __LINE__);
 }
 
+bool Delay::FindInterpolationMode(String const& name, InterpolationMode& value, BoundedText& why)
+{
+    return getInterpolationModeMap().Find(name, "invalid interpolation mode : ", value, why);
+}
+
 String Delay::GetInterpolationModeName(InterpolationMode const& mode)
 {
     return getInterpolationModeMap().GetPrimaryKey(mode).ToLowerCase();

@@ -52,6 +52,8 @@ public:
     static StringMap<InterpolationMode> const& getInterpolationModeMap();
     // Throws "invalid interpolation mode : " and the quoted name for a name not in the table.
     static InterpolationMode GetInterpolationMode(String const& name);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindInterpolationMode(String const& name, InterpolationMode& value, BoundedText& why);
     // Lower-cased canonical name; empty for a value outside the table.
     static String GetInterpolationModeName(InterpolationMode const& mode);
     // The nine canonical names, lower-cased, in table order, joined by the separator.

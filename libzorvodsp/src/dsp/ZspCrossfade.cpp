@@ -22,6 +22,11 @@ Crossfade::Type Crossfade::GetType(String const& key)
     return getCrossFadeTypeMap().GetValueOrThrow(key, "invalid type : ", __FILE__, __LINE__);
 }
 
+bool Crossfade::FindType(String const& key, Type& value, BoundedText& why)
+{
+    return getCrossFadeTypeMap().Find(key, "invalid type : ", value, why);
+}
+
 String Crossfade::GetTypeName(Type const& type)
 {
     return getCrossFadeTypeMap().GetPrimaryKey(type);

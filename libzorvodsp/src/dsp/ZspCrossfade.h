@@ -33,6 +33,8 @@ public:
 
     // Throws "invalid type : " followed by the quoted key when the key is not in the table.
     static Type GetType(String const& key);
+    // The same without throwing: false, that text written into `why`. Allocates nothing.
+    static bool FindType(String const& key, Type& value, BoundedText& why);
     // The key of the type; empty for a value outside the table.
     static String GetTypeName(Type const& type);
     // The keys in table order, lower-cased, joined by the separator.

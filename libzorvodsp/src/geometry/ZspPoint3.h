@@ -14,6 +14,7 @@
 namespace zsp
 {
 
+class BoundedText;
 class OscMessage;
 class Quaternion;
 class String;
@@ -129,6 +130,10 @@ public:
     // ProcessMessage(m.WithFirstPatternsTrimmed(count)), read on m itself: the same results and
     // errors, and no trimmed copy (nothing allocated for a text never trimmed before).
     bool ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long count);
+    // The same without throwing: false, the point unchanged and the exception's text written
+    // into `why` (within its capacity), where ProcessMessageAfterFirstPatterns throws. Allocates
+    // nothing (the audio thread refuses messages with it).
+    bool ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long count, BoundedText& why);
 };
 
 constexpr Point3 operator*(double s, Point3 const& p) { return p * s; }

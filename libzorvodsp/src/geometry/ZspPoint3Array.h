@@ -87,8 +87,13 @@ public:
     // list of the wrong length or type, and hints at the singular address for /speakers/number.
     // A failed list leaves every point; a failed single-point message keeps those already set.
     bool ProcessMessage(OscAddress const& one, OscAddress const& all, OscMessage const& m);
+    // The same without throwing: false and the exception's text written into `why` (within its
+    // capacity) where ProcessMessage throws. A refusal allocates nothing (the audio thread
+    // refuses messages with it); a list that is taken still reads its values into a new list.
+    bool ProcessMessage(OscAddress const& one, OscAddress const& all, OscMessage const& m, BoundedText& why);
     // ProcessMessage under "/speaker" and "/speakers".
     bool ProcessSpeakerMessage(OscMessage const& m);
+    bool ProcessSpeakerMessage(OscMessage const& m, BoundedText& why);
     // One message: the address as zsp::Point3::CreateOscMessage builds it, the arguments
     // FlattenedAsList(f); with the prefix "/speakers" the list form reads it back.
     OscMessage CreateOscMessage(Coordinates::Format const& f, String const& prefix) const;
@@ -102,6 +107,12 @@ public:
     // The same into `points`, with `values` holding the message's numbers: both keep their
     // storage, so a list of a size seen before allocates nothing (the audio thread reads them).
     static void FromOscMessage(OscMessage const& m, Point3Array& points, Vector<double>& values);
+    // The same without throwing: false, `points` unchanged and the exception's text written into
+    // `why` (within its capacity) where it throws. Allocates nothing for a refusal.
+    // With `expected` (not 0), a list of another number of points is refused as
+    // ThrowIfNumberOfPositionDoesNotMatch refuses it, before anything is read.
+    static bool FromOscMessage(OscMessage const& m, Point3Array& points, Vector<double>& values, BoundedText& why,
+                               unsigned long expected = 0);
 };
 
 } // namespace zsp

@@ -1,6 +1,7 @@
 // The OSC form of a point: one message whose only address part names a coordinate format.
 #include "geometry/ZspPoint3.h"
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesConverter.h"
 #include "geometry/ZspCoordinatesFormat.h"
@@ -36,6 +37,25 @@ bool Point3::ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long
     if (!Coordinates::FindFormat(key, format))
         throw Exception("invalid coordinate format: " + key.Quoted('"'), ZSP_POINT3_HERE);
     return PointOsc::SetFromArguments(*this, format, m);
+}
+
+bool Point3::ProcessMessageAfterFirstPatterns(OscMessage const& m, unsigned long count, BoundedText& why)
+{
+    OscAddressPattern const& pattern = m.GetPattern(); // the parts after the first `count` are read
+    if (pattern.GetNumPatterns() != count + 1)
+    {
+        why << "invalid coordinate message";
+        return false;
+    }
+    String const& key = pattern.GetPattern(count);
+    Coordinates::Format format;
+    if (!Coordinates::FindFormat(key, format))
+    {
+        why << "invalid coordinate format: ";
+        why.Quoted(key.ToStringView());
+        return false;
+    }
+    return PointOsc::SetFromArguments(*this, format, m, why);
 }
 
 bool Point3::ProcessMessage(OscMessage const& m) { return ProcessMessageAfterFirstPatterns(m, 0); }

@@ -1,5 +1,6 @@
 #include "geometry/ZspPointOscSupport.h"
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspExceptions.h"
 #include "geometry/ZspCoordinatesConverter.h"
 #include "geometry/ZspPoint3.h"
@@ -45,25 +46,47 @@ bool SetFromArguments(Point3& p, Coordinates::Format const& f, OscMessage const&
     return CoordinatesConverter::Float2Coordinates(p, f, stackValues, static_cast<unsigned int>(count));
 }
 
+bool SetFromArguments(Point3& p, Coordinates::Format const& f, OscMessage const& m, BoundedText& why)
+{
+    unsigned long const count = m.GetNumArguments();
+    if (count == 0 || !m.AllArgumentsAreNumbers())
+        return false;
+    if (count != Coordinates::GetNumValuesPerPoint(f))
+    {
+        why << "invalid number of coordinates in list"; // as the converter refuses it
+        return false;
+    }
+    return SetFromArguments(p, f, m);
+}
+
 void DetectIndexError(OscMessage const& m, OscAddress const& prefix, unsigned long count)
+{
+    std::string reason; // grows only for a refusal
+    BoundedText why(reason, true);
+    if (DetectIndexError(m, prefix, count, why))
+        throw Exception(String(reason), ::zsp::SourceLineInfo("ZspPoint3Array", __LINE__));
+}
+
+bool DetectIndexError(OscMessage const& m, OscAddress const& prefix, unsigned long count, BoundedText& why) noexcept
 {
     OscAddressPattern const& pattern = m.GetPattern();
     unsigned long const indexPart = prefix.GetNumPatterns();
     if (indexPart == 0 || pattern.GetNumPatterns() <= indexPart)
-        return;
+        return false;
     String const& name = prefix.GetPattern(0);
     String const& index = pattern.GetPattern(indexPart);
     if (count == 0 && (index == "*" || index == "?"))
-        throw Exception("there is no " + name, ::zsp::SourceLineInfo("ZspPoint3Array", __LINE__));
-    if (!index.IsDigit())
-        return;
-    long long const value = index.GetInt64Value(); // saturates: a huge index stays out of range
-    if (value < 1 || static_cast<unsigned long long>(value) > count)
     {
-        String message("invalid ");
-        message << name << " index " << String(value).Quoted('"') << " ?";
-        throw Exception(message, ::zsp::SourceLineInfo("ZspPoint3Array", __LINE__));
+        why << "there is no " << name.ToStringView();
+        return true;
     }
+    if (!index.IsDigit())
+        return false;
+    long long const value = index.GetInt64Value(); // saturates: a huge index stays out of range
+    if (value >= 1 && static_cast<unsigned long long>(value) <= count)
+        return false;
+    why << "invalid " << name.ToStringView() << " index \"" << value << "\" ?";
+    return true;
 }
 
 } // namespace zsp::PointOsc

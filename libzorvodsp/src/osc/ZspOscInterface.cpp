@@ -85,6 +85,7 @@ MaxMspDocumentation OscInterface::GetMaxMspDocumentation() const { return MaxMsp
 bool OscInterface::ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag)
 {
     m_refusalReason.Clear(); // keeps its storage: nothing is freed on the audio thread
+    m_refusalKind = Notification::kError;
     bool const handled = ProcessMessage(message, flag);
     if (!handled)
         notifyUnhandledMessage(message);
@@ -105,6 +106,7 @@ bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& fla
         {
             bool handled = false;
             m_refusalReason.Clear();
+            m_refusalKind = Notification::kError;
             try
             {
                 handled = ProcessMessage(*message, flag);
@@ -147,7 +149,7 @@ void OscInterface::notifyUnhandledMessage(OscMessage const& message)
         m_refusalLine.Clear();
         AppendRefusalLine(message, m_refusalShapes.get(), m_refusalLine, m_refusalReason.ToStringView());
         m_refusalReason.Clear();
-        SendError(m_refusalLine);
+        Send({m_refusalKind}, m_refusalLine);
         return;
     }
     String text = WhenProcessing(message);
@@ -164,14 +166,19 @@ void OscInterface::notifyUnhandledMessage(OscMessage const& message)
     {
     }
     m_refusalReason.Clear();
-    SendError(text);
+    Send({m_refusalKind}, text);
 }
 
-void OscInterface::noteRefusalReason(std::string_view reason) noexcept
+void OscInterface::noteRefusalReason(std::string_view reason, std::int32_t kind) noexcept
 {
-    std::string& text = m_refusalReason.GetStdString();
-    text.clear();
-    text.append(reason.data(), std::min(reason.size(), text.capacity()));
+    noteRefusal(kind) << reason;
+}
+
+BoundedText OscInterface::noteRefusal(std::int32_t kind) noexcept
+{
+    m_refusalReason.GetStdString().clear();
+    m_refusalKind = kind;
+    return BoundedText(m_refusalReason.GetStdString());
 }
 
 bool OscInterface::noteIndexRefusal(OscMessage const& message, std::string_view word, unsigned int count) noexcept
@@ -184,6 +191,7 @@ bool OscInterface::noteIndexRefusal(OscMessage const& message, std::string_view 
         return false;
     char digits[24];
     auto const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    m_refusalKind = Notification::kError;
     std::string& text = m_refusalReason.GetStdString();
     text.clear();
     for (std::string_view const piece : {std::string_view("invalid "), word, std::string_view(" index \""),

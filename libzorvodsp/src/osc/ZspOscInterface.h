@@ -10,6 +10,7 @@
 // whatever is still queued run, so an old queued message never lands on top of a newer value.
 #pragma once
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspMaxConsoleNotifier.h"
 #include "common/ZspString.h"
 #include "containers/ZspVector.h"
@@ -112,6 +113,13 @@ public:
     void detectIndexError(OscMessage const& message, OscAddress const& root,
                           Vector<unsigned int> const& validIndices) const;
 
+    // ---- refusals noted by the handlers ----
+    // The reason the message run last noted for its refusal (empty: none) and the kind it is
+    // posted with: for an owner that offers its messages to this object's handler itself and
+    // reports the refusal as its own. Allocates nothing.
+    std::string_view GetNotedRefusalReason() const noexcept { return m_refusalReason.ToStringView(); }
+    std::int32_t GetNotedRefusalKind() const noexcept { return m_refusalKind; }
+
     // ---- observers (not owned) ----
     void AddOscObserver(OscObserver* observer);
     void RemoveOscObserver(OscObserver* observer);
@@ -160,10 +168,18 @@ protected:
     // A handler that refuses a message (returns false) for a reason only it knows (a file that
     // cannot be read) leaves the reason here for the report of that message; the next message
     // run clears it.
-    void noteRefusalReason(String const& reason) { m_refusalReason = reason; }
+    void noteRefusalReason(String const& reason)
+    {
+        m_refusalReason = reason;
+        m_refusalKind = Notification::kError;
+    }
     // The same for a fixed text, kept within the storage made with the object (what does not
-    // fit is cut): allocates nothing, for handlers that run on the audio thread.
-    void noteRefusalReason(std::string_view reason) noexcept;
+    // fit is cut): allocates nothing, for handlers that run on the audio thread. A warning is
+    // posted as one (what the object does not support, as ExceptionalWarning is).
+    void noteRefusalReason(std::string_view reason, std::int32_t kind = Notification::kError) noexcept;
+    // A reason made of pieces (parts of the message among them), written into the same storage
+    // after the writer is returned: allocates nothing. The text noted before is cleared.
+    BoundedText noteRefusal(std::int32_t kind = Notification::kError) noexcept;
     bool hasRefusalReason() const noexcept { return m_refusalReason.IsNotEmpty(); }
     // DetectIndexError's refusal of an integer index outside 1..count ("invalid <word> index
     // "5" ?"), noted instead of thrown: true when noted. Allocates nothing.
@@ -190,6 +206,7 @@ private:
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
     String m_refusalReason; // see noteRefusalReason
+    std::int32_t m_refusalKind = Notification::kError;
     // What notifyUnhandledMessage reads and writes on the thread running the queue.
     std::unique_ptr<OscRefusalShapes> m_refusalShapes;
     std::atomic<bool> m_refusalShapesStale{true};

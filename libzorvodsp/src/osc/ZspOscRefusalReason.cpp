@@ -1,5 +1,7 @@
 #include "osc/ZspOscRefusalReason.h"
 
+#include "common/ZspBoundedText.h"
+
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscMessage.h"
@@ -17,30 +19,6 @@ namespace
 
 using Kind = OscRefusalShapes::Kind;
 using Shape = OscRefusalShapes::Shape;
-
-// Appends within the capacity the text already has (never reallocates; the rest is cut).
-class BoundedText
-{
-public:
-    explicit BoundedText(String& text) noexcept : m_text(text.GetStdString()) {}
-
-    BoundedText& operator<<(std::string_view piece) noexcept
-    {
-        std::size_t const room = m_text.capacity() - m_text.size();
-        m_text.append(piece.data(), std::min(room, piece.size()));
-        return *this;
-    }
-    BoundedText& operator<<(char c) noexcept { return *this << std::string_view(&c, 1); }
-    BoundedText& operator<<(long long value) noexcept
-    {
-        char digits[24];
-        auto const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
-    }
-
-private:
-    std::string& m_text;
-};
 
 // An argument as OscArgument::ToString writes it: numbers as String writes them ("%g" with six
 // significant digits, fixed notation with six decimals when that shows a letter), strings
@@ -403,29 +381,34 @@ String RefusalReason(OscMessage const& message, OscDocumentation const& document
 
 void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shapes, String& text) noexcept
 {
-    BoundedText out(text);
+    BoundedText out(text.GetStdString());
     AppendReason(message, shapes, out);
+}
+
+void AppendArguments(OscMessage const& message, BoundedText& out) noexcept
+{
+    // The arguments one space apart, trailing spaces removed (an argument written as nothing).
+    std::string& text = out.Text();
+    std::size_t const start = text.size();
+    for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
+    {
+        if (i > 0)
+            out << ' ';
+        AppendArgument(message.GetArgument(i), out);
+    }
+    while (text.size() > start && text.back() == ' ')
+        text.pop_back();
 }
 
 void AppendRefusalLine(OscMessage const& message, OscRefusalShapes const* shapes, String& text,
                        std::string_view ownReason) noexcept
 {
-    BoundedText out(text);
+    BoundedText out(text.GetStdString());
     out << "when processing \"" << message.GetPattern().ToString().ToStringView();
     if (message.GetNumArguments() != 0)
     {
         out << ' ';
-        // The arguments one space apart, trailing spaces removed (an argument written as nothing).
-        std::string& written = text.GetStdString();
-        std::size_t const start = written.size();
-        for (unsigned long i = 0; i < message.GetNumArguments(); ++i)
-        {
-            if (i > 0)
-                out << ' ';
-            AppendArgument(message.GetArgument(i), out);
-        }
-        while (written.size() > start && written.back() == ' ')
-            written.pop_back();
+        AppendArguments(message, out);
     }
     out << '"';
     if (!ownReason.empty())

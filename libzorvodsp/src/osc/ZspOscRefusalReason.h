@@ -7,6 +7,7 @@
 // storage made beforehand (AppendRefusalLine), without allocating.
 #pragma once
 
+#include "common/ZspBoundedText.h"
 #include "common/ZspString.h"
 
 #include <string>
@@ -70,6 +71,10 @@ String RefusalReason(OscMessage const& message, OscDocumentation const& document
 // The same reason, appended to `text` within the capacity `text` has (what does not fit is
 // cut): allocates nothing.
 void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shapes, String& text) noexcept;
+
+// The message's arguments as OscMessage::StringRepresentationWithoutPattern writes them, appended
+// to `out` (within its capacity unless it may grow).
+void AppendArguments(OscMessage const& message, BoundedText& out) noexcept;
 
 // "when processing "<message as OscMessage::ToString writes it>"", then ". Reason: <reason>"
 // (`ownReason` when not empty, else the reason the shapes give when they are given), appended
