@@ -2,13 +2,15 @@
 // (it then spreads the output that a jump of the transposition releases at once over the blocks
 // that follow; the transposer benchmark times it) still has every block's output ready in time,
 // the same signal as without pacing (up to the rounding of the resampler's positions), and
-// allocates nothing more.
+// allocates and frees nothing in any block after the warm-up, paced or not. Only the processor's
+// calls are counted: the test's own output vector grows outside the counted span.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "testsupport/alloc_counter.h"
@@ -25,7 +27,8 @@ constexpr double kPaceRange = 4800;  // cents, either way
 struct PaceRun {
     std::vector<float> out;     // what the caller read, from the first block after the latency
     int late = 0;               // blocks after the latency whose output was not ready
-    std::size_t allocations = 0;
+    int blocksWithHeapUse = 0;  // blocks whose processing allocated or freed
+    std::string firstHeapUse;   // that of the first such block, with the stacks
 };
 
 // Speech-like input: a tone whose pitch glides, with a click every 2000 frames.
@@ -58,18 +61,25 @@ PaceRun paceRun(const std::vector<float>& in, bool paced) {
     std::uint32_t seed = 5;
     for (int b = 0; (b + 1) * kPaceBlock <= static_cast<int>(in.size()); ++b) {
         seed = seed * 1664525u + 1013904223u;
-        tmx_set_transpose(p.get(), kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0));
-        const pvtest::AllocationScope scope;
-        const int ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(b) * kPaceBlock, kPaceBlock);
-        if ((b + 1) * kPaceBlock > latency) {
-            if (ready < kPaceBlock) {
-                ++run.late;
-            } else {
-                tmx_getOutput_f(p.get(), block.data(), kPaceBlock);
-                run.out.insert(run.out.end(), block.begin(), block.end());
-            }
+        const double cents = kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0);
+        tmx_set_transpose(p.get(), cents);
+        const bool read = (b + 1) * kPaceBlock > latency;
+        int ready = 0;
+        {
+            const pvtest::AllocationTrace trace;
+            const pvtest::AllocationScope scope;
+            ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(b) * kPaceBlock, kPaceBlock);
+            if (read && ready >= kPaceBlock) tmx_getOutput_f(p.get(), block.data(), kPaceBlock);
+            if (scope.count() + scope.frees() > 0 && run.blocksWithHeapUse++ == 0)
+                run.firstHeapUse = "block " + std::to_string(b) + ", transposition " +
+                                   std::to_string(cents) + ":\n" + trace.stacks();
         }
-        run.allocations += scope.count();
+        if (read) {
+            if (ready < kPaceBlock)
+                ++run.late;
+            else
+                run.out.insert(run.out.end(), block.begin(), block.end());
+        }
     }
     return run;
 }
@@ -81,7 +91,8 @@ TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
     const PaceRun free = paceRun(in, false), paced = paceRun(in, true);
     ASSERT_EQ(free.late, 0);
     EXPECT_EQ(paced.late, 0);
-    EXPECT_LE(paced.allocations, free.allocations);
+    EXPECT_EQ(free.blocksWithHeapUse, 0) << free.firstHeapUse;
+    EXPECT_EQ(paced.blocksWithHeapUse, 0) << paced.firstHeapUse;
     ASSERT_EQ(paced.out.size(), free.out.size());
     float peak = 0, error = 0;
     for (std::size_t i = 0; i < free.out.size(); ++i) {

@@ -1,9 +1,11 @@
 #pragma once
 // Counts the calling thread's heap allocations and frees through the test binary's replaced
 // operator new and delete, so a test can show that a steady-state loop allocates and frees
-// nothing. Deleting a null pointer is not counted.
+// nothing. Deleting a null pointer is not counted. AllocationTrace also records where each
+// allocation and free came from, so a failing test can name the code that allocated.
 
 #include <cstddef>
+#include <string>
 
 namespace pvtest {
 
@@ -21,6 +23,42 @@ public:
 private:
     std::size_t mStart;
     std::size_t mFreeStart;
+};
+
+// While alive, records the stacks of the calling thread's counted allocations and frees (the first
+// kMaxStacks of them, each at most kMaxFrames deep) into fixed room, so recording allocates nothing.
+// alsoC: in a sanitizer build, also the malloc and free calls of C code (FFTW's included), which
+// the counts above do not see. Nested traces: the innermost records.
+class AllocationTrace {
+public:
+    static constexpr int kMaxStacks = 16;
+    static constexpr int kMaxFrames = 24;
+
+    explicit AllocationTrace(bool alsoC = false);
+    ~AllocationTrace();
+    AllocationTrace(const AllocationTrace&) = delete;
+    AllocationTrace& operator=(const AllocationTrace&) = delete;
+
+    // Allocations and frees recorded (including those beyond the room for stacks).
+    std::size_t events() const { return mEvents; }
+    // The recorded stacks as text, one frame a line (symbolized where the binary allows), empty
+    // when nothing was recorded. Call it after the code under test: it allocates.
+    std::string stacks() const;
+
+    // Used by the replaced operators.
+    void record(bool isFree, bool fromC) noexcept;
+
+private:
+    struct Stack {
+        bool isFree = false;
+        bool fromC = false;
+        int depth = 0;
+        void* frames[kMaxFrames] = {};
+    };
+    Stack mStacks[kMaxStacks];
+    std::size_t mEvents = 0;
+    bool mAlsoC = false;
+    AllocationTrace* mPrevious = nullptr;
 };
 
 }  // namespace pvtest
