@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -191,6 +193,50 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
   }
 }
 
+// Runs `blocks` blocks of `signal` from DSP start, the transposition set to `cents(b)` by a
+// message before block b, and counts each perform's allocations and frees: the blocks that
+// allocated or freed ("block:count" each, empty when none), then the stacks of the first.
+std::string heapUseUnderAutomation(InProcess& host, const std::vector<float>& signal, int blocks,
+                                   const std::function<double(int)>& cents) {
+  std::string where, stacks;
+  size_t at = 0;
+  for (int b = 0; b < blocks; ++b, at += 64) {
+    host.send("transpose " + std::to_string(cents(b)));
+    for (auto& v : host.ins)
+      for (long j = 0; j < 64; ++j) v[size_t(j)] = signal[(at + size_t(j)) % signal.size()];
+    maxsdk::host::setAudioThread(true);
+    size_t used = 0;
+    {
+      const pvtest::AllocationTrace trace;
+      const pvtest::AllocationScope scope;
+      host.chain->perform(host.inPointers.data(), host.outPointers.data());
+      used = scope.count() + scope.frees();
+      if (used != 0 && stacks.empty()) stacks = trace.stacks();
+    }
+    maxsdk::host::setAudioThread(false);
+    maxsdk::host::advanceSamples(64);
+    if (used != 0) {
+      where += ' ';
+      where += std::to_string(b);
+      where += ':';
+      where += std::to_string(used);
+    }
+  }
+  if (!where.empty()) {
+    where += '\n';
+    where += stacks;
+  }
+  return where;
+}
+
+// A random transposition over low .. high per block.
+std::function<double(int)> randomOver(double low, double high, uint32_t seed) {
+  return [=](int) mutable {
+    seed = seed * 1664525u + 1013904223u;
+    return low + (high - low) * double(seed >> 8) / double(1u << 24);
+  };
+}
+
 TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
   // From the first block after DSP start, with the transposition set anew before every block
   // (first the range's ends, then random values over it) and transients on, on several channels:
@@ -206,33 +252,33 @@ TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
     const double low = t->min_trans, high = t->max_trans;
     std::vector<float> signal = sine(196, 48000, 0.3);
     for (size_t i = 1000; i < signal.size(); i += 3000) signal[i] += 0.6f;
-    uint32_t seed = 77;
-    std::vector<size_t> perBlock;
-    size_t at = 0;
-    for (int b = 0; b < 600; ++b, at += 64) {
-      seed = seed * 1664525u + 1013904223u;
-      const double cents = b < 100 ? high : b < 200 ? low : low + (high - low) * double(seed >> 8) / double(1u << 24);
-      host.send("transpose " + std::to_string(cents));
-      for (auto& v : host.ins)
-        for (long j = 0; j < 64; ++j) v[size_t(j)] = signal[(at + size_t(j)) % signal.size()];
-      maxsdk::host::setAudioThread(true);
-      {
-        const pvtest::AllocationScope scope;
-        host.chain->perform(host.inPointers.data(), host.outPointers.data());
-        perBlock.push_back(scope.count());
-      }
-      maxsdk::host::setAudioThread(false);
-      maxsdk::host::advanceSamples(64);
+    auto random = randomOver(low, high, 77);
+    EXPECT_EQ(heapUseUnderAutomation(host, signal, 600,
+                                     [&](int b) { return b < 100 ? high : b < 200 ? low : random(b); }),
+              "")
+        << box;
+  }
+}
+
+TEST(TramelTransInProcess, PerformAllocatesNothingInThousandsOfRandomJumpsOverTheWidestRange) {
+  // A sung line (a gliding harmonic tone) with clicks that the transient detection takes as
+  // attacks, the transposition jumping at random over -4800 .. 4800 cents before every block for
+  // 5 s (3750 blocks): each jump changes the hop, the frames a block computes and how far ahead
+  // the output runs, and attacks land at every one of them. No block from DSP start on allocates
+  // or frees.
+  for (const char* box : {"1 1024 @transients 1 @mintrans -4800 @maxtrans 4800",
+                          "2 1024 @transients 1 @envpres 1 @mintrans -4800 @maxtrans 4800"}) {
+    InProcess host;
+    ASSERT_TRUE(host.open(box, 64)) << host.error;
+    std::vector<float> signal(5 * 48000);
+    double phase = 0;
+    for (size_t j = 0; j < signal.size(); ++j) {
+      phase += 2 * std::numbers::pi * (150.0 + 60.0 * std::sin(2 * std::numbers::pi * double(j) / 24000.0)) / kRate;
+      double x = 0;
+      for (int h = 1; h <= 8; ++h) x += std::sin(h * phase) / h;
+      signal[j] = float(0.3 * (x + (j % 2000 == 700 ? 1.5 : 0.0)));
     }
-    std::string where;
-    for (size_t b = 0; b < perBlock.size(); ++b)
-      if (perBlock[b] != 0) {
-        where += ' ';
-        where += std::to_string(b);
-        where += ':';
-        where += std::to_string(perBlock[b]);
-      }
-    EXPECT_EQ(where, "") << box;
+    EXPECT_EQ(heapUseUnderAutomation(host, signal, int(signal.size() / 64), randomOver(-4800, 4800, 5)), "") << box;
   }
 }
 
