@@ -70,9 +70,14 @@ PaceRun paceRun(const std::vector<float>& in, bool paced) {
             const pvtest::AllocationScope scope;
             ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(b) * kPaceBlock, kPaceBlock);
             if (read && ready >= kPaceBlock) tmx_getOutput_f(p.get(), block.data(), kPaceBlock);
-            if (scope.count() + scope.frees() > 0 && run.blocksWithHeapUse++ == 0)
-                run.firstHeapUse = "block " + std::to_string(b) + ", transposition " +
-                                   std::to_string(cents) + ":\n" + trace.stacks();
+            if (scope.count() + scope.frees() > 0 && run.blocksWithHeapUse++ == 0) {
+                run.firstHeapUse = "block ";
+                run.firstHeapUse += std::to_string(b);
+                run.firstHeapUse += ", transposition ";
+                run.firstHeapUse += std::to_string(cents);
+                run.firstHeapUse += ":\n";
+                run.firstHeapUse += trace.stacks();
+            }
         }
         if (read) {
             if (ready < kPaceBlock)

@@ -104,7 +104,8 @@ std::string AllocationTrace::stacks() const {
     for (std::size_t i = 0; i < shown; ++i) {
         const Stack& s = mStacks[i];
         text += s.fromC ? (s.isFree ? "C free #" : "C allocation #") : (s.isFree ? "free #" : "allocation #");
-        text += std::to_string(i + 1) + ":\n";
+        text += std::to_string(i + 1);
+        text += ":\n";
         char** names = __sanitizer_symbolize_pc ? nullptr : backtrace_symbols(s.frames, s.depth);
         for (int f = 2; f < s.depth; ++f) {  // past record() and traced()
             char line[512];
@@ -120,7 +121,10 @@ std::string AllocationTrace::stacks() const {
         }
         std::free(names);
     }
-    if (mEvents > shown) text += std::to_string(mEvents - shown) + " more not recorded\n";
+    if (mEvents > shown) {
+        text += std::to_string(mEvents - shown);
+        text += " more not recorded\n";
+    }
     return text;
 }
 }  // namespace pvtest
