@@ -203,11 +203,11 @@ NFCHoaFilterBank::~NFCHoaFilterBank() = default;
 
 void NFCHoaFilterBank::updateFilters(zsp::Immediateness const& immediateness)
 {
+    // An order whose filter stays (a turn of the scene, a radius already set) keeps running alone
+    // rather than cross-fading into the same filter; a change at once still switches.
     for (unsigned int i = 1; i <= order; ++i)
-    {
-        models[i]->update();
-        filters[i]->SetCoefficients(models[i]->cascade, immediateness);
-    }
+        if (models[i]->update() || !zsp::IsRamped(immediateness))
+            filters[i]->SetCoefficients(models[i]->cascade, immediateness);
 }
 
 void NFCHoaFilterBank::setSamplerate(double samplerate)

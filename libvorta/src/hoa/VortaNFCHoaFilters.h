@@ -85,7 +85,8 @@ public:
     explicit NFCHoaFilterBank(unsigned int order);
     ~NFCHoaFilterBank() override;
 
-    // Every model's dirty sections recomputed; each cascade cross-fades (ramped) or switches.
+    // Every model's dirty sections recomputed; each changed cascade cross-fades (ramped), every
+    // cascade switches (at once).
     void updateFilters(zsp::Immediateness const& immediateness);
     // out[0] = in[0], out[i] = order i's filter of in[0].
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;

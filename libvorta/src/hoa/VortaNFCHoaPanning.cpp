@@ -107,15 +107,10 @@ void NFCHoaPanningOneSource::SetSourcePosition(zsp::Point3 const& position, zsp:
     for (unsigned int n = 1; n <= order; ++n)
         filterBank->GetModel(n).setSourceDistance(d);
     filterBank->updateFilters(immediateness);
-    for (unsigned int n = 1; n <= order; ++n)
-    {
-        NFCHoaHighPass& highPass = highPassBank->GetHighPass(n);
-        if (!NFCHoa::SameDistance(highPass.distance, d))
-        {
-            highPass.distance = d;
-            highPass.updateTaps(NFCHoa::HighPassCutoff(n, dimension, d), immediateness);
-        }
-    }
+    if (useHighPass)
+        updateHighPasses(d, immediateness);
+    else
+        highPassChange = immediateness; // designed when the high-passes are switched on
     encoder->GetEncodingVector().GetRealSphericalHarmonics(encodingGains, position);
     for (unsigned int i = 0; i <= order; ++i)
         for (unsigned int c = 0; c < numComponents(i, dimension); ++c)
@@ -124,6 +119,26 @@ void NFCHoaPanningOneSource::SetSourcePosition(zsp::Point3 const& position, zsp:
             matrix.SetGain(i, k, encodingGains[k], immediateness);
         }
     updateWeights(immediateness);
+}
+
+void NFCHoaPanningOneSource::updateHighPasses(double distance, zsp::Immediateness const& immediateness)
+{
+    for (unsigned int n = 1; n <= order; ++n)
+    {
+        NFCHoaHighPass& highPass = highPassBank->GetHighPass(n);
+        if (!NFCHoa::SameDistance(highPass.distance, distance))
+        {
+            highPass.distance = distance;
+            highPass.updateTaps(NFCHoa::HighPassCutoff(n, dimension, distance), immediateness);
+        }
+    }
+}
+
+void NFCHoaPanningOneSource::SetUseHighPass(bool use)
+{
+    if (use && !useHighPass && order > 0)
+        updateHighPasses(GetSourceDistance(), highPassChange);
+    useHighPass = use;
 }
 
 void NFCHoaPanningOneSource::SetSpeakerRadius(double radius)
@@ -283,12 +298,12 @@ void NFCHoaPanning::SetEncodingNormalization(zsp::SphericalHarmonic::Norm const&
 void NFCHoaPanning::UseHighPassFiltersForNFC(bool use)
 {
     for (auto const& source : sources)
-        source->useHighPass = use;
+        source->SetUseHighPass(use);
 }
 
 bool NFCHoaPanning::IsUsingHighPassFiltersForNFC() const
 {
-    return sources.empty() ? Pan::IsUsingHighPassFiltersForNFC() : sources.front()->useHighPass;
+    return sources.empty() ? Pan::IsUsingHighPassFiltersForNFC() : sources.front()->IsUsingHighPass();
 }
 
 void NFCHoaPanning::SetSpeakersRadiusForNFCFilters(double metres)
@@ -324,7 +339,7 @@ HoaEncodingInfos NFCHoaPanning::GetHoaEncodingInfos() const
     infos.order = first.GetEncoder().GetHoaOrder();
     infos.normalization = first.GetEncoder().GetEncodingNormalization();
     infos.nfcCompensation = true;
-    infos.nfcHighPass = first.useHighPass;
+    infos.nfcHighPass = first.IsUsingHighPass();
     infos.nfcSpeakersRadius = first.GetSpeakerRadius();
     infos.computationMode = first.GetEncoder().GetEncodingVector().GetMode();
     return infos;

@@ -52,7 +52,10 @@ public:
     // w = 1 − d/R inside the loudspeakers, else 0 (0 at order 0).
     double GetHighPassWeightTarget() const noexcept;
 
-    bool useHighPass = false;
+    // Off: the high-passes are neither run nor redesigned on moves; switching them on designs
+    // them for the current distance (as the last move asked: ramped or at once).
+    void SetUseHighPass(bool use);
+    bool IsUsingHighPass() const noexcept { return useHighPass; }
 
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
@@ -60,6 +63,8 @@ protected:
 private:
     void process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs, bool adding);
     void updateWeights(zsp::Immediateness const& immediateness);
+    // Each order's high-pass redesigned when the distance changed.
+    void updateHighPasses(double distance, zsp::Immediateness const& immediateness);
 
     unsigned int const order;
     unsigned int const dimension;
@@ -74,6 +79,8 @@ private:
     zsp::AudioBuffer<float> highPassOutput;
     zsp::MultiRampSignal highPassWeight;
     zsp::MultiRampSignal directWeight;
+    bool useHighPass = false;
+    zsp::Immediateness highPassChange = zsp::Immediateness::Ramped;
 };
 
 class NFCHoaPanning : public Pan

@@ -4,6 +4,7 @@
 #include "spherical/ZspLegendre.h"
 #include "spherical/ZspSphericalHarmonicsTables.h"
 
+#include <array>
 #include <cmath>
 
 namespace zsp
@@ -146,6 +147,47 @@ T fromN3D(unsigned int n, int m, Norm const& norm)
 {
     return SphericalHarmonicsNormalizationConversion<T>::GetConversionFactor(n, m, Norm::N3D, norm);
 }
+
+// The factors of the circular harmonics (degree n, m = ±n) of one normalisation, computed once
+// by fromN3D (the same values) when first asked for: slot 2n for m = n, 2n + 1 for m = −n.
+constexpr unsigned int kCircularCachedOrders = 64;
+
+template <typename T, Norm N>
+T const* circularFactorsFromN3D()
+{
+    static std::array<T, 2 * (kCircularCachedOrders + 1)> const table = [] {
+        std::array<T, 2 * (kCircularCachedOrders + 1)> t{};
+        for (unsigned int n = 0; n <= kCircularCachedOrders; ++n)
+        {
+            t[2 * n] = fromN3D<T>(n, static_cast<int>(n), N);
+            t[2 * n + 1] = fromN3D<T>(n, -static_cast<int>(n), N);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+template <typename T>
+T const* circularFactorsFromN3D(Norm const& norm)
+{
+    switch (norm)
+    {
+    case Norm::Unnormalized:
+        return circularFactorsFromN3D<T, Norm::Unnormalized>();
+    case Norm::SN3D:
+        return circularFactorsFromN3D<T, Norm::SN3D>();
+    case Norm::SN2D:
+        return circularFactorsFromN3D<T, Norm::SN2D>();
+    case Norm::N2D:
+        return circularFactorsFromN3D<T, Norm::N2D>();
+    case Norm::FuMa:
+        return circularFactorsFromN3D<T, Norm::FuMa>();
+    case Norm::MaxN:
+        return circularFactorsFromN3D<T, Norm::MaxN>();
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 template <typename T>
@@ -182,6 +224,7 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
         T const s = std::sin(std::acos(x));
         T const p0 = Legendre::evaluateFullyNormalized<T>(0, 0, x);
         T pmm = static_cast<T>(Legendre::Sqrt2n1Table[1]) * s;
+        T const* const factors = order <= kCircularCachedOrders ? circularFactorsFromN3D<T>(norm) : nullptr;
         for (unsigned long i = 0; i < out.Size(); ++i)
         {
             unsigned int n;
@@ -193,7 +236,10 @@ void RealSphericalHarmonic<T>::Evaluate(Vector<T>& out, unsigned int order, T th
             T const md = static_cast<T>(m);
             T const p = m < 0 ? signOfPower<T>(m) * sectoral : sectoral;
             T const value = m >= 0 ? p * std::cos(md * phi) : signOfPower<T>(m + 1) * p * std::sin(md * phi);
-            out[i] = norm == Norm::N3D ? value : value * fromN3D<T>(n, m, norm);
+            if (norm == Norm::N3D)
+                out[i] = value;
+            else
+                out[i] = value * (factors != nullptr ? factors[2 * n + (m < 0 ? 1 : 0)] : fromN3D<T>(n, m, norm));
         }
         return;
     }
