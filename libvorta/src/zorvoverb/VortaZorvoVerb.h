@@ -185,19 +185,24 @@ private:
     // by the engine, as SetSpeakersPositions stores it.
     // `sent` is the message as it was sent, when the move is what it runs ("/set/speakers/...",
     // which the common vocabulary runs as "/speakers/..."): it is what runs at its turn when
-    // the layout changed unforeseen, and what the refusal's line names. A wildcard first word
-    // under "/set" is not prepared (null).
+    // the layout changed unforeseen, and what the refusal's line names; `message` then runs
+    // silently at its turn where a message runs whole.
     std::unique_ptr<zsp::PreparedChange> prepareLayout(zsp::OscMessage const& message,
                                                        zsp::OscMessage const* sent = nullptr);
     // "/phantom/zenith", "/phantom/nadir", "/triangulation/mode" for the types whose tables they
     // shape: the direct and early panners given the change on the sending thread (re-triangulated
     // there); null when there is nothing to prepare (the message runs at its turn, as before).
-    std::unique_ptr<zsp::PreparedChange> prepareLayoutSettings(zsp::OscMessage const& message);
+    // `sent`: the message as it was sent, when it is "/set/<address>" and `message` the address.
+    std::unique_ptr<zsp::PreparedChange> prepareLayoutSettings(zsp::OscMessage const& message,
+                                                               zsp::OscMessage const* sent = nullptr);
     // "/reference/..." (offered to the panners, which re-localise the layout) for the types with
     // layout tables: the direct and early panners' tables for each re-localisation built on the
     // sending thread, taken in turn by their listener setters; null when there is nothing to
     // prepare (the message runs at its turn, as before).
-    std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message);
+    std::unique_ptr<zsp::PreparedChange> prepareReferenceMove(zsp::OscMessage const& message,
+                                                              zsp::OscMessage const* sent = nullptr);
+    // The change of a settings message or reference move (`sent` as above).
+    std::unique_ptr<LayoutChange> makeSettingsChange(zsp::OscMessage const& message, zsp::OscMessage const* sent);
     // A settings change or reference move that the direct or early panner refuses where it is
     // prepared, for the reason given (empty: null, the message then runs in place at its turn):
     // at its turn the refusal is reported with the text made here, nothing else changes, and

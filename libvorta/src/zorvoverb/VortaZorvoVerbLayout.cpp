@@ -53,6 +53,14 @@ class ZorvoVerb::LayoutChange : public zsp::PreparedChange
 {
 public:
     LayoutChange(ZorvoVerb& engine_, zsp::OscMessage const& message_) : engine(engine_), message(message_) {}
+    // A change sent through "/set/<address>": `message` is the message as it was sent (what the
+    // console names, and what runs when the layout changed unforeseen), `runs` the address after
+    // "/set", made here and run silently at its turn, as "/set" runs it, without being built
+    // anew on the audio thread.
+    LayoutChange(ZorvoVerb& engine_, zsp::OscMessage const& sent, zsp::OscMessage const& runs_)
+        : engine(engine_), message(sent), runs(runs_), throughSet(true)
+    {
+    }
     // A change never installed (the engine deleted first) leaves the count as it is: the engine
     // may be gone, and a count left too high only makes later moves start from the last one
     // prepared, which the install checks.
@@ -66,6 +74,10 @@ public:
 
     ZorvoVerb& engine;
     zsp::OscMessage message;  // run as it is when the layout changed unforeseen
+    zsp::OscMessage runs{zsp::OscAddressPattern("/")}; // see the second constructor
+    bool throughSet = false;
+    // What the message's handlers are given at its turn: `runs` for a change sent through "/set".
+    zsp::OscMessage const& Running() const noexcept { return throughSet ? runs : message; }
     zsp::Point3Array base;    // the layout the move was applied to
     zsp::Point3Array layout;  // the layout it makes
     std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
@@ -161,11 +173,12 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
                                                               zsp::OscMessage const* sent)
 {
     bool whole = false;
-    if (!isLayoutMove(message, whole) || message.HasNonFiniteNumber() || (whole && sent != nullptr))
+    if (!isLayoutMove(message, whole) || message.HasNonFiniteNumber())
         return nullptr;
     zsp::OscMessage const& reported = sent != nullptr ? *sent : message;
     std::lock_guard<std::mutex> const lock(layoutSenders);
-    auto change = std::make_unique<LayoutChange>(*this, reported);
+    auto change = sent != nullptr ? std::make_unique<LayoutChange>(*this, *sent, message)
+                                  : std::make_unique<LayoutChange>(*this, message);
     change->whole = whole;
     RequestedSetup const from = readRequestedSetup(change->base);
     auto const& [settings, samplerate, blockSize, listener, orientation] = from;
@@ -215,15 +228,24 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     return change;
 }
 
-std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMessage const& message)
+std::unique_ptr<ZorvoVerb::LayoutChange> ZorvoVerb::makeSettingsChange(zsp::OscMessage const& message,
+                                                                       zsp::OscMessage const* sent)
+{
+    auto change = sent != nullptr ? std::make_unique<LayoutChange>(*this, *sent, message)
+                                  : std::make_unique<LayoutChange>(*this, message);
+    change->settings = true;
+    return change;
+}
+
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMessage const& message,
+                                                                      zsp::OscMessage const* sent)
 {
     auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
     if (!Pan::IsLayoutSettingsMessage(message) || !Pan::LayoutSettingsShapeTables(type) ||
         message.HasNonFiniteNumber())
         return nullptr;
     std::lock_guard<std::mutex> const lock(layoutSenders);
-    auto change = std::make_unique<LayoutChange>(*this, message);
-    change->settings = true;
+    auto change = makeSettingsChange(message, sent);
     RequestedSetup const from = readRequestedSetup(change->base);
     auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
@@ -249,7 +271,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
     return change;
 }
 
-std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMessage const& message)
+std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMessage const& message,
+                                                                     zsp::OscMessage const* sent)
 {
     auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
     zsp::OscAddressPattern const& pattern = message.GetPattern();
@@ -258,8 +281,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareReferenceMove(zsp::OscMes
         message.HasNonFiniteNumber())
         return nullptr;
     std::lock_guard<std::mutex> const lock(layoutSenders);
-    auto change = std::make_unique<LayoutChange>(*this, message);
-    change->settings = true; // runs whole, the panners taking what was prepared for them
+    auto change = makeSettingsChange(message, sent); // runs whole, the panners taking what was prepared
     RequestedSetup const from = readRequestedSetup(change->base);
     auto const& [settings, samplerate, blockSize, listener, orientation] = from;
     change->layout = change->base;
@@ -411,7 +433,8 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
             // prepared layout (processSpeakerMessage), the panners their prepared settings
             // (offerToPanners).
             installingLayout = &change;
-            bool const handled = ProcessMessage(change.message, zsp::MessageFlag::kNotify);
+            bool const handled = ProcessMessage(change.Running(), change.throughSet ? zsp::MessageFlag::kSilent
+                                                                                     : zsp::MessageFlag::kNotify);
             installingLayout = nullptr;
             if (!handled)
                 notifyUnhandledMessage(change.message);
@@ -433,7 +456,7 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
 
 bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
 {
-    if (installingLayout == nullptr || installingLayout->settings || &message != &installingLayout->message ||
+    if (installingLayout == nullptr || installingLayout->settings || &message != &installingLayout->Running() ||
         !(installingLayout->base == speakerPositions))
         return false;
     if (installingLayout->refused)
@@ -456,7 +479,7 @@ void ZorvoVerb::refuseLayout(LayoutChange const& change)
 bool ZorvoVerb::offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     LayoutChange* const change = installingLayout;
-    if (change != nullptr && change->settings && &message == &change->message)
+    if (change != nullptr && change->settings && &message == &change->Running())
     {
         if (&panner == directPanner.get())
             return panner.ProcessMessageTaking(message, flag, change->directSettings);

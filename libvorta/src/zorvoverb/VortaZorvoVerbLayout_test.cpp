@@ -493,8 +493,8 @@ TEST(ZorvoVerbLayoutTest, ReferenceMovesAndTheMovesAfterThemMatchInPlace)
     }
 }
 
-// "/set/<address>" runs the address (silently): a loudspeaker move sent so is prepared as the move
-// itself. The layout never changes where the sending thread did not foresee it, so the moves
+// "/set/<address>" runs the address (silently): a loudspeaker move, phantom or triangulation
+// change, "/reference/..." move or wildcard first word sent so is prepared as the address itself. The layout never changes where the sending thread did not foresee it, so the moves
 // queued after it are taken over as prepared too; the block that runs them allocates nothing and
 // the output, layout and console lines are those of the same messages run where they arrive.
 TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
@@ -537,10 +537,15 @@ TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
         {"/set/speaker/3/aed -60 20 2", "/speaker/4/aed 5 -20 2"},
         // Coincident: refused with the line that names the message as it was sent.
         {"/set/speaker/2/aed -175 20 2", "/speaker/5/aed 60 20 2"},
+        // Settings, listener moves and a first word that reaches both loudspeakers and sources:
+        // the address after "/set" is prepared and run at its turn as "/set" runs it.
+        {"/set/phantom/nadir 1", "/speaker/6/aed 120 -20 2", "/source/2/aed -30 10 1"},
+        {"/set/triangulation/mode legacy", "/speaker/4/aed 10 -20 2"},
+        {"/set/phantom/* 0", "/source/1/aed 50 0 1"},
+        {"/set/reference/yaw 30", "/speaker/5/aed 65 20 2", "/source/2/aed -40 10 1"},
+        {"/set/reference/pitch 5", "/set/speaker/3/aed -65 20 2"},
+        {"/set/*/2/aed -110 -20 2", "/speaker/3/aed -60 20 2"},
     };
-    // A first block of as many messages: the queue's storage is sized there.
-    for (char const* text : {"/source/1/aed 10 0 1", "/source/2/aed 20 0 1", "/source/1/aed 15 0 1"})
-        ZorvoVerbTest::SendQueuedAndInPlace(*queued, *inPlace, text);
     LayoutBlock(*queued, 0);
     LayoutBlock(*inPlace, 0);
     int block = 0;
@@ -574,7 +579,7 @@ TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
             for (unsigned int i = 0; i < kLayoutBlock; ++i)
                 ASSERT_EQ(out.GetChannel(ch)[i], other.GetChannel(ch)[i]) << "channel " << ch << ", sample " << i;
     }
-    EXPECT_EQ(block, 3);
+    EXPECT_EQ(block, static_cast<int>(blocks.size()));
     EXPECT_EQ(queuedPosts.texts, inPlacePosts.texts);
     ASSERT_EQ(queuedPosts.count, 1u);
     ASSERT_EQ(inPlacePosts.count, 1u);

@@ -6,6 +6,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
+#include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
 #include "osc/ZspOscMessage.h"
@@ -187,6 +188,48 @@ TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
                 ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "bundle " << block << ", channel " << ch;
     }
     EXPECT_TRUE(queuedPosts.Texts().empty());
+}
+
+// More messages queued between two blocks than ever before (also beyond the 1024 messages the
+// queue keeps for reuse): the block that runs them neither allocates nor frees, from the first
+// block of each new count on. The queue's storage grows on the sending threads only.
+TEST(ZorvoVerbMovesTest, AGrowingNumberOfQueuedMessagesAllocatesNothingOnTheAudioThread)
+{
+    std::unique_ptr<ZorvoVerb> engine = MakeMovesEngine();
+    int block = 0;
+    MovesBlock(*engine, block++);
+    engine->ReleaseInstalledChanges();
+    for (unsigned int count : {1u, 2u, 3u, 5u, 8u, 16u, 64u, 256u, 1024u, 1500u})
+    {
+        SCOPED_TRACE(std::to_string(count) + " messages");
+        // As many messages one by one, then as many again in one bundle.
+        zsp::OscBundle bundle;
+        for (unsigned int m = 0; m < 2 * count; ++m)
+        {
+            std::string const text = "/source/" + std::to_string(m % kMovesSources + 1) + "/aed " +
+                                     std::to_string(static_cast<int>((m * 37 + count) % 360) - 180) + " 0 1";
+            zsp::OscMessage const message = zsp::OscMessage::CreateFromText(zsp::String(text));
+            if (m < count)
+                engine->ProcessOsc(message, 0, true);
+            else
+                bundle.Add(message);
+        }
+        engine->ProcessOsc(bundle, 0, true);
+        zsp::AudioBuffer<float> in(engine->GetNumInputs(), kMovesBlock);
+        zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kMovesBlock);
+        in.Zero();
+        std::size_t allocations = 0, frees = 0;
+        {
+            zsp::testing::AllocationCounter const counter;
+            engine->Perform(out, in);
+            allocations = counter.GetCount();
+            frees = counter.GetFreeCount();
+        }
+        engine->ReleaseInstalledChanges();
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(frees, 0u);
+        ++block;
+    }
 }
 
 } // namespace

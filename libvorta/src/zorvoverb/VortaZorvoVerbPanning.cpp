@@ -395,8 +395,15 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         // could not foresee it.
         zsp::OscAddressPattern const& pattern = message.GetPattern();
         if (pattern.GetNumPatterns() >= 3 && pattern.GetPattern(0) == "set")
-            if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(message.WithFirstPatternsTrimmed(1), &message))
+        {
+            zsp::OscMessage const runs = message.WithFirstPatternsTrimmed(1);
+            if (std::unique_ptr<zsp::PreparedChange> move = prepareLayout(runs, &message))
                 return move;
+            if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(runs, &message))
+                return settings;
+            if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(runs, &message))
+                return reference;
+        }
         if (std::unique_ptr<zsp::PreparedChange> settings = prepareLayoutSettings(message))
             return settings;
         if (std::unique_ptr<zsp::PreparedChange> reference = prepareReferenceMove(message))
@@ -485,7 +492,7 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     // prepared: before the panners are touched. The queue's run (the audio thread) builds
     // nothing here: what it runs was prepared, or changes no table.
     if (!isRunningQueueOnThisThread() &&
-        (installingLayout == nullptr || &message != &installingLayout->message))
+        (installingLayout == nullptr || &message != &installingLayout->Running()))
         refuseLayoutSettingsInPlace(message);
     // Published also when a panner throws: what the message changed before stays.
     struct Publish

@@ -339,6 +339,7 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
             {{}, "/panlaw foo", "invalid law : \"foo\""},
             {{}, "/order 7", "cannot dynamically change /order"},
             {{}, "/dimension 5", "cannot dynamically change /dimension"},
+            {{}, "/dsp/samplerate 1e999", "the sample rate must be a finite number of Hz"},
         };
         for (RefusedCase refused : whole)
         {
@@ -406,6 +407,7 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             FixedConsole queuedPosts(*queued);
             FixedConsole inPlacePosts(*inPlace);
             RefusalWitness const before(*queued);
+            double const rate = queued->GetSamplerate();
             ASSERT_TRUE(RefusalWitness(*inPlace) == before);
 
             queued->ProcessOsc(zsp::OscMessage::CreateFromText(zsp::String(refused.message)), 0, true);
@@ -441,6 +443,8 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             EXPECT_EQ(queuedPosts.kinds[0], kind);
             EXPECT_EQ(inPlacePosts.kinds[0], kind);
             EXPECT_TRUE(RefusalWitness(*queued) == before) << DumpedLayout(*queued) << "\n" << before.layout;
+            EXPECT_EQ(queued->GetSamplerate(), rate);
+            EXPECT_EQ(inPlace->GetSamplerate(), rate);
             EXPECT_TRUE(RefusalWitness(*inPlace) == before) << DumpedLayout(*inPlace) << "\n" << before.layout;
             settingsRefusals += refused.message.rfind("/phantom", 0) == 0 || refused.message.rfind("/tri", 0) == 0;
             referenceRefusals += refused.message.rfind("/reference", 0) == 0;

@@ -331,6 +331,12 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     // The present rate or size (a state sent back) changes nothing: nothing is rebuilt.
     if (IsOneNumber(message) && message.PatternMatches(a.samplerate))
     {
+        // A rate that is no number has no meaning to clamp: refused, the rate kept.
+        if (!std::isfinite(message.GetArgument(0).GetValueAsDouble()))
+        {
+            noteRefusalReason(std::string_view("the sample rate must be a finite number of Hz"));
+            return false;
+        }
         if (message.GetArgument(0).GetValueAsDouble() != GetSamplerate())
             SetSamplerate(message.GetArgument(0).GetValueAsDouble());
         return true;

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +82,15 @@ TEST(AudioProcessorWithOscInAudioInterrupt, DspVocabulary)
     EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromInt32(96000)), notify));
     EXPECT_EQ(p.GetSamplerate(), 96000);
     EXPECT_FALSE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromString(String("fast"))), notify));
+    // Zero and below are clamped as any other rate; a rate that is no number is refused, the rate kept.
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromInt32(0)), notify));
+    EXPECT_EQ(p.GetSamplerate(), 8000);
+    EXPECT_TRUE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromInt32(96000)), notify));
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    {
+        EXPECT_FALSE(p.ProcessDspMessage(Typed("/dsp/samplerate", OscArgument::FromFloat64(bad)), notify)) << bad;
+        EXPECT_EQ(p.GetSamplerate(), 96000) << bad;
+    }
     EXPECT_EQ(p.clears, clears);
 
     // Block size: one whole number from 0, clamped to 1..81920.
