@@ -1,6 +1,7 @@
 // The engine with the panning type "binaural": its three binaural panners, and HRTF sets read off
 // the audio thread while blocks run.
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
 #include "memory/ZspAllocationCounter.h"
 
@@ -133,15 +134,9 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         for (unsigned int c = 0; c < in.GetNumChannels(); ++c)
             for (unsigned int i = 0; i < 64; ++i)
                 in.GetChannel(c)[i] = (i / 7) % 2 == 0 ? 0.5f : -0.5f;
-        std::size_t allocations = 0, frees = 0;
-        {
-            zsp::testing::AllocationCounter const counter;
-            engine->Perform(out, in);
-            allocations = counter.GetCount();
-            frees = counter.GetFreeCount();
-        }
-        EXPECT_EQ(allocations, 0u);
-        EXPECT_EQ(frees, 0u);
+        ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
+        EXPECT_EQ(counted.allocations, 0u);
+        EXPECT_EQ(counted.frees, 0u);
         Vorta::BinauralPanningDirect const* direct = directOf(*engine);
         ASSERT_NE(direct, nullptr);
         Vorta::HrtfFiltering const& ear = direct->GetVoice(2).right;

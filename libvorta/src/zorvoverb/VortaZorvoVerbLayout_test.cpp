@@ -559,15 +559,9 @@ TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
         zsp::AudioBuffer<float> out(queued->GetNumOutputs(), kLayoutBlock);
         in.Zero();
         in.GetChannel(0)[0] = 1.0f;
-        std::size_t allocations = 0, frees = 0;
-        {
-            zsp::testing::AllocationCounter const counter;
-            queued->Perform(out, in);
-            allocations = counter.GetCount();
-            frees = counter.GetFreeCount();
-        }
-        EXPECT_EQ(allocations, 0u);
-        EXPECT_EQ(frees, 0u);
+        ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*queued, out, in);
+        EXPECT_EQ(counted.allocations, 0u);
+        EXPECT_EQ(counted.frees, 0u);
         queued->ReleaseInstalledChanges();
         zsp::AudioBuffer<float> other(inPlace->GetNumOutputs(), kLayoutBlock);
         inPlace->Perform(other, in);

@@ -218,16 +218,10 @@ TEST(ZorvoVerbMovesTest, AGrowingNumberOfQueuedMessagesAllocatesNothingOnTheAudi
         zsp::AudioBuffer<float> in(engine->GetNumInputs(), kMovesBlock);
         zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kMovesBlock);
         in.Zero();
-        std::size_t allocations = 0, frees = 0;
-        {
-            zsp::testing::AllocationCounter const counter;
-            engine->Perform(out, in);
-            allocations = counter.GetCount();
-            frees = counter.GetFreeCount();
-        }
+        ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
         engine->ReleaseInstalledChanges();
-        EXPECT_EQ(allocations, 0u);
-        EXPECT_EQ(frees, 0u);
+        EXPECT_EQ(counted.allocations, 0u);
+        EXPECT_EQ(counted.frees, 0u);
         ++block;
     }
 }

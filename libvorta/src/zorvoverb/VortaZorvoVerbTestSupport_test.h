@@ -4,9 +4,11 @@
 
 #include "zorvoverb/VortaZorvoVerb.h"
 
+#include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscMessage.h"
 
+#include <cstddef>
 #include <string>
 
 namespace ZorvoVerbTest
@@ -36,6 +38,23 @@ inline zsp::AudioBuffer<float> RunSquareBlock(Vorta::ZorvoVerb& engine, unsigned
             in.GetChannel(c)[i] = ((block * blockSize + i) / (firstHalfPeriod + 3 * c)) % 2 == 0 ? 0.5f : -0.5f;
     engine.Perform(out, in);
     return out;
+}
+
+// What one block made the audio thread allocate and free.
+struct BlockAllocations
+{
+    std::size_t allocations = 0;
+    std::size_t frees = 0;
+};
+
+// One block through the engine, its allocations and frees counted (nothing else of the test's
+// own work is inside the count).
+inline BlockAllocations PerformCounted(Vorta::ZorvoVerb& engine, zsp::AudioBuffer<float>& out,
+                                       zsp::AudioBuffer<float> const& in)
+{
+    zsp::testing::AllocationCounter const counter;
+    engine.Perform(out, in);
+    return {counter.GetCount(), counter.GetFreeCount()};
 }
 
 } // namespace ZorvoVerbTest

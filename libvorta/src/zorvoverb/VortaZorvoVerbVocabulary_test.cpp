@@ -8,6 +8,7 @@
 #include "memory/ZspAllocationCounter.h"
 
 #include "zorvoverb/VortaZorvoVerb.h"
+#include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 #include "zorvoverb/VortaZorvoVerbSetLoads_test.h"
 #include "zorvoverb/VortaZorvoVerbVocabulary_test.h"
 
@@ -155,17 +156,11 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
             zsp::AudioBuffer<float> out(engine->GetNumOutputs(), kVocabularyBlock);
             FillVocabularySquareWaves(in, block);
             ++block;
-            std::size_t allocations = 0, frees = 0;
             if (std::getenv("ZSP_ALLOC_TRACE") != nullptr)
                 std::fprintf(stderr, "@@ %s | %s\n", texts.front().c_str(), c.type);
-            {
-                zsp::testing::AllocationCounter const counter;
-                engine->Perform(out, in);
-                allocations = counter.GetCount();
-                frees = counter.GetFreeCount();
-            }
-            EXPECT_EQ(allocations, 0u) << "round " << round << ": " << texts.front();
-            EXPECT_EQ(frees, 0u) << "round " << round << ": " << texts.front();
+            ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
+            EXPECT_EQ(counted.allocations, 0u) << "round " << round << ": " << texts.front();
+            EXPECT_EQ(counted.frees, 0u) << "round " << round << ": " << texts.front();
             engine->ReleaseInstalledChanges();
             for (std::size_t p = 0; p < problems.count; ++p)
                 ADD_FAILURE() << texts.front() << ": "
@@ -415,16 +410,10 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             zsp::AudioBuffer<float> out(queued->GetNumOutputs(), kVocabularyBlock);
             FillVocabularySquareWaves(in, block);
             ++block;
-            std::size_t allocations = 0, frees = 0;
-            {
-                zsp::testing::AllocationCounter const counter;
-                queued->Perform(out, in);
-                allocations = counter.GetCount();
-                frees = counter.GetFreeCount();
-            }
+            ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*queued, out, in);
             queued->ReleaseInstalledChanges();
-            EXPECT_EQ(allocations, 0u);
-            EXPECT_EQ(frees, 0u);
+            EXPECT_EQ(counted.allocations, 0u);
+            EXPECT_EQ(counted.frees, 0u);
             RunInPlace(*inPlace, refused.message);
 
             ASSERT_EQ(queuedPosts.count, 1u);

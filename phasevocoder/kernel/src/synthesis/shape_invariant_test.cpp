@@ -58,6 +58,17 @@ std::vector<zorevi::cplx<float>> shapeTestSpectrum(double f0, int harmonics, dou
     return X;
 }
 
+// The rig's current frame: twelve partials of 187.5 Hz at time 0, the voiced region reaching
+// past them, the previous frame's amplitudes flat. Returns the frame's spectrum.
+std::vector<zorevi::cplx<float>> setTwelvePartialFrame(ShapeRig& r) {
+    const std::vector<zorevi::cplx<float>> current = shapeTestSpectrum(187.5, 12, 0.0, 1024, 1024);
+    r.in.mvOriCplx.assign(current.begin(), current.end());
+    r.in.mOriCplxRefPos = 1;
+    r.in.fhead.mVUF = 187.5 * 12 * 2.9;
+    r.s->mShapePrevAmp.assign(200, 1.0f);
+    return current;
+}
+
 }  // namespace
 
 TEST(ShapeInvariance, CrossCorrelationFindsTheShift) {
@@ -94,11 +105,7 @@ TEST(ShapeInvariance, PhaseCoherenceWithoutComponentsKeepsTheNominalDelay) {
     // Method 1 (phase coherence): a frame without peaks in its voiced region, or a weight
     // threshold of 0, gives no component: the delay is not reliable and stays nominal.
     ShapeRig r(1024, 1024, 1);
-    const std::vector<zorevi::cplx<float>> current = shapeTestSpectrum(187.5, 12, 0.0, 1024, 1024);
-    r.in.mvOriCplx.assign(current.begin(), current.end());
-    r.in.mOriCplxRefPos = 1;
-    r.in.fhead.mVUF = 187.5 * 12 * 2.9;
-    r.s->mShapePrevAmp.assign(200, 1.0f);
+    const std::vector<zorevi::cplx<float>> current = setTwelvePartialFrame(r);
     r.s->mShapeDelayInfo = ShapeDelayInfo();
     EXPECT_FALSE(r.s->getShapeInvDelay(0, 64.0, false, 0, 1.0, 1.0, true));
     EXPECT_EQ(r.s->mShapeDelayInfo.delay, 64.0);
@@ -183,11 +190,7 @@ TEST(ShapeInvariance, TransientWithoutAReliableDelayReadsItsRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.record.size() << " values");
         ShapeRig r(1024, 1024, 1);
-        const std::vector<zorevi::cplx<float>> current = shapeTestSpectrum(187.5, 12, 0.0, 1024, 1024);
-        r.in.mvOriCplx.assign(current.begin(), current.end());
-        r.in.mOriCplxRefPos = 1;
-        r.in.fhead.mVUF = 187.5 * 12 * 2.9;
-        r.s->mShapePrevAmp.assign(200, 1.0f);
+        setTwelvePartialFrame(r);
         r.in.mTransMask.assign(513, false);
         r.in.mTransMask[7] = true;
         r.in.fhead.mEnvCoefKind = c.kind;
