@@ -109,8 +109,9 @@ protected:
         {
             zsp::testing::AllocationCounter const counter;
             chain->perform(inPointers.data(), outPointers.data());
-            allocations = counter.GetCount();
-            frees = counter.GetFreeCount();
+            // C's malloc and free too (sanitizer builds): FFTW's, inside the convolutions, included.
+            allocations = counter.GetCount() + counter.GetCAllocationCount();
+            frees = counter.GetFreeCount() + counter.GetCFreeCount();
         }
         maxsdk::host::setAudioThread(false);
         maxsdk::host::advanceSamples(kBlock);

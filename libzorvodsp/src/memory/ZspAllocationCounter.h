@@ -19,12 +19,17 @@ namespace detail
 inline thread_local std::size_t allocationCount = 0;
 inline thread_local std::size_t freeCount = 0;
 inline thread_local int activeCounters = 0;
+// C's malloc and free calls (see GetCAllocationCount).
+inline thread_local std::size_t cAllocationCount = 0;
+inline thread_local std::size_t cFreeCount = 0;
 } // namespace detail
 
 class AllocationCounter
 {
 public:
-    AllocationCounter() noexcept : m_start(detail::allocationCount), m_freeStart(detail::freeCount)
+    AllocationCounter() noexcept
+        : m_start(detail::allocationCount), m_freeStart(detail::freeCount), m_cStart(detail::cAllocationCount),
+          m_cFreeStart(detail::cFreeCount)
     {
         ++detail::activeCounters;
     }
@@ -36,10 +41,17 @@ public:
     std::size_t GetCount() const noexcept { return detail::allocationCount - m_start; }
     // Frees (operator delete of a non-null pointer) made by this thread since construction.
     std::size_t GetFreeCount() const noexcept { return detail::freeCount - m_freeStart; }
+    // In a sanitizer build, the malloc (calloc, realloc, aligned forms) and free calls of C code
+    // made by this thread since construction, such as FFTW's inside a transform; those of the
+    // operators above are not repeated here. Always 0 in other builds, which have no hook.
+    std::size_t GetCAllocationCount() const noexcept { return detail::cAllocationCount - m_cStart; }
+    std::size_t GetCFreeCount() const noexcept { return detail::cFreeCount - m_cFreeStart; }
 
 private:
     std::size_t m_start;
     std::size_t m_freeStart;
+    std::size_t m_cStart;
+    std::size_t m_cFreeStart;
 };
 
 } // namespace zsp::testing
@@ -164,5 +176,33 @@ ZSP_COUNTED_DELETE(operator delete[](void* pointer, std::align_val_t align, std:
                    (pointer, align, tag), "_ZdaPvSt11align_val_tRKSt9nothrow_t", ZspDeleteAlignedNothrow)
 
 #undef ZSP_COUNTED_DELETE
+
+// The sanitizer runtime's hooks on every heap allocation and free, where the program has them.
+extern "C" [[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(volatile void const*, std::size_t), void (*onFree)(volatile void const*));
+
+namespace
+{
+
+// Counts what the operators above do not: calls made while one of them runs are theirs.
+void ZspCountCMalloc(volatile void const*, std::size_t) noexcept
+{
+    using namespace zsp::testing::detail;
+    if (activeCounters > 0 && newDepth == 0 && deleteDepth == 0)
+        ++cAllocationCount;
+}
+
+void ZspCountCFree(volatile void const* pointer) noexcept
+{
+    using namespace zsp::testing::detail;
+    if (pointer != nullptr && activeCounters > 0 && newDepth == 0 && deleteDepth == 0)
+        ++cFreeCount;
+}
+
+[[maybe_unused]] int const zspCMallocHooks = __sanitizer_install_malloc_and_free_hooks
+                                                 ? __sanitizer_install_malloc_and_free_hooks(ZspCountCMalloc, ZspCountCFree)
+                                                 : 0;
+
+} // namespace
 
 #endif

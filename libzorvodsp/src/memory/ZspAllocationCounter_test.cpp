@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -67,4 +68,23 @@ TEST(AllocationCounter, CountsFreesOfThisThread)
     delete wide;
     EXPECT_EQ(counter.GetCount(), 3u);
     EXPECT_EQ(counter.GetFreeCount(), 3u);
+}
+
+TEST(AllocationCounter, CountsCMallocAndFreeApartFromTheOperatorsInSanitizerBuilds)
+{
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr)
+        GTEST_SKIP() << "no sanitizer runtime: C's malloc and free are not seen";
+    AllocationCounter counter;
+    void* const block = std::malloc(48);
+    Keep(block);
+    void* const grown = std::realloc(block, 4096);
+    Keep(grown);
+    std::free(grown);
+    int* const value = new int(3); // the operators' own malloc and free are theirs alone
+    Keep(value);
+    delete value;
+    EXPECT_EQ(counter.GetCAllocationCount(), 2u);
+    EXPECT_EQ(counter.GetCFreeCount(), 2u); // realloc moved the block: its old one was freed
+    EXPECT_EQ(counter.GetCount(), 1u);
+    EXPECT_EQ(counter.GetFreeCount(), 1u);
 }

@@ -194,8 +194,9 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
 }
 
 // Runs `blocks` blocks of `signal` from DSP start, the transposition set to `cents(b)` by a
-// message before block b, and counts each perform's allocations and frees: the blocks that
-// allocated or freed ("block:count" each, empty when none), then the stacks of the first.
+// message before block b, and counts each perform's allocations and frees (C's malloc and free
+// as well in sanitizer builds): the blocks that allocated or freed ("block:count" each, empty
+// when none), then the stacks of the first.
 std::string heapUseUnderAutomation(InProcess& host, const std::vector<float>& signal, int blocks,
                                    const std::function<double(int)>& cents) {
   std::string where, stacks;
@@ -207,10 +208,11 @@ std::string heapUseUnderAutomation(InProcess& host, const std::vector<float>& si
     maxsdk::host::setAudioThread(true);
     size_t used = 0;
     {
-      const pvtest::AllocationTrace trace;
+      // C's malloc and free too (sanitizer builds): FFTW's, inside the transforms, included.
+      const pvtest::AllocationTrace trace(true);
       const pvtest::AllocationScope scope;
       host.chain->perform(host.inPointers.data(), host.outPointers.data());
-      used = scope.count() + scope.frees();
+      used = scope.count() + scope.frees() + trace.cEvents();
       if (used != 0 && stacks.empty()) stacks = trace.stacks();
     }
     maxsdk::host::setAudioThread(false);

@@ -25,7 +25,11 @@ std::mutex& plannerLock()
 // wisdom that measuring found on the development machine (VdspFftWisdom.cpp) is loaded before
 // the first plan, and FFTW's estimating planner follows it for every size it covers. Only the
 // wisdom generator measures (PlanByMeasuring), and then without that wisdom.
-unsigned planFlags = FFTW_ESTIMATE;
+// FFTW_NO_BUFFERING keeps out the solvers that copy through a scratch buffer taken with malloc
+// on every execute: the plans run on audio threads, which must not allocate. Wisdom entries
+// are matched by flags, so the stored wisdom is measured with the same ones.
+constexpr unsigned kRealTimeFlags = FFTW_NO_BUFFERING;
+unsigned planFlags = FFTW_ESTIMATE | kRealTimeFlags;
 bool wisdomWanted = true;
 bool wisdomLoaded = false;
 
@@ -249,7 +253,7 @@ void destroySetup(Handle* setup)
 void PlanByMeasuring()
 {
     std::lock_guard<std::mutex> guard(plannerLock());
-    planFlags = FFTW_MEASURE;
+    planFlags = FFTW_MEASURE | kRealTimeFlags;
     wisdomWanted = false;
 }
 

@@ -1,14 +1,17 @@
 // FFTs of the vDSP stand-in: packing and scaling conventions on hand-computed cases, every
 // layout and size against a direct DFT, the calls that must change nothing, and shared use.
 #include "vdsp.h"
+#include "VdspFftSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -611,3 +614,129 @@ TEST(VdspFft, SetUpsAreMadeAndSharedByConcurrentThreads)
 }
 
 } // namespace
+
+// FFTW's buffered solvers copy through a scratch buffer taken with malloc on every execute; the
+// transforms run on audio threads, so no plan may use them, whether it comes from the stored
+// wisdom (up to 2^16 points) or from estimating (larger sizes).
+template <typename Plan, typename Sprint>
+std::string fftwPlanText(Plan p, Sprint sprint)
+{
+    char* text = sprint(p);
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+template <typename T, typename Handle, typename Sprint>
+void expectNoBufferedPlans(Handle const* setup, Sprint sprint)
+{
+    for (unsigned l = 1; l <= setup->maxLog2n; ++l)
+    {
+        vdsp::fft::LevelPlans<T> const* level = setup->levels[l];
+        for (int d = 0; d < 2; ++d)
+            for (auto p : {level->inPlace[d], level->outOfPlace[d], level->halfComplex[d]})
+            {
+                std::string const text = fftwPlanText(p, sprint);
+                EXPECT_EQ(text.find("buffered"), std::string::npos) << "2^" << l << ": " << text;
+            }
+    }
+}
+
+TEST(VdspFft, NoPlanCopiesThroughAScratchBuffer)
+{
+    FFTSetup f = vDSP_create_fftsetup(18, kFFTRadix2);
+    FFTSetupD d = vDSP_create_fftsetupD(18, kFFTRadix2);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(d, nullptr);
+    expectNoBufferedPlans<float>(f, fftwf_sprint_plan);
+    expectNoBufferedPlans<double>(d, fftw_sprint_plan);
+    vDSP_destroy_fftsetup(f);
+    vDSP_destroy_fftsetupD(d);
+}
+
+// The stored wisdom must be accepted by this FFTW and cover every plan of the set-ups up to
+// 2^16 points: otherwise they would silently be estimated (slower plans). The same problems
+// planned with FFTW_WISDOM_ONLY, which gives no plan where the wisdom has none, must succeed.
+template <typename T, typename Api>
+void expectWisdomCoversEverySize()
+{
+    using F = typename Api::Real;
+    std::size_t const nMax = std::size_t(1) << vdsp::fft::kWisdomMaxLog2n;
+    F* a = static_cast<F*>(Api::malloc(2 * nMax * sizeof(F)));
+    F* b = static_cast<F*>(Api::malloc(2 * nMax * sizeof(F)));
+    ASSERT_TRUE(a && b);
+    unsigned const flags = FFTW_ESTIMATE | FFTW_NO_BUFFERING | FFTW_WISDOM_ONLY;
+    for (unsigned l = 1; l <= vdsp::fft::kWisdomMaxLog2n; ++l)
+    {
+        int const n = 1 << l;
+        for (int sign : {FFTW_FORWARD, FFTW_BACKWARD})
+        {
+            auto inPlace = Api::dft(n, a, a, sign, flags);
+            auto outOfPlace = Api::dft(n, a, b, sign, flags);
+            EXPECT_NE(inPlace, nullptr) << "in place, 2^" << l << " sign " << sign;
+            EXPECT_NE(outOfPlace, nullptr) << "out of place, 2^" << l << " sign " << sign;
+            Api::destroy(inPlace);
+            Api::destroy(outOfPlace);
+        }
+        for (unsigned extra : {0u, unsigned(FFTW_UNALIGNED)})
+        {
+            auto halfComplex = Api::r2hc(n, a, flags | extra);
+            EXPECT_NE(halfComplex, nullptr) << "half-complex, 2^" << l << " extra flags " << extra;
+            Api::destroy(halfComplex);
+        }
+    }
+    Api::free(a);
+    Api::free(b);
+}
+
+struct FftwFloatApi
+{
+    using Real = float;
+    static void* malloc(std::size_t n) { return fftwf_malloc(n); }
+    static void free(void* p) { fftwf_free(p); }
+    static fftwf_plan dft(int n, float* in, float* out, int sign, unsigned flags)
+    {
+        return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in),
+                                 reinterpret_cast<fftwf_complex*>(out), sign, flags);
+    }
+    static fftwf_plan r2hc(int n, float* inOut, unsigned flags)
+    {
+        return fftwf_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, flags);
+    }
+    static void destroy(fftwf_plan p)
+    {
+        if (p)
+            fftwf_destroy_plan(p);
+    }
+};
+
+struct FftwDoubleApi
+{
+    using Real = double;
+    static void* malloc(std::size_t n) { return fftw_malloc(n); }
+    static void free(void* p) { fftw_free(p); }
+    static fftw_plan dft(int n, double* in, double* out, int sign, unsigned flags)
+    {
+        return fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(in),
+                                reinterpret_cast<fftw_complex*>(out), sign, flags);
+    }
+    static fftw_plan r2hc(int n, double* inOut, unsigned flags)
+    {
+        return fftw_plan_r2r_1d(n, inOut, inOut, FFTW_R2HC, flags);
+    }
+    static void destroy(fftw_plan p)
+    {
+        if (p)
+            fftw_destroy_plan(p);
+    }
+};
+
+TEST(VdspFft, StoredWisdomCoversEveryPlanUpToItsLargestSize)
+{
+    // A set-up loads the wisdom; this test is the only planner of its process at this time.
+    FFTSetup f = vDSP_create_fftsetup(1, kFFTRadix2);
+    ASSERT_NE(f, nullptr);
+    expectWisdomCoversEverySize<float, FftwFloatApi>();
+    expectWisdomCoversEverySize<double, FftwDoubleApi>();
+    vDSP_destroy_fftsetup(f);
+}

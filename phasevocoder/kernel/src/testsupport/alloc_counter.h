@@ -41,6 +41,8 @@ public:
 
     // Allocations and frees recorded (including those beyond the room for stacks).
     std::size_t events() const { return mEvents; }
+    // Of those, the C malloc and free calls (alsoC, sanitizer builds; otherwise 0).
+    std::size_t cEvents() const { return mCEvents; }
     // The recorded stacks as text, one frame a line (symbolized where the binary allows), empty
     // when nothing was recorded. Call it after the code under test: it allocates.
     std::string stacks() const;
@@ -57,6 +59,7 @@ private:
     };
     Stack mStacks[kMaxStacks];
     std::size_t mEvents = 0;
+    std::size_t mCEvents = 0;
     bool mAlsoC = false;
     AllocationTrace* mPrevious = nullptr;
 };

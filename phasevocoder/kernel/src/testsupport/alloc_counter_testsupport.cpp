@@ -96,6 +96,7 @@ void AllocationTrace::record(bool isFree, bool fromC) noexcept {
         s.depth = backtrace(s.frames, kMaxFrames);
     }
     ++mEvents;
+    if (fromC) ++mCEvents;
 }
 
 std::string AllocationTrace::stacks() const {
