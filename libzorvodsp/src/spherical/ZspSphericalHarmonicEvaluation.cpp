@@ -188,6 +188,15 @@ T const* circularFactorsFromN3D(Norm const& norm)
         return nullptr;
     }
 }
+
+// The tables are made when the library loads, so that the first move evaluated on an audio
+// thread neither builds them nor meets their initialisation guard (their inputs are constant
+// tables, ready before any dynamic initialisation).
+[[maybe_unused]] bool const circularFactorsMadeAtLoad = [] {
+    for (Norm const norm : {Norm::Unnormalized, Norm::SN3D, Norm::SN2D, Norm::N2D, Norm::FuMa, Norm::MaxN})
+        circularFactorsFromN3D<double>(norm);
+    return true;
+}();
 } // namespace
 
 template <typename T>
