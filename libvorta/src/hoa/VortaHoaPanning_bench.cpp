@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -172,11 +173,80 @@ void BM_Hoa3DSourceMoveOrder7(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "precise" : "fast");
 }
 
+// NFC-HOA of order 7 (3-D: 64 channels, 2-D: 15), 64 sources at 1.5 to 6 m; every period-th block
+// (0: never) a quarter of them turn by 2° and change distance, ramped. Only the blocks that take
+// the moves (moves and processing) are timed: steady blocks for period 0.
+std::unique_ptr<Vorta::Pan> makeNfcHoa(unsigned int dimension, unsigned int sources)
+{
+    unsigned int const channels = dimension == 3 ? 64 : 15;
+    std::unique_ptr<Vorta::Pan> pan(Vorta::Pan::Create(
+        sources, channels, dimension == 3 ? Vorta::Pan::Type::NfcHoa3D : Vorta::Pan::Type::NfcHoa2D,
+        Vorta::Pan::SubType::Direct));
+    pan->Configure(kRate, kFrames, true);
+    return pan;
+}
+
+zsp::Point3 nfcPlace(unsigned int source, unsigned int turn)
+{
+    double const distance = 1.5 + 1.5 * (source % 4) + 0.25 * (turn % 5);
+    return direction(source, 0.035 * (turn % 16)) * distance;
+}
+
+__attribute__((noinline)) void nfcMovingBlock(Vorta::Pan& pan, zsp::AudioBufferBase<float>& out,
+                                              zsp::AudioBufferBase<float> const& in, unsigned int sources,
+                                              unsigned int turn)
+{
+    for (unsigned int i = 0; i < sources; i += 4)
+        pan.SetSourcePosition(i, nfcPlace(i, turn), zsp::Immediateness::Ramped, false);
+    pan.Process(out, in);
+}
+
+__attribute__((noinline)) void nfcSteadyBlock(Vorta::Pan& pan, zsp::AudioBufferBase<float>& out,
+                                              zsp::AudioBufferBase<float> const& in)
+{
+    pan.Process(out, in);
+}
+
+// args: dimension, period.
+void BM_NfcHoaOrder7MovingBlocks(benchmark::State& state)
+{
+    auto const dimension = static_cast<unsigned int>(state.range(0));
+    auto const period = static_cast<unsigned int>(state.range(1));
+    constexpr unsigned int kSources = 64;
+    auto const pan = makeNfcHoa(dimension, kSources);
+    for (unsigned int i = 0; i < kSources; ++i)
+        pan->SetSourcePosition(i, nfcPlace(i, 0), zsp::Immediateness::Immediate, true);
+    zsp::AudioBuffer<float> in(kSources, kFrames), out(pan->GetNumOutputs(), kFrames);
+    fillRandomHoa(in);
+    for (int i = 0; i < 100; ++i)
+        pan->Process(out, in);
+    unsigned int turn = 0;
+    for (auto _ : state)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        if (period == 0)
+            nfcSteadyBlock(*pan, out, in);
+        else
+            nfcMovingBlock(*pan, out, in, kSources, ++turn);
+        auto const end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        for (unsigned int b = 1; b < period; ++b)
+            pan->Process(out, in);
+        benchmark::DoNotOptimize(out.GetChannel(0));
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_Hoa3DEncoderSteady)->Args({16, 16})->Args({64, 64});
 BENCHMARK(BM_Hoa3DEncoderRamping)->Args({16, 16})->Args({64, 64});
 BENCHMARK(BM_SgemmAnchor)->Args({16, 16})->Args({64, 64})->Args({4, 16});
 BENCHMARK(BM_NfcHoa3DOrder3)->Arg(16);
 BENCHMARK(BM_EncodingVectorUpdateOrder7)->Arg(0)->Arg(1);
 BENCHMARK(BM_Hoa3DSourceMoveOrder7)->Arg(0)->Arg(1);
+BENCHMARK(BM_NfcHoaOrder7MovingBlocks)
+    ->ArgNames({"dimension", "period"})
+    ->ArgsProduct({{2, 3}, {0, 8, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -115,6 +115,40 @@ TEST(VortaNFCHoaPanning, HighPassBlendWeights)
     EXPECT_NEAR(dc[2], 1.0f, 1e-3); // Z
 }
 
+// The weight glides follow every move that changes w, also one arriving in mid-glide at the
+// value of the glide's start; a move that keeps a resting w leaves both banks resting there.
+TEST(VortaNFCHoaPanning, HighPassWeightsGlideOnlyWhenTheyChange)
+{
+    auto const pan = make(1, 9);
+    pan->UseHighPassFiltersForNFC(true);
+    Vorta::NFCHoaPanningOneSource& source = pan->GetSource(0);
+    auto ramp = [&](bool highPass) -> zsp::Ramp const& {
+        return (highPass ? source.GetHighPassWeight() : source.GetDirectWeight()).GetChannel(0).GetRamp();
+    };
+    pan->SetSourcePosition(0, Point3(0, 3, 0), Immediateness::Ramped, true);
+    settle(*pan, 0.5f, 40); // w = 0 reached
+    ASSERT_FALSE(ramp(true).IsRamping());
+    pan->SetSourcePosition(0, Point3(0, 0.2, 0), Immediateness::Ramped, true);
+    EXPECT_TRUE(ramp(true).IsRamping());
+    EXPECT_NEAR(ramp(true).GetTargetValue(), 0.8, 1e-12);
+    EXPECT_NEAR(ramp(false).GetTargetValue(), 0.2, 1e-12);
+    settle(*pan, 0.5f, 2); // mid-glide, back to w = 0: glides again
+    pan->SetSourcePosition(0, Point3(0, 2, 0), Immediateness::Ramped, true);
+    EXPECT_TRUE(ramp(true).IsRamping());
+    EXPECT_EQ(ramp(true).GetTargetValue(), 0.0);
+    EXPECT_EQ(ramp(false).GetTargetValue(), 1.0);
+    settle(*pan, 0.5f, 40);
+    for (Point3 const& p : {Point3(0, 2.5, 0), Point3(1, 4, 0)})
+    {
+        pan->SetSourcePosition(0, p, Immediateness::Ramped, true);
+        for (bool highPass : {true, false})
+        {
+            EXPECT_FALSE(ramp(highPass).IsRamping());
+            EXPECT_EQ(ramp(highPass).GetCurrentValue(), highPass ? 0.0 : 1.0);
+        }
+    }
+}
+
 TEST(VortaNFCHoaPanning, MutedSourcesAddNothingAndOutputsAreCleared)
 {
     auto const pan = make(2, 4);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <numbers>
 #include <vector>
 
@@ -86,4 +89,64 @@ TEST(Crossfade, MixFollowsTheCurves)
             EXPECT_NEAR(acc[k], 1.0 + expected, 1e-6);
         }
     }
+}
+
+// Gains held by steps of 0 (a fade armed, not started): every sample is g1·a + g2·b in single
+// precision, written, added, and in place over either signal, for lengths around the groups of
+// four; the variables stay (a −0 becomes +0, as one step of 0 makes it).
+TEST(Crossfade, MixWithHeldGainsIsTheSampleFormula)
+{
+    float const halfPi = static_cast<float>(std::numbers::pi / 2);
+    struct Row
+    {
+        Crossfade::Type type;
+        float u1, u2;
+    } const rows[] = {
+        {Crossfade::Type::Linear, 1.0f, 0.0f},         {Crossfade::Type::Linear, 0.3f, 0.7f},
+        {Crossfade::Type::Linear, -0.0f, 1.0f},        {Crossfade::Type::Cosine, 0.0f, 0.0f},
+        {Crossfade::Type::Cosine, halfPi, halfPi},     {Crossfade::Type::Cosine, -0.0f, -0.0f},
+        {Crossfade::Type::SquareCosine, 0.4f, 1.1f},
+    };
+    auto gains = [](Crossfade::Type type, float u1, float u2) {
+        if (type == Crossfade::Type::Linear)
+            return std::pair<float, float>(u1, u2);
+        float const c = std::cos(u1);
+        float const s = std::sin(u2);
+        return type == Crossfade::Type::Cosine ? std::pair<float, float>(c, s) : std::pair<float, float>(c * c, s * s);
+    };
+    for (Row const& row : rows)
+        for (unsigned long n : {1ul, 2ul, 3ul, 4ul, 5ul, 8ul, 13ul, 64ul})
+            for (int aliasing = 0; aliasing < 3; ++aliasing)
+                for (bool adding : {false, true})
+                {
+                    std::vector<float> a(n), b(n), out(n);
+                    for (unsigned long k = 0; k < n; ++k)
+                    {
+                        a[k] = std::sin(0.7f * float(k) + 0.1f) * 3.0f;
+                        b[k] = std::cos(1.3f * float(k)) - 0.5f;
+                        out[k] = 0.25f * float(k);
+                    }
+                    if (aliasing == 1)
+                        out = a;
+                    if (aliasing == 2)
+                        out = b;
+                    std::vector<float> expected(n);
+                    for (unsigned long k = 0; k < n; ++k)
+                    {
+                        auto const g = k == 0 ? gains(row.type, row.u1, row.u2)
+                                              : gains(row.type, row.u1 + 0.0f, row.u2 + 0.0f);
+                        float const sample = g.first * a[k] + g.second * b[k];
+                        expected[k] = adding ? out[k] + sample : sample;
+                    }
+                    float const* pa = aliasing == 1 ? out.data() : a.data();
+                    float const* pb = aliasing == 2 ? out.data() : b.data();
+                    float u1 = row.u1, u2 = row.u2;
+                    Crossfade::Mix(row.type, out.data(), pa, pb, n, u1, u2, 0.0f, 0.0f, adding);
+                    for (unsigned long k = 0; k < n; ++k)
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                            << Crossfade::GetTypeName(row.type).GetStdString() << " n=" << n << " k=" << k
+                            << " aliasing=" << aliasing << " adding=" << adding;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(u1), std::bit_cast<std::uint32_t>(row.u1 + 0.0f));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(u2), std::bit_cast<std::uint32_t>(row.u2 + 0.0f));
+                }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace zsp
@@ -30,8 +31,8 @@ void loadInstance(BiquadIPP& target, BiquadIPP const&, Vector<double> const& set
 
 void loadInstance(CascadeIPP& target, CascadeIPP const&, Vector<double> const& set)
 {
+    // Loading restarts every section's memory from zero: no clearing after it.
     target.SetCoefficients(VectorSpan<double const>(set));
-    target.Clear();
 }
 
 void loadInstance(FirstOrder& target, FirstOrder const&, Vector<double> const& set)
@@ -170,9 +171,23 @@ void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n
 {
     bool const adding = mode.value == ProcessingMode::kAdding;
     unsigned long const chunk = std::min(firstBuffer.Size(), secondBuffer.Size());
+    // Replacing into a buffer of its own, the first instance writes straight into it and the
+    // mix runs there: one work buffer less to bring in (the same samples).
+    auto const o = reinterpret_cast<std::uintptr_t>(out);
+    auto const i = reinterpret_cast<std::uintptr_t>(in);
+    std::uintptr_t const bytes = n * sizeof(float);
+    bool const direct = !adding && (o + bytes <= i || i + bytes <= o);
     for (unsigned long done = 0; done < n && chunk > 0; done += chunk)
     {
         unsigned long const m = std::min(chunk, n - done);
+        if (direct)
+        {
+            first.Process(out + done, in + done, m);
+            second.Process(secondBuffer.Data(), in + done, m);
+            Crossfade::Mix(fadeType, out + done, out + done, secondBuffer.Data(), m, firstValue, secondValue,
+                           firstStep, secondStep, false);
+            continue;
+        }
         first.Process(firstBuffer.Data(), in + done, m);
         second.Process(secondBuffer.Data(), in + done, m);
         Crossfade::Mix(fadeType, out + done, firstBuffer.Data(), secondBuffer.Data(), m, firstValue, secondValue,
@@ -193,6 +208,15 @@ void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n,
     };
 
     std::uint64_t const c = counter;
+    bool const armed = fadeState == FadeState::ArmedToSecond || fadeState == FadeState::ArmedToFirst;
+    if (armed && c > 0 && c < n)
+    {
+        // Armed, both instances run to the block's end at the held gains: the end of the armed
+        // phase inside the block changes nothing, so the block runs as one piece.
+        processFading(out, in, n, mode);
+        counter = 0;
+        return;
+    }
     if (c >= n && c > 0)
     {
         processFading(out, in, n, mode);

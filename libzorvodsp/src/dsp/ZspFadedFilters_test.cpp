@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -271,4 +273,63 @@ TEST(FadedFilters, FadingAllocatesNothing)
     for (int b = 0; b < 8; ++b)
         f.processBlock(out.data(), in.data(), 64, 0);
     EXPECT_EQ(counter.GetCount(), 0u);
+}
+
+// A recursive cascade through ramped changes (one during a fade) gives the same bits whether the
+// output is its own buffer or the input's (run through the work buffers), for block schedules
+// that end the armed samples inside a block or on its edge; up to the block that arms the first
+// change (included) the linear fade is the plain cascade of the first set (the cosine curves
+// hold cos(π/2) in single precision, not 0, on the outgoing side).
+TEST(FadedFilters, FadesGiveTheSameBitsInPlaceOrNot)
+{
+    // Two sections: a resonance and a first-order shelf, then the same shapes moved.
+    zsp::Vector<double> const sets[2] = {
+        {0.02, 0.04, 0.02, 1.0, -1.6, 0.7, 0.9, -0.8, 0.0, 1.0, -0.95, 0.0},
+        {0.05, 0.1, 0.05, 1.0, -1.2, 0.5, 1.1, -1.05, 0.0, 1.0, -0.9, 0.0},
+    };
+    struct Row
+    {
+        std::vector<unsigned long> blocks; // cycled
+    } const rows[] = {{{64}}, {{17, 64, 5}}, {{24}}, {{1, 23, 40}}, {{300}}, {{30, 7}}};
+    for (Row const& row : rows)
+        for (Crossfade::Type type : {Crossfade::Type::Linear, Crossfade::Type::Cosine})
+        {
+            FadedCascade apart(2), inPlace(2);
+            zsp::CascadeIPP plain(2);
+            plain.Configure(48000, 512, true);
+            plain.SetCoefficients(zsp::VectorSpan<double const>(sets[0]));
+            for (FadedCascade* f : {&apart, &inPlace})
+            {
+                f->SetCrossFadeType(type);
+                f->Configure(48000, 512, true);
+                f->FadedFilters<zsp::CascadeIPP>::SetCoefficients(sets[0], Immediateness::Immediate);
+            }
+            unsigned long t = 0;
+            for (unsigned long b = 0; t < 3000; ++b)
+            {
+                unsigned long const n = row.blocks[b % row.blocks.size()];
+                if (b == 3 || b == 9 || b == 10)
+                    for (FadedCascade* f : {&apart, &inPlace})
+                        f->FadedFilters<zsp::CascadeIPP>::SetCoefficients(sets[b % 2], Immediateness::Ramped);
+                std::vector<float> in(n);
+                for (unsigned long k = 0; k < n; ++k)
+                    in[k] = std::sin(0.05f * float(t + k)) + 0.3f * std::sin(1.7f * float(t + k));
+                std::vector<float> out(n), same = in;
+                apart.processBlock(out.data(), in.data(), n, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+                inPlace.processBlock(same.data(), same.data(), n, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+                std::vector<float> alone(n);
+                plain.Process(alone.data(), in.data(), n);
+                for (unsigned long k = 0; k < n; ++k)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(same[k]))
+                        << "block " << b << " sample " << k;
+                    if (type == Crossfade::Type::Linear && b <= 3 && alone[k] != 0.0f)
+                    {
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(alone[k]))
+                            << "block " << b << " sample " << k;
+                    }
+                }
+                t += n;
+            }
+        }
 }
