@@ -197,9 +197,11 @@ std::string MovingSourceMove(long source, long sources, long t)
 }
 
 // Per panning type, in one run on one box: 10 s of steady blocks, 10 s with 16 of the 64 sources
-// moved every 8th block and 10 s with them moved every block. Counters (µs): the steady median,
-// the median of the blocks that apply moves (every 8th, every block) and their ratios to the
-// steady median.
+// moved every 8th block and 10 s with them moved every block, taken in turns of 1 s each so that
+// a virtual machine's speed, which drifts over seconds, weighs on the three alike. The first
+// blocks of a steady second, which may still run the glides and fades of the moves before it,
+// are not counted. Counters (µs): the steady median, the median of the blocks that apply moves
+// (every 8th, every block) and their ratios to the steady median.
 void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
 {
     PanningCase const& c = kPanningCases[state.range(0)];
@@ -226,7 +228,10 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    long const blocks = long(10.0 * kRate) / kBlock;
+    constexpr long kTurns = 10;
+    long const blocksPerTurn = long(kRate) / kBlock;
+    // 5 ms fades and gain ramps, with room: the steady blocks counted are at rest.
+    long const settlingBlocks = long(0.05 * kRate) / kBlock;
     std::vector<std::vector<std::vector<t_atom>>> turns(16);
     for (std::size_t t = 0; t < turns.size(); ++t)
         for (long s = 0; s < kSources; s += kSources / kMoved)
@@ -237,24 +242,27 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         fifo = maxhostbench::enterFifoIfAsked();
-        for (long period : {0L, 8L, 1L})
-        {
-            std::vector<double>& times = period == 0 ? steady : (period == 8 ? everyEighth : everyBlock);
-            times.clear();
-            for (long b = 0; b < blocks; ++b)
+        for (auto* times : {&steady, &everyEighth, &everyBlock})
+            times->clear();
+        for (long turn = 0; turn < kTurns; ++turn)
+            for (long period : {0L, 8L, 1L})
             {
-                bool const moving = period > 0 && b % period == 0;
-                if (moving)
-                    for (auto const& atoms : turns[std::size_t(b / period) % turns.size()])
-                        box->Send(atoms);
-                double const start = clockSeconds(CLOCK_MONOTONIC);
-                box->Perform();
-                double const elapsed = clockSeconds(CLOCK_MONOTONIC) - start;
-                if (period == 0 || moving)
-                    times.push_back(elapsed);
-                Box::Advance();
+                std::vector<double>& times = period == 0 ? steady : (period == 8 ? everyEighth : everyBlock);
+                for (long k = 0; k < blocksPerTurn; ++k)
+                {
+                    long const b = turn * blocksPerTurn + k; // this period's block count over its turns
+                    bool const moving = period > 0 && b % period == 0;
+                    if (moving)
+                        for (auto const& atoms : turns[std::size_t(b / period) % turns.size()])
+                            box->Send(atoms);
+                    double const start = clockSeconds(CLOCK_MONOTONIC);
+                    box->Perform();
+                    double const elapsed = clockSeconds(CLOCK_MONOTONIC) - start;
+                    if ((period == 0 && k >= settlingBlocks) || moving)
+                        times.push_back(elapsed);
+                    Box::Advance();
+                }
             }
-        }
         if (fifo)
             maxhostbench::leaveFifo();
         benchmark::DoNotOptimize(box->Output(0));
