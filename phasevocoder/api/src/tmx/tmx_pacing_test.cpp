@@ -35,6 +35,8 @@ struct PaceSettings {
     Pacing pacing = Pacing::None;
     int block = kPaceBlock;       // frames per processing call
     int hold = kPaceBlock;        // frames each random transposition lasts (a multiple of block)
+    int budget = 1;               // frames a channel per call (frame pacing)
+    double cents = NAN;           // a transposition held throughout, or random ones
 };
 
 struct PaceRun {
@@ -86,7 +88,7 @@ PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
     const int latency = s.block * static_cast<int>(std::ceil(t / s.block));
     EXPECT_TRUE(tmx_warm_up(p.get(), s.block, latency + kPaceWindow));
     if (s.pacing != Pacing::None) tmx_set_output_pacing(p.get(), latency - s.block, 4 * s.block);
-    if (s.pacing == Pacing::Frames) tmx_set_frame_pacing(p.get(), 1);
+    if (s.pacing == Pacing::Frames) tmx_set_frame_pacing(p.get(), s.budget);
     const auto channels = static_cast<std::size_t>(s.channels);
     std::vector<float> block(static_cast<std::size_t>(s.block) * channels);
     std::uint32_t seed = 5;
@@ -95,7 +97,8 @@ PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
         const int start = b * s.block;
         if (start % s.hold == 0) {
             seed = seed * 1664525u + 1013904223u;
-            tmx_set_transpose(p.get(), kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0));
+            const double random = kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0);
+            tmx_set_transpose(p.get(), std::isnan(s.cents) ? random : s.cents);
         }
         const bool read = start + s.block > latency;
         int ready = 0;
@@ -136,40 +139,41 @@ float paceError(const PaceRun& a, const PaceRun& b) {
 
 }  // namespace
 
+// Paced output, and paced frames: the frames a jump finishes at once wait for later blocks (with
+// a budget of none, a frame goes on only when the output is due). Every block's output is still
+// ready in time, and nothing allocates. With the frames paced the output is the same samples as
+// with the output paced alone (the frames and their synthesis are the same, only the block that
+// runs them changes); both are the unpaced output up to the rounding of the resampler's
+// positions.
 TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
-    const std::vector<float> in = paceSignal(5 * 48000);
-    PaceSettings s;
-    const PaceRun free = paceRun(in, s);
-    s.pacing = Pacing::Output;
-    const PaceRun paced = paceRun(in, s);
-    ASSERT_EQ(free.late, 0);
-    EXPECT_EQ(paced.late, 0);
-    EXPECT_EQ(free.blocksWithHeapUse, 0) << free.firstHeapUse;
-    EXPECT_EQ(paced.blocksWithHeapUse, 0) << paced.firstHeapUse;
-    EXPECT_LE(paceError(free, paced), 1e-4f);
-    std::printf("err %g\n", paceError(free, paced));
-}
-
-// Paced frames: the frames a jump finishes at once wait for later blocks, and still every
-// block's output is ready in time and nothing allocates. The output is the same samples as with
-// the output paced alone (the frames and their synthesis are the same, only the block that runs
-// them changes), and the unpaced output up to the rounding of the resampler's positions.
-TEST(PacedFrames, KeepEveryBlockInTimeAndTheSignal) {
-    PaceSettings s;
-    s.channels = 3;
-    const std::vector<float> in = paceSignal(3 * 48000, s.channels);
-    const PaceRun free = paceRun(in, s);
-    s.pacing = Pacing::Output;
-    const PaceRun output = paceRun(in, s);
-    s.pacing = Pacing::Frames;
-    const PaceRun frames = paceRun(in, s);
-    ASSERT_EQ(free.late, 0);
-    EXPECT_EQ(frames.late, 0);
-    EXPECT_EQ(frames.blocksWithHeapUse, 0) << frames.firstHeapUse;
-    EXPECT_EQ(output.blocksHolding, 0);
-    EXPECT_GT(frames.blocksHolding, 50);
-    EXPECT_TRUE(frames.out == output.out);
-    EXPECT_LE(paceError(free, frames), 1e-6f);
+    struct Case {
+        int channels;
+        int seconds;
+        int budget;
+        double cents;  // held, or NaN: random jumps
+    };
+    for (const Case& c : {Case{1, 5, 1, NAN}, Case{3, 3, 1, NAN}, Case{2, 3, 0, NAN}, Case{1, 3, 0, -kPaceRange}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, budget " << c.budget << ", " << c.cents);
+        PaceSettings s;
+        s.channels = c.channels;
+        s.budget = c.budget;
+        s.cents = c.cents;
+        const std::vector<float> in = paceSignal(c.seconds * 48000, s.channels);
+        const PaceRun free = paceRun(in, s);
+        s.pacing = Pacing::Output;
+        const PaceRun output = paceRun(in, s);
+        s.pacing = Pacing::Frames;
+        const PaceRun frames = paceRun(in, s);
+        ASSERT_EQ(free.late, 0);
+        EXPECT_EQ(output.late, 0);
+        EXPECT_EQ(frames.late, 0);
+        for (const PaceRun* run : {&free, &output, &frames})
+            EXPECT_EQ(run->blocksWithHeapUse, 0) << run->firstHeapUse;
+        EXPECT_EQ(output.blocksHolding, 0);
+        EXPECT_GT(frames.blocksHolding, 50);
+        EXPECT_LE(paceError(free, output), 1e-6f);
+        EXPECT_TRUE(frames.out == output.out);
+    }
 }
 
 // The host's block size changes nothing beyond the rounding of the resampler's positions:
