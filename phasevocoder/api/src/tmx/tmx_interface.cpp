@@ -328,6 +328,18 @@ void set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames) {
     c->handle->paceCap = std::max(0, capFrames);
 }
 
+void set_frame_pacing(TMX_handleS* h, int frames) {
+    if (!h) return;
+    TMXConfigInfo* c = configOf(h);
+    if (!c->handle) return;
+    c->handle->paceFrames = frames >= 0 ? frames : -1;
+    if (frames < 0) return;
+    Globals* g = kernelOfConfig(c->handle);
+    for (const std::vector<Fft*>* table : {&g->ffts1, &g->ffts2})
+        for (Fft* f : *table)
+            if (f) f->reservePacing();
+}
+
 void deinit(TMX_handleS* h) {
     delete configOf(h);
 }
@@ -537,6 +549,9 @@ bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames) {
 }
 void tmx_set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames) {
     plainCallVoid([&] { tmx::set_output_pacing(h, lagFrames, capFrames); });
+}
+void tmx_set_frame_pacing(TMX_handleS* h, int frames) {
+    plainCallVoid([&] { tmx::set_frame_pacing(h, frames); });
 }
 void tmx_deinit(TMX_handleS* h) {
     plainCallVoid([&] { tmx::deinit(h); });

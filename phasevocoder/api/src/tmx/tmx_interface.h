@@ -164,6 +164,14 @@ bool warm_up(TMX_handleS* h, int blockFrames, int frames);
 // due by then and at most `capFrames` frames more (see P_handle::paceLag). A processor behind an
 // input resampler or with post-processors is not paced. Main thread, between calls.
 void set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames);
+// Paces the analysis frames too, with the output paced: per processing call the channels
+// together take on at most `frames` analysis frames a channel (input frames and finished frames
+// that go on to phase locking and the synthesis), beyond that only the finished frames their
+// output due needs, the rest in the calls that follow (see P_handle::paceFrames); below 0
+// switches it off. Channels analysed together (stereo preservation) are not paced. Main thread,
+// between calls, after the first frames have run (tmx_warm_up): it makes the analyses' frames
+// for the waiting ones.
+void set_frame_pacing(TMX_handleS* h, int frames);
 void deinit(TMX_handleS* h);
 void reset(TMX_handleS* h);
 int finish(TMX_handleS* h, int minFrames);
@@ -210,6 +218,7 @@ TMX_PLAIN int tmx_set_env_warp_array(TMX_handleS* h, int n, const double* from, 
 TMX_PLAIN void tmx_set_glottis_Rd(TMX_handleS* h, double rd);
 TMX_PLAIN bool tmx_warm_up(TMX_handleS* h, int blockFrames, int frames);
 TMX_PLAIN void tmx_set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames);
+TMX_PLAIN void tmx_set_frame_pacing(TMX_handleS* h, int frames);
 TMX_PLAIN void tmx_deinit(TMX_handleS* h);
 TMX_PLAIN void tmx_reset(TMX_handleS* h);
 TMX_PLAIN int tmx_finish(TMX_handleS* h, int minFrames);

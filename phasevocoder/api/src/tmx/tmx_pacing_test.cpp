@@ -1,9 +1,10 @@
-// Paced output: a processor told that its caller reads every block a latency behind its input
-// (it then spreads the output that a jump of the transposition releases at once over the blocks
-// that follow; the transposer benchmark times it) still has every block's output ready in time,
-// the same signal as without pacing (up to the rounding of the resampler's positions), and
-// allocates and frees nothing in any block after the warm-up, paced or not. Only the processor's
-// calls are counted: the test's own output vector grows outside the counted span.
+// Paced output and frames: a processor told that its caller reads every block a latency behind
+// its input (it then spreads the output, and the analysis frames, that a jump of the
+// transposition releases at once over the blocks that follow; the transposer benchmark times it)
+// still has every block's output ready in time, the same signal as without pacing (up to the
+// rounding of the resampler's positions), whatever the host's block size, and allocates and
+// frees nothing in any block after the warm-up, paced or not. Only the processor's calls are
+// counted: the test's own output vector grows outside the counted span.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analyser/fft.h"
 #include "testsupport/alloc_counter.h"
 #include "tmx/tmx_cf_transform.h"
 #include "tmx/tmx_processor_test.h"
@@ -24,63 +26,97 @@ constexpr int kPaceBlock = 64;
 constexpr int kPaceWindow = 1024;
 constexpr double kPaceRange = 4800;  // cents, either way
 
+// How a run is paced: not at all, the output only (the resampler), or the analysis frames too.
+enum class Pacing { None, Output, Frames };
+
+struct PaceSettings {
+    int channels = 1;
+    int mode = 0;                 // transposition mode: 0 resampling ("time"), 2 spectral ("freq")
+    Pacing pacing = Pacing::None;
+    int block = kPaceBlock;       // frames per processing call
+    int hold = kPaceBlock;        // frames each random transposition lasts (a multiple of block)
+    int budget = 1;               // frames a channel per call (frame pacing)
+    double cents = NAN;           // a transposition held throughout, or random ones
+};
+
 struct PaceRun {
     std::vector<float> out;     // what the caller read, from the first block after the latency
     int late = 0;               // blocks after the latency whose output was not ready
     int blocksWithHeapUse = 0;  // blocks whose processing allocated or freed
     std::string firstHeapUse;   // that of the first such block, with the stacks
+    int blocksHolding = 0;      // blocks after which an analysis held finished frames back
 };
 
-// Speech-like input: a tone whose pitch glides, with a click every 2000 frames.
-std::vector<float> paceSignal(int frames) {
-    std::vector<float> v(static_cast<std::size_t>(frames));
+// Speech-like input: a tone whose pitch glides, with a click every 2000 frames; channel c the
+// same c x 700 frames later.
+std::vector<float> paceSignal(int frames, int channels = 1) {
+    std::vector<float> v(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     double phase = 0;
-    for (int j = 0; j < frames; ++j) {
+    for (int j = 0; j < frames + 700 * channels; ++j) {
         phase += 2 * M_PI * (150.0 + 60.0 * std::sin(2 * M_PI * j / 24000.0)) / 48000.0;
         double x = 0;
         for (int h = 1; h <= 8; ++h) x += std::sin(h * phase) / h;
         if (j % 2000 == 700) x += 1.5;
-        v[static_cast<std::size_t>(j)] = static_cast<float>(0.3 * x);
+        for (int c = 0; c < channels; ++c) {
+            const int k = j - 700 * c;
+            if (k >= 0 && k < frames)
+                v[static_cast<std::size_t>(k) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
+                    static_cast<float>(0.3 * x);
+        }
     }
     return v;
 }
 
+// Whether an analysis of the processor holds finished frames back after the last call.
+bool paceHolding(const pvapitest::Processor& p, int channels) {
+    const auto* g = static_cast<const Globals*>(pvapitest::processorInfo(p).handle);
+    for (int c = 0; c < channels && c < static_cast<int>(g->ffts1.size()); ++c)
+        if (g->ffts1[static_cast<std::size_t>(c)] && g->ffts1[static_cast<std::size_t>(c)]->paceHolding()) return true;
+    return false;
+}
+
 // Blocks through a warmed-up processor as a live host runs it: a random transposition over the
-// range before each block, the output read once `latency` frames have gone in.
-PaceRun paceRun(const std::vector<float>& in, bool paced) {
+// range every s.hold frames, set before the block it starts, the output read once `latency`
+// frames have gone in.
+PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
     PaceRun run;
-    const pvapitest::Processor p(tmx_init_cf_transform_sr(1, kPaceWindow, 0, 48000, 48000, kPaceBlock, kPaceRange, 4,
-                                                          CF_TRANSPOSE | CF_TRANSIENTS, 0, 1));
+    const pvapitest::Processor p(tmx_init_cf_transform_sr(s.channels, kPaceWindow, 0, 48000, 48000, s.block, kPaceRange,
+                                                          4, CF_TRANSPOSE | CF_TRANSIENTS, s.mode, 1));
     EXPECT_TRUE(p) << pvapitest::lastError();
     if (!p) return run;
     const double t = std::trunc(kPaceWindow / 4.0 + tmx_getMaxDelay(p.get(), -kPaceRange));
-    const int latency = kPaceBlock * static_cast<int>(std::ceil(t / kPaceBlock));
-    EXPECT_TRUE(tmx_warm_up(p.get(), kPaceBlock, latency + kPaceWindow));
-    if (paced) tmx_set_output_pacing(p.get(), latency - kPaceBlock, 4 * kPaceBlock);
-    std::vector<float> block(kPaceBlock);
+    const int latency = s.block * static_cast<int>(std::ceil(t / s.block));
+    EXPECT_TRUE(tmx_warm_up(p.get(), s.block, latency + kPaceWindow));
+    if (s.pacing != Pacing::None) tmx_set_output_pacing(p.get(), latency - s.block, 4 * s.block);
+    if (s.pacing == Pacing::Frames) tmx_set_frame_pacing(p.get(), s.budget);
+    const auto channels = static_cast<std::size_t>(s.channels);
+    std::vector<float> block(static_cast<std::size_t>(s.block) * channels);
     std::uint32_t seed = 5;
-    for (int b = 0; (b + 1) * kPaceBlock <= static_cast<int>(in.size()); ++b) {
-        seed = seed * 1664525u + 1013904223u;
-        const double cents = kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0);
-        tmx_set_transpose(p.get(), cents);
-        const bool read = (b + 1) * kPaceBlock > latency;
+    const int frames = static_cast<int>(in.size() / channels);
+    for (int b = 0; (b + 1) * s.block <= frames; ++b) {
+        const int start = b * s.block;
+        if (start % s.hold == 0) {
+            seed = seed * 1664525u + 1013904223u;
+            const double random = kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0);
+            tmx_set_transpose(p.get(), std::isnan(s.cents) ? random : s.cents);
+        }
+        const bool read = start + s.block > latency;
         int ready = 0;
         {
             const pvtest::AllocationTrace trace;
             const pvtest::AllocationScope scope;
-            ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(b) * kPaceBlock, kPaceBlock);
-            if (read && ready >= kPaceBlock) tmx_getOutput_f(p.get(), block.data(), kPaceBlock);
+            ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(start) * channels, s.block);
+            if (read && ready >= s.block) tmx_getOutput_f(p.get(), block.data(), s.block);
             if (scope.count() + scope.frees() > 0 && run.blocksWithHeapUse++ == 0) {
                 run.firstHeapUse = "block ";
                 run.firstHeapUse += std::to_string(b);
-                run.firstHeapUse += ", transposition ";
-                run.firstHeapUse += std::to_string(cents);
                 run.firstHeapUse += ":\n";
                 run.firstHeapUse += trace.stacks();
             }
         }
+        if (paceHolding(p, s.channels)) ++run.blocksHolding;
         if (read) {
-            if (ready < kPaceBlock)
+            if (ready < s.block)
                 ++run.late;
             else
                 run.out.insert(run.out.end(), block.begin(), block.end());
@@ -89,21 +125,77 @@ PaceRun paceRun(const std::vector<float>& in, bool paced) {
     return run;
 }
 
+// The largest difference between two runs' outputs over the first one's peak (0 when equal,
+// infinite when their lengths differ or the first is silent).
+float paceError(const PaceRun& a, const PaceRun& b) {
+    if (a.out.size() != b.out.size()) return INFINITY;
+    float peak = 0, error = 0;
+    for (std::size_t i = 0; i < a.out.size(); ++i) {
+        peak = std::max(peak, std::fabs(a.out[i]));
+        error = std::max(error, std::fabs(b.out[i] - a.out[i]));
+    }
+    return peak > 0.1f ? error / peak : INFINITY;
+}
+
 }  // namespace
 
+// Paced output, and paced frames: the frames a jump finishes at once wait for later blocks (with
+// a budget of none, a frame goes on only when the output is due). Every block's output is still
+// ready in time, and nothing allocates. With the frames paced the output is the same samples as
+// with the output paced alone (the frames and their synthesis are the same, only the block that
+// runs them changes); both are the unpaced output up to the rounding of the resampler's
+// positions.
 TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
-    const std::vector<float> in = paceSignal(5 * 48000);
-    const PaceRun free = paceRun(in, false), paced = paceRun(in, true);
-    ASSERT_EQ(free.late, 0);
-    EXPECT_EQ(paced.late, 0);
-    EXPECT_EQ(free.blocksWithHeapUse, 0) << free.firstHeapUse;
-    EXPECT_EQ(paced.blocksWithHeapUse, 0) << paced.firstHeapUse;
-    ASSERT_EQ(paced.out.size(), free.out.size());
-    float peak = 0, error = 0;
-    for (std::size_t i = 0; i < free.out.size(); ++i) {
-        peak = std::max(peak, std::fabs(free.out[i]));
-        error = std::max(error, std::fabs(paced.out[i] - free.out[i]));
+    struct Case {
+        int channels;
+        int seconds;
+        int budget;
+        double cents;  // held, or NaN: random jumps
+    };
+    for (const Case& c : {Case{1, 5, 1, NAN}, Case{3, 3, 1, NAN}, Case{2, 3, 0, NAN}, Case{1, 3, 0, -kPaceRange}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, budget " << c.budget << ", " << c.cents);
+        PaceSettings s;
+        s.channels = c.channels;
+        s.budget = c.budget;
+        s.cents = c.cents;
+        const std::vector<float> in = paceSignal(c.seconds * 48000, s.channels);
+        const PaceRun free = paceRun(in, s);
+        s.pacing = Pacing::Output;
+        const PaceRun output = paceRun(in, s);
+        s.pacing = Pacing::Frames;
+        const PaceRun frames = paceRun(in, s);
+        ASSERT_EQ(free.late, 0);
+        EXPECT_EQ(output.late, 0);
+        EXPECT_EQ(frames.late, 0);
+        for (const PaceRun* run : {&free, &output, &frames})
+            EXPECT_EQ(run->blocksWithHeapUse, 0) << run->firstHeapUse;
+        EXPECT_EQ(output.blocksHolding, 0);
+        EXPECT_GT(frames.blocksHolding, 50);
+        EXPECT_LE(paceError(free, output), 1e-6f);
+        EXPECT_TRUE(frames.out == output.out);
     }
-    EXPECT_GT(peak, 0.1f);
-    EXPECT_LE(error, 1e-4f * peak);
+}
+
+// The host's block size changes nothing beyond the rounding of the resampler's positions:
+// blocks of 64 and 128 frames, frames paced, the transposition jumping every 128 frames.
+TEST(PacedFrames, OutputDoesNotDependOnTheBlockSize) {
+    PaceSettings s;
+    s.channels = 3;
+    s.pacing = Pacing::Frames;
+    s.hold = 128;
+    const std::vector<float> in = paceSignal(3 * 48000, s.channels);
+    const PaceRun small = paceRun(in, s);
+    s.block = 128;
+    const PaceRun large = paceRun(in, s);
+    EXPECT_EQ(small.late, 0);
+    EXPECT_EQ(large.late, 0);
+    EXPECT_GT(small.blocksHolding, 50);
+    EXPECT_GT(large.blocksHolding, 50);
+    // Both read the output from its first sample on; a latency rounded up to the larger block
+    // reads fewer blocks.
+    ASSERT_GE(small.out.size(), large.out.size());
+    ASSERT_GT(large.out.size(), 0u);
+    PaceRun head;
+    head.out.assign(small.out.begin(), small.out.begin() + static_cast<std::ptrdiff_t>(large.out.size()));
+    EXPECT_LE(paceError(head, large), 1e-6f);
 }

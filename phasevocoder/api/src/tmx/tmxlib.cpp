@@ -10,6 +10,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "analyser/fft.h"
 #include "globals/globals.h"
 #include "modules/canal.h"
 #include "resampler/resampler.h"
@@ -122,11 +123,62 @@ void feedTrack(P_handle* h, int track, const T* in, std::int64_t total, std::int
     }
 }
 
-// Paced output (P_handle::paceLag): every resampler of part 0 that held samples back runs once
-// more without new input, the modules behind it taking what it emits, so that what it held back
-// goes on in calls whose input brings it no new block. Only a single-part network is paced.
+// The analysis of channel c that holds frames back (frame pacing) while the channel has nothing
+// pending in part 0; with `due`, only while the channel's output falls short of what the
+// caller's next read takes.
+Fft* heldAnalysis(P_handle* h, int c, bool due) {
+    const std::vector<Fft*>& analyses = kernelOf(h)->ffts1;
+    Fft* a = c < static_cast<int>(analyses.size()) ? analyses[static_cast<std::size_t>(c)] : nullptr;
+    if (!a || !a->paceHolding() || !h->parts[0].states[c].resumeStack.empty()) return nullptr;
+    if (!due) return a;
+    if (h->dataOutput || c >= h->outputBuffer.getNumChannels()) return nullptr;
+    return h->outputBuffer.writePos(c) < h->inputFrames - h->paceLag ? a : nullptr;
+}
+
+// Grants analysis a of channel c one frame and resumes the channel at its analysis module.
+void resumeAnalysis(P_handle* h, int c, Fft* a) {
+    PartPatch& head = h->parts[0];
+    for (ChainPosition pos = head.rangeBegin[c]; pos != head.rangeEnd[c]; ++pos) {
+        if (pos->get() != a->module) continue;
+        a->paceGrant();
+        head.states[c].status = kRunDelivered;
+        head.states[c].resumeStack.push_back(pos);
+        return;
+    }
+}
+
+// Frame pacing, at the end of a call: rounds in which every channel whose analysis holds frames
+// back takes one on, through its chain. With `due`, the channels whose output is short, whatever
+// the budget; otherwise while the call's budget lasts, channel after channel from where the last
+// round stopped. Each round takes a held frame, so the rounds end.
+void paceFrames(P_handle* h, bool due) {
+    const int channels = h->channelCount;
+    for (;;) {
+        int last = -1;
+        for (int k = 0; k < channels && (due || h->paceBudget > 0); ++k) {
+            const int c = (h->paceNext + k) % channels;
+            Fft* a = heldAnalysis(h, c, due);
+            if (!a) continue;
+            resumeAnalysis(h, c, a);
+            last = c;
+            if (!due) --h->paceBudget;
+        }
+        if (last < 0) return;
+        if (!due) h->paceNext = (last + 1) % channels;
+        runHeadPart(h);
+    }
+}
+
+// Paced output (P_handle::paceLag, paceFrames), at the end of a processing call: the analyses
+// hand on held frames within the call's budget; every resampler of part 0 that held samples back
+// runs once more without new input, the modules behind it taking what it emits, so that what it
+// held back goes on in calls whose input brings it no new block; then each channel whose output
+// falls short of the caller's next read takes held frames on until it does not. Only a
+// single-part network is paced.
 void paceOutput(P_handle* h) {
     if (h->paceLag < 0 || h->inputEnded || h->parts.size() != 1) return;
+    const bool frames = h->paceFrames >= 0;
+    if (frames) paceFrames(h, false);
     PartPatch& head = h->parts[0];
     for (int c = 0; c < h->channelCount; ++c) {
         if (!head.states[c].resumeStack.empty()) continue;
@@ -140,6 +192,7 @@ void paceOutput(P_handle* h) {
             break;
         }
     }
+    if (frames) paceFrames(h, true);
 }
 
 int outputLevel(P_handle* h) {
@@ -337,6 +390,7 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
         if (inFrames <= 0) return outputLevel(h);
         h->inputFrames += inFrames;
         ++h->paceCall;
+        h->paceBudget = static_cast<std::int64_t>(h->paceFrames) * h->channelCount;
         const std::int64_t channels = h->channelCount;
         const std::int64_t total = inFrames * channels;
         const std::int64_t total2 = inFrames2 > 0 ? inFrames2 * channels : 0;

@@ -281,36 +281,35 @@ void Fft::reserveQueue() {
 }
 
 void Fft::shapeSpares() {
+    frameQueue.forEachSpare([&](AnaFrame*& f) {
+        if (f) shapeFrame(f, true);
+    });
+    for (AnaFrame* f : frameQueue) shapeFrame(f, false);
+}
+
+void Fft::shapeFrame(AnaFrame* f, bool copyModel) {
     // The module's output frame has been through every stage: a copy of it has the storage
     // of each stage. The peak lists are sized for the most peaks a spectrum can hold.
     const auto* model = module->mOut ? dynamic_cast<const AnaFrame*>(module->mOut) : nullptr;
+    if (copyModel && model && f != model) f->assignTo(*model);
     const int regions = fftSize / 2 + 2;
+    f->mPeakBins.reserve(regions);
+    f->mRegionBounds.reserve(regions);
+    f->mRegionBounds2.reserve(regions);
     // The per-bin copies some frames only take (the transient detector's stationary copy, the
     // envelope stage's original phases and frequencies): room for every bin where they are made.
-    const bool transients = detectTrans, sinusoids = detectTrans && keepsSinusoidData(), envelope = mEnvStage != nullptr;
-    auto reservePeaks = [=](AnaFrame* f) {
-        f->mPeakBins.reserve(regions);
-        f->mRegionBounds.reserve(regions);
-        f->mRegionBounds2.reserve(regions);
-        if (transients) {
-            f->savedFreq.reserve(regions);
-            f->savedClass.reserve(regions);
-        }
-        if (sinusoids) {
-            f->savedCplx.reserve(regions);
-            f->savedPhase.reserve(regions);
-        }
-        if (envelope) {
-            f->mOriPha.reserve(regions);
-            f->mOriFreq.reserve(regions);
-        }
-    };
-    frameQueue.forEachSpare([&](AnaFrame*& f) {
-        if (!f) return;
-        if (model && f != model) f->assignTo(*model);
-        reservePeaks(f);
-    });
-    for (AnaFrame* f : frameQueue) reservePeaks(f);
+    if (detectTrans) {
+        f->savedFreq.reserve(regions);
+        f->savedClass.reserve(regions);
+    }
+    if (detectTrans && keepsSinusoidData()) {
+        f->savedCplx.reserve(regions);
+        f->savedPhase.reserve(regions);
+    }
+    if (mEnvStage) {
+        f->mOriPha.reserve(regions);
+        f->mOriFreq.reserve(regions);
+    }
 }
 
 void Fft::primeQueue() {
@@ -463,6 +462,10 @@ void Fft::reset() {
     lastTransTime = -kNoTime;
     transPending = false;
     eofReached = false;
+    mVufKeepSet = false;
+    mPaceCall = -1;
+    mPaceGrants = 0;
+    mPaceHolding = false;
     tdEofSeen = false;
     tdCurrTime = -kNoTime;
     actPastQueue.recycleAll();
@@ -739,6 +742,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
             if (ownedHere) delete frame;
             throw;
         }
+        if (paceOn()) --g->paceBudget;
         if (status == ISEOF && !frameQueue.empty() && frameQueue.back()->fhead.mEndOfStream) {
             // Only the first end frame travels through the stages.
             if (ownedHere) delete frame;
@@ -762,11 +766,9 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
         afpClassifyTransPeaks();
     }
 
-    bool sync = false;
-    if (((detectTrans && !tdNoSync) || icpsBins != 0) && !g->canal1.oneChannel && g->channelCount != 1 &&
-        stageIter[kPhaseSync] != frameQueue.end() && !(*stageIter[kPhaseSync])->fhead.mEndOfStream) {
-        sync = t == 0 || (!g->canal2.oneChannel && g->canal2.channelCount != 1);
-    }
+    mPaceRunTaken = 0;
+    const bool sync = runsChannelsTogether() && stageIter[kPhaseSync] != frameQueue.end() &&
+                      !(*stageIter[kPhaseSync])->fhead.mEndOfStream;
     Position tp, mp, sp;
     if (!sync) {
         tp = afpTransdetect(false);
@@ -802,6 +804,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
         out->assignTo(*f);
         status = out->fhead.mEndOfStream ? ISEOF : (o != stageIter[kPeaks] ? ISLOOP : ISACTIV);
     }
+    mPaceHolding = status != ISEOF && paceOn() && peaksReady();
     while (!frameQueue.empty()) {
         const Position front = frameQueue.begin();
         if (front == stageIter[kOutput] || front == tp || front == mp || front == sp || front == vp || front == ep ||

@@ -56,6 +56,22 @@ public:
     // it), so that a spare never used yet allocates nothing when a run first takes it. For the
     // thread that builds the kernel, after its first frames have run.
     void shapeSpares();
+    // One frame so: a copy of the frame in flight (copyModel), room for every peak.
+    void shapeFrame(AnaFrame* f, bool copyModel);
+    // Whether the channels' analyses run together (transients synchronised or phases coded across
+    // several channels): a channel's stages then read and move the other channels' frames.
+    bool runsChannelsTogether() const;
+
+    // Frame pacing (P_handle::paceFrames, analyser/frame_pacing.cpp). Peak processing (and the
+    // delivery and synthesis behind it) takes a frame the earlier stages finished only when
+    // granted one (paceGrant, for the current call), or when the queue keeps too few spare
+    // frames; the rest wait. paceHolding: frames wait after the last run. Queue mode only; never
+    // while the channels run together.
+    bool paceHolding() const { return mPaceHolding; }
+    void paceGrant();
+    // Makes the spare frames that waiting frames take (once; main thread, while no block runs,
+    // after the first frames have run: the new frames get the storage of the frames in flight).
+    void reservePacing();
 
     void initWindowDependencies();
     double estimateAVTransTimeNW() const;
@@ -76,6 +92,10 @@ public:
     Position afpFinalizeVUF();
     Position afpModifyEnv();
     Position afpProcessPeaks();
+    // Whether a frame waits for peak processing (the stages before it are done with it), and
+    // how many, counted up to `most`.
+    bool peaksReady();
+    int waitingFrames(int most);
 
     // Phase locking of one frame's bins to their spectral peaks (codes in mPhaseLock).
     void phase_sync_no_transients(AnaFrame* frame, float, const zorevi::Container::ZorEVIVector<float>& d);
@@ -295,6 +315,10 @@ public:
     float vuF2 = 12000.0f;      // Hz
     float vuFac = 1.0f;         // cut-off factor
     std::vector<float> vufValues;  // scratch of the smoothing median
+    // The oldest frame the voiced/unvoiced step still reads (the look-back of the last frame it
+    // finished): the runs in which it finishes none keep only that much queued.
+    Position mVufKeep{};
+    bool mVufKeepSet = false;
     // Binds the threshold level and the cut-off's parameters (from Fft::init).
     void initSinClassification(ParametresAnalyseur* p);
     // Measures the thresholds when this analysis classifies and is the reference channel's.
@@ -344,6 +368,16 @@ public:
     double frameMeanFactor(const AnaFrame& frame, double sampleRate, bool dilate);
 
 private:
+    // Whether frames are paced now.
+    bool paceOn() const;
+    // Whether peak processing may take one frame more now (it uses a grant).
+    bool paceTakes();
+    std::int64_t mPaceCall = -1;  // the processing call of the grants
+    int mPaceGrants = 0;          // frames granted and not taken yet in that call
+    int mPaceRunTaken = 0;        // frames the current run took for want of spares
+    bool mPaceHolding = false;
+    bool mPaceReserved = false;   // reservePacing made its frames
+
     void expireTransientSlots(double now);
     void lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<float>& d, bool transients, bool onset,
                      int slot, bool relaxed);

@@ -112,13 +112,11 @@ void Fft::applyEnvelopeCorrection(AnaFrame& frame) {
 }
 
 bool Fft::envelopePairMember() const {
-    // As run_analysis decides to synchronise the channels: they then run in one thread part,
-    // channel after channel, so a channel may read what the one before it kept.
+    // The channels run together in one thread part, channel after channel, so a channel may
+    // read what the one before it kept.
     const Globals* g = globals();
-    const bool together = ((detectTrans && !tdNoSync) || icpsBins != 0) && !g->canal1.oneChannel &&
-                          g->channelCount != 1 && (track() == 0 || (!g->canal2.oneChannel && g->canal2.channelCount != 1));
     const int channels = track() == 0 ? g->channelCount : g->canal2.channelCount;
-    return together && (channel % 2 == 1 || channel + 1 < channels);
+    return runsChannelsTogether() && (channel % 2 == 1 || channel + 1 < channels);
 }
 
 Fft* Fft::envelopePairLeader() const {

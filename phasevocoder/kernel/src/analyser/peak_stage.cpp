@@ -94,11 +94,11 @@ double Fft::frameMeanFactor(const AnaFrame& f, double rate, bool dilate) {
     return dilate ? getMeanDilate(peakTimes, peakFactors) : getMeanTransp(peakTimes, peakFactors);
 }
 
+bool Fft::peaksReady() { return waitingFrames(1) > 0; }
+
 Fft::Position Fft::afpProcessPeaks() {
     Position& pos = stageIter[kPeaks];
-    const Position limit = stageIter[kModEnvEnd];
-    const Position vufEnd = stageIter[kVuf];
-    for (; pos != limit && pos != vufEnd && pos != endPos(); ++pos) {
+    for (; peaksReady() && paceTakes(); ++pos) {
         AnaFrame* f = *pos;
         if (mIsTEnvModule || f->fhead.mEndOfStream) continue;
         processFramePeaks(*f);

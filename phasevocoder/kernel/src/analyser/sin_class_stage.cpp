@@ -127,7 +127,8 @@ Fft::Position Fft::afpFinalizeVUF() {
         pos = end;
         return end;
     }
-    Position keep = frameQueue.begin();
+    // What the last finished frame still reads stays queued; frames before it may go.
+    Position keep = mVufKeepSet ? mVufKeep : frameQueue.begin();
     if (pos == end) return keep;
     bool eos = false;
     double tLast = 0;
@@ -239,6 +240,8 @@ Fft::Position Fft::afpFinalizeVUF() {
             }
         }
         keep = half < 0 ? reached : (pos == frameQueue.begin() ? pos : std::prev(pos));
+        mVufKeep = keep;
+        mVufKeepSet = true;
         ++pos;
     }
     return keep;

@@ -152,6 +152,17 @@ public:
     std::int64_t paceLag = -1;
     std::int32_t paceCap = 0;
     std::int64_t paceCall = 0;
+    // Frame pacing, with output pacing on: the frames a jump of the transposition finishes at
+    // once, whose output is due only later, wait in the analyses' queues (before phase locking)
+    // and go on, with their synthesis, over the calls that follow. Per processing call
+    // the channels together take on at most `paceFrames` frames a channel, counting the input
+    // frames the analyses take and the waiting frames that go on (one channel after the other,
+    // from `paceNext`), and beyond that the waiting frames the output due needs. `paceBudget`
+    // is what the current call has left. Below 0 every frame goes on at once. Set by the
+    // library's caller between calls, like paceLag.
+    std::int32_t paceFrames = -1;
+    std::int64_t paceBudget = 0;
+    std::int32_t paceNext = 0;
     bool dataOutput = false;
     tmx_2_99_122::TMXIOBuffer outputBuffer;
     OutputQueue outputQueue{true};
