@@ -197,11 +197,13 @@ std::string MovingSourceMove(long source, long sources, long t)
 }
 
 // Per panning type, in one run on one box: 10 s of steady blocks, 10 s with 16 of the 64 sources
-// moved every 8th block and 10 s with them moved every block, taken in turns of 1 s each so that
-// a virtual machine's speed, which drifts over seconds, weighs on the three alike. The first
-// blocks of a steady second, which may still run the glides and fades of the moves before it,
-// are not counted. Counters (µs): the steady median, the median of the blocks that apply moves
-// (every 8th, every block) and their ratios to the steady median.
+// moved every 8th block and 10 s with them moved every block, taken in 20 turns of 0.5 s each so
+// that a virtual machine's speed, which drifts over seconds, weighs on the three alike. The first
+// blocks of a steady turn, which may still run the glides and fades of the moves before it, are
+// not counted. Counters (µs): the steady median, the median of the blocks that apply moves (every
+// 8th, every block) and their ratios to the steady median (_x); and the median over the turns of
+// each turn's ratio of its moving median to the steady median of the same turn (_turn_x), which
+// a change of the machine's speed between turns leaves alone.
 void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
 {
     PanningCase const& c = kPanningCases[state.range(0)];
@@ -228,8 +230,8 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    constexpr long kTurns = 10;
-    long const blocksPerTurn = long(kRate) / kBlock;
+    constexpr long kTurns = 20;
+    long const blocksPerTurn = long(0.5 * kRate) / kBlock;
     // 5 ms fades and gain ramps, with room: the steady blocks counted are at rest.
     long const settlingBlocks = long(0.05 * kRate) / kBlock;
     std::vector<std::vector<std::vector<t_atom>>> turns(16);
@@ -238,16 +240,19 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
             turns[t].push_back(Parse(MovingSourceMove(s, kSources, long(t))));
 
     std::vector<double> steady, everyEighth, everyBlock;
+    std::vector<double> turnEighth, turnBlock; // per turn, the ratios to the turn's steady median
     bool fifo = false;
     for (auto _ : state)
     {
         fifo = maxhostbench::enterFifoIfAsked();
-        for (auto* times : {&steady, &everyEighth, &everyBlock})
+        for (auto* times : {&steady, &everyEighth, &everyBlock, &turnEighth, &turnBlock})
             times->clear();
         for (long turn = 0; turn < kTurns; ++turn)
+        {
+            std::vector<double> turnTimes[3];
             for (long period : {0L, 8L, 1L})
             {
-                std::vector<double>& times = period == 0 ? steady : (period == 8 ? everyEighth : everyBlock);
+                std::vector<double>& times = turnTimes[period == 0 ? 0 : (period == 8 ? 1 : 2)];
                 for (long k = 0; k < blocksPerTurn; ++k)
                 {
                     long const b = turn * blocksPerTurn + k; // this period's block count over its turns
@@ -263,11 +268,20 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
                     Box::Advance();
                 }
             }
+            for (auto& times : turnTimes)
+                std::sort(times.begin(), times.end());
+            double const turnBase = maxhostbench::quantile(turnTimes[0], 0.5);
+            turnEighth.push_back(maxhostbench::quantile(turnTimes[1], 0.5) / turnBase);
+            turnBlock.push_back(maxhostbench::quantile(turnTimes[2], 0.5) / turnBase);
+            steady.insert(steady.end(), turnTimes[0].begin(), turnTimes[0].end());
+            everyEighth.insert(everyEighth.end(), turnTimes[1].begin(), turnTimes[1].end());
+            everyBlock.insert(everyBlock.end(), turnTimes[2].begin(), turnTimes[2].end());
+        }
         if (fifo)
             maxhostbench::leaveFifo();
         benchmark::DoNotOptimize(box->Output(0));
     }
-    for (auto* times : {&steady, &everyEighth, &everyBlock})
+    for (auto* times : {&steady, &everyEighth, &everyBlock, &turnEighth, &turnBlock})
         std::sort(times->begin(), times->end());
     double const base = maxhostbench::quantile(steady, 0.5);
     state.counters["steady_us"] = 1e6 * base;
@@ -275,6 +289,8 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
     state.counters["move1_us"] = 1e6 * maxhostbench::quantile(everyBlock, 0.5);
     state.counters["move8_x"] = maxhostbench::quantile(everyEighth, 0.5) / base;
     state.counters["move1_x"] = maxhostbench::quantile(everyBlock, 0.5) / base;
+    state.counters["move8_turn_x"] = maxhostbench::quantile(turnEighth, 0.5);
+    state.counters["move1_turn_x"] = maxhostbench::quantile(turnBlock, 0.5);
     state.counters["fifo"] = fifo ? 1.0 : 0.0;
 }
 
