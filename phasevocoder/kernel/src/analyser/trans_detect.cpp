@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <emmintrin.h>
+
 #include "analyser/beat_times.h"
 #include "analyser/fft.h"
 #include "globals/globals.h"
@@ -26,6 +28,29 @@ constexpr double kTdEps52 = 2.220446049250313e-16;  // 2^-52
 constexpr double kTdPi = 3.14159265358979323846;
 
 double tdVtime(const AnaFrame* f) { return f->fhead.mSegEndTime; }
+
+// Whether the largest of the amplitudes a (not empty), as a running std::max from a[0] finds
+// it, is zero: a NaN a[0] stays the running value (never zero), later NaNs are passed over.
+// Four lanes at a time: a maximum does not depend on the order in which it is taken, and the
+// running value starts in every lane (the two zeros compare equal).
+bool tdLargestIsZero(const zorevi::Container::VectorSlice<float>& a) {
+    const int n = a.size();
+    __m128 top = _mm_set1_ps(a[0]);
+    int k = 1;
+    // Pairs of the slice's storage (the last block gathered: it may end the storage).
+    if (a.stride() == 2)
+        for (const float* p = a.data(); k + 5 <= n; k += 4) {
+            const __m128 lo = _mm_loadu_ps(p + 2 * k), hi = _mm_loadu_ps(p + 2 * k + 4);
+            top = _mm_max_ps(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)), top);
+        }
+    for (; k + 4 <= n; k += 4) top = _mm_max_ps(_mm_setr_ps(a[k], a[k + 1], a[k + 2], a[k + 3]), top);
+    float lanes[4];
+    _mm_storeu_ps(lanes, top);
+    float largest = lanes[0];
+    for (int l = 1; l < 4; ++l) largest = std::max(largest, lanes[l]);
+    for (; k < n; ++k) largest = std::max(largest, a[k]);
+    return largest == 0.0f;
+}
 
 // Sum over the bins of mask (any per-bin truth vector) of the frame's stationary amplitudes.
 template <class Mask>
@@ -124,14 +149,16 @@ Fft::Position Fft::afpClassifyTransPeaks() {
                 double c = 0;
                 if (detectionAlgorithm == 0) {
                     double num = 0, den = 0;
-                    for (int k = s; k < e && k < tr.size(); ++k) {
+                    const int end = std::min(e, tr.size());
+                    for (int k = s; k < end; ++k) {
                         num += tr[k];
                         den += tdPower[k];
                     }
                     c = den == 0 ? 0.0 : num / den;
                 } else if (detectionAlgorithm == 5) {
                     double E = 0, num = 0, sq = 0;
-                    for (int k = s; k < e && k < tr.size() && k < dd.size(); ++k) {
+                    const int end = std::min({e, tr.size(), dd.size()});
+                    for (int k = s; k < end; ++k) {
                         if (!(tdPower[k] > kTdEps)) continue;
                         E += tdPower[k];
                         num += tr[k];
@@ -149,10 +176,8 @@ Fft::Position Fft::afpClassifyTransPeaks() {
                 c *= sign;
                 const bool candidate = c > windowCentroid * H;
                 const bool onset = c > trThreshScaled * H;
-                for (int k = s; k <= e; ++k) {
-                    if (candidate) F->transBins[k] = 1;
-                    if (onset) F->transBinsStrong[k] = 1;
-                }
+                if (candidate && s <= e) std::fill(F->transBins.begin() + s, F->transBins.begin() + e + 1, 1);
+                if (onset && s <= e) std::fill(F->transBinsStrong.begin() + s, F->transBinsStrong.begin() + e + 1, 1);
             }
         }
         updateActAndPast(F);
@@ -205,9 +230,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     bool prevSilent = true;
     if (prev && !prev->mIsZero) {
         if (prev->mAmp.size() == 0) ZOREVI_THROW("min/max_elem called for empty vector \n");
-        float top = prev->mAmp[0];
-        for (int k = 1; k < prev->mAmp.size(); ++k) top = std::max(top, prev->mAmp[k]);
-        prevSilent = top == 0.0f;
+        prevSilent = tdLargestIsZero(prev->mAmp);
     }
     ++pos;
     stop = syncMode;
@@ -274,11 +297,10 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             }
             const float wt = static_cast<float>(std::min(1.0, d / unit));
             const float* col = hist + static_cast<std::ptrdiff_t>(colOf(e)) * nb;
+            float* count = w.actCount.data();
+            for (int j = 0; j < nb; ++j) count[j] += wt * col[j];
             float mc = 0;
-            for (int j = 0; j < nb; ++j) {
-                w.actCount[j] += wt * col[j];
-                mc = std::max(mc, col[j]);
-            }
+            for (int j = 0; j < nb; ++j) mc = std::max(mc, col[j]);
             Wa += wt;
             X += mc;
             Y += te * mc;
@@ -329,7 +351,8 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             else d = (timeOf(*std::next(it)) - timeOf(*std::prev(it))) / 2;
             const float wt = static_cast<float>(std::min(1.0, d / unit));
             const float* col = hist + static_cast<std::ptrdiff_t>(colOf(e)) * nb;
-            for (int j = 0; j < nb; ++j) w.pastCount[j] += wt * col[j];
+            float* count = w.pastCount.data();
+            for (int j = 0; j < nb; ++j) count[j] += wt * col[j];
             Wp += wt;
         }
         if (Wp == 0) Wp = 1;
