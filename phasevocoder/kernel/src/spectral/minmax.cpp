@@ -5,8 +5,30 @@
 namespace tmx_internal
 {
 
+namespace
+{
+
+// The values of a vector or view, read through a copy of its storage pointer and stride: the
+// index stores of the scan could otherwise alias the view's own members and force reloads.
+template <class T>
+struct StridedValues
+{
+    const T* data;
+    long stride;
+    int count;
+    int size() const { return count; }
+    T operator[](int i) const { return data[static_cast<long>(i) * stride]; }
+};
+
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::ZorEVIVector<T>& x) { return {x.data(), 1, x.size()}; }
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::VectorRange<T>& x) { return {x.data(), 1, x.size()}; }
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::VectorSlice<T>& x) { return {x.data(), x.stride(), x.size()}; }
+
 template <class X>
-void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
+void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
 {
     const int n = x.size();
     if (n == 0)
@@ -31,18 +53,20 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
     const int E = n - 2;
     minima.assign(n / 2 + 2, 0);
     maxima.assign(n / 2 + 1, 0);
+    int* const mins = minima.data();
+    int* const maxs = maxima.data();
     int f = 0;
     // The last valley written after the last maximum, for the flat end (-1: none).
     int valleyAfterMax = -1;
     auto addMax = [&](int pos) {
-        maxima[f++] = pos;
+        maxs[f++] = pos;
         valleyAfterMax = -1;
     };
     auto setMin = [&](int pos) {
-        minima[f] = pos;
+        mins[f] = pos;
         valleyAfterMax = f > 0 ? pos : -1;
     };
-    minima[0] = 1;
+    mins[0] = 1;
 
     int e;
     if (x[1] > x[2])
@@ -64,48 +88,78 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
         e = 2;
     }
 
-    for (; e < E; ++e)
+    // h, v, w: the values at e - 1, e, e + 1, carried from one position to the next.
+    auto h = x[0], v = h, w = h;
+    if (e < E)
     {
-        const auto h = x[e - 1], v = x[e], w = x[e + 1];
-        if (v > h && v > w)
+        h = x[e - 1];
+        v = x[e];
+        w = x[e + 1];
+    }
+    while (e < E)
+    {
+        bool jumped = false;
+        if (v > h)
         {
-            addMax(e);
+            if (v > w)
+            {
+                addMax(e);
+            }
+            else if (v == w)
+            {
+                int j = e + 1;
+                while (j < E && x[j] == v)
+                    ++j;
+                if (v > x[j])
+                    addMax((e + j - 1) / 2);
+                e = j - 1;
+                jumped = true;
+            }
         }
-        else if (v > h && v == w)
+        else if (v < h)
         {
-            int j = e + 1;
-            while (j < E && x[j] == v)
-                ++j;
-            if (v > x[j])
-                addMax((e + j - 1) / 2);
-            e = j - 1;
+            if (v < w)
+            {
+                setMin(e);
+            }
+            else if (v == w)
+            {
+                int j = e + 2;
+                while (j < E && x[j] == v)
+                    ++j;
+                if (x[j] > v)
+                    setMin((e + j - 1) / 2);
+                e = j - 1;
+                jumped = true;
+            }
         }
-        else if (v < h && v < w)
+        ++e;
+        if (e >= E)
+            break;
+        if (jumped)
         {
-            setMin(e);
+            h = x[e - 1];
+            v = x[e];
         }
-        else if (v < h && v == w)
+        else
         {
-            int j = e + 2;
-            while (j < E && x[j] == v)
-                ++j;
-            if (x[j] > v)
-                setMin((e + j - 1) / 2);
-            e = j - 1;
+            h = v;
+            v = w;
         }
+        w = x[e + 1];
     }
 
     if (x[E] > x[E - 1])
     {
         // A rise into the last examined position, unless the start's flat run already ended there.
-        if (f == 0 || maxima[f - 1] != E)
+        if (f == 0 || maxs[f - 1] != E)
             addMax(E);
     }
-    else if (x[E] == x[E - 1] && f > 0 && valleyAfterMax >= 0 && maxima[f - 1] < valleyAfterMax)
+    else if (x[E] == x[E - 1] && f > 0 && valleyAfterMax >= 0 && maxs[f - 1] < valleyAfterMax)
     {
         addMax((n + valleyAfterMax - 1) / 2);
     }
-    minima[f] = E;
+    mins[f] = E;
     minima.resize(f + 1);
     maxima.resize(f);
 
@@ -117,6 +171,14 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
     }
     if (maxima.size() + 1 != minima.size())
         MessageDie(LookupMessage("analyse-fft:updateMinMax"), maxima.size() + 1, minima.size());
+}
+
+} // namespace
+
+template <class X>
+void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
+{
+    scanMinMax(valuesOf(x), minima, maxima);
 }
 
 template void getMinMaxLists(const zorevi::Container::ZorEVIVector<float>&, IndexList&, IndexList&);
