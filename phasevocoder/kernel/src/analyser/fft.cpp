@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "analysis/erf.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
@@ -548,10 +550,15 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     if (frame->fhead.mHasExt && input.fhead.mHasExt)
         static_cast<FrameHeaderExt&>(frame->fhead) = static_cast<const FrameHeaderExt&>(input.fhead);
     if (input.fhead.mEndOfStream) return ISEOF;
-    frame->clearData();
+    const int coding = dataType & eMULTI_REP;
+    // The amplitude/phase pairs and the bin frequencies of an active frame are copied below over
+    // all of the frame's: they need no zeroing first.
+    const bool pairCoding = coding == AMPPHASE || coding == AMPFREQ || coding == AMPFREQPS;
+    const bool freqCoding = coding == AMPFREQ || coding == AMPFREQPS;
+    frame->clearDataKeeping(!input.mIsZero && pairCoding && input.mAmpPha.size() >= frame->mBD.size(),
+                            !input.mIsZero && freqCoding && frame->mFreSized && input.mFre.size() >= frame->mFre.size());
     const int N = fftSize;
     if (input.fhead.mWindowLength > N) MessageDie(LookupMessage("analyse-fft:windowtoobig"), input.fhead.mWindowLength, N);
-    const int coding = dataType & eMULTI_REP;
     const bool wantReassT = vuSinMixActive || detectTrans;
     const bool normalise = module->specNorm();
     const float g = frame->fhead.mAmpScale;
