@@ -26,6 +26,23 @@ std::atomic<bool> bandMessageShown{false};
 
 int nearestInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
+// |fre[k] nt - k| for k < n (fre in Hz, nt the FFT length in seconds: bins), the product in
+// double and rounded to single precision; four bins at a time in SSE2 lanes, each the one-bin
+// expression.
+void binDeviations(const float* fre, int n, double nt, float* out) {
+    const __m128d t = _mm_set1_pd(nt);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 x = _mm_loadu_ps(fre + k);
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(x), t));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), t));
+        const __m128 bins = _mm_cvtepi32_ps(_mm_setr_epi32(k, k + 1, k + 2, k + 3));
+        _mm_storeu_ps(out + k, _mm_and_ps(_mm_sub_ps(_mm_movelh_ps(lo, hi), bins), magnitude));
+    }
+    for (; k < n; ++k) out[k] = std::fabs(static_cast<float>(fre[k] * nt) - static_cast<float>(k));
+}
+
 }  // namespace
 
 Fft::Fft(Module_Analyseur* owner, int ch) : AnalysisMethod(owner), channel(ch) {
@@ -509,8 +526,7 @@ Fft::Position Fft::afpPhaseSync() {
         f->mPhaseLock.fill(0);
         const int nf = std::min(f->mFre.size(), bins);
         deviation.resize(nf);
-        for (int k = 0; k < nf; ++k)
-            deviation[k] = std::fabs(static_cast<float>(f->mFre[k] * nt) - static_cast<float>(k));
+        binDeviations(f->mFre.data(), nf, nt, deviation.data());
         if (nf > 0 && globals()->sse2Support) deviation[nf - 1] = 0.0f;
         const double t = f->fhead.mInTime;
         PeakProcessor& pp = *peakProcessor;
