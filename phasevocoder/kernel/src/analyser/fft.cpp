@@ -32,13 +32,16 @@ int nearestInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 void binDeviations(const float* fre, int n, double nt, float* out) {
     const __m128d t = _mm_set1_pd(nt);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    // The bin numbers as floats, exact (a spectrum has far fewer than 2^24 bins).
+    __m128 bins = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const __m128 x = _mm_loadu_ps(fre + k);
         const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(x), t));
         const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), t));
-        const __m128 bins = _mm_cvtepi32_ps(_mm_setr_epi32(k, k + 1, k + 2, k + 3));
         _mm_storeu_ps(out + k, _mm_and_ps(_mm_sub_ps(_mm_movelh_ps(lo, hi), bins), magnitude));
+        bins = _mm_add_ps(bins, four);
     }
     for (; k < n; ++k) out[k] = std::fabs(static_cast<float>(fre[k] * nt) - static_cast<float>(k));
 }
