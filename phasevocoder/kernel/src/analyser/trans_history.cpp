@@ -16,23 +16,22 @@ void Fft::evaluateTDBands(AnaFrame* frame, bool totals, int column) {
     const int d = std::max(1, static_cast<int>(std::nearbyint(std::min(static_cast<float>(nb), trBandEnt * mtdBWSing) /
                                                                static_cast<float>(tdBandCount))));
     const int ns = nb / d;
-    tdSubBands.assign(static_cast<std::size_t>(std::max(ns, d)), 0);
+    // The onset bins (totals: all bins) of the sub-bands of d bins before each sub-band: a band of
+    // level k (k sub-bands a count) over 8 counts from count m holds sums[(m + 8) k] - sums[m k].
+    tdSubBandSums.assign(static_cast<std::size_t>(ns) + 1, 0);
+    int* const sums = tdSubBandSums.data();
     if (totals) {
-        std::fill(tdSubBands.begin(), tdSubBands.begin() + ns, d);
+        for (int i = 0; i < ns; ++i) sums[i + 1] = sums[i] + d;
     } else if (frame) {
-        const auto& onsets = frame->transBinsStrong;
+        const std::uint8_t* const onsets = frame->transBinsStrong.data();
+        const int size = frame->transBinsStrong.size();
+        int count = 0;
         for (int i = 0; i < ns; ++i) {
-            const int end = std::min(first + (i + 1) * d, onsets.size());
-            int c = 0;
-            for (int k = first + i * d; k < end; ++k) c += onsets[k] != 0 ? 1 : 0;
-            tdSubBands[static_cast<std::size_t>(i)] = c;
+            const int end = std::min(first + (i + 1) * d, size);
+            for (int k = first + i * d; k < end; ++k) count += onsets[k] != 0 ? 1 : 0;
+            sums[i + 1] = count;
         }
     }
-    // Sums of the sub-band counts before each sub-band: a band of level k (k sub-bands a count)
-    // over 8 counts from count m holds tdSubBandSums[(m + 8) k] - tdSubBandSums[m k].
-    tdSubBandSums.assign(static_cast<std::size_t>(ns) + 1, 0);
-    for (int i = 0; i < ns; ++i)
-        tdSubBandSums[static_cast<std::size_t>(i) + 1] = tdSubBandSums[static_cast<std::size_t>(i)] + tdSubBands[static_cast<std::size_t>(i)];
     float* col = totals ? tdHist2.data() : tdHist.data() + static_cast<std::ptrdiff_t>(column) * histNumBands;
     const float scale = 1.0f / mtdBWSing;
     const int sub = tdBandCount;
@@ -47,7 +46,6 @@ void Fft::evaluateTDBands(AnaFrame* frame, bool totals, int column) {
             throw tmx_2_99_122::InternalError(
                 std::string("Fft::evaluateTDBands::HistTrMaxN/HistTrN array size too small") + detail, -1);
         }
-        const int* sums = tdSubBandSums.data();
         for (int m = 0; m < n; ++m) col[row + m] = static_cast<float>(sums[(m + sub) * k] - sums[m * k]) * scale;
         row += n;
     }
