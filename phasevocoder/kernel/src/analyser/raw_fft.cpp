@@ -267,9 +267,15 @@ void Fft_Module::computeSpectra(FftFrame* out, int W, std::uint32_t req, bool si
         work.resize(N + 2);
         windowed(work.data(), window.mTimeWindow.data());
         const float* Y = work.data();
-        if (needTR) zeroed(out->mTimeReass, half + 1);
-        else out->mTimeReass.clear();
-        zeroed(out->mTimeCrossPower, half + 1);
+        // Bins 1 .. half - 1 are all written below: only the DC and Nyquist values need setting.
+        if (needTR) {
+            out->mTimeReass.resize(half + 1);
+            out->mTimeReass[0] = out->mTimeReass[half] = 0.0f;
+        } else {
+            out->mTimeReass.clear();
+        }
+        out->mTimeCrossPower.resize(half + 1);
+        out->mTimeCrossPower[half] = 0.0f;
         const float halfW = static_cast<float>(W) * 0.5f;
         timeReassignment(X, Y, half, halfW, needTR ? out->mTimeReass.data() : nullptr, out->mTimeCrossPower.data());
         out->mTimeCrossPower[0] = halfW;
