@@ -88,6 +88,7 @@ void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
         e = 2;
     }
 
+    int discarded = 0;
     // h, v, w: the values at e - 1, e, e + 1, carried from one position to the next.
     auto h = x[0], v = h, w = h;
     if (e < E)
@@ -98,40 +99,37 @@ void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
     }
     while (e < E)
     {
-        bool jumped = false;
-        if (v > h)
+        const bool up = v > h, down = v < h;
+        const bool jumped = (up | down) & (v == w);
+        if (jumped)
         {
-            if (v > w)
-            {
-                addMax(e);
-            }
-            else if (v == w)
-            {
-                int j = e + 1;
-                while (j < E && x[j] == v)
-                    ++j;
-                if (v > x[j])
-                    addMax((e + j - 1) / 2);
-                e = j - 1;
-                jumped = true;
-            }
+            // A flat run after a rise (a flat peak) or after a fall (a flat valley): rare.
+            int j = up ? e + 1 : e + 2;
+            while (j < E && x[j] == v)
+                ++j;
+            if (up && v > x[j])
+                addMax((e + j - 1) / 2);
+            else if (down && x[j] > v)
+                setMin((e + j - 1) / 2);
+            e = j - 1;
         }
-        else if (v < h)
+        else
         {
-            if (v < w)
-            {
-                setMin(e);
-            }
-            else if (v == w)
-            {
-                int j = e + 2;
-                while (j < E && x[j] == v)
-                    ++j;
-                if (x[j] > v)
-                    setMin((e + j - 1) / 2);
-                e = j - 1;
-                jumped = true;
-            }
+            // A peak, a valley or neither, without branches (addMax or setMin when one holds):
+            // their outcome follows the spectrum and is mispredicted half the time. The next
+            // peak slot (fewer than n / 2 peaks fit in the loop's range) takes e in any case and
+            // keeps it when e is a peak; a valley's position goes to a discarded int otherwise.
+            // The selections are an index and bit masks: the compiler turns conditional forms
+            // back into branches.
+            const int isMax = static_cast<int>(up) & static_cast<int>(v > w);
+            const int isMin = static_cast<int>(down) & static_cast<int>(v < w);
+            const int maxMask = -isMax, minMask = -isMin;
+            maxs[f] = e;
+            int* const slots[2] = {&discarded, mins + f};
+            *slots[isMin] = e;
+            const int valley = f > 0 ? e : -1;
+            valleyAfterMax = (valleyAfterMax & ~(maxMask | minMask)) | (valley & minMask) | maxMask;
+            f += isMax;
         }
         ++e;
         if (e >= E)
