@@ -696,10 +696,19 @@ void Fft::adjustMinPos(AnaFrame* frame) {
     const int m = pk.size();
     if (a.empty()) return;
     if (!frame->mFre.empty()) {
+        // Without branches (the outcome is data-dependent and mispredicted half the time): a
+        // bound past the frequencies reads the first one and takes no step.
         const float scale = static_cast<float>(fftSize * samplePeriod);
+        const float* const fre = frame->mFre.data();
+        const int nFre = frame->mFre.size();
+        const int* const bounds = b.data();
+        const int* const peaks = pk.data();
+        int* const moved = a.data();
         for (int i = 1; i <= m - 1; ++i) {
-            const int bi = b[i];
-            if (bi < frame->mFre.size() && static_cast<float>(bi) > frame->mFre[bi] * scale && pk[i] > bi) a[i] += 1;
+            const int bi = bounds[i];
+            const bool inside = bi < nFre;
+            const float fb = fre[inside ? bi : 0];
+            moved[i] += static_cast<int>(inside & (static_cast<float>(bi) > fb * scale) & (peaks[i] > bi));
         }
     } else {
         for (int i = 0; i <= m - 2; ++i)
