@@ -29,6 +29,20 @@ constexpr double kTdPi = 3.14159265358979323846;
 
 double tdVtime(const AnaFrame* f) { return f->fhead.mSegEndTime; }
 
+// The largest of the n onset counts of a history column, 0 for none. The counts are never
+// negative nor NaN: their maximum, four lanes at a time, is the running std::max from 0.
+float tdLargestCount(const float* col, int n) {
+    __m128 top = _mm_setzero_ps();
+    int j = 0;
+    for (; j + 4 <= n; j += 4) top = _mm_max_ps(_mm_loadu_ps(col + j), top);
+    float lanes[4];
+    _mm_storeu_ps(lanes, top);
+    float largest = 0;
+    for (float v : lanes) largest = std::max(largest, v);
+    for (; j < n; ++j) largest = std::max(largest, col[j]);
+    return largest;
+}
+
 // Whether the largest of the amplitudes a (not empty), as a running std::max from a[0] finds
 // it, is zero: a NaN a[0] stays the running value (never zero), later NaNs are passed over.
 // Four lanes at a time: a maximum does not depend on the order in which it is taken, and the
@@ -299,8 +313,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             const float* col = hist + static_cast<std::ptrdiff_t>(colOf(e)) * nb;
             float* count = w.actCount.data();
             for (int j = 0; j < nb; ++j) count[j] += wt * col[j];
-            float mc = 0;
-            for (int j = 0; j < nb; ++j) mc = std::max(mc, col[j]);
+            const float mc = tdLargestCount(col, nb);
             Wa += wt;
             X += mc;
             Y += te * mc;
@@ -386,18 +399,47 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     tdActiveBands.clear();
     if (s > 0 && !cancelled) {
         const double z4 = z2 * z2;
-        for (int j = 0; j < nb; ++j) {
+        // Without onsets ahead the lower bound is 0 and the band cannot be active (the past bound
+        // is positive): its bounds stay 0. Two bands at a time in SSE2 double lanes, each the
+        // expression of one band (a lane without onsets keeps its zeros).
+        const __m128d zero = _mm_setzero_pd(), two = _mm_set1_pd(2.0), one = _mm_set1_pd(1.0);
+        const __m128d z2v = _mm_set1_pd(z2), z4v = _mm_set1_pd(z4), z2x4 = _mm_set1_pd(4 * z2);
+        auto bound = [&](__m128d x, __m128d total, bool upperSide) {
+            const __m128d root = _mm_sqrt_pd(_mm_max_pd(
+                _mm_add_pd(z4v, _mm_mul_pd(_mm_mul_pd(z2x4, x), _mm_sub_pd(one, _mm_div_pd(x, total)))), zero));
+            const __m128d centre = _mm_add_pd(_mm_mul_pd(two, x), z2v);
+            return _mm_div_pd(upperSide ? _mm_add_pd(centre, root) : _mm_sub_pd(centre, root),
+                              _mm_mul_pd(two, _mm_add_pd(total, z2v)));
+        };
+        int j = 0;
+        for (; j + 2 <= nb; j += 2) {
+            const __m128d X2 = _mm_setr_pd(w.actCount[j], w.actCount[j + 1]);
+            const __m128d keep = _mm_cmpneq_pd(X2, zero);
+            if (_mm_movemask_pd(keep) == 0) continue;
+            const __m128d E2 = _mm_setr_pd(w.pastCount[j], w.pastCount[j + 1]);
+            const __m128d P2 = _mm_setr_pd(w.pastTotal[j], w.pastTotal[j + 1]);
+            const __m128d Y2 = _mm_setr_pd(w.actTotal[j], w.actTotal[j + 1]);
+            const __m128 upper = _mm_cvtpd_ps(_mm_and_pd(keep, bound(E2, P2, true)));
+            const __m128 lower = _mm_cvtpd_ps(_mm_and_pd(keep, bound(X2, Y2, false)));
+            float u[4], l[4];
+            _mm_storeu_ps(u, upper);
+            _mm_storeu_ps(l, lower);
+            w.pastUpper[j] = u[0];
+            w.pastUpper[j + 1] = u[1];
+            w.actLower[j] = l[0];
+            w.actLower[j + 1] = l[1];
+        }
+        for (; j < nb; ++j) {
             const double E = w.pastCount[j], P = w.pastTotal[j];
             const double Xj = w.actCount[j], Yj = w.actTotal[j];
-            // Without onsets ahead the lower bound is 0 and the band cannot be active (the past
-            // bound is positive): its bounds stay 0.
             if (Xj == 0) continue;
             const double upper = (2 * E + z2 + std::sqrt(std::max(0.0, z4 + 4 * z2 * E * (1 - E / P)))) / (2 * (P + z2));
             const double lower = (2 * Xj + z2 - std::sqrt(std::max(0.0, z4 + 4 * z2 * Xj * (1 - Xj / Yj)))) / (2 * (Yj + z2));
             w.pastUpper[j] = static_cast<float>(upper);
             w.actLower[j] = static_cast<float>(lower);
-            if (w.actLower[j] > w.pastUpper[j]) tdActiveBands.push_back(j);
         }
+        for (j = 0; j < nb; ++j)
+            if (w.actLower[j] > w.pastUpper[j]) tdActiveBands.push_back(j);
     }
     const bool active = !tdActiveBands.empty();
 
