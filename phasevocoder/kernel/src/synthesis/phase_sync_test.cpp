@@ -299,3 +299,18 @@ TEST(SynthesisConversion, FourLaneFrequencyStepIsTheOneBinDefinitionInEveryLane)
         EXPECT_EQ(floatBits(phase[static_cast<std::size_t>(k)]), floatBits(want)) << "bin " << k << " x " << x;
     }
 }
+
+TEST(SynthesisConversion, NearestIntegerOfTheWrapIsTheLibrarys) {
+    // Halves on both sides of zero (ties to even), the edge of the exactly representable
+    // fractions (2^23), signed zeros, tiny and huge values, infinities and NaN.
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                                 8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 16777215.0f,
+                                 1e-30f, -1e-30f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+    for (float x = -40.0f; x <= 40.0f; x += 0.0371f) values.push_back(x);
+    for (float v : values) {
+        EXPECT_EQ(floatBits(synthNearestInteger(v)), floatBits(std::nearbyint(v))) << v;
+        EXPECT_EQ(floatBits(synthWrap(v)), floatBits(v - 6.2831855f * std::nearbyint(v * 0.15915494f))) << v;
+    }
+    EXPECT_TRUE(std::isnan(synthNearestInteger(std::numeric_limits<float>::quiet_NaN())));
+}

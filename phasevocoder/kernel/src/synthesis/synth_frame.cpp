@@ -14,15 +14,9 @@
 
 namespace {
 constexpr float kSynthFrameTwoPi = 6.2831855f;
-constexpr float kSynthFrameInvTwoPi = 0.15915494f;
 constexpr float kSynthFramePi = 3.14159265f;
 constexpr float kSynthFrameHalfPi = 1.5707964f;
 }  // namespace
-
-float synthWrap(float x) {
-    const float n = std::nearbyint(x * kSynthFrameInvTwoPi);
-    return x - kSynthFrameTwoPi * n;
-}
 
 SynthFrame::SynthFrame(const FloatAllocator& a) : DataFrame(false, a) {
     mFrameClass = eFrameSynthFrame;
