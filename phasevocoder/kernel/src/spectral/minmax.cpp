@@ -56,15 +56,15 @@ void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
     int* const mins = minima.data();
     int* const maxs = maxima.data();
     int f = 0;
-    // The last valley written after the last maximum, for the flat end (-1: none).
-    int valleyAfterMax = -1;
+    // Whether a valley has been written since the last maximum (it is then mins[f]).
+    int valleySinceMax = 0;
     auto addMax = [&](int pos) {
         maxs[f++] = pos;
-        valleyAfterMax = -1;
+        valleySinceMax = 0;
     };
     auto setMin = [&](int pos) {
         mins[f] = pos;
-        valleyAfterMax = f > 0 ? pos : -1;
+        valleySinceMax = 1;
     };
     mins[0] = 1;
 
@@ -119,16 +119,14 @@ void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
             // their outcome follows the spectrum and is mispredicted half the time. The next
             // peak slot (fewer than n / 2 peaks fit in the loop's range) takes e in any case and
             // keeps it when e is a peak; a valley's position goes to a discarded int otherwise.
-            // The selections are an index and bit masks: the compiler turns conditional forms
+            // The valley's slot is selected by an index: the compiler turns conditional forms
             // back into branches.
             const int isMax = static_cast<int>(up) & static_cast<int>(v > w);
             const int isMin = static_cast<int>(down) & static_cast<int>(v < w);
-            const int maxMask = -isMax, minMask = -isMin;
             maxs[f] = e;
             int* const slots[2] = {&discarded, mins + f};
             *slots[isMin] = e;
-            const int valley = f > 0 ? e : -1;
-            valleyAfterMax = (valleyAfterMax & ~(maxMask | minMask)) | (valley & minMask) | maxMask;
+            valleySinceMax = isMin | (valleySinceMax & (isMax ^ 1));
             f += isMax;
         }
         ++e;
@@ -147,6 +145,8 @@ void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
         w = x[e + 1];
     }
 
+    // The last valley written after the last maximum, for the flat end (-1: none).
+    const int valleyAfterMax = valleySinceMax != 0 && f > 0 ? mins[f] : -1;
     if (x[E] > x[E - 1])
     {
         // A rise into the last examined position, unless the start's flat run already ended there.
