@@ -94,8 +94,10 @@ void AnaFrame::clearAnaFrame() {
     mOriFreq.clear();
 }
 
-void AnaFrame::clearData() {
-    DataFrame::clearData();
+void AnaFrame::clearData() { clearDataKeeping(false, false); }
+
+void AnaFrame::clearDataKeeping(bool keepBuffer, bool keepFrequencies) {
+    DataFrame::clearDataKeeping(keepBuffer, keepFrequencies);
     clearDataAna();
     clearAnaFrame();
 }

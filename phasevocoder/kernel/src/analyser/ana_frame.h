@@ -34,6 +34,8 @@ public:
     void clearAnaFrame();
     // Silence: the frame's data, its analysis part and its transient state.
     void clearData();
+    // The same, leaving the main buffer or the bin frequencies as they are (DataFrame's form).
+    void clearDataKeeping(bool keepBuffer, bool keepFrequencies);
     // Sizes reassTime (and reassTimeSq with withSq) to half the main buffer, once.
     void initReassT(bool withSq);
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "analysis/erf.h"
 #include "fft_interface.h"
 #include "globals/globals.h"
@@ -23,6 +25,26 @@ namespace {
 std::atomic<bool> bandMessageShown{false};
 
 int nearestInt(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+// |fre[k] nt - k| for k < n (fre in Hz, nt the FFT length in seconds: bins), the product in
+// double and rounded to single precision; four bins at a time in SSE2 lanes, each the one-bin
+// expression.
+void binDeviations(const float* fre, int n, double nt, float* out) {
+    const __m128d t = _mm_set1_pd(nt);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    // The bin numbers as floats, exact (a spectrum has far fewer than 2^24 bins).
+    __m128 bins = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 x = _mm_loadu_ps(fre + k);
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(x), t));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), t));
+        _mm_storeu_ps(out + k, _mm_and_ps(_mm_sub_ps(_mm_movelh_ps(lo, hi), bins), magnitude));
+        bins = _mm_add_ps(bins, four);
+    }
+    for (; k < n; ++k) out[k] = std::fabs(static_cast<float>(fre[k] * nt) - static_cast<float>(k));
+}
 
 }  // namespace
 
@@ -507,8 +529,7 @@ Fft::Position Fft::afpPhaseSync() {
         f->mPhaseLock.fill(0);
         const int nf = std::min(f->mFre.size(), bins);
         deviation.resize(nf);
-        for (int k = 0; k < nf; ++k)
-            deviation[k] = std::fabs(static_cast<float>(f->mFre[k] * nt) - static_cast<float>(k));
+        binDeviations(f->mFre.data(), nf, nt, deviation.data());
         if (nf > 0 && globals()->sse2Support) deviation[nf - 1] = 0.0f;
         const double t = f->fhead.mInTime;
         PeakProcessor& pp = *peakProcessor;
@@ -548,10 +569,15 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     if (frame->fhead.mHasExt && input.fhead.mHasExt)
         static_cast<FrameHeaderExt&>(frame->fhead) = static_cast<const FrameHeaderExt&>(input.fhead);
     if (input.fhead.mEndOfStream) return ISEOF;
-    frame->clearData();
+    const int coding = dataType & eMULTI_REP;
+    // The amplitude/phase pairs and the bin frequencies of an active frame are copied below over
+    // all of the frame's: they need no zeroing first.
+    const bool pairCoding = coding == AMPPHASE || coding == AMPFREQ || coding == AMPFREQPS;
+    const bool freqCoding = coding == AMPFREQ || coding == AMPFREQPS;
+    frame->clearDataKeeping(!input.mIsZero && pairCoding && input.mAmpPha.size() >= frame->mBD.size(),
+                            !input.mIsZero && freqCoding && frame->mFreSized && input.mFre.size() >= frame->mFre.size());
     const int N = fftSize;
     if (input.fhead.mWindowLength > N) MessageDie(LookupMessage("analyse-fft:windowtoobig"), input.fhead.mWindowLength, N);
-    const int coding = dataType & eMULTI_REP;
     const bool wantReassT = vuSinMixActive || detectTrans;
     const bool normalise = module->specNorm();
     const float g = frame->fhead.mAmpScale;
@@ -670,10 +696,19 @@ void Fft::adjustMinPos(AnaFrame* frame) {
     const int m = pk.size();
     if (a.empty()) return;
     if (!frame->mFre.empty()) {
+        // Without branches (the outcome is data-dependent and mispredicted half the time): a
+        // bound past the frequencies reads the first one and takes no step.
         const float scale = static_cast<float>(fftSize * samplePeriod);
+        const float* const fre = frame->mFre.data();
+        const int nFre = frame->mFre.size();
+        const int* const bounds = b.data();
+        const int* const peaks = pk.data();
+        int* const moved = a.data();
         for (int i = 1; i <= m - 1; ++i) {
-            const int bi = b[i];
-            if (bi < frame->mFre.size() && static_cast<float>(bi) > frame->mFre[bi] * scale && pk[i] > bi) a[i] += 1;
+            const int bi = bounds[i];
+            const bool inside = bi < nFre;
+            const float fb = fre[inside ? bi : 0];
+            moved[i] += static_cast<int>(inside & (static_cast<float>(bi) > fb * scale) & (peaks[i] > bi));
         }
     } else {
         for (int i = 0; i <= m - 2; ++i)

@@ -295,7 +295,7 @@ public:
         std::vector<double> colTimes;  // s: the vtime of each column of tdHist
         zorevi::Container::ZorEVIVectorDC<float> actCount, actTotal, pastCount, pastTotal, actLower, pastUpper;
     } tdWork;
-    std::vector<int> tdSubBands, tdLevelCounts, tdActiveBands;
+    std::vector<int> tdSubBandSums, tdActiveBands;
     zorevi::Container::ZorEVIVectorDC<float> tdPower;  // per bin, scratch of the classification
     double tdCurrTime = -kNoTime;  // s: vtime of the frame in decision
     bool tdEofSeen = false;  // an end frame has been classified

@@ -65,9 +65,10 @@ void Fft::prepareEnvelopeWarp(const DataFrame& input, AnaFrame* frame) {
     }
     if (mEnvelope.mEnvModuleType == eLPC) {
         // The windowed time frame (zeros for a silent frame).
-        const int n = input.mIsZero ? std::max(input.fhead.mWindowLength, 1) : input.mBD.size();
-        env.mvValues.resize(n);
-        for (int i = 0; i < n; ++i) env.mvValues[i] = input.mIsZero ? 0.0f : input.mBD[i];
+        if (input.mIsZero)
+            env.mvValues.assign(std::max(input.fhead.mWindowLength, 1), 0.0f);
+        else
+            env.mvValues.assign(input.mBD.begin(), input.mBD.end());
     } else {
         // The linear amplitude spectrum (zeros for a silent frame).
         const int bins = fftSize / 2 + 1;

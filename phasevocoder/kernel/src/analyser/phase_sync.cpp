@@ -73,11 +73,18 @@ void Fft::lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<flo
     if (frame->mHasZeroBins && zeroAmpMask.size() != frame->mPha.size()) zeroAmpMask.resize(frame->mPha.size());
     auto& mask = zeroAmpMask;
     const auto& trans = frame->mTransMask;
-    auto masked = [&](int m) { return !mask.empty() && m < mask.size() && static_cast<bool>(mask[m]); };
-    auto transient = [&](int m) { return transients && m < trans.size() && static_cast<bool>(trans[m]); };
-    auto renew = [&](int m) {
-        if (m < mask.size()) mask[m] = frame->mHasZeroBins ? amp[m] <= 0.0f : false;
-    };
+    // The vectors' storage and sizes, fixed during the loop (read through locals: the byte stores
+    // of the codes would otherwise make every access reload them).
+    float* const ampData = amp.data();
+    const long ampStride = amp.stride();
+    float* const freData = fre.data();
+    const float* const dev = d.data();
+    std::int8_t* const codeData = code.data();
+    zorevi::BoolEl* const maskData = mask.data();
+    const int maskSize = mask.size();
+    const zorevi::BoolEl* const transData = trans.data();
+    const int transSize = trans.size();
+    auto A = [&](int m) -> float& { return ampData[m * ampStride]; };
 
     const float a = psFactor;
     const float a1 = std::max(a, 1.1920929e-07f);
@@ -92,144 +99,159 @@ void Fft::lockRegions(AnaFrame* frame, const zorevi::Container::ZorEVIVector<flo
 
     const auto& b = frame->mRegionBounds2.empty() ? frame->mRegionBounds : frame->mRegionBounds2;
     const int regions = std::min(frame->mPeakBins.size(), b.size() - 1);
-    int unresolvedCount = 0;
-    for (int j = 0; j < regions; ++j) {
-        const int k = std::max(b[j], 0);
-        const int pos = std::min(b[j + 1] - 1, bins - 1);
-        const int p = frame->mPeakBins[j];
-        if (pos < k) continue;
+    // The region loop, made once per combination of the call's two constants: transient regions
+    // asked for (kTransients) and a zero-amplitude mask present (kMasked).
+    auto lockAll = [&]<bool kTransients, bool kMasked>() {
+        auto masked = [&](int m) { return kMasked && m < maskSize && static_cast<bool>(maskData[m]); };
+        auto transient = [&](int m) { return kTransients && m < transSize && static_cast<bool>(transData[m]); };
+        auto renew = [&](int m) {
+            if (m < maskSize) maskData[m] = frame->mHasZeroBins ? A(m) <= 0.0f : false;
+        };
+        int unresolvedCount = 0;
+        for (int j = 0; j < regions; ++j) {
+            const int k = std::max(b[j], 0);
+            const int pos = std::min(b[j + 1] - 1, bins - 1);
+            const int p = frame->mPeakBins[j];
+            if (pos < k) continue;
 
-        if (transient(p)) {
-            // A transient region keeps the phases of its own analysis: no locking.
-            const bool classes = !frame->mBinClass.empty() && !frame->savedClass.empty();
-            auto restoreClasses = [&] {
-                if (!classes) return;
-                for (int m = k; m <= pos && m < frame->mBinClass.size() && m < frame->savedClass.size(); ++m)
-                    frame->mBinClass[m] = frame->savedClass[m] ? static_cast<std::uint8_t>(frame->savedClass[m] + 0x80) : 0;
-            };
-            if (onset) {
-                for (int m = k; m <= pos && m < psyncTransLabel.size(); ++m) psyncTransLabel[m] = static_cast<std::uint8_t>(slot);
-                if (relaxed) {
-                    for (int m = k; m <= pos && m < frame->savedFreq.size(); ++m) fre[m] = frame->savedFreq[m];
-                    restoreClasses();
-                }
-            } else {
-                if (!frame->savedAmp.empty()) {
-                    for (int m = k; m <= pos && m < frame->savedAmp.size(); ++m) amp[m] = frame->savedAmp[m];
-                    for (int m = k; m <= pos && m < frame->savedFreq.size(); ++m) fre[m] = frame->savedFreq[m];
-                    for (int m = k; m <= pos && m < frame->savedCplx.size() && m < frame->mvOriCplx.size(); ++m)
-                        frame->mvOriCplx[m] = frame->savedCplx[m];
-                    for (int m = k; m <= pos && m < frame->savedPhase.size(); ++m) frame->mPha[m] = frame->savedPhase[m];
-                    restoreClasses();
+            if (transient(p)) {
+                // A transient region keeps the phases of its own analysis: no locking.
+                const bool classes = !frame->mBinClass.empty() && !frame->savedClass.empty();
+                auto restoreClasses = [&] {
+                    if (!classes) return;
+                    for (int m = k; m <= pos && m < frame->mBinClass.size() && m < frame->savedClass.size(); ++m)
+                        frame->mBinClass[m] = frame->savedClass[m] ? static_cast<std::uint8_t>(frame->savedClass[m] + 0x80) : 0;
+                };
+                if (onset) {
+                    for (int m = k; m <= pos && m < psyncTransLabel.size(); ++m) psyncTransLabel[m] = static_cast<std::uint8_t>(slot);
+                    if (relaxed) {
+                        for (int m = k; m <= pos && m < frame->savedFreq.size(); ++m) freData[m] = frame->savedFreq[m];
+                        restoreClasses();
+                    }
                 } else {
-                    for (int m = k; m <= pos; ++m) amp[m] = 1.1920929e-07f;
+                    if (!frame->savedAmp.empty()) {
+                        for (int m = k; m <= pos && m < frame->savedAmp.size(); ++m) A(m) = frame->savedAmp[m];
+                        for (int m = k; m <= pos && m < frame->savedFreq.size(); ++m) freData[m] = frame->savedFreq[m];
+                        for (int m = k; m <= pos && m < frame->savedCplx.size() && m < frame->mvOriCplx.size(); ++m)
+                            frame->mvOriCplx[m] = frame->savedCplx[m];
+                        for (int m = k; m <= pos && m < frame->savedPhase.size(); ++m) frame->mPha[m] = frame->savedPhase[m];
+                        restoreClasses();
+                    } else {
+                        for (int m = k; m <= pos; ++m) A(m) = 1.1920929e-07f;
+                    }
+                    for (int m = k; m <= pos; ++m) codeData[m] = 0;
                 }
-                for (int m = k; m <= pos; ++m) code[m] = 0;
-            }
-            if (!mask.empty())
-                for (int m = k; m <= pos && m < mask.size(); ++m) mask[m] = false;
-            continue;
-        }
-
-        // Centre: the strongest bin lying near its own frequency. Transient bins are no
-        // candidates; the last one before the centre (L) and the first after it (R) bound it.
-        int centre = -1;
-        float best = 0.0f;
-        bool u = false;
-        int last = transient(k) ? k : -1;
-        int L = last, R = -1;
-        for (int l = k + 1; l <= pos - 1; ++l) {
-            const float prev = l == k + 1 ? f : d[l - 1];
-            if (masked(l)) u = true;
-            if (transient(l)) {
-                last = l;
-                if (R < 0) R = l;
+                if (kMasked)
+                    for (int m = k; m <= pos && m < maskSize; ++m) maskData[m] = false;
                 continue;
             }
-            if (masked(l)) continue;
-            if (d[l] < f && d[l] <= prev && d[l] <= d[l + 1] && amp[l] > best) {
-                best = amp[l];
-                centre = l;
-                if (R >= 0) {
-                    L = last;
-                    R = -1;
-                }
-            }
-        }
-        if (R < 0 && transient(pos)) R = pos;
-        if (centre < 0) centre = p;
 
-        if (centre > 0 && centre < bins) {
-            const int c = centre;
-            const int lo = std::max(k, c - 127);
-            const int hi = std::min(pos, c + 128);
-            int e0 = c - 1, e1 = c + 1;
-            if (u) {
-                for (; e0 >= lo; --e0) code[e0] = code8(c - e0);
-                for (; e1 <= hi; ++e1) code[e1] = code8(c - e1);
-            } else {
-                const float v = fre[c];
-                const bool labelled = !psyncTransLabel.empty() && c < psyncTransLabel.size() && psyncTransLabel[c] != 0;
-                const float H = labelled ? hLimit : gLimit;
-                const float D = labelled ? C2 : C1;
-                const bool classified = !frame->mBinClass.empty() && c < frame->mBinClass.size() && frame->mBinClass[c] != 0;
-                const float F = std::max(amp[k], amp[pos]);
-                const float F1 = F + 0.1f * (amp[c] - F);
-                for (; e0 >= lo; --e0) {
-                    const float K = (fre[e0] - v) * D;
-                    if ((classified && amp[e0] > F1) || (H > K && K > static_cast<float>(-(c - e0))))
-                        code[e0] = code8(c - e0);
-                    else
-                        break;
+            // Centre: the strongest bin lying near its own frequency. Transient bins are no
+            // candidates; the last one before the centre (L) and the first after it (R) bound it.
+            int centre = -1;
+            float best = 0.0f;
+            bool u = false;
+            int last = transient(k) ? k : -1;
+            int L = last, R = -1;
+            for (int l = k + 1; l <= pos - 1; ++l) {
+                const float prev = l == k + 1 ? f : dev[l - 1];
+                if (masked(l)) u = true;
+                if (transient(l)) {
+                    last = l;
+                    if (R < 0) R = l;
+                    continue;
                 }
-                for (; e1 <= hi; ++e1) {
-                    const float K = (v - fre[e1]) * D;
-                    if ((classified && amp[e1] > F1) || (H > K && K > static_cast<float>(-(e1 - c))))
-                        code[e1] = code8(c - e1);
-                    else
-                        break;
+                if (masked(l)) continue;
+                if (dev[l] < f && dev[l] <= prev && dev[l] <= dev[l + 1] && A(l) > best) {
+                    best = A(l);
+                    centre = l;
+                    if (R >= 0) {
+                        L = last;
+                        R = -1;
+                    }
                 }
             }
-            if (transients) {
-                // Bins beyond a transient section, away from the centre, follow the bin next to
-                // the section when it is free, else the centre.
-                if (L >= k && std::min(L, e0) >= k) {
-                    const int target = L + 1 < code.size() && code[L + 1] == 0 ? L + 1 : c;
-                    for (int m = std::min(L, e0); m >= k; --m) code[m] = code8(std::min(target - m, 127));
-                }
-                if (R >= 0 && R <= pos && std::max(R, e1) <= pos) {
-                    const int target = R >= 1 && code[R - 1] == 0 ? R - 1 : c;
-                    for (int m = std::max(R, e1); m <= pos; ++m) code[m] = code8(std::max(target - m, -128));
-                }
-            }
-            if (frame->mHasZeroBins)
-                for (int m = k; m <= pos; ++m) mask[m] = amp[m] == 0.0f;
-            else if (!mask.empty())
-                for (int m = k; m <= pos && m < mask.size(); ++m) mask[m] = false;
-            continue;
-        }
+            if (R < 0 && transient(pos)) R = pos;
+            if (centre < 0) centre = p;
 
-        // No centre: masked bins follow the stronger unmasked neighbour.
-        if (mask.empty()) continue;
-        bool prevUnresolved = false;
-        for (int m = k; m <= pos; ++m) {
-            const bool right = m < pos && !masked(m + 1) && amp[m + 1] > 0.0f;
-            const bool left = m > k && !masked(m - 1) && amp[m - 1] > 0.0f;
-            bool unresolved = false;
-            if (masked(m) && code[m] == 0) {
-                if (right || left) {
-                    const int dir = (right ? amp[m + 1] : 0.0f) > (left ? amp[m - 1] : 0.0f) ? 1 : -1;
-                    code[m] = code8(code[m + dir] + dir);
+            if (centre > 0 && centre < bins) {
+                const int c = centre;
+                const int lo = std::max(k, c - 127);
+                const int hi = std::min(pos, c + 128);
+                int e0 = c - 1, e1 = c + 1;
+                if (u) {
+                    for (; e0 >= lo; --e0) codeData[e0] = code8(c - e0);
+                    for (; e1 <= hi; ++e1) codeData[e1] = code8(c - e1);
                 } else {
-                    unresolved = true;
-                    ++unresolvedCount;
+                    const float v = freData[c];
+                    const bool labelled = !psyncTransLabel.empty() && c < psyncTransLabel.size() && psyncTransLabel[c] != 0;
+                    const float H = labelled ? hLimit : gLimit;
+                    const float D = labelled ? C2 : C1;
+                    const bool classified = !frame->mBinClass.empty() && c < frame->mBinClass.size() && frame->mBinClass[c] != 0;
+                    const float F = std::max(A(k), A(pos));
+                    const float F1 = F + 0.1f * (A(c) - F);
+                    for (; e0 >= lo; --e0) {
+                        const float K = (freData[e0] - v) * D;
+                        if ((classified && A(e0) > F1) || (H > K && K > static_cast<float>(-(c - e0))))
+                            codeData[e0] = code8(c - e0);
+                        else
+                            break;
+                    }
+                    for (; e1 <= hi; ++e1) {
+                        const float K = (v - freData[e1]) * D;
+                        if ((classified && A(e1) > F1) || (H > K && K > static_cast<float>(-(e1 - c))))
+                            codeData[e1] = code8(c - e1);
+                        else
+                            break;
+                    }
                 }
+                if (kTransients) {
+                    // Bins beyond a transient section, away from the centre, follow the bin next to
+                    // the section when it is free, else the centre.
+                    if (L >= k && std::min(L, e0) >= k) {
+                        const int target = L + 1 < code.size() && codeData[L + 1] == 0 ? L + 1 : c;
+                        for (int m = std::min(L, e0); m >= k; --m) codeData[m] = code8(std::min(target - m, 127));
+                    }
+                    if (R >= 0 && R <= pos && std::max(R, e1) <= pos) {
+                        const int target = R >= 1 && codeData[R - 1] == 0 ? R - 1 : c;
+                        for (int m = std::max(R, e1); m <= pos; ++m) codeData[m] = code8(std::max(target - m, -128));
+                    }
+                }
+                if (frame->mHasZeroBins)
+                    for (int m = k; m <= pos; ++m) maskData[m] = A(m) == 0.0f;
+                else if (kMasked)
+                    for (int m = k; m <= pos && m < maskSize; ++m) maskData[m] = false;
+                continue;
             }
-            if (m > k && !prevUnresolved) renew(m - 1);
-            prevUnresolved = unresolved;
+
+            // No centre: masked bins follow the stronger unmasked neighbour.
+            if (!kMasked) continue;
+            bool prevUnresolved = false;
+            for (int m = k; m <= pos; ++m) {
+                const bool right = m < pos && !masked(m + 1) && A(m + 1) > 0.0f;
+                const bool left = m > k && !masked(m - 1) && A(m - 1) > 0.0f;
+                bool unresolved = false;
+                if (masked(m) && codeData[m] == 0) {
+                    if (right || left) {
+                        const int dir = (right ? A(m + 1) : 0.0f) > (left ? A(m - 1) : 0.0f) ? 1 : -1;
+                        codeData[m] = code8(codeData[m + dir] + dir);
+                    } else {
+                        unresolved = true;
+                        ++unresolvedCount;
+                    }
+                }
+                if (m > k && !prevUnresolved) renew(m - 1);
+                prevUnresolved = unresolved;
+            }
+            if (!prevUnresolved) renew(pos);
         }
-        if (!prevUnresolved) renew(pos);
-    }
+        return unresolvedCount;
+    };
+    const bool withMask = !mask.empty();
+    const int unresolvedCount = transients ? (withMask ? lockAll.template operator()<true, true>()
+                                                       : lockAll.template operator()<true, false>())
+                                           : (withMask ? lockAll.template operator()<false, true>()
+                                                       : lockAll.template operator()<false, false>());
 
     if (transients) {
         if (!b.empty())

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <emmintrin.h>
+
 #include "analyser/beat_times.h"
 #include "analyser/fft.h"
 #include "globals/globals.h"
@@ -26,6 +28,43 @@ constexpr double kTdEps52 = 2.220446049250313e-16;  // 2^-52
 constexpr double kTdPi = 3.14159265358979323846;
 
 double tdVtime(const AnaFrame* f) { return f->fhead.mSegEndTime; }
+
+// The largest of the n onset counts of a history column, 0 for none. The counts are never
+// negative nor NaN: their maximum, four lanes at a time, is the running std::max from 0.
+float tdLargestCount(const float* col, int n) {
+    __m128 top = _mm_setzero_ps();
+    int j = 0;
+    for (; j + 4 <= n; j += 4) top = _mm_max_ps(_mm_loadu_ps(col + j), top);
+    float lanes[4];
+    _mm_storeu_ps(lanes, top);
+    float largest = 0;
+    for (float v : lanes) largest = std::max(largest, v);
+    for (; j < n; ++j) largest = std::max(largest, col[j]);
+    return largest;
+}
+
+// Whether the largest of the amplitudes a (not empty), as a running std::max from a[0] finds
+// it, is zero: a NaN a[0] stays the running value (never zero), later NaNs are passed over.
+// Four lanes at a time: a maximum does not depend on the order in which it is taken, and the
+// running value starts in every lane (the two zeros compare equal).
+bool tdLargestIsZero(const zorevi::Container::VectorSlice<float>& a) {
+    const int n = a.size();
+    __m128 top = _mm_set1_ps(a[0]);
+    int k = 1;
+    // Pairs of the slice's storage (the last block gathered: it may end the storage).
+    if (a.stride() == 2)
+        for (const float* p = a.data(); k + 5 <= n; k += 4) {
+            const __m128 lo = _mm_loadu_ps(p + 2 * k), hi = _mm_loadu_ps(p + 2 * k + 4);
+            top = _mm_max_ps(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)), top);
+        }
+    for (; k + 4 <= n; k += 4) top = _mm_max_ps(_mm_setr_ps(a[k], a[k + 1], a[k + 2], a[k + 3]), top);
+    float lanes[4];
+    _mm_storeu_ps(lanes, top);
+    float largest = lanes[0];
+    for (int l = 1; l < 4; ++l) largest = std::max(largest, lanes[l]);
+    for (; k < n; ++k) largest = std::max(largest, a[k]);
+    return largest == 0.0f;
+}
 
 // Sum over the bins of mask (any per-bin truth vector) of the frame's stationary amplitudes.
 template <class Mask>
@@ -124,14 +163,16 @@ Fft::Position Fft::afpClassifyTransPeaks() {
                 double c = 0;
                 if (detectionAlgorithm == 0) {
                     double num = 0, den = 0;
-                    for (int k = s; k < e && k < tr.size(); ++k) {
+                    const int end = std::min(e, tr.size());
+                    for (int k = s; k < end; ++k) {
                         num += tr[k];
                         den += tdPower[k];
                     }
                     c = den == 0 ? 0.0 : num / den;
                 } else if (detectionAlgorithm == 5) {
                     double E = 0, num = 0, sq = 0;
-                    for (int k = s; k < e && k < tr.size() && k < dd.size(); ++k) {
+                    const int end = std::min({e, tr.size(), dd.size()});
+                    for (int k = s; k < end; ++k) {
                         if (!(tdPower[k] > kTdEps)) continue;
                         E += tdPower[k];
                         num += tr[k];
@@ -149,10 +190,8 @@ Fft::Position Fft::afpClassifyTransPeaks() {
                 c *= sign;
                 const bool candidate = c > windowCentroid * H;
                 const bool onset = c > trThreshScaled * H;
-                for (int k = s; k <= e; ++k) {
-                    if (candidate) F->transBins[k] = 1;
-                    if (onset) F->transBinsStrong[k] = 1;
-                }
+                if (candidate && s <= e) std::fill(F->transBins.begin() + s, F->transBins.begin() + e + 1, 1);
+                if (onset && s <= e) std::fill(F->transBinsStrong.begin() + s, F->transBinsStrong.begin() + e + 1, 1);
             }
         }
         updateActAndPast(F);
@@ -205,9 +244,7 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     bool prevSilent = true;
     if (prev && !prev->mIsZero) {
         if (prev->mAmp.size() == 0) ZOREVI_THROW("min/max_elem called for empty vector \n");
-        float top = prev->mAmp[0];
-        for (int k = 1; k < prev->mAmp.size(); ++k) top = std::max(top, prev->mAmp[k]);
-        prevSilent = top == 0.0f;
+        prevSilent = tdLargestIsZero(prev->mAmp);
     }
     ++pos;
     stop = syncMode;
@@ -274,11 +311,9 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             }
             const float wt = static_cast<float>(std::min(1.0, d / unit));
             const float* col = hist + static_cast<std::ptrdiff_t>(colOf(e)) * nb;
-            float mc = 0;
-            for (int j = 0; j < nb; ++j) {
-                w.actCount[j] += wt * col[j];
-                mc = std::max(mc, col[j]);
-            }
+            float* count = w.actCount.data();
+            for (int j = 0; j < nb; ++j) count[j] += wt * col[j];
+            const float mc = tdLargestCount(col, nb);
             Wa += wt;
             X += mc;
             Y += te * mc;
@@ -329,7 +364,8 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
             else d = (timeOf(*std::next(it)) - timeOf(*std::prev(it))) / 2;
             const float wt = static_cast<float>(std::min(1.0, d / unit));
             const float* col = hist + static_cast<std::ptrdiff_t>(colOf(e)) * nb;
-            for (int j = 0; j < nb; ++j) w.pastCount[j] += wt * col[j];
+            float* count = w.pastCount.data();
+            for (int j = 0; j < nb; ++j) count[j] += wt * col[j];
             Wp += wt;
         }
         if (Wp == 0) Wp = 1;
@@ -363,18 +399,47 @@ Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {
     tdActiveBands.clear();
     if (s > 0 && !cancelled) {
         const double z4 = z2 * z2;
-        for (int j = 0; j < nb; ++j) {
+        // Without onsets ahead the lower bound is 0 and the band cannot be active (the past bound
+        // is positive): its bounds stay 0. Two bands at a time in SSE2 double lanes, each the
+        // expression of one band (a lane without onsets keeps its zeros).
+        const __m128d zero = _mm_setzero_pd(), two = _mm_set1_pd(2.0), one = _mm_set1_pd(1.0);
+        const __m128d z2v = _mm_set1_pd(z2), z4v = _mm_set1_pd(z4), z2x4 = _mm_set1_pd(4 * z2);
+        auto bound = [&](__m128d x, __m128d total, bool upperSide) {
+            const __m128d root = _mm_sqrt_pd(_mm_max_pd(
+                _mm_add_pd(z4v, _mm_mul_pd(_mm_mul_pd(z2x4, x), _mm_sub_pd(one, _mm_div_pd(x, total)))), zero));
+            const __m128d centre = _mm_add_pd(_mm_mul_pd(two, x), z2v);
+            return _mm_div_pd(upperSide ? _mm_add_pd(centre, root) : _mm_sub_pd(centre, root),
+                              _mm_mul_pd(two, _mm_add_pd(total, z2v)));
+        };
+        int j = 0;
+        for (; j + 2 <= nb; j += 2) {
+            const __m128d X2 = _mm_setr_pd(w.actCount[j], w.actCount[j + 1]);
+            const __m128d keep = _mm_cmpneq_pd(X2, zero);
+            if (_mm_movemask_pd(keep) == 0) continue;
+            const __m128d E2 = _mm_setr_pd(w.pastCount[j], w.pastCount[j + 1]);
+            const __m128d P2 = _mm_setr_pd(w.pastTotal[j], w.pastTotal[j + 1]);
+            const __m128d Y2 = _mm_setr_pd(w.actTotal[j], w.actTotal[j + 1]);
+            const __m128 upper = _mm_cvtpd_ps(_mm_and_pd(keep, bound(E2, P2, true)));
+            const __m128 lower = _mm_cvtpd_ps(_mm_and_pd(keep, bound(X2, Y2, false)));
+            float u[4], l[4];
+            _mm_storeu_ps(u, upper);
+            _mm_storeu_ps(l, lower);
+            w.pastUpper[j] = u[0];
+            w.pastUpper[j + 1] = u[1];
+            w.actLower[j] = l[0];
+            w.actLower[j + 1] = l[1];
+        }
+        for (; j < nb; ++j) {
             const double E = w.pastCount[j], P = w.pastTotal[j];
             const double Xj = w.actCount[j], Yj = w.actTotal[j];
-            // Without onsets ahead the lower bound is 0 and the band cannot be active (the past
-            // bound is positive): its bounds stay 0.
             if (Xj == 0) continue;
             const double upper = (2 * E + z2 + std::sqrt(std::max(0.0, z4 + 4 * z2 * E * (1 - E / P)))) / (2 * (P + z2));
             const double lower = (2 * Xj + z2 - std::sqrt(std::max(0.0, z4 + 4 * z2 * Xj * (1 - Xj / Yj)))) / (2 * (Yj + z2));
             w.pastUpper[j] = static_cast<float>(upper);
             w.actLower[j] = static_cast<float>(lower);
-            if (w.actLower[j] > w.pastUpper[j]) tdActiveBands.push_back(j);
         }
+        for (j = 0; j < nb; ++j)
+            if (w.actLower[j] > w.pastUpper[j]) tdActiveBands.push_back(j);
     }
     const bool active = !tdActiveBands.empty();
 

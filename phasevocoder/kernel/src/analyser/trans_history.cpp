@@ -16,15 +16,20 @@ void Fft::evaluateTDBands(AnaFrame* frame, bool totals, int column) {
     const int d = std::max(1, static_cast<int>(std::nearbyint(std::min(static_cast<float>(nb), trBandEnt * mtdBWSing) /
                                                                static_cast<float>(tdBandCount))));
     const int ns = nb / d;
-    tdSubBands.assign(static_cast<std::size_t>(std::max(ns, d)), 0);
+    // The onset bins (totals: all bins) of the sub-bands of d bins before each sub-band: a band of
+    // level k (k sub-bands a count) over 8 counts from count m holds sums[(m + 8) k] - sums[m k].
+    tdSubBandSums.assign(static_cast<std::size_t>(ns) + 1, 0);
+    int* const sums = tdSubBandSums.data();
     if (totals) {
-        std::fill(tdSubBands.begin(), tdSubBands.begin() + ns, d);
+        for (int i = 0; i < ns; ++i) sums[i + 1] = sums[i] + d;
     } else if (frame) {
-        const auto& onsets = frame->transBinsStrong;
+        const std::uint8_t* const onsets = frame->transBinsStrong.data();
+        const int size = frame->transBinsStrong.size();
+        int count = 0;
         for (int i = 0; i < ns; ++i) {
-            int c = 0;
-            for (int k = first + i * d; k < first + (i + 1) * d; ++k) c += k < onsets.size() && onsets[k] ? 1 : 0;
-            tdSubBands[static_cast<std::size_t>(i)] = c;
+            const int end = std::min(first + (i + 1) * d, size);
+            for (int k = first + i * d; k < end; ++k) count += onsets[k] != 0 ? 1 : 0;
+            sums[i + 1] = count;
         }
     }
     float* col = totals ? tdHist2.data() : tdHist.data() + static_cast<std::ptrdiff_t>(column) * histNumBands;
@@ -35,24 +40,13 @@ void Fft::evaluateTDBands(AnaFrame* frame, bool totals, int column) {
         const int counts = nb / (k * d);
         const int n = counts - sub + 1;
         if (n <= 0) break;
-        tdLevelCounts.assign(static_cast<std::size_t>(counts), 0);
-        for (int m = 0; m < counts; ++m)
-            for (int i = 0; i < k; ++i) tdLevelCounts[static_cast<std::size_t>(m)] += tdSubBands[static_cast<std::size_t>(m * k + i)];
-        if (counts < sub) throw tmx_2_99_122::InternalError("evaluateTDBands", "tmpind2 overflow", -1);
         if (row + n > histNumBands) {
             char detail[128];
             std::snprintf(detail, sizeof detail, "offset knumbands %d off %d tot %d\n", n, row, row + n);
             throw tmx_2_99_122::InternalError(
                 std::string("Fft::evaluateTDBands::HistTrMaxN/HistTrN array size too small") + detail, -1);
         }
-        // Running sums over 8 consecutive counts of the level.
-        int sum = 0;
-        for (int i = 0; i < sub; ++i) sum += tdLevelCounts[static_cast<std::size_t>(i)];
-        col[row] = static_cast<float>(sum) * scale;
-        for (int m = 1; m < n; ++m) {
-            sum += tdLevelCounts[static_cast<std::size_t>(m + sub - 1)] - tdLevelCounts[static_cast<std::size_t>(m - 1)];
-            col[row + m] = static_cast<float>(sum) * scale;
-        }
+        for (int m = 0; m < n; ++m) col[row + m] = static_cast<float>(sums[(m + sub) * k] - sums[m * k]) * scale;
         row += n;
     }
     if (totals)

@@ -226,10 +226,17 @@ DataFrame& DataFrame::assignTo(const DataFrame& source)
 
 void DataFrame::clearData()
 {
+    clearDataKeeping(false, false);
+}
+
+void DataFrame::clearDataKeeping(bool keepBuffer, bool keepFrequencies)
+{
     mIsZero = true;
     mHasZeroBins = false;
-    mBD.fill(0.0f);
-    mFre.fill(0.0f);
+    if (!keepBuffer)
+        mBD.fill(0.0f);
+    if (!keepFrequencies)
+        mFre.fill(0.0f);
     mPhaseLock.clear();
     mChanLock.clear();
     mTransBins.clear();

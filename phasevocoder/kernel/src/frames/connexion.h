@@ -167,6 +167,9 @@ public:
     void resize(int n, bool force);
     // Silence: mIsZero set, mBD and mFre zeroed (sizes kept), meta vectors emptied.
     void clearData();
+    // The same, leaving mBD (keepBuffer) or mFre (keepFrequencies) as they are, for a caller
+    // that overwrites all of them next.
+    void clearDataKeeping(bool keepBuffer, bool keepFrequencies);
     // Exchanges the four per-bin meta vectors with another frame, in constant time.
     void swapMeta(DataFrame& other);
     // True for the classes with the analysis part (DataFrameAna, AnaFrame).

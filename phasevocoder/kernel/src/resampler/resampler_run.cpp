@@ -60,6 +60,26 @@ inline void resamplerDotPair(const float* x, const float* kA, const float* kB, i
     yB = resamplerFold(sB, x, kB, i, n);
 }
 
+// Two output samples' pairs of dot products (x1 with kA1 and kB1, x2 with kA2 and kB2), each
+// summed exactly as resamplerDotPair sums it (fast form); in one pass, so that the four sums run
+// side by side (a lone pair waits on its two sums' additions).
+inline void resamplerDotPairs(const float* x1, const float* kA1, const float* kB1, const float* x2, const float* kA2,
+                              const float* kB2, int n, float* y) {
+    ResamplerLanes sA1 = {0, 0, 0, 0}, sB1 = sA1, sA2 = sA1, sB2 = sA1;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const ResamplerLanes v1 = resamplerLoad(x1 + i), v2 = resamplerLoad(x2 + i);
+        sA1 += v1 * resamplerLoad(kA1 + i);
+        sB1 += v1 * resamplerLoad(kB1 + i);
+        sA2 += v2 * resamplerLoad(kA2 + i);
+        sB2 += v2 * resamplerLoad(kB2 + i);
+    }
+    y[0] = resamplerFold(sA1, x1, kA1, i, n);
+    y[1] = resamplerFold(sB1, x1, kB1, i, n);
+    y[2] = resamplerFold(sA2, x2, kA2, i, n);
+    y[3] = resamplerFold(sB2, x2, kB2, i, n);
+}
+
 // A header trimmed to one break-point interval: its two times, their resampling factors, every
 // dilation entry D; sample count -1 and scale -1 mark it as a segment's header.
 void resamplerTrimHeader(FrameHeaderBase& out, const FrameHeaderBase& in, double D, int j0, int j1) {
@@ -248,30 +268,71 @@ std::int32_t Module_Resampler::run(bool newInput) {
     std::int64_t due = 0;
     const std::int64_t limit = eos ? INT64_MAX : paceLimit(due);
     bool held = false;
+    // The row pair of the current kernel for an input position frac past a sample, and the
+    // weight of the second row.
+    auto rowsAt = [&](double frac, const float*& rowA, const float*& rowB) {
+        const double phi = frac < 1 ? L * (1 - frac) : 0.0;
+        const int r = static_cast<int>(std::floor(phi));
+        rowA = H + r * taps;
+        rowB = r + 1 == L ? H + 1 : H + (r + 1) * taps;
+        return phi - r;
+    };
     while (!mSegments.empty() && !waitForRoom && v + margin < mCacheFill) {
         if (mOutCount + q >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v)) {
             held = true;
             break;
         }
         const double f = p - v;
-        float y;
-        if (f < DBL_EPSILON) {
-            y = resamplerDot(cache + v + first, H + first, span, fast);
-        } else {
-            const double phi = f < 1 ? L * (1 - f) : 0.0;
-            const int r = static_cast<int>(std::floor(phi));
-            const double alpha = phi - r;
-            const float* rowA = H + r * taps;
-            const float* rowB = r + 1 == L ? H + 1 : H + (r + 1) * taps;
-            float yA, yB;
-            resamplerDotPair(cache + v + 1 + first, rowA + first, rowB + first, span, fast, yA, yB);
-            y = static_cast<float>((1 - alpha) * yA + alpha * yB);
+        // The next sample in the same pass when it is computed exactly as the loop's next turn
+        // would compute it: inside the segment (no segment change between them), between two
+        // rows, with its input in the cache, room in the buffer, and not held by pacing.
+        bool paired = false;
+        if (fast && f >= DBL_EPSILON && mSegIndex + 1 < mSegOutLength && q + 1 < mOutBuf.size()) {
+            const double p2 = p + step;
+            const int v2 = std::max(static_cast<int>(std::trunc(p2)), 0);
+            const double f2 = p2 - v2;
+            if (v2 + margin < mCacheFill && f2 >= DBL_EPSILON &&
+                !(mOutCount + q + 1 >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v2))) {
+                const float *rowA1, *rowB1, *rowA2, *rowB2;
+                const double alpha1 = rowsAt(f, rowA1, rowB1);
+                const double alpha2 = rowsAt(f2, rowA2, rowB2);
+                float y4[4];
+                resamplerDotPairs(cache + v + 1 + first, rowA1 + first, rowB1 + first, cache + v2 + 1 + first,
+                                  rowA2 + first, rowB2 + first, span, y4);
+                mOutBuf[q++] = static_cast<float>((1 - alpha1) * y4[0] + alpha1 * y4[1]);
+                mOutBuf[q++] = static_cast<float>((1 - alpha2) * y4[2] + alpha2 * y4[3]);
+                mSegIndex += 1;
+                p += step;
+                step += 2 * a;
+                mSegIndex += 1;
+                p += step;
+                step += 2 * a;
+                paired = true;
+                // The segment may end with the second sample.
+                if (mSegIndex < mSegOutLength) {
+                    v = static_cast<int>(std::trunc(p));
+                    if (v < 0) v = 0;
+                    continue;
+                }
+            }
         }
-        if (q >= mOutBuf.size()) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));
-        mOutBuf[q++] = y;
-        mSegIndex += 1;
-        p += step;
-        step += 2 * a;
+        if (!paired) {
+            float y;
+            if (f < DBL_EPSILON) {
+                y = resamplerDot(cache + v + first, H + first, span, fast);
+            } else {
+                const float *rowA, *rowB;
+                const double alpha = rowsAt(f, rowA, rowB);
+                float yA, yB;
+                resamplerDotPair(cache + v + 1 + first, rowA + first, rowB + first, span, fast, yA, yB);
+                y = static_cast<float>((1 - alpha) * yA + alpha * yB);
+            }
+            if (q >= mOutBuf.size()) MessageDie("\n*** ERROR: %s\n", LookupMessage("resampler:bufsize"));
+            mOutBuf[q++] = y;
+            mSegIndex += 1;
+            p += step;
+            step += 2 * a;
+        }
         while (!mSegments.empty() && mSegIndex >= mSegOutLength) {
             const FrameHeaderBase& sh = s->header;
             oh.origTimes.push_back(sh.origTimes.empty() ? 0.0 : sh.origTimes[sh.origTimes.size() - 1]);

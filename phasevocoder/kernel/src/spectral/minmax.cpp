@@ -5,8 +5,30 @@
 namespace tmx_internal
 {
 
+namespace
+{
+
+// The values of a vector or view, read through a copy of its storage pointer and stride: the
+// index stores of the scan could otherwise alias the view's own members and force reloads.
+template <class T>
+struct StridedValues
+{
+    const T* data;
+    long stride;
+    int count;
+    int size() const { return count; }
+    T operator[](int i) const { return data[static_cast<long>(i) * stride]; }
+};
+
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::ZorEVIVector<T>& x) { return {x.data(), 1, x.size()}; }
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::VectorRange<T>& x) { return {x.data(), 1, x.size()}; }
+template <class T>
+StridedValues<T> valuesOf(const zorevi::Container::VectorSlice<T>& x) { return {x.data(), x.stride(), x.size()}; }
+
 template <class X>
-void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
+void scanMinMax(const X& x, IndexList& minima, IndexList& maxima)
 {
     const int n = x.size();
     if (n == 0)
@@ -31,18 +53,20 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
     const int E = n - 2;
     minima.assign(n / 2 + 2, 0);
     maxima.assign(n / 2 + 1, 0);
+    int* const mins = minima.data();
+    int* const maxs = maxima.data();
     int f = 0;
-    // The last valley written after the last maximum, for the flat end (-1: none).
-    int valleyAfterMax = -1;
+    // Whether a valley has been written since the last maximum (it is then mins[f]).
+    int valleySinceMax = 0;
     auto addMax = [&](int pos) {
-        maxima[f++] = pos;
-        valleyAfterMax = -1;
+        maxs[f++] = pos;
+        valleySinceMax = 0;
     };
     auto setMin = [&](int pos) {
-        minima[f] = pos;
-        valleyAfterMax = f > 0 ? pos : -1;
+        mins[f] = pos;
+        valleySinceMax = 1;
     };
-    minima[0] = 1;
+    mins[0] = 1;
 
     int e;
     if (x[1] > x[2])
@@ -64,48 +88,76 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
         e = 2;
     }
 
-    for (; e < E; ++e)
+    int discarded = 0;
+    // h, v, w: the values at e - 1, e, e + 1, carried from one position to the next.
+    auto h = x[0], v = h, w = h;
+    if (e < E)
     {
-        const auto h = x[e - 1], v = x[e], w = x[e + 1];
-        if (v > h && v > w)
+        h = x[e - 1];
+        v = x[e];
+        w = x[e + 1];
+    }
+    while (e < E)
+    {
+        const bool up = v > h, down = v < h;
+        const bool jumped = (up | down) & (v == w);
+        if (jumped)
         {
-            addMax(e);
-        }
-        else if (v > h && v == w)
-        {
-            int j = e + 1;
+            // A flat run after a rise (a flat peak) or after a fall (a flat valley): rare.
+            int j = up ? e + 1 : e + 2;
             while (j < E && x[j] == v)
                 ++j;
-            if (v > x[j])
+            if (up && v > x[j])
                 addMax((e + j - 1) / 2);
-            e = j - 1;
-        }
-        else if (v < h && v < w)
-        {
-            setMin(e);
-        }
-        else if (v < h && v == w)
-        {
-            int j = e + 2;
-            while (j < E && x[j] == v)
-                ++j;
-            if (x[j] > v)
+            else if (down && x[j] > v)
                 setMin((e + j - 1) / 2);
             e = j - 1;
         }
+        else
+        {
+            // A peak, a valley or neither, without branches (addMax or setMin when one holds):
+            // their outcome follows the spectrum and is mispredicted half the time. The next
+            // peak slot (fewer than n / 2 peaks fit in the loop's range) takes e in any case and
+            // keeps it when e is a peak; a valley's position goes to a discarded int otherwise.
+            // The valley's slot is selected by an index: the compiler turns conditional forms
+            // back into branches.
+            const int isMax = static_cast<int>(up) & static_cast<int>(v > w);
+            const int isMin = static_cast<int>(down) & static_cast<int>(v < w);
+            maxs[f] = e;
+            int* const slots[2] = {&discarded, mins + f};
+            *slots[isMin] = e;
+            valleySinceMax = isMin | (valleySinceMax & (isMax ^ 1));
+            f += isMax;
+        }
+        ++e;
+        if (e >= E)
+            break;
+        if (jumped)
+        {
+            h = x[e - 1];
+            v = x[e];
+        }
+        else
+        {
+            h = v;
+            v = w;
+        }
+        w = x[e + 1];
     }
 
+    // The last valley written after the last maximum, for the flat end (-1: none).
+    const int valleyAfterMax = valleySinceMax != 0 && f > 0 ? mins[f] : -1;
     if (x[E] > x[E - 1])
     {
         // A rise into the last examined position, unless the start's flat run already ended there.
-        if (f == 0 || maxima[f - 1] != E)
+        if (f == 0 || maxs[f - 1] != E)
             addMax(E);
     }
-    else if (x[E] == x[E - 1] && f > 0 && valleyAfterMax >= 0 && maxima[f - 1] < valleyAfterMax)
+    else if (x[E] == x[E - 1] && f > 0 && valleyAfterMax >= 0 && maxs[f - 1] < valleyAfterMax)
     {
         addMax((n + valleyAfterMax - 1) / 2);
     }
-    minima[f] = E;
+    mins[f] = E;
     minima.resize(f + 1);
     maxima.resize(f);
 
@@ -117,6 +169,14 @@ void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
     }
     if (maxima.size() + 1 != minima.size())
         MessageDie(LookupMessage("analyse-fft:updateMinMax"), maxima.size() + 1, minima.size());
+}
+
+} // namespace
+
+template <class X>
+void getMinMaxLists(const X& x, IndexList& minima, IndexList& maxima)
+{
+    scanMinMax(valuesOf(x), minima, maxima);
 }
 
 template void getMinMaxLists(const zorevi::Container::ZorEVIVector<float>&, IndexList&, IndexList&);

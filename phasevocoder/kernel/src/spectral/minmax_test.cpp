@@ -48,6 +48,10 @@ TEST(MinMaxLists, Cases)
         // NaN values are neither peaks nor valleys; the valley before the first peak replaces
         // the default left boundary.
         {{0, 1, NAN, 1, 0, 3, 0, 0}, {5}, {4, 6}},
+        // Bins that are neither peak nor valley between a valley and the next peak leave the
+        // valley where it is.
+        {{5, 4, 1, 2, 3, 0, 0}, {1, 4}, {1, 2, 5}},
+        {{0, 6, 2, 1, 2, 3, 4, 1, 0, 0}, {1, 6}, {1, 3, 8}},
         // Several peaks with flat tops and bottoms.
         {{0, 1, 3, 3, 1, 1, 1, 4, 2, 5, 5, 0, 0}, {2, 7, 9}, {1, 5, 8, 11}},
     };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -189,4 +191,126 @@ TEST(SynthesisConversion, FourLaneFormsMatchTheScalarOnes) {
         f.vec_amppha_to_carpac(phase.data(), 9, 13, centre);
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(f.mBD[i], scalar[static_cast<std::size_t>(i)], 2e-6) << i;
     }
+}
+
+namespace {
+
+std::uint32_t floatBits(float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Amplitudes and phases of 33 bins (eight blocks of four and the Nyquist bin): ordinary values
+// beside the ones the lanes must pass on exactly (signed zeros, negative and NaN amplitudes,
+// phases too large for the lanes' integer conversion, non-finite phases).
+void fourLaneInputs(std::vector<float>& amp, std::vector<float>& phase) {
+    const int n = 33;
+    amp.assign(n, 0.0f);
+    phase.assign(n, 0.0f);
+    for (int k = 0; k < n; ++k) {
+        amp[static_cast<std::size_t>(k)] = 0.25f + 0.1f * k;
+        phase[static_cast<std::size_t>(k)] = 0.37f * k * k - 40.0f;
+    }
+    amp[0] = -0.75f;  // the DC turns by pi
+    amp[3] = -1.0f;
+    amp[5] = -0.0f;
+    amp[6] = std::numeric_limits<float>::quiet_NaN();
+    phase[7] = -0.0f;
+    phase[9] = 3.0e9f;  // beyond the lanes: the block goes through synthSinCos
+    phase[14] = std::numeric_limits<float>::infinity();
+    phase[19] = -5.0e20f;
+    phase[22] = 1.0e-30f;
+    phase[26] = -7.8539815f;  // near a quadrant edge
+}
+
+}  // namespace
+
+TEST(SynthesisConversion, FourLaneConversionIsTheOneBinDefinitionInEveryLane) {
+    // Bin k = 4j + l takes lane l's offset, (0, e, 2e, 3e) reduced below 2 pi and then 4e more
+    // per block (reduced likewise), and synthSinCos of its phase less that offset.
+    SynthLockRig r;
+    const int n = 33, winSize = 61;
+    SynthFrame f(r.s.get(), winSize, 64, 64, 48000.0);
+    std::vector<float> amp, phase;
+    fourLaneInputs(amp, phase);
+    for (bool centre : {false, true}) {
+        for (int k = 0; k < n; ++k) f.mAmp[k] = amp[static_cast<std::size_t>(k)];
+        f.vec_amppha_to_carpac(phase.data(), n, winSize, centre);
+        const float e = centre ? static_cast<float>((winSize - 1) * M_PI / (2.0 * n - 2.0)) : 0.0f;
+        float step = 4 * e;
+        while (step >= 6.2831855f) step -= 6.2831855f;
+        float offset[4] = {0, e, 2 * e, 3 * e};
+        for (float& o : offset)
+            while (o >= 6.2831855f) o -= 6.2831855f;
+        for (int k = 0; k < n - 1; ++k) {
+            float a = amp[static_cast<std::size_t>(k)], ph = phase[static_cast<std::size_t>(k)];
+            if (k == 0 && a < 0) {
+                a = -a;
+                ph += 3.14159265f;
+            } else if (k > 0 && a <= 0) {
+                a = 0;
+            }
+            float s = 0, c = 0;
+            synthSinCos(ph - offset[k % 4], s, c);
+            if (k > 0) {
+                EXPECT_EQ(floatBits(f.mBD[2 * k]), floatBits(c * a)) << "bin " << k << " centre " << centre;
+                EXPECT_EQ(floatBits(f.mBD[2 * k + 1]), floatBits(s * a)) << "bin " << k << " centre " << centre;
+            } else {
+                EXPECT_EQ(floatBits(f.mBD[0]), floatBits(c * a)) << "centre " << centre;
+            }
+            if (k % 4 == 3)
+                for (float& o : offset) {
+                    o += step;
+                    if (o >= 6.2831855f) o -= 6.2831855f;
+                }
+        }
+    }
+}
+
+TEST(SynthesisConversion, FourLaneFrequencyStepIsTheOneBinDefinitionInEveryLane) {
+    // Bins 1 .. n - 2 advance to x - 2 pi round(x / (2 pi)) in single precision, x = phase +
+    // frequency x 2 pi hop / rate, halves rounded away from zero.
+    const int n = 33;
+    DataFrame in(2 * n, AMPFREQ, true, FloatAllocator());
+    in.fhead.mSampleRate = 48000.0;
+    const double hop = 256.0;
+    const float factor = static_cast<float>(2.0 * M_PI * hop / 48000.0);
+    std::vector<float> freq(n), start(n);
+    std::vector<float> amp, ignored;
+    fourLaneInputs(amp, start);
+    for (int k = 0; k < n; ++k) freq[static_cast<std::size_t>(k)] = 187.5f * k;
+    // Phases whose quotient by 2 pi is a half exactly (frequency 0): the ties.
+    int tie = 0;
+    for (float q : {0.5f, -0.5f, 2.5f, -3.5f}) {
+        float x = q / 0.15915494f;
+        for (int i = 0; i < 64 && x * 0.15915494f != q; ++i) x = std::nextafter(x, x * 0.15915494f < q ? 1e9f : -1e9f);
+        ASSERT_EQ(x * 0.15915494f, q);
+        const std::size_t k = static_cast<std::size_t>(10 + 4 * tie++);
+        start[k] = x;
+        freq[k] = 0.0f;
+    }
+    start[27] = 5.0e7f;  // the quotient beyond 2^23: an integer already
+    std::vector<float> phase = start;
+    SynthFrame::vec_decodeFreq(in, freq.data(), n, phase, hop);
+    for (int k = 1; k < n - 1; ++k) {
+        const float x = start[static_cast<std::size_t>(k)] + freq[static_cast<std::size_t>(k)] * factor;
+        const float want = x - 6.2831855f * std::round(x * 0.15915494f);
+        EXPECT_EQ(floatBits(phase[static_cast<std::size_t>(k)]), floatBits(want)) << "bin " << k << " x " << x;
+    }
+}
+
+TEST(SynthesisConversion, NearestIntegerOfTheWrapIsTheLibrarys) {
+    // Halves on both sides of zero (ties to even), the edge of the exactly representable
+    // fractions (2^23), signed zeros, tiny and huge values, infinities and NaN.
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                                 8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 16777215.0f,
+                                 1e-30f, -1e-30f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+    for (float x = -40.0f; x <= 40.0f; x += 0.0371f) values.push_back(x);
+    for (float v : values) {
+        EXPECT_EQ(floatBits(synthNearestInteger(v)), floatBits(std::nearbyint(v))) << v;
+        EXPECT_EQ(floatBits(synthWrap(v)), floatBits(v - 6.2831855f * std::nearbyint(v * 0.15915494f))) << v;
+    }
+    EXPECT_TRUE(std::isnan(synthNearestInteger(std::numeric_limits<float>::quiet_NaN())));
 }

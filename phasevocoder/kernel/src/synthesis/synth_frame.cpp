@@ -14,15 +14,9 @@
 
 namespace {
 constexpr float kSynthFrameTwoPi = 6.2831855f;
-constexpr float kSynthFrameInvTwoPi = 0.15915494f;
 constexpr float kSynthFramePi = 3.14159265f;
 constexpr float kSynthFrameHalfPi = 1.5707964f;
 }  // namespace
-
-float synthWrap(float x) {
-    const float n = std::nearbyint(x * kSynthFrameInvTwoPi);
-    return x - kSynthFrameTwoPi * n;
-}
 
 SynthFrame::SynthFrame(const FloatAllocator& a) : DataFrame(false, a) {
     mFrameClass = eFrameSynthFrame;
@@ -168,7 +162,11 @@ void SynthFrame::mapAndPolToCarPac(const DataFrame& in, FloatVec& phases, FloatV
     const int n = mAmp.size();
     if (&in != this) {
         const int m = std::min(n, in.mAmp.size());
-        for (int k = 0; k < m; ++k) mAmp[k] = in.mAmp[k];
+        const float* const from = in.mAmp.data();
+        const long fromStride = in.mAmp.stride();
+        float* const to = mAmp.data();
+        const long toStride = mAmp.stride();
+        for (int k = 0; k < m; ++k) to[k * toStride] = from[k * fromStride];
     }
     post_process_unmapped_phases(in, phases, aux, synth->mSynthPhases);
     if (static_cast<int>(synth->mSynthPhases.size()) < n) synth->mSynthPhases.resize(static_cast<std::size_t>(n), 0.0f);

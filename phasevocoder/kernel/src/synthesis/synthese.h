@@ -10,6 +10,7 @@
 // phase decoding is run by the last channel's module over the newest frames of every module,
 // after all of them have decoded theirs; the graph's order of calls keeps the others out.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -340,6 +341,17 @@ const char* version_prepare_shapeinvariant();
 // polynomials (NaN for a non-finite x).
 void synthSinCos(float x, float& s, float& c);
 
+// The nearest integer to v as std::nearbyint gives it (the current rounding mode), without the
+// library call: below 2^23 in magnitude, adding 2^23 away from zero and taking it back rounds
+// once, exactly; from 2^23 on (and NaN, infinity) v is its own nearest integer. A zero keeps the
+// sign of v.
+inline float synthNearestInteger(float v) {
+    constexpr float kUnit = 8388608.0f;  // 2^23: its neighbours are a unit apart
+    if (!(std::fabs(v) < kUnit)) return v;
+    const float t = v >= 0.0f ? (v + kUnit) - kUnit : (v - kUnit) + kUnit;
+    return std::copysign(t, v);
+}
+
 // Phase wrapping of the synthesis: x - 2 pi n, n the nearest integer to x / (2 pi), in single
 // precision; the result lies in [-pi, pi].
-float synthWrap(float x);
+inline float synthWrap(float x) { return x - 6.2831855f * synthNearestInteger(x * 0.15915494f); }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "globals/globals.h"
 #include "synthesis/synthese.h"
 #include "tmx/exceptions.h"
@@ -129,7 +131,29 @@ int Module_Synthese::emit() {
     float* y = mOut->mBD.data();
     float smallest = HUGE_VALF, largest = 0;
     const bool ramp = mRamp && 1.0 - static_cast<double>(mRampStep) > static_cast<double>(mRampGain);
-    for (int j = 0; j < len; ++j) {
+    int j = 0;
+    if (!ramp) {
+        // Four samples at a time. The smallest and largest window sums are only tested against
+        // 0 and against each other: the lanes' extremes (the same values, NaN sums passed over
+        // alike) give the same outcome as the running ones.
+        const float* const acc = mAccumulator.data();
+        const float* const sums = mWindowSum.data();
+        __m128 low = _mm_set1_ps(HUGE_VALF), high = _mm_setzero_ps();
+        for (; j + 4 <= len; j += 4) {
+            const __m128 w = _mm_loadu_ps(sums + j);
+            _mm_storeu_ps(y + j, _mm_div_ps(_mm_loadu_ps(acc + j), w));
+            low = _mm_min_ps(w, low);
+            high = _mm_max_ps(w, high);
+        }
+        float lows[4], highs[4];
+        _mm_storeu_ps(lows, low);
+        _mm_storeu_ps(highs, high);
+        for (int l = 0; l < 4; ++l) {
+            smallest = std::min(smallest, lows[l]);
+            largest = std::max(largest, highs[l]);
+        }
+    }
+    for (; j < len; ++j) {
         float a = mAccumulator[static_cast<std::size_t>(j)];
         const float w = mWindowSum[static_cast<std::size_t>(j)];
         if (ramp) {
