@@ -98,6 +98,9 @@ public:
     double analysisPosition = 0;
     std::int32_t frameLength = 0;
     std::int32_t lastFrameLength = 2147483647;
+    // s, the end of the input segment the last cut frame covers (its header's mSegEndTime), for
+    // the next frame's: the channel's own, whatever its output frame holds.
+    double segEndTime = 0;
     std::int32_t subSegments = 1;
     std::vector<double> segPositions;
     std::vector<double> segTransposition{1.0, 1.0};
