@@ -593,7 +593,18 @@ void Canal_Num_Mem::get_depl(double& d) {
     d = nearest(analysisPosition + hop) + parityOffset(frameLength) - position;
 }
 
-std::int32_t Canal_Num_Mem::run(bool) {
+std::int32_t Canal_Num_Mem::run(bool newInput) {
+    if (!newInput && !mHold.empty()) return handOnHeld();
+    const std::int32_t cut = cutFrame();
+    return mHold.capacity() > 0 ? paceCut(cut) : cut;
+}
+
+void Canal_Num_Mem::reset() {
+    mHold.clear();
+    Module_Canal::reset();
+}
+
+std::int32_t Canal_Num_Mem::cutFrame() {
     Globals* g = mGlobals;
     const int t = mTrack == 0 ? 0 : 1;
     DataFrame* F = mOut;
