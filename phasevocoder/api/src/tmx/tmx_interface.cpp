@@ -11,12 +11,19 @@
 #include "analyser/fft.h"
 #include "envelope/env_params.h"
 #include "globals/globals.h"
+#include "modules/canal.h"
+#include "modules/patch.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
 namespace tmx_2_99_122 {
 
 namespace {
+
+// Cut frames a channel's sound input channel keeps for frame pacing, beyond which the oldest
+// goes on: with the range +-4800 cents the blocks at the highest ratios cut four frames a
+// channel, the others few, and the budget follows what comes in.
+constexpr int kPaceWaitingInputFrames = 8;
 
 TMXConfigInfo* configOf(TMX_handleS* h) {
     return static_cast<TMXConfigInfo*>(h);
@@ -338,6 +345,17 @@ void set_frame_pacing(TMX_handleS* h, int frames) {
     for (const std::vector<Fft*>* table : {&g->ffts1, &g->ffts2})
         for (Fft* f : *table)
             if (f) f->reservePacing();
+    // The cut frames that may wait for their analysis, in each channel's sound input channel.
+    g->paceInputs.assign(static_cast<std::size_t>(g->channelCount), nullptr);
+    if (g->parts.empty()) return;
+    const PartPatch& head = g->parts[0];
+    for (int k = 0; k < g->channelCount && k < static_cast<int>(head.rangeBegin.size()); ++k) {
+        const auto first = head.rangeBegin[static_cast<std::size_t>(k)];
+        auto* in = first == head.rangeEnd[static_cast<std::size_t>(k)] ? nullptr : dynamic_cast<Canal_Num_Mem*>(first->get());
+        if (!in) continue;
+        in->reserveHold(kPaceWaitingInputFrames);
+        if (in->holdCapacity() > 0) g->paceInputs[static_cast<std::size_t>(k)] = in;
+    }
 }
 
 void deinit(TMX_handleS* h) {

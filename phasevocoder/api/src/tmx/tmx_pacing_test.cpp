@@ -1,10 +1,11 @@
 // Paced output and frames: a processor told that its caller reads every block a latency behind
-// its input (it then spreads the output, and the analysis frames, that a jump of the
-// transposition releases at once over the blocks that follow; the transposer benchmark times it)
-// still has every block's output ready in time, the same signal as without pacing (up to the
-// rounding of the resampler's positions), whatever the host's block size, and allocates and
-// frees nothing in any block after the warm-up, paced or not. Only the processor's calls are
-// counted: the test's own output vector grows outside the counted span.
+// its input (it then spreads the output, the analysis frames that a jump of the transposition
+// releases at once and the input frames that short hops bring in over the blocks that follow;
+// the transposer benchmark times it) still has every block's output ready in time, the same
+// signal as without pacing (up to the rounding of the resampler's positions) to its last sample,
+// whatever the host's block size, and allocates and frees nothing in any block after the
+// warm-up, paced or not. Only the processor's calls are counted: the test's own output vector
+// grows outside the counted span.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "analyser/fft.h"
+#include "modules/canal.h"
 #include "testsupport/alloc_counter.h"
 #include "tmx/tmx_cf_transform.h"
 #include "tmx/tmx_processor_test.h"
@@ -37,6 +39,9 @@ struct PaceSettings {
     int hold = kPaceBlock;        // frames each random transposition lasts (a multiple of block)
     int budget = 1;               // frames a channel per call (frame pacing)
     double cents = NAN;           // a transposition held throughout, or random ones
+    // Frame pacing stops before the first block from this one on that follows a block after which
+    // cut frames were held back (-1: never).
+    int pacingOffAt = -1;
 };
 
 struct PaceRun {
@@ -45,6 +50,12 @@ struct PaceRun {
     int blocksWithHeapUse = 0;  // blocks whose processing allocated or freed
     std::string firstHeapUse;   // that of the first such block, with the stacks
     int blocksHolding = 0;      // blocks after which an analysis held finished frames back
+    int blocksHoldingInput = 0;  // blocks after which an input channel held cut frames back
+    int mostHeldInput = 0;       // the most cut frames an input channel held back after a block
+    int inputRoom = 0;           // the cut frames an input channel has room to hold back
+    std::vector<float> tail;     // what the end of the input (tmx_finish) delivered after them
+    int heldWhenPacingStopped = 0;  // cut frames held back when frame pacing stopped
+    int heldAfterPacingOff = 0;     // and after the block that followed
 };
 
 // Speech-like input: a tone whose pitch glides, with a click every 2000 frames; channel c the
@@ -75,9 +86,19 @@ bool paceHolding(const pvapitest::Processor& p, int channels) {
     return false;
 }
 
+// The most cut frames an input channel of the processor holds back after the last call, or
+// (room) has room for.
+int heldInput(const pvapitest::Processor& p, bool room = false) {
+    const auto* g = static_cast<const Globals*>(pvapitest::processorInfo(p).handle);
+    int most = 0;
+    for (const Canal_Num_Mem* in : g->paceInputs)
+        if (in) most = std::max(most, room ? in->holdCapacity() : in->heldFrames());
+    return most;
+}
+
 // Blocks through a warmed-up processor as a live host runs it: a random transposition over the
 // range every s.hold frames, set before the block it starts, the output read once `latency`
-// frames have gone in.
+// frames have gone in; then the end of the input, all that it delivers read.
 PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
     PaceRun run;
     const pvapitest::Processor p(tmx_init_cf_transform_sr(s.channels, kPaceWindow, 0, 48000, 48000, s.block, kPaceRange,
@@ -95,6 +116,12 @@ PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
     const int frames = static_cast<int>(in.size() / channels);
     for (int b = 0; (b + 1) * s.block <= frames; ++b) {
         const int start = b * s.block;
+        const bool stopping = s.pacingOffAt >= 0 && b >= s.pacingOffAt && run.heldWhenPacingStopped == 0 &&
+                              s.pacing == Pacing::Frames && heldInput(p) > 0;
+        if (stopping) {
+            run.heldWhenPacingStopped = heldInput(p);
+            tmx_set_frame_pacing(p.get(), -1);
+        }
         if (start % s.hold == 0) {
             seed = seed * 1664525u + 1013904223u;
             const double random = kPaceRange * (2.0 * static_cast<double>(seed >> 8) / 16777216.0 - 1.0);
@@ -115,6 +142,10 @@ PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
             }
         }
         if (paceHolding(p, s.channels)) ++run.blocksHolding;
+        const int held = heldInput(p);
+        if (held > 0) ++run.blocksHoldingInput;
+        run.mostHeldInput = std::max(run.mostHeldInput, held);
+        if (stopping) run.heldAfterPacingOff = held;
         if (read) {
             if (ready < s.block)
                 ++run.late;
@@ -122,6 +153,10 @@ PaceRun paceRun(const std::vector<float>& in, const PaceSettings& s) {
                 run.out.insert(run.out.end(), block.begin(), block.end());
         }
     }
+    run.inputRoom = heldInput(p, true);
+    std::vector<float> rest(4096 * channels);
+    for (int got; tmx_finish(p.get(), 4096) > 0 && (got = tmx_getOutput_f(p.get(), rest.data(), 4096)) > 0;)
+        run.tail.insert(run.tail.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(got) * s.channels);
     return run;
 }
 
@@ -139,25 +174,36 @@ float paceError(const PaceRun& a, const PaceRun& b) {
 
 }  // namespace
 
-// Paced output, and paced frames: the frames a jump finishes at once wait for later blocks (with
-// a budget of none, a frame goes on only when the output is due). Every block's output is still
-// ready in time, and nothing allocates. With the frames paced the output is the same samples as
-// with the output paced alone (the frames and their synthesis are the same, only the block that
-// runs them changes); both are the unpaced output up to the rounding of the resampler's
-// positions.
+// Paced output, and paced frames: the frames a jump finishes at once wait for later blocks, and
+// so do the input frames that short hops bring in (with a budget of no frames, a frame goes on
+// only for the output due, and the input frames fill all the room made for them). Every block's
+// output is still ready in time, and nothing allocates. With the frames paced the output is the
+// same samples as with the output paced alone (the frames, their order and their stages are the
+// same, only the block that runs them changes), to the last sample the end of the input
+// delivers, also when pacing stops while frames wait; both are the unpaced output up to the
+// rounding of the resampler's positions. In the frequency domain the output is due within a
+// window of the input: the cut frames go on at once.
 TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
     struct Case {
         int channels;
         int seconds;
         int budget;
-        double cents;  // held, or NaN: random jumps
+        double cents;     // held, or NaN: random jumps
+        int mode;         // 0 resampling, 2 spectral
+        int pacingOffAt;  // frame pacing stops at the first block from this one on with frames held (-1: never)
+        int holdingInput;  // blocks that end with cut frames held back, at least
     };
-    for (const Case& c : {Case{1, 5, 1, NAN}, Case{3, 3, 1, NAN}, Case{2, 3, 0, NAN}, Case{1, 3, 0, -kPaceRange}}) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels, budget " << c.budget << ", " << c.cents);
+    for (const Case& c : {Case{1, 5, 1, NAN, 0, -1, 200}, Case{3, 3, 1, NAN, 0, -1, 500}, Case{2, 3, 0, NAN, 0, -1, 1000},
+                          Case{1, 3, 0, -kPaceRange, 0, -1, 1000}, Case{1, 2, 0, kPaceRange, 0, -1, 1000},
+                          Case{2, 3, 1, NAN, 2, -1, 0}, Case{2, 3, 1, NAN, 0, 1200, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, budget " << c.budget << ", " << c.cents
+                                        << " cents, mode " << c.mode << ", pacing off at " << c.pacingOffAt);
         PaceSettings s;
         s.channels = c.channels;
         s.budget = c.budget;
         s.cents = c.cents;
+        s.mode = c.mode;
+        s.pacingOffAt = c.pacingOffAt;
         const std::vector<float> in = paceSignal(c.seconds * 48000, s.channels);
         const PaceRun free = paceRun(in, s);
         s.pacing = Pacing::Output;
@@ -169,10 +215,17 @@ TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
         EXPECT_EQ(frames.late, 0);
         for (const PaceRun* run : {&free, &output, &frames})
             EXPECT_EQ(run->blocksWithHeapUse, 0) << run->firstHeapUse;
-        EXPECT_EQ(output.blocksHolding, 0);
+        EXPECT_EQ(output.blocksHolding + output.blocksHoldingInput, 0);
         EXPECT_GT(frames.blocksHolding, 50);
+        EXPECT_GE(frames.blocksHoldingInput, c.holdingInput);
+        EXPECT_GT(frames.inputRoom, 0);
+        EXPECT_EQ(frames.mostHeldInput == frames.inputRoom, c.budget == 0) << frames.mostHeldInput;
+        EXPECT_EQ(frames.heldWhenPacingStopped > 0, c.pacingOffAt >= 0);
+        EXPECT_EQ(frames.heldAfterPacingOff, 0);
         EXPECT_LE(paceError(free, output), 1e-6f);
         EXPECT_TRUE(frames.out == output.out);
+        EXPECT_GT(output.tail.size(), 0u);
+        EXPECT_TRUE(frames.tail == output.tail);
     }
 }
 
@@ -189,13 +242,18 @@ TEST(PacedFrames, OutputDoesNotDependOnTheBlockSize) {
     const PaceRun large = paceRun(in, s);
     EXPECT_EQ(small.late, 0);
     EXPECT_EQ(large.late, 0);
-    EXPECT_GT(small.blocksHolding, 50);
-    EXPECT_GT(large.blocksHolding, 50);
-    // Both read the output from its first sample on; a latency rounded up to the larger block
-    // reads fewer blocks.
-    ASSERT_GE(small.out.size(), large.out.size());
+    for (const PaceRun* run : {&small, &large}) {
+        EXPECT_GT(run->blocksHolding, 50);
+        EXPECT_GT(run->blocksHoldingInput, 50);
+    }
+    // Both read the output from its first sample on, to its end (a latency rounded up to the
+    // larger block reads fewer blocks, and the end of the input delivers more).
+    PaceRun whole[2];
+    for (int k = 0; k < 2; ++k) {
+        const PaceRun& run = k == 0 ? small : large;
+        whole[k].out = run.out;
+        whole[k].out.insert(whole[k].out.end(), run.tail.begin(), run.tail.end());
+    }
     ASSERT_GT(large.out.size(), 0u);
-    PaceRun head;
-    head.out.assign(small.out.begin(), small.out.begin() + static_cast<std::ptrdiff_t>(large.out.size()));
-    EXPECT_LE(paceError(head, large), 1e-6f);
+    EXPECT_LE(paceError(whole[0], whole[1]), 1e-6f);
 }

@@ -13,6 +13,7 @@
 #include "analyser/fft.h"
 #include "globals/globals.h"
 #include "modules/canal.h"
+#include "modules/module.h"
 #include "resampler/resampler.h"
 #include "tmx/callbacks.h"
 #include "tmx/fpmode.h"
@@ -123,50 +124,83 @@ void feedTrack(P_handle* h, int track, const T* in, std::int64_t total, std::int
     }
 }
 
-// The analysis of channel c that holds frames back (frame pacing) while the channel has nothing
-// pending in part 0; with `due`, only while the channel's output falls short of what the
-// caller's next read takes.
-Fft* heldAnalysis(P_handle* h, int c, bool due) {
-    const std::vector<Fft*>& analyses = kernelOf(h)->ffts1;
-    Fft* a = c < static_cast<int>(analyses.size()) ? analyses[static_cast<std::size_t>(c)] : nullptr;
-    if (!a || !a->paceHolding() || !h->parts[0].states[c].resumeStack.empty()) return nullptr;
-    if (!due) return a;
-    if (h->dataOutput || c >= h->outputBuffer.getNumChannels()) return nullptr;
-    return h->outputBuffer.writePos(c) < h->inputFrames - h->paceLag ? a : nullptr;
+// Whether channel c's output falls short of what the caller's next read takes, `ahead` frames
+// more (frame pacing).
+bool outputDue(P_handle* h, int c, std::int64_t ahead) {
+    if (h->dataOutput || c >= h->outputBuffer.getNumChannels()) return false;
+    return h->outputBuffer.writePos(c) < h->inputFrames - h->paceLag + ahead;
 }
 
-// Grants analysis a of channel c one frame and resumes the channel at its analysis module.
-void resumeAnalysis(P_handle* h, int c, Fft* a) {
+// What channel c takes on in a round of frame pacing, while it has nothing pending in part 0: a
+// finished frame its analysis holds back (the analysis, granted the frame), else the oldest cut
+// frame that waits for the analysis (the input channel, when its cost fits in the budget); null
+// for nothing. With `due` only what the output due needs, whatever the budget: finished frames
+// while the output falls short of the caller's next read, cut frames while it falls short of the
+// read a window later (the output of a frame comes a window and the transient look-ahead after
+// its analysis, so that what the output needs soon is not left for one call to take at once).
+// `cost` is its share of the budget.
+Module* pacedModule(P_handle* h, int c, bool due, int& cost) {
+    if (!h->parts[0].states[c].resumeStack.empty()) return nullptr;
+    const std::vector<Fft*>& analyses = kernelOf(h)->ffts1;
+    Fft* a = c < static_cast<int>(analyses.size()) ? analyses[static_cast<std::size_t>(c)] : nullptr;
+    if (a && a->paceHolding()) {
+        if (due && !outputDue(h, c, 0)) return nullptr;
+        a->paceGrant();
+        cost = 1;
+        return a->module;
+    }
+    Canal_Num_Mem* in = c < static_cast<int>(h->paceInputs.size()) ? h->paceInputs[static_cast<std::size_t>(c)] : nullptr;
+    if (!in || !in->holdsInput()) return nullptr;
+    cost = in->heldCost();
+    if (due) return outputDue(h, c, kernelOf(h)->maxWindowLength[0]) ? in : nullptr;
+    return in->paceFits(cost) ? in : nullptr;
+}
+
+// Resumes channel c at module m of its chain in part 0.
+void resumeAt(P_handle* h, int c, const Module* m) {
     PartPatch& head = h->parts[0];
     for (ChainPosition pos = head.rangeBegin[c]; pos != head.rangeEnd[c]; ++pos) {
-        if (pos->get() != a->module) continue;
-        a->paceGrant();
+        if (pos->get() != m) continue;
         head.states[c].status = kRunDelivered;
         head.states[c].resumeStack.push_back(pos);
         return;
     }
 }
 
-// Frame pacing, at the end of a call: rounds in which every channel whose analysis holds frames
-// back takes one on, through its chain. With `due`, the channels whose output is short, whatever
-// the budget; otherwise while the call's budget lasts, channel after channel from where the last
-// round stopped. Each round takes a held frame, so the rounds end.
+// Frame pacing, at the end of a call: rounds in which every channel that holds frames back
+// takes one on, through its chain (pacedModule). With `due`, the channels whose output is
+// short; otherwise while the call's budget lasts, channel after channel from where the last
+// round stopped. What goes on takes its share of the budget either way. Each round takes a held
+// frame, so the rounds end.
 void paceFrames(P_handle* h, bool due) {
     const int channels = h->channelCount;
     for (;;) {
         int last = -1;
         for (int k = 0; k < channels && (due || h->paceBudget > 0); ++k) {
             const int c = (h->paceNext + k) % channels;
-            Fft* a = heldAnalysis(h, c, due);
-            if (!a) continue;
-            resumeAnalysis(h, c, a);
+            int cost = 0;
+            const Module* m = pacedModule(h, c, due, cost);
+            if (!m) continue;
+            resumeAt(h, c, m);
             last = c;
-            if (!due) --h->paceBudget;
+            h->paceBudget -= cost;
         }
         if (last < 0) return;
         if (!due) h->paceNext = (last + 1) % channels;
         runHeadPart(h);
     }
+}
+
+// The budget of a call with frame pacing: paceFrames frames a channel, or a quarter more than
+// the recent calls took on (within their budget or beyond it), so that the budget keeps up with
+// what comes in and what waits does not pile up until it must all go on at once.
+void startPacedCall(P_handle* h) {
+    if (h->paceFrames < 0) return;
+    const std::int64_t taken = h->paceCallBudget - h->paceBudget;
+    h->paceDemand += (taken * 256 - h->paceDemand) / 32;
+    const std::int64_t floor = static_cast<std::int64_t>(h->paceFrames) * h->channelCount;
+    h->paceCallBudget = h->paceFrames > 0 ? std::max(floor, (h->paceDemand * 5 / 4 + 255) / 256) : 0;
+    h->paceBudget = h->paceCallBudget;
 }
 
 // Paced output (P_handle::paceLag, paceFrames), at the end of a processing call: the analyses
@@ -390,7 +424,7 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
         if (inFrames <= 0) return outputLevel(h);
         h->inputFrames += inFrames;
         ++h->paceCall;
-        h->paceBudget = static_cast<std::int64_t>(h->paceFrames) * h->channelCount;
+        startPacedCall(h);
         const std::int64_t channels = h->channelCount;
         const std::int64_t total = inFrames * channels;
         const std::int64_t total2 = inFrames2 > 0 ? inFrames2 * channels : 0;

@@ -777,7 +777,7 @@ int Fft::run_analysis(DataFrame* input, DataFrame* output) {
             if (ownedHere) delete frame;
             throw;
         }
-        if (paceOn()) --g->paceBudget;
+        countPacedInput();
         if (status == ISEOF && !frameQueue.empty() && frameQueue.back()->fhead.mEndOfStream) {
             // Only the first end frame travels through the stages.
             if (ownedHere) delete frame;

@@ -68,6 +68,11 @@ public:
     // frames; the rest wait. paceHolding: frames wait after the last run. Queue mode only; never
     // while the channels run together.
     bool paceHolding() const { return mPaceHolding; }
+    // Whether frames are paced now.
+    bool paceOn() const;
+    // The transient decisions the classification of one more frame, whose segment ends at
+    // `vtime` (s), would make ready at once (frame pacing weighs a waiting input frame by them).
+    int decisionsReadyWith(double vtime);
     void paceGrant();
     // Makes the spare frames that waiting frames take (once; main thread, while no block runs,
     // after the first frames have run: the new frames get the storage of the frames in flight).
@@ -368,10 +373,11 @@ public:
     double frameMeanFactor(const AnaFrame& frame, double sampleRate, bool dilate);
 
 private:
-    // Whether frames are paced now.
-    bool paceOn() const;
     // Whether peak processing may take one frame more now (it uses a grant).
     bool paceTakes();
+    // An input frame taken on: against the call's frame budget, unless its input channel paces
+    // it (and counts it).
+    void countPacedInput();
     std::int64_t mPaceCall = -1;  // the processing call of the grants
     int mPaceGrants = 0;          // frames granted and not taken yet in that call
     int mPaceRunTaken = 0;        // frames the current run took for want of spares

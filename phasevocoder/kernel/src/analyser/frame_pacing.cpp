@@ -51,6 +51,12 @@ bool Fft::paceTakes() {
     return true;
 }
 
+void Fft::countPacedInput() {
+    Globals* g = globals();
+    const bool inputPaced = channel < static_cast<int>(g->paceInputs.size()) && g->paceInputs[static_cast<std::size_t>(channel)];
+    if (paceOn() && !inputPaced) --g->paceBudget;
+}
+
 int Fft::waitingFrames(int most) {
     const Position limit = stageIter[kModEnvEnd], vufEnd = stageIter[kVuf];
     int n = 0;

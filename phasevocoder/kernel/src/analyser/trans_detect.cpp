@@ -213,6 +213,25 @@ Fft::Position Fft::afpTransdetect(bool syncMode) {
     return pos == frameQueue.begin() ? pos : std::prev(pos);
 }
 
+int Fft::decisionsReadyWith(double vtime) {
+    // Before the first frame since a reset the stage positions are not set.
+    if (!detectTrans || !useQueue || module->firstFrame) return 0;
+    // transdetectFrame's readiness rule, with the new frame the newest classified one.
+    int n = 0;
+    const Position classified = stageIter[kTransPeaks];
+    for (Position p = stageIter[kTransDetect]; p != classified && p != endPos(); ++p) {
+        const AnaFrame* F = *p;
+        if (F->fhead.mEndOfStream) continue;
+        const Position q = std::next(p);
+        const double vt = tdVtime(F);
+        const double gap = (q == classified || q == endPos() ? vtime : tdVtime(*q)) - vt;
+        const double s = std::max(gap, actTime * F->fhead.mWindowLength);
+        if (!(s == gap || vtime >= vt + s)) break;
+        ++n;
+    }
+    return n;
+}
+
 // Decides the frame at the detection position when it is ready; stop is set when it is not (or
 // when no frame is left), and the position advances past every decided or passed frame.
 Fft::Position Fft::transdetectFrame(bool syncMode, bool& stop) {

@@ -593,7 +593,18 @@ void Canal_Num_Mem::get_depl(double& d) {
     d = nearest(analysisPosition + hop) + parityOffset(frameLength) - position;
 }
 
-std::int32_t Canal_Num_Mem::run(bool) {
+std::int32_t Canal_Num_Mem::run(bool newInput) {
+    if (!newInput && !mHold.empty()) return handOnHeld();
+    const std::int32_t cut = cutFrame();
+    return mHold.capacity() > 0 ? paceCut(cut) : cut;
+}
+
+void Canal_Num_Mem::reset() {
+    mHold.clear();
+    Module_Canal::reset();
+}
+
+std::int32_t Canal_Num_Mem::cutFrame() {
     Globals* g = mGlobals;
     const int t = mTrack == 0 ? 0 : 1;
     DataFrame* F = mOut;
@@ -712,12 +723,13 @@ std::int32_t Canal_Num_Mem::run(bool) {
         h.origTimes[static_cast<int>(i)] = std::min(segPositions[i] / sampleRate, endTime);
     if (firstFrame) {
         h.mHop = h.mDisplacement = frameLength * 0.125;
-        h.mSegEndTime = h.origTimes.size() > 0 ? h.origTimes[h.origTimes.size() - 1] : 0.0;
+        segEndTime = h.origTimes.size() > 0 ? h.origTimes[h.origTimes.size() - 1] : 0.0;
     } else {
         h.mHop = hop;
         h.mDisplacement = displacement;
-        h.mSegEndTime = std::min(endTime, h.mSegEndTime + hop / sampleRate);
+        segEndTime = std::min(endTime, segEndTime + hop / sampleRate);
     }
+    h.mSegEndTime = segEndTime;
     h.mSmallBackStep = h.mDisplacement < 0 && h.mDisplacement > -(h.mWindowLength / 3);
 
     firstFrame = false;

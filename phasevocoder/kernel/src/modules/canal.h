@@ -8,7 +8,8 @@
 //
 // The ring holds the track's largest window (maxWindowLength) centred on the current frame;
 // each frame takes its own length from the middle, so a window size that changes over time
-// never reads wrapped samples. Runs on the thread of part 0; channels run in channel order.
+// never reads wrapped samples. With frame pacing a cut frame may wait in the channel for its
+// analysis (input_pacing.h). Runs on the thread of part 0; channels run in channel order.
 
 #include <cstdint>
 #include <memory>
@@ -17,10 +18,12 @@
 
 #include "brkpoint/bpf.h"
 #include "globals/globals.h"
+#include "modules/input_pacing.h"
 #include "modules/module.h"
 #include "params/modulation.h"
 #include "tmx/horloge.h"
 
+class Fft;
 class Globals;
 class ParametresCanal;
 
@@ -98,6 +101,9 @@ public:
     double analysisPosition = 0;
     std::int32_t frameLength = 0;
     std::int32_t lastFrameLength = 2147483647;
+    // s, the end of the input segment the last cut frame covers (its header's mSegEndTime), for
+    // the next frame's: the channel's own, whatever its output frame holds.
+    double segEndTime = 0;
     std::int32_t subSegments = 1;
     std::vector<double> segPositions;
     std::vector<double> segTransposition{1.0, 1.0};
@@ -129,10 +135,28 @@ class Canal_Num_Mem : public Module_Canal {
 public:
     Canal_Num_Mem(Globals* g, ParametresCanal* p, std::int32_t channel, std::int32_t track);
     ~Canal_Num_Mem() override;
-    // 0: a frame was cut; -1: the stream has ended.
-    std::int32_t run(bool) override;
+    // 0: a frame was cut and goes on; -1: the stream has ended. With frame pacing (input_pacing.cpp)
+    // the frame may wait instead (1: nothing goes on now), or a waiting one goes on in its place; a
+    // run resumed by the library (newInput false) hands on the oldest waiting frame without a cut,
+    // and 2 asks for such a run while frames wait that pacing no longer holds back.
+    std::int32_t run(bool newInput) override;
+    void reset() override;
     void get_depl(double& displacement) override;
     void print() override;
+
+    // Frame pacing: room for `frames` cut frames that wait for the channel's analysis (once, main
+    // thread, between calls, after the first frames have run: the waiting frames get the storage
+    // of the frame in flight). Only the first track, fed by a sample stream, alone.
+    void reserveHold(int frames);
+    int holdCapacity() const { return mHold.capacity(); }
+    int heldFrames() const { return mHold.size(); }
+    // Whether cut frames wait.
+    bool holdsInput() const { return !mHold.empty(); }
+    // The share of a call's frame budget the oldest waiting frame takes on: one frame, and one
+    // more per two transient decisions its analysis makes ready at once.
+    int heldCost() { return paceCost(mHold.front()); }
+    // Whether a cost fits in what is left of the call's budget: within it, or the budget whole.
+    bool paceFits(int cost) const;
 
     double fixedIncrement = 32;  // samples, without the automatic step
     std::vector<double> userDataCopy;
@@ -140,7 +164,21 @@ public:
     double breakpointTime = 0;  // s
 
 private:
+    // Cuts the next frame into the output frame (the body of run without pacing).
+    std::int32_t cutFrame();
+    // What goes on after a cut whose status is `cut`: the frame itself, a waiting one, or none.
+    std::int32_t paceCut(std::int32_t cut);
+    // The oldest waiting frame into the output frame, and its status.
+    std::int32_t handOnHeld();
+    // The channel's analysis (null before its first frame).
+    Fft* analysis() const;
+    // Whether the channel's analysis is paced now.
+    bool analysisPaced() const;
+    // The budget share of frame f (heldCost).
+    int paceCost(const DataFrame& f);
+
     InputStartEnd mStartEnd;  // published by channel 0 of track 0
+    InputHold mHold;
 };
 
 Canal_Num_Mem* new_canal_num_mem(Globals* g, ParametresCanal* p, std::int32_t channel, std::int32_t track);

@@ -24,6 +24,7 @@
 class Globals;
 class Module;
 class DataFrame;
+class Canal_Num_Mem;
 template <class T>
 class refcnt_ptr;
 
@@ -154,15 +155,23 @@ public:
     std::int64_t paceCall = 0;
     // Frame pacing, with output pacing on: the frames a jump of the transposition finishes at
     // once, whose output is due only later, wait in the analyses' queues (before phase locking)
-    // and go on, with their synthesis, over the calls that follow. Per processing call
-    // the channels together take on at most `paceFrames` frames a channel, counting the input
-    // frames the analyses take and the waiting frames that go on (one channel after the other,
-    // from `paceNext`), and beyond that the waiting frames the output due needs. `paceBudget`
-    // is what the current call has left. Below 0 every frame goes on at once. Set by the
-    // library's caller between calls, like paceLag.
+    // and go on, with their synthesis, over the calls that follow; the frames the input channels
+    // cut wait likewise before their analysis (paceInputs). Per processing call the channels
+    // together take on a budget of frames, `paceCallBudget`: `paceFrames` frames a channel, or
+    // more while the recent calls took on more (`paceDemand`), counting the input frames the
+    // analyses take (with their transient decisions) and the waiting frames that go on (one
+    // channel after the other, from `paceNext`); beyond that only the waiting frames the output
+    // due needs. `paceBudget` is what the current call has left (below 0 once frames went on
+    // beyond it). paceFrames below 0: every frame goes on at once. Set by the library's caller
+    // between calls, like paceLag.
     std::int32_t paceFrames = -1;
+    std::int64_t paceCallBudget = 0;
     std::int64_t paceBudget = 0;
+    std::int64_t paceDemand = 0;  // frames taken on per call, a running mean, in 1/256 frames
     std::int32_t paceNext = 0;
+    // Per channel, its sound input channel when the frames it cuts may wait for the analysis too
+    // (Canal_Num_Mem::reserveHold), else null; made with frame pacing (main thread).
+    std::vector<Canal_Num_Mem*> paceInputs;
     bool dataOutput = false;
     tmx_2_99_122::TMXIOBuffer outputBuffer;
     OutputQueue outputQueue{true};

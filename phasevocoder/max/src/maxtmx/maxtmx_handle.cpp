@@ -22,8 +22,8 @@ using namespace tmx_2_99_122;
 namespace {
 
 // Frame pacing: per block the channels take on one analysis frame each per this many frames of
-// the vector (a frame that comes in or one that waits), and beyond that only what their output
-// is due.
+// the vector (a frame that comes in or one that waits), or a quarter more than the recent blocks
+// took on, and beyond that only what their output is due.
 constexpr long kMaxtmxPacedFramesVector = 64;
 
 // Stores or clears the bits; true when the word changed.
@@ -144,9 +144,10 @@ TMX_handleS* maxtmx_handle_init(_maxtmx* x, double sourceRate, double sampleRate
         // due a vector ahead of that and at most four vectors more per block, so a jump of the
         // transposition that releases much output at once spreads it over the following blocks.
         tmx_set_output_pacing(h, std::max(0, latency - int(vectorSize)), int(4 * vectorSize));
-        // Likewise the analysis frames such a jump finishes at once (with their synthesis), and the
-        // frames that every channel's hop brings in the same block: they go on channel after
-        // channel over the following blocks.
+        // Likewise the analysis frames such a jump finishes at once (with their synthesis), the
+        // frames the short hops of high transpositions bring in, and the frames that every
+        // channel's hop brings in the same block: they go on channel after channel over the
+        // following blocks.
         tmx_set_frame_pacing(h, std::max(1, int(vectorSize / kMaxtmxPacedFramesVector)));
     }
     x->handle.store(h);
