@@ -12,6 +12,8 @@
 #include <lo/lo.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,11 +82,17 @@ void BM_OscEncodeMessage(benchmark::State& state)
 }
 BENCHMARK(BM_OscEncodeMessage);
 
+// One packet decoded into new storage, as a receiver without a bundle of its own does.
+void DecodeIntoNew(std::vector<char> const& packet)
+{
+    benchmark::DoNotOptimize(zsp::OscBundle::CreateFromData(packet.data(), packet.size()).Size());
+}
+
 void BM_OscDecodeMessage(benchmark::State& state)
 {
     std::vector<char> const packet = Encoded(TypicalMessage());
     for (auto _ : state)
-        benchmark::DoNotOptimize(zsp::OscBundle::CreateFromData(packet.data(), packet.size()).Size());
+        DecodeIntoNew(packet);
 }
 BENCHMARK(BM_OscDecodeMessage);
 
@@ -160,7 +168,7 @@ void BM_OscDecodeBundle(benchmark::State& state)
 {
     std::vector<char> const packet = Encoded(TypicalBundle());
     for (auto _ : state)
-        benchmark::DoNotOptimize(zsp::OscBundle::CreateFromData(packet.data(), packet.size()).Size());
+        DecodeIntoNew(packet);
     state.SetItemsProcessed(state.iterations() * (kBundleMessages + 4));
 }
 BENCHMARK(BM_OscDecodeBundle);
@@ -193,16 +201,34 @@ void BM_OscEncodeMessageLiblo(benchmark::State& state)
 }
 BENCHMARK(BM_OscEncodeMessageLiblo);
 
+void DecodeMessageLiblo(char* data, std::size_t size)
+{
+    int result = 0;
+    lo_message const message = lo_message_deserialise(data, size, &result);
+    benchmark::DoNotOptimize(message);
+    lo_message_free(message);
+}
+
+// liblo decodes bundles only inside its server's dispatch; this walks the elements the same way
+// and decodes each message with lo_message_deserialise.
+void DecodeBundleLiblo(std::vector<char>& packet)
+{
+    std::size_t position = 16; // "#bundle" and the time tag
+    while (position + 4 <= packet.size())
+    {
+        std::uint32_t size;
+        std::memcpy(&size, packet.data() + position, 4);
+        size = __builtin_bswap32(size);
+        DecodeMessageLiblo(packet.data() + position + 4, size);
+        position += 4 + size;
+    }
+}
+
 void BM_OscDecodeMessageLiblo(benchmark::State& state)
 {
     std::vector<char> packet = Encoded(TypicalMessage());
     for (auto _ : state)
-    {
-        int result = 0;
-        lo_message const message = lo_message_deserialise(packet.data(), packet.size(), &result);
-        benchmark::DoNotOptimize(message);
-        lo_message_free(message);
-    }
+        DecodeMessageLiblo(packet.data(), packet.size());
 }
 BENCHMARK(BM_OscDecodeMessageLiblo);
 
@@ -247,29 +273,63 @@ void BM_OscEncodeBundleLiblo(benchmark::State& state)
 }
 BENCHMARK(BM_OscEncodeBundleLiblo);
 
-// liblo decodes bundles only inside its server's dispatch; this walks the elements the same way
-// and decodes each message with lo_message_deserialise.
 void BM_OscDecodeBundleLiblo(benchmark::State& state)
 {
     std::vector<char> packet = Encoded(TypicalBundle());
     for (auto _ : state)
-    {
-        std::size_t position = 16; // "#bundle" and the time tag
-        while (position + 4 <= packet.size())
-        {
-            std::uint32_t size;
-            std::memcpy(&size, packet.data() + position, 4);
-            size = __builtin_bswap32(size);
-            int result = 0;
-            lo_message const message = lo_message_deserialise(packet.data() + position + 4, size, &result);
-            benchmark::DoNotOptimize(message);
-            lo_message_free(message);
-            position += 4 + size;
-        }
-    }
+        DecodeBundleLiblo(packet);
     state.SetItemsProcessed(state.iterations() * (kBundleMessages + 4));
 }
 BENCHMARK(BM_OscDecodeBundleLiblo);
+
+// Decoding into new storage against liblo in turns: each iteration times a stretch of ours and
+// a stretch of liblo's on the same bytes (which goes first alternates), so that a machine whose
+// speed drifts weighs on both alike. x_liblo is the median over the turns of each turn's ratio;
+// ns and liblo_ns the medians of the per-packet times. Argument: 0 one message, 1 the bundle.
+void BM_OscDecodeAgainstLiblo(benchmark::State& state)
+{
+    bool const bundle = state.range(0) != 0;
+    std::vector<char> packet = bundle ? Encoded(TypicalBundle()) : Encoded(TypicalMessage());
+    int const perStretch = bundle ? 40 : 1000;
+    auto const timeStretch = [&](bool ours) {
+        auto const start = std::chrono::steady_clock::now();
+        for (int i = 0; i < perStretch; ++i)
+        {
+            if (ours)
+                DecodeIntoNew(packet);
+            else if (bundle)
+                DecodeBundleLiblo(packet);
+            else
+                DecodeMessageLiblo(packet.data(), packet.size());
+        }
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+               perStretch;
+    };
+    std::vector<double> ratios, oursNs, libloNs;
+    bool oursFirst = true;
+    for (auto _ : state)
+    {
+        double const first = timeStretch(oursFirst);
+        double const second = timeStretch(!oursFirst);
+        double const ours = oursFirst ? first : second;
+        double const theirs = oursFirst ? second : first;
+        ratios.push_back(ours / theirs);
+        oursNs.push_back(ours);
+        libloNs.push_back(theirs);
+        oursFirst = !oursFirst;
+    }
+    auto const median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["x_liblo"] = median(ratios);
+    state.counters["ns"] = median(oursNs);
+    state.counters["liblo_ns"] = median(libloNs);
+    state.SetLabel(bundle ? "28-message bundle" : "one message");
+}
+BENCHMARK(BM_OscDecodeAgainstLiblo)->Arg(0)->Arg(1)->Iterations(400);
 
 #endif
 
