@@ -64,43 +64,32 @@ void PeakProcessor::scalePeaks(DataFrameAna& frame, const PeakSLInfo2<float>* es
                     E = std::min(E, bounds[p + 1] + 1);
                     break;
                 }
-        // ampFactor's choices hold for the whole frame: one loop per choice, the vectors read
-        // through local pointers.
-        float* const a = amp.data();
-        const long stride = amp.stride();
-        const std::uint8_t* const cls = classes.data();
-        const int nCls = classes.size();
-        auto mixOf = [&](int k) { return mix[k < nCls ? cls[k] & 63 : 0]; };
-        const zorevi::BoolEl* const rs = restart.data();
-        const int nRs = restart.size();
-        auto isRestart = [&](int k) { return hasRestart && k < nRs && static_cast<bool>(rs[k]); };
-        const float* const wt = mTransientWeight.data();
-        const int nWt = mTransientWeight.size();
-        auto weightOf = [&](int k) { return k < nWt ? wt[k] : 0.0f; };
+        // ampFactor's choices hold for the whole frame: one loop per choice.
+        auto mixOf = [&](int k) { return mix[degree(k)]; };
         auto scaleAll = [&](auto factor) {
-            for (int k = 0; k < E; ++k) a[k * stride] *= factor(k);
+            for (int k = 0; k < E; ++k) amp[k] *= factor(k);
         };
         if (!mUseTransients) {
             scaleAll(mixOf);
         } else if (weights && sinGiven) {
             scaleAll([&](int k) {
-                const float r = weightOf(k);
+                const float r = weight(k);
                 return mixOf(k) * relaxTo * (1 - r) + r * restartFac;
             });
         } else if (weights) {
             scaleAll([&](int k) {
-                const float r = weightOf(k);
+                const float r = weight(k);
                 return (1 - r) * relaxTo + r * restartFac;
             });
         } else if (sinGiven && hasRestart) {
             scaleAll([&](int k) {
-                const float f = isRestart(k) ? 1.0f : 0.0f;
+                const float f = restarted(k) ? 1.0f : 0.0f;
                 return (1 - f) * mixOf(k) + f * restartFac;
             });
         } else if (sinGiven) {
             scaleAll(mixOf);
         } else {
-            scaleAll([&](int k) { return isRestart(k) ? restartFac : 1.0f; });
+            scaleAll([&](int k) { return restarted(k) ? restartFac : 1.0f; });
         }
     } else {
         const float sg = std::fabs(sinGain), ng = std::fabs(noiseGain);
@@ -183,8 +172,5 @@ void PeakProcessor::scalePeaks(DataFrameAna& frame, const PeakSLInfo2<float>* es
     }
     const auto& P = frame.mPha;
     phaseScratch.resize(P.size());
-    const float* const phases = P.data();
-    const long stride = P.stride();
-    float* const scratch = phaseScratch.data();
-    for (int k = 0; k < P.size(); ++k) scratch[k] = phases[k * stride];
+    for (int k = 0; k < P.size(); ++k) phaseScratch[k] = P[k];
 }

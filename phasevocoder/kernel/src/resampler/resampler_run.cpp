@@ -291,8 +291,9 @@ std::int32_t Module_Resampler::run(bool newInput) {
             const double p2 = p + step;
             const int v2 = std::max(static_cast<int>(std::trunc(p2)), 0);
             const double f2 = p2 - v2;
-            if (v2 + margin < mCacheFill && f2 >= DBL_EPSILON &&
-                !(mOutCount + q + 1 >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v2))) {
+            paired = v2 + margin < mCacheFill && f2 >= DBL_EPSILON &&
+                     !(mOutCount + q + 1 >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v2));
+            if (paired) {
                 const float *rowA1, *rowB1, *rowA2, *rowB2;
                 const double alpha1 = rowsAt(f, rowA1, rowB1);
                 const double alpha2 = rowsAt(f2, rowA2, rowB2);
@@ -307,13 +308,6 @@ std::int32_t Module_Resampler::run(bool newInput) {
                 mSegIndex += 1;
                 p += step;
                 step += 2 * a;
-                paired = true;
-                // The segment may end with the second sample.
-                if (mSegIndex < mSegOutLength) {
-                    v = static_cast<int>(std::trunc(p));
-                    if (v < 0) v = 0;
-                    continue;
-                }
             }
         }
         if (!paired) {

@@ -162,11 +162,7 @@ void SynthFrame::mapAndPolToCarPac(const DataFrame& in, FloatVec& phases, FloatV
     const int n = mAmp.size();
     if (&in != this) {
         const int m = std::min(n, in.mAmp.size());
-        const float* const from = in.mAmp.data();
-        const long fromStride = in.mAmp.stride();
-        float* const to = mAmp.data();
-        const long toStride = mAmp.stride();
-        for (int k = 0; k < m; ++k) to[k * toStride] = from[k * fromStride];
+        for (int k = 0; k < m; ++k) mAmp[k] = in.mAmp[k];
     }
     post_process_unmapped_phases(in, phases, aux, synth->mSynthPhases);
     if (static_cast<int>(synth->mSynthPhases.size()) < n) synth->mSynthPhases.resize(static_cast<std::size_t>(n), 0.0f);
