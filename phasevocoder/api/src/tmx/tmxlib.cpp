@@ -151,9 +151,9 @@ Module* pacedModule(P_handle* h, int c, bool due, int& cost) {
     }
     Canal_Num_Mem* in = c < static_cast<int>(h->paceInputs.size()) ? h->paceInputs[static_cast<std::size_t>(c)] : nullptr;
     if (!in || !in->holdsInput()) return nullptr;
+    if (due && !outputDue(h, c, kernelOf(h)->maxWindowLength[0])) return nullptr;
     cost = in->heldCost();
-    if (due) return outputDue(h, c, kernelOf(h)->maxWindowLength[0]) ? in : nullptr;
-    return in->paceFits(cost) ? in : nullptr;
+    return due || in->paceFits(cost) ? in : nullptr;
 }
 
 // Resumes channel c at module m of its chain in part 0.

@@ -100,9 +100,11 @@ inline bool laneSinCos(__m128 x, __m128& s, __m128& c) {
     return true;
 }
 
-// Four amplitudes of the frame's amplitude slice from bin k on.
-inline __m128 loadAmplitudes(const zorevi::Container::VectorSlice<float>& amp, const float* bd, int k) {
-    if (amp.data() == bd && amp.stride() == 2) {
+// Four amplitudes of the frame's amplitude slice from bin k on; `interleaved` when the slice is
+// every other float of bd (amplitude and phase pairs).
+inline __m128 loadAmplitudes(const zorevi::Container::VectorSlice<float>& amp, const float* bd, bool interleaved,
+                             int k) {
+    if (interleaved) {
         const __m128 a = _mm_loadu_ps(bd + 2 * k);
         const __m128 b = _mm_loadu_ps(bd + 2 * k + 4);
         return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
@@ -179,8 +181,9 @@ void SynthFrame::vec_amppha_to_carpac(const float* phases, int n, int winSize, b
     const float dcPhase = mAmp[0] < 0 ? phases[0] + kVecPi : phases[0];
     __m128 offsets = _mm_loadu_ps(offset);
     const __m128 step4 = _mm_set1_ps(step), twoPi = _mm_set1_ps(kVecTwoPi);
+    const bool interleaved = mAmp.data() == bd && mAmp.stride() == 2;
     for (int j = 0; j < n - 1; j += 4) {
-        __m128 a = loadAmplitudes(mAmp, bd, j);
+        __m128 a = loadAmplitudes(mAmp, bd, interleaved, j);
         a = _mm_andnot_ps(_mm_cmple_ps(a, _mm_setzero_ps()), a);
         __m128 ph = _mm_loadu_ps(phases + j);
         if (j == 0) {
