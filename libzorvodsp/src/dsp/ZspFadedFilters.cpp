@@ -232,25 +232,14 @@ void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n,
     }
     if (c > 0)
     {
+        // A fade ends inside the block (an armed block ran whole above): the incoming instance
+        // goes on alone.
         processFading(out, in, c, mode);
         counter = 0;
-        float* restOut = out + c;
-        float const* restIn = in + c;
-        unsigned long const rest = n - c;
-        switch (fadeState)
-        {
-        case FadeState::FadingToSecond:
-            runAlone(second, restOut, restIn, rest);
-            fadeState = FadeState::SecondActive;
-            return;
-        case FadeState::FadingToFirst:
-            runAlone(first, restOut, restIn, rest);
-            fadeState = FadeState::FirstActive;
-            return;
-        default: // armed: both run until the next block starts the fade
-            processFading(restOut, restIn, rest, mode);
-            return;
-        }
+        bool const toSecond = fadeState == FadeState::FadingToSecond;
+        runAlone(toSecond ? second : first, out + c, in + c, n - c);
+        fadeState = toSecond ? FadeState::SecondActive : FadeState::FirstActive;
+        return;
     }
     if (fadeState == FadeState::FirstActive || fadeState == FadeState::ArmedToSecond)
         runAlone(first, out, in, n);
