@@ -94,23 +94,12 @@ double NFCHoaPanningOneSource::GetHighPassWeightTarget() const noexcept
     return r >= d ? 1.0 - d / r : 0.0;
 }
 
-namespace
-{
-// Whether a bank of weights rests at that gain: a new glide to it would hold it all the same.
-// Every channel of a bank is set and run together, so the first stands for all.
-bool restsAt(zsp::MultiRampSignal const& weights, double gain)
-{
-    zsp::Ramp const& ramp = weights.GetChannel(0).GetRamp();
-    return !ramp.IsRamping() && ramp.GetCurrentValue() == gain && ramp.GetTargetValue() == gain;
-}
-} // namespace
-
 void NFCHoaPanningOneSource::updateWeights(zsp::Immediateness const& immediateness)
 {
     double const w = GetHighPassWeightTarget();
     // Most moves keep the weights (a source outside the loudspeakers has w = 0): they are left
     // alone rather than restarted, which a move would otherwise pay for in 2 (L + 1) glides.
-    if (restsAt(highPassWeight, w) && restsAt(directWeight, 1.0 - w))
+    if (highPassWeight.RestsAt(w) && directWeight.RestsAt(1.0 - w))
         return;
     highPassWeight.SetValue(w, immediateness);
     directWeight.SetValue(1.0 - w, immediateness);

@@ -60,4 +60,12 @@ void MultiRampSignal::SetValue(double gain, Immediateness const& immediateness)
         channel->GetRamp().SetValue(gain, immediateness);
 }
 
+bool MultiRampSignal::RestsAt(double gain) const noexcept
+{
+    if (processors.Size() == 0)
+        return false;
+    Ramp const& ramp = GetChannel(0).GetRamp();
+    return !ramp.IsRamping() && ramp.GetCurrentValue() == gain && ramp.GetTargetValue() == gain;
+}
+
 } // namespace zsp

@@ -54,6 +54,9 @@ public:
     void SetValue(double gain, Immediateness const& immediateness);
 
     RampSignal const& GetChannel(unsigned int channel) const noexcept { return *processors[channel]; }
+    // Whether every channel rests at the gain, so that a glide to it would hold it all the same.
+    // The channels are set and run together: the first stands for all.
+    bool RestsAt(double gain) const noexcept;
 };
 
 } // namespace zsp
