@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include <emmintrin.h>
-
 #include "analysis/spectrum_conversion.h"
 #include "fft_convert.h"
 #include "fft_interface.h"
@@ -38,44 +36,6 @@ void forwardFft(float* data, int n) {
 void zeroed(zorevi::Container::ZorEVIVectorDC<float>& v, int n) {
     v.resize(n);
     v.fill(0.0f);
-}
-
-// Bins k .. k + 3 of a packed spectrum: real and imaginary parts.
-inline void loadPackedBins(const float* spectrum, int k, __m128& re, __m128& im) {
-    const __m128 a = _mm_loadu_ps(spectrum + 2 * k);
-    const __m128 b = _mm_loadu_ps(spectrum + 2 * k + 4);
-    re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-}
-
-// Time reassignment of bins 1 .. half - 1 from the spectra X (window) and Y (time-weighted
-// window): c = Re(X conj Y), s = Im(conj X Y); tr[k] = c where |c| <= |X|^2 W / 2, else 0
-// (tr null: not wanted); dd[k] = s^2 + c^2. Four bins at a time, each the single-precision
-// expression of one bin.
-void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd) {
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 hw = _mm_set1_ps(halfW);
-    int k = 1;
-    for (; k + 4 <= half; k += 4) {
-        __m128 xr, xi, yr, yi;
-        loadPackedBins(X, k, xr, xi);
-        loadPackedBins(Y, k, yr, yi);
-        const __m128 c = _mm_add_ps(_mm_mul_ps(xr, yr), _mm_mul_ps(xi, yi));
-        const __m128 s = _mm_sub_ps(_mm_mul_ps(xr, yi), _mm_mul_ps(xi, yr));
-        if (tr) {
-            const __m128 bound = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), hw);
-            const __m128 keep = _mm_cmple_ps(_mm_and_ps(c, magnitude), _mm_and_ps(bound, magnitude));
-            _mm_storeu_ps(tr + k, _mm_and_ps(keep, c));
-        }
-        _mm_storeu_ps(dd + k, _mm_add_ps(_mm_mul_ps(s, s), _mm_mul_ps(c, c)));
-    }
-    for (; k < half; ++k) {
-        const float xr = X[2 * k], xi = X[2 * k + 1], yr = Y[2 * k], yi = Y[2 * k + 1];
-        const float c = xr * yr + xi * yi;
-        const float s = xr * yi - xi * yr;
-        if (tr) tr[k] = std::fabs(c) <= std::fabs((xr * xr + xi * xi) * halfW) ? c : 0.0f;
-        dd[k] = s * s + c * c;
-    }
 }
 
 }  // namespace
@@ -274,12 +234,16 @@ void Fft_Module::computeSpectra(FftFrame* out, int W, std::uint32_t req, bool si
         } else {
             out->mTimeReass.clear();
         }
-        out->mTimeCrossPower.resize(half + 1);
-        out->mTimeCrossPower[half] = 0.0f;
         const float halfW = static_cast<float>(W) * 0.5f;
-        timeReassignment(X, Y, half, halfW, needTR ? out->mTimeReass.data() : nullptr, out->mTimeCrossPower.data());
-        out->mTimeCrossPower[0] = halfW;
-        if (!needDD) out->mTimeCrossPower.clear();
+        if (needDD) {
+            out->mTimeCrossPower.resize(half + 1);
+            out->mTimeCrossPower[0] = halfW;
+            out->mTimeCrossPower[half] = 0.0f;
+        } else {
+            out->mTimeCrossPower.clear();
+        }
+        tmx_internal::timeReassignment(X, Y, half, halfW, needTR ? out->mTimeReass.data() : nullptr,
+                                       needDD ? out->mTimeCrossPower.data() : nullptr);
     }
     if (needFR) {
         work.resize(N + 2);

@@ -87,6 +87,32 @@ inline __m128 specMagnitude(__m128 re, __m128 im) {
 
 } // namespace
 
+void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd) {
+    const __m128 hw = _mm_set1_ps(halfW);
+    int k = 1;
+    for (; k + 4 <= half; k += 4) {
+        __m128 xr, xi, yr, yi;
+        loadBins(X, k, xr, xi);
+        loadBins(Y, k, yr, yi);
+        const __m128 c = _mm_add_ps(_mm_mul_ps(xr, yr), _mm_mul_ps(xi, yi));
+        if (tr) {
+            const __m128 bound = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), hw);
+            _mm_storeu_ps(tr + k, _mm_and_ps(_mm_cmple_ps(specAbs(c), specAbs(bound)), c));
+        }
+        if (dd) {
+            const __m128 s = _mm_sub_ps(_mm_mul_ps(xr, yi), _mm_mul_ps(xi, yr));
+            _mm_storeu_ps(dd + k, _mm_add_ps(_mm_mul_ps(s, s), _mm_mul_ps(c, c)));
+        }
+    }
+    for (; k < half; ++k) {
+        const float xr = X[2 * k], xi = X[2 * k + 1], yr = Y[2 * k], yi = Y[2 * k + 1];
+        const float c = xr * yr + xi * yi;
+        const float s = xr * yi - xi * yr;
+        if (tr) tr[k] = std::fabs(c) <= std::fabs((xr * xr + xi * xi) * halfW) ? c : 0.0f;
+        if (dd) dd[k] = s * s + c * c;
+    }
+}
+
 // ---- polar forms --------------------------------------------------------------------------------
 
 void carToPol(int n, const float* spectrum, float* ampPha, zorevi::false_tag) {

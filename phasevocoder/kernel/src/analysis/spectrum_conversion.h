@@ -48,4 +48,10 @@ bool cartofreqVS(int w, int n, double sampleRate, const float* spectrum, double 
 bool cartofreqR(int w, int n, double sampleRate, const float* spectrum, float* ampPha, float* freq,
                 const float* reassign);
 
+// Time reassignment of bins 1 .. n/2 - 1 (half = n/2) from the spectra X (window) and Y
+// (time-weighted window): c = Re(X conj Y), s = Im(conj X Y); tr[k] = c where |c| <= |X|^2 halfW,
+// else 0, and dd[k] = s^2 + c^2 (either null: not wanted). SSE2, four bins at a time, each lane
+// the single-precision expression of one bin.
+void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd);
+
 } // namespace tmx_internal
