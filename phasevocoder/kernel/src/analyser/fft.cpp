@@ -571,11 +571,12 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     if (input.fhead.mEndOfStream) return ISEOF;
     const int coding = dataType & eMULTI_REP;
     // The amplitude/phase pairs and the bin frequencies of an active frame are copied below over
-    // all of the frame's: they need no zeroing first.
+    // all of the frame's: they need no zeroing first. A silent frame is cleared whole below.
     const bool pairCoding = coding == AMPPHASE || coding == AMPFREQ || coding == AMPFREQPS;
     const bool freqCoding = coding == AMPFREQ || coding == AMPFREQPS;
-    frame->clearDataKeeping(!input.mIsZero && pairCoding && input.mAmpPha.size() >= frame->mBD.size(),
-                            !input.mIsZero && freqCoding && frame->mFreSized && input.mFre.size() >= frame->mFre.size());
+    if (!input.mIsZero)
+        frame->clearDataKeeping(pairCoding && input.mAmpPha.size() >= frame->mBD.size(),
+                                freqCoding && frame->mFreSized && input.mFre.size() >= frame->mFre.size());
     const int N = fftSize;
     if (input.fhead.mWindowLength > N) MessageDie(LookupMessage("analyse-fft:windowtoobig"), input.fhead.mWindowLength, N);
     const bool wantReassT = vuSinMixActive || detectTrans;
@@ -602,10 +603,7 @@ int Fft::InitProcessing(const FftFrame& input, AnaFrame* frame) {
     };
 
     if (input.mIsZero) {
-        if (coding == AMPFREQ || coding == AMPFREQPS) {
-            sizeFre();
-            frame->mFre.fill(0.0f);
-        }
+        if (coding == AMPFREQ || coding == AMPFREQPS) sizeFre();  // zeroed by clearData below
         if (wantReassT) {
             frame->initReassT(detectionAlgorithm == 5);
             frame->reassTime.fill(0.0f);
