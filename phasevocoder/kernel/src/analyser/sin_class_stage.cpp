@@ -125,6 +125,7 @@ Fft::Position Fft::afpFinalizeVUF() {
     const Position end = stageIter[kPhaseSyncCopy];
     if (!estimatesVuf()) {
         pos = end;
+        mVufKeepSet = false;  // every frame up to end may go, the kept one too
         return end;
     }
     // What the last finished frame still reads stays queued; frames before it may go.
@@ -145,6 +146,7 @@ Fft::Position Fft::afpFinalizeVUF() {
         auto& h = B->fhead;
         if (h.mEndOfStream) {
             pos = end;
+            mVufKeepSet = false;
             return end;
         }
         const double t = h.mInTime;
