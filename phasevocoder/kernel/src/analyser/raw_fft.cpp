@@ -227,23 +227,19 @@ void Fft_Module::computeSpectra(FftFrame* out, int W, std::uint32_t req, bool si
         work.resize(N + 2);
         windowed(work.data(), window.mTimeWindow.data());
         const float* Y = work.data();
-        // Bins 1 .. half - 1 are all written below: only the DC and Nyquist values need setting.
-        if (needTR) {
-            out->mTimeReass.resize(half + 1);
-            out->mTimeReass[0] = out->mTimeReass[half] = 0.0f;
-        } else {
-            out->mTimeReass.clear();
-        }
+        // Bins 0 .. half - 1 are written by the conversion; the DC and Nyquist values are set here.
         const float halfW = static_cast<float>(W) * 0.5f;
-        if (needDD) {
-            out->mTimeCrossPower.resize(half + 1);
-            out->mTimeCrossPower[0] = halfW;
-            out->mTimeCrossPower[half] = 0.0f;
-        } else {
-            out->mTimeCrossPower.clear();
-        }
+        if (needTR) out->mTimeReass.resize(half + 1);
+        else out->mTimeReass.clear();
+        if (needDD) out->mTimeCrossPower.resize(half + 1);
+        else out->mTimeCrossPower.clear();
         tmx_internal::timeReassignment(X, Y, half, halfW, needTR ? out->mTimeReass.data() : nullptr,
                                        needDD ? out->mTimeCrossPower.data() : nullptr);
+        if (needTR) out->mTimeReass[0] = out->mTimeReass[half] = 0.0f;
+        if (needDD) {
+            out->mTimeCrossPower[0] = halfW;
+            out->mTimeCrossPower[half] = 0.0f;
+        }
     }
     if (needFR) {
         work.resize(N + 2);

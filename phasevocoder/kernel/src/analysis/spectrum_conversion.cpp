@@ -2,6 +2,7 @@
 
 #include "tmx/messages.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <emmintrin.h>
@@ -87,30 +88,47 @@ inline __m128 specMagnitude(__m128 re, __m128 im) {
 
 } // namespace
 
-void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd) {
+namespace
+{
+// timeReassignment with what is wanted fixed, so that the loop tests nothing but its end. Bins
+// 1 .. 3 and those past the last group of four one at a time, the groups from bin 4 on.
+template <bool kTR, bool kDD>
+void timeReassignmentOf(const float* X, const float* Y, int half, float halfW, float* tr, float* dd) {
+    auto bin = [&](int k) {
+        const float xr = X[2 * k], xi = X[2 * k + 1], yr = Y[2 * k], yi = Y[2 * k + 1];
+        const float c = xr * yr + xi * yi;
+        const float s = xr * yi - xi * yr;
+        if constexpr (kTR) tr[k] = std::fabs(c) <= std::fabs((xr * xr + xi * xi) * halfW) ? c : 0.0f;
+        if constexpr (kDD) dd[k] = s * s + c * c;
+    };
+    for (int k = 1; k < std::min(half, 4); ++k) bin(k);
     const __m128 hw = _mm_set1_ps(halfW);
-    int k = 1;
+    int k = 4;
     for (; k + 4 <= half; k += 4) {
         __m128 xr, xi, yr, yi;
         loadBins(X, k, xr, xi);
         loadBins(Y, k, yr, yi);
         const __m128 c = _mm_add_ps(_mm_mul_ps(xr, yr), _mm_mul_ps(xi, yi));
-        if (tr) {
+        if constexpr (kTR) {
             const __m128 bound = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), hw);
             _mm_storeu_ps(tr + k, _mm_and_ps(_mm_cmple_ps(specAbs(c), specAbs(bound)), c));
         }
-        if (dd) {
+        if constexpr (kDD) {
             const __m128 s = _mm_sub_ps(_mm_mul_ps(xr, yi), _mm_mul_ps(xi, yr));
             _mm_storeu_ps(dd + k, _mm_add_ps(_mm_mul_ps(s, s), _mm_mul_ps(c, c)));
         }
     }
-    for (; k < half; ++k) {
-        const float xr = X[2 * k], xi = X[2 * k + 1], yr = Y[2 * k], yi = Y[2 * k + 1];
-        const float c = xr * yr + xi * yi;
-        const float s = xr * yi - xi * yr;
-        if (tr) tr[k] = std::fabs(c) <= std::fabs((xr * xr + xi * xi) * halfW) ? c : 0.0f;
-        if (dd) dd[k] = s * s + c * c;
-    }
+    for (; k < half; ++k) bin(k);
+}
+} // namespace
+
+void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd) {
+    if (tr && dd)
+        timeReassignmentOf<true, true>(X, Y, half, halfW, tr, dd);
+    else if (tr)
+        timeReassignmentOf<true, false>(X, Y, half, halfW, tr, dd);
+    else if (dd)
+        timeReassignmentOf<false, true>(X, Y, half, halfW, tr, dd);
 }
 
 // ---- polar forms --------------------------------------------------------------------------------

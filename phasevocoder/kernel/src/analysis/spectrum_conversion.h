@@ -51,7 +51,7 @@ bool cartofreqR(int w, int n, double sampleRate, const float* spectrum, float* a
 // Time reassignment of bins 1 .. n/2 - 1 (half = n/2) from the spectra X (window) and Y
 // (time-weighted window): c = Re(X conj Y), s = Im(conj X Y); tr[k] = c where |c| <= |X|^2 halfW,
 // else 0, and dd[k] = s^2 + c^2 (either null: not wanted). SSE2, four bins at a time, each lane
-// the single-precision expression of one bin.
+// the single-precision expression of one bin. Bins 0 and half are not written.
 void timeReassignment(const float* X, const float* Y, int half, float halfW, float* tr, float* dd);
 
 } // namespace tmx_internal
