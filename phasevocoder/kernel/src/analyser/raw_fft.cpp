@@ -227,7 +227,7 @@ void Fft_Module::computeSpectra(FftFrame* out, int W, std::uint32_t req, bool si
         work.resize(N + 2);
         windowed(work.data(), window.mTimeWindow.data());
         const float* Y = work.data();
-        // Bins 0 .. half - 1 are written by the conversion; the DC and Nyquist values are set here.
+        // Bins 1 .. half - 1 are written by the conversion; the DC and Nyquist values are set here.
         const float halfW = static_cast<float>(W) * 0.5f;
         if (needTR) out->mTimeReass.resize(half + 1);
         else out->mTimeReass.clear();
