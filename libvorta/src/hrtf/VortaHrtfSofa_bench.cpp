@@ -105,7 +105,8 @@ void SofaHrtfLoad(benchmark::State& state)
         benchmark::DoNotOptimize(set.GetNumPoints());
     }
 }
-BENCHMARK(SofaHrtfLoad)->Unit(benchmark::kMillisecond);
+// The work is the child's: real time, not this process's CPU time.
+BENCHMARK(SofaHrtfLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if VORTA_HAVE_MYSOFA
 void SofaLibmysofa(benchmark::State& state)
