@@ -134,8 +134,10 @@ CascadeFault CheckCascade(double const* sections, std::size_t numSections)
     for (std::size_t i = 0; i < numSections; ++i)
     {
         double const* a = sections + 6 * i + 3;
-        if (a[0] == 0.0)
-            return {CascadeFault::Kind::ZeroA0, i, 0.0};
+        // The filters divide by a0 in single precision: below its smallest normal number a0 is
+        // 0 there, or nearly so.
+        if (std::fabs(a[0]) < static_cast<double>(std::numeric_limits<float>::min()))
+            return {CascadeFault::Kind::ZeroA0, i, a[0]};
         double const radius = LargestPoleRadius(a[0], a[1], a[2]);
         if (!(radius <= kMaxPoleRadius))
             return {CascadeFault::Kind::Pole, i, radius};
@@ -179,6 +181,8 @@ std::string Describe(CascadeFault const& fault, std::string const& filter)
     case CascadeFault::Kind::None:
         break;
     case CascadeFault::Kind::ZeroA0:
+        if (fault.value != 0.0)
+            return section + " has a0 = " + limitsNumber(fault.value) + " (0 in single precision)";
         return section + " has a0 = 0";
     case CascadeFault::Kind::Pole:
         return section + " has a pole at radius " + limitsNumber(fault.value, "%.9g") + " (poles lie within radius " +

@@ -58,7 +58,7 @@ struct CascadeFault
     enum class Kind
     {
         None,
-        ZeroA0,       // a0 of `section` is 0
+        ZeroA0,       // a0 of `section` (`value`) is 0, or below the smallest normal float
         Pole,         // a pole of `section` at radius `value`, beyond kMaxPoleRadius
         Level,        // the cascade's level `value` is above kMaxLevel
         PartialLevel, // the level `value` after `section` (not the last) is above kMaxPartialLevel

@@ -84,6 +84,9 @@ TEST(FilterSetLimits, SectionsWithAPoleOnOrBeyondTheMarginOrA0OfZeroAreRefused)
         {{1, 0, 0, 1, 0, 1}, Kind::Pole, 0, 1.0},
         {{1, 0, 0, 1, -2, 1}, Kind::Pole, 0, 1.0},
         {{1, 0, 0, 0, 1, 0}, Kind::ZeroA0, 0, 0.0},
+        // 0 once rounded to the filters' single precision; the smallest normal float is taken.
+        {{1e-46, 0, 0, 1e-46, 0, 0}, Kind::ZeroA0, 0, 1e-46},
+        {{1.2e-38, 0, 0, 1.2e-38, 0, 0}, Kind::None, 0, 0.0},
         {twoSections, Kind::Pole, 1, 1.5},
         // Within the margin of the circle (the numerator cancels the poles: only they are refused).
         {unitySection(denominatorWithRoots(1.0, std::polar(0.999995, 0.3), std::polar(0.999995, -0.3))), Kind::Pole,
@@ -202,6 +205,8 @@ TEST(FilterSetLimits, RefusalsStateTheValueAndTheLimits)
               "section 2 of the filter of point 3 (channel 1) has a pole at radius 1.5 (poles lie within radius "
               "0.99999)");
     EXPECT_EQ(L::Describe({Kind::ZeroA0, 0, 0.0}, "Data.SOS[0][1]"), "section 0 of Data.SOS[0][1] has a0 = 0");
+    EXPECT_EQ(L::Describe({Kind::ZeroA0, 1, 1e-46}, "Data.SOS[0][1]"),
+              "section 1 of Data.SOS[0][1] has a0 = 1e-46 (0 in single precision)");
     EXPECT_EQ(L::Describe({Kind::Level, 5, 1e30}, "Data.SOS[0][1]"),
               "Data.SOS[0][1] reaches +600.0 dB (filter levels lie within +60 dB)");
     EXPECT_EQ(L::Describe({Kind::PartialLevel, 0, 1e7}, filter),
