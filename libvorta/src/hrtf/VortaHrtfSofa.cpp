@@ -104,12 +104,7 @@ void ensureSofaValues(sofa::File const& file, std::vector<double> const& data, s
         for (std::size_t row = 0; row < m * r; ++row)
             if (limits::CascadeFault const fault =
                     limits::CheckCascade(data.data() + row * n, Convention::RowLength(n) / 6))
-            {
-                zsp::String const filter = zsp::String(dataName) + "[" +
-                                           zsp::String(static_cast<unsigned long>(row / r)) + "][" +
-                                           zsp::String(static_cast<unsigned long>(row % r)) + "]";
-                refuseSofaValue(limits::Describe(fault, filter.GetStdString()));
-            }
+                refuseSofaValue(limits::Describe(fault, SOFAHelper::ValuePlace(dataName, row, {m, r}).GetStdString()));
 
     std::vector<std::size_t> const delayShape{m, r};
     SOFAHelper::EnsureWritten(file, "Data.Delay", delays.data(), delayShape);
@@ -201,7 +196,7 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
                     point.filters(channel, c) = row[c];
             }
         }
-        // What the values above make: finite delays far apart give an infinite ITD.
+        // The set as the renderers take it, its ITDs made from the delays.
         if (zsp::String const refused = DescribeRefusedValue(); !refused.IsEmpty())
             throw zsp::Exception(refused, ZSP_HERE, false);
     }
