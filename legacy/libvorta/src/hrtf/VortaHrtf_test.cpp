@@ -157,7 +157,8 @@ TEST_F(OlderHrtfSetTest, WhatIsNoFileIsRefusedBeforeItIsRead) {
     };
     Hrtf inUse("");
     for (const Reader& reader : readers) {
-        for (const maxhosttest::OutsideFileCase& c : maxhosttest::makeOutsideFileCases(folder_, reader.name, reader.format.maxBytes)) {
+        for (const maxhosttest::OutsideFileCase& c :
+             maxhosttest::makeOutsideFileCases(folder_, reader.name, reader.format.maxBytes)) {
             SCOPED_TRACE(c.label + " " + reader.name);
             EXPECT_EQ(HrtfRefusal([&] { reader.load(c.path); }).rfind("\"" + c.path + "\" " + c.fault, 0), 0u);
             EXPECT_THROW(inUse.LoadFromFile(c.path), legacy::zorvodsp::Exception);

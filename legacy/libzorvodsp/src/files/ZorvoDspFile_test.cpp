@@ -149,7 +149,8 @@ TEST_F(LegacyFiles, WriterAppendsAndCreatesFolders) {
     String text("stale"), error;
     EXPECT_FALSE(LoadFileAsString(File(at("missing")), outside::formats::XmlDocument, text, error));
     EXPECT_EQ(text, "");
-    EXPECT_EQ(error.ToStdString(), "\"" + at("missing").ToStdString() + "\" cannot be opened: No such file or directory");
+    EXPECT_EQ(error.ToStdString(),
+              "\"" + at("missing").ToStdString() + "\" cannot be opened: No such file or directory");
     touch("blocker");
     testing::internal::CaptureStderr();
     EXPECT_THROW(FileWriter(at("blocker/out.txt")), Exception);

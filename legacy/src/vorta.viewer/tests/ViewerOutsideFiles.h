@@ -70,33 +70,40 @@ inline std::vector<std::string> moveSourceAfter(size_t k) {
 }
 inline std::string sourceMovedAfter(size_t k) { return "outlet 0: source 1 aed 0. 0. " + std::to_string(k + 2) + "."; }
 
-// A session of `external` with the box arguments `box`: `before`, then for each case k the message
-// "SELECTOR PATH" and `after(k)` (the lines that must still take effect), then `last`. Each case
-// must post exactly one error line, "error EXTERNAL: error loading file PATH: " and the gate's
-// refusal ("PATH" and its fault), and be followed by the line `effect(k)` shows that `after(k)`
-// took effect, in that order; nothing is posted at bug level. The session's result is returned for the caller's own checks.
-inline maxhosttest::Result expectRefusals(const std::filesystem::path& dir, const std::string& external,
-                                          const std::vector<std::string>& box, const std::vector<std::string>& before,
-                                          const std::string& selector, const std::vector<OutsideFileCase>& cases,
-                                          const std::function<std::vector<std::string>(size_t)>& after,
-                                          const std::function<std::string(size_t)>& effect,
-                                          const std::vector<std::string>& last) {
-    std::vector<std::string> lines = before;
+// One maxhost session of a reader's table.
+struct RefusalSession {
+    std::string external;
+    std::vector<std::string> box;     // the box arguments
+    std::vector<std::string> before;  // the script lines before the cases
+    std::string selector;             // the reader's message: "SELECTOR PATH" for each case
+    std::function<std::vector<std::string>(size_t)> after;  // lines after case k that must take effect
+    std::function<std::string(size_t)> effect;               // the output line showing they did
+    std::vector<std::string> last;                           // the script lines after the cases
+};
+
+// Runs the session within kOutsideFileMegabytes. Each case must post exactly one error line,
+// "error EXTERNAL: error loading file PATH: " and the gate's refusal ("PATH" and its fault),
+// followed by the line effect(k), in that order; nothing is posted at bug level. The session's
+// result is returned for the caller's own checks.
+inline maxhosttest::Result expectRefusals(const std::filesystem::path& dir, const RefusalSession& session,
+                                          const std::vector<OutsideFileCase>& cases) {
+    const std::string& external = session.external;
+    std::vector<std::string> lines = session.before;
     for (size_t k = 0; k < cases.size(); ++k) {
-        lines.insert(lines.end(), {selector + " " + cases[k].path, ":pump"});
-        const std::vector<std::string> valid = after(k);
+        lines.insert(lines.end(), {session.selector + " " + cases[k].path, ":pump"});
+        const std::vector<std::string> valid = session.after(k);
         lines.insert(lines.end(), valid.begin(), valid.end());
     }
-    lines.insert(lines.end(), last.begin(), last.end());
+    lines.insert(lines.end(), session.last.begin(), session.last.end());
     std::vector<std::string> args;
     for (const std::string& line : lines) args.insert(args.end(), {"-e", line});
     args.push_back(external);
-    args.insert(args.end(), box.begin(), box.end());
+    args.insert(args.end(), session.box.begin(), session.box.end());
     maxhosttest::Result r = maxhosttest::runMaxhostWithin(dir, args, kOutsideFileMegabytes);
     EXPECT_EQ(r.status, 0) << r.err;
     // The error lines and the effects, in the order posted.
     std::vector<std::string> effects, seen;
-    for (size_t k = 0; k < cases.size(); ++k) effects.push_back(effect(k));
+    for (size_t k = 0; k < cases.size(); ++k) effects.push_back(session.effect(k));
     for (const std::string& line : maxhosttest::HostFolderTest::lines(r.out))
         if (line.rfind("error ", 0) == 0 || line.rfind("bug ", 0) == 0 ||
             std::find(effects.begin(), effects.end(), line) != effects.end())
@@ -104,7 +111,7 @@ inline maxhosttest::Result expectRefusals(const std::filesystem::path& dir, cons
     size_t at = 0;
     for (size_t k = 0; k < cases.size(); ++k) {
         const OutsideFileCase& c = cases[k];
-        SCOPED_TRACE(external + " " + selector + ": " + c.label);
+        SCOPED_TRACE(external + " " + session.selector + ": " + c.label);
         const std::string refused =
             "error " + external + ": error loading file " + c.path + ": \"" + c.path + "\" " + c.fault;
         if (at + 2 > seen.size()) {

@@ -16,9 +16,15 @@ TEST_F(ViewerOutsideFiles, ReadsnapshotRefusesWhatIsNoFile) {
     const auto cases = viewerOutsideFileCases(dir_, "scene.xml", outside::formats::ViewerSnapshot.maxBytes);
     for (const std::string external : {"vorta.viewer", "vorta.viewer.embedded"}) {
         const Result r = expectRefusals(
-            dir_, external, {"@numsources", "2"}, {":pump"}, "readsnapshot", cases,
-            [&](size_t) { return std::vector<std::string>{"readsnapshot " + good, ":pump"}; },
-            [&](size_t) { return "post " + external + ": file " + good + " properly loaded"; }, {});
+            dir_,
+            {.external = external,
+             .box = {"@numsources", "2"},
+             .before = {":pump"},
+             .selector = "readsnapshot",
+             .after = [&](size_t) { return std::vector<std::string>{"readsnapshot " + good, ":pump"}; },
+             .effect = [&](size_t) { return "post " + external + ": file " + good + " properly loaded"; },
+             .last = {}},
+            cases);
         EXPECT_TRUE(contains(r.out, "outlet 3: clear\noutlet 3: append kept\n")) << r.out;
     }
 }
@@ -26,16 +32,25 @@ TEST_F(ViewerOutsideFiles, ReadsnapshotRefusesWhatIsNoFile) {
 TEST_F(ViewerOutsideFiles, BackgroundimageRefusesWhatIsNoFile) {
     const std::string shown = "backgroundimage " + writeRedPicture(path("room.png"));
     const auto cases = viewerOutsideFileCases(dir_, "room.png", outside::formats::Picture.maxBytes);
-    const Result window =
-        expectRefusals(dir_, "vorta.viewer", {"@numsources", "2"}, {":pump"}, "backgroundimage", cases,
-                       moveSourceAfter, sourceMovedAfter,
-                       {shown, "backgroundimagescale 50", ":pump", ":snapshot " + path("window.png")});
-    EXPECT_GT(redPixelsOf(path("window.png")), 1000) << window.out;
-    const Result box =
-        expectRefusals(dir_, "vorta.viewer.embedded", {"@numsources", "2"}, {":view locked 600 400", ":pump"},
-                       "backgroundimage", cases, moveSourceAfter, sourceMovedAfter,
-                       {shown, "backgroundimagescale 50", ":pump", ":paint " + path("box.png")});
-    EXPECT_GT(redPixelsOf(path("box.png")), 1000) << box.out;
+    struct Viewer {
+        const char* external;
+        std::vector<std::string> before;
+        std::string paint;  // the host command that paints the view
+    } const viewers[] = {{"vorta.viewer", {":pump"}, ":snapshot "},
+                         {"vorta.viewer.embedded", {":view locked 600 400", ":pump"}, ":paint "}};
+    for (const Viewer& v : viewers) {
+        const std::string picture = path(std::string(v.external) + ".png");
+        const Result r = expectRefusals(dir_,
+                                        {.external = v.external,
+                                         .box = {"@numsources", "2"},
+                                         .before = v.before,
+                                         .selector = "backgroundimage",
+                                         .after = moveSourceAfter,
+                                         .effect = sourceMovedAfter,
+                                         .last = {shown, "backgroundimagescale 50", ":pump", v.paint + picture}},
+                                        cases);
+        EXPECT_GT(redPixelsOf(picture), 1000) << r.out;
+    }
 }
 
 }  // namespace
