@@ -111,6 +111,8 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
             from = at + line.size();
         }
         EXPECT_FALSE(contains(r.out, "bug vorta5.zorvoverb~")) << r.out;
+        // A refusal the console shows leaves no library trace on standard error.
+        EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
         if (!c.created)
         {
             EXPECT_NE(r.status, 0);

@@ -265,6 +265,8 @@ TEST_F(BinauralHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
     EXPECT_TRUE(contains(r.out, "outlet 2: /crossfade/duration 0\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /listener/head/radius 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"kemar\"")) << r.out;
+    // Every refusal is on the console: no library trace on standard error.
+    EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
     double energy = 0.0;
     for (auto const& ear : ears)
         for (float s : ear)

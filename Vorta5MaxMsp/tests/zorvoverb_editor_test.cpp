@@ -291,6 +291,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
         EXPECT_FALSE(contains(r.out, "cannot be encoded")) << r.out;
+        // A refusal the console shows leaves no library trace on standard error.
+        EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
         size_t from = 0;
         for (std::string const& line : c.console)
         {

@@ -343,6 +343,7 @@ void MspObject<T>::configureProcessor(double samplerate, long maxBlockSize)
     catch (zsp::Exception const& error)
     {
         object_bug(GetObject(), "exception : %s", error.what());
+        error.MarkReported();
     }
     catch (std::bad_alloc const& error)
     {
@@ -520,7 +521,7 @@ void MspObject<T>::handleException(std::exception const& exception, zsp::OscMess
     zsp::String const reason(exception.what());
     if (reason.IsNotEmpty())
         text << ". Reason: " << reason;
-    processor->Send(kind, text);
+    processor->SendReport(kind, text, exception);
 }
 
 template <typename T>

@@ -67,7 +67,7 @@ public:
         }
         catch (std::exception const& e)
         {
-            processor.SendError(zsp::String(e.what()));
+            processor.SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String(e.what()), e);
         }
     }
 

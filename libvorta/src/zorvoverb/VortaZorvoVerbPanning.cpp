@@ -13,6 +13,7 @@
 #include "pan/VortaWfsPanning.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -225,7 +226,7 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("panning type : ") + e.what());
+        SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String("panning type : ") + e.what(), e);
     }
 }
 
@@ -318,7 +319,7 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("hrtf : ") + e.what());
+        SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String("hrtf : ") + e.what(), e);
     }
 }
 
@@ -346,7 +347,7 @@ public:
             }
             catch (std::exception const& e)
             {
-                engine.SendError(zsp::String(e.what()));
+                engine.SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String(e.what()), e);
             }
         }
     }
@@ -438,6 +439,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     if (static_cast<std::int32_t>(type) == requestedPanningType.load(std::memory_order_relaxed))
         return nullptr;
     std::unique_ptr<PanningChange> change;
+    std::optional<zsp::Exception> firstRefusal; // of the first build, when the one below repeats it
     {
         // Built for the layout the changes queued before it make, and then the state the
         // loudspeaker moves queued after it are prepared from (the new panners' settings), so
@@ -452,9 +454,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         {
             change = preparePanning(type, &layout);
         }
-        catch (std::exception const&)
+        catch (std::exception const& e)
         {
-            change.reset(); // built below as before, for the published layout (its refusal reported as before)
+            if (auto const* library = dynamic_cast<zsp::Exception const*>(&e))
+                firstRefusal.emplace(*library);
+            change.reset(); // built below as before, for the published layout
         }
         if (change != nullptr)
         {
@@ -465,7 +469,18 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         }
     }
     if (change == nullptr)
-        change = preparePanning(type);
+    {
+        try
+        {
+            change = preparePanning(type);
+        }
+        catch (...)
+        {
+            if (firstRefusal)
+                firstRefusal->MarkReported(); // the same refusal: reported once, as this one
+            throw;
+        }
+    }
     requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
     return change;
 }

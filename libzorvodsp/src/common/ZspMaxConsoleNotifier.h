@@ -12,6 +12,7 @@
 #include "containers/ZspVector.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace zsp
 {
@@ -55,6 +56,10 @@ public:
     void SendError(String const& text) const;
     // Each line as a message to every listener before the next line.
     void SendMessage(StringArray const& lines) const;
+    // Send of a report of that exception (its text, or a line made from it): once a listener
+    // has it, the exception's log entry is not also copied to standard error
+    // (zsp::Exception::MarkReported).
+    void SendReport(Notification const& kind, String const& text, std::exception const& reported) const;
 
     unsigned long GetNumListeners() const noexcept { return m_listeners.Size(); }
 

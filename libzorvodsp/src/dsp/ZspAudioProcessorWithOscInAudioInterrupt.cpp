@@ -303,7 +303,7 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     }
     catch (std::exception const& e)
     {
-        SendError(String(e.what()));
+        SendReport({MaxConsoleNotifier::Notification::kError}, String(e.what()), e);
     }
     catch (...)
     {

@@ -226,7 +226,7 @@ String OscInterface::describeFailure(OscMessage const& message, String const& re
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)
 {
-    Send(kind, describeFailure(message, String(exception.what())));
+    SendReport(kind, describeFailure(message, String(exception.what())), exception);
 }
 
 // ---- the queue ----
