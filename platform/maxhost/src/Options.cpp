@@ -124,12 +124,14 @@ options:
   --vs FRAMES        block size (default 64)
   --in FILE          WAV file whose channels feed the signal inlets in order (or the
                      multichannel inlet); switches DSP on before the script; when the script
-                     runs no blocks itself, the whole file is rendered after it
+                     runs no blocks itself, the whole file is rendered after it (a file
+                     without frames is refused)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts); written only when DSP
                      runs (--in or :dsp 1), otherwise a warning says nothing was rendered
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
-                     inlet, all of them into a single multichannel inlet)
+                     inlet, all of them into a single multichannel inlet); an inlet that is no
+                     multichannel inlet takes the first channel of its cord
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
   -f FILE            script lines from a file
   --search DIR       a search folder for file names (repeatable; subfolders are searched too)
