@@ -122,6 +122,7 @@ public:
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
     zsp::String warning;
+    zsp::String lengthWarning; // a set too long to render in real time for the engine's sources
     double samplerate = 44100.0; // the rate the warning was made for
 };
 
@@ -273,6 +274,8 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
         {
             change->loaded = BinauralPanningNearfield::LoadedText(*change->compensation, true);
             change->warning = BinauralPanningNearfield::WarningText(*change->compensation, samplerate);
+            change->lengthWarning =
+                BinauralPanningDirect::LengthWarningText(*change->compensation, GetNumSources(), samplerate);
             change->stages = BinauralPanningNearfield::PrepareStages(*change->compensation, true, GetNumSources(),
                                                                      samplerate, blockSize);
         }
@@ -285,6 +288,7 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        change->lengthWarning = BinauralPanningDirect::LengthWarningText(*change->set, GetNumSources(), samplerate);
         auto const requested = requestedPanningType.load(std::memory_order_relaxed);
         if (requested == static_cast<std::int32_t>(Pan::Type::Binaural))
             change->voices = BinauralPanningDirect::PrepareVoices(*change->set, GetNumSources(), samplerate, blockSize);
@@ -314,8 +318,10 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
             return;
         SendMessage(change.loaded);
         // Made for the rate published when the set was read; the rate rarely changes in between.
-        if (change.samplerate == GetSamplerate() && !change.warning.IsEmpty())
-            SendWarning(change.warning);
+        if (change.samplerate == GetSamplerate())
+            for (zsp::String const* warning : {&change.warning, &change.lengthWarning})
+                if (!warning->IsEmpty())
+                    SendWarning(*warning);
     }
     catch (std::exception const& e)
     {
