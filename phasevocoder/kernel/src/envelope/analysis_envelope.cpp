@@ -12,7 +12,6 @@
 #include "tmx/messages.h"
 #include "window/tmx_window.h"
 
-#include <fft_convert.h>
 #include <fft_interface.h>
 #include <zorevi/error.h>
 
@@ -44,6 +43,7 @@ void anaEnvSilent(AnalysisEnvelope::FloatVec& env, AnalysisEnvelope::FloatVec& e
 AnalysisEnvelope::~AnalysisEnvelope()
 {
     lf_free_fft_list(mTrueEnvPlans);
+    lf_free_fft_list(mLpcPlans);
 }
 
 void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, EnvelopeProcessor* proc, int track, int N,
@@ -69,6 +69,19 @@ void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, Envel
     mEnvOrderIsFreq = params.trueEnvOrderIsF0Max;
     mAutoEnvOrder = params.tenvOrderAuto;
     mEnvF0Scale = params.envF0Scale;
+    if (mEnvModuleType == eLPC)
+    {
+        int largest = 2;
+        while (largest < 2 * N)
+            largest *= 2;
+        if (!mLpcPlans)
+            mLpcPlans = lf_create_fft_list(0, largest);
+        else
+            for (int n = 2; n <= largest; n *= 2)
+                lf_extend_fft_list_d(mLpcPlans, n);
+        if (!mLpcPlans)
+            throw std::bad_alloc();
+    }
     if (proc && proc->mUseTrueEnv)
     {
         using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
@@ -117,6 +130,7 @@ void AnalysisEnvelope::connect(double sampleRate)
         // twice the FFT size when it runs through an FFT.
         mLpcCoefs.reserve(mFftSize);
         mLpcAutocorr.reserve(2 * mFftSize);
+        mLpcSpec.reserve(mFftSize + 2);
     }
 }
 
@@ -139,40 +153,35 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
         const float v = mLpcOrder(h.mInTime, h.mvRtParams);
         int p = std::isfinite(v) ? static_cast<int>(v) : 0;
         p = std::max(std::min(p, N - 1), 0);
-        const double err = zorevi::sig_proc::lpc(mLpcSignal, p, mLpcCoefs, mLpcAutocorr, nullptr);
+        const double err = zorevi::sig_proc::lpc(mLpcSignal, p, mLpcCoefs, mLpcAutocorr, mLpcPlans);
         // An all-zero frame has no prediction error: the silent envelope, never log 0.
         if (!(err > 0))
         {
             anaEnvSilent(env, envPha, bins, phases);
             return;
         }
-        mEnvSpec.resize(N + 2);
-        for (int i = 0; i < N + 2; ++i)
-            mEnvSpec[i] = i <= p ? static_cast<float>(mLpcCoefs[i]) : 0.0f;
-        libfft::realfft(mEnvSpec.data(), mEnvSpec.data(), N, 1, nullptr);
-        libfft::carpactopol(mEnvSpec.data(), mEnvSpec.data() + N, mEnvSpec.data());
+        // |A| in double precision: near the poles of a frame with an empty band it lies below the
+        // rounding of a single-precision transform (lpc.h).
+        zorevi::sig_proc::lpcSpectrum(mLpcCoefs, N, mLpcSpec, mLpcPlans);
         env.resize(bins);
-        const float g = static_cast<float>(0.5 * std::log(err * N));
-        for (int k = 0; k < bins; ++k)
-            env[k] = std::max(mEnvSpec[2 * k], 1.1920929e-07f);
-        logVec(env.data(), env.data(), bins, true);
-        // An order far above the frame's rank gives huge coefficients whose spectrum overflows the
-        // float: those bins (an envelope of 0, log -inf) get the silent level, which the true
-        // envelope's input is floored at too, so that no correction becomes NaN.
+        const double g = static_cast<float>(0.5 * std::log(err * N));
+        // An order far above the frame's rank gives huge coefficients whose spectrum may overflow:
+        // those bins (an envelope of 0, log -inf) get the silent level, which the true envelope's
+        // input is floored at too, so that no correction becomes NaN.
         for (int k = 0; k < bins; ++k)
         {
-            env[k] = g - env[k];
+            env[k] = static_cast<float>(g - std::log(std::max(mLpcSpec[2 * k], 0x1p-23)));
             if (!(env[k] >= kAnaEnvSilent))
                 env[k] = kAnaEnvSilent;
         }
         if (phases)
         {
             envPha.resize(bins);
-            float previous = -mEnvSpec[1];
+            float previous = -static_cast<float>(mLpcSpec[1]);
             envPha[0] = previous;
             for (int k = 1; k < bins; ++k)
             {
-                float phi = -mEnvSpec[2 * k + 1];
+                float phi = -static_cast<float>(mLpcSpec[2 * k + 1]);
                 const float d = phi - previous;
                 if (std::fabs(d) > 3.1415927f)
                     phi -= 6.2831855f * std::round(d * 0.15915494f);

@@ -111,6 +111,11 @@ public:
     DoubleVec mLpcSignal;
     DoubleVec mLpcCoefs;
     DoubleVec mLpcAutocorr;
+    DoubleVec mLpcSpec;
+    // The double-precision FFT plans of the LPC envelope, every power of two up to twice the FFT
+    // size (the polynomial's spectrum, and the autocorrelation of high orders), made when the
+    // estimator is set up: the order is a real-time value, and a frame must not plan or allocate.
+    fft_list_s* mLpcPlans = nullptr;
     FloatVec mEnvSpec;
     std::unique_ptr<zorevi::sig_proc::TrueEnvData<float>> mTrueEnv;
     // The true envelope's FFT plans, every power of two up to the frame's FFT size, made when the
