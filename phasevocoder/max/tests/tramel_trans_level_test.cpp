@@ -138,35 +138,40 @@ TEST_F(TramelTransLevel, LpcEnvelopeKeepsTheLevelOfTheTrueEnvelope) {
   // 2400 cents and the orders from the smallest to the largest: a band-limited voice and a tone of
   // 20 partials 1/h at 220 Hz (nothing above 4.4 kHz), both float signals. Their all-pole envelopes
   // span 150 dB and more; evaluated in single precision they rose tens of dB at their poles, and
-  // the transposed sound with them: 6 to 21 dB above the true envelope's level at -700 and 700
-  // cents (orders 12 and 1024), 25 dB two octaves up. Order 0 is a flat envelope, which keeps
-  // nothing: the level of the transposition alone, the input's (measured within 0.2 dB). From
-  // order 1 (a tilt) the level stays within 5 dB of the true envelope's (measured -2.5 to +4.5
-  // dB), within 10 dB two octaves up (measured up to +6.5 dB): there the true envelope comes out
-  // 8.6 dB below the level of the voice's partials read on its formants (the all-pole one 2.3 dB
-  // below it), while both are within 5 dB of that for the tone (the all-pole one 4.5 dB above).
+  // the transposed sound with them: 15 to 25 dB above the true envelope's level at -700 and 700
+  // cents (orders 12 and 1024), up to 33 dB two octaves up. Order 0 is a flat envelope, which
+  // keeps nothing: the level of the transposition alone, the input's (measured within 0.2 dB).
+  // From order 1 (a tilt) the level stays within 5 dB of the true envelope's (measured -3.2 to
+  // +4.6 dB), within 10 dB two octaves up (measured up to +7.6 dB). There the true envelope comes
+  // out 8.6 dB below the level of the voice's partials read on its formants (the all-pole one 1
+  // to 2 dB below), and 0.8 dB above that of the tone's partials (the all-pole one 4 to 4.6 dB).
   struct Input {
     const char* name;
     std::vector<float> signal;
   };
   std::vector<double> amplitudes;
-  const size_t frames = 26000;
+  const size_t frames = 20000;
   const Input inputs[] = {{"voice", levelVoice(frames)}, {"tone", levelTone(220, 20, 1.0, frames, amplitudes)}};
   for (const Input& in : inputs) {
+    // One object a mode, the transposition and the order set by messages as a user changes them
+    // (the kernel made once), the input rendered anew for each setting; the level against the
+    // input where the output comes from (the voice changes along the window).
+    InProcess trueEnvelopeHost, lpcHost;
+    const std::string box = "@mintrans -2400 @maxtrans 2400 @envpres 1";
+    ASSERT_TRUE(trueEnvelopeHost.open(box, 64)) << trueEnvelopeHost.error;
+    ASSERT_TRUE(lpcHost.open(box + " @envmode lpc", 64)) << lpcHost.error;
+    auto level = [&](InProcess& host, const std::vector<std::string>& messages) {
+      for (const std::string& m : messages) EXPECT_TRUE(host.send(m)) << m;
+      const size_t latency = size_t(host.latency());
+      const std::vector<float> out = host.run(in.signal);
+      EXPECT_GE(out.size(), 19000u);
+      return 20 * std::log10(rms(out, 10000, 19000) / rms(in.signal, 10000 - latency, 19000 - latency));
+    };
     for (int cents : {-2400, -700, 700, 2400}) {
-      const std::string box = "@transpose " + std::to_string(cents) + " @mintrans -2400 @maxtrans 2400 @envpres 1";
-      // Against the input where the output comes from (the voice changes along the window).
-      auto level = [&](const std::string& mode) {
-        InProcess host;
-        EXPECT_TRUE(host.open(box + mode, 64)) << host.error;
-        const size_t latency = size_t(host.latency());
-        const std::vector<float> out = host.run(in.signal);
-        EXPECT_GE(out.size(), 25000u);
-        return 20 * std::log10(rms(out, 12000, 25000) / rms(in.signal, 12000 - latency, 25000 - latency));
-      };
-      const double trueEnvelope = level("");
+      const std::string transpose = "transpose " + std::to_string(cents);
+      const double trueEnvelope = level(trueEnvelopeHost, {transpose});
       for (int order : {0, 1, 12, 1024}) {
-        const double lpc = level(" @envmode lpc @lpcorder " + std::to_string(order));
+        const double lpc = level(lpcHost, {transpose, "lpcorder " + std::to_string(order)});
         std::fprintf(stderr, "%s, %+d cents, order %d: %+.2f dB (true envelope %+.2f dB)\n", in.name, cents, order,
                      lpc, trueEnvelope);
         if (order == 0) {
@@ -182,23 +187,23 @@ TEST_F(TramelTransLevel, LpcEnvelopeKeepsTheLevelOfTheTrueEnvelope) {
 
 TEST_F(TramelTransLevel, LpcEnvelopeThroughMaxhostKeepsTheLevelOfTheTrueEnvelope) {
   // The band-limited voice a fifth up through maxhost, with the true envelope and with the all-pole
-  // one at the default order and the largest: within 5 dB of each other (measured +3.1 and +2.9
-  // dB; 19 and 21 dB above when the all-pole envelope was evaluated in single precision), and the
-  // -12 dBFS input stays below -6 dBFS.
-  const std::vector<float> voice = levelVoice(26000);
+  // one at the default order and the largest: within 5 dB of each other (measured +3.2 and +3.1
+  // dB; 18 and 12 dB above, peaks at -3 dBFS, when the all-pole envelope was evaluated in single
+  // precision), and the -12 dBFS input stays below -6 dBFS.
+  const std::vector<float> voice = levelVoice(20000);
   auto level = [&](const std::vector<std::string>& mode, double& peak) {
     std::vector<std::string> box = {"@transpose", "700", "@envpres", "1"};
     box.insert(box.end(), mode.begin(), mode.end());
     const std::vector<float> out = render(voice, box, 64);
-    EXPECT_GE(out.size(), 25000u);
+    EXPECT_GE(out.size(), 19000u);
     peak = 0;
     for (float v : out) peak = std::max(peak, double(std::fabs(v)));
-    return 20 * std::log10(rms(out, 12000, 25000) / rms(voice, 12000 - 2112, 25000 - 2112));
+    return 20 * std::log10(rms(out, 10000, 19000) / rms(voice, 10000 - 2112, 19000 - 2112));
   };
   double peak = 0;
   const double trueEnvelope = level({}, peak);
-  for (const std::vector<std::string>& mode :
-       {std::vector<std::string>{"@envmode", "lpc"}, std::vector<std::string>{"@envmode", "lpc", "@lpcorder", "1024"}}) {
+  using Words = std::vector<std::string>;
+  for (const Words& mode : {Words{"@envmode", "lpc"}, Words{"@envmode", "lpc", "@lpcorder", "1024"}}) {
     const double lpc = level(mode, peak);
     std::fprintf(stderr, "%s: %+.2f dB, peak %.1f dBFS (true envelope %+.2f dB)\n",
                  ::testing::PrintToString(mode).c_str(), lpc, 20 * std::log10(peak), trueEnvelope);

@@ -277,12 +277,11 @@ TEST(TramelTransInProcess, LpcEnvelopeAtEveryOrderAllocatesNothingInPerform) {
   ASSERT_TRUE(hasLine(host.lines, "outlet 1: reinitialized")) << ::testing::PrintToString(host.lines);
   const int orders[] = {0, 1, 12, 102, 103, 500, 1023, 1024};
   auto random = randomOver(-2400, 2400, 11);
-  EXPECT_EQ(heapUseUnderAutomation(host, signal, 400,
-                                   [&](int b) {
-                                     host.send("lpcorder " + std::to_string(orders[size_t(b / 10) % std::size(orders)]));
-                                     return random(b);
-                                   }),
-            "");
+  auto orderAndTransposition = [&](int b) {
+    host.send("lpcorder " + std::to_string(orders[size_t(b / 10) % std::size(orders)]));
+    return random(b);
+  };
+  EXPECT_EQ(heapUseUnderAutomation(host, signal, 400, orderAndTransposition), "");
 }
 
 TEST(TramelTransInProcess, PerformAllocatesNothingInThousandsOfRandomJumpsOverTheWidestRange) {
