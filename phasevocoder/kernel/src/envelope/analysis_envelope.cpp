@@ -43,7 +43,6 @@ void anaEnvSilent(AnalysisEnvelope::FloatVec& env, AnalysisEnvelope::FloatVec& e
 AnalysisEnvelope::~AnalysisEnvelope()
 {
     lf_free_fft_list(mTrueEnvPlans);
-    lf_free_fft_list(mLpcPlans);
 }
 
 void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, EnvelopeProcessor* proc, int track, int N,
@@ -69,19 +68,6 @@ void AnalysisEnvelope::init(const ParametresAnalyseur& params, Globals* g, Envel
     mEnvOrderIsFreq = params.trueEnvOrderIsF0Max;
     mAutoEnvOrder = params.tenvOrderAuto;
     mEnvF0Scale = params.envF0Scale;
-    if (mEnvModuleType == eLPC)
-    {
-        int largest = 2;
-        while (largest < 2 * N)
-            largest *= 2;
-        if (!mLpcPlans)
-            mLpcPlans = lf_create_fft_list(0, largest);
-        else
-            for (int n = 2; n <= largest; n *= 2)
-                lf_extend_fft_list_d(mLpcPlans, n);
-        if (!mLpcPlans)
-            throw std::bad_alloc();
-    }
     if (proc && proc->mUseTrueEnv)
     {
         using TEnvData = zorevi::sig_proc::TrueEnvData<float>;
@@ -131,6 +117,15 @@ void AnalysisEnvelope::connect(double sampleRate)
         mLpcCoefs.reserve(mFftSize);
         mLpcAutocorr.reserve(2 * mFftSize);
         mLpcSpec.reserve(mFftSize + 2);
+        // The shared double-precision plans of every transform a frame may run (the polynomial's
+        // spectrum, size N; the autocorrelation of high orders, powers of two up to 2N), made here
+        // on the main thread, once per process, rather than by the first frame that needs one.
+        int largest = 2;
+        while (largest < 2 * mFftSize)
+            largest *= 2;
+        mLpcAutocorr.assign(largest, 0.0);
+        for (int n = 2; n <= largest; n *= 2)
+            libfft::realfft(mLpcAutocorr.data(), mLpcAutocorr.data(), n, 1, nullptr);
     }
 }
 
@@ -153,7 +148,7 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
         const float v = mLpcOrder(h.mInTime, h.mvRtParams);
         int p = std::isfinite(v) ? static_cast<int>(v) : 0;
         p = std::max(std::min(p, N - 1), 0);
-        const double err = zorevi::sig_proc::lpc(mLpcSignal, p, mLpcCoefs, mLpcAutocorr, mLpcPlans);
+        const double err = zorevi::sig_proc::lpc(mLpcSignal, p, mLpcCoefs, mLpcAutocorr, nullptr);
         // An all-zero frame has no prediction error: the silent envelope, never log 0.
         if (!(err > 0))
         {
@@ -162,7 +157,7 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
         }
         // |A| in double precision: near the poles of a frame with an empty band it lies below the
         // rounding of a single-precision transform (lpc.h).
-        zorevi::sig_proc::lpcSpectrum(mLpcCoefs, N, mLpcSpec, mLpcPlans);
+        zorevi::sig_proc::lpcSpectrum(mLpcCoefs, N, mLpcSpec, nullptr);
         env.resize(bins);
         const double g = static_cast<float>(0.5 * std::log(err * N));
         // An order far above the frame's rank gives huge coefficients whose spectrum may overflow:

@@ -39,7 +39,8 @@ public:
     // analysis, which also delivers the cepstrum. Real-time order slots grow g's values.
     void init(const ParametresAnalyseur& params, Globals* g, EnvelopeProcessor* proc, int track, int N, int dataCode,
               bool isTEnvModule);
-    // The sample rate (Hz) known at connection.
+    // The sample rate (Hz) known at connection; the work vectors and, for LPC, the FFT plans of
+    // the frames are made here (main thread).
     void connect(double sampleRate);
 
     // The envelope of one frame whose mEnv holds the estimator's input (the windowed frame for
@@ -112,10 +113,6 @@ public:
     DoubleVec mLpcCoefs;
     DoubleVec mLpcAutocorr;
     DoubleVec mLpcSpec;
-    // The double-precision FFT plans of the LPC envelope, every power of two up to twice the FFT
-    // size (the polynomial's spectrum, and the autocorrelation of high orders), made when the
-    // estimator is set up: the order is a real-time value, and a frame must not plan or allocate.
-    fft_list_s* mLpcPlans = nullptr;
     FloatVec mEnvSpec;
     std::unique_ptr<zorevi::sig_proc::TrueEnvData<float>> mTrueEnv;
     // The true envelope's FFT plans, every power of two up to the frame's FFT size, made when the
