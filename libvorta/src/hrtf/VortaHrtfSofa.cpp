@@ -9,6 +9,7 @@
 
 #include "common/ZspExceptions.h"
 #include "common/ZspURL.h"
+#include "files/ZspOutsideFile.h"
 
 #include "SOFAExceptions.h"
 #include "SOFASimpleFreeFieldHRIR.h"
@@ -205,6 +206,10 @@ void HrtfData::loadFromSOFA(zsp::String const& name)
 void HrtfData::readSOFAHere(zsp::String const& name)
 {
     zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
+    // The reader program run by hand meets the same refusals as the host's loaders (netCDF would
+    // wait on a fifo forever).
+    if (!zsp::URL::IsProbablyAWebsiteURL(resolved))
+        zsp::CheckOutsideFile(zsp::File(resolved), outside::formats::SofaSet);
     if (sofa::IsValidSimpleFreeFieldHRIRFile(resolved.GetStdString()))
         loadFromSOFASimpleFreeFieldHRIR(name);
     else if (sofa::IsValidSimpleFreeFieldSOSFile(resolved.GetStdString()))
