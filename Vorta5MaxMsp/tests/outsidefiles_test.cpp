@@ -54,7 +54,8 @@ protected:
         SCOPED_TRACE(reader.box[0] + " " + reader.message + " (" + reader.name + ")");
         fs::path const folder = dir_ / fs::path(reader.name).stem();
         fs::create_directories(folder);
-        std::vector<OutsideFileCase> cases = maxhosttest::makeOutsideFileCases(folder, reader.name, reader.format.maxBytes);
+        std::vector<OutsideFileCase> cases =
+            maxhosttest::makeOutsideFileCases(folder, reader.name, reader.format.maxBytes);
         if (reader.anyName)
             cases.push_back({"the device itself", "/dev/zero", "is a character device, not a file"});
         std::vector<std::string> args;
@@ -102,16 +103,19 @@ TEST_F(OutsideFilesTest, EveryReaderOfTheReverberatorRefusesWhatIsNotAFile)
     std::vector<std::string> const two{"vorta5.zorvoverb~", "@speakers", "2"};
     std::vector<std::string> const after{"/reverb/tr0 3.5", "/dump"};
     std::string const effect = " /reverb/tr0 3.5";
+    std::vector<std::string> const binaural{"/panning/type binaural"}, near{"/panning/type nearfieldbinaural"};
     Reader const readers[] = {
-        {two, {}, "/preset/load", "room.txt", true, formats::Preset, {"/preset/load " + preset, ":pump", "/dump"}, effect},
+        {two, {}, "/preset/load", "room.txt", true, formats::Preset, {"/preset/load " + preset, ":pump", "/dump"},
+         effect},
         {two, {}, "/preset/load", "room.osc", true, formats::Preset, after, effect},
         {two, {}, "/preset/load", "room.coll", true, formats::Preset, after, effect},
-        {{"vorta5.zorvoverb~", "@speakers", "16"}, {"/panning/type wfs"}, "/load", "line.sdif", true, formats::WfsSet, after,
-         effect},
-        {two, {"/panning/type binaural"}, "/hrtf", "head.hrtf", false, formats::SdifHrtfSet, after, effect},
-        {two, {"/panning/type binaural"}, "/hrtf", "head.sofa", false, formats::SofaSet, after, effect},
-        {two, {"/panning/type nearfieldbinaural"}, "/nearfield/file", "near.near", false, formats::SdifHrtfSet, after, effect},
-        {two, {"/panning/type nearfieldbinaural"}, "/nearfield/file", "near.sofa", false, formats::SofaSet, after, effect},
+        {{"vorta5.zorvoverb~", "@speakers", "16"}, {"/panning/type wfs"}, "/load", "line.sdif", true, formats::WfsSet,
+         after, effect},
+        {two, binaural, "/hrtf", "head.hrtf", false, formats::SdifHrtfSet, after, effect},
+        {two, binaural, "/load", "ears.hrtf", false, formats::SdifHrtfSet, after, effect},
+        {two, binaural, "/hrtf", "head.sofa", false, formats::SofaSet, after, effect},
+        {two, near, "/nearfield/file", "near.near", false, formats::SdifHrtfSet, after, effect},
+        {two, near, "/nearfield/file", "near.sofa", false, formats::SofaSet, after, effect},
     };
     for (Reader const& reader : readers)
         expectRefusals(reader);
