@@ -127,7 +127,9 @@ options:
                      runs no blocks itself, the whole file is rendered after it
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts); written only when DSP
-                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered
+                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered.
+                     Without --out the signal outlets count as unconnected and an object may
+                     skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
                      inlet, all of them into a single multichannel inlet)
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
