@@ -100,6 +100,24 @@ public:
     bool ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag);
     static OscDocumentation GetCommonMessagesDocumentation();
 
+    // What a message does with a preset file, as ProcessCommonMessage decides it: save for
+    // "/preset/export", "/preset/save" or "/preset/store" with one string, load for
+    // "/preset/load", "/preset/import" or "/preset/recall" with one string (the first address
+    // the pattern matches, wildcards included), also under any number of "/set" prefixes, whose
+    // count goes to `setPrefixes` (such a message runs with kSilent). Every test of whether a
+    // message touches a file asks this. Allocates nothing.
+    enum class PresetFileWork
+    {
+        kNone,
+        kSave,
+        kLoad,
+    };
+    static PresetFileWork GetPresetFileWork(OscMessage const& message, unsigned long* setPrefixes = nullptr) noexcept;
+    // The files such messages name: File::CleanPresetFilenameFromMaxMSP and
+    // File::LoadFilenameFromMaxMsp of the string, ".txt" added to a name without extension.
+    static File PresetFileToSave(String const& name);
+    static File PresetFileToLoad(String const& name);
+
     // ---- numbered addresses ----
     // For a message under a numbered address such as "/channel/3/gain", with the number of
     // items: throws "there is no channel" for a wildcard index beyond the second part when
