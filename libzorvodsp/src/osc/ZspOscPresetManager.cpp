@@ -210,9 +210,20 @@ void OscPresetManager::enterChain(File const& file)
 
 String OscPresetManager::describeChain(File const& next) const
 {
+    // A long chain keeps its two ends: the first two presets, how many are left out, and the
+    // last two before `next`.
+    std::size_t const count = m_chain.size();
     String text;
-    for (ChainLink const& link : m_chain)
-        text << link.file.GetFullPathName().Quoted('"') << (&link == &m_chain.front() ? " loads " : " which loads ");
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (count > 5 && i == 2)
+        {
+            text << "... (" << String(static_cast<unsigned long>(count - 4)) << " more) which loads ";
+            i = count - 3;
+            continue;
+        }
+        text << m_chain[i].file.GetFullPathName().Quoted('"') << (i == 0 ? " loads " : " which loads ");
+    }
     return text + next.GetFullPathName().Quoted('"');
 }
 

@@ -66,9 +66,10 @@ public:
     // and the messages run in the order of the files' lines. A load that cannot be read is
     // reported as its message would be ("when processing "/preset/load ...". Reason: ..."),
     // the rest runs, and the result is false. So is a load that would go round in a cycle
-    // ("preset cycle: "a.txt" loads "b.txt" which loads "a.txt""), nest presets more than
-    // kMaximumNesting deep, or make one load read more than kMaximumFilesPerLoad files or
-    // kMaximumBytesPerLoad bytes. Listeners hear of the load they asked for only.
+    // ("preset cycle: "a.txt" loads "b.txt" which loads "a.txt""; a long chain is cut in the
+    // middle: "... (12 more) which loads ..."), nest presets more than kMaximumNesting deep, or
+    // make one load read more than kMaximumFilesPerLoad files or kMaximumBytesPerLoad bytes.
+    // Listeners hear of the load they asked for only.
     bool LoadPreset(File const& file, MessageFlag const& flag);
 
     // The files in one chain of presets loading presets, the first included.

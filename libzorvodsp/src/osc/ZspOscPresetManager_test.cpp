@@ -573,7 +573,8 @@ TEST_F(OscPresets, PresetsThatLoadPresets)
          1, 2, 5, "ring"},
         {"a chain one deeper than allowed", chain, "chain1.txt",
          "presets nested more than 16 deep: " + quoted("chain1.txt") + " loads " + quoted("chain2.txt") +
-             " which loads " + quoted("chain3.txt"),
+             " which loads ... (12 more) which loads " + quoted("chain15.txt") + " which loads " +
+             quoted("chain16.txt") + " which loads " + quoted("chain17.txt"),
          1, 1, 16, "none"},
         {"a preset loaded twice is no cycle",
          {{"twice.txt", lines({load("leaf.txt"), "/order 5", load("leaf.txt")})}, {"leaf.txt", "/gain 2\n"}},

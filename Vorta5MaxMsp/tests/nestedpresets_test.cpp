@@ -1,0 +1,193 @@
+// Presets that load presets, as a user meets them through maxhost, in the reverberator and in its
+// editor: a load that would go round a cycle or nest too deep is refused with one error line that
+// names the chain, everything else the presets hold is applied in the order of their lines, and
+// the object takes the message sent after it.
+#include "MaxhostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+using maxhosttest::Result;
+
+class NestedPresetsTest : public maxhosttest::HostFolderTest
+{
+protected:
+    NestedPresetsTest() : HostFolderTest("zorvoverb_nested_presets_", true) {}
+
+    struct Case
+    {
+        char const* label;
+        std::vector<std::pair<std::string, std::string>> files; // name, content
+        std::string first;                                      // the file loaded
+        std::string reason;                                     // of the one refusal
+        double tr0;                                             // "/reverb/tr0" and "/reverb/gain" after the load
+        double gain;                                            // (0: not set by the presets)
+    };
+
+    std::string load(std::string const& name) const { return "/preset/load " + path(name); }
+    std::string quoted(std::string const& name) const { return "\"" + path(name) + "\""; }
+
+    std::vector<Case> cases() const
+    {
+        // Seventeen presets, each setting the reverberation time and loading the next one.
+        std::vector<std::pair<std::string, std::string>> chain;
+        for (int i = 1; i <= 17; ++i)
+            chain.emplace_back("chain" + std::to_string(i) + ".txt",
+                               "/reverb/tr0 " + std::to_string(1 + i / 10) + "." + std::to_string(i % 10) + "\n" +
+                                   load("chain" + std::to_string(i + 1) + ".txt") + "\n");
+        return {
+            {"a preset that loads itself",
+             {{"self.txt", "/reverb/tr0 2.5\n" + load("self.txt") + "\n/reverb/gain -3\n"}},
+             "self.txt",
+             "preset cycle: " + quoted("self.txt") + " loads " + quoted("self.txt"),
+             2.5,
+             -3},
+            {"two presets that load each other",
+             {{"a.txt", "/reverb/tr0 2.4\n" + load("b.coll") + "\n"},
+              {"b.coll", "1, /reverb/gain -4;\n2, " + load("a.txt") + ";\n"}},
+             "a.txt",
+             "preset cycle: " + quoted("a.txt") + " loads " + quoted("b.coll") + " which loads " + quoted("a.txt"),
+             2.4,
+             -4},
+            {"a ring of three",
+             {{"r1.txt", load("r2.txt") + "\n/reverb/tr0 2.3\n"},
+              {"r2.txt", load("r3.coll") + "\n"},
+              {"r3.coll", "1, /reverb/gain -5;\n2, " + load("r1.txt") + ";\n"}},
+             "r1.txt",
+             "preset cycle: " + quoted("r1.txt") + " loads " + quoted("r2.txt") + " which loads " +
+                 quoted("r3.coll") + " which loads " + quoted("r1.txt"),
+             2.3,
+             -5},
+            {"a chain one deeper than allowed",
+             chain,
+             "chain1.txt",
+             "presets nested more than 16 deep: " + quoted("chain1.txt") + " loads " + quoted("chain2.txt") +
+                 " which loads ... (12 more) which loads " + quoted("chain15.txt") + " which loads " +
+                 quoted("chain16.txt") + " which loads " + quoted("chain17.txt"),
+             2.6,
+             0},
+        };
+    }
+
+    void write(Case const& c) const
+    {
+        for (auto const& [name, content] : c.files)
+            std::ofstream(path(name), std::ios::binary) << content;
+    }
+
+    // The output's lines, a console post cut into pieces ("KIND CLASS:  ... rest") joined again.
+    static std::vector<std::string> posts(std::string const& out)
+    {
+        std::vector<std::string> joined;
+        for (std::string const& line : lines(out))
+        {
+            std::size_t const colon = line.find(": ");
+            if (!joined.empty() && colon != std::string::npos && line.compare(colon, 7, ":  ... ") == 0)
+            {
+                std::string& last = joined.back();
+                if (last.size() >= 5 && last.compare(last.size() - 5, 5, " ... ") == 0)
+                    last.resize(last.size() - 5);
+                last += line.substr(colon + 7);
+            }
+            else
+                joined.push_back(line);
+        }
+        return joined;
+    }
+
+    // The number after `prefix` on the last line that starts with it; NaN when none does.
+    static double lastValue(std::vector<std::string> const& all, std::string const& prefix)
+    {
+        double value = std::nan("");
+        for (std::string const& line : all)
+            if (line.rfind(prefix, 0) == 0)
+                value = std::stod(line.substr(prefix.size()));
+        return value;
+    }
+};
+
+// One run per case; the ring is loaded while DSP runs (what it loads then reaches the engine
+// through the audio thread's queue).
+TEST_F(NestedPresetsTest, TheReverberatorRefusesTheLoadThatGoesRoundOrTooDeep)
+{
+    std::string const refused = "error vorta5.zorvoverb~: error occurred when processing \"/preset/load \"";
+    for (Case const& c : cases())
+    {
+        SCOPED_TRACE(c.label);
+        write(c);
+        bool const dsp = std::string(c.label) == "a ring of three";
+        std::vector<std::string> script;
+        if (dsp)
+            script.push_back(":dsp 1");
+        for (std::string const& line : {load(c.first), std::string(":pump"), std::string(":tick 1"),
+                                        std::string("/reverb/fl 300"), std::string(":tick 1"),
+                                        std::string("/post/state")})
+            script.push_back(line);
+        Result const r = HostFolderTest::script("vorta5.zorvoverb~", script, {}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> const all = posts(r.out);
+        std::vector<std::string> errors;
+        for (std::string const& line : all)
+            if (line.rfind("error", 0) == 0 || line.rfind("bug", 0) == 0)
+                errors.push_back(line);
+        ASSERT_EQ(errors.size(), 1u) << r.out;
+        EXPECT_EQ(errors[0].rfind(refused, 0), 0u) << errors[0];
+        EXPECT_TRUE(contains(errors[0], "\". Reason: " + c.reason)) << errors[0];
+        EXPECT_NEAR(lastValue(all, "post vorta5.zorvoverb~: /reverb/tr0 "), c.tr0, 1e-6);
+        EXPECT_NEAR(lastValue(all, "post vorta5.zorvoverb~: /reverb/gain "), c.gain, 1e-6);
+        EXPECT_NEAR(lastValue(all, "post vorta5.zorvoverb~: /reverb/fl "), 300, 1e-6);
+    }
+}
+
+// Every case in one run of the editor: each refusal, each preset's parameters leaving the
+// parameter outlet, then the message sent after them all.
+TEST_F(NestedPresetsTest, TheEditorRefusesTheLoadThatGoesRoundOrTooDeep)
+{
+    std::vector<std::string> script;
+    for (Case const& c : cases())
+    {
+        write(c);
+        script.push_back(load(c.first));
+        script.push_back(":pump");
+    }
+    script.push_back("/reverb/fl 300");
+    Result const r = HostFolderTest::script("vorta5.zorvoverb", script, {}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const out = posts(r.out);
+    std::size_t from = 0;
+    for (Case const& c : cases())
+    {
+        SCOPED_TRACE(c.label);
+        std::string const refusal = "error vorta5.zorvoverb: error occurred when processing \"/preset/load \"";
+        while (from < out.size() && out[from].rfind("error", 0) != 0)
+            ++from;
+        ASSERT_LT(from, out.size()) << r.out;
+        EXPECT_EQ(out[from].rfind(refusal, 0), 0u) << out[from];
+        EXPECT_TRUE(contains(out[from], "\". Reason: " + c.reason)) << out[from];
+        // The presets' values leave the parameter outlet after the refusal, the last one set last.
+        std::size_t const next = from + 1;
+        for (++from; from < out.size() && out[from].rfind("error", 0) != 0; ++from)
+        {
+        }
+        std::vector<std::string> const sent(out.begin() + long(next), out.begin() + long(from));
+        EXPECT_NEAR(lastValue(sent, "outlet 0: /reverb/tr0 "), c.tr0, 1e-6);
+        if (c.gain != 0) // the chain leaves the gain as it was
+        {
+            EXPECT_NEAR(lastValue(sent, "outlet 0: /reverb/gain "), c.gain, 1e-6);
+        }
+    }
+    EXPECT_NEAR(lastValue(out, "outlet 0: /reverb/fl "), 300, 1e-6);
+}
+
+} // namespace
+} // namespace zorvoverbtest
