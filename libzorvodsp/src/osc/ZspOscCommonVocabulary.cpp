@@ -153,7 +153,23 @@ bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag c
     }
 
     if (pattern.GetNumPatterns() >= 2 && pattern.StartsWith(CommonPatterns::set()))
-        return ProcessMessage(message.WithFirstPatternsTrimmed(1), MessageFlag::kSilent);
+    {
+        // Every leading "/set" spelt out goes at once (each would only hand the rest on with
+        // kSilent); a wildcard part that matches "set" goes one level, so that no address
+        // recurses without end: beyond kMaximumSetLevels the message is not taken.
+        unsigned long const parts = pattern.GetNumPatterns();
+        unsigned long spelt = 0;
+        while (spelt + 1 < parts && pattern.GetPatterns().GetHash(spelt) == CommonPatterns::set().GetPatterns().GetHash(0))
+            ++spelt;
+        if (m_setLevels >= kMaximumSetLevels)
+            return false;
+        struct Level
+        {
+            unsigned int& levels;
+            ~Level() { --levels; }
+        } const level{++m_setLevels};
+        return ProcessMessage(message.WithFirstPatternsTrimmed(spelt > 0 ? spelt : 1), MessageFlag::kSilent);
+    }
 
     return false;
 }

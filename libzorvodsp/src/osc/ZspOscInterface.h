@@ -98,6 +98,8 @@ public:
     // "/post/doc", "/post/version", "/post/symbols" without arguments, and "/set/..." (the rest
     // handed to ProcessMessage with kSilent). False for anything else.
     bool ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag);
+    // How many "/set" levels may be nested by wildcard parts ("/s?t/s?t/...").
+    static constexpr unsigned int kMaximumSetLevels = 16;
     static OscDocumentation GetCommonMessagesDocumentation();
 
     // What a message does with a preset file, as ProcessCommonMessage decides it: save for
@@ -224,6 +226,8 @@ private:
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
     String m_refusalReason; // see noteRefusalReason
+    // The "/set" levels ProcessCommonMessage is in (one thread at a time runs the handlers).
+    unsigned int m_setLevels = 0;
     std::int32_t m_refusalKind = Notification::kError;
     // What notifyUnhandledMessage reads and writes on the thread running the queue.
     std::unique_ptr<OscRefusalShapes> m_refusalShapes;
