@@ -1,7 +1,8 @@
 // OSC messages from outside, as long as they come: a text line of N numbers (a preset line, a
-// script line) and a binary message of N floats, parsed whole or refused, and an address of N
-// parts. The time per argument shows whether a parser's work grows faster than its input. Run:
-//   build/bin/zorvodsp_bench --benchmark_filter=OscLong
+// script line) and a binary message of N floats, parsed whole or refused (500 000 numbers are
+// beyond the limits), and an address of N parts. The time per argument shows whether a parser's
+// work grows faster than its input. Run (a refusal logs its exception to standard error):
+//   build/bin/zorvodsp_bench --benchmark_filter=OscLong 2>/dev/null
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscMessage.h"
@@ -65,7 +66,8 @@ void BM_OscLongBinaryMessage(benchmark::State& state)
 }
 BENCHMARK(BM_OscLongBinaryMessage)->Arg(1000)->Arg(8000)->Arg(64000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-// A new address each time (a parsed one is only looked up): "/aN/aN/..." of N parts.
+// A new address each time (a parsed one is only looked up): N parts, the last one new, so that
+// every text a trim would leave is new too.
 void BM_OscLongAddress(benchmark::State& state)
 {
     long round = 0;
@@ -73,9 +75,9 @@ void BM_OscLongAddress(benchmark::State& state)
     {
         state.PauseTiming();
         std::string text;
-        std::string const part = "/a" + std::to_string(round++);
-        for (long i = 0; i < state.range(0); ++i)
-            text += part;
+        for (long i = 1; i < state.range(0); ++i)
+            text += "/a";
+        text += "/r" + std::to_string(round++);
         zsp::String const address(text);
         state.ResumeTiming();
         try
@@ -88,6 +90,6 @@ void BM_OscLongAddress(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OscLongAddress)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OscLongAddress)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
