@@ -34,8 +34,9 @@ const std::string& snapshotFile() {
     return text;
 }
 
-void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
-    const String text(snapshotFile());
+// Reads the file into a snapshot list once per iteration.
+void readSnapshots(benchmark::State& state, const std::string& file) {
+    const String text(file);
     for (auto _ : state) {
         XmlDocument document(text);
         std::unique_ptr<XmlElement> root(document.getDocumentElement());
@@ -46,6 +47,10 @@ void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(list.GetNumberOfSnapshots());
     }
+}
+
+void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
+    readSnapshots(state, snapshotFile());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(snapshotFile().size()));
 }
 BENCHMARK(BM_LegacyReaderSnapshotFile)->Unit(benchmark::kMillisecond);
@@ -62,28 +67,15 @@ std::string manyElementsFile(long snapshots, long sources) {
     return t + "</vorta.viewer>\n";
 }
 
-void readSnapshots(benchmark::State& state, const std::string& file, long elements) {
-    const String text(file);
-    for (auto _ : state) {
-        XmlDocument document(text);
-        std::unique_ptr<XmlElement> root(document.getDocumentElement());
-        CoordinatesSnapshotList list;
-        for (const XmlElement* c = root->getFirstChildElement(); c != nullptr; c = c->getNextElement()) {
-            const CoordinatesSnapshot s = CoordinatesSnapshot::FromXml(*c);
-            list.Store(s.GetName(), s.GetPoints());
-        }
-        benchmark::DoNotOptimize(list.GetNumberOfSnapshots());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * elements);
-}
-
 void BM_LegacyReaderManySnapshots(benchmark::State& state) {
-    readSnapshots(state, manyElementsFile(state.range(0), 1), state.range(0));
+    readSnapshots(state, manyElementsFile(state.range(0), 1));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_LegacyReaderManySnapshots)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 void BM_LegacyReaderManySources(benchmark::State& state) {
-    readSnapshots(state, manyElementsFile(1, state.range(0)), state.range(0));
+    readSnapshots(state, manyElementsFile(1, state.range(0)));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_LegacyReaderManySources)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
