@@ -158,8 +158,9 @@ bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag c
         // kSilent); a wildcard part that matches "set" goes one level, so that no address
         // recurses without end: beyond kMaximumSetLevels the message is not taken.
         unsigned long const parts = pattern.GetNumPatterns();
+        unsigned long const setHash = CommonPatterns::set().GetPatterns().GetHash(0);
         unsigned long spelt = 0;
-        while (spelt + 1 < parts && pattern.GetPatterns().GetHash(spelt) == CommonPatterns::set().GetPatterns().GetHash(0))
+        while (spelt + 1 < parts && pattern.GetPatterns().GetHash(spelt) == setHash)
             ++spelt;
         if (m_setLevels >= kMaximumSetLevels)
             return false;

@@ -57,7 +57,9 @@ public:
 
 private:
     const CoordinatesSnapshot* find(const String& name) const;
-    static std::string key(const String& name) { return std::string(name.c_str(), static_cast<std::size_t>(name.GetLength())); }
+    static std::string key(const String& name) {
+        return std::string(name.c_str(), static_cast<std::size_t>(name.GetLength()));
+    }
     std::vector<std::unique_ptr<CoordinatesSnapshot>> snapshots_;
     // Each name's position in snapshots_: a file of many snapshots is stored in time linear in
     // its length, not in the square of their number.

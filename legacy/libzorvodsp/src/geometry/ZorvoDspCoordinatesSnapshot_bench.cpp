@@ -61,7 +61,8 @@ std::string manyElementsFile(long snapshots, long sources) {
     std::string t = "<vorta.viewer>\n";
     for (long s = 0; s < snapshots; ++s) {
         t += "<snapshot name=\"s" + std::to_string(s) + "\">";
-        for (long i = 1; i <= sources; ++i) t += "<source index=\"" + std::to_string(i) + "\" x=\"1\" y=\"2\" z=\"3\"/>";
+        for (long i = 1; i <= sources; ++i)
+            t += "<source index=\"" + std::to_string(i) + "\" x=\"1\" y=\"2\" z=\"3\"/>";
         t += "</snapshot>\n";
     }
     return t + "</vorta.viewer>\n";
