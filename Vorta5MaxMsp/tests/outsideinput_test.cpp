@@ -63,14 +63,15 @@ protected:
              "preset cycle: " + quoted("a.txt") + " loads " + quoted("b.coll") + " which loads " + quoted("a.txt"),
              2.4,
              -4},
+            // The last preset's time comes after the first one's: the lines run in order.
             {"a ring of three",
-             {{"r1.txt", load("r2.txt") + "\n/reverb/tr0 2.3\n"},
+             {{"r1.txt", "/reverb/tr0 2.3\n" + load("r2.txt") + "\n"},
               {"r2.txt", load("r3.coll") + "\n"},
-              {"r3.coll", "1, /reverb/gain -5;\n2, " + load("r1.txt") + ";\n"}},
+              {"r3.coll", "1, /reverb/gain -5;\n2, /reverb/tr0 2.2;\n3, " + load("r1.txt") + ";\n"}},
              "r1.txt",
              "preset cycle: " + quoted("r1.txt") + " loads " + quoted("r2.txt") + " which loads " +
                  quoted("r3.coll") + " which loads " + quoted("r1.txt"),
-             2.3,
+             2.2,
              -5},
             {"a chain one deeper than allowed",
              chain,
