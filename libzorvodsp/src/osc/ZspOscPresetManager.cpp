@@ -93,7 +93,9 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
 
 void OscPresetManager::checkPresetExists(File const& file)
 {
-    if (!file.ExistsAsFile())
+    // Only a name that leads nowhere is "not found": a folder, a fifo or a link loop by that name
+    // is refused by the outside-file gate, which says what it is.
+    if (!file.Exists())
         throw exceptions::NoSuchFile(file, ZSP_HERE);
 }
 
@@ -199,7 +201,8 @@ void OscPresetManager::enterChain(File const& file)
         throw Exception("one preset load reads at most " + String(kMaximumFilesPerLoad) + " files: " +
                             file.GetFullPathName().Quoted('"') + " is one too many",
                         ZSP_HERE);
-    if (bytes > kMaximumBytesPerLoad - m_bytesRead)
+    // (A file beyond the limit alone is refused by the outside-file gate, as a preset too large.)
+    if (bytes <= kMaximumBytesPerLoad && bytes > kMaximumBytesPerLoad - m_bytesRead)
         throw Exception("one preset load reads at most " + String(kMaximumBytesPerLoad >> 20) + " MiB: " +
                             file.GetFullPathName().Quoted('"') + " goes beyond",
                         ZSP_HERE);
@@ -282,7 +285,7 @@ OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const&
     {
         // The file is a packet from outside: the decoder checks every size against what was
         // read and bounds the nesting of bundles.
-        MemoryBlock const data = BinaryFile::ReadData(file);
+        MemoryBlock const data = BinaryFile::ReadData(file, outside::formats::Preset);
         return OscBundle::CreateFromData(data.GetData(), data.GetSize());
     }
     case kColl:

@@ -8,6 +8,8 @@
 #include "files/ZspFile.h"
 #include "osc/ZspMessageFlag.h"
 
+#include "outsidefiles.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -78,7 +80,7 @@ public:
     // partial presets are plausible, hundreds are a mistake; the bytes are those of the largest
     // preset file.
     static constexpr unsigned int kMaximumFilesPerLoad = 256;
-    static constexpr std::uint64_t kMaximumBytesPerLoad = 16u << 20;
+    static constexpr std::uint64_t kMaximumBytesPerLoad = outside::formats::Preset.maxBytes;
     // The same steps for a state held in a bundle: listeners told, the bundle run through the
     // interface's processBundle, and the remembered files set to File::NonExistent(). An
     // exception leaves the files as they were, tells no listener PresetLoaded and passes on.
