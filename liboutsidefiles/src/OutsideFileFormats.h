@@ -15,7 +15,8 @@ inline constexpr std::uint64_t GiB = 1024 * MiB;
 // Presets of the newer externals (OSC text ".txt", binary bundle ".osc", Max coll ".coll"): the
 // whole state of a box of 250 sources and 250 loudspeakers is well under 1 MiB.
 inline constexpr Format Preset{"preset", 16 * MiB};
-// Scene snapshots of the older viewers ("readsnapshot"): text, one line a stored scene.
+// Scene snapshots of the older viewers ("readsnapshot"): XML, one element a source; a stored
+// scene of the viewers' 250 sources is 16.5 KB, so some thousand of them.
 inline constexpr Format ViewerSnapshot{"snapshot file", 16 * MiB};
 // Key mappings of the windows ("/keymapping/load"): an XML list of a few hundred keys.
 inline constexpr Format KeyMapping{"key-mapping file", 1 * MiB};
@@ -35,6 +36,9 @@ inline constexpr Format WfsSet{"WFS set", 1 * GiB};
 // Sound files the libraries read whole (the editor's "/load", the older audio-file manager): the
 // 4 GiB of a plain WAV file.
 inline constexpr Format AudioFile{"audio file", 4 * GiB};
+// Sound files the older library reads a block at a time (its WAV, RF64, AIFF and MP3 readers):
+// only the formats bound them, and RF64 goes beyond 4 GiB.
+inline constexpr Format StreamedSoundFile{"sound file", 64 * GiB};
 // XML documents of the older library (documentation database, settings).
 inline constexpr Format XmlDocument{"XML file", 16 * MiB};
 
