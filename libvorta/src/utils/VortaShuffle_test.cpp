@@ -237,7 +237,7 @@ TEST(ShuffleProcessor, PreservesEnergyInPlaceAndAcrossBlockSizes)
 // late reverberation runs it every pass, where the slightest gain would grow a lossless tail for
 // ever. Probed with random amplitudes along the directions where a rounded coefficient acts alone:
 // the mean of the channels (all equal, which the reflection sends back negated) and, for the
-// Hadamard modes, each channel alone. The network's channel counts: with many more channels, the
+// Hadamard modes, a channel alone (all alike there). The network's channel counts: with many more channels, the
 // single-precision sum of equal channels can itself come out high.
 TEST(ShuffleProcessor, NeverGains)
 {
@@ -253,7 +253,7 @@ TEST(ShuffleProcessor, NeverGains)
             seed = seed * 1664525u + 1013904223u;
             a = float(int(seed >> 8) - (1 << 23)) / float(1 << 23);
         }
-        unsigned int const probes = shuffle.GetMode() == Shuffle::Mode::Householder ? 1 : n + 1;
+        unsigned int const probes = shuffle.GetMode() == Shuffle::Mode::Householder ? 1 : 2;
         for (unsigned int v = 0; v < probes; ++v)
         {
             for (unsigned int j = 0; j < n; ++j)

@@ -80,15 +80,15 @@ TEST(LegacyShuffle, MixesAndPermutes) {
 // the late reverberation runs it every pass, where the slightest gain would grow a lossless tail
 // for ever. Probed with random amplitudes along the directions where a rounded coefficient acts
 // alone: the mean of the channels (all equal, which the reflection sends back negated) and, for
-// the Hadamard kinds, each channel alone. Every channel count of a network (2 to 64).
+// the Hadamard kinds, a channel alone (all alike there). The external's channel counts (2 to 16).
 TEST(LegacyShuffle, NeverGains) {
     const uint32_t frames = 4096;
-    for (int n = 2; n <= 64; ++n) {
+    for (int n = 2; n <= 16; ++n) {
         Shuffle shuffle(n);
         std::vector<float> amplitudes(frames);
         zorvodsp::SeedRandom(static_cast<unsigned>(n));
         for (float& a : amplitudes) a = static_cast<float>(zorvodsp::Random()) / 16384.0f - 1.0f;
-        const int probes = shuffle.GetMode() == Shuffle::kHouseholder ? 1 : n + 1;
+        const int probes = shuffle.GetMode() == Shuffle::kHouseholder ? 1 : 2;
         for (int v = 0; v < probes; ++v) {
             std::vector<std::vector<float>> in(static_cast<size_t>(n), std::vector<float>(frames, 0.0f));
             std::vector<std::vector<float>> out(static_cast<size_t>(n), std::vector<float>(frames));
