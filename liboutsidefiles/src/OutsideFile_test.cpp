@@ -142,6 +142,14 @@ TEST_F(OutsideFileTest, RefusesWhatIsNotARegularFileOrTooLarge)
     }
 }
 
+TEST_F(OutsideFileTest, TheRefusalNamesTheFormatWithItsArticle)
+{
+    std::string const file = write("set.sdif", std::string(1025, 'x'));
+    std::string error;
+    EXPECT_FALSE(outside::Check(file, outside::Format{"SDIF set", 1024, "an"}, error));
+    EXPECT_EQ(error, "\"" + file + "\" is too large for an SDIF set: 1025 bytes (at most 1 KiB)");
+}
+
 TEST_F(OutsideFileTest, AFileThatShrinksWhileOpenIsRefused)
 {
     std::string const file = write("set.txt", std::string(100, 'x'));

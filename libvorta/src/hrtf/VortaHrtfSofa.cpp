@@ -10,6 +10,7 @@
 #include "common/ZspExceptions.h"
 #include "common/ZspURL.h"
 #include "dsp/ZspFilterSetLimits.h"
+#include "files/ZspOutsideFile.h"
 
 #include "SOFAExceptions.h"
 #include "SOFASimpleFreeFieldHRIR.h"
@@ -265,6 +266,10 @@ void HrtfData::readSOFAHere(zsp::String const& name)
     // Each convention's test leaves the file open for the reading when it passes: one open and one
     // validation of a set, not two.
     zsp::String const resolved = SOFAAdaptation::GetPathOrUrlForSofa(name);
+    // The reader program run by hand meets the same refusals as the host's loaders (netCDF would
+    // wait on a fifo forever).
+    if (!zsp::URL::IsProbablyAWebsiteURL(resolved))
+        zsp::CheckOutsideFile(zsp::File(resolved), outside::formats::SofaSet);
     if (auto const hrir = sofa::OpenValidSimpleFreeFieldHRIRFile(resolved.GetStdString()))
         withLoadingContext(resolved, [&] { loadFromSOFAConvention<HrirConvention>(*hrir, name, resolved); });
     else if (auto const sos = sofa::OpenValidSimpleFreeFieldSOSFile(resolved.GetStdString()))
