@@ -67,7 +67,7 @@ public:
         }
         catch (std::exception const& e)
         {
-            processor.SendError(zsp::String(e.what()));
+            processor.SendText({Notification::kError}, {e.what()});
         }
     }
 

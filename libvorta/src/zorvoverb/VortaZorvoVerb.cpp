@@ -282,7 +282,7 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String(e.what()));
+        SendText({Notification::kError}, {e.what()});
     }
 }
 

@@ -303,11 +303,11 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     }
     catch (std::exception const& e)
     {
-        SendError(String(e.what()));
+        SendText({Notification::kError}, {e.what()});
     }
     catch (...)
     {
-        SendError(String("unknown error occurred"));
+        SendText({Notification::kError}, {"unknown error occurred"});
     }
 }
 

@@ -226,6 +226,15 @@ String OscInterface::describeFailure(OscMessage const& message, String const& re
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)
 {
+    if (isRunningQueueOnThisThread())
+    {
+        // Where the queue runs (the audio thread while audio runs): the line as describeFailure
+        // writes it, into the storage made with the object.
+        m_refusalLine.Clear();
+        AppendRefusalLine(message, nullptr, m_refusalLine, exception.what());
+        Send(kind, m_refusalLine);
+        return;
+    }
     Send(kind, describeFailure(message, String(exception.what())));
 }
 

@@ -186,7 +186,8 @@ protected:
     bool noteIndexRefusal(OscMessage const& message, std::string_view word, unsigned int count) noexcept;
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
     static String describeFailure(OscMessage const& message, String const& reason);
-    // describeFailure of the exception's text, sent with that kind.
+    // describeFailure of the exception's text, sent with that kind; where the queue runs, written
+    // without allocating into the storage of notifyUnhandledMessage.
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
 
