@@ -259,6 +259,40 @@ TEST_F(ZorvoVerbHostTest, VectorSizeDoesNotChangeTheOutput)
     EXPECT_GT(energy, 0.1); // the impulses and their reverberation are there
 }
 
+// A block longer than announced at DSP start (maxhost --perform-vs, a host fault): blocks of 200
+// frames at a 64-frame vector go through the processor in pieces of 64, 64, 64 and 8, as that many
+// blocks would; nothing grows on the audio thread, nothing is posted, and the output is the
+// announced blocks' sample for sample (impulses after the position ramps, every stage on).
+TEST_F(ZorvoVerbHostTest, BlocksLongerThanAnnouncedAreTakenInPiecesOfTheAnnouncedSize)
+{
+    std::vector<float> input(2 * 24000, 0.0f);
+    input[2 * 12000] = 1.0f;
+    input[2 * 12345 + 1] = -0.5f;
+    std::string const in = writeWav("impulses.wav", 2, input);
+    auto render = [&](std::vector<std::string> options, std::string const& out) {
+        options.insert(options.end(), {"--in", in, "--out", path(out)});
+        Result const r = script({"/source/1/aed 30 0 2", "/source/2/aed -100 10 3.5"},
+                                {"@sources", "2", "@speakers", "4"}, options);
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+        int channels = 0;
+        std::vector<float> samples = readWav(out, channels);
+        EXPECT_EQ(channels, 4);
+        return samples;
+    };
+    std::vector<float> const announced = render({"--vs", "64"}, "announced.wav");
+    std::vector<float> const longer = render({"--vs", "64", "--perform-vs", "200"}, "longer.wav");
+    ASSERT_GE(announced.size(), input.size() / 2 * 4);
+    ASSERT_GE(longer.size(), input.size() / 2 * 4);
+    double energy = 0.0;
+    for (size_t i = 0; i < input.size() / 2 * 4; ++i)
+    {
+        ASSERT_EQ(longer[i], announced[i]) << "frame " << i / 4 << " channel " << i % 4;
+        energy += double(announced[i]) * announced[i];
+    }
+    EXPECT_GT(energy, 0.1);
+}
+
 // Every address with wrong types, wrong counts and extreme values while audio runs: each gets
 // an error or a clamp, the box keeps working and its output stays finite.
 TEST_F(ZorvoVerbHostTest, HostileMessagesLeaveTheBoxWorking)
