@@ -288,15 +288,17 @@ void AudioProcessorBase::performHostPiece(double** hostOutputs, unsigned int num
     if (count != 0)
     {
         // A non-finite sample reads as 0: a NaN or an infinity from upstream would otherwise
-        // circulate in a processor's feedback paths for good and silence it.
+        // circulate in a processor's feedback paths for good and silence it. A finite one is held
+        // within kLargestInput, so that no gain or sum of the chain overflows.
         if (suppliedInputs != 0)
         {
             if (wholeBlock && AreHostChannelsContiguous(hostInputs, suppliedInputs, count))
-                Array::DoubleToSingleFinite(inputConversion.GetChannel(0), hostInputs[0],
-                                            static_cast<unsigned long>(suppliedInputs) * count);
+                Array::DoubleToSingleWithin(inputConversion.GetChannel(0), hostInputs[0],
+                                            static_cast<unsigned long>(suppliedInputs) * count, kLargestInput);
             else
                 for (unsigned int i = 0; i < suppliedInputs; ++i)
-                    Array::DoubleToSingleFinite(inputConversion.GetChannel(i), hostInputs[i] + offset, count);
+                    Array::DoubleToSingleWithin(inputConversion.GetChannel(i), hostInputs[i] + offset, count,
+                                                kLargestInput);
         }
         ClearChannels(inputConversion, suppliedInputs);
     }
