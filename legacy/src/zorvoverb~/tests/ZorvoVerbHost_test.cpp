@@ -302,6 +302,18 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
     }
 }
 
+// The perform routine takes its block length in its arguments when DSP starts (the 32-bit chain),
+// so no host can hand it a longer block than announced: maxhost --perform-vs stops at the first
+// block and says why, before the object sees anything.
+TEST_F(ZorvoVerbHost, ABlockLongerThanAnnouncedCannotReachIt) {
+    const Result r = run({}, box_, {"--in", impulses(2, 4800), "--out", path("out.wav"), "--vs", "64", "--perform-vs", "200"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--perform-vs: the object's 32-bit perform routine takes only blocks of the --vs frames DSP "
+                         "started with"),
+              std::string::npos)
+        << r.err;
+}
+
 // The extremes of the input, one turn each of a few tenths of a second in every path of the
 // engine: samples at the float range's end, ±1e38 on every source, ±FLT_MAX alternating, a
 // full-scale square, NaN and infinities mixed in; angular panning (two loudspeakers) and 2-D
