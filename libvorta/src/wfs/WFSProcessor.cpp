@@ -68,7 +68,8 @@ public:
         }
         catch (std::exception const& e)
         {
-            processor.SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String(e.what()), e);
+            processor.SendText({Notification::kError}, {e.what()});
+            processor.NoteReported(e);
         }
     }
 

@@ -227,7 +227,8 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String("panning type : ") + e.what(), e);
+        SendText({Notification::kError}, {"panning type : ", e.what()});
+        NoteReported(e);
     }
 }
 
@@ -325,7 +326,8 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String("hrtf : ") + e.what(), e);
+        SendText({Notification::kError}, {"hrtf : ", e.what()});
+        NoteReported(e);
     }
 }
 
@@ -353,7 +355,8 @@ public:
             }
             catch (std::exception const& e)
             {
-                engine.SendReport({zsp::MaxConsoleNotifier::Notification::kError}, zsp::String(e.what()), e);
+                engine.SendText({Notification::kError}, {e.what()});
+                engine.NoteReported(e);
             }
         }
     }

@@ -70,23 +70,28 @@ bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgu
 
 // The line that tells what an attack time outside 1 to 500 s did (the empty text inside it).
 // A time within the range builds no text: the message may run on the audio thread.
-String AutoMuteAttackNote(OscMessage const& message, double seconds)
+// The note of an attack time outside 1 to 500 s, or nothing (the limits are whole seconds).
+std::string_view AutoMuteAttackNote(double seconds) noexcept
 {
+    static_assert(InletsActivityAnalyzer::MinThreshold == 1.0 && InletsActivityAnalyzer::MaxThreshold == 500.0);
     if (!(seconds > 0.0))
-        return message.ToString() + ": not above 0 s, auto-mute is off";
+        return "not above 0 s, auto-mute is off";
     if (seconds < InletsActivityAnalyzer::MinThreshold)
-        return message.ToString() + ": too small (set to " + String(InletsActivityAnalyzer::MinThreshold) + ")";
+        return "too small (set to 1)";
     if (seconds > InletsActivityAnalyzer::MaxThreshold)
-        return message.ToString() + ": too large (set to " + String(InletsActivityAnalyzer::MaxThreshold) + ")";
-    return String();
+        return "too large (set to 500)";
+    return {};
 }
 
-// Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out: file
+// Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out, and
+// every message that saves or loads a preset file (with wildcards or under "/set" too): file
 // access and texts, which have no place on the audio thread. Sent while messages are queued they
-// run at once on the sending thread, as "/dump" does (reporting the state as it is then). A
-// wildcard that may reach other addresses too is queued as any message.
+// run at once on the sending thread, as "/dump" does (reporting the state as it is then). Another
+// wildcard, which may reach other addresses too, is queued as any message.
 bool RunsOnTheSendingThread(OscMessage const& message) noexcept
 {
+    if (OscInterface::GetPresetFileWork(message) != OscInterface::PresetFileWork::kNone)
+        return true;
     OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.HasWildcards())
         return false;
@@ -303,11 +308,12 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     }
     catch (std::exception const& e)
     {
-        SendReport({MaxConsoleNotifier::Notification::kError}, String(e.what()), e);
+        SendText({Notification::kError}, {e.what()});
+        NoteReported(e);
     }
     catch (...)
     {
-        SendError(String("unknown error occurred"));
+        SendText({Notification::kError}, {"unknown error occurred"});
     }
 }
 
@@ -373,8 +379,8 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     {
         double const seconds = message.GetArgument(0).GetValueAsDouble();
         SetAutoMuteThreshold(std::chrono::duration<double>(seconds));
-        if (String const note = AutoMuteAttackNote(message, seconds); note.IsNotEmpty())
-            SendWarning(note);
+        if (std::string_view const note = AutoMuteAttackNote(seconds); !note.empty())
+            sendNote(message, {Notification::kWarning}, {note});
         return true;
     }
     if (message.GetNumArguments() == 0)
