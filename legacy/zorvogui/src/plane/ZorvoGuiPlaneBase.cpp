@@ -297,7 +297,7 @@ bool PlaneBase::SetBackgroundImage(const juce::String& path, std::string& error)
     if (juce::File::isAbsolutePath(path))
         image = LoadPlanePicture(path.toStdString(), error);
     else  // only a full path names a file here
-        error = "\"" + path.toStdString() + "\" is not a full path";
+        error = std::string("\"").append(path.toStdString()).append("\" is not a full path");
     SetBackgroundPicture(image);
     return error.empty();
 }
