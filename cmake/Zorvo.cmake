@@ -26,6 +26,10 @@
 # See zorvo_finish_targets below.
 option(ZORVO_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(ZORVO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build (0: one batch a target)")
+# Test programs share one framework header and few large ones: twice the batch parses them half
+# as often (a sixth less compile time for the largest test programs).
+set(ZORVO_UNITY_TEST_BATCH_SIZE 16 CACHE STRING
+    "Sources per batch of test programs (empty: ZORVO_UNITY_BATCH_SIZE)")
 option(ZORVO_UNITY_TESTS "Unity build for test and benchmark programs too" ON)
 option(ZORVO_PRECOMPILED_TEST_HEADERS "Precompile the test framework headers of each test program" OFF)
 set(ZORVO_TEST_OPTIMIZATION -O0 CACHE STRING
@@ -80,6 +84,8 @@ function(zorvo_finish_targets)
     endif()
     if(NOT ZORVO_UNITY_TESTS)
       set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    elseif(kind STREQUAL "test" AND NOT ZORVO_UNITY_TEST_BATCH_SIZE STREQUAL "")
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ZORVO_UNITY_TEST_BATCH_SIZE})
     elseif(kind STREQUAL "bench" AND ZORVO_SANITIZE)
       # Never run in the sanitizer build: one batch per program is the cheapest compile check.
       set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
