@@ -149,26 +149,54 @@ TEST_F(BinauralHostTest, HeadModelsNeedNoSetAndLeadWithTheNearEar)
     }
 }
 
-TEST_F(BinauralHostTest, SdifSetChangesTheRendering)
+// The impulse response of channel k of point p of the biquad fixture (gain-first form: the gain
+// in the first section, a0 = 1), run here in double.
+std::vector<double> biquadFixtureResponse(unsigned p, unsigned k, std::size_t length)
+{
+    std::vector<double> const run = Vorta::testing::biquadFixtureRun(p, k, 25);
+    std::vector<double> signal(length, 0.0);
+    signal[0] = 1.0;
+    for (std::size_t s = 0; 1 + 4 * s + 4 <= run.size(); ++s)
+    {
+        double const g = s == 0 ? run[0] : 1.0;
+        double const b0 = g, b1 = g * run[1 + 4 * s], b2 = g * run[2 + 4 * s];
+        double const a1 = run[3 + 4 * s], a2 = run[4 + 4 * s];
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : signal)
+        {
+            double const y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    return signal;
+}
+
+TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
 {
     Vorta::testing::biquadHrtfSet(4).WriteTo(path("set.hrtf"));
-    auto const kemar = render({});
     Result r;
-    auto const sdif = render({"/hrtf " + path("set.hrtf")}, &r);
+    // As for the built-in set: ITD "none", both ears 1 ms late, then the filters of the set's
+    // point at +90 degrees (point 1), the set made for 44.1 kHz run as it is at 48 kHz.
+    auto const sdif = render({"/itd/type none", "/hrtf " + path("set.hrtf")}, &r);
     EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + path("set.hrtf") + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "sampling rate in \"" + path("set.hrtf") +
                                     "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + path("set.hrtf") + "\"")) << r.out;
-    double difference = 0.0;
-    double energy = 0.0;
-    for (size_t i = 0; i < kemar[0].size() && i < sdif[0].size(); ++i)
+    ASSERT_GE(sdif[0].size(), size_t(kBinauralImpulse + 48 + 160));
+    for (int i = 0; i < 48; ++i)
+        EXPECT_NEAR(sdif[0][size_t(kBinauralImpulse + i)], 0.0, 1e-6) << i;
+    for (unsigned k = 0; k < 2; ++k)
     {
-        difference += std::fabs(kemar[0][i] - sdif[0][i]) + std::fabs(kemar[1][i] - sdif[1][i]);
-        energy += double(sdif[0][i]) * sdif[0][i];
+        std::vector<double> const expected = biquadFixtureResponse(1, k, 160);
+        for (int i = 0; i < 160; ++i)
+            EXPECT_NEAR(sdif[k][size_t(kBinauralImpulse + 48 + i)], kDirectGain * expected[size_t(i)], 2e-6)
+                << "ear " << k << ", sample " << i;
     }
-    EXPECT_GT(difference, 1e-2);
-    EXPECT_GT(energy, 1e-4);
 }
 
 TEST_F(BinauralHostTest, SetsWithNonFiniteValuesAreRefusedAndLeaveNothingBehind)

@@ -1,6 +1,5 @@
 // What the three pitch externals share on the Max side: the rules for their arguments, attributes
-// and message values (the wording is the transposition external's), and the reading of input
-// samples.
+// and message values (the wording is the transposition external's).
 #pragma once
 
 #include "maxsdk.h"
@@ -8,17 +7,6 @@
 #include <cmath>
 
 namespace pitchext {
-
-// Input samples: one that is not finite is read as silence, so that a NaN or an infinity from
-// upstream cannot stay in the analysis frame or the grains; finite samples are limited to
-// +-kLargestSample (120 dB above full scale), so that no sum of squares or overlap of grains can
-// overflow. Audio thread.
-constexpr double kLargestSample = 1.0e6;
-
-inline float inputSample(double v) {
-  if (!std::isfinite(v)) return 0.0f;
-  return float(std::fmax(-kLargestSample, std::fmin(kLargestSample, v)));
-}
 
 // The value of a long or a finite float atom.
 inline bool finiteNumber(const t_atom* a, double& value) {

@@ -4,8 +4,12 @@
 // ratio. The voices are mixed into the signal outlet; frequency and periodicity leave through a
 // clock after each analysis.
 //
-// "trans" and "resetoutputs" reach the audio thread as requests taken at the start of a block:
-// the voice array is built on the main thread and handed over, never re-allocated under perform.
+// Threads: the messages prepare a set of settings on the main thread and hand it over whole;
+// perform takes the latest set at the start of a block. "trans" builds the voice array on the
+// main thread and hands it over the same way, never re-allocated under perform; "resetoutputs" is
+// a request counted atomically. What leaves the audio thread goes through copies it publishes:
+// each analysis's frequency and periodicity, queued for the tick clock, and the state that "print"
+// shows.
 #include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
@@ -42,22 +46,62 @@ constexpr double kLowestFmin = 5.0;               // Hz; the highest is a tenth 
 constexpr double kHighestPitch = 12700.0;         // cents (key 127)
 constexpr double kHighestFrequency = 20000.0;     // Hz
 
+// What perform reads of the messages, prepared on the main thread and taken whole at the start
+// of a block.
+struct Settings {
+  double threshold = 0.1;    // relative
+  double absThreshold = 0.3; // voicing
+  double absPeriod = 0;      // samples, 0 = follow the analysis
+  double respect_abs = 1.0;
+  double respect_rel = 0.0;
+  bool center = false;
+  bool operator==(const Settings&) const = default;
+};
+
+// The analysis state "print" shows, published by perform at the end of every block (and by the
+// DSP start).
+struct State {
+  int n_in = 0;
+  int n_out = 0;
+  int max_lag = 0;
+  int n_fill = 0;
+  double ana_onset = 0;
+  double lag = 0;
+  double min = 1.0;
+  int max_lag_high = 128;
+  int max_lag_low = 0;
+  int unvoiced_period = 128;
+  double sr = 0;
+  int n_tick = 0;
+  double syn_onset = 0;
+  int idx = 0;
+  bool operator==(const State&) const = default;
+};
+
+// One analysis as its outlets send it.
+struct Report {
+  double periodicity;
+  double frequency; // Hz, 0 when unvoiced
+};
+
+// Analyses waiting for the tick clock: more than a block of 4096 frames can hold (its periods are
+// at least 1.5 samples long).
+constexpr std::size_t kWaitingReports = 4096;
+
 struct Morvi {
   t_pxobject ob;
+  // Main thread: the values as given (f_min is clamped when DSP starts; an absolute period is
+  // kept in seconds and converted at the rate of the last DSP start) and the ratios of the voices
+  // last requested.
   double f_min;
-  double threshold;    // relative
-  double absThreshold; // voicing
   double absPeriodSeconds;
-  double absPeriod;    // samples, 0 = follow the analysis
-  double respect_abs;
-  double respect_rel;
-  int center;
-  unsigned resetRequests;
-  unsigned resetApplied;
-  // Main thread: the ratios of the voices last requested.
   std::vector<double>* ratios;
+  ValueExchange<Settings>* settings;
   Handoff<VoiceSet>* voiceHandoff;
-  // Audio thread (and dsp64).
+  unsigned resetRequests; // advanced by "resetoutputs" (atomic)
+  // Audio thread (and dsp64, which the host calls while no perform runs).
+  unsigned resetApplied;
+  GroupAverager* averager; // the eighth-rate copy, along the stream
   VoiceSet* voices;
   float* inStorage;
   float* in;     // inStorage + kGuard
@@ -80,6 +124,8 @@ struct Morvi {
   double syn_onset;
   int idx;
   const char* errorText;
+  ReportQueue<Report, kWaitingReports>* reports;
+  ValueExchange<State>* state;
   void* signalOut;
   void* frequencyOut;
   void* periodicityOut;
@@ -88,15 +134,6 @@ struct Morvi {
 };
 
 t_class* morviClass = nullptr;
-
-template <class T>
-T load(const T& v) {
-  return std::atomic_ref<T>(const_cast<T&>(v)).load(std::memory_order_relaxed);
-}
-template <class T>
-void store(T& v, T value) {
-  std::atomic_ref<T>(v).store(value, std::memory_order_relaxed);
-}
 
 double periodSamples(double seconds, double sr) { return std::max(4.0, seconds * sr); }
 
@@ -139,11 +176,10 @@ double boundedPeriod(const Morvi* x, double period) {
   return std::min(period, double(x->n_out));
 }
 
-void synthesise(Morvi* x, long n) {
+void synthesise(Morvi* x, const Settings& s, long n) {
   double horizon = x->idx + n + x->ana_onset;
   VoiceSet& v = *x->voices;
-  double respectAbs = load(x->respect_abs), respectRel = load(x->respect_rel);
-  double absPeriod = load(x->absPeriod);
+  const double respectAbs = s.respect_abs, respectRel = s.respect_rel, absPeriod = s.absPeriod;
   for (int i = 0; i < v.count; ++i) {
     double onset = std::max(v.onset[i], double(x->idx));
     double ratio = v.ratio[i];
@@ -179,7 +215,7 @@ void synthesise(Morvi* x, long n) {
 
 // ---- Analysis.
 
-void analyse(Morvi* x, long n) {
+void analyse(Morvi* x, const Settings& settings, long n) {
   while (x->n_fill >= 2 * x->max_lag + x->ana_onset) {
     long s = (long(std::floor(x->ana_onset)) - 1) >> 3;
     if (s > 0) {
@@ -189,7 +225,7 @@ void analyse(Morvi* x, long n) {
       x->ana_onset -= double(8 * s);
       x->syn_onset -= double(8 * s);
     }
-    double threshold = load(x->threshold), absThreshold = load(x->absThreshold);
+    const double threshold = settings.threshold, absThreshold = settings.absThreshold;
     double aperiodicity = 1.0;
     double lag = yin_calculate_lag(x->in, x->corr, x->max_lag_high, threshold, absThreshold, &aperiodicity);
     if (x->max_lag_low > 128) {
@@ -203,7 +239,7 @@ void analyse(Morvi* x, long n) {
     x->syn_onset = x->ana_onset;
     double next;
     if (absThreshold >= aperiodicity) {
-      if (load(x->center) && x->min == 1.0) {
+      if (settings.center && x->min == 1.0) {
         // Start a voiced stretch at the quietest sample of its first period.
         long from = long(std::floor(x->ana_onset)), count = long(std::floor(lag));
         long best = 0;
@@ -213,17 +249,18 @@ void analyse(Morvi* x, long n) {
         x->ana_onset += double(best);
         x->syn_onset = x->ana_onset;
       }
-      store(x->lag, lag);
-      store(x->min, aperiodicity);
+      x->lag = lag;
+      x->min = aperiodicity;
       next = x->ana_onset + lag;
     } else {
-      store(x->lag, 0.0);
-      store(x->min, 1.0);
+      x->lag = 0.0;
+      x->min = 1.0;
       next = x->ana_onset + x->unvoiced_period;
     }
     x->ana_onset = next;
+    x->reports->push({1.0 - std::sqrt(x->min), x->lag > 0 ? x->sr / x->lag : 0.0});
     clock_fdelay(x->tickClock, 0);
-    synthesise(x, n);
+    synthesise(x, settings, n);
   }
 }
 
@@ -243,25 +280,43 @@ void takeRequests(Morvi* x) {
   }
 }
 
+// The state "print" shows. Audio thread, or the main thread while no perform runs.
+void publishState(Morvi* x) {
+  State& s = x->state->edit();
+  s.n_in = x->n_in;
+  s.n_out = x->n_out;
+  s.max_lag = x->max_lag;
+  s.n_fill = x->n_fill;
+  s.ana_onset = x->ana_onset;
+  s.lag = x->lag;
+  s.min = x->min;
+  s.max_lag_high = x->max_lag_high;
+  s.max_lag_low = x->max_lag_low;
+  s.unvoiced_period = x->unvoiced_period;
+  s.sr = x->sr;
+  s.n_tick = x->n_tick;
+  s.syn_onset = x->syn_onset;
+  s.idx = x->idx;
+  x->state->publish();
+}
+
 void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, long n, long, void*) {
+  x->settings->take();
+  const Settings& settings = x->settings->current();
   takeRequests(x);
   double* output = outs[0];
-  if (load(x->ob.z_disabled) || x->in == nullptr) {
+  if (std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed) || x->in == nullptr) {
     std::fill(output, output + n, 0.0);
     return;
   }
-  if (x->n_fill + n > x->inCapacity) x->n_fill = 0; // a block longer than the one configured
-  const double* input = ins[0];
-  float* in = x->in + x->n_fill;
-  for (long i = 0; i < n; ++i) in[i] = pitchext::inputSample(input[i]);
-  float* in8 = x->in8 + (x->n_fill >> 3);
-  for (long g = 0; g < (n >> 3); ++g) {
-    double sum = 0;
-    for (int k = 0; k < 8; ++k) sum += in[8 * g + k];
-    in8[g] = float(sum * 0.125);
+  if (x->n_fill + n > x->inCapacity) { // a block longer than the one configured
+    x->n_fill = 0;
+    x->averager->restart(3);
   }
+  // The eighth-rate copy continues the group the previous block left open (n_fill & 7 samples).
+  x->averager->write(ins[0], n, x->in + x->n_fill, x->in8 + (x->n_fill >> 3));
   x->n_fill += int(n);
-  analyse(x, n);
+  analyse(x, settings, n);
 
   long available = std::min<long>(n, x->n_out - x->idx);
   for (long i = 0; i < available; ++i) output[i] = x->out[x->idx + i];
@@ -273,15 +328,20 @@ void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, 
     for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] -= kOutputWrap;
     x->idx -= kOutputWrap;
   }
+  publishState(x);
 }
 
 // ---- Clocks.
 
 void morviTick(Morvi* x) {
   x->voiceHandoff->collect();
-  double lag = load(x->lag), min = load(x->min), sr = load(x->sr);
-  outlet_float(x->periodicityOut, 1.0 - std::sqrt(min));
-  outlet_float(x->frequencyOut, lag > 0 ? sr / lag : 0.0);
+  Report r{};
+  while (x->reports->pop(r)) {
+    outlet_float(x->periodicityOut, r.periodicity);
+    outlet_float(x->frequencyOut, r.frequency);
+  }
+  if (unsigned long dropped = x->reports->takeDropped())
+    object_error(&x->ob.z_ob, "%lu analyses not sent: the scheduler fell behind the audio", dropped);
 }
 
 void morviErrorTick(Morvi* x) {
@@ -301,7 +361,10 @@ void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxve
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
   double f = pitchext::clampNoted(x, "f_min", x->f_min, kLowestFmin, sr / 10.0);
-  if (x->absPeriodSeconds > 0) store(x->absPeriod, periodSamples(x->absPeriodSeconds, sr));
+  if (x->absPeriodSeconds > 0) {
+    x->settings->edit().absPeriod = periodSamples(x->absPeriodSeconds, sr);
+    x->settings->publish();
+  }
   int maxLag = std::max(128, 8 * int(std::ceil(sr / (8.0 * f) + 2.0)));
   int nIn = n + 3 * maxLag + 8;
   if (nIn != x->n_in || x->in == nullptr) {
@@ -320,11 +383,12 @@ void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxve
   }
   std::memset(x->out, 0, sizeof(float) * size_t(x->n_out));
   x->max_lag = maxLag;
-  store(x->sr, sr);
+  x->sr = sr;
   x->n_fill = 0;
+  x->averager->restart(3);
   x->ana_onset = 0;
-  store(x->lag, 0.0);
-  store(x->min, 1.0);
+  x->lag = 0.0;
+  x->min = 1.0;
   x->max_lag_high = 128;
   x->max_lag_low = maxLag;
   x->unvoiced_period = 128;
@@ -334,6 +398,7 @@ void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxve
   takeRequests(x);
   for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] = 0;
   x->voiceHandoff->collect();
+  publishState(x);
   dsp_add64(dsp64, &x->ob.z_ob, reinterpret_cast<t_perfroutine64>(morviPerform), 0, nullptr);
 }
 
@@ -348,14 +413,17 @@ void requestVoices(Morvi* x) {
 }
 
 void morviTrans(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  x->ratios->resize(size_t(argc), 1.0);
+  std::vector<double> ratios = *x->ratios;
+  ratios.resize(size_t(argc), 1.0);
   for (long i = 0; i < argc; ++i) {
     double cents = 0;
     if (pitchext::readNumber(x, argv + i, "trans", cents)) {
       cents = pitchext::clampNoted(x, "trans", cents, -kLargestTransposition, kLargestTransposition);
-      (*x->ratios)[size_t(i)] = std::exp2(-cents / 1200.0);
+      ratios[size_t(i)] = std::exp2(-cents / 1200.0);
     }
   }
+  if (ratios == *x->ratios) return; // the voices as they are
+  *x->ratios = std::move(ratios);
   requestVoices(x);
 }
 
@@ -367,13 +435,16 @@ double thresholdValue(Morvi* x, long argc, t_atom* argv, long i) {
 }
 
 void morviThreshold(Morvi* x, t_symbol*, long argc, t_atom* argv) {
-  store(x->threshold, thresholdValue(x, argc, argv, 0));
-  store(x->absThreshold, thresholdValue(x, argc, argv, 1));
+  Settings& s = x->settings->edit();
+  s.threshold = thresholdValue(x, argc, argv, 0);
+  s.absThreshold = thresholdValue(x, argc, argv, 1);
+  x->settings->publish();
 }
 
 void setAbsolutePeriod(Morvi* x, double seconds) {
   x->absPeriodSeconds = seconds;
-  store(x->absPeriod, seconds > 0 ? periodSamples(seconds, load(x->sr)) : 0.0);
+  x->settings->edit().absPeriod = seconds > 0 ? periodSamples(seconds, x->sr) : 0.0;
+  x->settings->publish();
 }
 
 bool isOff(long argc, t_atom* argv) { return argc >= 1 && atom_gettype(argv) == A_SYM && atom_getsym(argv) == gensym("off"); }
@@ -399,43 +470,52 @@ void morviFreq(Morvi* x, t_symbol*, long argc, t_atom* argv) {
 
 void morviRespect(Morvi* x, t_symbol*, long argc, t_atom* argv) {
   double a = 0, r = 0;
+  Settings& s = x->settings->edit();
   if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "respect", a)) {
     a = pitchext::clampNoted(x, "respect", a, -kLargestTransposition, kLargestTransposition);
-    store(x->respect_abs, std::exp2(a / 1200.0));
+    s.respect_abs = std::exp2(a / 1200.0);
   }
   if (argc >= 2 && pitchext::readNumber(x, argv + 1, "respect", r))
-    store(x->respect_rel, pitchext::clampNoted(x, "respect", r, -1.0, 1.0));
+    s.respect_rel = pitchext::clampNoted(x, "respect", r, -1.0, 1.0);
+  x->settings->publish();
 }
 
 void morviCenter(Morvi* x, t_symbol*, long argc, t_atom* argv) {
   double v = 0;
-  if (pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "center", v)) store(x->center, v != 0 ? 1 : 0);
+  if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "center", v)) return;
+  x->settings->edit().center = v != 0;
+  x->settings->publish();
 }
 
 void morviResetOutputs(Morvi* x) {
   std::atomic_ref<unsigned>(x->resetRequests).fetch_add(1, std::memory_order_release);
 }
 
+// The analysis state as perform published it at the end of its last block, and the settings as
+// the messages left them.
 void morviPrint(Morvi* x) {
+  x->state->take();
+  const State& a = x->state->current();
+  const Settings& s = x->settings->edit();
   post("morvi~");
-  post("  n_in: %d", x->n_in);
-  post("  n_out: %d", x->n_out);
-  post("  max_lag: %d", x->max_lag);
-  post("  n_fill: %d", x->n_fill);
-  post("  ana_onset: %g", x->ana_onset);
-  post("  lag: %g", load(x->lag));
-  post("  min: %g", load(x->min));
+  post("  n_in: %d", a.n_in);
+  post("  n_out: %d", a.n_out);
+  post("  max_lag: %d", a.max_lag);
+  post("  n_fill: %d", a.n_fill);
+  post("  ana_onset: %g", a.ana_onset);
+  post("  lag: %g", a.lag);
+  post("  min: %g", a.min);
   post("  f_min: %g", x->f_min);
-  post("  threshold: %g", load(x->threshold));
-  post("  max_lag_high: %d", x->max_lag_high);
-  post("  max_lag_low: %d", x->max_lag_low);
-  post("  unvoiced_period: %d", x->unvoiced_period);
-  post("  sr: %g", load(x->sr));
-  post("  n_tick: %d", x->n_tick);
-  post("  syn_onset: %g", x->syn_onset);
-  post("  respect_rel: %g", load(x->respect_rel));
-  post("  respect_abs: %g", load(x->respect_abs));
-  post("  idx: %d", x->idx);
+  post("  threshold: %g", s.threshold);
+  post("  max_lag_high: %d", a.max_lag_high);
+  post("  max_lag_low: %d", a.max_lag_low);
+  post("  unvoiced_period: %d", a.unvoiced_period);
+  post("  sr: %g", a.sr);
+  post("  n_tick: %d", a.n_tick);
+  post("  syn_onset: %g", a.syn_onset);
+  post("  respect_rel: %g", s.respect_rel);
+  post("  respect_abs: %g", s.respect_abs);
+  post("  idx: %d", a.idx);
 }
 
 void morviAssist(Morvi*, void*, long io, long index, char* s) {
@@ -452,20 +532,20 @@ void* morviNew(t_symbol*, long argc, t_atom* argv) {
   if (x == nullptr) return nullptr;
   x->f_min = 50.0;
   if (argc >= 1 && !pitchext::readNumber(x, argv, "f_min", x->f_min)) x->f_min = 50.0;
-  x->threshold = 0.1;
-  x->absThreshold = 0.3;
   x->absPeriodSeconds = 0;
-  x->absPeriod = 0;
-  x->respect_abs = 1.0;
-  x->respect_rel = 0.0;
-  x->center = 0;
+  x->settings = new ValueExchange<Settings>;
   x->resetRequests = x->resetApplied = 0;
+  x->averager = new GroupAverager;
+  x->averager->restart(3);
   x->sr = sys_getsr() > 0 ? sys_getsr() : 44100.0;
   x->lag = 0;
   x->min = 1.0;
   x->max_lag_high = 128;
   x->unvoiced_period = 128;
   x->errorText = nullptr;
+  x->reports = new ReportQueue<Report, kWaitingReports>;
+  x->state = new ValueExchange<State>;
+  publishState(x);
   x->ratios = new std::vector<double>;
   x->voiceHandoff = new Handoff<VoiceSet>;
   if (argc >= 2) {
@@ -496,6 +576,10 @@ void morviFree(Morvi* x) {
   delete x->voices;
   delete x->voiceHandoff;
   delete x->ratios;
+  delete x->settings;
+  delete x->averager;
+  delete x->reports;
+  delete x->state;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // tessu~: fundamental frequency, level and periodicity of the input with the YIN estimator.
 //
 // The input is averaged down by 2^down, a sliding frame of the latest 2L samples is analysed
-// once per hop (a whole number of blocks) and the results leave through a clock, right to left
-// out of three float outlets: frequency (Hz), level, periodicity (0 .. 1).
+// once per hop (a whole number of 64-frame steps of the input, wherever the host's blocks begin
+// and end) and the results leave through a clock, right to left out of three float outlets:
+// frequency (Hz), level, periodicity (0 .. 1).
 //
-// Setters and messages only store values and advance a change counter; the perform routine
-// reconfigures itself when the counter moved. The analysis buffers it then needs are built on
-// the main thread (dsp64 and the setters) and handed over, so the audio thread never allocates.
+// Threads: setters and messages prepare a set of settings on the main thread (the analysis
+// configuration among them) and hand it over whole; perform takes the latest set at the start of
+// a block. The analysis buffers a new configuration needs are built on the main thread and handed
+// over before the set, so the audio thread never allocates. Estimates go back through a queue that
+// the clock empties.
 #include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
@@ -25,15 +28,36 @@ constexpr double kLargestWindow = 1 << 20;
 // rate when the rate is known).
 constexpr double kLowestMinfreq = 5.0; // Hz
 constexpr double kLongestPeriod = 250.0; // ms
+// The hop is a whole number of steps of this many input frames (Max's usual block): at most one
+// estimate per block of that size, and the same estimates whatever size the host's blocks have.
+constexpr int kHopStep = 64;
+// Estimates waiting for the clock: 16 blocks of 4096 frames at the shortest hop.
+constexpr std::size_t kWaitingEstimates = 1024;
 
 struct Config {
   bool valid = false;
   int exponent = 0;
   double rate = 0;   // downsampled rate e
-  int block = 0;     // downsampled block a
   int window = 0;    // W
   int frame = 0;     // L, W rounded up to a multiple of 4
   int hop = 0;       // H, downsampled samples
+  bool operator==(const Config&) const = default;
+};
+
+// What perform reads, prepared on the main thread and taken whole at the start of a block.
+struct Settings {
+  Config config;           // invalid until DSP starts
+  double threshold = 0.1;  // relative
+  bool active = true;
+  bool periodic = true;    // period > 0: an estimate every hop, else on bang only
+  unsigned dspStarts = 0;  // a DSP start restarts the hop
+  bool operator==(const Settings&) const = default;
+};
+
+struct Estimate {
+  double frequency;
+  double level;
+  double periodicity;
 };
 
 // The analysis buffers for one (L, H): frame of 2L + H samples, scratch of L + 4.
@@ -54,49 +78,36 @@ struct Buffers {
 
 struct Tessu {
   t_pxobject ob;
-  // Attributes (written on the main thread, read by perform when it reconfigures).
+  // Main thread: the attributes (their getters read these), the host's rate of the last DSP
+  // start, the (L, H) of the buffers last published, the notes already given.
   t_atom_long down;
   double minfreq;
   double period;
-  double threshold;
-  int active;
-  int bangRequest;
-  unsigned changes;
-  unsigned applied;
   double samplerate;
-  int blockSize;
-  // Main thread: the (L, H) of the buffers last published.
   int publishedFrame;
   int publishedHop;
   bool reportedTooLarge;
   bool reportedMinfreqCap;
-  // Audio thread.
+  ValueExchange<Settings>* settings;
+  Handoff<Buffers>* handoff;
+  unsigned bangRequests; // advanced by "bang" (atomic)
+  // Audio thread: the configuration in force and the analysis state.
   Config config;
+  unsigned appliedStarts;
+  unsigned bangsSeen;
   Buffers* buffers;
   int fill;
-  // Results, written by perform and read by the clock.
-  double frequency;
-  double level;
-  double periodicity;
+  GroupAverager* averager;
+  ReportQueue<Estimate, kWaitingEstimates>* estimates;
   void* frequencyOut;
   void* levelOut;
   void* periodicityOut;
   void* clock;
-  Handoff<Buffers>* handoff;
 };
 
 t_class* tessuClass = nullptr;
 
-template <class T>
-T load(const T& v) {
-  return std::atomic_ref<T>(const_cast<T&>(v)).load(std::memory_order_relaxed);
-}
-template <class T>
-void store(T& v, T value) {
-  std::atomic_ref<T>(v).store(value, std::memory_order_relaxed);
-}
-
-Config configure(double samplerate, int blockSize, t_atom_long down, double minfreq, double period) {
+Config configure(double samplerate, t_atom_long down, double minfreq, double period) {
   Config c;
   c.exponent = int(std::clamp<t_atom_long>(down, 0, 3));
   c.rate = samplerate / double(1 << c.exponent);
@@ -107,52 +118,50 @@ Config configure(double samplerate, int blockSize, t_atom_long down, double minf
   if (!(window <= kLargestWindow)) return c;
   c.window = std::max(4, int(window));
   c.frame = 4 * ((c.window + 3) / 4);
-  // A block shorter than 2^down yields no downsampled sample; the hop still counts one.
-  c.block = std::max(1, blockSize >> c.exponent);
-  double blocks = std::ceil(std::fabs(period) * 0.001 * c.rate / c.block);
-  c.hop = std::max(c.block, c.block * int(blocks));
+  const int step = kHopStep >> c.exponent; // downsampled samples
+  double steps = std::ceil(std::fabs(period) * 0.001 * c.rate / step);
+  c.hop = std::max(step, step * int(steps));
   c.valid = true;
   return c;
 }
 
-// Main thread: publishes buffers for the configuration the current values give.
-void prepare(Tessu* x) {
+// Main thread: the configuration the attributes give at the rate of the last DSP start, with
+// its buffers published first, and the settings handed over (unless nothing changed).
+void update(Tessu* x) {
   x->handoff->collect();
-  if (x->samplerate <= 0) return; // DSP never started: dsp64 prepares them
-  Config c = configure(x->samplerate, x->blockSize, x->down, x->minfreq, x->period);
-  if (!c.valid) {
-    if (!x->reportedTooLarge) {
-      object_error(x, "minfreq %g: the analysis window would exceed %d samples; keeping the previous "
-                      "analysis", x->minfreq, int(kLargestWindow));
+  Settings& s = x->settings->edit();
+  s.periodic = x->period > 0;
+  if (x->samplerate > 0) { // before the first DSP start there is no rate: dsp64 configures
+    Config c = configure(x->samplerate, x->down, x->minfreq, x->period);
+    if (!c.valid) {
+      if (!x->reportedTooLarge) {
+        object_error(x, "minfreq %g: the analysis window would exceed %d samples; keeping the previous "
+                        "analysis", x->minfreq, int(kLargestWindow));
+      }
+      x->reportedTooLarge = true;
+    } else {
+      x->reportedTooLarge = false;
+      const double cap = 0.25 * c.rate;
+      if (x->minfreq > cap && !x->reportedMinfreqCap) {
+        object_error(x, "argument minfreq too big (set to %f)", cap); // a quarter of the analysis rate
+        x->reportedMinfreqCap = true;
+      }
+      if (c.frame != x->publishedFrame || c.hop != x->publishedHop) {
+        x->handoff->publish(new Buffers(c.frame, c.hop));
+        x->publishedFrame = c.frame;
+        x->publishedHop = c.hop;
+      }
+      s.config = c;
     }
-    x->reportedTooLarge = true;
-    return;
   }
-  x->reportedTooLarge = false;
-  const double cap = 0.25 * c.rate;
-  if (x->minfreq > cap && !x->reportedMinfreqCap) {
-    object_error(x, "argument minfreq too big (set to %f)", cap); // a quarter of the analysis rate
-    x->reportedMinfreqCap = true;
-  }
-  if (c.frame == x->publishedFrame && c.hop == x->publishedHop) return;
-  x->handoff->publish(new Buffers(c.frame, c.hop));
-  x->publishedFrame = c.frame;
-  x->publishedHop = c.hop;
+  x->settings->publish();
 }
 
-void changed(Tessu* x) {
-  std::atomic_ref<unsigned>(x->changes).fetch_add(1, std::memory_order_release);
-  prepare(x);
-}
-
-// Audio thread: applies the values in force when the change counter moved. Keeps the previous
-// configuration until buffers of the right size have arrived.
-void reconfigure(Tessu* x) {
-  unsigned changes = std::atomic_ref<unsigned>(x->changes).load(std::memory_order_acquire);
-  if (changes == x->applied) return;
-  Config c = configure(load(x->samplerate), load(x->blockSize), load(x->down), load(x->minfreq),
-                       load(x->period));
-  if (!c.valid) return;
+// Audio thread: puts the configuration of the settings in force once its buffers have arrived
+// (they are published before the settings that need them); until then the previous one runs on.
+void reconfigure(Tessu* x, const Settings& s) {
+  const Config& c = s.config;
+  if (!c.valid || (c == x->config && s.dspStarts == x->appliedStarts)) return;
   if (x->buffers == nullptr || c.frame != x->buffers->frame || c.hop != x->buffers->hop) {
     Buffers* b = x->handoff->take();
     if (b == nullptr) return;
@@ -164,66 +173,65 @@ void reconfigure(Tessu* x) {
     x->buffers = b;
   }
   x->config = c;
-  x->applied = changes;
+  x->appliedStarts = s.dspStarts;
   x->fill = 0;
+  x->averager->restart(c.exponent);
 }
 
-void downsample(const double* in, long n, int exponent, float* out) {
-  long groups = n >> exponent;
-  if (exponent == 0) {
-    for (long i = 0; i < groups; ++i) out[i] = pitchext::inputSample(in[i]);
-    return;
-  }
-  int size = 1 << exponent;
-  double scale = 1.0 / size;
-  for (long g = 0; g < groups; ++g) {
-    double sum = 0;
-    for (int k = 0; k < size; ++k) sum += pitchext::inputSample(in[g * size + k]);
-    out[g] = float(sum * scale);
-  }
+// Audio thread: the hop is complete; the frame slides by it and, when one is due, an estimate
+// goes to the clock.
+void hopEnd(Tessu* x, const Settings& s, unsigned bangs) {
+  const Config& c = x->config;
+  Buffers& b = *x->buffers;
+  std::memmove(b.samples, b.samples + c.hop, sizeof(float) * size_t(2 * c.frame));
+  x->fill = 0;
+  if (!s.periodic && bangs == x->bangsSeen) return;
+  double aperiodicity = 1.0;
+  double lag = yin_calculate_lag(b.samples, b.corr, c.window, s.threshold, 1.0, &aperiodicity);
+  double energy = b.corr[0];
+  x->estimates->push({c.rate / lag, energy > 0 ? std::sqrt(energy / c.frame) : 0.0, 1.0 - std::sqrt(aperiodicity)});
+  clock_fdelay(x->clock, 0);
+  x->bangsSeen = bangs;
 }
 
 void tessuPerform(Tessu* x, t_object*, double** ins, long, double**, long, long frames, long, void*) {
-  reconfigure(x);
-  if (load(x->ob.z_disabled) || !load(x->active) || x->buffers == nullptr) return;
+  x->settings->take();
+  const Settings& s = x->settings->current();
+  reconfigure(x, s);
+  if (std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed) || !s.active || x->buffers == nullptr)
+    return;
+  const unsigned bangs = std::atomic_ref<unsigned>(x->bangRequests).load(std::memory_order_acquire);
   const Config& c = x->config;
-  Buffers& b = *x->buffers;
-  long groups = frames >> c.exponent;
-  if (x->fill + groups > c.hop) groups = c.hop - x->fill; // a block longer than the one configured
-  downsample(ins[0], groups << c.exponent, c.exponent, b.samples + 2 * c.frame + x->fill);
-  x->fill += int(groups);
-  if (x->fill < c.hop) return;
-
-  std::memmove(b.samples, b.samples + c.hop, sizeof(float) * size_t(2 * c.frame));
-  bool bang = std::atomic_ref<int>(x->bangRequest).load(std::memory_order_acquire) != 0;
-  if (load(x->period) > 0 || bang) {
-    double aperiodicity = 1.0;
-    double lag = yin_calculate_lag(b.samples, b.corr, c.window, load(x->threshold), 1.0, &aperiodicity);
-    store(x->frequency, c.rate / lag);
-    store(x->periodicity, 1.0 - std::sqrt(aperiodicity));
-    double energy = b.corr[0];
-    store(x->level, energy > 0 ? std::sqrt(energy / c.frame) : 0.0);
-    clock_fdelay(x->clock, 0);
-    std::atomic_ref<int>(x->bangRequest).store(0, std::memory_order_release);
+  const double* in = ins[0];
+  // The block is cut where hops end, which may be anywhere in it (or in a later block).
+  for (long at = 0; at < frames;) {
+    long take = std::min(frames - at, x->averager->samplesFor(c.hop - x->fill));
+    x->fill += int(x->averager->write(in + at, take, nullptr, x->buffers->samples + 2 * c.frame + x->fill));
+    at += take;
+    if (x->fill == c.hop) hopEnd(x, s, bangs);
   }
-  x->fill = 0;
 }
 
 void tessuTick(Tessu* x) {
   x->handoff->collect();
-  outlet_float(x->periodicityOut, load(x->periodicity));
-  outlet_float(x->levelOut, load(x->level));
-  outlet_float(x->frequencyOut, load(x->frequency));
+  Estimate e{};
+  while (x->estimates->pop(e)) {
+    outlet_float(x->periodicityOut, e.periodicity);
+    outlet_float(x->levelOut, e.level);
+    outlet_float(x->frequencyOut, e.frequency);
+  }
+  if (unsigned long dropped = x->estimates->takeDropped())
+    object_error(&x->ob.z_ob, "%lu estimates dropped: the scheduler fell behind the audio", dropped);
 }
 
-void tessuDsp64(Tessu* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
-  store(x->samplerate, samplerate > 0 ? samplerate : 44100.0);
-  store(x->blockSize, int(maxvectorsize));
-  changed(x);
+void tessuDsp64(Tessu* x, t_object* dsp64, short*, double samplerate, long, long) {
+  x->samplerate = samplerate > 0 ? samplerate : 44100.0;
+  ++x->settings->edit().dspStarts;
+  update(x);
   dsp_add64(dsp64, &x->ob.z_ob, reinterpret_cast<t_perfroutine64>(tessuPerform), 0, nullptr);
 }
 
-void tessuBang(Tessu* x) { std::atomic_ref<int>(x->bangRequest).store(1, std::memory_order_release); }
+void tessuBang(Tessu* x) { std::atomic_ref<unsigned>(x->bangRequests).fetch_add(1, std::memory_order_release); }
 
 // The first atom's number, or false after the refusal naming the setting.
 bool firstNumber(Tessu* x, long argc, t_atom* argv, const char* name, double& value) {
@@ -232,38 +240,42 @@ bool firstNumber(Tessu* x, long argc, t_atom* argv, const char* name, double& va
 
 void tessuThreshold(Tessu* x, t_symbol*, long argc, t_atom* argv) {
   double v = 0;
-  if (firstNumber(x, argc, argv, "threshold", v)) store(x->threshold, pitchext::clampNoted(x, "threshold", v, 0.0, 1.0));
+  if (!firstNumber(x, argc, argv, "threshold", v)) return;
+  x->settings->edit().threshold = pitchext::clampNoted(x, "threshold", v, 0.0, 1.0);
+  x->settings->publish();
 }
 
 void tessuActive(Tessu* x, t_symbol*, long argc, t_atom* argv) {
   double v = 0;
-  if (firstNumber(x, argc, argv, "active", v)) store(x->active, v != 0 ? 1 : 0);
+  if (!firstNumber(x, argc, argv, "active", v)) return;
+  x->settings->edit().active = v != 0;
+  x->settings->publish();
 }
 
 t_max_err setDown(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
   if (!firstNumber(x, argc, argv, "down", v)) return MAX_ERR_GENERIC;
-  store(x->down, t_atom_long(pitchext::clampNoted(x, "down", std::trunc(v), 0.0, 3.0)));
+  x->down = t_atom_long(pitchext::clampNoted(x, "down", std::trunc(v), 0.0, 3.0));
   x->reportedMinfreqCap = false; // the cap follows the analysis rate
-  changed(x);
+  update(x);
   return MAX_ERR_NONE;
 }
 
 t_max_err setMinfreq(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
   if (!firstNumber(x, argc, argv, "minfreq", v)) return MAX_ERR_GENERIC;
-  store(x->minfreq, pitchext::clampNoted(x, "minfreq", v, kLowestMinfreq, HUGE_VAL));
+  x->minfreq = pitchext::clampNoted(x, "minfreq", v, kLowestMinfreq, HUGE_VAL);
   x->reportedMinfreqCap = false;
-  changed(x);
+  update(x);
   return MAX_ERR_NONE;
 }
 
 t_max_err setPeriod(Tessu* x, void*, long argc, t_atom* argv) {
   double v = 0;
   if (!firstNumber(x, argc, argv, "period", v)) return MAX_ERR_GENERIC;
-  store(x->period, pitchext::clampNoted(x, "period", v, 0.0, kLongestPeriod));
+  x->period = pitchext::clampNoted(x, "period", v, 0.0, kLongestPeriod);
   if (x->period == 0) object_post(&x->ob.z_ob, "period 0: an estimate is made on bang only");
-  changed(x);
+  update(x);
   return MAX_ERR_NONE;
 }
 
@@ -282,20 +294,20 @@ void* tessuNew(t_symbol*, long argc, t_atom* argv) {
   x->down = 2;
   x->minfreq = 60;
   x->period = 5;
-  x->threshold = 0.1;
-  x->active = 1;
-  x->bangRequest = 0;
-  x->changes = x->applied = 0;
   x->samplerate = 0;
-  x->blockSize = 0;
   x->publishedFrame = x->publishedHop = 0;
   x->reportedTooLarge = false;
   x->reportedMinfreqCap = false;
+  x->settings = new ValueExchange<Settings>;
+  x->handoff = new Handoff<Buffers>;
+  x->bangRequests = 0;
   x->config = Config{};
+  x->appliedStarts = 0;
+  x->bangsSeen = 0;
   x->buffers = nullptr;
   x->fill = 0;
-  x->frequency = x->level = x->periodicity = 0;
-  x->handoff = new Handoff<Buffers>;
+  x->averager = new GroupAverager;
+  x->estimates = new ReportQueue<Estimate, kWaitingEstimates>;
 
   // The leading numbers (down, minfreq, period) follow the rules of the attributes of those
   // names; one that is not a number keeps the default.
@@ -318,6 +330,9 @@ void tessuFree(Tessu* x) {
   if (x->clock) object_free(x->clock);
   delete x->buffers;
   delete x->handoff;
+  delete x->settings;
+  delete x->averager;
+  delete x->estimates;
 }
 
 } // namespace

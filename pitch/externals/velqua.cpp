@@ -7,6 +7,10 @@
 // Time is counted in input samples since the last reset (the stream time). The pool and the
 // buffers are built at DSP start; the audio thread recycles grains oldest-first and never
 // allocates.
+//
+// Threads: the messages prepare a set of settings on the main thread (the object's and every
+// voice's) and hand it over whole; perform takes the latest set at the start of a block, so a
+// block never reads half of a change. "resetoutputs" is a request counted atomically.
 #include "PitchExternal.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,19 +53,47 @@ struct Grain {
   Grain* older = nullptr;
 };
 
+// A voice's settings (the sample counts at the rate `sr` of the object, the seconds kept for a
+// change of rate).
+struct VoiceSettings {
+  double formant = 1.0;         // v
+  double trans = 1.0;           // period multiplier
+  double absPeriod = 0;         // samples, 0 = none
+  double absPeriodSeconds = 0;
+  double absKey = -1;           // -1 when set by frequency or never set
+  std::vector<double> map;      // J + 1 entries, cents above the root key; empty = off
+  double delay = 0;             // samples
+  double delaySeconds = 0;
+  bool operator==(const VoiceSettings&) const = default;
+};
+
+// What perform reads of the messages, prepared on the main thread and taken whole at the start
+// of a block.
+struct Settings {
+  double threshold = 0.1;
+  double absThreshold = 0.3;
+  double tuning = 440.0;
+  double tuningKey = 69.0;
+  double keyZero = 8.175798915643783;
+  double rootKey = 60.0;
+  double pmDepth = 0;
+  double pmShortSeconds = 1.0;
+  double pmLongSeconds = 1.0;
+  double pmShort = 0; // samples
+  double pmLong = 0;
+  double tmLargestSeconds = 0;
+  double tmLargest = 0; // samples
+  double tmSlowest = 0;
+  double tmFastest = 0;
+  std::vector<VoiceSettings> voices;
+  bool operator==(const Settings&) const = default;
+};
+
+// A voice's synthesis state (audio thread, and the DSP start).
 struct Voice {
   double onset;             // t, stream time
-  double formant;           // v
-  double trans;             // period multiplier
-  double absPeriod;         // samples, 0 = none
-  double absPeriodSeconds;
-  double absKey;            // -1 when set by frequency or never set
-  double map[kMapSize + 1]; // cents above the root key
-  int mapCount;             // J, 0 = off
   double tmOffset;
   double tmVelocity;
-  double delay;
-  double delaySeconds;
   double pmFactor;
   double pmSlope;
   double pmTarget;
@@ -78,23 +111,9 @@ struct Velqua {
   double fmin;
   double fmax;
   double maxDelay; // ms
-  double threshold;
-  double absThreshold;
+  ValueExchange<Settings>* settings;
   int unvoicedPeriod;
-  double tuning;
-  double tuningKey;
-  double keyZero;
-  double rootKey;
-  double pmDepth;
-  double pmShortSeconds;
-  double pmLongSeconds;
-  double pmShort;
-  double pmLong;
-  double tmLargestSeconds;
-  double tmLargest;
-  double tmSlowest;
-  double tmFastest;
-  double sr;       // samples of the values kept in seconds
+  double sr;       // samples of the values kept in seconds (main thread, and read by perform)
   double dspSr;    // of the last DSP start
   int dspBlock;
   int K;
@@ -112,8 +131,9 @@ struct Velqua {
   Grain* building;
   int allocated;     // N
   int grainCapacity; // floats per grain
-  unsigned resetRequests;
+  unsigned resetRequests; // advanced by "resetoutputs" (atomic)
   unsigned resetAck;
+  GroupAverager* averager; // the downsampled copy, along the stream
   std::uint32_t seed;
   Voice* voices;
 };
@@ -124,6 +144,7 @@ t_class* velquaClass = nullptr;
 
 void resetStream(Velqua* x) {
   x->fill = 0;
+  x->averager->restart(x->exponent);
   x->total = x->start = x->last = 0;
   // Every record as new: a stale lead would place the first grain early.
   auto clear = [](Grain* g) {
@@ -181,16 +202,16 @@ void resizeGrains(Velqua* x, int capacity) {
 
 // ---- Analysis.
 
-void analyse(Velqua* x) {
+void analyse(Velqua* x, const Settings& s) {
   const float* hann = pitch_hann_table();
   const int K = x->K, e = x->exponent;
   while (x->total > 2.0 * K + x->last) {
     double aperiodicity = 1.0;
-    double lag = yin_calculate_lag(x->down, x->corr, K >> e, x->threshold, x->absThreshold, &aperiodicity) *
+    double lag = yin_calculate_lag(x->down, x->corr, K >> e, s.threshold, s.absThreshold, &aperiodicity) *
                  double(1 << e);
     double l = x->last;
     double o = std::ceil(l);
-    double d = x->absThreshold > aperiodicity ? l + lag : l + x->unvoicedPeriod;
+    double d = s.absThreshold > aperiodicity ? l + lag : l + x->unvoicedPeriod;
     // An unvoiced step longer than K can reach past the input received: wait for it.
     if (std::ceil(d) > x->total) break;
     int count = std::max(1, int(std::ceil(d) - o));
@@ -248,23 +269,23 @@ double draw(Velqua* x) {
   return double(x->seed);
 }
 
-double mappedPeriod(const Velqua* x, const Voice& v, const Grain& g, double pm) {
-  int J = std::atomic_ref<int>(const_cast<int&>(v.mapCount)).load(std::memory_order_acquire);
+double mappedPeriod(const Velqua* x, const Settings& s, const VoiceSettings& vs, const Grain& g, double pm) {
+  const int J = int(vs.map.size()) - 1;
   double F = x->sr / g.period;
-  double k = F <= x->keyZero ? 0.0 : 12.0 * std::log2(F / x->tuning) + x->tuningKey;
-  double r = x->rootKey;
+  double k = F <= s.keyZero ? 0.0 : 12.0 * std::log2(F / s.tuning) + s.tuningKey;
+  double r = s.rootKey;
   double octave = std::floor((k - r) / 12.0);
   double position = std::fmod(k - r + 132.0, 12.0);
   if (position < 0) position += 12.0;
   int entry = std::clamp(int(std::floor(J * position / 12.0 + 0.5)), 0, J);
-  double target = 12.0 * octave + v.map[entry] / 100.0 + r;
-  return x->sr * pm / (x->tuning * std::exp2((target - x->tuningKey) / 12.0));
+  double target = 12.0 * octave + vs.map[size_t(entry)] / 100.0 + r;
+  return x->sr * pm / (s.tuning * std::exp2((target - s.tuningKey) / 12.0));
 }
 
 // Adds the grain, resampled by the formant ratio, so that its mark lands 4K samples after its
 // onset in the output buffer.
-void overlapAdd(const Velqua* x, Voice& v, const Grain& g, double blockStart) {
-  double ratio = v.formant;
+void overlapAdd(const Velqua* x, const VoiceSettings& vs, Voice& v, const Grain& g, double blockStart) {
+  double ratio = vs.formant;
   double w = 2.0 * x->K + (v.onset - blockStart) - g.lead / ratio;
   double A = std::ceil(w);
   long outputs = long(std::floor(g.length / ratio));
@@ -279,8 +300,8 @@ void overlapAdd(const Velqua* x, Voice& v, const Grain& g, double blockStart) {
   }
 }
 
-void onsetStep(Velqua* x, Voice& v, double blockStart) {
-  double target = v.onset - (v.tmOffset + v.delay);
+void onsetStep(Velqua* x, const Settings& s, const VoiceSettings& vs, Voice& v, double blockStart) {
+  double target = v.onset - (v.tmOffset + vs.delay);
   Grain* g = v.current ? v.current : x->newest;
   while (g->older != nullptr && g->mark > target) g = g->older;
   while (g->newer != nullptr && g->newer->mark <= target) g = g->newer;
@@ -291,24 +312,24 @@ void onsetStep(Velqua* x, Voice& v, double blockStart) {
     u = kUnvoicedPeriod;
     v.current = nullptr;
   } else {
-    overlapAdd(x, v, *g, blockStart);
-    if (!(x->absThreshold > g->aperiodicity)) {
+    overlapAdd(x, vs, v, *g, blockStart);
+    if (!(s.absThreshold > g->aperiodicity)) {
       u = x->unvoicedPeriod;
-    } else if (std::atomic_ref<int>(v.mapCount).load(std::memory_order_acquire) == 0) {
-      u = (v.absPeriod != 0 ? v.absPeriod : g->period * v.trans) * v.pmFactor;
+    } else if (vs.map.empty()) {
+      u = (vs.absPeriod != 0 ? vs.absPeriod : g->period * vs.trans) * v.pmFactor;
     } else {
-      u = mappedPeriod(x, v, *g, v.pmFactor);
+      u = mappedPeriod(x, s, vs, *g, v.pmFactor);
     }
     v.current = g;
   }
-  if (g->older != nullptr && x->absThreshold > g->aperiodicity && g->period > 0)
+  if (g->older != nullptr && s.absThreshold > g->aperiodicity && g->period > 0)
     u = std::clamp(u, g->period / kWidestPeriodRatio, g->period * kWidestPeriodRatio);
   // Extreme transpositions neither stall the onset loop nor push onsets out of range.
   if (!(u >= 1.0)) u = 1.0;
   u = std::min(u, 1e7);
   v.onset += u;
 
-  double D = x->pmDepth, S1 = x->pmShort, S2 = x->pmLong;
+  const double D = s.pmDepth, S1 = s.pmShort, S2 = s.pmLong;
   double E = v.pmFactor + v.pmSlope * u;
   auto newSegment = [&](double from) {
     double r1 = draw(x), r2 = draw(x);
@@ -327,7 +348,7 @@ void onsetStep(Velqua* x, Voice& v, double blockStart) {
     v.pmFactor = E;
   }
 
-  double M = x->tmLargest, R1 = x->tmSlowest, R2 = x->tmFastest;
+  const double M = s.tmLargest, R1 = s.tmSlowest, R2 = s.tmFastest;
   double offset = v.tmOffset + v.tmVelocity * u;
   if (v.tmVelocity > 0 && offset >= M) {
     v.tmVelocity = -(R1 + (R2 - R1) * draw(x) / kRandomRange);
@@ -342,6 +363,8 @@ void onsetStep(Velqua* x, Voice& v, double blockStart) {
 }
 
 void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long numouts, long n, long, void*) {
+  x->settings->take();
+  const Settings& s = x->settings->current();
   unsigned requests = std::atomic_ref<unsigned>(x->resetRequests).load(std::memory_order_acquire);
   if (requests != x->resetAck) {
     resetStream(x);
@@ -353,25 +376,18 @@ void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long
     for (long i = 0; i < numouts; ++i) std::fill(outs[i], outs[i] + n, 0.0);
     return;
   }
-  const int e = x->exponent;
   double blockStart = x->total;
-  const double* input = ins[0];
-  float* in = x->in + x->fill;
-  for (long i = 0; i < n; ++i) in[i] = pitchext::inputSample(input[i]);
-  float* down = x->down + (x->fill >> e);
-  int size = 1 << e;
-  for (long g = 0; g < (n >> e); ++g) {
-    double sum = 0;
-    for (int k = 0; k < size; ++k) sum += in[g * size + k];
-    down[g] = float(sum / size);
-  }
+  // The downsampled copy continues the group the previous block left open (fill & (2^down - 1)
+  // samples).
+  x->averager->write(ins[0], n, x->in + x->fill, x->down + (x->fill >> x->exponent));
   x->fill += int(n);
   x->total += double(n);
-  analyse(x);
+  analyse(x, s);
 
   for (long i = 0; i < voices; ++i) {
     Voice& v = x->voices[i];
-    while (x->last > v.onset) onsetStep(x, v, blockStart);
+    const VoiceSettings& vs = s.voices[size_t(i)];
+    while (x->last > v.onset) onsetStep(x, s, vs, v, blockStart);
     double* out = outs[i];
     for (long j = 0; j < n; ++j) out[j] = v.out[j];
     std::memmove(v.out, v.out + n, sizeof(float) * size_t(v.outLength - n));
@@ -382,15 +398,17 @@ void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long
 
 // ---- DSP start.
 
+// Main thread: every sample count kept also in seconds, at the rate x->sr.
 void recomputeSamples(Velqua* x) {
-  x->pmShort = x->pmShortSeconds * x->sr;
-  x->pmLong = x->pmLongSeconds * x->sr;
-  x->tmLargest = x->tmLargestSeconds * x->sr;
-  for (int i = 0; i < x->voiceCount; ++i) {
-    Voice& v = x->voices[i];
+  Settings& s = x->settings->edit();
+  s.pmShort = s.pmShortSeconds * x->sr;
+  s.pmLong = s.pmLongSeconds * x->sr;
+  s.tmLargest = s.tmLargestSeconds * x->sr;
+  for (VoiceSettings& v : s.voices) {
     if (v.absPeriod != 0) v.absPeriod = v.absPeriodSeconds * x->sr;
     v.delay = v.delaySeconds * x->sr;
   }
+  x->settings->publish();
 }
 
 void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
@@ -449,71 +467,78 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
 }
 
 // ---- Messages.
+//
+// Each edits the settings being prepared and publishes them once, after all its values: a list
+// or an address of every voice reaches perform in one block.
 
 // Voice numbers count from 1; 0 or less addresses every voice, and a number above the count the
 // last voice (said on the console).
 template <class Fn>
-void forVoice(Velqua* x, double index, Fn fn) {
+void forVoice(Velqua* x, Settings& s, double index, Fn fn) {
   if (!(index >= 1.0)) {
-    for (int i = 0; i < x->voiceCount; ++i) fn(x->voices[i]);
+    for (VoiceSettings& v : s.voices) fn(v);
   } else {
     index = pitchext::clampNoted(x, "voice", std::trunc(index), 1.0, double(x->voiceCount));
-    fn(x->voices[int(index) - 1]);
+    fn(s.voices[size_t(index) - 1]);
   }
 }
 
-void setTrans(Velqua* x, Voice& v, double cents) {
+void setTrans(Velqua* x, const Settings&, VoiceSettings& v, double cents) {
   cents = pitchext::clampNoted(x, "trans", cents, -kLargestTransposition, kLargestTransposition);
   v.trans = std::exp2(-cents / 1200.0);
   v.absPeriod = 0;
-  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+  v.map.clear();
 }
 
-void setPitch(Velqua* x, Voice& v, double key) {
+void setPitch(Velqua* x, const Settings& s, VoiceSettings& v, double key) {
   key = pitchext::clampNoted(x, "pitch", key, 0.0, kHighestKey);
-  v.absPeriodSeconds = 1.0 / (x->tuning * std::exp2((key - x->tuningKey) / 12.0));
+  v.absPeriodSeconds = 1.0 / (s.tuning * std::exp2((key - s.tuningKey) / 12.0));
   v.absPeriod = v.absPeriodSeconds * x->sr;
   v.absKey = key;
-  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+  v.map.clear();
 }
 
-void setFreq(Velqua* x, Voice& v, double hz) {
+void setFreq(Velqua* x, const Settings&, VoiceSettings& v, double hz) {
   v.absPeriodSeconds = 1.0 / pitchext::clampNoted(x, "freq", hz, 1.0, kHighestFrequency);
   v.absPeriod = v.absPeriodSeconds * x->sr;
   v.absKey = -1;
-  std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+  v.map.clear();
 }
 
-void setRespect(Velqua* x, Voice& v, double cents) {
+void setRespect(Velqua* x, const Settings&, VoiceSettings& v, double cents) {
   v.formant = std::exp2(pitchext::clampNoted(x, "respect", cents, -kLargestFormantShift, kLargestFormantShift) / 1200.0);
 }
 
 // A delay beyond the longest one the grain pool covers would leave the voice silent.
-void setDelay(Velqua* x, Voice& v, double ms) {
+void setDelay(Velqua* x, const Settings&, VoiceSettings& v, double ms) {
   v.delaySeconds = pitchext::clampNoted(x, "delay", ms, 0.0, x->maxDelay) * 0.001;
   v.delay = v.delaySeconds * x->sr;
 }
 
-using VoiceSetter = void (*)(Velqua*, Voice&, double);
+using VoiceSetter = void (*)(Velqua*, const Settings&, VoiceSettings&, double);
 
 void voiceMessage(Velqua* x, t_symbol* s, long argc, t_atom* argv, VoiceSetter set) {
   double index = 0, value = 0;
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, s->s_name, index) ||
       !pitchext::readNumber(x, argc >= 2 ? argv + 1 : nullptr, s->s_name, value))
     return;
-  forVoice(x, index, [&](Voice& v) { set(x, v, value); });
+  Settings& settings = x->settings->edit();
+  forVoice(x, settings, index, [&](VoiceSettings& v) { set(x, settings, v, value); });
+  x->settings->publish();
 }
 
 // One value per voice in order; a non-number skips its voice, values beyond the voices are
 // ignored (said on the console).
 void listMessage(Velqua* x, t_symbol* s, long argc, t_atom* argv, VoiceSetter set) {
+  Settings& settings = x->settings->edit();
   for (long i = 0; i < std::min<long>(argc, x->voiceCount); ++i) {
     double value = 0;
-    if (pitchext::finiteNumber(argv + i, value)) set(x, x->voices[i], value);
+    if (pitchext::finiteNumber(argv + i, value)) set(x, settings, settings.voices[size_t(i)], value);
   }
   if (argc > x->voiceCount)
     object_error(&x->ob.z_ob, "%s: %ld values beyond the %d voices ignored", s->s_name, argc - x->voiceCount,
                  x->voiceCount);
+  x->settings->publish();
 }
 
 #define VELQUA_VOICE_MESSAGES(name, setter)                                                        \
@@ -531,16 +556,17 @@ void voiceOctaveMap(Velqua* x, t_symbol* s, long argc, t_atom* argv) {
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, s->s_name, index)) return;
   long m = argc - 1;
   int J = int(std::min<long>(m, kMapSize));
-  forVoice(x, index, [&](Voice& v) {
-    std::atomic_ref<int>(v.mapCount).store(0, std::memory_order_release);
+  Settings& settings = x->settings->edit();
+  forVoice(x, settings, index, [&](VoiceSettings& v) {
+    v.map.assign(J > 0 ? size_t(J) + 1 : 0, 0.0);
     for (int k = 0; k < J; ++k) {
       const t_atom* a = argv + 1 + k;
       double cents = 0;
-      v.map[k] = pitchext::finiteNumber(a, cents) ? cents : (k > 0 ? v.map[k - 1] : 0.0);
+      v.map[size_t(k)] = pitchext::finiteNumber(a, cents) ? cents : (k > 0 ? v.map[size_t(k) - 1] : 0.0);
     }
-    if (J > 0) v.map[J] = v.map[0] + 1200.0;
-    std::atomic_ref<int>(v.mapCount).store(J, std::memory_order_release);
+    if (J > 0) v.map[size_t(J)] = v.map[0] + 1200.0;
   });
+  x->settings->publish();
 }
 
 // A threshold in [0, 1]; a missing value is 0.1, as is one that is not a number (refused first).
@@ -551,8 +577,10 @@ double thresholdValue(Velqua* x, long argc, t_atom* argv, long i) {
 }
 
 void velquaThreshold(Velqua* x, t_symbol*, long argc, t_atom* argv) {
-  x->threshold = thresholdValue(x, argc, argv, 0);
-  x->absThreshold = thresholdValue(x, argc, argv, 1);
+  Settings& s = x->settings->edit();
+  s.threshold = thresholdValue(x, argc, argv, 0);
+  s.absThreshold = thresholdValue(x, argc, argv, 1);
+  x->settings->publish();
 }
 
 bool isOff(long argc, t_atom* argv) { return argc >= 1 && atom_gettype(argv) == A_SYM && atom_getsym(argv) == gensym("off"); }
@@ -564,37 +592,43 @@ bool optionalNumber(Velqua* x, long argc, t_atom* argv, long i, const char* name
 }
 
 void velquaTempmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  Settings& s = x->settings->edit();
   if (isOff(argc, argv)) {
-    x->tmLargestSeconds = x->tmLargest = x->tmSlowest = x->tmFastest = 0;
+    s.tmLargestSeconds = s.tmLargest = s.tmSlowest = s.tmFastest = 0;
+    x->settings->publish();
     return;
   }
   double ms = 0, slowest = 1.0, fastest = 0;
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "tempmod", ms)) return;
   // An offset beyond the longest delay the grain pool covers would leave the voices silent.
-  x->tmLargestSeconds = pitchext::clampNoted(x, "tempmod", ms, 0.0, x->maxDelay) * 0.001;
-  x->tmLargest = x->tmLargestSeconds * x->sr;
+  s.tmLargestSeconds = pitchext::clampNoted(x, "tempmod", ms, 0.0, x->maxDelay) * 0.001;
+  s.tmLargest = s.tmLargestSeconds * x->sr;
   if (optionalNumber(x, argc, argv, 1, "tempmod", slowest)) slowest = std::max(slowest, 0.001);
   else slowest = 1.0;
   fastest = optionalNumber(x, argc, argv, 2, "tempmod", fastest) ? std::max(fastest, slowest) : slowest;
-  x->tmSlowest = slowest;
-  x->tmFastest = fastest;
+  s.tmSlowest = slowest;
+  s.tmFastest = fastest;
+  x->settings->publish();
 }
 
 void velquaPitchmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
+  Settings& s = x->settings->edit();
   if (isOff(argc, argv)) {
-    x->pmDepth = 0;
-    x->pmShort = x->pmLong = 0.1;
+    s.pmDepth = 0;
+    s.pmShort = s.pmLong = 0.1;
+    x->settings->publish();
     return;
   }
   double depth = 0, shortest = 0, longest = 0;
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "pitchmod", depth)) return;
-  x->pmDepth = pitchext::clampNoted(x, "pitchmod", depth, -kLargestTransposition, kLargestTransposition);
+  s.pmDepth = pitchext::clampNoted(x, "pitchmod", depth, -kLargestTransposition, kLargestTransposition);
   shortest = optionalNumber(x, argc, argv, 1, "pitchmod", shortest) ? std::max(shortest * 0.001, 0.001) : 1.0;
   longest = optionalNumber(x, argc, argv, 2, "pitchmod", longest) ? std::max(longest * 0.001, shortest) : shortest;
-  x->pmShortSeconds = shortest;
-  x->pmLongSeconds = longest;
-  x->pmShort = shortest * x->sr;
-  x->pmLong = longest * x->sr;
+  s.pmShortSeconds = shortest;
+  s.pmLongSeconds = longest;
+  s.pmShort = shortest * x->sr;
+  s.pmLong = longest * x->sr;
+  x->settings->publish();
 }
 
 void velquaRootkey(Velqua* x, t_symbol*, long argc, t_atom* argv) {
@@ -602,23 +636,25 @@ void velquaRootkey(Velqua* x, t_symbol*, long argc, t_atom* argv) {
   if (!optionalNumber(x, argc, argv, 0, "rootkey", key)) key = 60.0;
   key = pitchext::clampNoted(x, "rootkey", key, -kHighestKey, kHighestKey);
   if (key < 0) key += 12.0 * std::ceil(-key / 12.0);
-  x->rootKey = key;
+  x->settings->edit().rootKey = key;
+  x->settings->publish();
 }
 
 void velquaTuning(Velqua* x, t_symbol*, long argc, t_atom* argv) {
   double hz = 440.0, key = 69.0;
-  x->tuning = optionalNumber(x, argc, argv, 0, "tuning", hz) ? pitchext::clampNoted(x, "tuning", hz, 1.0, kHighestFrequency)
-                                                              : 440.0;
-  x->tuningKey = optionalNumber(x, argc, argv, 1, "tuning", key) ? pitchext::clampNoted(x, "tuning", key, 0.0, kHighestKey)
-                                                                  : 69.0;
-  x->keyZero = x->tuning * kKeyZeroRatio;
-  for (int i = 0; i < x->voiceCount; ++i) {
-    Voice& v = x->voices[i];
+  Settings& s = x->settings->edit();
+  s.tuning = optionalNumber(x, argc, argv, 0, "tuning", hz) ? pitchext::clampNoted(x, "tuning", hz, 1.0, kHighestFrequency)
+                                                             : 440.0;
+  s.tuningKey = optionalNumber(x, argc, argv, 1, "tuning", key) ? pitchext::clampNoted(x, "tuning", key, 0.0, kHighestKey)
+                                                                 : 69.0;
+  s.keyZero = s.tuning * kKeyZeroRatio;
+  for (VoiceSettings& v : s.voices) {
     if (v.absKey >= 0) {
-      v.absPeriodSeconds = 1.0 / (x->tuning * std::exp2((v.absKey - x->tuningKey) / 12.0));
+      v.absPeriodSeconds = 1.0 / (s.tuning * std::exp2((v.absKey - s.tuningKey) / 12.0));
       v.absPeriod = v.absPeriodSeconds * x->sr;
     }
   }
+  x->settings->publish();
 }
 
 void velquaResetOutputs(Velqua* x) {
@@ -648,25 +684,17 @@ void* velquaNew(t_symbol*, long argc, t_atom* argv) {
   x->fmaxGiven = x->fmax = number(3, 200);
   x->maxDelay = pitchext::clampNoted(x, "maxdelay", number(4, 400), 0.0, kLongestDelay);
   if (argc > 5) object_error(&x->ob.z_ob, "extra arguments ignored (velqua~ takes voices, down, fmin, fmax and maxdelay)");
-  x->threshold = 0.1;
-  x->absThreshold = 0.3;
   x->unvoicedPeriod = kUnvoicedPeriod;
-  x->tuning = 440.0;
-  x->tuningKey = 69.0;
-  x->keyZero = 8.175798915643783;
-  x->rootKey = 60.0;
   x->sr = sys_getsr() > 0 ? sys_getsr() : 44100.0;
-  x->pmShortSeconds = x->pmLongSeconds = 1.0;
-  x->pmShort = x->pmLong = x->sr;
+  Settings initial;
+  initial.pmShort = initial.pmLong = x->sr; // 1 s
+  initial.voices.resize(size_t(x->voiceCount));
+  x->settings = new ValueExchange<Settings>(initial);
+  x->averager = new GroupAverager;
+  x->averager->restart(x->exponent);
   x->seed = std::uint32_t(random_int());
   x->voices = new Voice[size_t(x->voiceCount)]();
-  for (int i = 0; i < x->voiceCount; ++i) {
-    Voice& v = x->voices[i];
-    v.formant = 1.0;
-    v.trans = 1.0;
-    v.absKey = -1;
-    v.pmFactor = 1.0;
-  }
+  for (int i = 0; i < x->voiceCount; ++i) x->voices[i].pmFactor = 1.0;
   z_dsp_setup(&x->ob, 1);
   for (int i = 0; i < x->voiceCount; ++i) outlet_new(x, "signal");
   return x;
@@ -685,6 +713,8 @@ void velquaFree(Velqua* x) {
   delete[] x->in;
   delete[] x->down;
   delete[] x->corr;
+  delete x->settings;
+  delete x->averager;
 }
 
 } // namespace

@@ -119,6 +119,19 @@ TEST_F(Tessu, ActiveAndEnableStopTheAnalysis) {
   EXPECT_EQ(estimates(r).size(), 4u); // 8 blocks active, then 8 blocks enabled: 2 hops each
 }
 
+// Settings sent at their current values change nothing: the hop goes on where it stood (a
+// restarted hop would shift every later estimate by the blocks already filled).
+TEST_F(Tessu, SettingsAtTheirCurrentValuesLeaveTheHopAsItIs) {
+  std::string in = writeWav("in.wav", harmonicTone(220, 0.5, 0.3, 5));
+  Result plain = run({"--in", in, "-e", ":tick 10", "-e", ":tick 100", "tessu~"});
+  Result same = run({"--in", in, "-e", ":tick 10", "-e", "down 2", "-e", "minfreq 60", "-e", "period 5", "-e",
+                     "threshold 0.1", "-e", "active 1", "-e", ":tick 100", "tessu~"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(estimates(same).size(), 110u / 4);
+  EXPECT_EQ(same.out, plain.out);
+}
+
 TEST_F(Tessu, RelativeThresholdChoosesBetweenPeriodAndSubharmonic) {
   // 400 Hz over a 200 Hz component: a fair minimum at the 400 Hz lag, a perfect one at twice it.
   std::vector<float> x(size_t(0.3 * kRate));

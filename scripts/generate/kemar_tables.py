@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes libvorta/src/hrtf/VortaKemarHrtfTables.cpp: the built-in HRTF set's directions, ITDs
-and left-ear filters (six biquad sections) at 44.1 and 48 kHz, fitted from the MIT KEMAR HRIRs
+(one table for both rates) and left-ear filters (six biquad sections) at 44.1 and 48 kHz, fitted from the MIT KEMAR HRIRs
 (normal pinna) of Debian's libmysofa1 data file. Run with Debian's python3 (numpy, scipy,
 netCDF4); reruns write the same bytes. CI does not run it.
 
@@ -240,11 +240,12 @@ def main():
         for e in el:
             out.write("    %d,\n" % e)
         out.write("};\n\n")
+        # One ITD table serves both rates (the header names it under both).
+        out.write("double const itd_kemar_2b_biquads_44100[kNumDirections] = {\n")
+        for v in itd:
+            out.write("    %s,\n" % fmt(v))
+        out.write("};\n\n")
         for rate in (44100, 48000):
-            out.write("double const itd_kemar_2b_biquads_%d[kNumDirections] = {\n" % rate)
-            for v in itd:
-                out.write("    %s,\n" % fmt(v))
-            out.write("};\n\n")
             out.write("double const hrtf_kemar_2b_biquads_%d[kNumDirections][kRowLength] = {\n" % rate)
             for row in rows[rate]:
                 out.write("    {" + ", ".join(fmt(v) for v in row) + "},\n")

@@ -190,9 +190,10 @@ void HrtfData::loadFromSdif(zsp::String const& pathText)
             throw zsp::exceptions::ErrorReadingFile(file, ZSP_HERE);
         if (frames != numPoints)
             refuse("invalid number of HRTF frames ? ", quoted, ZSP_HERE);
-        // A NaN or infinite value would turn the whole binaural output into NaN.
-        if (zsp::String const nonFinite = DescribeNonFiniteValue(); !nonFinite.IsEmpty())
-            refuse(nonFinite + " in ", quoted, ZSP_HERE);
+        // A NaN, an infinity, an unstable filter or a wild level would turn the binaural output
+        // into NaN or far above full scale.
+        if (zsp::String const refused = DescribeRefusedValue(); !refused.IsEmpty())
+            refuse(refused + " in ", quoted, ZSP_HERE);
     }
     catch (zsp::Exception const&)
     {

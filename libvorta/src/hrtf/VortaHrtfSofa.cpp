@@ -9,6 +9,7 @@
 
 #include "common/ZspExceptions.h"
 #include "common/ZspURL.h"
+#include "dsp/ZspFilterSetLimits.h"
 
 #include "SOFAExceptions.h"
 #include "SOFASimpleFreeFieldHRIR.h"
@@ -64,33 +65,61 @@ void ensureSizesFit(sofa::File const& file, bool remote)
 
 zsp::String sofaValueText(double value) { return zsp::String(value, zsp::String("%g")); }
 
-// A NaN or an infinity in the data, the delays, the source positions or the sampling rate
-// would turn the binaural output into NaN: the set is refused with the variable and the index
-// of the first such value (counted from 0, as ncdump shows them). The data are checked as the
-// filters take them, in single precision; the rate must also be positive (the ITDs divide by it).
-void ensureFiniteSofaValues(char const* dataName, std::vector<double> const& data, std::size_t r, std::size_t n,
-                            std::vector<double> const& delays, zsp::Point3Array const& positions, double samplerate)
+[[noreturn]] void refuseSofaValue(zsp::String const& text) { throw zsp::Exception(text, ZSP_HERE, false); }
+
+// What the renderers cannot take is refused with the variable and the index of the first such
+// value (counted from 0, as ncdump shows them): a value the file never wrote (netCDF's fill
+// value), a NaN or an infinity (the data as the filters take them, in single precision), and
+// what zsp::FilterSetLimits refuses: a sampling rate out of range, taps beyond the level limit,
+// biquad sections with a0 = 0, a pole too near or beyond the unit circle or a wild level, and
+// delays below 0 or beyond the delay limit. The rate must come first: the ITDs divide by it
+// and the delays' limit is counted in its samples.
+template <typename Convention>
+void ensureSofaValues(sofa::File const& file, std::vector<double> const& data, std::size_t m, std::size_t r,
+                      std::size_t n, std::vector<double> const& delays, zsp::Point3Array const& positions,
+                      double samplerate)
 {
+    namespace limits = zsp::FilterSetLimits;
+    SOFAHelper::EnsureWritten(file, "Data.SamplingRate", &samplerate, {1});
     if (!(samplerate > 0.0) || !std::isfinite(samplerate))
-        throw zsp::Exception("Data.SamplingRate is not a positive finite number (" + sofaValueText(samplerate) + ")",
-                             ZSP_HERE, false);
+        refuseSofaValue("Data.SamplingRate is not a positive finite number (" + sofaValueText(samplerate) + ")");
+    if (!limits::IsSampleRateWithinLimits(samplerate))
+        refuseSofaValue("Data.SamplingRate " + limits::OutOfRange(samplerate, "Hz", limits::SampleRateLimits()));
+
+    char const* const dataName = Convention::kDataName;
+    std::vector<std::size_t> const dataShape{m, r, n};
+    SOFAHelper::EnsureWritten(file, dataName, data.data(), dataShape);
     double const floatMax = static_cast<double>(std::numeric_limits<float>::max());
+    bool const sections = Convention::kFilterType == Hrtfs::FilterType::BiquadCells;
     for (std::size_t k = 0; k < data.size(); ++k)
+    {
         if (!(std::fabs(data[k]) <= floatMax))
-            throw zsp::Exception(zsp::String(dataName) + "[" + zsp::String(static_cast<unsigned long>(k / (r * n))) +
-                                     "][" + zsp::String(static_cast<unsigned long>(k / n % r)) + "][" +
-                                     zsp::String(static_cast<unsigned long>(k % n)) + "] is not finite" +
-                                     (std::isfinite(data[k]) ? " as a float (" : " (") + sofaValueText(data[k]) + ")",
-                                 ZSP_HERE, false);
+            refuseSofaValue(SOFAHelper::ValuePlace(dataName, k, dataShape) + " is not finite" +
+                            (std::isfinite(data[k]) ? " as a float (" : " (") + sofaValueText(data[k]) + ")");
+        if (!sections && !limits::IsLevelWithinLimits(data[k]))
+            refuseSofaValue(SOFAHelper::ValuePlace(dataName, k, dataShape) + " " +
+                            limits::OutOfRange(data[k], "", limits::LevelLimits("taps")));
+    }
+    if (sections)
+        for (std::size_t row = 0; row < m * r; ++row)
+            if (limits::CascadeFault const fault =
+                    limits::CheckCascade(data.data() + row * n, Convention::RowLength(n) / 6))
+                refuseSofaValue(limits::Describe(fault, SOFAHelper::ValuePlace(dataName, row, {m, r}).GetStdString()));
+
+    std::vector<std::size_t> const delayShape{m, r};
+    SOFAHelper::EnsureWritten(file, "Data.Delay", delays.data(), delayShape);
     for (std::size_t k = 0; k < delays.size(); ++k)
+    {
         if (!std::isfinite(delays[k]))
-            throw zsp::Exception("Data.Delay[" + zsp::String(static_cast<unsigned long>(k / r)) + "][" +
-                                     zsp::String(static_cast<unsigned long>(k % r)) + "] is not finite (" +
-                                     sofaValueText(delays[k]) + ")",
-                                 ZSP_HERE, false);
+            refuseSofaValue(SOFAHelper::ValuePlace("Data.Delay", k, delayShape) + " is not finite (" +
+                            sofaValueText(delays[k]) + ")");
+        if (!limits::IsDelayWithinLimits(delays[k] / samplerate))
+            refuseSofaValue(SOFAHelper::ValuePlace("Data.Delay", k, delayShape) + " " +
+                            limits::OutOfRange(delays[k], "samples", limits::DelayLimitsInSamples(samplerate)));
+    }
     for (unsigned long i = 0; i < positions.Size(); ++i)
         if (!std::isfinite(positions[i].x) || !std::isfinite(positions[i].y) || !std::isfinite(positions[i].z))
-            throw zsp::Exception("SourcePosition[" + zsp::String(i) + "] is not finite", ZSP_HERE, false);
+            refuseSofaValue("SourcePosition[" + zsp::String(i) + "] is not finite");
 }
 
 } // namespace
@@ -152,7 +181,7 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
         if (!SOFAHelper::GetListenerPosition(file).IsOrigin(1e-7))
             throw zsp::Exception("ListenerPosition is not [0 0 0], which is not (yet) supported", ZSP_HERE, false);
         zsp::Point3Array const positions = SOFAHelper::GetSourcePositions(file);
-        ensureFiniteSofaValues(Convention::kDataName, data, r, n, delays, positions, samplerate);
+        ensureSofaValues<Convention>(file, data, m, r, n, delays, positions, samplerate);
 
         for (std::size_t i = 0; i < m; ++i)
         {
@@ -167,9 +196,9 @@ void HrtfData::loadFromSOFAConvention(zsp::String const& name)
                     point.filters(channel, c) = row[c];
             }
         }
-        // What the values above make: finite delays far apart give an infinite ITD.
-        if (zsp::String const nonFinite = DescribeNonFiniteValue(); !nonFinite.IsEmpty())
-            throw zsp::Exception(nonFinite, ZSP_HERE, false);
+        // The set as the renderers take it, its ITDs made from the delays.
+        if (zsp::String const refused = DescribeRefusedValue(); !refused.IsEmpty())
+            throw zsp::Exception(refused, ZSP_HERE, false);
     }
     catch (std::exception const& e)
     {

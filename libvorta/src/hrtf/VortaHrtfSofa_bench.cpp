@@ -7,9 +7,14 @@
 //                    reader program started in a child process (bin/vorta-sofa-reader), the same
 //                    reading there, the set sent back through a pipe and installed;
 //   SofaLibmysofa    libmysofa's mysofa_load of the same file (a third-party reader, for reference).
-// Target: SofaHrtfReadHere at most 1.25 times SofaPlainNetCDF, same run; SofaHrtfLoad minus
-// SofaHrtfReadHere is the price of the child process.
+//   SofaReadHereAgainstPlain  the second against the first in alternating turns: x_plain, the
+//                    median of the turns' ratios, is the figure (a machine whose speed drifts
+//                    weighs on both alike).
+// Target: x_plain at most 1.25; SofaHrtfLoad minus SofaHrtfReadHere is the price of the child
+// process.
 #include "hrtf/VortaHrtf.h"
+
+#include "TimedInTurns.h"
 
 #include <benchmark/benchmark.h>
 #include <netcdf.h>
@@ -50,28 +55,32 @@ bool ncRead(int ncid, char const* name, std::vector<double>& values)
     return nc_inq_varid(ncid, name, &id) == NC_NOERR && nc_get_var_double(ncid, id, values.data()) == NC_NOERR;
 }
 
+// The anchor's reading; false when the file could not be read.
+bool readPlainNetCDF()
+{
+    int ncid = 0;
+    if (nc_open(kMitSofa, NC_NOWRITE, &ncid) != NC_NOERR)
+        return false;
+    std::size_t const m = ncDimension(ncid, "M"), r = ncDimension(ncid, "R"), n = ncDimension(ncid, "N");
+    std::vector<double> ir(m * r * n), delay(r), rate(1), positions(m * 3);
+    bool const ok = ncRead(ncid, "Data.IR", ir) && ncRead(ncid, "Data.Delay", delay) &&
+                    ncRead(ncid, "Data.SamplingRate", rate) && ncRead(ncid, "SourcePosition", positions);
+    nc_close(ncid);
+    benchmark::DoNotOptimize(ir.data());
+    benchmark::DoNotOptimize(positions.data());
+    return ok;
+}
+
 void SofaPlainNetCDF(benchmark::State& state)
 {
     if (!mitInstalled(state))
         return;
     for (auto _ : state)
-    {
-        int ncid = 0;
-        if (nc_open(kMitSofa, NC_NOWRITE, &ncid) != NC_NOERR)
+        if (!readPlainNetCDF())
         {
-            state.SkipWithError("nc_open failed");
+            state.SkipWithError("the file could not be read through netCDF");
             return;
         }
-        std::size_t const m = ncDimension(ncid, "M"), r = ncDimension(ncid, "R"), n = ncDimension(ncid, "N");
-        std::vector<double> ir(m * r * n), delay(r), rate(1), positions(m * 3);
-        bool const ok = ncRead(ncid, "Data.IR", ir) && ncRead(ncid, "Data.Delay", delay) &&
-                        ncRead(ncid, "Data.SamplingRate", rate) && ncRead(ncid, "SourcePosition", positions);
-        nc_close(ncid);
-        if (!ok)
-            state.SkipWithError("a variable could not be read");
-        benchmark::DoNotOptimize(ir.data());
-        benchmark::DoNotOptimize(positions.data());
-    }
 }
 BENCHMARK(SofaPlainNetCDF)->Unit(benchmark::kMillisecond);
 
@@ -95,6 +104,26 @@ void SofaHrtfReadHere(benchmark::State& state)
 }
 BENCHMARK(SofaHrtfReadHere)->Unit(benchmark::kMillisecond);
 
+void SofaReadHereAgainstPlain(benchmark::State& state)
+{
+    if (!mitInstalled(state))
+        return;
+    if (!readPlainNetCDF())
+    {
+        state.SkipWithError("the file could not be read through netCDF");
+        return;
+    }
+    maxhostbench::timeInTurns(
+        state,
+        [] {
+            SofaBenchSet set;
+            set.LoadFromFile(zsp::String(kMitSofa));
+            benchmark::DoNotOptimize(set.GetNumPoints());
+        },
+        [] { readPlainNetCDF(); }, 1, "x_plain", "plain");
+}
+BENCHMARK(SofaReadHereAgainstPlain)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 void SofaHrtfLoad(benchmark::State& state)
 {
     if (!mitInstalled(state))
@@ -105,7 +134,8 @@ void SofaHrtfLoad(benchmark::State& state)
         benchmark::DoNotOptimize(set.GetNumPoints());
     }
 }
-BENCHMARK(SofaHrtfLoad)->Unit(benchmark::kMillisecond);
+// The work is the child's: real time, not this process's CPU time.
+BENCHMARK(SofaHrtfLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if VORTA_HAVE_MYSOFA
 void SofaLibmysofa(benchmark::State& state)

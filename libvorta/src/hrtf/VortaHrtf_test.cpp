@@ -73,14 +73,11 @@ TEST(KemarHrtf, GridRingsAndPositions)
     EXPECT_NEAR(p[0].z, -std::sin(40.0 * M_PI / 180.0), 1e-12);
 }
 
-TEST(KemarHrtf, ItdTablesHoldTheTellingValues)
+TEST(KemarHrtf, ItdTableHoldsTheTellingValues)
 {
     using namespace Vorta::KemarHrtf;
     for (unsigned int d = 0; d < kNumDirections; ++d)
-    {
-        EXPECT_EQ(itd_kemar_2b_biquads_44100[d], itd_kemar_2b_biquads_48000[d]) << d;
         EXPECT_LE(std::fabs(itd_kemar_2b_biquads_44100[d]), 0.361528) << d;
-    }
     EXPECT_EQ(itd_kemar_2b_biquads_44100[0], 0.0);
     EXPECT_EQ(itd_kemar_2b_biquads_44100[709], 0.0);
     EXPECT_EQ(itd_kemar_2b_biquads_44100[260 + 36], 0.0); // azimuth −180 on the horizontal ring

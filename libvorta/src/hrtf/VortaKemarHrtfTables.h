@@ -17,8 +17,10 @@ inline constexpr unsigned int kRowLength = 30;
 
 extern double const kemarAzimuths[kNumDirections];          // degrees, clockwise
 extern std::int16_t const kemarElevations[kNumDirections];  // degrees
-extern double const itd_kemar_2b_biquads_44100[kNumDirections]; // ms, left minus right delay
-extern double const itd_kemar_2b_biquads_48000[kNumDirections];
+// ms, left minus right delay; the interaural delay does not depend on the rate: one table
+// under both names.
+extern double const itd_kemar_2b_biquads_44100[kNumDirections];
+inline constexpr double const (&itd_kemar_2b_biquads_48000)[kNumDirections] = itd_kemar_2b_biquads_44100;
 extern double const hrtf_kemar_2b_biquads_44100[kNumDirections][kRowLength]; // left ear
 extern double const hrtf_kemar_2b_biquads_48000[kNumDirections][kRowLength];
 

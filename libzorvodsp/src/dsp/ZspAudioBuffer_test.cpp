@@ -243,9 +243,6 @@ TEST(AudioBuffer, FailedResizeLeavesTheBufferAsItWas)
 
 TEST(AudioBuffer, ExhaustedMemoryLeavesTheBufferAsItWas)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer does not throw on exhausted memory";
-#else
     zsp::testing::ConsoleLogCapture log;
     AudioBuffer<float> buffer(2, 4);
     FillTraceable(buffer);
@@ -265,7 +262,6 @@ TEST(AudioBuffer, ExhaustedMemoryLeavesTheBufferAsItWas)
     EXPECT_EQ(buffer.GetNumSamples(), 4u);
     ExpectChannelsInBlock(buffer);
     EXPECT_EQ(Channel(buffer, 1), (std::vector<float>{11, 12, 13, 14}));
-#endif
 }
 
 namespace zsp

@@ -133,13 +133,10 @@ TEST(Allocations, FailuresNameTheCaller)
     }
 }
 
-// A real exhausted allocation. The address sanitizer aborts on such a request instead of
-// throwing, so this runs in the plain build only.
+// A real exhausted allocation (in the sanitizer build, this program lets the sanitizer's
+// allocator return null: memory/ZspAllocationCounter_test.cpp).
 TEST(Allocations, RealOutOfMemoryNamesTheCaller)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer does not throw on exhausted memory";
-#else
     zsp::testing::ConsoleLogCapture log;
     zsp::Vector<double> v{1, 2};
     try
@@ -165,5 +162,4 @@ TEST(Allocations, RealOutOfMemoryNamesTheCaller)
         EXPECT_STREQ(e.what(), "out of memory");
         EXPECT_EQ(e.GetLocation().GetFile(), "GrowFlagsForTest(zsp::VectorBoolean&, unsigned long)");
     }
-#endif
 }

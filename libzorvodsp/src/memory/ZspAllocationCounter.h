@@ -105,16 +105,40 @@ using ZspNewNothrow = void* (*)(std::size_t, std::nothrow_t const&) noexcept;
 using ZspNewAligned = void* (*)(std::size_t, std::align_val_t);
 using ZspNewAlignedNothrow = void* (*)(std::size_t, std::align_val_t, std::nothrow_t const&) noexcept;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's throwing forms end the process on exhausted memory, even where its allocator may
+// return null (allocator_may_return_null=1), which leaves the library's out-of-memory paths
+// untestable there. The throwing forms therefore ask the nothrow ones and throw as the standard
+// library does when nothing comes back; without that flag, the nothrow forms end the process as
+// before.
+#define ZSP_COUNTED_THROWING_NEW(signature, call, mangled, Function)                               \
+    void* signature                                                                                 \
+    {                                                                                               \
+        static auto const next = ::zsp::testing::detail::NextDefinition<Function>(mangled);         \
+        ::zsp::testing::detail::CountedNew const counted;                                           \
+        if (void* const pointer = next call)                                                        \
+            return pointer;                                                                         \
+        throw std::bad_alloc();                                                                     \
+    }
+ZSP_COUNTED_THROWING_NEW(operator new(std::size_t size), (size, std::nothrow), "_ZnwmRKSt9nothrow_t", ZspNewNothrow)
+ZSP_COUNTED_THROWING_NEW(operator new[](std::size_t size), (size, std::nothrow), "_ZnamRKSt9nothrow_t", ZspNewNothrow)
+ZSP_COUNTED_THROWING_NEW(operator new(std::size_t size, std::align_val_t align), (size, align, std::nothrow),
+                         "_ZnwmSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
+ZSP_COUNTED_THROWING_NEW(operator new[](std::size_t size, std::align_val_t align), (size, align, std::nothrow),
+                         "_ZnamSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
+#undef ZSP_COUNTED_THROWING_NEW
+#else
 ZSP_COUNTED_NEW(operator new(std::size_t size), (size), "_Znwm", ZspNewPlain)
 ZSP_COUNTED_NEW(operator new[](std::size_t size), (size), "_Znam", ZspNewPlain)
-ZSP_COUNTED_NEW(operator new(std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
-                "_ZnwmRKSt9nothrow_t", ZspNewNothrow)
-ZSP_COUNTED_NEW(operator new[](std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
-                "_ZnamRKSt9nothrow_t", ZspNewNothrow)
 ZSP_COUNTED_NEW(operator new(std::size_t size, std::align_val_t align), (size, align),
                 "_ZnwmSt11align_val_t", ZspNewAligned)
 ZSP_COUNTED_NEW(operator new[](std::size_t size, std::align_val_t align), (size, align),
                 "_ZnamSt11align_val_t", ZspNewAligned)
+#endif
+ZSP_COUNTED_NEW(operator new(std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
+                "_ZnwmRKSt9nothrow_t", ZspNewNothrow)
+ZSP_COUNTED_NEW(operator new[](std::size_t size, std::nothrow_t const& tag) noexcept, (size, tag),
+                "_ZnamRKSt9nothrow_t", ZspNewNothrow)
 ZSP_COUNTED_NEW(operator new(std::size_t size, std::align_val_t align, std::nothrow_t const& tag) noexcept,
                 (size, align, tag), "_ZnwmSt11align_val_tRKSt9nothrow_t", ZspNewAlignedNothrow)
 ZSP_COUNTED_NEW(operator new[](std::size_t size, std::align_val_t align, std::nothrow_t const& tag) noexcept,

@@ -9,6 +9,12 @@
 #include <thread>
 #include <vector>
 
+// Under the address sanitizer, exhausted memory comes back as null (and from the hook's throwing
+// forms as std::bad_alloc) instead of ending the run, so that the library's out-of-memory paths
+// are tested in the sanitizer build too (AudioBuffer.ExhaustedMemoryLeavesTheBufferAsItWas,
+// Allocations.RealOutOfMemoryNamesTheCaller).
+extern "C" char const* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 using zsp::testing::AllocationCounter;
 
 namespace

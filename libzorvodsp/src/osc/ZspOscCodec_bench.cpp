@@ -6,6 +6,8 @@
 #include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscOutputStream.h"
 
+#include "TimedInTurns.h"
+
 #include <benchmark/benchmark.h>
 
 #if ZORVO_HAVE_LIBLO
@@ -282,51 +284,22 @@ void BM_OscDecodeBundleLiblo(benchmark::State& state)
 }
 BENCHMARK(BM_OscDecodeBundleLiblo);
 
-// Decoding into new storage against liblo in turns: each iteration times a stretch of ours and
-// a stretch of liblo's on the same bytes (which goes first alternates), so that a machine whose
-// speed drifts weighs on both alike. x_liblo is the median over the turns of each turn's ratio;
-// ns and liblo_ns the medians of the per-packet times. Argument: 0 one message, 1 the bundle.
+// Decoding into new storage against liblo in turns on the same bytes (maxhostbench::timeInTurns):
+// x_liblo is the median over the turns of each turn's ratio; ns and liblo_ns the medians of the
+// per-packet times. Argument: 0 one message, 1 the bundle.
 void BM_OscDecodeAgainstLiblo(benchmark::State& state)
 {
     bool const bundle = state.range(0) != 0;
     std::vector<char> packet = bundle ? Encoded(TypicalBundle()) : Encoded(TypicalMessage());
-    int const perStretch = bundle ? 40 : 1000;
-    auto const timeStretch = [&](bool ours) {
-        auto const start = std::chrono::steady_clock::now();
-        for (int i = 0; i < perStretch; ++i)
-        {
-            if (ours)
-                DecodeIntoNew(packet);
-            else if (bundle)
+    maxhostbench::timeInTurns(
+        state, [&] { DecodeIntoNew(packet); },
+        [&] {
+            if (bundle)
                 DecodeBundleLiblo(packet);
             else
                 DecodeMessageLiblo(packet.data(), packet.size());
-        }
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-               perStretch;
-    };
-    std::vector<double> ratios, oursNs, libloNs;
-    bool oursFirst = true;
-    for (auto _ : state)
-    {
-        double const first = timeStretch(oursFirst);
-        double const second = timeStretch(!oursFirst);
-        double const ours = oursFirst ? first : second;
-        double const theirs = oursFirst ? second : first;
-        ratios.push_back(ours / theirs);
-        oursNs.push_back(ours);
-        libloNs.push_back(theirs);
-        oursFirst = !oursFirst;
-    }
-    auto const median = [](std::vector<double> values) {
-        if (values.empty())
-            return 0.0;
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
-    };
-    state.counters["x_liblo"] = median(ratios);
-    state.counters["ns"] = median(oursNs);
-    state.counters["liblo_ns"] = median(libloNs);
+        },
+        bundle ? 40 : 1000, "x_liblo", "liblo");
     state.SetLabel(bundle ? "28-message bundle" : "one message");
 }
 BENCHMARK(BM_OscDecodeAgainstLiblo)->Arg(0)->Arg(1)->Iterations(400);

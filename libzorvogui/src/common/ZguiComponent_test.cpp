@@ -65,12 +65,40 @@ TEST(ZguiComponent, FrameTimingIsSmoothedOnlyWhileTheOverlayIsOn)
     c.startFPSEstimation();
     c.endFPSEstimation(g);
     EXPECT_EQ(c.GetFramesPerSecond(), 0.0);
+    EXPECT_EQ(c.GetRenderTime(), 0.0);
+
+    // With the overlay on, each value against the smoothing (coefficient 0.1), with the counter
+    // read just before and after each call as bounds of the time the call read (milliseconds).
+    auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     c.SetFpsVisible(true);
+    double const startBefore = now();
+    c.startFPSEstimation();
+    double const startAfter = now(), endBefore = now();
+    c.endFPSEstimation(g);
+    double const endAfter = now();
+    // The first frame's gap runs from a last frame end of 0.
+    double const fps1 = c.GetFramesPerSecond();
+    EXPECT_GE(fps1, 0.1 * 1000.0 / endAfter);
+    EXPECT_LE(fps1, 0.1 * 1000.0 / endBefore);
+    EXPECT_GE(c.GetRenderTime(), 0.1 * (endBefore - startAfter));
+    EXPECT_LE(c.GetRenderTime(), 0.1 * (endAfter - startBefore));
+
+    double const secondBefore = now();
+    c.endFPSEstimation(g);
+    double const secondAfter = now();
+    if (secondBefore > endAfter) // the counter moved on between the two ends: a gap of its own
+    {
+        EXPECT_GE(c.GetFramesPerSecond(), fps1 + 0.1 * (1000.0 / (secondAfter - endBefore) - fps1));
+        EXPECT_LE(c.GetFramesPerSecond(), fps1 + 0.1 * (1000.0 / (secondBefore - endAfter) - fps1));
+    }
+
+    // Off again: the values stay as they were.
+    double const fps2 = c.GetFramesPerSecond(), render2 = c.GetRenderTime();
+    c.SetFpsVisible(false);
     c.startFPSEstimation();
     c.endFPSEstimation(g);
-    EXPECT_GT(c.GetFramesPerSecond(), 0.0);
-    EXPECT_GE(c.GetRenderTime(), 0.0);
-    EXPECT_TRUE(std::isfinite(c.GetFramesPerSecond()));
+    EXPECT_EQ(c.GetFramesPerSecond(), fps2);
+    EXPECT_EQ(c.GetRenderTime(), render2);
 }
 
 TEST(ZguiComponent, EnginesNeedAPeer)

@@ -49,10 +49,16 @@ TEST(ZguiTableListBox, ItemsSelectionKeysAndListeners)
     ASSERT_EQ(list.GetSelected().Size(), 1u);
     EXPECT_EQ(list.GetSelected()[0], String("/mute i"));
 
+    // Single selection: select-all is not the list's, and the table does not take it either; the
+    // selection stays as it was (none, then the one row).
     list.SetMultipleSelectionEnabled(false);
     list.GetTable().deselectAllRows();
-    list.keyPressed(selectAll); // goes to the table
-    EXPECT_LE(list.GetSelected().Size(), 1u);
+    EXPECT_FALSE(list.keyPressed(selectAll));
+    EXPECT_EQ(list.GetSelected().Size(), 0u);
+    list.GetTable().selectRow(2);
+    EXPECT_FALSE(list.keyPressed(selectAll));
+    ASSERT_EQ(list.GetSelected().Size(), 1u);
+    EXPECT_EQ(list.GetSelected()[0], list.GetItems()[2]);
 
     list.cellDoubleClicked(2, 1, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.f, 0.f,
                                                   0.f, 0.f, 0.f, &list, &list, juce::Time(), {}, juce::Time(), 2,

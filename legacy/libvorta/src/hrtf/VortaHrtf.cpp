@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "dsp/ZspFilterSetLimits.h"
 #include "files/ZorvoDspFile.h"
 #include "hrtf/VortaHrtfGrid.h"
 #include "math/ZorvoDspExceptions.h"
@@ -166,6 +167,22 @@ void Hrtf::loadFromColl(const std::string& name) {
     header.channels = 2;
     header.coefficients = 25;
     header.points = 710;
+    // The limits of every filter set: the rate the name gives, each entry's delay and cells.
+    namespace limits = ::zsp::FilterSetLimits;
+    if (!limits::IsSampleRateWithinLimits(header.samplingRate))
+        HrtfRefuse("the sampling rate " + limits::OutOfRange(header.samplingRate, "Hz", limits::SampleRateLimits()) +
+                       " : " + name,
+                   __FILE__, __LINE__);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::string entry = "entry " + std::to_string(r + 1);
+        if (!limits::IsDelayWithinLimits(rows[r][0] / 1000.0))
+            HrtfRefuse("the delay of " + entry + " " +
+                           limits::OutOfRange(rows[r][0], "ms", limits::DelayLimitsInMilliseconds("delays")) + " : " +
+                           name,
+                       __FILE__, __LINE__);
+        if (const limits::CascadeFault fault = limits::CheckGainFirstCascade(rows[r].data() + 1, rows[r].size() - 1))
+            HrtfRefuse(limits::Describe(fault, "the filter of " + entry) + " : " + name, __FILE__, __LINE__);
+    }
     std::vector<HrtfPoint> points;
     BuildFullSphereGrid(points, [&rows](int r) { return rows[static_cast<size_t>(r)].data(); });
     points_.swap(points);

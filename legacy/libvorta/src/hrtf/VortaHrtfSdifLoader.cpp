@@ -135,8 +135,8 @@ void HrtfData::loadFromSdif(const std::string& name) {
         }
         if (legacy::SdifFLastError(file) != nullptr) SdifHrtfRefuse("error reading file " + name, __LINE__);
         if (frames != numPoints) SdifHrtfRefuse("invalid number of HRTF frames ? " + name, __LINE__);
-        const std::string nonFinite = DescribeNonFiniteValue(points);
-        if (!nonFinite.empty()) SdifHrtfRefuse(nonFinite + " in " + name, __LINE__);
+        const std::string refused = DescribeRefusedValue(points, header);
+        if (!refused.empty()) SdifHrtfRefuse(refused + " in " + name, __LINE__);
         points_.swap(points);
         header_ = header;
         warnings_.swap(warnings);

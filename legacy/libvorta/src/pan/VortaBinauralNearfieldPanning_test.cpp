@@ -84,18 +84,28 @@ TEST(LegacyBinauralNearfield, RendersBothEarsWithTheDistanceGain) {
         near.Process(outputs, inputs, 64);
         far.Process(outputs, inputs, 64);
     }
-    double nearEnergy = 0, farEnergy = 0;
+    // Straight ahead, both sources' ears find the set's point at 0 degrees (the parallax of the
+    // nearer one, 2.6 degrees, stays within the grid's 6.4), so the only difference is the
+    // distance gain 2.08 / r: half the distance, twice each sample.
+    for (int ear = 0; ear < 2; ++ear) {
+        EXPECT_EQ(near.GetEarPoint(0, ear).x, far.GetEarPoint(0, ear).x) << ear;
+        EXPECT_EQ(near.GetEarPoint(0, ear).y, far.GetEarPoint(0, ear).y) << ear;
+        EXPECT_EQ(near.GetEarPoint(0, ear).z, far.GetEarPoint(0, ear).z) << ear;
+    }
+    std::vector<float> nearLeft(64), nearRight(64);
+    float* nearOutputs[2] = {nearLeft.data(), nearRight.data()};
+    double farEnergy = 0;
     for (int b = 0; b < 8; ++b) {
         in[0] = b == 0 ? 1.0f : 0.0f;
-        near.Process(outputs, inputs, 64);
-        for (int k = 0; k < 64; ++k) nearEnergy += double(l[k]) * l[k];
+        near.Process(nearOutputs, inputs, 64);
         far.Process(outputs, inputs, 64);
-        for (int k = 0; k < 64; ++k) farEnergy += double(l[k]) * l[k];
+        for (int k = 0; k < 64; ++k) {
+            farEnergy += double(l[k]) * l[k];
+            EXPECT_NEAR(nearLeft[k], 2.0f * l[k], 1e-6f * (1.0f + std::fabs(l[k]))) << b << ", " << k;
+            EXPECT_NEAR(nearRight[k], 2.0f * r[k], 1e-6f * (1.0f + std::fabs(r[k]))) << b << ", " << k;
+        }
     }
-    EXPECT_GT(farEnergy, 0.0);
-    // Half the distance, twice the gain: about four times the energy (the ears' points differ a
-    // little with the parallax).
-    EXPECT_NEAR(nearEnergy / farEnergy, 4.0, 1.0);
+    EXPECT_GT(farEnergy, 1e-6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // generator, reproducible thresholds, sines and noise, and the region boundaries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -59,7 +60,6 @@ TEST(SinusoidThresholds, TwoKernelsMeasureIdenticalThresholds) {
     EXPECT_EQ(a.record.noisthresh, b.record.noisthresh);
     EXPECT_EQ(a.record.level, 0.1f);
     EXPECT_EQ(a.record.fadeWidth, 0.0f);  // no fade given
-    // bthresh is the 10 % quantile of the noise NBD: a tenth of fresh noise peaks lie below it.
     EXPECT_GT(a.record.bthresh, 0.0f);
     EXPECT_LT(a.record.bthresh, 0.5f);
     EXPECT_GT(a.record.noisthresh, 0.0f);
@@ -71,6 +71,55 @@ TEST(SinusoidThresholds, TwoKernelsMeasureIdenticalThresholds) {
     EXPECT_EQ(t.quantile(1.0f), t.edges[t.edges.size() - 1]);
     EXPECT_EQ(t.prob.size(), t.edges.size());
     EXPECT_LE(t.quantile(0.05f), t.quantile(0.1f));
+}
+
+// bthresh is the 10 % quantile of the NBD of noise peaks: about a tenth of the peaks of fresh
+// noise lie below it. The noise here is another (Gaussian, another generator), its spectrum a
+// plain DFT and its peaks found here: only the window and the NBD are the measurement's.
+TEST(SinusoidThresholds, ATenthOfFreshNoisePeaksLieBelowTheThreshold) {
+    const float bthresh = sinClassShared().record.bthresh;
+    const SWindow w = sinClassWindow(kSinClassN);
+    constexpr int kBins = kSinClassN / 2 + 1;
+    std::vector<double> cosines(kSinClassN), sines(kSinClassN);
+    for (int n = 0; n < kSinClassN; ++n) {
+        cosines[n] = std::cos(2.0 * M_PI * n / kSinClassN);
+        sines[n] = std::sin(2.0 * M_PI * n / kSinClassN);
+    }
+    std::mt19937 generator(20261228);
+    std::normal_distribution<double> gaussian;
+    long peaks = 0, below = 0;
+    std::vector<double> x(kSinClassN);
+    std::vector<float> amp(kBins);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (int n = 0; n < kSinClassN; ++n) x[n] = gaussian(generator) * w.mWindow[n];
+        for (int k = 0; k < kBins; ++k) {
+            double re = 0, im = 0;
+            for (int n = 0; n < kSinClassN; ++n) {
+                const int phase = (k * n) % kSinClassN;
+                re += x[n] * cosines[phase];
+                im -= x[n] * sines[phase];
+            }
+            amp[k] = static_cast<float>(std::hypot(re, im));
+        }
+        std::vector<int> tops;
+        for (int k = 1; k + 1 < kBins; ++k)
+            if (amp[k] > amp[k - 1] && amp[k] >= amp[k + 1]) tops.push_back(k);
+        // Each peak's region: from the lowest bin since the previous peak to the lowest before the next.
+        auto lowest = [&](int from, int to) {
+            int at = from;
+            for (int k = from + 1; k <= to; ++k)
+                if (amp[k] < amp[at]) at = k;
+            return at;
+        };
+        for (std::size_t j = 0; j < tops.size(); ++j) {
+            const int l = lowest(j == 0 ? 0 : tops[j - 1], tops[j]);
+            const int r = lowest(tops[j], j + 1 < tops.size() ? tops[j + 1] : kBins - 1);
+            ++peaks;
+            below += peakNBD(amp, l, r, amp[tops[j]]) < bthresh;
+        }
+    }
+    ASSERT_GT(peaks, 4000);
+    EXPECT_NEAR(static_cast<double>(below) / static_cast<double>(peaks), 0.10, 0.02) << peaks << " peaks";
 }
 
 TEST(SinusoidThresholds, FadeAndRefresh) {
