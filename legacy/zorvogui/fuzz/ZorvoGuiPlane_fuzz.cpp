@@ -32,6 +32,9 @@ std::string const& PlaneInputPath()
 {
     static std::string const folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     static std::string const path = folder + "/legacy-plane-fuzz-" + std::to_string(getpid()) + ".xml";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 
