@@ -127,20 +127,24 @@ zsp::String HrtfData::DescribeRefusedValue() const
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         HrtfPoint const& point = *points[i];
-        zsp::String const ofPoint = " of point " + zsp::String(static_cast<unsigned long>(i));
+        // The texts are made only for a refusal: this runs over every value of every set loaded.
+        auto const ofPoint = [i] { return " of point " + zsp::String(static_cast<unsigned long>(i)); };
         zsp::Point3 const& p = point.position;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return "the position" + ofPoint + " is not finite";
+            return "the position" + ofPoint() + " is not finite";
         if (!std::isfinite(point.itd))
-            return "the ITD" + ofPoint + " is not finite (" + hrtfValueText(point.itd) + ")";
+            return "the ITD" + ofPoint() + " is not finite (" + hrtfValueText(point.itd) + ")";
         if (!limits::IsTimeDifferenceWithinLimits(point.itd / 1000.0))
-            return "the ITD" + ofPoint + " " +
+            return "the ITD" + ofPoint() + " " +
                    limits::OutOfRange(point.itd, "ms", limits::TimeDifferenceLimitsInMilliseconds("ITDs"));
         unsigned long const columns = point.filters.GetNumColumns();
         for (unsigned long channel = 0; channel < point.filters.GetNumRows(); ++channel)
         {
             double const* row = point.filters.GetRow(channel);
-            zsp::String const ofChannel = ofPoint + " (channel " + zsp::String(channel) + ")";
+            // Taps within the level limit are finite as floats too: nothing to name.
+            if (fir && limits::AreLevelsWithinLimits(row, columns))
+                continue;
+            zsp::String const ofChannel = ofPoint() + " (channel " + zsp::String(channel) + ")";
             for (unsigned long c = 0; c < columns; ++c)
             {
                 double const value = row[c];

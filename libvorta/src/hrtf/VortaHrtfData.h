@@ -118,8 +118,13 @@ protected:
     void installTransferredSet(std::string const& reply, zsp::String const& file);
 
 private:
+    // The reading of a file already opened and validated as the convention.
     template <typename Convention>
-    void loadFromSOFAConvention(zsp::String const& name);
+    void loadFromSOFAConvention(typename Convention::File const& file, zsp::String const& name,
+                                zsp::String const& resolved);
+    // Opens and validates `name` as the convention (throwing as readSOFAHere), then reads it.
+    template <typename Convention>
+    void openAndLoadFromSOFA(zsp::String const& name);
 };
 
 } // namespace Vorta

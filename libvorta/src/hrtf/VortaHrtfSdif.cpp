@@ -7,6 +7,7 @@
 #include "common/ZspExceptions.h"
 #include "dsp/ZspBiquadCoefficients.h"
 #include "files/ZspFile.h"
+#include "files/ZspOutsideFile.h"
 #include "sdif/ZspSdifUtils.h"
 #include "sdif/libsdif/sdif.h"
 
@@ -56,8 +57,9 @@ void HrtfData::loadFromSdif(zsp::String const& pathText)
     zsp::File const file(pathText);
     zsp::String const path = file.GetFullPathName();
     zsp::String const quoted = path.Quoted('"');
-    if (!file.ExistsAsFile())
-        throw zsp::exceptions::NoSuchFile(file, ZSP_HERE);
+    // A fifo, a device, a folder or a set beyond the limit is refused, naming its fault, before the
+    // SDIF library reads a byte (its own opens go through the gate too).
+    zsp::CheckOutsideFile(file, outside::formats::SdifHrtfSet);
     if (!SdifUtils::IsValidSdifFile(file))
         refuse("invalid file ", quoted, ZSP_HERE);
     if (!SdifHrtfUtils::GetHrtfMetadata(file, metadata))

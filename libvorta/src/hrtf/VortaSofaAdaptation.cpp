@@ -65,7 +65,9 @@ zsp::String SOFAAdaptation::GetPathOrUrlForSofa(zsp::File const& file)
     zsp::String const address = GetWebAddressInPath(path);
     if (!address.IsEmpty())
         return address;
-    if (file.ExistsAsFile())
+    // Anything by that name is taken (a folder, a fifo, a loop of links): the outside-file gate
+    // then names what it is.
+    if (file.Exists())
         return path;
     zsp::File const relocated = zsp::File::TryToRelocate(path);
     if (!relocated.IsEmpty() && relocated.ExistsAsFile())

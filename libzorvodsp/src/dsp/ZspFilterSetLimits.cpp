@@ -86,11 +86,6 @@ bool IsTimeDifferenceWithinLimits(double seconds) noexcept
     return std::fabs(seconds) <= kMaxDelay;
 }
 
-bool IsLevelWithinLimits(double value) noexcept
-{
-    return std::fabs(value) <= kMaxLevel;
-}
-
 double LargestPoleRadius(double a0, double a1, double a2) noexcept
 {
     if (std::isnan(a0) || std::isnan(a1) || std::isnan(a2))

@@ -10,8 +10,13 @@
 // Plain functions of their arguments: any thread.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zsp::FilterSetLimits
 {
@@ -37,8 +42,29 @@ bool IsSampleRateWithinLimits(double hertz) noexcept;
 bool IsDelayWithinLimits(double seconds) noexcept;
 // -kMaxDelay to kMaxDelay seconds.
 bool IsTimeDifferenceWithinLimits(double seconds) noexcept;
-// -kMaxLevel to kMaxLevel (a tap or a gain); false for NaN.
-bool IsLevelWithinLimits(double value) noexcept;
+// -kMaxLevel to kMaxLevel (a tap or a gain); false for NaN. Inline: readers test every tap.
+inline bool IsLevelWithinLimits(double value) noexcept { return std::fabs(value) <= kMaxLevel; }
+// Every one of `count` values within the level limit (so finite in single precision too): one
+// pass without branches, the fast path of a reader that names the first value refused only
+// when there is one.
+inline bool AreLevelsWithinLimits(double const* values, std::size_t count) noexcept
+{
+    std::size_t k = 0;
+    bool within = true;
+#if defined(__SSE2__)
+    // Two lanes at a time (the compiler does not vectorise the comparison: a NaN must count as
+    // outside, and comparisons may trap): |v| not <= the limit, NaN included, sets a lane's mask.
+    __m128d const limit = _mm_set1_pd(kMaxLevel);
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d outside = _mm_setzero_pd();
+    for (; k + 2 <= count; k += 2)
+        outside = _mm_or_pd(outside, _mm_cmpnle_pd(_mm_and_pd(_mm_loadu_pd(values + k), magnitude), limit));
+    within = _mm_movemask_pd(outside) == 0;
+#endif
+    for (; k < count; ++k)
+        within &= std::fabs(values[k]) <= kMaxLevel;
+    return within;
+}
 
 // The largest magnitude among the roots of a0 z² + a1 z + a2, that is the poles of a section
 // whose denominator is a0 + a1 z⁻¹ + a2 z⁻², in closed form (the larger root taken without

@@ -242,5 +242,27 @@ TEST(FilterSetLimits, RatesDelaysAndLevels)
         EXPECT_FALSE(L::IsLevelWithinLimits(v)) << v;
 }
 
+// The pass over whole rows agrees with the test of each value, wherever the value lies (the
+// pairs of lanes and the odd tail), NaN of either sign included.
+TEST(FilterSetLimits, RowsAreWithinLevelsWhenEveryValueIs)
+{
+    namespace L = FilterSetLimits;
+    EXPECT_TRUE(L::AreLevelsWithinLimits(nullptr, 0));
+    for (std::size_t length = 1; length <= 7; ++length)
+    {
+        std::vector<double> row(length, -0.0);
+        row[0] = 1000.0;
+        row[length - 1] = -1000.0;
+        EXPECT_TRUE(L::AreLevelsWithinLimits(row.data(), length)) << length;
+        for (double bad : {1000.5, -1000.5, 1e300, kInf, -kInf, kNan, -kNan})
+            for (std::size_t at = 0; at < length; ++at)
+            {
+                std::vector<double> spoilt = row;
+                spoilt[at] = bad;
+                EXPECT_FALSE(L::AreLevelsWithinLimits(spoilt.data(), length)) << length << " " << at << " " << bad;
+            }
+    }
+}
+
 } // namespace
 } // namespace zsp

@@ -210,12 +210,13 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
 namespace
 {
 
-// The lines of a text file, cut at line feeds and carriage returns alike.
+// The lines of a preset file, cut at line feeds and carriage returns alike.
 StringArray ReadLines(File const& file)
 {
     TextFileReader reader;
-    if (!reader.Open(file))
-        throw exceptions::UnsupportedFile(file, ZSP_HERE);
+    std::string refusal;
+    if (!reader.Open(file, outside::formats::Preset, refusal))
+        throw Exception(String(refusal), ZSP_HERE);
     StringArray lines;
     while (!reader.IsExhausted())
         lines.PushBack(reader.GetNextLine(true));

@@ -90,7 +90,9 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
 
 bool OscPresetManager::LoadPreset(File const& file, MessageFlag const& flag)
 {
-    if (!file.ExistsAsFile())
+    // Only a name that leads nowhere is "not found": a folder, a fifo or a link loop by that name
+    // is refused by the outside-file gate, which says what it is.
+    if (!file.Exists())
         throw exceptions::NoSuchFile(file, ZSP_HERE);
     for (unsigned long i = 0; i < m_listeners.Size(); ++i)
         m_listeners[i]->AboutToLoadPreset(*m_interface);
@@ -161,7 +163,7 @@ bool OscPresetManager::loadPresetFromOscBinary(File const& file, MessageFlag con
 {
     // The file is a packet from outside: the decoder checks every size against what was read
     // and bounds the nesting of bundles.
-    MemoryBlock const data = BinaryFile::ReadData(file);
+    MemoryBlock const data = BinaryFile::ReadData(file, outside::formats::Preset);
     OscBundle const bundle = OscBundle::CreateFromData(data.GetData(), data.GetSize());
     return m_interface->ApplyBundle(bundle, flag);
 }

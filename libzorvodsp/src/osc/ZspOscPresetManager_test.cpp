@@ -341,7 +341,7 @@ TEST_F(OscPresets, FileErrors)
 
     // A text file that cannot be opened.
     auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
-    EXPECT_EQ(unopened.text, "Could not open file \"" + Path("none.coll") + "\". Unsupported format?");
+    EXPECT_EQ(unopened.text, "\"" + Path("none.coll") + "\" cannot be opened: No such file or directory");
     EXPECT_EQ(unopened.file, "ZspOscBundle");
 
     // The format table.

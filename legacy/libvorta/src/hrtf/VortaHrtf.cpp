@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "dsp/ZspFilterSetLimits.h"
 #include "files/ZorvoDspFile.h"
@@ -113,8 +113,14 @@ void Hrtf::LoadDefault() {
 }
 
 void Hrtf::loadFromColl(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) HrtfRefuse("can't open the file " + name, __FILE__, __LINE__);
+    if (zorvodsp::File(zorvodsp::String(name)).IsAbsent())
+        HrtfRefuse("can't open the file " + name, __FILE__, __LINE__);
+    // Read whole through the outside-file gate: a fifo, a device, a folder or a file beyond the
+    // coll limit is refused with the gate's reason before a line is parsed.
+    std::string text, refusal;
+    if (!outside::ReadWhole(name, outside::formats::CollHrtfSet, text, refusal))
+        HrtfRefuse(refusal, __FILE__, __LINE__);
+    std::istringstream in(text);
     // Rows of the accepted lines 1, 2, ... (those beyond the grid are counted, not kept).
     std::vector<std::vector<float>> rows;
     int last = 0;

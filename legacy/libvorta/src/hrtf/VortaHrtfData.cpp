@@ -110,6 +110,8 @@ void HrtfHeader::GetInfoLines(std::vector<std::string>& lines) const {
 }
 
 bool HrtfHeader::ReadFromSdif(const std::string& fileName, HrtfHeader& header, std::vector<std::string>* warnings) {
+    std::string refusal;
+    if (!outside::Check(fileName, outside::formats::SdifHrtfSet, refusal)) return false;
     legacy::SdifGenInitCond("");
     legacy::sdif::SdifFileS* const file = legacy::SdifFOpen(fileName.c_str(), legacy::sdif::eReadFile);
     if (file == nullptr) return false;

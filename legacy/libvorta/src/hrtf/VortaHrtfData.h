@@ -76,7 +76,8 @@ struct HrtfHeader {
     void Print(std::ostream& stream) const;
     // The printed lines that are not empty (the list is replaced).
     void GetInfoLines(std::vector<std::string>& lines) const;
-    // The "HrtfInfos" table of an SDIF file: false when the file does not open, a key is
+    // The "HrtfInfos" table of an SDIF file: false when the file does not open (or the
+    // outside-file gate refuses it: a fifo, a device, a folder, a file beyond the limit), a key is
     // missing or a count is not a decimal integer of 0 or more. Type names not in the tables
     // read as 0 and add a warning text to warnings (when given).
     static bool ReadFromSdif(const std::string& fileName, HrtfHeader& header,

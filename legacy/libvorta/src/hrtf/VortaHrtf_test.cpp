@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "OutsideFileCases.h"
 #include "VortaKemarHrtfTables.h"
+#include "outsidefiles.h"
 #include "math/ZorvoDspExceptions.h"
 #include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralPanners.h"
@@ -139,6 +141,39 @@ TEST_F(OlderHrtfSetTest, ReaderChosenByExtension) {
     Hrtf set("");
     EXPECT_THROW(set.LoadFromFile(Path("x.sofa")), legacy::zorvodsp::Exception);
     EXPECT_EQ(set.GetNumPoints(), 710);
+}
+
+// Every reader of HRTF set files (coll and SDIF sets, compensation sets, the SDIF header reader)
+// handed what a user may name by mistake: refused before a byte is read, with the outside-file
+// gate's reason naming the file (a fifo's open would block, /dev/zero read without end), and the
+// set in use kept. /dev/zero itself has no extension the readers take.
+TEST_F(OlderHrtfSetTest, WhatIsNoFileIsRefusedBeforeItIsRead) {
+    struct Reader {
+        const char* name;
+        outside::Format format;
+        std::function<void(const std::string&)> load;
+    };
+    const Reader readers[] = {
+        {"set-kemar-44100.coll", outside::formats::CollHrtfSet, [](const std::string& p) { Hrtf set(p); }},
+        {"set.hrtf", outside::formats::SdifHrtfSet, [](const std::string& p) { Hrtf set(p); }},
+        {"comp.near", outside::formats::SdifHrtfSet, [](const std::string& p) { NearfieldCompensationFilters set(p); }},
+    };
+    Hrtf inUse("");
+    for (const Reader& reader : readers) {
+        for (const maxhosttest::OutsideFileCase& c :
+             maxhosttest::makeOutsideFileCases(folder_, reader.name, reader.format.maxBytes)) {
+            SCOPED_TRACE(c.label + " " + reader.name);
+            EXPECT_EQ(HrtfRefusal([&] { reader.load(c.path); }).rfind("\"" + c.path + "\" " + c.fault, 0), 0u);
+            EXPECT_THROW(inUse.LoadFromFile(c.path), legacy::zorvodsp::Exception);
+            HrtfHeader header;
+            EXPECT_FALSE(HrtfHeader::ReadFromSdif(c.path, header, nullptr));
+        }
+    }
+    EXPECT_EQ(inUse.GetNumPoints(), 710);
+    EXPECT_EQ(HrtfRefusal([&] { Hrtf set("/dev/zero"); }), "invalid hrtf file : /dev/zero");
+    EXPECT_EQ(HrtfRefusal([&] { NearfieldCompensationFilters set("/dev/zero"); }), "invalid file extension /dev/zero");
+    inUse.LoadFromFile(WriteText("set-kemar-44100.coll", HrtfCollText(710)));
+    EXPECT_EQ(inUse.GetHeader().fileName, Path("set-kemar-44100.coll"));
 }
 
 TEST_F(OlderHrtfSetTest, CollSetsOnTheFullSphereGrid) {

@@ -122,8 +122,13 @@ bool CoordinatesSnapshotList::WriteFile(const File& file, const String& version,
 }
 
 bool CoordinatesSnapshotList::ReadFile(const File& file) {
-    if (!file.IsExistingFile()) fail(String("cannot find file ") + file.GetFullPathName(), __LINE__);
-    std::unique_ptr<XmlElement> root(XmlDocument::parse(file));
+    if (file.IsAbsent()) fail(String("cannot find file ") + file.GetFullPathName(), __LINE__);
+    // Read whole through the outside-file gate before anything is parsed: a fifo, a device, a
+    // folder or a file beyond the snapshot limit is refused with the gate's reason.
+    String text, refusal;
+    if (!LoadFileAsString(file, outside::formats::ViewerSnapshot, text, refusal)) fail(refusal, __LINE__);
+    XmlDocument document(text);
+    std::unique_ptr<XmlElement> root(document.getDocumentElement());
     if (!root) fail(String("error parsing file ") + file.GetFullPathName(), __LINE__);
     for (const XmlElement* c = root->getFirstChildElement(); c != nullptr; c = c->getNextElement()) {
         const CoordinatesSnapshot s = CoordinatesSnapshot::FromXml(*c);

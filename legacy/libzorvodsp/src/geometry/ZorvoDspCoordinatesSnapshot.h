@@ -44,6 +44,10 @@ public:
     int GetNumberOfSnapshots() const { return static_cast<int>(snapshots_.size()); }
 
     bool WriteFile(const File& file, const String& version, bool overwrite) const;
+    // Adds or replaces every snapshot of the file. Throws "cannot find file <path>" when nothing
+    // is there, the outside-file gate's reason for a file it refuses ("\"PATH\" is a named pipe
+    // (fifo), not a file", "... is too large for a snapshot file: ..."), "error parsing file
+    // <path>" for one that does not parse, and the snapshot's own messages.
     bool ReadFile(const File& file);
 
 private:
