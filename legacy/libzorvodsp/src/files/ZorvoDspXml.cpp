@@ -194,9 +194,9 @@ String XmlElement::getText() const { return isTextElement() ? getStringAttribute
 
 void XmlElement::addChildElement(XmlElement* child) {
     if (child == nullptr) return;
-    XmlElement** link = &firstChild_;
-    while (*link != nullptr) link = &(*link)->next_;
-    *link = child;
+    (lastChild_ != nullptr ? lastChild_->next_ : firstChild_) = child;
+    lastChild_ = child;
+    while (lastChild_->next_ != nullptr) lastChild_ = lastChild_->next_;
 }
 
 void XmlElement::writeElementAsText(FileWriter& out, int indentationLevel, int lineWrapLength) const {

@@ -58,6 +58,8 @@ private:
 
     XmlElement* next_ = nullptr;
     XmlElement* firstChild_ = nullptr;
+    // The last child: appending is one step however many children there are.
+    XmlElement* lastChild_ = nullptr;
     Attribute* firstAttribute_ = nullptr;
     String tagName_;
 

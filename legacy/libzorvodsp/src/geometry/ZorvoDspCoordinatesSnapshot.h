@@ -2,6 +2,8 @@
 // Named sets of source positions of the older viewers, and their XML snapshot files.
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/ZorvoDspFile.h"
@@ -37,7 +39,10 @@ public:
     void Recall(std::vector<Point3>& points, const String& name) const;
     void Interpolate(std::vector<Point3>& points, const String& first, const String& second, float factor) const;
     void Remove(const String& name);
-    void Clear() { snapshots_.clear(); }
+    void Clear() {
+        snapshots_.clear();
+        positions_.clear();
+    }
     void GetNames(std::vector<String>& names) const;
     int IndexOf(const String& name) const;
     String GetName(int position) const { return snapshots_.at(static_cast<std::size_t>(position))->GetName(); }
@@ -52,7 +57,13 @@ public:
 
 private:
     const CoordinatesSnapshot* find(const String& name) const;
+    static std::string key(const String& name) {
+        return std::string(name.c_str(), static_cast<std::size_t>(name.GetLength()));
+    }
     std::vector<std::unique_ptr<CoordinatesSnapshot>> snapshots_;
+    // Each name's position in snapshots_: a file of many snapshots is stored in time linear in
+    // its length, not in the square of their number.
+    std::unordered_map<std::string, std::size_t> positions_;
 };
 
 }  // namespace zorvodsp

@@ -77,6 +77,12 @@ TEST_F(LegacySnapshots, StoreRecallInterpolateRemove) {
     list.Remove("a");
     list.Remove("a");
     EXPECT_EQ(list.GetName(0), "b");
+    // The names keep their places after a removal.
+    EXPECT_EQ(list.IndexOf("b"), 0);
+    list.Store("c", points({1, 1, 1}));
+    list.Store("b", points({2, 2, 2}));
+    EXPECT_EQ(list.IndexOf("c"), 1);
+    EXPECT_EQ(list.GetNumberOfSnapshots(), 2);
     list.Clear();
     EXPECT_EQ(list.IndexOf("b"), -1);
 }
