@@ -72,7 +72,8 @@ function(zorvo_fuzz_replay_programs)
       string(APPEND declarations
         "extern \"C\" int zorvo_replay_${target}_TestOneInput(std::uint8_t const*, std::size_t);\n"
         "extern \"C\" int zorvo_replay_${target}_Initialize(int*, char***) __attribute__((weak));\n")
-      string(APPEND rows "    {\"${target}\", zorvo_replay_${target}_TestOneInput, zorvo_replay_${target}_Initialize},\n")
+      string(APPEND rows
+        "    {\"${target}\", zorvo_replay_${target}_TestOneInput, zorvo_replay_${target}_Initialize},\n")
       get_property(link GLOBAL PROPERTY ZORVO_FUZZ_REPLAY_LINK_${target})
       get_property(depend GLOBAL PROPERTY ZORVO_FUZZ_REPLAY_DEPENDS_${target})
       list(APPEND links ${link})

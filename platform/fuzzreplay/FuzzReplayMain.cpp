@@ -89,9 +89,10 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    fuzzreplay::Target const* const end = fuzzreplay::targets + fuzzreplay::targetCount;
-    fuzzreplay::Target const* const target = std::find_if(
-        fuzzreplay::targets, end, [&](fuzzreplay::Target const& t) { return std::strcmp(t.name, argv[1]) == 0; });
+    using fuzzreplay::Target;
+    Target const* const end = fuzzreplay::targets + fuzzreplay::targetCount;
+    Target const* const target =
+        std::find_if(fuzzreplay::targets, end, [&](Target const& t) { return std::strcmp(t.name, argv[1]) == 0; });
     if (target == end)
     {
         std::fprintf(stderr, "fuzz_replay: unknown target %s\n", argv[1]);
