@@ -225,7 +225,7 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("panning type : ") + e.what());
+        SendText({Notification::kError}, {"panning type : ", e.what()});
     }
 }
 
@@ -318,7 +318,7 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("hrtf : ") + e.what());
+        SendText({Notification::kError}, {"hrtf : ", e.what()});
     }
 }
 
@@ -346,7 +346,7 @@ public:
             }
             catch (std::exception const& e)
             {
-                engine.SendError(zsp::String(e.what()));
+                engine.SendText({Notification::kError}, {e.what()});
             }
         }
     }

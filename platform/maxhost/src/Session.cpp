@@ -187,7 +187,9 @@ bool Session::setUp(int& status) {
   settings.searchPaths = options_.searchPaths;
   maxsdk::host::configure(settings);
   maxsdk::host::setOutletHook(printFullPacket);
-  renderer_ = std::make_unique<Renderer>(options_.blockSize, options_.threaded);
+  // Blocks of --perform-vs frames, while the object is told --vs at DSP start.
+  renderer_ = std::make_unique<Renderer>(options_.performFrames > 0 ? options_.performFrames : options_.blockSize,
+                                         options_.threaded);
 
   std::string dir = options_.externalsDir.empty() ? defaultExternalsDir() : options_.externalsDir;
   maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(options_.external, dir);
@@ -330,7 +332,7 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
       return false;
     }
     const auto& s = maxsdk::host::settings();
-    double blocks = std::ceil(seconds * s.sampleRate / double(s.blockSize) - 1e-9);
+    double blocks = std::ceil(seconds * s.sampleRate / double(renderer_->blockFrames()) - 1e-9);
     ranBlocks_ = true;
     return renderer_->run(std::int64_t(std::max(0.0, blocks)), error);
   }
@@ -505,7 +507,8 @@ bool Session::finish(std::string& error, bool failed) {
     ok = renderer_->sync(error);
     // After a failure nothing more is rendered, and nothing more is said about it.
     if (ok && !failed && reader_ && !ranBlocks_) {
-      std::int64_t blocks = (reader_->frames() + options_.blockSize - 1) / options_.blockSize;
+      const long frames = renderer_->blockFrames();
+      std::int64_t blocks = (reader_->frames() + frames - 1) / frames;
       if (!renderer_->running() && blocks > 0) complain("warning: DSP is off: the input is not rendered");
       ok = renderer_->run(blocks, error) && renderer_->sync(error);
     }

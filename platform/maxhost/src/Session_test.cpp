@@ -143,6 +143,22 @@ TEST_F(MaxhostTest, RendersInputThroughGainWithDsp64Counts) {
   }
 }
 
+// --perform-vs hands perform blocks of another length than dsp64 was told (a host fault, for the
+// externals' tests of that case): dsp64 sees 64, perform 100 frames a block, the file is rendered
+// in such blocks.
+TEST_F(MaxhostTest, PerformVsHandsPerformBlocksOfAnotherLength) {
+  std::string in = writeInput("in.wav", 1000);
+  Result r = run({"--vs", "64", "--perform-vs", "100", "--in", in, "--out", path("out.wav"), "maxhost.test~", "2",
+                  "@gain", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("outlet 3: dsp64 48000. 64 1 1 1 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("freed after 10 blocks"), std::string::npos) << r.out;
+  Audio out = readOutput("out.wav");
+  ASSERT_EQ(out.frames(), 1000);
+  for (int f = 0; f < 1000; ++f)
+    ASSERT_EQ(out.samples[size_t(f * 2)], inputSample(f, 0) * 0.5f) << "frame " << f;
+}
+
 TEST_F(MaxhostTest, ScriptedBlocksCordsAndMultichannel) {
   std::string in = writeInput("in.wav", 1000);
   // A script that runs blocks itself renders only those; without --out outlets count as unconnected.
@@ -282,6 +298,7 @@ TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
       {{"--in", "/no/such.wav", "maxhost.test~"}, 2,
        "cannot read input sound: \"/no/such.wav\" cannot be opened: No such file or directory"},
       {{"--vs", "0", "maxhost.test~"}, 2, "--vs needs a block size"},
+      {{"--perform-vs", "70000", "maxhost.test~"}, 2, "--perform-vs needs a block length"},
       {{"-f", "/no/script.txt", "maxhost.test~"}, 2,
        "cannot read script: \"/no/script.txt\" cannot be opened: No such file or directory"},
       {{}, 2, "missing EXTERNAL"},
