@@ -346,6 +346,7 @@ void MspObject<T>::configureProcessor(double samplerate, long maxBlockSize)
     catch (zsp::Exception const& error)
     {
         object_bug(GetObject(), "exception : %s", error.what());
+        error.MarkReported();
     }
     catch (std::bad_alloc const& error)
     {
@@ -524,6 +525,7 @@ void MspObject<T>::handleException(std::exception const& exception, zsp::OscMess
     if (reason.IsNotEmpty())
         text << ". Reason: " << reason;
     processor->Send(kind, text);
+    processor->NoteReported(exception);
 }
 
 template <typename T>

@@ -20,6 +20,7 @@ void PostThrownException(t_object* x)
     catch (zsp::Exception const& error)
     {
         Console::postError(x, zsp::String(error.what()));
+        error.MarkReported();
     }
     catch (std::bad_alloc const& error)
     {

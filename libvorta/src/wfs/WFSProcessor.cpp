@@ -69,6 +69,7 @@ public:
         catch (std::exception const& e)
         {
             processor.SendText({Notification::kError}, {e.what()});
+            processor.NoteReported(e);
         }
     }
 

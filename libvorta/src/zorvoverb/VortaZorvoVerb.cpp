@@ -283,6 +283,7 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     catch (std::exception const& e)
     {
         SendText({Notification::kError}, {e.what()});
+        NoteReported(e);
     }
 }
 

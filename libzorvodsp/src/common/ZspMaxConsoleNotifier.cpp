@@ -1,5 +1,7 @@
 #include "common/ZspMaxConsoleNotifier.h"
 
+#include "common/ZspExceptions.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,6 +43,12 @@ void MaxConsoleNotifier::Send(Notification const& kind, String const& text) cons
 void MaxConsoleNotifier::SendMessage(String const& text) const { Send({Notification::kMessage}, text); }
 void MaxConsoleNotifier::SendWarning(String const& text) const { Send({Notification::kWarning}, text); }
 void MaxConsoleNotifier::SendError(String const& text) const { Send({Notification::kError}, text); }
+
+void MaxConsoleNotifier::NoteReported(std::exception const& reported) const noexcept
+{
+    if (GetNumListeners() > 0)
+        MarkReported(reported);
+}
 
 void MaxConsoleNotifier::SendMessage(StringArray const& lines) const
 {

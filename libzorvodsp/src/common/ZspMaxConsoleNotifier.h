@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string_view>
 
@@ -69,6 +70,10 @@ public:
     // every listener: allocates nothing itself, for failures on the audio thread. A listener's
     // failure is swallowed.
     void SendText(Notification const& kind, std::initializer_list<std::string_view> pieces) const noexcept;
+    // After a report of that exception (its text, or a line made from it) was sent: once a
+    // listener has it, the exception's log entry is not also copied to standard error
+    // (zsp::Exception::MarkReported). Allocates nothing.
+    void NoteReported(std::exception const& reported) const noexcept;
 
     unsigned long GetNumListeners() const noexcept { return m_listeners.Size(); }
 

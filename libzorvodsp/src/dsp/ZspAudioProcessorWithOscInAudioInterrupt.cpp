@@ -309,6 +309,7 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     catch (std::exception const& e)
     {
         SendText({Notification::kError}, {e.what()});
+        NoteReported(e);
     }
     catch (...)
     {

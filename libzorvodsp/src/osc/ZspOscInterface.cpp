@@ -258,9 +258,11 @@ void OscInterface::handleException(std::exception const& exception, OscMessage c
         m_refusalLine.Clear();
         AppendRefusalLine(message, nullptr, m_refusalLine, exception.what());
         Send(kind, m_refusalLine);
+        NoteReported(exception);
         return;
     }
     Send(kind, describeFailure(message, String(exception.what())));
+    NoteReported(exception);
 }
 
 // ---- the queue ----

@@ -134,14 +134,15 @@ options:
   --in FILE          WAV file whose channels feed the signal inlets in order (or the
                      multichannel inlet); switches DSP on before the script; when the script
                      runs no blocks itself, the whole file is rendered after it (a regular
-                     file of at most 64 GiB)
+                     file of at most 64 GiB, with audio frames)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts); written only when DSP
                      runs (--in or :dsp 1), otherwise a warning says nothing was rendered.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
-                     inlet, all of them into a single multichannel inlet)
+                     inlet, all of them into a single multichannel inlet); an inlet that is no
+                     multichannel inlet takes the first channel of its cord
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
   -f FILE            script lines from a file (a regular file of at most 256 MiB)
   --search DIR       a search folder for file names (repeatable; subfolders are searched too)

@@ -188,6 +188,35 @@ TEST_F(MaxhostTest, ScriptedBlocksCordsAndMultichannel) {
   }
 }
 
+// Cords that leave channels of the --in file unfed are said on standard error: a cord of several
+// channels into an inlet that takes one (as Max feeds such an inlet its cord's first channel),
+// more cords than the box has signal inlets, more or fewer channels than the file has.
+TEST_F(MaxhostTest, CordsThatLeaveFileChannelsUnfedAreSaid) {
+  const std::string in = writeInput("in.wav", 64);
+  const std::string plain = "maxhost: warning: inlet ";
+  struct Case {
+    std::vector<std::string> box;
+    std::string cords;
+    std::string err;
+  } cases[] = {
+      {{"2"}, "1,1", ""},
+      {{"2"}, "0,2", plain + "1 is no multichannel inlet and takes one of the 2 channels of its cord: 1 channel of " +
+                         in + " feeds nothing\n"},
+      {{"2"}, "2,1", plain + "0 is no multichannel inlet and takes one of the 2 channels of its cord: 1 channel of " +
+                         in + " feeds nothing\nmaxhost: warning: the cords take 3 channels and " + in + " has 2\n"},
+      {{"2"}, "1,1,1", "maxhost: warning: --cords gives 3 cords and the box has 2 signal inlets: the last 1 connects to "
+                       "nothing\n"},
+      {{"3", "@mc", "1"}, "2", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--in", in, "--cords", c.cords, "-e", ":tick 1", "maxhost.test~"};
+    args.insert(args.end(), c.box.begin(), c.box.end());
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << c.cords << r.err;
+    EXPECT_EQ(r.err, c.err) << c.cords;
+  }
+}
+
 TEST_F(MaxhostTest, DeferredWorkQueueElementsAndClocksRunOnTheMainThread) {
   Result r = run({"-e", ":dsp 1", "-e", "defer 1 two", "-e", "7", "-e", ":pump", "-e", "later 10",
                   "-e", ":tick 7", "-e", "8", "-e", ":tick 1", "-e", "pulse", "-e", ":tick 3",
@@ -372,6 +401,7 @@ TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
   const bool permissionsHold = geteuid() != 0; // root reads everything
   const std::string empty = path("empty"), locked = path("locked");
   const std::string denied = "\"" + locked + "\" cannot be opened: Permission denied";
+  const std::string noFrames = writeInput("noframes.wav", 0); // a header, no audio
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -380,6 +410,7 @@ TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
   std::vector<Case> cases = {
       {{"--in", empty}, "cannot read input sound: \"" + empty + "\" is empty"},
       {{"--in", locked}, "cannot read input sound: " + denied, true},
+      {{"--in", noFrames}, "cannot read " + noFrames + ": it holds no audio frames"},
       {{"-f", empty}, "cannot read script: \"" + empty + "\" is empty"},
       {{"-f", locked}, "cannot read script: " + denied, true},
       {{"-e", ":packet " + empty}, "-e #1: cannot read packet: \"" + empty + "\" is empty"},

@@ -258,15 +258,15 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
           error + "invalid message : direct 1 2 foo 4 5 6 (foo is not a number)",
           error + "Wrong number of delays (8 expected, one per internal channel; 2 given)",
           error + "error reading source coordinates: nan is not a number",
-          error + "error reading source coordinates: 999999999999999939709166371603178586112. is out of range",
+          error + "error reading source coordinates: 1e+39 is out of range",
           error + "unknown coordinate type foo", error + "invalid source index 0",
           error + "invalid message : speaker 9 aed 0 0 1 (invalid speaker index 9)",
           error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)",
           error + "invalid message : mute foo (foo is not a number)", error + "invalid message : bypass nan (nan is not a number)",
           error + "invalid message : automute foo (foo is not a number)",
           error + "invalid message : downsampling2x foo (foo is not a number)",
-          error + "unknwon message : reverb tr0 999999999999999939709166371603178586112. "
-                  "(999999999999999939709166371603178586112. is out of range)"},
+          error + "unknwon message : reverb tr0 1e+39 "
+                  "(1e+39 is out of range)"},
          0.5},
         // Values beyond the ranges are clipped by the attributes (no word, as Max's filters do). The
         // late gain at its top of +30 dB, endless, from a source at the 0.3 m limit: 50 at most.
