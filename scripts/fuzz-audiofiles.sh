@@ -28,5 +28,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_m
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_run audiofile_readers_fuzz "$build_dir/audiofile-" \
   "$build_dir/bin/audiofile_readers_fuzz" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-  -rss_limit_mb=4096 -artifact_prefix="$build_dir/audiofile-" -print_final_stats=1 "$corpus" "$seeds"
+  -rss_limit_mb=4096 -artifact_prefix="$build_dir/audiofile-" -print_final_stats=1 "$corpus" "$seeds" \
+  libzorvodsp/src/audiofiles/fuzz/seeds
 fuzz_report

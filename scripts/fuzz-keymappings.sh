@@ -20,5 +20,5 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_run keymappings_fuzz "$build_dir/keymappings-" \
   env -u DISPLAY "$build_dir/bin/keymappings_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -print_final_stats=1 -artifact_prefix="$build_dir/keymappings-" -dict=libzorvogui/fuzz/xml.dict "$corpus" \
-  libzorvogui/fuzz/seeds
+  libzorvogui/fuzz/seeds libzorvogui/fuzz/regressions
 fuzz_report

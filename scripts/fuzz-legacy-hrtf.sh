@@ -25,6 +25,7 @@ for t in "${targets[@]}"; do
   [ "$t" = hrtfcoll ] && kind=coll max_len=262144
   fuzz_run "legacy_${t}_fuzz" "$build_dir/legacy-$t-" \
     "$build_dir/bin/legacy_${t}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-    -artifact_prefix="$build_dir/legacy-$t-" -print_final_stats=1 "$corpus" "$seeds/$kind"
+    -artifact_prefix="$build_dir/legacy-$t-" -print_final_stats=1 "$corpus" "$seeds/$kind" \
+    "legacy/libvorta/fuzz/seeds/$kind"
 done
 fuzz_report

@@ -18,5 +18,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_run sdif_reader_fuzz "$build_dir/sdif-" \
   "$build_dir/bin/sdif_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-  -artifact_prefix="$build_dir/sdif-" -print_final_stats=1 "$corpus" "$seeds"
+  -artifact_prefix="$build_dir/sdif-" -print_final_stats=1 "$corpus" "$seeds" \
+  libzorvodsp/src/sdif/fuzz/seeds
 fuzz_report

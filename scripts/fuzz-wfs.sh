@@ -18,5 +18,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_run wfs_sets_fuzz "$build_dir/wfs-" \
   "$build_dir/bin/wfs_sets_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-  -artifact_prefix="$build_dir/wfs-" -print_final_stats=1 "$corpus" "$seeds"
+  -artifact_prefix="$build_dir/wfs-" -print_final_stats=1 "$corpus" "$seeds" \
+  libvorta/src/wfs/fuzz/seeds
 fuzz_report

@@ -1,7 +1,6 @@
 // libFuzzer target of the snapshot-file reader: any bytes give snapshots or a library exception.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -9,10 +8,10 @@
 #include "math/ZorvoDspExceptions.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Every refused snapshot writes its report to std::cerr; the fuzzer's own reports go to the C
+    // Every refused snapshot writes its report to std::cerr: the stream, set bad, drops them (its
+    // buffer stays the one std::cerr flushes at exit). The fuzzer's own reports go to the C
     // standard error stream, which stays open.
-    static std::ofstream discard;
-    std::cerr.rdbuf(discard.rdbuf());
+    std::cerr.setstate(std::ios_base::badbit);
     return 0;
 }
 

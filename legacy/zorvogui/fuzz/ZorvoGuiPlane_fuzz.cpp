@@ -32,6 +32,9 @@ std::string const& PlaneInputPath()
 {
     static std::string const folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     static std::string const path = folder + "/legacy-plane-fuzz-" + std::to_string(getpid()) + ".xml";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 
@@ -63,13 +66,13 @@ struct PlaneEnvironment
     {
         unsetenv("DISPLAY"); // offscreen painting needs none
         runtime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        // The snapshot reader writes its refusals to std::cerr; the fuzzer's own reports go to
+        // The snapshot reader writes its refusals to std::cerr: the stream, set bad, drops them
+        // (its buffer stays the one std::cerr flushes at exit). The fuzzer's own reports go to
         // the C standard error stream, which stays open.
-        std::cerr.rdbuf(discard.rdbuf());
+        std::cerr.setstate(std::ios_base::badbit);
         plane = std::make_unique<legacy::zorvogui::PlaneComponent>(4, 6, 160);
     }
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> runtime;
-    std::ofstream discard;
     std::unique_ptr<legacy::zorvogui::PlaneComponent> plane;
 };
 

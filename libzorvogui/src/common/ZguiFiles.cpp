@@ -75,6 +75,24 @@ bool XmlNestingIsWithinLimit(juce::String const& text, int limit)
             p += end + 2;
             continue;
         }
+        if (p.compareUpTo(juce::CharPointer_ASCII("<!DOCTYPE"), 9) == 0 && !insideDocument)
+        {
+            // The parser ends a document type declaration where its '<' and '>' balance, whatever
+            // they belong to (a comment's opening marker included): so does the scan, or what it
+            // took for a comment could hide the document element from it.
+            p += 9;
+            for (int open = 1; open > 0;)
+            {
+                if (p.isEmpty())
+                    return false; // unterminated
+                juce::juce_wchar const c = p.getAndAdvance();
+                if (c == '<')
+                    ++open;
+                else if (c == '>')
+                    --open;
+            }
+            continue;
+        }
         ++p;
         if (*p == '?' || *p == '!')
         {

@@ -318,6 +318,15 @@ TEST(ViewerPictureDecoder, JpegPixelsAndDamagedData)
     juce::File const damaged(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/jpeg-damaged.jpg");
     ASSERT_TRUE(damaged.existsAsFile());
     EXPECT_FALSE(viewer::DecodePictureFile(damaged).isValid());
+    // A frame header of 10008 x 60672 pixels after a stray byte, which the header scan stops at
+    // and libjpeg skips (239 bytes, found by fuzzing: libjpeg's pixels and the picture took 3.6
+    // GB): refused by the size libjpeg reads.
+    juce::File const huge(juce::String(ZORVO_SOURCE_DIR) +
+                          "/libzorvogui/fuzz/picture-seeds/jpeg-huge-frame-after-stray-byte.jpg");
+    ASSERT_TRUE(huge.existsAsFile());
+    juce::FileInputStream hugeHeader(huge);
+    EXPECT_FALSE(viewer::ReadImageSizeFromHeader(hugeHeader).has_value());
+    EXPECT_FALSE(viewer::DecodePictureFile(huge).isValid());
     for (std::size_t cut : {std::size_t{3}, std::size_t{20}, bytes.getSize() / 2, bytes.getSize() - 2})
         (void)viewer::DecodePicture(bytes.getData(), cut);
     for (std::size_t i = 3; i < bytes.getSize(); i += 3)

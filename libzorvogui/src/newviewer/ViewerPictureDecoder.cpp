@@ -1,5 +1,6 @@
 #include "newviewer/ViewerPictureDecoder.h"
 
+#include "newviewer/ViewerImageHeader.h"
 #include "outsidefiles.h"
 
 #include <png.h>
@@ -142,6 +143,11 @@ bool decodeJpeg(JpegReading& r, void const* data, std::size_t size, unsigned& wi
     jpeg_create_decompress(&reading->info);
     jpeg_mem_src(&reading->info, static_cast<unsigned char const*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&reading->info, TRUE);
+    // libjpeg finds frame headers that the header scan does not (after stray bytes before a
+    // marker, or beyond the scan's first 64 KiB), and would allocate what they declare: a
+    // 239-byte file declared 10008 x 60672 pixels (found by fuzzing). The size it read is checked.
+    if (!IsImageSizeAcceptable(ImageSize{reading->info.image_width, reading->info.image_height}))
+        return false;
     reading->info.out_color_space = reading->info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&reading->info);
     unsigned const w = reading->info.output_width;

@@ -22,7 +22,9 @@ bool IsJpegData(void const* data, std::size_t size) noexcept;
 // JPEG is read as RGB (grey expanded); libjpeg's warnings are ignored. A GIF gives its first
 // frame at the frame's own size, ARGB when a graphic control extension before it names a
 // transparent colour, RGB otherwise; pixels after a damaged or missing code stay clear.
-// Sizes are not checked here: the caller checks the header first (ReadImageSizeFromHeader).
+// The caller checks the size in the header first (ReadImageSizeFromHeader); a JPEG's size is
+// checked here too (IsImageSizeAcceptable), as libjpeg reads it: libjpeg finds frame headers that
+// the header scan does not.
 juce::Image DecodePicture(void const* data, std::size_t size);
 // The file is read through the outside-file gate with the picture limit: what is not a regular
 // file within it (a fifo, a device, a folder) gives a null image without a byte read.

@@ -144,11 +144,16 @@ TEST(ZguiXmlLimits, NestingScan)
     EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a><!DOCTYPE a></a>", 64));
     EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<a x=\"1\" y\"<?x?>\"/>", 64)); // no '<' inside a tag
     EXPECT_TRUE(zgui::XmlNestingIsWithinLimit("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a/>", 64));
+    // The parser ends a document type where its brackets balance: what follows is the document,
+    // not the rest of a comment opened inside the declaration.
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<!DOCTYPE a <!-- x> ]><a>text<?p?></a> -->", 64));
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<!DOCTYPE a <!-- x> ]><a><b><c/></b></a> -->", 2));
+    EXPECT_FALSE(zgui::XmlNestingIsWithinLimit("<!DOCTYPE a [<!ENTITY e \"x\">]<a/>", 64)); // unterminated
     EXPECT_EQ(zgui::ParseXmlSafely("not xml"), nullptr);
     // Files on which JUCE's parser never returns (found by the fuzzer): refused before it runs.
     juce::File const regressions(juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/regressions");
     juce::Array<juce::File> const files = regressions.findChildFiles(juce::File::findFiles, false, "*.xml");
-    EXPECT_EQ(files.size(), 4);
+    EXPECT_EQ(files.size(), 5);
     for (juce::File const& file : files)
     {
         std::string refusal;

@@ -143,6 +143,9 @@ int32_t SdifReadVector(sdif::SdifFileS* file, std::vector<float>& values) {
     const sdif::SdifMatrixHeaderS& header = *file->CurrMatrixHeader;
     if (!IsFloatMatrix(header)) ThrowInvalidMatrix(file);
     if (uint64_t(header.NbRow) * header.NbCol != values.size()) ThrowInvalidMatrix(file);
+    // Rows of no column hold no data, however many a header declares (billions would be read one
+    // empty row at a time).
+    if (header.NbCol == 0) return 0;
     int32_t bytes = 0;
     for (uint32_t r = 0; r < header.NbRow; ++r) {
         if (!SdifReadRow(file, bytes)) break;

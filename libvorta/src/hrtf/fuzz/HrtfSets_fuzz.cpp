@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -22,12 +23,18 @@ std::string const& InputPath()
 {
     static std::string const folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     static std::string const path = folder + "/hrtf-sets-fuzz-" + std::to_string(getpid()) + ".hrtf";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 
 std::string const& NearPath()
 {
     static std::string const path = InputPath().substr(0, InputPath().size() - 5) + ".near";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 

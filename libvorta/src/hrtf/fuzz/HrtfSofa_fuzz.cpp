@@ -34,6 +34,9 @@ std::string const& SofaInputPath()
         std::remove(pattern);
         return std::string(pattern) + ".sofa";
     }();
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ std::string const& InputPath()
 {
     static std::string const folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     static std::string const path = folder + "/wfs-sets-fuzz-" + std::to_string(getpid()) + ".sdif";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static int const removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     return path;
 }
 

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -27,6 +29,12 @@ std::string const& TemporaryFolder()
             std::abort();
         return pattern;
     }();
+    // Registered once the folder exists, the removal runs before its name is destroyed.
+    static int const removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    (void)removedAtExit;
     return folder;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "brkpoint/bpf.h"
@@ -16,6 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tmx_internal::l_quiet = 1;
     static const std::string path = "/tmp/pvkernel-fuzz-bpf-" + std::to_string(::getpid()) + ".txt";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static const int removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

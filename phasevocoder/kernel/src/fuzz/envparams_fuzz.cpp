@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "envelope/env_params.h"
@@ -29,6 +30,9 @@ void readAtTimes(const char* path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tmx_internal::l_quiet = 1;
     static const std::string path = "/tmp/pvkernel-envparams-fuzz-" + std::to_string(::getpid()) + ".txt";
+    // Registered once the path exists, the removal runs before the path is destroyed.
+    static const int removedAtExit = std::atexit([] { std::remove(path.c_str()); });
+    (void)removedAtExit;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
