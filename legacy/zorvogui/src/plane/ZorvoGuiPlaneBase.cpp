@@ -251,9 +251,13 @@ void PlaneBase::SetViewPoint(const zorvodsp::String& name) {
 }
 
 void PlaneBase::SetZoom(float newZoom, bool repaintNow) {
-    if (!IsFiniteValue(newZoom) || newZoom == zoom || HasFlag(kZoomLock))
+    if (!IsFiniteValue(newZoom) || HasFlag(kZoomLock))
         return;
-    zoom = std::clamp(newZoom, globalProportion + 0.01f, 100.0f);
+    // The zoom it already has (after the limits) changes nothing: no layout, no notification.
+    const float limited = std::clamp(newZoom, globalProportion + 0.01f, 100.0f);
+    if (limited == zoom)
+        return;
+    zoom = limited;
     recomputeMapping();
     UpdateLayout();
     redraw();
