@@ -112,7 +112,9 @@ TEST_F(ViewerEmbedded, BadValuesAndBoxCommandsKeepTheBoxWorking) {
             {":view unlocked", ":pump", std::string("defer ") + defer, "zoom nan", "numsources -3", "numsources 2",
              "yaw 1e999 foo", "listener rpy 1e999 2 3", "source 1 aed nan 0 1", "sources [1-99999999999] yaw 1",
              "layout bogus", ":rect 0 0 1e6 1e6", ":paint " + path("huge.png"), "patching_rect 1e999 0 -1e999 1e999", ":pump",
-             ":rect 0 0 300 200", ":mouse wheel 100 100 0 0 1e30",
+             ":rect 0 0 300 200",
+             // A shoebox corner 1e30 m away and an offset of 1e30 pixels once overflowed the drawing.
+             "showshoebox 1", "shoeboxcorners -1 -1e30 0 4 -3 0", "xoffset 1e30", ":paint " + path("far.png"), "xoffset 0", ":mouse wheel 100 100 0 0 1e30",
              ":mouse down 5000 5000 255", ":mouse up -5 -5", ":mouse leave 1 1", ":pump", "getlayout",
              ":paint " + file},
             {"@numsources", "2"}, {"--threaded"});

@@ -100,12 +100,17 @@ void PlaneBase::recomputeMapping() {
         pixelSizes[i] = pixelSize(proportions[i]);
 }
 
+// A point far away (a scene coordinate of 1e30 is finite) is drawn a million pixels off the
+// screen, and the offsets stay within that too: the drawing code turns pixels into fixed-point
+// integers and sizes from them, which such values overflow.
+constexpr float kFarOff = 1.0e6f;
+
 void PlaneBase::SceneToScreen(const zorvodsp::Point3& p, float& sx, float& sy) const {
-    sx = centreX + xOffset + p.x * scaleForScreen;
+    sx = std::clamp(centreX + xOffset + p.x * scaleForScreen, -kFarOff, kFarOff);
     if (IsTopView())
-        sy = centreY - yOffset - p.y * scaleForScreen;
+        sy = std::clamp(centreY - yOffset - p.y * scaleForScreen, -kFarOff, kFarOff);
     else
-        sy = centreY - zOffset - p.z * scaleForScreen;
+        sy = std::clamp(centreY - zOffset - p.z * scaleForScreen, -kFarOff, kFarOff);
 }
 
 zorvodsp::Point3 PlaneBase::ScreenToScene(float sx, float sy) const {
@@ -436,7 +441,7 @@ void PlaneBase::SetShowSourcesLevels(bool show) {
 void PlaneBase::SetXOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    xOffset = pixels;
+    xOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();
@@ -445,7 +450,7 @@ void PlaneBase::SetXOffset(float pixels) {
 void PlaneBase::SetYOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    yOffset = pixels;
+    yOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();
@@ -454,7 +459,7 @@ void PlaneBase::SetYOffset(float pixels) {
 void PlaneBase::SetZOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    zOffset = pixels;
+    zOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();
