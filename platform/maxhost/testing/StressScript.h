@@ -221,9 +221,14 @@ public:
     for (size_t at = form.find('{'); at != std::string::npos; at = form.find('{', at + 1)) slots.push_back(at);
     const size_t kind = uniform(slots.empty() ? 2 : 4);
     if (kind == 0) return fill(form) + " " + pick(std::vector<std::string>{"7", "foo", "-1.5", "1e999"});
-    if (kind == 1) {
+    if (kind == 1) {  // the last argument left out (a quoted one whole)
       const std::string line = fill(form);
-      const size_t space = line.rfind(' ');
+      size_t space = std::string::npos;
+      bool quoted = false;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ' ' && !quoted) space = i;
+      }
       return space == std::string::npos ? line + " foo" : line.substr(0, space);
     }
     const size_t at = pick(slots);
