@@ -7,6 +7,7 @@
 # Results go to demo-output/ (or $DEMO_OUT); the build is build/ (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$(date +%s.%N)
 out="${DEMO_OUT:-demo-output}"
 mkdir -p "$out"
 host="${BUILD_DIR:-build}/bin/maxhost"
@@ -99,4 +100,5 @@ for f in "$out"/*.wav; do
     status=1
   fi
 done
+echo "demo: done in $(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN {printf "%.1f", b - a}') s"
 exit $status

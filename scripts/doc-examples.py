@@ -22,12 +22,18 @@ succeed (unless marked "fails"), write nothing to standard error (unless marked 
 leave every file it names (a relative path or one under "~/" with a file extension, which did not
 exist before it) non-empty
 (a command that fails on purpose need not).
+Every WAV file an example writes peaks below full scale, and where the page states its peak
+("`NAME.wav` peaks at -6.1 dBFS"), the file peaks there (to the decimals stated); a stated peak
+of a file no example of the page writes is stale and fails the check too. No file name may be
+written by the examples of two pages (pages run side by side in one folder).
 Every external a maxhost command loads must be listed in MAIN_EXTERNALS, the externals the main
 command builds.
 """
 import os
 import re
+import math
 import shlex
+import struct
 import subprocess
 import sys
 import time
@@ -36,9 +42,65 @@ from concurrent.futures import ThreadPoolExecutor
 MARKER = re.compile(r"^\s*<!-- example(?::\s*(stderr|fails|pending|not run)\b.*)? -->\s*$")
 FILE_WORD = re.compile(r"^[~\w./-]*\w\.(wav|png|txt|sdif|sofa|coll|osc|md|tex|xml|json|bpf|near|hrtf)$")
 CLASS_NAME = re.compile(r"^[A-Za-z][\w.~-]*$")
+# "`NAME.wav` peaks at -6.1 dBFS" (in any paragraph of a page; the words may wrap).
+STATED_PEAK = re.compile(r"`([\w./~-]+\.wav)`\s+peaks\s+at\s+([-+]?\d+(?:\.(\d+))?)\s+dBFS")
+# Folders every page reads and none writes: the main job's output, the build and the checkout.
+SHARED_FOLDERS = ("demo-output/", "build/", "docs/", "scripts/")
 # maxhost's options that take a value (the rest take none).
 MAXHOST_VALUE_OPTIONS = {"--sr", "--vs", "--in", "--out", "--cords", "-e", "-f", "--search", "--externals",
                          "--maxversion"}
+
+
+def wav_peak(path):
+    """(peak magnitude, full scale) of a WAV file: integer PCM of 8 to 32 bits or float of 32 or 64
+    (also in the extensible format). An integer file's full scale is its largest code."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError("not a RIFF WAVE file")
+    fmt, samples, at = None, None, 12
+    while at + 8 <= len(data):
+        name, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        body = data[at + 8:at + 8 + size]
+        if name == b"fmt ":
+            tag, _, _, _, _, bits = struct.unpack_from("<HHIIHH", body)
+            if tag == 0xFFFE and len(body) >= 26:
+                tag = struct.unpack_from("<H", body, 24)[0]  # the sub-format's first two bytes
+            fmt = (tag, bits)
+        elif name == b"data":
+            samples = body
+        at += 8 + size + (size & 1)
+    if fmt is None or samples is None:
+        raise ValueError("no fmt or data chunk")
+    tag, bits = fmt
+    if tag == 3 and bits in (32, 64):
+        code = "f" if bits == 32 else "d"
+        count = len(samples) // (bits // 8)
+        values = struct.unpack("<%d%s" % (count, code), samples[:count * bits // 8])
+        return max((abs(v) for v in values), default=0.0), 1.0
+    if tag == 1 and bits in (8, 16, 24, 32):
+        width, scale = bits // 8, float(1 << (bits - 1))
+        if bits == 24:
+            values = (int.from_bytes(samples[i:i + 3], "little", signed=True)
+                      for i in range(0, len(samples) - 2, 3))
+        elif bits == 8:
+            values = (b - 128 for b in samples)
+        else:
+            count = len(samples) // width
+            values = struct.unpack("<%d%s" % (count, "h" if bits == 16 else "i"), samples[:count * width])
+        return max((abs(v) for v in values), default=0) / scale, (scale - 1) / scale
+    raise ValueError("format %d with %d bits is not read here" % (tag, bits))
+
+
+def db(x):
+    return 20 * math.log10(x) if x > 0 else -math.inf
+
+
+def stated_peaks(path):
+    """{file name: (stated dBFS, decimals, line)} of a page."""
+    text = open(path, encoding="utf-8").read()
+    return {m.group(1): (float(m.group(2)), len(m.group(3) or ""), text.count("\n", 0, m.start()) + 1)
+            for m in STATED_PEAK.finditer(text)}
 
 
 def blocks(path):
@@ -118,7 +180,27 @@ def named_files(tokens, inner, work, home):
     return files
 
 
-def run_block(page, start, marker, body, work, main_externals, failures):
+def check_peak(path, stated, work):
+    """The problems of a WAV file an example wrote: a peak at or beyond full scale, or not the one
+    the page states."""
+    try:
+        peak, full = wav_peak(path)
+    except (OSError, ValueError, struct.error) as e:
+        return ["%s cannot be read as a WAV file: %s" % (os.path.relpath(path, work), e)]
+    name = os.path.relpath(path, work)
+    problems = []
+    if peak >= full:
+        problems.append("%s peaks at %+.1f dBFS, not below full scale" % (name, db(peak)))
+    if name in stated:
+        value, decimals, line = stated[name]
+        measured = round(db(peak), decimals)
+        if measured != value:
+            problems.append("%s peaks at %.*f dBFS; the page states %.*f dBFS (line %d)"
+                            % (name, decimals, measured, decimals, value, line))
+    return problems
+
+
+def run_block(page, start, marker, body, work, main_externals, failures, stated, written):
     env = dict(os.environ, HOME=os.path.join(work, "home"), LC_ALL="C")
     for command, expected in commands(body):
         where = "%s:%d: %s" % (page, start, command.split("\n")[0])
@@ -152,6 +234,9 @@ def run_block(page, start, marker, body, work, main_externals, failures):
         for f in files if marker != "fails" else []:
             if not os.path.exists(f) or os.path.getsize(f) == 0:
                 problems.append("it did not write %s" % os.path.relpath(f, work))
+            elif f.endswith(".wav"):
+                written.add(os.path.relpath(f, work))
+                problems.extend(check_peak(f, stated, work))
         if problems:
             if done.stderr and not any(p.startswith("standard error") for p in problems):
                 problems.append("standard error:\n" + done.stderr)
@@ -163,6 +248,7 @@ def run_page(page, work, main_externals):
     """(failures, skipped, blocks run, timing lines) of one page; pages run side by side."""
     name = os.path.relpath(page, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     failures, skipped, times, ran = [], [], [], 0
+    stated, written = stated_peaks(page), set()
     for start, marker, body in blocks(page):
         if marker is None:
             failures.append("%s:%d: a command block without an <!-- example --> marker" % (name, start))
@@ -170,10 +256,39 @@ def run_page(page, work, main_externals):
             skipped.append("%s:%d (%s)" % (name, start, marker))
         else:
             begun = time.monotonic()
-            run_block(name, start, "run" if marker == "pending" else marker, body, work, main_externals, failures)
+            run_block(name, start, "run" if marker == "pending" else marker, body, work, main_externals,
+                      failures, stated, written)
             ran += 1
             times.append("%5.1f s %s:%d" % (time.monotonic() - begun, name, start))
+    for file, (_, _, line) in sorted(stated.items()):
+        if file not in written:
+            failures.append("%s:%d: states the peak of %s, which no example of the page writes" % (name, line, file))
     return failures, skipped, ran, times
+
+
+def page_files(page):
+    """The relative file names the command blocks of a page name, outside the shared folders."""
+    names = set()
+    for _, marker, body in blocks(page):
+        if marker in ("not run", "pending"):
+            continue
+        for command, _ in commands(body):
+            tokens, inner = words(command)
+            for w in tokens + inner:
+                w = w.strip("\"'")
+                if FILE_WORD.match(w) and not w.startswith(("/", "~/")) and not w.startswith(SHARED_FOLDERS):
+                    names.add(w)
+    return names
+
+
+def shared_files(pages):
+    """Failures for the file names that the examples of more than one page use."""
+    users = {}
+    for page in pages:
+        for name in page_files(page):
+            users.setdefault(name, []).append(os.path.basename(page))
+    return ["%s is named by the examples of %s: pages run side by side in one folder, give each its own"
+            % (name, " and ".join(p)) for name, p in sorted(users.items()) if len(p) > 1]
 
 
 def main():
@@ -184,7 +299,7 @@ def main():
     # Pages are independent (their examples name files of their own): two at a time.
     with ThreadPoolExecutor(max_workers=2) as pool:
         results = list(pool.map(lambda page: run_page(page, work, main_externals), pages))
-    failures = [f for r in results for f in r[0]]
+    failures = shared_files(pages) + [f for r in results for f in r[0]]
     for r in results:
         for s in r[1]:
             print("doc-examples: skipped %s" % s)

@@ -165,9 +165,9 @@ def newer_attributes(objects, cls):
 def plain_attributes(objects, cls):
     rows = []
     for name, a in objects.attributes(cls).items():
-        if a.get("invisible") == "1":
-            continue
-        label = a.get("label", "").strip('"')
+        # An attribute the inspector hides (such as tramel.trans~'s "channels") is still set by
+        # "@name" in the box: listed, and said so in place of a label.
+        label = "(not in the inspector)" if a.get("invisible") == "1" else a.get("label", "").strip('"')
         rows.append(["`%s`" % name, a["type"], label, span(a.get("min", ""), a.get("max", "")) or a.get("enumvals", ""),
                      "`%s`" % a["value"] if a["value"] else ""])
     return table(["attribute", "type", "label", "range or values", "in a new box"], rows)

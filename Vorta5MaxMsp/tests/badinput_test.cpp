@@ -93,10 +93,10 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
          Spoil::none,
          {error + "cannot write \"" + path("no/such/room.txt") + "\": the folder \"" + path("no/such") +
           "\" does not exist "}},
-        // Non-finite input reads as silence; huge input stays finite (the reverb's level follows it).
+        // Non-finite input reads as silence; huge input is held at 1e6, and the output follows that.
         {{}, {}, Spoil::nan, {}},
         {{}, {}, Spoil::inf, {}},
-        {{}, {}, Spoil::huge, {}, 1e39},
+        {{}, {}, Spoil::huge, {}, 2e6},
     };
     for (Case const& c : cases)
     {

@@ -149,6 +149,51 @@ TEST_F(BinauralHostTest, HeadModelsNeedNoSetAndLeadWithTheNearEar)
     }
 }
 
+// The delay of the direct sound at each ear, as the reverberator's page tables it: the first
+// sample above 1 % of the ear's peak, in samples at 48 kHz. The types with an ITD model take the
+// ears' delays around a fixed 1 ms (48 samples; the built-in set's ITD at 89.5 degrees is its
+// point 314's, 0.341544 ms, the spherical head's the Larcher-Jot model's, 0.65543 ms for 8.75 cm);
+// the head-and-torso model has no fixed delay: each ear is delayed by the Woodworth-like path
+// a / c (1 - cos θ) below 90 degrees from the ear's axis and a / c (θ - π/2 + 1) beyond it, with
+// a = 8.75 cm and c = 343.2 m/s.
+TEST_F(BinauralHostTest, EachTypeDelaysTheDirectSoundAsItsPageStates)
+{
+    double const wood = 0.0875 / 343.2 * 48000.0; // a / c in samples: 12.24
+    double const off = 0.5 * 3.14159265358979323846 / 180.0; // 89.5 degrees: 0.5 degree off the axis
+    struct Case
+    {
+        char const* type;
+        char const* position;
+        double left, right;
+    } const cases[] = {
+        {"binaural", "0 0 1", 48.0, 48.0},
+        {"binaural", "89.5 0 1", 48.0 + 0.341544 / 2 * 48.0, 48.0 - 0.341544 / 2 * 48.0},
+        {"nearfieldbinaural", "0 0 1", 48.0, 48.0},
+        {"sphericalheadmodel", "0 0 1", 48.0, 48.0},
+        {"sphericalheadmodel", "89.5 0 1", 48.0 + 0.65543 / 2 * 48.0, 48.0 - 0.65543 / 2 * 48.0},
+        {"snowmanmodel", "0 0 1", wood, wood},
+        {"snowmanmodel", "89.5 0 1", wood * (3.14159265358979323846 - off - 3.14159265358979323846 / 2 + 1.0),
+         wood * (1.0 - std::cos(off))},
+    };
+    auto onset = [](std::vector<float> const& ear) {
+        float peak = 0.0f;
+        for (size_t i = kBinauralImpulse; i < ear.size(); ++i)
+            peak = std::max(peak, std::fabs(ear[i]));
+        for (size_t i = 0; i < ear.size(); ++i)
+            if (std::fabs(ear[i]) > 0.01f * peak)
+                return double(i) - kBinauralImpulse;
+        return -1.0;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " at " + c.position);
+        auto const ears = render({std::string("/source/1/aed ") + c.position}, nullptr, c.type);
+        // The all-pass interpolation of a fractional delay starts within a sample of it.
+        EXPECT_NEAR(onset(ears[0]), c.left, 1.0);
+        EXPECT_NEAR(onset(ears[1]), c.right, 1.0);
+    }
+}
+
 // The impulse response of channel k of point p of the biquad fixture (gain-first form: the gain
 // in the first section, a0 = 1), run here in double.
 std::vector<double> biquadFixtureResponse(unsigned p, unsigned k, std::size_t length)

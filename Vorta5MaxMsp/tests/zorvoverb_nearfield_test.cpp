@@ -5,13 +5,16 @@
 // bad input (also the files that crash netCDF) gets its message while the box keeps rendering.
 #include "ZorvoVerbHost.h"
 
+#include "hrtf/VortaHrtfSdifSets_test.h"
 #include "hrtf/VortaSofaFixtures_test.h"
+#include "hrtf/VortaSofaValueEdit_test.h"
 
 #include <netcdf.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -244,6 +247,111 @@ TEST_F(NearfieldHostTest, SofaFilesThatCrashNetcdfLeaveThePreviousSetSounding)
             for (std::string line; std::getline(out, line);)
                 lines += line.rfind("error vorta5.zorvoverb~: ", 0) == 0 && contains(line, "\"" + f + "\"");
             EXPECT_EQ(lines, 1) << load.address << " " << f << "\n" << r.out;
+        }
+        EXPECT_TRUE(contains(r.out, "outlet 2: " + load.address + " \"" + set + "\"")) << r.out;
+        EXPECT_GT(energyOf(reference[0]) + energyOf(reference[1]), 1e-6) << load.type;
+        EXPECT_EQ(ears, reference) << load.type;
+    }
+}
+
+
+// Sets whose values are finite but absurd: unstable or marginal biquad sections (once 287 408 of
+// 288 000 samples NaN), a0 = 0, levels and taps hundreds of dB above full scale, a SOFA variable
+// never written (netCDF's fill value, once +740 dBFS), rates and delays out of range. Each is
+// refused with its place and the limit, as an HRTF set and as a near-field compensation set, and
+// the set loaded before keeps rendering, sample for sample.
+TEST_F(NearfieldHostTest, SetsBeyondTheLimitsLeaveThePreviousSetSounding)
+{
+    Vorta::sofatest::SofaFixture valid;
+    valid.m = 36; // every 10 degrees at 1.2 m, FIR rows of 4 taps
+    std::string const set = sofa("valid.sofa", valid);
+
+    struct Edit
+    {
+        char const* variable;
+        std::vector<size_t> index;
+        double value;
+    };
+    struct Bad
+    {
+        std::string name;
+        std::function<void(Vorta::sofatest::SofaFixture&)> fixture;
+        std::vector<Edit> edits;
+        std::string reason; // before " occurred when loading " and the quoted file
+    };
+    auto sos = [](Vorta::sofatest::SofaFixture& f) {
+        f.sos = true;
+        f.n = 6; // identity sections b = a = 1 0 0
+    };
+    auto hrir = [](Vorta::sofatest::SofaFixture&) {};
+    std::string const poles = " (poles lie within radius 0.99999)";
+    std::string const rates = " Hz; rates lie within 1 to 768000 Hz)";
+    std::string const delays = " samples; delays lie within 0 to 48000 samples, 1 s)";
+    std::vector<Bad> const bads{
+        {"unstable", sos, {{"Data.SOS", {1, 0, 4}, -2.5}, {"Data.SOS", {1, 0, 5}, 1.5}},
+         "section 0 of Data.SOS[1][0] has a pole at radius 1.5" + poles},
+        {"marginal", sos, {{"Data.SOS", {2, 1, 5}, 1.0}}, "section 0 of Data.SOS[2][1] has a pole at radius 1" + poles},
+        {"a0", sos, {{"Data.SOS", {0, 0, 3}, 0.0}}, "section 0 of Data.SOS[0][0] has a0 = 0"},
+        {"loud", sos, {{"Data.SOS", {0, 1, 0}, 1e30}},
+         "Data.SOS[0][1] reaches +600.0 dB (filter levels lie within +60 dB)"},
+        {"unwritten", [](Vorta::sofatest::SofaFixture& f) { f.dataWritten = false; }, {},
+         "Data.IR[0][0][0] holds the netCDF fill value (9.96921e+36): the file never wrote it"},
+        {"taps", hrir, {{"Data.IR", {2, 1, 3}, 1e30}},
+         "Data.IR[2][1][3] is out of range (1e+30; taps lie within -1000 to 1000)"},
+        {"fastrate", hrir, {{"Data.SamplingRate", {0}, 1e12}}, "Data.SamplingRate is out of range (1e+12" + rates},
+        {"slowrate", hrir, {{"Data.SamplingRate", {0}, 1e-12}}, "Data.SamplingRate is out of range (1e-12" + rates},
+        {"late", hrir, {{"Data.Delay", {0, 1}, 1e9}}, "Data.Delay[0][1] is out of range (1e+09" + delays},
+        {"early", hrir, {{"Data.Delay", {0, 0}, -1000.0}}, "Data.Delay[0][0] is out of range (-1000" + delays},
+    };
+    std::vector<std::pair<std::string, std::string>> sofaRefusals; // file, reason
+    for (Bad const& bad : bads)
+    {
+        Vorta::sofatest::SofaFixture f;
+        bad.fixture(f);
+        std::string const file = sofa(bad.name + ".sofa", f);
+        for (Edit const& e : bad.edits)
+            Vorta::sofatest::ReplaceSofaValue(file, e.variable, e.index, e.value);
+        sofaRefusals.emplace_back(file, bad.reason + " occurred when loading \"" + file + "\"");
+    }
+
+    struct Load
+    {
+        std::string type, address, where, extension, dataType;
+    };
+    for (Load const& load : {Load{"binaural", "/hrtf", "90 0 1", ".hrtf", "Binaural"},
+                             Load{"nearfieldbinaural", "/nearfield/file", "90 0 0.5", ".near",
+                                  "NearfieldCompensationFilter"}})
+    {
+        // The SDIF sets of the same reader, in their own forms.
+        using Vorta::testing::biquadHrtfSet;
+        std::vector<std::pair<std::string, std::string>> refusals = sofaRefusals;
+        auto sdif = [&](std::string const& name, zsp::testing::SdifTestWriter const& w, std::string const& reason) {
+            std::string const file = path(name + load.extension);
+            w.WriteTo(file);
+            refusals.emplace_back(file, reason + " in \"" + file + "\"");
+        };
+        sdif("unstable", biquadHrtfSet(3, 25, 2, {"XIIR", 1, 12, 2.25}, load.dataType, "48000"),
+             "section 2 of the filter of point 1 (channel 0) has a pole at radius 1.5" + poles);
+        sdif("loud", biquadHrtfSet(3, 5, 2, {"XIIR", 0, 0, 8000.0}, load.dataType, "48000"),
+             "the filter of point 0 (channel 0) reaches +80.0 dB (filter levels lie within +60 dB)");
+        sdif("itd", biquadHrtfSet(3, 25, 2, {"XITD", 1, 0, 2000.0}, load.dataType, "48000"),
+             "the ITD of point 1 is out of range (2000 ms; ITDs lie within -1000 to 1000 ms)");
+        sdif("rate", biquadHrtfSet(3, 25, 2, {}, load.dataType, "0"), "the sampling rate is out of range (0" + rates);
+
+        std::vector<std::string> messages{load.address + " " + set};
+        for (auto const& refusal : refusals)
+            messages.push_back(load.address + " " + refusal.first);
+        Result before;
+        auto const reference = render(load.type, {load.address + " " + set}, before, load.where);
+        Result r;
+        auto const ears = render(load.type, messages, r, load.where);
+        for (auto const& refusal : refusals)
+        {
+            int lines = 0;
+            std::istringstream out(r.out);
+            for (std::string line; std::getline(out, line);)
+                lines += line.rfind("error vorta5.zorvoverb~: ", 0) == 0 && contains(line, refusal.second);
+            EXPECT_EQ(lines, 1) << load.address << " " << refusal.second << "\n" << r.out;
         }
         EXPECT_TRUE(contains(r.out, "outlet 2: " + load.address + " \"" + set + "\"")) << r.out;
         EXPECT_GT(energyOf(reference[0]) + energyOf(reference[1]), 1e-6) << load.type;

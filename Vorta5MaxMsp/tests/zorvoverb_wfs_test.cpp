@@ -103,10 +103,20 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
     SdifTestWriter rate0 = startSet(zeroRate);
     rate0.Frame("XWFS", 1, 0.0, filterMatrices(0, kSpeakers));
     std::string const zero = writeFile("rate0.sdif", rate0.Bytes());
+    // Finite values far beyond what any set holds: gains of 1e30 once rendered at 2.5e28.
+    std::string const loud = writeFile("loud.sdif", filterSet(4, kSpeakers, {"XGAI", 2, 5, 1e30}).Bytes());
+    Entries fastRate = filterHeader(1, kSpeakers);
+    fastRate[1].second = "1e12";
+    SdifTestWriter rate12 = startSet(fastRate);
+    rate12.Frame("XWFS", 1, 0.0, filterMatrices(0, kSpeakers));
+    std::string const fast = writeFile("rate12.sdif", rate12.Bytes());
+    std::string const loudTaps =
+        writeFile("loudtaps.sdif", directivitySet(2, kSpeakers, 1, 4, {"XFIR", 1, 2, 1e30}).Bytes());
     Result r;
     std::vector<float> const out =
         render({"/load " + set, "/load " + missing, "/load " + text, "/load " + postFilters, "/load " + truncated,
-                "/load " + huge, "/load " + nanGain, "/load " + zero, "/source/1/xyz -1 2 0"},
+                "/load " + huge, "/load " + nanGain, "/load " + zero, "/load " + loud, "/load " + fast,
+                "/load " + loudTaps, "/source/1/xyz -1 2 0"},
                r);
     EXPECT_TRUE(contains(r.out, "Could not find file \"" + missing + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "File \"" + text + "\" is not a valid SDIF file")) << r.out;
@@ -115,8 +125,16 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
     EXPECT_TRUE(contains(r.out, "Invalid delay 2.75e+06 ms (point 1, speaker 3; delays lie within 0 to 1000 ms) \"" +
                                     huge + "\""))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "Invalid gain nan (point 0, speaker 0) \"" + nanGain + "\"")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Invalid samplingRate 0 Hz \"" + zero + "\"")) << r.out;
+    std::string const gains = "; gains lie within -1000 to 1000) \"";
+    std::string const rates = " Hz (rates lie within 1 to 768000 Hz) \"";
+    EXPECT_TRUE(contains(r.out, "Invalid gain nan (point 0, speaker 0" + gains + nanGain + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid samplingRate 0" + rates + zero + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid gain 1e+30 (point 2, speaker 5" + gains + loud + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Invalid samplingRate 1e+12" + rates + fast + "\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "invalid FIR coefficient 1e+30 (point 1, speaker 15, harmonic 0; taps lie within "
+                                "-1000 to 1000) \"" +
+                                    loudTaps + "\""))
+        << r.out;
     expectGridPoint(out, 0, std::sqrt(5.0));
 
     std::string const wrong = writeFile("wrong.sdif", filterSet(4, 8).Bytes());

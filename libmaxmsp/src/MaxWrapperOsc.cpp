@@ -5,6 +5,7 @@
 
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscInputStream.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 
 #include <cstdint>
@@ -103,6 +104,12 @@ zsp::OscMessage Atoms2OscMessage(t_object* x, t_symbol* selector, long argc, t_a
 
 void AddAtoms(t_object*, zsp::OscMessage& message, AtomArrayRef const& atoms)
 {
+    if (message.GetNumArguments() + atoms.Size() > zsp::OscLimits::kMaximumArguments)
+        throw zsp::Exception("too many atoms for an OSC message: " +
+                                 zsp::String(message.GetNumArguments() + atoms.Size()) + " (at most " +
+                                 zsp::String(zsp::OscLimits::kMaximumArguments) + ") in " +
+                                 zsp::OscLimits::Preview(message.GetPattern().ToString().ToStringView()),
+                             ZSP_HERE);
     message.ReserveArguments(message.GetNumArguments() + atoms.Size());
     for (AtomRef const& ref : atoms)
     {

@@ -204,8 +204,8 @@ File Open(std::string const& path, Format const& format, std::string& error)
     auto const size = static_cast<std::uint64_t>(opened.st_size);
     if (size > format.maxBytes)
     {
-        error = quoted(path) + " is too large for a " + format.name + ": " + std::to_string(size) +
-                " bytes (at most " + DescribeBytes(format.maxBytes) + ")";
+        error = quoted(path) + " is too large for " + format.article + " " + format.name + ": " +
+                std::to_string(size) + " bytes (at most " + DescribeBytes(format.maxBytes) + ")";
         ::close(descriptor);
         return {};
     }

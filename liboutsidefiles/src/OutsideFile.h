@@ -12,12 +12,14 @@
 namespace outside
 {
 
-// A format as its readers name it in messages ("preset", "SDIF HRTF set") and the largest file
-// they take, in bytes (OutsideFileFormats.h holds every one, with the reason for its figure).
+// A format as its readers name it in messages ("preset", "SDIF HRTF set"), the largest file they
+// take, in bytes (OutsideFileFormats.h holds every one, with the reason for its figure), and the
+// article the refusal puts before the name ("too large for an audio file").
 struct Format
 {
     char const* name;
     std::uint64_t maxBytes;
+    char const* article = "a";
 };
 
 // A regular file open for reading (blocking reads, close-on-exec). Moves; closes when destroyed.

@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 
 constexpr outside::Format kSmallFormat{"test set", 1024};
 
+// The refusal of `path`: the quoted path, then its fault. (Appended in order: GCC 12 sees a
+// false overlap in "\"" + path at -O2 and beyond.)
+std::string refusal(std::string const& path, char const* fault)
+{
+    return std::string("\"").append(path).append("\" ").append(fault);
+}
+
 // A folder of its own per test, removed afterwards.
 class OutsideFileTest : public ::testing::Test
 {
@@ -106,16 +113,16 @@ TEST_F(OutsideFileTest, RefusesWhatIsNotARegularFileOrTooLarge)
         std::string error; // empty: accepted
     };
     Case const cases[] = {
-        {path("fifo.txt"), "\"" + path("fifo.txt") + "\" is a named pipe (fifo), not a file"},
-        {path("to-fifo.txt"), "\"" + path("to-fifo.txt") + "\" is a named pipe (fifo), not a file"},
-        {path("folder.txt"), "\"" + path("folder.txt") + "\" is a folder, not a file"},
-        {socketPath, "\"" + socketPath + "\" is a socket, not a file"},
+        {path("fifo.txt"), refusal(path("fifo.txt"), "is a named pipe (fifo), not a file")},
+        {path("to-fifo.txt"), refusal(path("to-fifo.txt"), "is a named pipe (fifo), not a file")},
+        {path("folder.txt"), refusal(path("folder.txt"), "is a folder, not a file")},
+        {socketPath, refusal(socketPath, "is a socket, not a file")},
         {"/dev/zero", "\"/dev/zero\" is a character device, not a file"},
-        {path("zero.txt"), "\"" + path("zero.txt") + "\" is a character device, not a file"},
-        {path("loop-a.txt"), "\"" + path("loop-a.txt") + "\" cannot be opened: Too many levels of symbolic links"},
-        {path("missing.txt"), "\"" + path("missing.txt") + "\" cannot be opened: No such file or directory"},
+        {path("zero.txt"), refusal(path("zero.txt"), "is a character device, not a file")},
+        {path("loop-a.txt"), refusal(path("loop-a.txt"), "cannot be opened: Too many levels of symbolic links")},
+        {path("missing.txt"), refusal(path("missing.txt"), "cannot be opened: No such file or directory")},
         {"", "\"\" cannot be opened: the file name is empty"},
-        {path("huge.txt"), "\"" + path("huge.txt") + "\" is too large for a test set: 1025 bytes (at most 1 KiB)"},
+        {path("huge.txt"), refusal(path("huge.txt"), "is too large for a test set: 1025 bytes (at most 1 KiB)")},
         {path("limit.txt"), ""},
     };
     for (Case const& c : cases)
@@ -135,6 +142,14 @@ TEST_F(OutsideFileTest, RefusesWhatIsNotARegularFileOrTooLarge)
     }
 }
 
+TEST_F(OutsideFileTest, TheRefusalNamesTheFormatWithItsArticle)
+{
+    std::string const file = write("set.sdif", std::string(1025, 'x'));
+    std::string error;
+    EXPECT_FALSE(outside::Check(file, outside::Format{"SDIF set", 1024, "an"}, error));
+    EXPECT_EQ(error, "\"" + file + "\" is too large for an SDIF set: 1025 bytes (at most 1 KiB)");
+}
+
 TEST_F(OutsideFileTest, AFileThatShrinksWhileOpenIsRefused)
 {
     std::string const file = write("set.txt", std::string(100, 'x'));
@@ -143,7 +158,7 @@ TEST_F(OutsideFileTest, AFileThatShrinksWhileOpenIsRefused)
     ASSERT_TRUE(open.IsOpen()) << error;
     fs::resize_file(file, 10);
     EXPECT_FALSE(open.ReadAll(bytes, error));
-    EXPECT_EQ(error, "\"" + file + "\" became shorter while it was read");
+    EXPECT_EQ(error, refusal(file, "became shorter while it was read"));
     EXPECT_TRUE(bytes.empty());
 }
 

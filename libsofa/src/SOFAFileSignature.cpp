@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sofa
@@ -32,8 +30,11 @@ bool readSignatureAt(int fd, off_t offset, unsigned char (&bytes)[8])
     return true;
 }
 
-FileSignature signatureOf(int fd, off_t size)
+} // namespace
+
+FileSignature ReadFileSignature(int fd, std::uint64_t fileSize)
 {
+    auto const size = static_cast<off_t>(fileSize);
     unsigned char bytes[8];
     if (!readSignatureAt(fd, 0, bytes))
         return FileSignature::Other;
@@ -48,26 +49,6 @@ FileSignature signatureOf(int fd, off_t size)
             return FileSignature::HDF5;
     }
     return FileSignature::Other;
-}
-
-} // namespace
-
-FileSignature ReadFileSignature(std::string const& path)
-{
-    // Non-blocking: a named pipe must not stall the open; only regular files are read.
-    int const fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FileSignature::Unreadable;
-    struct stat status;
-    FileSignature result = FileSignature::NotAFile;
-    if (fstat(fd, &status) != 0)
-        result = FileSignature::Unreadable;
-    else if (S_ISREG(status.st_mode))
-        result = signatureOf(fd, status.st_size);
-    int const savedErrno = errno;
-    close(fd);
-    errno = savedErrno;
-    return result;
 }
 
 } // namespace sofa

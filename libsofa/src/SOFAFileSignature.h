@@ -1,10 +1,12 @@
 // What a file is by its first bytes, read before netCDF opens it: SOFA files are netCDF-4 files,
 // that is HDF5 files, whose superblock signature lies at offset 0 or, after a user block, at
 // 512, 1024, 2048, ... bytes. netCDF's classic formats are not SOFA and are refused by signature,
-// so that netCDF's classic reader never sees them. Reads a few bytes; no netCDF call; any thread.
+// so that netCDF's classic reader never sees them. Reads a few bytes of a regular file that the
+// caller opened (through the outside-file gate, which refuses fifos, devices, folders and files
+// beyond the SOFA limit); no netCDF call; any thread.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 namespace sofa
 {
@@ -13,11 +15,11 @@ enum class FileSignature
 {
     HDF5,          // HDF5 superblock signature at 0, 512, 1024, 2048, ... (netCDF-4)
     NetCDFClassic, // "CDF" followed by 1, 2 or 5 at offset 0 (classic, 64-bit offset, 64-bit data)
-    Other,         // a regular file with neither signature
-    NotAFile,      // a folder, device, pipe or socket: nothing is read from it
-    Unreadable,    // missing or not readable (the reason is in errno)
+    Other,         // neither signature (a short or unreadable file included)
 };
 
-FileSignature ReadFileSignature(std::string const& path);
+// The signature of the regular file open on `descriptor`, `size` bytes long (read with pread:
+// the descriptor's offset is left alone).
+FileSignature ReadFileSignature(int descriptor, std::uint64_t size);
 
 } // namespace sofa

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sofa
 {
@@ -17,6 +19,18 @@ namespace
 
 using testing::CompileCdl;
 using testing::ReadCdl;
+
+// The signature of the file at `path`, opened as the loaders open it (a regular file).
+FileSignature signatureAt(std::string const& path)
+{
+    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    struct stat status{};
+    EXPECT_EQ(fstat(fd, &status), 0) << path;
+    FileSignature const signature = ReadFileSignature(fd, static_cast<std::uint64_t>(status.st_size));
+    close(fd);
+    return signature;
+}
 
 std::string bytesOfFile(std::string const& path)
 {
@@ -44,7 +58,7 @@ TEST(SofaFileSignature, NetCDFKindsAreToldApart)
                          Case{"classic", FileSignature::NetCDFClassic},
                          Case{"64-bit offset", FileSignature::NetCDFClassic},
                          Case{"64-bit data", FileSignature::NetCDFClassic}})
-        EXPECT_EQ(ReadFileSignature(CompileCdl(ReadCdl("hrir"), c.kind)), c.expected) << c.kind;
+        EXPECT_EQ(signatureAt(CompileCdl(ReadCdl("hrir"), c.kind)), c.expected) << c.kind;
 }
 
 TEST(SofaFileSignature, HdfSignatureAfterAUserBlock)
@@ -60,28 +74,20 @@ TEST(SofaFileSignature, HdfSignatureAfterAUserBlock)
     for (Case const c : {Case{512, FileSignature::HDF5}, Case{1024, FileSignature::HDF5},
                          Case{4096, FileSignature::HDF5}, Case{700, FileSignature::Other},
                          Case{256, FileSignature::Other}})
-        EXPECT_EQ(ReadFileSignature(signatureFile("block.sofa", std::string(c.offset, 'u') + hdf5)), c.expected)
+        EXPECT_EQ(signatureAt(signatureFile("block.sofa", std::string(c.offset, 'u') + hdf5)), c.expected)
             << c.offset;
     // The signature cut by the end of the file.
-    EXPECT_EQ(ReadFileSignature(signatureFile("cut.sofa", std::string(512, 'u') + hdf5.substr(0, 7))),
+    EXPECT_EQ(signatureAt(signatureFile("cut.sofa", std::string(512, 'u') + hdf5.substr(0, 7))),
               FileSignature::Other);
 }
 
-TEST(SofaFileSignature, OtherFilesAndPaths)
+TEST(SofaFileSignature, OtherFiles)
 {
-    EXPECT_EQ(ReadFileSignature(signatureFile("empty.sofa", "")), FileSignature::Other);
-    EXPECT_EQ(ReadFileSignature(signatureFile("text.sofa", "not a SOFA file at all")), FileSignature::Other);
+    EXPECT_EQ(signatureAt(signatureFile("empty.sofa", "")), FileSignature::Other);
+    EXPECT_EQ(signatureAt(signatureFile("text.sofa", "not a SOFA file at all")), FileSignature::Other);
     // "CDF" with a version netCDF does not write.
-    EXPECT_EQ(ReadFileSignature(signatureFile("cdf3.sofa", std::string("CDF\x03", 4) + std::string(64, '\0'))),
+    EXPECT_EQ(signatureAt(signatureFile("cdf3.sofa", std::string("CDF\x03", 4) + std::string(64, '\0'))),
               FileSignature::Other);
-    std::string const folder = std::filesystem::path(signatureFile("x", "")).parent_path() / "folder.sofa";
-    std::filesystem::create_directory(folder);
-    EXPECT_EQ(ReadFileSignature(folder), FileSignature::NotAFile);
-    // A named pipe without a writer is neither waited on nor read.
-    std::string const fifo = std::filesystem::path(folder).parent_path() / "pipe.sofa";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ReadFileSignature(fifo), FileSignature::NotAFile);
-    EXPECT_EQ(ReadFileSignature(folder + "/missing.sofa"), FileSignature::Unreadable);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "SOFAExceptions.h"
 
+#include <memory>
 #include <string>
 
 namespace sofa
@@ -10,25 +11,27 @@ namespace sofa
 namespace details
 {
 
-// Switches the exception report off for the test and restores the switch in every case; any
-// exception while opening or validating (netCDF's, the reader's or another) answers false.
+// Opens and validates the file as the convention, with the exception report switched off for
+// the test and restored in every case; any exception while opening or validating (netCDF's, the
+// reader's or another) answers null.
 template <typename Convention>
-bool isValid(std::string const& path)
+std::unique_ptr<Convention> openIfValid(std::string const& path)
 {
     bool const wasLogged = Exception::IsLoggedToCerr();
     Exception::LogToCerr(false);
-    bool result = false;
+    std::unique_ptr<Convention> file;
     try
     {
-        Convention const file(path, netCDF::NcFile::read);
-        result = file.IsValid();
+        file = std::make_unique<Convention>(path, netCDF::NcFile::read);
+        if (!file->IsValid())
+            file.reset();
     }
     catch (...)
     {
-        result = false;
+        file.reset();
     }
     Exception::LogToCerr(wasLogged);
-    return result;
+    return file;
 }
 
 } // namespace details

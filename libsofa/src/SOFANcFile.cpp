@@ -141,4 +141,18 @@ bool NetCDFFile::GetValues(double* values, std::size_t dim1, std::size_t dim2, s
     return true;
 }
 
+bool NetCDFFile::GetFillValue(std::string const& name, double& value) const
+{
+    netCDF::NcVar const variable = getVariable(name);
+    if (!NcUtils::IsDouble(variable))
+        return false;
+    bool fills = false;
+    double fill = 0.0;
+    variable.getFillModeParameters(fills, fill);
+    if (!fills)
+        return false;
+    value = fill;
+    return true;
+}
+
 } // namespace sofa

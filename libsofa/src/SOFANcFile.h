@@ -60,6 +60,12 @@ public:
     bool GetValues(double* values, std::size_t dim1, std::size_t dim2, std::size_t dim3,
                    std::string const& name) const;
 
+    // The value netCDF hands back for what a file declared but never wrote into a double
+    // variable: its "_FillValue" attribute, or netCDF's default for doubles (9.97e36). False
+    // (value untouched) when the variable is absent, not double, or written without fill values
+    // (then what was never written cannot be told from the rest).
+    bool GetFillValue(std::string const& name, double& value) const;
+
 protected:
     // The root group's object of exactly that name (case-sensitive), or a null object when the
     // name is empty or nothing has it. Only the root group is searched.

@@ -60,7 +60,12 @@ bool SimpleFreeFieldHRIR::GetDataDelay(double* values, std::size_t dim1, std::si
 
 bool IsValidSimpleFreeFieldHRIRFile(std::string const& path)
 {
-    return details::isValid<SimpleFreeFieldHRIR>(path);
+    return details::openIfValid<SimpleFreeFieldHRIR>(path) != nullptr;
+}
+
+std::unique_ptr<SimpleFreeFieldHRIR> OpenValidSimpleFreeFieldHRIRFile(std::string const& path)
+{
+    return details::openIfValid<SimpleFreeFieldHRIR>(path);
 }
 
 } // namespace sofa

@@ -5,6 +5,7 @@
 #include "SOFAFile.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace sofa
@@ -32,5 +33,8 @@ private:
 
 // Opens and validates the file as SimpleFreeFieldHRIR; never throws, writes no report.
 bool IsValidSimpleFreeFieldHRIRFile(std::string const& path);
+// The same test, the file kept open when it passes (null otherwise): a reader that goes on to
+// read it opens and validates it once.
+std::unique_ptr<SimpleFreeFieldHRIR> OpenValidSimpleFreeFieldHRIRFile(std::string const& path);
 
 } // namespace sofa

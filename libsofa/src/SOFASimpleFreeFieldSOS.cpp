@@ -61,7 +61,12 @@ bool SimpleFreeFieldSOS::GetDataDelay(double* values, std::size_t dim1, std::siz
 
 bool IsValidSimpleFreeFieldSOSFile(std::string const& path)
 {
-    return details::isValid<SimpleFreeFieldSOS>(path);
+    return details::openIfValid<SimpleFreeFieldSOS>(path) != nullptr;
+}
+
+std::unique_ptr<SimpleFreeFieldSOS> OpenValidSimpleFreeFieldSOSFile(std::string const& path)
+{
+    return details::openIfValid<SimpleFreeFieldSOS>(path);
 }
 
 } // namespace sofa

@@ -56,6 +56,7 @@
 #include "dsp/ZspDurbinStepDownRecursion.h"
 #include "dsp/ZspEqualizer.h"
 #include "dsp/ZspFadedFilters.h"
+#include "dsp/ZspFilterSetLimits.h"
 #include "dsp/ZspFastHadamardTransform.h"
 #include "dsp/ZspFilter.h"
 #include "dsp/ZspFir.h"

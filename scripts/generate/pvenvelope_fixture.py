@@ -6,6 +6,13 @@ Writes into phasevocoder/kernel/testdata/:
   envelope_explog.txt  "exp x value" / "log x value": float32 numpy exp and log;
   envelope_lpc.txt     a 1024-sample test signal and its order-30 and order-200 predictors from
                        the biased autocorrelation solved by scipy.linalg.solve_toeplitz;
+  envelope_lpc_wide.txt a frame whose spectrum spans 170 dB (a 130 Hz pulse train through three formant
+                       resonators at 16 kHz, resampled to 48 kHz by scipy.signal.resample_poly: the
+                       band above 8 kHz holds only the resampler's stop-band), 1024 samples with a
+                       periodic Hann window, rounded to float32; its predictors of orders 30 and 200
+                       (scipy.linalg.solve_toeplitz: error, a0 .. ap), the amplitudes and phases of
+                       A on the bins of a 1024-point FFT (numpy's rfft in double), which give the
+                       all-pole envelope 0.5·ln(E·N) - ln|A(k)|;
   envelope_dct.txt     type-I DCTs (scipy.fft.dct type 1) of random vectors;
   envelope_loudness.txt equal-loudness weights per FFT bin from the ISO 226:2003 contour formula;
   envelope_lf.txt      LF pulse shape constants (scipy.optimize.brentq on the pulse's zero mean,
@@ -89,6 +96,31 @@ def write_lpc():
             a = solve_toeplitz(r[:p], -r[1 : p + 1])
             err = r[0] + np.dot(a, r[1 : p + 1])
             f.write(f"order {p} {err!r} 1.0 " + " ".join(repr(float(v)) for v in a) + "\n")
+
+
+def write_lpc_wide():
+    sr, n = 16000.0, 2000
+    x = np.zeros(n)
+    x[:: int(sr / 130)] = 1.0
+    for fc, bw in ((700.0, 90.0), (1200.0, 120.0), (2600.0, 200.0)):
+        r = np.exp(-np.pi * bw / sr)
+        x = sps.lfilter([1.0 - r], [1.0, -2 * r * np.cos(2 * np.pi * fc / sr), r * r], x)
+    y = sps.resample_poly(x, 3, 1)[3000:4024]
+    N = len(y)
+    window = 0.5 - 0.5 * np.cos(2 * np.pi * np.arange(N) / N)
+    frame = (0.3 * y / np.max(np.abs(y)) * window).astype(np.float32).astype(np.float64)
+    with open(os.path.join(OUTDIR, "envelope_lpc_wide.txt"), "w") as f:
+        f.write("# frame values (float32); then per order: order p, error, a0 .. ap; |A| and arg A on bins\n"
+                "# 0 .. N/2 (amp p ..., phase p ...)\n")
+        f.write("signal " + " ".join(str(np.float32(v)) for v in frame) + "\n")
+        for p in (30, 200):
+            r = biased_autocorr(frame, p)
+            a = np.concatenate([[1.0], solve_toeplitz(r[:p], -r[1 : p + 1])])
+            err = r[0] + np.dot(a[1:], r[1 : p + 1])
+            A = np.fft.rfft(a, N)
+            f.write(f"order {p} {err!r} " + " ".join(repr(float(v)) for v in a) + "\n")
+            f.write(f"amp {p} " + " ".join(f"{v:.10g}" for v in np.abs(A)) + "\n")
+            f.write(f"phase {p} " + " ".join(f"{v:.9g}" for v in np.angle(A)) + "\n")
 
 
 def write_dct():
@@ -445,6 +477,7 @@ def main():
     os.makedirs(OUTDIR, exist_ok=True)
     write_explog()
     write_lpc()
+    write_lpc_wide()
     write_dct()
     write_loudness()
     write_lf()

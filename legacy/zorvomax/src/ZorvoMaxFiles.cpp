@@ -9,9 +9,10 @@ namespace legacy {
 
 namespace {
 
-bool isExistingFile(const char* path) {
+// Anything at the name, even a link that leads nowhere: the reader's own gate says what it is.
+bool isSomethingAt(const char* path) {
     struct stat info;
-    return ::stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+    return ::lstat(path, &info) == 0;
 }
 
 zorvodsp::String saveAsDialog(const char* defaultName, t_fourcc type) {
@@ -30,7 +31,7 @@ zorvodsp::String saveAsDialog(const char* defaultName, t_fourcc type) {
 
 zorvodsp::String zorvomax_locate_file(const char* name) {
     if (name == nullptr || *name == '\0') return zorvodsp::String();
-    if (name[0] == '/') return isExistingFile(name) ? zorvodsp::String(name) : zorvodsp::String();
+    if (name[0] == '/') return isSomethingAt(name) ? zorvodsp::String(name) : zorvodsp::String();
     char buffer[MAX_FILENAME_CHARS + 1];
     std::snprintf(buffer, sizeof buffer, "%.512s", name);
     short folder = 0;

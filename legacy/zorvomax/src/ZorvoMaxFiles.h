@@ -6,8 +6,9 @@
 
 namespace legacy {
 
-// An absolute name (starting with '/') is returned when the file exists; any other name, cut to
-// 512 characters, is searched in the host's search path.
+// An absolute name (starting with '/') is returned when anything is at that name (a folder, a
+// fifo or a link loop too: the caller's reader refuses it with its reason); any other name, cut
+// to 512 characters, is searched in the host's search path.
 zorvodsp::String zorvomax_locate_file(const char* name);
 zorvodsp::String zorvomax_saveas_dialog_json();
 zorvodsp::String zorvomax_saveas_dialog_xml();

@@ -33,7 +33,10 @@ TEST_F(LegacyFiles, LocateFile) {
     EXPECT_EQ(zorvomax_locate_file("scene.xml"), existing.c_str());
     EXPECT_TRUE(zorvomax_locate_file("missing.xml").IsEmpty());
     EXPECT_TRUE(zorvomax_locate_file((root_ / "missing.xml").c_str()).IsEmpty());
-    EXPECT_TRUE(zorvomax_locate_file((root_ / "sub").c_str()).IsEmpty());  // a folder is no file
+    // Whatever is at an absolute name is handed on, for the reader to refuse with its reason.
+    EXPECT_EQ(zorvomax_locate_file((root_ / "sub").c_str()), (root_ / "sub").c_str());
+    fs::create_symlink(root_ / "nowhere", root_ / "dangling.png");
+    EXPECT_EQ(zorvomax_locate_file((root_ / "dangling.png").c_str()), (root_ / "dangling.png").c_str());
     EXPECT_TRUE(zorvomax_locate_file("C:\\scenes\\missing.xml").IsEmpty());
     EXPECT_TRUE(zorvomax_locate_file(std::string(2000, 'a').c_str()).IsEmpty());
     EXPECT_TRUE(zorvomax_locate_file("").IsEmpty());

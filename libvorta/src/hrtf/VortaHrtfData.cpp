@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 #include "dsp/ZspBiquadCoefficients.h"
+#include "dsp/ZspFilterSetLimits.h"
 
 #include <cmath>
 #include <limits>
@@ -114,28 +115,51 @@ bool HrtfData::ContainsItdInformations() const noexcept
     return false;
 }
 
-zsp::String HrtfData::DescribeNonFiniteValue() const
+zsp::String HrtfData::DescribeRefusedValue() const
 {
+    namespace limits = zsp::FilterSetLimits;
     if (!std::isfinite(metadata.samplerate))
         return "the sampling rate is not finite (" + hrtfValueText(metadata.samplerate) + ")";
+    if (!limits::IsSampleRateWithinLimits(metadata.samplerate))
+        return "the sampling rate " + limits::OutOfRange(metadata.samplerate, "Hz", limits::SampleRateLimits());
+    bool const fir = metadata.filterType == Hrtfs::FilterType::FIR;
+    bool const biquads = metadata.filterType == Hrtfs::FilterType::BiquadCells;
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         HrtfPoint const& point = *points[i];
-        zsp::String const ofPoint = " of point " + zsp::String(static_cast<unsigned long>(i));
+        // The texts are made only for a refusal: this runs over every value of every set loaded.
+        auto const ofPoint = [i] { return " of point " + zsp::String(static_cast<unsigned long>(i)); };
         zsp::Point3 const& p = point.position;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return "the position" + ofPoint + " is not finite";
+            return "the position" + ofPoint() + " is not finite";
         if (!std::isfinite(point.itd))
-            return "the ITD" + ofPoint + " is not finite (" + hrtfValueText(point.itd) + ")";
+            return "the ITD" + ofPoint() + " is not finite (" + hrtfValueText(point.itd) + ")";
+        if (!limits::IsTimeDifferenceWithinLimits(point.itd / 1000.0))
+            return "the ITD" + ofPoint() + " " +
+                   limits::OutOfRange(point.itd, "ms", limits::TimeDifferenceLimitsInMilliseconds("ITDs"));
+        unsigned long const columns = point.filters.GetNumColumns();
         for (unsigned long channel = 0; channel < point.filters.GetNumRows(); ++channel)
-            for (unsigned long c = 0; c < point.filters.GetNumColumns(); ++c)
+        {
+            double const* row = point.filters.GetRow(channel);
+            // Taps within the level limit are finite as floats too: nothing to name.
+            if (fir && limits::AreLevelsWithinLimits(row, columns))
+                continue;
+            zsp::String const ofChannel = ofPoint() + " (channel " + zsp::String(channel) + ")";
+            for (unsigned long c = 0; c < columns; ++c)
             {
-                double const value = point.filters(channel, c);
+                double const value = row[c];
                 if (!isFiniteAsFloat(value))
-                    return "filter coefficient " + zsp::String(c) + ofPoint + " (channel " + zsp::String(channel) +
-                           ") is not finite" + (std::isfinite(value) ? " as a float (" : " (") +
-                           hrtfValueText(value) + ")";
+                    return "filter coefficient " + zsp::String(c) + ofChannel + " is not finite" +
+                           (std::isfinite(value) ? " as a float (" : " (") + hrtfValueText(value) + ")";
+                if (fir && !limits::IsLevelWithinLimits(value))
+                    return "filter coefficient " + zsp::String(c) + ofChannel + " " +
+                           limits::OutOfRange(value, "", limits::LevelLimits("taps"));
             }
+            // Recursive sections are checked once all their values are finite.
+            if (biquads)
+                if (limits::CascadeFault const fault = limits::CheckCascade(row, columns / 6))
+                    return limits::Describe(fault, ("the filter" + ofChannel).GetStdString());
+        }
     }
     return {};
 }

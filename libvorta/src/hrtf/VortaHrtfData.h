@@ -64,9 +64,12 @@ public:
     // The first value a renderer cannot take, described ("filter coefficient 7 of point 3
     // (channel 1) is not finite (nan)", points and coefficients counted from 0): a sampling rate,
     // position or ITD that is not finite, or a filter coefficient that is not finite as a float
-    // (the filters run in single precision). Empty when every value is finite. Readers refuse a
-    // set that has one, so that no installed set turns the output into NaN.
-    zsp::String DescribeNonFiniteValue() const;
+    // (the filters run in single precision); then what the limits of zsp::FilterSetLimits
+    // refuse: a sampling rate or ITD out of range, a FIR tap beyond the level limit, a biquad
+    // cascade with a0 = 0, a pole too near or beyond the unit circle, or a level too high.
+    // Empty when every value is accepted. Readers refuse a set that has one, so that no
+    // installed set turns the output into NaN or far above full scale.
+    zsp::String DescribeRefusedValue() const;
 
     void Clear();
 
@@ -83,7 +86,7 @@ protected:
                        zsp::StringPairArray const& attributes, Hrtfs::Architecture architecture);
     // Reads an SDIF HRTF file (VortaHrtfSdif.cpp). Every size in the header is checked against
     // the file's size before anything is allocated from it, and every value read is checked
-    // finite (DescribeNonFiniteValue). Throws zsp::Exception naming the quoted path; a failure
+    // within limits (DescribeRefusedValue). Throws zsp::Exception naming the quoted path; a failure
     // after the header leaves the set partly written.
     void loadFromSdif(zsp::String const& path);
     // Reads a SOFA file or web address (VortaHrtfSofa.cpp) of the convention SimpleFreeFieldHRIR
@@ -115,8 +118,13 @@ protected:
     void installTransferredSet(std::string const& reply, zsp::String const& file);
 
 private:
+    // The reading of a file already opened and validated as the convention.
     template <typename Convention>
-    void loadFromSOFAConvention(zsp::String const& name);
+    void loadFromSOFAConvention(typename Convention::File const& file, zsp::String const& name,
+                                zsp::String const& resolved);
+    // Opens and validates `name` as the convention (throwing as readSOFAHere), then reads it.
+    template <typename Convention>
+    void openAndLoadFromSOFA(zsp::String const& name);
 };
 
 } // namespace Vorta

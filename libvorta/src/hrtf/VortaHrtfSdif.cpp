@@ -7,6 +7,7 @@
 #include "common/ZspExceptions.h"
 #include "dsp/ZspBiquadCoefficients.h"
 #include "files/ZspFile.h"
+#include "files/ZspOutsideFile.h"
 #include "sdif/ZspSdifUtils.h"
 #include "sdif/libsdif/sdif.h"
 
@@ -56,8 +57,9 @@ void HrtfData::loadFromSdif(zsp::String const& pathText)
     zsp::File const file(pathText);
     zsp::String const path = file.GetFullPathName();
     zsp::String const quoted = path.Quoted('"');
-    if (!file.ExistsAsFile())
-        throw zsp::exceptions::NoSuchFile(file, ZSP_HERE);
+    // A fifo, a device, a folder or a set beyond the limit is refused, naming its fault, before the
+    // SDIF library reads a byte (its own opens go through the gate too).
+    zsp::CheckOutsideFile(file, outside::formats::SdifHrtfSet);
     if (!SdifUtils::IsValidSdifFile(file))
         refuse("invalid file ", quoted, ZSP_HERE);
     if (!SdifHrtfUtils::GetHrtfMetadata(file, metadata))
@@ -190,9 +192,10 @@ void HrtfData::loadFromSdif(zsp::String const& pathText)
             throw zsp::exceptions::ErrorReadingFile(file, ZSP_HERE);
         if (frames != numPoints)
             refuse("invalid number of HRTF frames ? ", quoted, ZSP_HERE);
-        // A NaN or infinite value would turn the whole binaural output into NaN.
-        if (zsp::String const nonFinite = DescribeNonFiniteValue(); !nonFinite.IsEmpty())
-            refuse(nonFinite + " in ", quoted, ZSP_HERE);
+        // A NaN, an infinity, an unstable filter or a wild level would turn the binaural output
+        // into NaN or far above full scale.
+        if (zsp::String const refused = DescribeRefusedValue(); !refused.IsEmpty())
+            refuse(refused + " in ", quoted, ZSP_HERE);
     }
     catch (zsp::Exception const&)
     {

@@ -281,6 +281,50 @@ TEST_F(HrtfSdifTest, NonFiniteValuesAreRefusedWithTheirPlace)
     EXPECT_EQ(Hrtf{zsp::String(spare.Path())}.GetNumPoints(), 3u);
 }
 
+TEST_F(HrtfSdifTest, ValuesBeyondTheLimitsAreRefusedWithTheirPlace)
+{
+    // Finite values that gave NaN (unstable sections) or levels far above full scale. In the
+    // fixture's runs (gain, then b1 b2 a1 a2 per section) the denominators are
+    // 1 - 0.2 z⁻¹ + 0.05 p z⁻²: a2 of 2.25 puts the poles at radius 1.5, of 1 on the circle.
+    struct Case
+    {
+        SdifTestWriter set;
+        std::string message;
+    };
+    std::string const poles = " (poles lie within radius 0.99999) in ";
+    std::string const rates = " Hz; rates lie within 1 to 768000 Hz) in ";
+    SdifTestWriter fir = startHrtfSet(hrtfHeader("FIR", 1, 4, 2, "48000"));
+    fir.Frame("HRTF", 1, 0.0,
+              {HrtfMatrix{"XCAR", sdif::eFloat8, 1, 3, {0, 1, 0}, {}},
+               HrtfMatrix{"XFIR", sdif::eFloat8, 2, 4, {1, 0, 0, 0, 0, 0, 1e30, 0}, {}}});
+    Case const cases[] = {
+        {biquadHrtfSet(3, 25, 2, {"XIIR", 1, 12, 2.25}),
+         "section 2 of the filter of point 1 (channel 0) has a pole at radius 1.5" + poles},
+        {biquadHrtfSet(3, 25, 2, {"XIIR", 2, 29, 1.0}),
+         "section 0 of the filter of point 2 (channel 1) has a pole at radius 1" + poles},
+        // One section: 0.5 / (1 - 0.2 z⁻¹) peaks at 0 Hz, 0.625; a gain of 8000 makes +80 dB.
+        {biquadHrtfSet(3, 5, 2, {"XIIR", 0, 0, 8000.0}),
+         "the filter of point 0 (channel 0) reaches +80.0 dB (filter levels lie within +60 dB) in "},
+        {fir, "filter coefficient 2 of point 0 (channel 1) is out of range (1e+30; taps lie within -1000 to 1000) in "},
+        {biquadHrtfSet(3, 25, 2, {"XITD", 1, 0, 2000.0}),
+         "the ITD of point 1 is out of range (2000 ms; ITDs lie within -1000 to 1000 ms) in "},
+        {biquadHrtfSet(3, 25, 2, {}, "Binaural", "0"), "the sampling rate is out of range (0" + rates},
+        {biquadHrtfSet(3, 25, 2, {}, "Binaural", "1000000"), "the sampling rate is out of range (1e+06" + rates},
+    };
+    for (Case const& c : cases)
+        expectRefusal(c.set, c.message, true, __LINE__);
+    // The limits themselves are taken.
+    TemporarySdifFile const edge(biquadHrtfSet(3, 25, 2, {"XITD", 1, 0, -1000.0}, "Binaural", "768000").Bytes(),
+                                 ".hrtf");
+    EXPECT_EQ(Hrtf{zsp::String(edge.Path())}.GetNumPoints(), 3u);
+}
+
+TEST_F(HrtfSdifTest, BuiltInSetsAreWithinTheLimits)
+{
+    for (float rate : {44100.0f, 48000.0f})
+        EXPECT_EQ(Hrtf(rate).DescribeRefusedValue(), zsp::String()) << rate;
+}
+
 TEST_F(HrtfSdifTest, ASetWithoutPointsLoadsButNoPannerTakesIt)
 {
     TemporarySdifFile const file(startHrtfSet(hrtfHeader("BiquadCells", 0, 25)).Bytes(), ".hrtf");

@@ -201,8 +201,10 @@ TEST(HrtfSofa, NonFiniteValuesAreRefusedWithTheirPlace)
         {false, "SourcePosition", {1, 0}, nan, "SourcePosition[1] is not finite"},
         {false, "Data.SamplingRate", {0}, 0.0, "Data.SamplingRate is not a positive finite number (0)"},
         {false, "Data.SamplingRate", {0}, inf, "Data.SamplingRate is not a positive finite number (inf)"},
-        // Finite delays so far apart that the ITD they make is not.
-        {false, "Data.Delay", {0, 0}, -1.7e308, "the ITD of point 0 is not finite (-inf)", {0.0, 1.7e308}},
+        // Finite delays so far apart that the ITD they make would not be: beyond the delays' limit.
+        {false, "Data.Delay", {0, 0}, -1.7e308,
+         "Data.Delay[0][0] is out of range (-1.7e+308 samples; delays lie within 0 to 48000 samples, 1 s)",
+         {0.0, 1.7e308}},
     };
     for (Case const& c : cases)
     {
@@ -215,6 +217,100 @@ TEST(HrtfSofa, NonFiniteValuesAreRefusedWithTheirPlace)
         EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(path)}; }),
                   c.message + " occurred when loading " + Quoted(path))
             << c.variable;
+        // The near-field compensation sets go through the same reader.
+        if (&c == &cases[0])
+        {
+            EXPECT_EQ(RefusalOf([&] { NearfieldCompensationFilters const set{zsp::String(path)}; }),
+                      c.message + " occurred when loading " + Quoted(path));
+        }
+    }
+}
+
+TEST(HrtfSofa, ValuesBeyondTheLimitsAreRefusedWithTheirPlace)
+{
+    // Finite values no renderer can take: once such sets loaded and gave NaN (unstable
+    // sections) or levels hundreds of dB above full scale. The fixture's SOS rows are identity
+    // sections (b = a = 1 0 0); a value replaced turns one of them bad.
+    struct Edit
+    {
+        char const* variable;
+        std::vector<size_t> index;
+        double value;
+    };
+    struct Case
+    {
+        char const* what;
+        std::function<void(SofaFixture&)> fixture;
+        std::vector<Edit> edits;
+        std::string message; // before " occurred when loading "; empty: the set loads
+    };
+    auto sos = [](unsigned long n) {
+        return [n](SofaFixture& f) {
+            f.sos = true;
+            f.n = n;
+        };
+    };
+    auto hrir = [](SofaFixture&) {};
+    // a = 1, -2 r cos θ, r² (poles at radius r), as numerator and denominator of section 1.
+    double const r = 0.999995;
+    std::vector<Edit> nearCircle;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        nearCircle.push_back({"Data.SOS", {0, 1, 7 + 3 * k}, -2.0 * r * std::cos(0.3)});
+        nearCircle.push_back({"Data.SOS", {0, 1, 8 + 3 * k}, r * r});
+    }
+    auto unwritten = [](std::string const& fill) {
+        return [fill](SofaFixture& f) {
+            f.dataWritten = false;
+            f.dataFillValue = fill;
+        };
+    };
+    Case const cases[] = {
+        {"a pole at 1.5", sos(6), {{"Data.SOS", {1, 0, 4}, -2.5}, {"Data.SOS", {1, 0, 5}, 1.5}},
+         "section 0 of Data.SOS[1][0] has a pole at radius 1.5 (poles lie within radius 0.99999)"},
+        {"poles on the unit circle", sos(6), {{"Data.SOS", {2, 1, 5}, 1.0}},
+         "section 0 of Data.SOS[2][1] has a pole at radius 1 (poles lie within radius 0.99999)"},
+        {"poles within the margin", sos(12), nearCircle,
+         "section 1 of Data.SOS[0][1] has a pole at radius 0.999995 (poles lie within radius 0.99999)"},
+        {"a0 = 0", sos(6), {{"Data.SOS", {0, 0, 3}, 0.0}}, "section 0 of Data.SOS[0][0] has a0 = 0"},
+        {"a gain of +80 dB", sos(6), {{"Data.SOS", {1, 1, 0}, 1e4}},
+         "Data.SOS[1][1] reaches +80.0 dB (filter levels lie within +60 dB)"},
+        {"a tap of 1e30", hrir, {{"Data.IR", {2, 1, 3}, 1e30}},
+         "Data.IR[2][1][3] is out of range (1e+30; taps lie within -1000 to 1000)"},
+        {"a tap just below the limit", hrir, {{"Data.IR", {2, 1, 3}, -1000.0}}, ""},
+        {"a rate of 1e12 Hz", hrir, {{"Data.SamplingRate", {0}, 1e12}},
+         "Data.SamplingRate is out of range (1e+12 Hz; rates lie within 1 to 768000 Hz)"},
+        {"a rate of 1e-12 Hz", hrir, {{"Data.SamplingRate", {0}, 1e-12}},
+         "Data.SamplingRate is out of range (1e-12 Hz; rates lie within 1 to 768000 Hz)"},
+        {"a delay of 1e9 samples", hrir, {{"Data.Delay", {0, 1}, 1e9}},
+         "Data.Delay[0][1] is out of range (1e+09 samples; delays lie within 0 to 48000 samples, 1 s)"},
+        {"a delay of -1000 samples", hrir, {{"Data.Delay", {0, 0}, -1000.0}},
+         "Data.Delay[0][0] is out of range (-1000 samples; delays lie within 0 to 48000 samples, 1 s)"},
+        // netCDF hands back the fill value for what the file never wrote: its default for
+        // doubles, or the variable's own "_FillValue".
+        {"data never written", unwritten(""), {},
+         "Data.IR[0][0][0] holds the netCDF fill value (9.96921e+36): the file never wrote it"},
+        {"data never written, a fill value declared", unwritten("-999."), {},
+         "Data.IR[0][0][0] holds the netCDF fill value (-999): the file never wrote it"},
+        {"a value equal to the declared fill value", [](SofaFixture& f) { f.dataFillValue = "-999."; },
+         {{"Data.IR", {1, 1, 1}, -999.0}},
+         "Data.IR[1][1][1] holds the netCDF fill value (-999): the file never wrote it"},
+        {"a declared fill value the data do not hold", [](SofaFixture& f) { f.dataFillValue = "-999."; }, {}, ""},
+        {"positions never written", [](SofaFixture& f) { f.withData = false; }, {},
+         "SourcePosition[0][0] holds the netCDF fill value (9.96921e+36): the file never wrote it"},
+    };
+    for (Case const& c : cases)
+    {
+        SofaFixture f;
+        c.fixture(f);
+        std::string const path = CompileSofa(f);
+        for (Edit const& e : c.edits)
+            sofatest::ReplaceSofaValue(path, e.variable, e.index, e.value);
+        std::string const refusal = RefusalOf([&] { Hrtf const set{zsp::String(path)}; });
+        if (c.message.empty())
+            EXPECT_EQ(refusal, "(no exception)") << c.what;
+        else
+            EXPECT_EQ(refusal, c.message + " occurred when loading " + Quoted(path)) << c.what;
         // The near-field compensation sets go through the same reader.
         if (&c == &cases[0])
         {

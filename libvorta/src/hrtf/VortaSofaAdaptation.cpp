@@ -65,7 +65,9 @@ zsp::String SOFAAdaptation::GetPathOrUrlForSofa(zsp::File const& file)
     zsp::String const address = GetWebAddressInPath(path);
     if (!address.IsEmpty())
         return address;
-    if (file.ExistsAsFile())
+    // Anything by that name is taken (a folder, a fifo, a loop of links): the outside-file gate
+    // then names what it is.
+    if (file.Exists())
         return path;
     zsp::File const relocated = zsp::File::TryToRelocate(path);
     if (!relocated.IsEmpty() && relocated.ExistsAsFile())
@@ -130,7 +132,8 @@ zsp::Point3 SOFAHelper::GetListenerPosition(sofa::File const& file)
         throw zsp::Exception("ListenerPosition is [M C] which is not yet supported. Only [I C] is supported.",
                              ZSP_HERE);
     double values[3] = {0.0, 0.0, 0.0};
-    file.GetListenerPosition(values, 1, 3); // a failed read leaves the origin
+    if (file.GetListenerPosition(values, 1, 3)) // a failed read leaves the origin
+        EnsureWritten(file, "ListenerPosition", values, {1, 3});
     return ConvertSofaToVortaOrientation(values[0], values[1], values[2], type, units);
 }
 
@@ -150,10 +153,42 @@ zsp::Point3Array SOFAHelper::GetSourcePositions(sofa::File const& file)
     std::vector<double> values(m * 3);
     if (!file.GetSourcePosition(values.data(), m, 3))
         throw zsp::Exception("couldn't retrieve SourcePosition", ZSP_HERE);
+    EnsureWritten(file, "SourcePosition", values.data(), {m, 3});
     zsp::Point3Array points(m);
     for (std::size_t i = 0; i < m; ++i)
         points[i] = ConvertSofaToVortaOrientation(values[3 * i], values[3 * i + 1], values[3 * i + 2], type, units);
     return points;
+}
+
+zsp::String SOFAHelper::ValuePlace(char const* variable, std::size_t k, std::vector<std::size_t> const& shape)
+{
+    std::vector<std::size_t> index(shape.size(), 0);
+    for (std::size_t d = shape.size(); d-- > 0;)
+    {
+        std::size_t const extent = shape[d] == 0 ? 1 : shape[d];
+        index[d] = k % extent;
+        k /= extent;
+    }
+    zsp::String place(variable);
+    for (std::size_t i : index)
+        place << "[" << zsp::String(static_cast<unsigned long>(i)) << "]";
+    return place;
+}
+
+void SOFAHelper::EnsureWritten(sofa::File const& file, char const* variable, double const* values,
+                               std::vector<std::size_t> const& shape)
+{
+    double fill = 0.0;
+    if (!file.GetFillValue(variable, fill))
+        return;
+    std::size_t count = 1;
+    for (std::size_t extent : shape)
+        count *= extent;
+    for (std::size_t k = 0; k < count; ++k)
+        if (values[k] == fill)
+            throw zsp::Exception(ValuePlace(variable, k, shape) + " holds the netCDF fill value (" +
+                                     zsp::String(fill, zsp::String("%g")) + "): the file never wrote it",
+                                 ZSP_HERE, false);
 }
 
 } // namespace Vorta

@@ -12,6 +12,9 @@
 #include "SOFACoordinates.h"
 #include "SOFAUnits.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace sofa
 {
 class File;
@@ -50,6 +53,15 @@ public:
     static zsp::Point3 GetListenerPosition(sofa::File const& file);
     // "SourcePosition" of shape (M, 3), one converted point per measurement.
     static zsp::Point3Array GetSourcePositions(sofa::File const& file);
+    // Both positions throw for a value the file never wrote (EnsureWritten).
+
+    // Value k of a variable of `shape`, as ncdump counts it from 0: "Data.IR[3][1][2]".
+    static zsp::String ValuePlace(char const* variable, std::size_t k, std::vector<std::size_t> const& shape);
+    // Throws "Data.IR[0][0][0] holds the netCDF fill value (9.96921e+36): the file never wrote
+    // it" for the first of the variable's values (read whole, of `shape`) that equals its fill
+    // value: netCDF hands the fill value back for every value a file declared but never wrote.
+    static void EnsureWritten(sofa::File const& file, char const* variable, double const* values,
+                              std::vector<std::size_t> const& shape);
 };
 
 } // namespace Vorta

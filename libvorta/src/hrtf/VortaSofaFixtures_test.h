@@ -36,10 +36,12 @@ struct SofaFixture
     std::vector<double> sources; // M × 3; empty: azimuths 0, 10, 20, ... at 1.2 m
     double samplerate = 48000.0;
     bool withData = true; // false: Data and SourcePosition hold fill values (huge sets)
+    bool dataWritten = true; // false: only the data variable is declared and never written
+    std::string dataFillValue; // CDL text of the data variable's "_FillValue"; empty: none
 
-    // Data value k (k = (m·R + r)·N + i): a pattern that a reader cannot get right by chance;
-    // SOS rows are identity sections instead.
-    static double Value(unsigned long k) { return 0.25 * static_cast<double>(k % 4093) - 17.0; }
+    // Data value k (k = (m·R + r)·N + i): a pattern that a reader cannot get right by chance,
+    // within the limit of taps (-17 to 980); SOS rows are identity sections instead.
+    static double Value(unsigned long k) { return 0.25 * static_cast<double>(k % 3989) - 17.0; }
 };
 
 inline std::string ToCdl(SofaFixture const& f)
@@ -64,8 +66,10 @@ inline std::string ToCdl(SofaFixture const& f)
       << "\" ;\n\t\tSourcePosition:Units = \"" << f.sourceUnits << "\" ;\n";
     c << "\tdouble EmitterPosition(E, C, I) ;\n\t\tEmitterPosition:Type = \"cartesian\" ;\n"
          "\t\tEmitterPosition:Units = \"metre\" ;\n";
-    c << "\tdouble " << data << "(M, R, N) ;\n\tdouble Data.SamplingRate(I) ;\n\t\tData.SamplingRate:Units = "
-         "\"hertz\" ;\n";
+    c << "\tdouble " << data << "(M, R, N) ;\n";
+    if (!f.dataFillValue.empty())
+        c << "\t\t" << data << ":_FillValue = " << f.dataFillValue << " ;\n";
+    c << "\tdouble Data.SamplingRate(I) ;\n\t\tData.SamplingRate:Units = \"hertz\" ;\n";
     c << "\tdouble Data.Delay(" << (f.delayPerMeasurement ? "M" : "I") << ", R) ;\n";
     std::string const conventions =
         !f.conventions.empty() ? f.conventions : (f.sos ? "SimpleFreeFieldSOS" : "SimpleFreeFieldHRIR");
@@ -101,7 +105,11 @@ inline std::string ToCdl(SofaFixture const& f)
             for (unsigned long i = 0; i < f.m; ++i)
                 c << (i ? ", " : "") << (10.0 * static_cast<double>(i % 36)) << ", "
                   << (5.0 * static_cast<double>(i / 36 % 10)) << ", 1.2";
-        c << " ;\n\n " << data << " = ";
+        c << " ;\n";
+    }
+    if (f.withData && f.dataWritten)
+    {
+        c << "\n " << data << " = ";
         unsigned long const total = f.m * f.r * f.n;
         for (unsigned long k = 0; k < total; ++k)
         {

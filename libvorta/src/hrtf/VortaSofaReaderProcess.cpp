@@ -5,6 +5,7 @@
 
 #include "common/ZspExceptions.h"
 #include "common/ZspURL.h"
+#include "files/ZspOutsideFile.h"
 
 #include "SOFAFile.h"
 #include "SOFAFileSignature.h"
@@ -125,8 +126,11 @@ std::vector<std::string> SofaReaderProcess::GetProgramArguments(Limits const& li
 
 void SofaReaderProcess::EnsureNetCDF4Signature(zsp::String const& path)
 {
+    // A fifo, a device, a folder or a file beyond the SOFA limit is refused by the gate, naming
+    // its fault, before a byte is read.
+    outside::File const file = zsp::OpenOutsideFile(zsp::File(path), outside::formats::SofaSet);
     zsp::String const quoted = path.Quoted('"');
-    switch (sofa::ReadFileSignature(path.GetStdString()))
+    switch (sofa::ReadFileSignature(file.Descriptor(), file.Size()))
     {
     case sofa::FileSignature::HDF5:
         return;
@@ -135,12 +139,8 @@ void SofaReaderProcess::EnsureNetCDF4Signature(zsp::String const& path)
                                       "netCDF-4 (HDF5)",
                              ZSP_HERE);
     case sofa::FileSignature::Other:
-        throw zsp::Exception(quoted + " is not a SOFA file: it has no netCDF-4 (HDF5) signature", ZSP_HERE);
-    case sofa::FileSignature::NotAFile:
-        throw zsp::Exception(quoted + " is not a SOFA file: it is not a regular file", ZSP_HERE);
-    case sofa::FileSignature::Unreadable:
     default:
-        throw zsp::Exception(quoted + " cannot be read (" + zsp::String(std::strerror(errno)) + ")", ZSP_HERE);
+        throw zsp::Exception(quoted + " is not a SOFA file: it has no netCDF-4 (HDF5) signature", ZSP_HERE);
     }
 }
 

@@ -55,8 +55,9 @@ public:
     // What the program is given: "--cpu-seconds", N, "--memory-mb", N, "--", the path or address.
     static std::vector<std::string> GetProgramArguments(Limits const& limits, std::string const& pathOrAddress);
 
-    // A local file must carry the netCDF-4 (HDF5) signature; otherwise throws a zsp::Exception
-    // naming the quoted file (classic netCDF, no signature, not a file, unreadable).
+    // A local file must pass the outside-file gate (a regular file within the SOFA limit; its
+    // refusal names the fault) and carry the netCDF-4 (HDF5) signature; otherwise throws a
+    // zsp::Exception naming the quoted file (classic netCDF, no signature).
     static void EnsureNetCDF4Signature(zsp::String const& path);
 
     // Runs the program on a resolved path or web address and returns its set reply. Its own

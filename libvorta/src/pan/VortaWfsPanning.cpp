@@ -96,7 +96,9 @@ void WfsPanning::updateSourcePosition(unsigned int index, zsp::Point3 const& loc
 
 zsp::File WfsPanning::ResolveWfsFile(zsp::File const& file)
 {
-    if (file.ExistsAsFile())
+    // Anything by that name is taken (a folder, a fifo, a loop of links): the outside-file gate
+    // then names what it is.
+    if (file.Exists())
         return file;
     zsp::File const relocated = zsp::File::TryToRelocate(file.GetFullPathName());
     if (relocated.ExistsAsFile())

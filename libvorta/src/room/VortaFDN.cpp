@@ -187,9 +187,13 @@ void FDNBase<Filter, Tap>::processBlock(zsp::AudioBufferBase<float>& outputs, zs
                 out[t] = line[t] * outputGain;
         }
         structure.matrix.Process(feedbackBuffer, feedbackBuffer);
+        float const largest = static_cast<float>(LargestLevel * x);
         for (unsigned int i = 0; i < numChannels; ++i)
         {
-            structure.lines[i]->TapIn(feedbackBuffer.GetChannel(i), n, 0);
+            float* const feedback = feedbackBuffer.GetChannel(i);
+            for (unsigned long t = 0; t < n; ++t)
+                feedback[t] = std::clamp(feedback[t], -largest, largest);
+            structure.lines[i]->TapIn(feedback, n, 0);
             structure.lines[i]->AdvanceWriteIndex(n);
         }
         offset += n;

@@ -70,6 +70,12 @@ public:
     // The shortest line, in samples at the running rate.
     static constexpr double MinimumDelayInSamples = 64.0;
     static constexpr double InitialShortestDelay = 52.91; // ms
+    // The lines hold at most ±LargestLevel in the outputs' units (what a line gives once divided
+    // by the input gain): 120 dB above full scale, as large as the largest input sample the host
+    // entry lets in. A tail that decays stays far below it at any input level a signal chain
+    // meets; a lossless one (infinite) fed without a pause keeps adding its input for as long as
+    // it plays, and is held here, so that its output stays finite over any duration.
+    static constexpr double LargestLevel = 1e6;
 
     explicit FDNBase(std::uint32_t numChannels);
     ~FDNBase() override;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,67 @@ TEST(Reverb, EndlessDecayTimesStayABoundedFreeze)
         EXPECT_LT(peak, bound) << tr0;
         EXPECT_GT(peak, 1e-3 * bound) << tr0; // still ringing
     }
+}
+
+// Infinite makes the loop lossless: whatever enters stays, so a continuous input adds up for as
+// long as it plays. Two minutes of full-scale noise on every line (at the lowest sample rate,
+// which changes nothing in the law and costs a sixth of 48 kHz; the shelves' crossovers below its
+// Nyquist frequency): the energy grows in proportion to the time, N·P·t / D for N lines of D
+// seconds in all fed at power P (1/3), so the RMS of the last 20 s is about sqrt(110 / 30) times
+// that of 20 to 40 s; it reaches about 20 (+26 dBFS; peaks near 100), far below 1000. Input at
+// the host's largest input (1e6) then fills the lines within a fraction of a second, and they are
+// held at the largest level: the output's peak reaches it and goes no further.
+TEST(Reverb, AnInfiniteTailAddsUpItsInputWithinTheLargestLevel)
+{
+    double const rate = zsp::AudioProcessorBase::kMinSamplerate;
+    unsigned int const n = 8;
+    Reverb reverb(n);
+    reverb.Configure(rate, 64, true);
+    reverb.SetCrossoverFrequencyHigh(3000.0, Immediateness::Immediate);
+    reverb.EnableAirAbsorption(false);
+    EXPECT_TRUE(Send(reverb, "/infinite 1", kAtOnce).handled);
+    zsp::AudioBuffer<float> in(n, 64), out(n, 64);
+    unsigned int seed = 3;
+    std::vector<double> energy; // per second, every line
+    double peak = 0.0;
+    auto run = [&](double seconds, float amplitude) {
+        peak = 0.0;
+        for (long second = 0; second < long(seconds); ++second)
+        {
+            double sum = 0.0;
+            for (long block = 0; block < long(rate) / 64; ++block)
+            {
+                for (unsigned int c = 0; c < n; ++c)
+                    for (float& x : std::span(in.GetChannel(c), 64))
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        x = amplitude * (float(int(seed >> 8) - (1 << 23)) / float(1 << 23));
+                    }
+                reverb.Process(out, in);
+                for (unsigned int c = 0; c < n; ++c)
+                    for (float const y : std::span(out.GetChannel(c), 64))
+                    {
+                        peak = std::max(peak, std::isfinite(y) ? std::abs(double(y)) : HUGE_VAL);
+                        sum += double(y) * y;
+                    }
+            }
+            energy.push_back(sum / (double(n) * std::floor(rate / 64) * 64));
+        }
+    };
+    run(120.0, 1.0f);
+    ASSERT_TRUE(std::isfinite(peak));
+    EXPECT_LT(peak, 1e3);
+    auto rms = [&energy](long from, long to) {
+        return std::sqrt(std::accumulate(energy.begin() + from, energy.begin() + to, 0.0) / double(to - from));
+    };
+    double const growth = rms(100, 120) / rms(20, 40);
+    EXPECT_GT(growth, 0.85 * std::sqrt(110.0 / 30.0)) << rms(100, 120);
+    EXPECT_LT(growth, 1.15 * std::sqrt(110.0 / 30.0)) << rms(100, 120);
+    EXPECT_GT(rms(100, 120), 5.0);
+
+    run(2.0, float(zsp::AudioProcessorBase::kLargestInput));
+    EXPECT_LE(peak, Reverb::LargestLevel * 1.001);
+    EXPECT_GT(peak, Reverb::LargestLevel * 0.9);
 }
 
 TEST(Reverb, LowCrossoversStayStable)

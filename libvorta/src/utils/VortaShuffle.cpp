@@ -36,6 +36,17 @@ std::span<std::uint32_t const> fixedTable(std::uint32_t n)
     }
 }
 
+// The reflection's 2 / n in single precision: the float nearest to it but not above. The nearest
+// float is above for every n of the Householder mode, and the reflection then gives the mean of
+// the channels back about 1 + 2^-24 n times larger each pass: a gain above 1 in a feedback loop.
+float HouseholderFactor(unsigned int n)
+{
+    float factor = static_cast<float>(2.0 / static_cast<double>(n));
+    if (static_cast<double>(factor) * n > 2.0)
+        factor = std::nextafter(factor, 0.0f);
+    return factor;
+}
+
 } // namespace
 
 zsp::Vector<std::uint32_t> Shuffle::GetPermutationForChannels(std::uint32_t n)
@@ -124,7 +135,7 @@ void Shuffle::householder(zsp::AudioBufferBase<float>& buffer, std::span<float> 
     std::copy_n(buffer.GetChannel(0), frames, total);
     for (unsigned int c = 1; c < n; ++c)
         zsp::Array::Add(total, buffer.GetChannel(c), frames);
-    zsp::Array::Mul(total, static_cast<float>(-2.0 / static_cast<double>(n)), frames);
+    zsp::Array::Mul(total, -HouseholderFactor(n), frames);
     for (unsigned int c = 0; c < n; ++c)
         zsp::Array::Add(buffer.GetChannel(c), total, frames);
 }

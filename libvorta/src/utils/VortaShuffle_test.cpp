@@ -233,6 +233,47 @@ TEST(ShuffleProcessor, PreservesEnergyInPlaceAndAcrossBlockSizes)
     }
 }
 
+// The mix as computed never returns a signal larger than it came, in every mode: the loop of the
+// late reverberation runs it every pass, where the slightest gain would grow a lossless tail for
+// ever. Probed with random amplitudes along the directions where a rounded coefficient acts alone:
+// the mean of the channels (all equal, which the reflection sends back negated) and, for the
+// Hadamard modes, a channel alone (all alike there). The network's channel counts: with many more channels, the
+// single-precision sum of equal channels can itself come out high.
+TEST(ShuffleProcessor, NeverGains)
+{
+    unsigned long const frames = 4096;
+    for (unsigned int n = 2; n <= 16; ++n)
+    {
+        Shuffle shuffle(n);
+        zsp::AudioBuffer<float> in(n, frames), out(n, frames);
+        std::vector<float> amplitudes(frames);
+        unsigned int seed = n;
+        for (float& a : amplitudes)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            a = float(int(seed >> 8) - (1 << 23)) / float(1 << 23);
+        }
+        unsigned int const probes = shuffle.GetMode() == Shuffle::Mode::Householder ? 1 : 2;
+        for (unsigned int v = 0; v < probes; ++v)
+        {
+            for (unsigned int j = 0; j < n; ++j)
+                for (unsigned long t = 0; t < frames; ++t)
+                    in.GetChannel(j)[t] = v == 0 || j == v - 1 ? amplitudes[t] : 0.0f;
+            shuffle.Process(out, in);
+            double before = 0.0, after = 0.0;
+            for (unsigned int i = 0; i < n; ++i)
+                for (unsigned long t = 0; t < frames; ++t)
+                {
+                    before += double(in.GetChannel(i)[t]) * in.GetChannel(i)[t];
+                    after += double(out.GetChannel(i)[t]) * out.GetChannel(i)[t];
+                }
+            // (Beyond the sums' own rounding: a rounded coefficient acts at about 1e-8.)
+            ASSERT_LE(after, before * (1.0 + 1e-12)) << n << " channels, " << (v == 0 ? "all equal" : "one channel");
+            EXPECT_GT(after, before * (1.0 - 1e-6)) << n << " channels";
+        }
+    }
+}
+
 TEST(ShuffleProcessor, HadamardOrderings)
 {
     // Rows in sequency order change sign k times in row k; in Paley order row k is the natural

@@ -1,6 +1,7 @@
 #include "wfs/WFSProcessor.h"
 
 #include "common/ZspExceptions.h"
+#include "files/ZspOutsideFile.h"
 #include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPoint3Array.h"
 #include "math/ZspArray.h"
@@ -178,12 +179,15 @@ std::unique_ptr<WFSProcessor::PreparedLoad> WFSProcessor::PrepareLoadFor(unsigne
     using Kind = PreparedLoad::Kind;
     auto load = std::make_unique<PreparedLoad>();
     zsp::String const quoted = quotedWfsPath(file);
+    // A fifo, a device, a folder or a set beyond the limit is refused, naming its fault, before the
+    // SDIF library reads a byte (its own opens go through the gate too).
+    if (!file.Exists())
+        throw zsp::exceptions::NoSuchFile(file, wfsProcessorLine(163));
+    zsp::CheckOutsideFile(file, outside::formats::WfsSet);
     if (kind != nullptr)
         load->kind = *kind;
     else
     {
-        if (!file.ExistsAsFile())
-            throw zsp::exceptions::NoSuchFile(file, wfsProcessorLine(163));
         if (!zsp::SdifUtils::IsValidSdifFile(file))
             throw zsp::Exception("File " + quoted + " is not a valid SDIF file", wfsProcessorLine(168), true, false);
         if (WfsSdifParser::ContainsThisTypeOfData(file, DataType::WfsFilters))

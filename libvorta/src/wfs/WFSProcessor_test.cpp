@@ -434,6 +434,9 @@ TEST_F(WfsProcessorTest, SetsWithBadValuesAreRefusedAndTheSetInPlaceKept)
         std::string message; // before the quoted path
     };
     std::string const range = "; delays lie within 0 to 1000 ms) ";
+    std::string const gains = "; gains lie within -1000 to 1000) ";
+    std::string const taps = "; taps lie within -1000 to 1000) ";
+    std::string const rates = " (rates lie within 1 to 768000 Hz) ";
     Case const cases[] = {
         {filterSet(4, 8, {"XDEL", 1, 2, nan}), "Invalid delay nan ms (point 1, speaker 2" + range},
         {filterSet(4, 8, {"XDEL", 0, 0, -0.5}), "Invalid delay -0.5 ms (point 0, speaker 0" + range},
@@ -442,14 +445,23 @@ TEST_F(WfsProcessorTest, SetsWithBadValuesAreRefusedAndTheSetInPlaceKept)
         {filterSet(4, 8, {"XDEL", 2, 1, fixtureDelay(2, 1) * 1e6}),
          "Invalid delay 3.25e+06 ms (point 2, speaker 1" + range},
         {filterSet(4, 8, {"XDEL", 2, 1, 1000.5}), "Invalid delay 1000.5 ms (point 2, speaker 1" + range},
-        {filterSet(4, 8, {"XGAI", 0, 1, nan}), "Invalid gain nan (point 0, speaker 1) "},
-        {filterSet(4, 8, {"XGAI", 1, 4, 1e39}), "Invalid gain 1e+39 (point 1, speaker 4) "},
+        {filterSet(4, 8, {"XGAI", 0, 1, nan}), "Invalid gain nan (point 0, speaker 1" + gains},
+        {filterSet(4, 8, {"XGAI", 1, 4, 1e39}), "Invalid gain 1e+39 (point 1, speaker 4" + gains},
+        // A gain of 1e30 once rendered at 2.5e28.
+        {filterSet(4, 8, {"XGAI", 3, 0, 1e30}), "Invalid gain 1e+30 (point 3, speaker 0" + gains},
+        {filterSet(4, 8, {"XGAI", 3, 0, -1000.5}), "Invalid gain -1000.5 (point 3, speaker 0" + gains},
         {filterSet(4, 8, {"XCAR", 1, 0, -inf}), "Invalid position (point 1) "},
-        {withRate("0"), "Invalid samplingRate 0 Hz "},
-        {withRate("inf"), "Invalid samplingRate inf Hz "},
-        {directivitySet(4, 8, 1, 2, {"XFIR", 2, 1, nan}), "invalid FIR coefficient nan (point 2, speaker 7, harmonic 0) "},
+        {withRate("0"), "Invalid samplingRate 0 Hz" + rates},
+        {withRate("inf"), "Invalid samplingRate inf Hz" + rates},
+        {withRate("0.5"), "Invalid samplingRate 0.5 Hz" + rates},
+        {withRate("1e12"), "Invalid samplingRate 1e+12 Hz" + rates},
+        {directivitySet(4, 8, 1, 2, {"XFIR", 2, 1, nan}),
+         "invalid FIR coefficient nan (point 2, speaker 7, harmonic 0" + taps},
+        {directivitySet(4, 8, 1, 2, {"XFIR", 1, 0, 1e30}),
+         "invalid FIR coefficient 1e+30 (point 1, speaker 7, harmonic 0" + taps},
         {directivitySet(4, 8, 1, 2, {"XCAR", 0, 1, nan}), "invalid position (point 0) "},
-        {directivityWithRate("0"), "invalid samplingRate 0 Hz "},
+        {directivityWithRate("0"), "invalid samplingRate 0 Hz" + rates},
+        {directivityWithRate("768001"), "invalid samplingRate 768001 Hz" + rates},
     };
     for (Case const& c : cases)
     {
@@ -467,8 +479,10 @@ TEST_F(WfsProcessorTest, SetsWithBadValuesAreRefusedAndTheSetInPlaceKept)
         EXPECT_EQ(p->GetFilterSet(), filters) << c.message;
         EXPECT_EQ(p->GetDirectivitySet(), directivity) << c.message;
     }
-    // The largest delay itself is taken.
+    // The largest delay, gain and rate themselves are taken.
     EXPECT_NO_THROW(wfs::WfsFilterSet{zsp::File(fileOf(filterSet(4, 8, {"XDEL", 2, 1, 1000.0})))});
+    EXPECT_NO_THROW(wfs::WfsFilterSet{zsp::File(fileOf(filterSet(4, 8, {"XGAI", 2, 1, -1000.0})))});
+    EXPECT_NO_THROW(wfs::WfsFilterSet{zsp::File(fileOf(withRate("768000")))});
     // The kept set renders its grid point: the source at (1, 3) takes point 2's delays.
     p->SetSourcePosition(0, {1, 3, 0}, true, zsp::Immediateness::Immediate);
     zsp::Vector<double> const delays = p->GetDelayGainBlock(0).GetCurrentDelays();

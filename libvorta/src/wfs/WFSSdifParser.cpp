@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 #include "containers/ZspStringMap.h"
+#include "dsp/ZspFilterSetLimits.h"
 #include "sdif/ZspSdifUtils.h"
 #include "sdif/libsdif/sdif.h"
 
@@ -101,18 +102,14 @@ zsp::Point2 readPosition(sdif::SdifFileS* file, String const& path, unsigned lon
 
 String wfsValueText(double value) { return String(value, String("%g")); }
 
-bool isFiniteWfsFloat(double value) noexcept
-{
-    return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
-}
-
 bool isFinitePosition(zsp::Point2 const& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// A rate of 0, negative or not finite describes no set; the header reader takes any number >= 0.
+// A rate outside the limits describes no set; the header reader takes any number >= 0.
 void checkSampleRate(double sampleRate, char const* text, String const& path, unsigned long line)
 {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
-        fail(String(text) + wfsValueText(sampleRate) + " Hz ", path, line);
+    if (!zsp::FilterSetLimits::IsSampleRateWithinLimits(sampleRate))
+        fail(String(text) + wfsValueText(sampleRate) + " Hz (" + zsp::FilterSetLimits::SampleRateLimits() + ") ", path,
+             line);
 }
 
 // Point and speaker numbers counted from 0 (the stream ID minus 1, the speaker's channel).
@@ -342,19 +339,22 @@ void WfsFilterSet::loadFromFile(zsp::File const& file)
 
 void WfsFilterSet::validate(String const& quoted) const
 {
+    namespace limits = zsp::FilterSetLimits;
     for (unsigned long p = 0; p < points.size(); ++p)
     {
         WfsFilterPoint const& point = points[p];
         if (!isFinitePosition(point.position))
             fail("Invalid position (point " + String(p) + ") ", quoted, 306);
         for (unsigned long s = 0; s < point.delays.Size(); ++s)
-            if (!(point.delays[s] >= 0.0 && point.delays[s] <= kMaxDelay))
-                fail("Invalid delay " + wfsValueText(point.delays[s]) + " ms (" + pointAndSpeaker(p, s) +
-                         "; delays lie within 0 to " + wfsValueText(kMaxDelay) + " ms) ",
+            if (!limits::IsDelayWithinLimits(point.delays[s] / 1000.0))
+                fail("Invalid delay " + wfsValueText(point.delays[s]) + " ms (" + pointAndSpeaker(p, s) + "; " +
+                         limits::DelayLimitsInMilliseconds("delays") + ") ",
                      quoted, 308);
         for (unsigned long s = 0; s < point.gains.Size(); ++s)
-            if (!isFiniteWfsFloat(point.gains[s]))
-                fail("Invalid gain " + wfsValueText(point.gains[s]) + " (" + pointAndSpeaker(p, s) + ") ", quoted, 310);
+            if (!limits::IsLevelWithinLimits(point.gains[s]))
+                fail("Invalid gain " + wfsValueText(point.gains[s]) + " (" + pointAndSpeaker(p, s) + "; " +
+                         limits::LevelLimits("gains") + ") ",
+                     quoted, 310);
     }
 }
 
@@ -475,6 +475,7 @@ void WfsDirectivitySet::loadFromFile(zsp::File const& file)
 
 void WfsDirectivitySet::validate(String const& quoted) const
 {
+    namespace limits = zsp::FilterSetLimits;
     for (unsigned long p = 0; p < points.size(); ++p)
     {
         WfsDirectivityPoint const& point = points[p];
@@ -483,9 +484,9 @@ void WfsDirectivitySet::validate(String const& quoted) const
         for (unsigned long s = 0; s < point.filters.size(); ++s)
             for (unsigned long k = 0; k < point.filters[s].size(); ++k)
                 for (double const value : point.filters[s][k])
-                    if (!isFiniteWfsFloat(value))
+                    if (!limits::IsLevelWithinLimits(value))
                         fail("invalid FIR coefficient " + wfsValueText(value) + " (" + pointAndSpeaker(p, s) +
-                                 ", harmonic " + String(k) + ") ",
+                                 ", harmonic " + String(k) + "; " + limits::LevelLimits("taps") + ") ",
                              quoted, 903);
     }
 }

@@ -77,14 +77,12 @@ struct WfsDirectivityPoint
 class WfsFilterSet
 {
 public:
-    // The largest delay a set may hold (ms): sound travels 343 m in that time, farther than any
-    // array's virtual sources lie. The delay lines are sized from the delays (times the delay
-    // scaling, at most 200 %), so a set is refused before a wild value can size them.
-    static constexpr double kMaxDelay = 1000.0;
-
     // Loads the whole file or throws a zsp::Exception naming the quoted path. Every value is
-    // checked: a positive, finite sampling rate; delays within 0 to kMaxDelay ms; gains and
-    // positions finite (gains as floats).
+    // checked against zsp::FilterSetLimits: the sampling rate, delays within 0 to 1000 ms
+    // (sound travels 343 m in that time, farther than any array's virtual sources lie; the delay
+    // lines are sized from the delays, times the delay scaling of at most 200 %, so a set is
+    // refused before a wild value can size them) and gains within the level limit; positions
+    // finite.
     explicit WfsFilterSet(zsp::File const& file);
     virtual ~WfsFilterSet() = default;
 
@@ -111,8 +109,8 @@ private:
 class WfsDirectivitySet
 {
 public:
-    // As the filter set: a positive, finite sampling rate, finite positions and FIR
-    // coefficients finite as floats.
+    // As the filter set: the sampling rate, finite positions and FIR coefficients within the
+    // level limit.
     explicit WfsDirectivitySet(zsp::File const& file);
     virtual ~WfsDirectivitySet() = default;
 

@@ -22,10 +22,11 @@ inline double fixtureX(unsigned p) { return double(p) - 1.0; }
 inline double fixtureY(unsigned p) { return 2.0 + 0.5 * p; }
 inline double fixtureDelay(unsigned p, unsigned s) { return 1.0 + p + 0.25 * s; }
 inline double fixtureGain(unsigned p, unsigned s) { return float(0.1 * (s + 1) / (p + 1)); }
-// Directivity FIR of point p, speaker s, harmonic k: tap t is (p + 1) + 10 s + 100 k + 1000 t.
+// Directivity FIR of point p, speaker s, harmonic k: tap t is (p + 1) + 10 s + 100 k + 1000 t,
+// over 1024 (exact in Float4, and within the limit of taps).
 inline double fixtureTap(unsigned p, unsigned s, unsigned k, unsigned t)
 {
-    return (p + 1) + 10.0 * s + 100.0 * k + 1000.0 * t;
+    return ((p + 1) + 10.0 * s + 100.0 * k + 1000.0 * t) / 1024.0;
 }
 
 inline Entries filterHeader(unsigned points, unsigned speakers)

@@ -42,7 +42,7 @@ String AudioFilesManager::TryToDetermineFileType(File const& file)
 {
     unsigned int first = 0;
     {
-        FileReader reader(file);
+        FileReader reader(file, outside::formats::AudioFile);
         first = static_cast<unsigned int>(AudioFileBytes::ReadLittleEndian(reader, 4));
     }
     using AudioFileBytes::FourCC;
@@ -88,7 +88,10 @@ bool AudioFilesManager::hasMP3Extension(File const& file)
 // ---------------------------------------------------------------------------------------------
 // Reader
 
-AudioFileReader::AudioFileReader(File const& file) : inputStream(std::make_unique<FileReader>(file)) {}
+AudioFileReader::AudioFileReader(File const& file)
+    : inputStream(std::make_unique<FileReader>(file, outside::formats::AudioFile))
+{
+}
 
 AudioFileReader::~AudioFileReader() = default;
 
@@ -103,9 +106,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::CreateReaderFor(File const& fi
 {
     if (file.IsEmpty())
         return nullptr;
-    if (!file.ExistsAsFile())
-        throw exceptions::NoSuchFile(file, ZSP_HERE);
-
+    // The first open (the type test) goes through the outside-file gate with the audio-file
+    // limit: a missing file, a fifo, a device, a folder are refused there, naming what they are.
     std::unique_ptr<AudioFileReader> reader;
     String const type = TryToDetermineFileType(file);
     if (type == "AIFF File")

@@ -58,8 +58,10 @@ public:
     virtual bool readSamples(int** destChannels, unsigned long long numSamples,
                              unsigned long long startSampleInFile) = 0;
 
-    // A new reader, or null for an empty path. Throws exceptions::NoSuchFile for a missing file
-    // and "File "<path>" is not a valid audio file." when no reader accepts it.
+    // A new reader, or null for an empty path. Throws exceptions::NoSuchFile for a missing file,
+    // the outside-file gate's refusal for what is not a regular file within the audio-file limit
+    // (a fifo, a device, a folder, ...), and "File "<path>" is not a valid audio file." when no
+    // reader accepts it.
     static std::unique_ptr<AudioFileReader> CreateReaderFor(File const& file);
 
     // Copies numSamples samples of file channel sourceChannel, from frame sourceStartSample on,

@@ -154,7 +154,9 @@ TEST_F(AudioFileReaderTest, ReaderChoiceAndFactoryFailures)
     EXPECT_EQ(AudioFileReader::CreateReaderFor(File(String())), nullptr);
     EXPECT_THROW(AudioFileReader::CreateReaderFor(File(String((m_work / "missing.wav").string()))),
                  zsp::exceptions::NoSuchFile);
-    EXPECT_THROW(AudioFileReader::CreateReaderFor(File(String(W))), zsp::exceptions::NoSuchFile);
+    // A folder (or a fifo, a device) by the name: the outside-file gate's refusal.
+    EXPECT_EQ(MessageOf([&] { AudioFileReader::CreateReaderFor(File(String(W))); }),
+              "\"" + W + "\" is a folder, not a file");
 
     ByteWriter text;
     text.Text("hello, this is no audio");

@@ -89,6 +89,7 @@ public:
 
     // False when index is not below the size; the pool keeps the text either way.
     bool Remove(unsigned long index) noexcept { return m_hashes.Remove(index); }
+    void RemoveFirst(unsigned long count) noexcept { m_hashes.RemoveFirst(count); }
     void Clear() noexcept { m_hashes.Clear(); }
     void Reserve(unsigned long count) { m_hashes.Reserve(count); }
 

@@ -100,6 +100,14 @@ public:
         --m_size;
         return true;
     }
+    // The first `count` elements (all of them when there are fewer), in one move.
+    void RemoveFirst(unsigned long count) noexcept
+    {
+        count = count < m_size ? count : m_size;
+        T* const data = Data();
+        std::memmove(data, data + count, (m_size - count) * sizeof(T));
+        m_size -= count;
+    }
     // Keeps the storage.
     void Clear() noexcept { m_size = 0; }
 

@@ -286,36 +286,52 @@ StringArray StringArray::SplitNewLine(std::ostringstream const& stream)
     return SplitString(stream, String::NewLine(), false);
 }
 
-StringArray StringArray::SplitListPreservingQuotedText(String const& text, char quote)
+StringArray StringArray::SplitListPreservingQuotedText(String const& text, char quote, unsigned long maximumWords)
 {
+    std::string_view const all = text.ToStringView();
+    std::size_t const npos = std::string_view::npos;
+    // The first quote at or after the position, the one after it, and the first space at or
+    // after the position: each found once, then kept while the position has not passed it, so
+    // that the text is read once whatever its words.
+    std::size_t position = 0;
+    std::size_t open = all.find(quote);
+    std::size_t close = open == npos ? npos : all.find(quote, open + 1);
+    std::size_t space = all.find(' ');
     StringArray result;
-    String rest(text);
-    while (!rest.IsEmpty())
+    while (position < all.size() && result.Size() <= maximumWords)
     {
-        String const quoted = rest.GetFirstQuotedSubString(quote);
-        long const quotePosition = quoted.IsEmpty() ? -1 : rest.IndexOfFirstOccurence(quote);
-        long const spacePosition = rest.IndexOfFirstOccurence(' ');
+        if (open != npos && open < position)
+        {
+            open = close != npos && close >= position ? close : all.find(quote, position);
+            close = open == npos ? npos : all.find(quote, open + 1);
+        }
+        if (space != npos && space < position)
+            space = all.find(' ', position);
 
-        String item;
-        bool isQuotedItem = false;
-        if (quotePosition < 0 && spacePosition < 0)
-            item = rest;
-        else if (quotePosition < 0 || (spacePosition >= 0 && spacePosition < quotePosition))
-            item = rest.SubString(0, static_cast<unsigned long>(spacePosition) + 1);
+        bool const pair = close != npos;
+        std::string_view item;
+        bool quoted = false;
+        if (!pair && space == npos)
+        {
+            item = all.substr(position);
+            position = all.size();
+        }
+        else if (!pair || (space != npos && space < open))
+        {
+            item = all.substr(position, space + 1 - position);
+            position = space + 1;
+        }
         else
         {
-            item = quoted;
-            isQuotedItem = true;
+            item = all.substr(open, close + 1 - open);
+            position = close + 1;
+            quoted = true;
         }
-
-        // What follows the item's first occurrence; text before a quoted item goes with it.
-        long const at = rest.IndexOfFirstOccurence(item);
-        rest = rest.SubString(static_cast<unsigned long>(at) + item.Length());
-
-        if (!isQuotedItem)
-            item.RemoveLeadingAndTrailingSpaces();
-        if (item.ContainsNonWhitespaceCharacters())
-            result.PushBack(item);
+        String word(item);
+        if (!quoted)
+            word.RemoveLeadingAndTrailingSpaces();
+        if (word.ContainsNonWhitespaceCharacters())
+            result.PushBack(std::move(word));
     }
     return result;
 }

@@ -101,9 +101,12 @@ public:
     // As the text form, without the empty-text test: an empty stream gives one empty text.
     static StringArray SplitString(std::ostringstream const& stream, String const& separator, bool keepEmpty);
     static StringArray SplitNewLine(std::ostringstream const& stream);
-    // Words separated by spaces; a run between two quote characters is one word, quotes kept;
-    // words of white space only are dropped.
-    static StringArray SplitListPreservingQuotedText(String const& text, char quote);
+    // Words separated by spaces; a run between two quote characters is one word, quotes kept
+    // (text before it up to the previous space is dropped); words of white space only are
+    // dropped. One pass over the text, which stops once more than maximumWords are found (the
+    // result then holds maximumWords + 1 words).
+    static StringArray SplitListPreservingQuotedText(String const& text, char quote,
+                                                     unsigned long maximumWords = ~0ul);
 
 private:
     static StringArray SplitByText(std::string const& text, std::string const& separator, bool keepEmpty);

@@ -96,10 +96,15 @@ TEST(StringArray, SplitPreservingQuotes)
         {"x 'y z' \"w", '\'', {"x", "'y z'", "\"w"}},
         {"\"unterminated text", '"', {"\"unterminated", "text"}},
         {"/osc 1 \"\" 2", '"', {"/osc", "1", "\"\"", "2"}},
+        {"\"a b\"c d \"e\"\"f\" g\"", '"', {"\"a b\"", "c", "d", "\"e\"", "\"f\"", "g\""}},
+        {"x\"a\" \"b  c\"  'd", '"', {"\"a\"", "\"b  c\"", "'d"}},
     };
     for (auto const& row : rows)
         EXPECT_EQ(Items(StringArray::SplitListPreservingQuotedText(String(row.text), row.quote)), row.items)
             << row.text;
+    // Cut once more words than asked for are found.
+    EXPECT_EQ(Items(StringArray::SplitListPreservingQuotedText(String("a \"b c\" d e f"), '"', 2)),
+              (Items_t{"a", "\"b c\"", "d"}));
 }
 
 TEST(StringArray, EditingAndCopies)

@@ -265,15 +265,17 @@ void AudioProcessorBase::Perform(double** hostOutputs, unsigned int numOutputCha
     if (numSamples != 0)
     {
         // A non-finite sample reads as 0: a NaN or an infinity from upstream would otherwise
-        // circulate in a processor's feedback paths for good and silence it.
+        // circulate in a processor's feedback paths for good and silence it. A finite one is held
+        // within kLargestInput, so that no gain or sum of the chain overflows.
         if (suppliedInputs != 0)
         {
             if (AreHostChannelsContiguous(hostInputs, suppliedInputs, numSamples))
-                Array::DoubleToSingleFinite(inputConversion.GetChannel(0), hostInputs[0],
-                                            static_cast<unsigned long>(suppliedInputs) * numSamples);
+                Array::DoubleToSingleWithin(inputConversion.GetChannel(0), hostInputs[0],
+                                            static_cast<unsigned long>(suppliedInputs) * numSamples, kLargestInput);
             else
                 for (unsigned int i = 0; i < suppliedInputs; ++i)
-                    Array::DoubleToSingleFinite(inputConversion.GetChannel(i), hostInputs[i], numSamples);
+                    Array::DoubleToSingleWithin(inputConversion.GetChannel(i), hostInputs[i], numSamples,
+                                                kLargestInput);
         }
         ClearChannels(inputConversion, suppliedInputs);
     }

@@ -54,6 +54,12 @@ public:
     static constexpr unsigned int kDefaultMaxBlockSize = 512;
     static constexpr double kMinSamplerate = 8000.0;
     static constexpr double kMaxSamplerate = 384000.0;
+    // Host input samples are held within ±kLargestInput (120 dB above full scale, the bound of
+    // the older generation's reverberator) before any processing. The largest gains of a chain
+    // (the reverberator's: 64 sources at 0.3 m, +30 dB sections and bands, a +60 dB room filter,
+    // the near-field filters of close sources) multiply to about 1e12: what they give stays some
+    // twenty orders of magnitude below the float range, so no finite input overflows.
+    static constexpr double kLargestInput = 1e6;
 
     // Throws "too many input channels : N" (tested first) or "too many output channels : N"
     // past kMaxNumChannels.
@@ -119,7 +125,7 @@ public:
     // ---- audio thread ----
     // The host entry: host channels beyond the processor's are ignored (inputs) or silenced
     // (outputs); processor inputs the host does not supply are silent; input samples that are
-    // not finite as floats (NaN, infinities, beyond the float range) read as 0. Blocks of at
+    // NaN or infinite read as 0, finite ones are held within ±kLargestInput. Blocks of at
     // most the length PrepareHostBuffers was given allocate nothing, the first one included; a
     // longer block grows the float buffers.
     void Perform(double** outputs, unsigned int numOutputChannels, double const** inputs,

@@ -71,7 +71,7 @@ void ProcessorBase_PerformSeparateHostChannels(benchmark::State& state)
 BENCHMARK(ProcessorBase_PerformSeparateHostChannels);
 
 // The input conversion alone (one contiguous host block of 8 channels), plain and with the guard
-// that reads non-finite samples as 0, which Perform applies.
+// that Perform applies (non-finite samples read as 0, the others held within kLargestInput).
 template <void (*Convert)(float*, double const*, unsigned long)>
 void ProcessorBase_Conversion(benchmark::State& state)
 {
@@ -86,7 +86,11 @@ void ProcessorBase_Conversion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBaseChannels * kBaseSamples);
 }
 BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingle>)->Name("ProcessorBase_InputConversion");
-BENCHMARK(ProcessorBase_Conversion<zsp::Array::DoubleToSingleFinite>)->Name("ProcessorBase_InputConversionGuarded");
+void GuardedConversion(float* d, double const* s, unsigned long n)
+{
+    zsp::Array::DoubleToSingleWithin(d, s, n, zsp::AudioProcessorBase::kLargestInput);
+}
+BENCHMARK(ProcessorBase_Conversion<GuardedConversion>)->Name("ProcessorBase_InputConversionGuarded");
 
 // Auto-mute on: signal stops each scan at the first sample, silence reads every sample.
 void ProcessorBase_PerformAutoMuteSignal(benchmark::State& state)

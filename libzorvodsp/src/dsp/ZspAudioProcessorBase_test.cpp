@@ -297,22 +297,28 @@ TEST(AudioProcessorBase, HostPerformConvertsAndPadsChannels)
     }
 }
 
-// A NaN or an infinity from the host reaches the processor as 0, in both host layouts.
-TEST(AudioProcessorBase, HostPerformReadsNonFiniteInputAsZero)
+// The process sees every host sample within ±kLargestInput, in both host layouts: NaN and
+// infinities as 0, finite samples beyond the bound (beyond the float range too) as the bound.
+// The processor multiplies channel 1 by 2 and channel 2 by 3.
+TEST(AudioProcessorBase, HostPerformHoldsInputWithinTheLargestInput)
 {
     double const inf = std::numeric_limits<double>::infinity();
+    double const largest = zsp::AudioProcessorBase::kLargestInput;
+    EXPECT_EQ(largest, 1e6);
     for (bool const contiguous : {true, false})
     {
         SCOPED_TRACE(contiguous);
         RecordingProcessor p(2, 2);
-        HostBlock in(2, 3, contiguous);
-        HostBlock out(2, 3, contiguous);
-        double const values[2][3] = {{std::nan(""), 0.25, inf}, {-inf, 1e300, -0.5}};
+        HostBlock in(2, 5, contiguous);
+        HostBlock out(2, 5, contiguous);
+        double const values[2][5] = {{std::nan(""), 0.25, inf, 3.4e38, -999999.5}, {-inf, 1e300, -0.5, -1e38, 2e6}};
         for (unsigned int c = 0; c < 2; ++c)
-            std::copy(values[c], values[c] + 3, in.pointers[c]);
-        p.Perform(out.Out(), 2, in.In(), 2, 3);
-        EXPECT_EQ(std::vector<double>(out.pointers[0], out.pointers[0] + 3), (std::vector<double>{0.0, 0.5, 0.0}));
-        EXPECT_EQ(std::vector<double>(out.pointers[1], out.pointers[1] + 3), (std::vector<double>{0.0, 0.0, -1.5}));
+            std::copy(values[c], values[c] + 5, in.pointers[c]);
+        p.Perform(out.Out(), 2, in.In(), 2, 5);
+        EXPECT_EQ(std::vector<double>(out.pointers[0], out.pointers[0] + 5),
+                  (std::vector<double>{0.0, 0.5, 0.0, 2e6, -1999999.0}));
+        EXPECT_EQ(std::vector<double>(out.pointers[1], out.pointers[1] + 5),
+                  (std::vector<double>{0.0, 3e6, -1.5, -3e6, 3e6}));
     }
 }
 

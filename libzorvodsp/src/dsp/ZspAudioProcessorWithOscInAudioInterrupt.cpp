@@ -81,12 +81,15 @@ String AutoMuteAttackNote(OscMessage const& message, double seconds)
     return String();
 }
 
-// Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out: file
+// Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out, and
+// every message that saves or loads a preset file (with wildcards or under "/set" too): file
 // access and texts, which have no place on the audio thread. Sent while messages are queued they
-// run at once on the sending thread, as "/dump" does (reporting the state as it is then). A
-// wildcard that may reach other addresses too is queued as any message.
+// run at once on the sending thread, as "/dump" does (reporting the state as it is then). Another
+// wildcard, which may reach other addresses too, is queued as any message.
 bool RunsOnTheSendingThread(OscMessage const& message) noexcept
 {
+    if (OscInterface::GetPresetFileWork(message) != OscInterface::PresetFileWork::kNone)
+        return true;
     OscAddressPattern const& pattern = message.GetPattern();
     if (pattern.HasWildcards())
         return false;

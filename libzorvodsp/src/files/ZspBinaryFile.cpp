@@ -20,16 +20,16 @@ bool BinaryFile::WriteData(MemoryOutputStream const& stream, File const& file, O
     return WriteData(stream.GetData(), stream.GetDataSize(), file, overwrite);
 }
 
-void BinaryFile::ReadData(MemoryBlock& block, File const& file)
+void BinaryFile::ReadData(MemoryBlock& block, File const& file, outside::Format const& format)
 {
-    FileReader reader(file);
+    FileReader reader(file, format);
     reader.Read(block);
 }
 
-MemoryBlock BinaryFile::ReadData(File const& file)
+MemoryBlock BinaryFile::ReadData(File const& file, outside::Format const& format)
 {
     MemoryBlock block;
-    ReadData(block, file);
+    ReadData(block, file, format);
     return block;
 }
 

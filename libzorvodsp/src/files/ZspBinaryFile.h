@@ -4,6 +4,8 @@
 #include "files/ZspFile.h"
 #include "memory/ZspMemoryBlock.h"
 
+#include "outsidefiles.h"
+
 namespace zsp
 {
 
@@ -17,9 +19,10 @@ public:
     static bool WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite);
     static bool WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite);
 
-    // The whole file into `block` (exactly the bytes read). Throws as FileReader.
-    static void ReadData(MemoryBlock& block, File const& file);
-    static MemoryBlock ReadData(File const& file);
+    // The whole file into `block` (exactly the bytes read), within the format's limit. Throws as
+    // FileReader.
+    static void ReadData(MemoryBlock& block, File const& file, outside::Format const& format);
+    static MemoryBlock ReadData(File const& file, outside::Format const& format);
 };
 
 } // namespace zsp

@@ -10,24 +10,6 @@
 namespace zsp
 {
 
-int FileHandle::OpenFileForReading(File const& file)
-{
-    try
-    {
-        int descriptor = -1;
-        do
-            descriptor = open(file.GetFullPathName().c_str(), O_RDONLY | O_CLOEXEC);
-        while (descriptor < 0 && errno == EINTR);
-        if (descriptor < 0)
-            throw exceptions::UnsupportedFile(file, ZSP_HERE);
-        return descriptor;
-    }
-    catch (...)
-    {
-        RethrowWithLocation(ZSP_HERE);
-    }
-}
-
 int FileHandle::OpenFileForWriting(File const& file)
 {
     try

@@ -1,4 +1,5 @@
-// Opens POSIX file descriptors and turns failures into library exceptions.
+// Opens POSIX file descriptors for writing and turns failures into library exceptions (files are
+// opened for reading through the outside-file gate: FileReader).
 #pragma once
 
 namespace zsp
@@ -9,10 +10,9 @@ class File;
 class FileHandle
 {
 public:
-    // Read-only. Throws zsp::Exception "Could not open file "<path>". Unsupported format?".
-    static int OpenFileForReading(File const& file);
     // Read-write, the offset at the end of an existing file (writes append); a missing file is
-    // created with permissions 0644. Throws as OpenFileForReading.
+    // created with permissions 0644. Throws zsp::Exception "Could not open file "<path>".
+    // Unsupported format?".
     static int OpenFileForWriting(File const& file);
 
     // Closes a descriptor obtained here; -1 is ignored.

@@ -1,9 +1,9 @@
 #include "files/ZspFileReader.h"
 #include "common/ZspExceptions.h"
 #include "files/ZspFileHandle.h"
+#include "files/ZspOutsideFile.h"
 #include "memory/ZspMemoryBlock.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,14 +12,11 @@
 namespace zsp
 {
 
-FileReader::FileReader(File const& file) : m_file(file)
+FileReader::FileReader(File const& file, outside::Format const& format) : m_file(file)
 {
-    if (!m_file.ExistsAsFile())
-        throw exceptions::NoSuchFile(m_file, ZSP_HERE);
-    struct stat info{};
-    if (stat(m_file.GetFullPathName().c_str(), &info) == 0)
-        m_totalLength = static_cast<long long>(info.st_size);
-    m_descriptor = FileHandle::OpenFileForReading(m_file);
+    outside::File opened = OpenOutsideFile(m_file, format);
+    m_totalLength = static_cast<long long>(opened.Size());
+    m_descriptor = opened.ReleaseDescriptor();
 }
 
 FileReader::~FileReader() { FileHandle::Close(m_descriptor); }

@@ -4,6 +4,8 @@
 #include "files/ZspFile.h"
 #include "memory/ZspInputStream.h"
 
+#include "outsidefiles.h"
+
 namespace zsp
 {
 
@@ -12,9 +14,9 @@ class MemoryBlock;
 class FileReader : public InputStream
 {
 public:
-    // Throws exceptions::NoSuchFile when no file (a folder does not count) is at the path, and
-    // the exception of FileHandle::OpenFileForReading when it cannot be opened.
-    explicit FileReader(File const& file);
+    // Opens through the outside-file gate with the limit of the reader's format; throws as
+    // OpenOutsideFile (files/ZspOutsideFile.h).
+    FileReader(File const& file, outside::Format const& format);
     ~FileReader() override;
     FileReader(FileReader const&) = delete;
     FileReader& operator=(FileReader const&) = delete;

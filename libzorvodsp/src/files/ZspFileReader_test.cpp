@@ -1,7 +1,6 @@
 #include "common/ZspConsoleLogCapture.h"
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
-#include "files/ZspFileHandle.h"
 #include "files/ZspFileReader.h"
 #include "files/ZspFileTestSupport.h"
 #include "memory/ZspMemoryBlock.h"
@@ -22,6 +21,8 @@ using zsp::String;
 
 namespace
 {
+constexpr outside::Format kData{"data file", 1024};
+
 class FileReaderTest : public zsp::testing::TemporaryHomeTest
 {
 };
@@ -30,7 +31,7 @@ class FileReaderTest : public zsp::testing::TemporaryHomeTest
 TEST_F(FileReaderTest, ReadsWithPositions)
 {
     WriteText(m_work / "data.bin", std::string("\x00\x00\x01\x02osc\0tail", 12));
-    FileReader reader(File("data.bin"));
+    FileReader reader(File("data.bin"), kData);
     EXPECT_EQ(reader.GetTotalLength(), 12);
     EXPECT_EQ(reader.GetFile().GetFileName(), "data.bin");
     EXPECT_EQ(reader.ReadIntBigEndian(), 258);
@@ -62,19 +63,19 @@ TEST_F(FileReaderTest, ReadsWithPositions)
 TEST_F(FileReaderTest, EmptyFile)
 {
     WriteText(m_work / "empty", "");
-    FileReader reader(File("empty"));
+    FileReader reader(File("empty"), kData);
     EXPECT_EQ(reader.GetTotalLength(), 0);
     EXPECT_TRUE(reader.IsExhausted());
     MemoryBlock block("old", 3);
     EXPECT_EQ(reader.Read(block), 0);
     EXPECT_EQ(block.GetSize(), 0u);
-    EXPECT_EQ(zsp::BinaryFile::ReadData(File("empty")).GetSize(), 0u);
+    EXPECT_EQ(zsp::BinaryFile::ReadData(File("empty"), kData).GetSize(), 0u);
 }
 
 TEST_F(FileReaderTest, ABlockReadKeepsOnlyTheBytesRead)
 {
     WriteText(m_work / "shrinks.bin", "0123456789");
-    FileReader reader(File("shrinks.bin"));
+    FileReader reader(File("shrinks.bin"), kData);
     ASSERT_EQ(reader.GetTotalLength(), 10);
     fs::resize_file(m_work / "shrinks.bin", 4); // the file shrinks after its size was taken
 
@@ -91,44 +92,51 @@ TEST_F(FileReaderTest, ABlockReadKeepsOnlyTheBytesRead)
 TEST_F(FileReaderTest, MissingAndUnopenableFiles)
 {
     zsp::testing::ConsoleLogCapture log;
-    for (char const* path : {"missing.bin", "."}) // a folder is no file
-    {
-        try
-        {
-            FileReader reader{File(path)};
-            FAIL() << "no exception for " << path;
-        }
-        catch (zsp::exceptions::NoSuchFile const& e)
-        {
-            EXPECT_EQ(String(e.what()), "Could not find file " + File(path).GetFullPathName().Quoted('"'));
-            EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileReader");
-        }
-    }
-    EXPECT_THROW(zsp::BinaryFile::ReadData(File("missing.bin")), zsp::exceptions::NoSuchFile);
-
-    // A failed open is re-raised with the handle's location: two log entries.
-    log.Clear();
     try
     {
-        zsp::FileHandle::OpenFileForReading(File("missing.bin"));
+        FileReader reader{File("missing.bin"), kData};
         FAIL() << "no exception";
     }
-    catch (zsp::exceptions::UnsupportedFile const&)
+    catch (zsp::exceptions::NoSuchFile const& e)
     {
-        FAIL() << "the subclass is not kept when re-raised";
+        EXPECT_EQ(String(e.what()), "Could not find file " + File("missing.bin").GetFullPathName().Quoted('"'));
     }
-    catch (zsp::Exception const& e)
+    EXPECT_THROW(zsp::BinaryFile::ReadData(File("missing.bin"), kData), zsp::exceptions::NoSuchFile);
+
+    // What is there but no regular file within the limit: the gate's refusal, one log entry.
+    WriteText(m_work / "large.bin", std::string(1025, 'x'));
+    std::string const folder = File(".").GetFullPathName().GetStdString();
+    struct Case
     {
-        EXPECT_EQ(String(e.what()), "Could not open file \"" + W + "/missing.bin\". Unsupported format?");
-        EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileHandle");
-        EXPECT_NE(e.GetLocation().GetLine(), 0u);
+        char const* name;
+        std::string text;
+    } const cases[] = {
+        {".", "\"" + folder + "\" is a folder, not a file"},
+        {"large.bin", "\"" + W + "/large.bin\" is too large for a data file: 1025 bytes (at most 1 KiB)"},
+    };
+    for (Case const& c : cases)
+    {
+        log.Clear();
+        try
+        {
+            FileReader reader{File(c.name), kData};
+            ADD_FAILURE() << "no exception for " << c.name;
+        }
+        catch (zsp::exceptions::NoSuchFile const&)
+        {
+            ADD_FAILURE() << c.name << " is there";
+        }
+        catch (zsp::Exception const& e)
+        {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+        EXPECT_EQ(log.GetCalls().size(), 1u) << c.name;
     }
-    EXPECT_EQ(log.GetCalls().size(), 2u);
 
     if (geteuid() != 0) // permissions do not bind the superuser
     {
         WriteText(m_work / "locked.bin", "x");
         fs::permissions(m_work / "locked.bin", fs::perms::none);
-        EXPECT_THROW(FileReader{File("locked.bin")}, zsp::Exception);
+        EXPECT_THROW((FileReader{File("locked.bin"), kData}), zsp::Exception);
     }
 }

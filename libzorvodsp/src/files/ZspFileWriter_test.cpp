@@ -91,11 +91,11 @@ TEST_F(FileWriterTest, BinaryFilesRoundTripAndNeverDestroyAFile)
     stream.WriteIntBigEndian(258);
     stream << "#bundle";
     EXPECT_TRUE(BinaryFile::WriteData(stream, File("presets/a.osc"), Overwrite::Forbidden));
-    zsp::MemoryBlock const read = BinaryFile::ReadData(File("presets/a.osc"));
+    zsp::MemoryBlock const read = BinaryFile::ReadData(File("presets/a.osc"), outside::formats::Preset);
     EXPECT_EQ(read, zsp::MemoryBlock(stream.GetData(), stream.GetDataSize()));
 
     EXPECT_THROW(BinaryFile::WriteData("new", 3, File("presets/a.osc"), Overwrite::Forbidden), zsp::Exception);
-    EXPECT_EQ(BinaryFile::ReadData(File("presets/a.osc")), read);
+    EXPECT_EQ(BinaryFile::ReadData(File("presets/a.osc"), outside::formats::Preset), read);
 
     EXPECT_TRUE(BinaryFile::WriteData("new", 3, File("presets/a.osc"), Overwrite::Allowed));
     EXPECT_EQ(ReadText(m_work / "presets/a.osc"), "new"); // replaced, not appended to

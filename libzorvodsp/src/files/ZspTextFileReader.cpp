@@ -1,68 +1,46 @@
 #include "files/ZspTextFileReader.h"
-#include "common/ZspExceptions.h"
 
-#include <exception>
+#include <utility>
 
 namespace zsp
 {
 
-TextFileReader::~TextFileReader()
-{
-    try
-    {
-        Close();
-    }
-    catch (...)
-    {
-        // Already logged; a destructor must not throw.
-    }
-}
-
-bool TextFileReader::Open(File const& file)
+bool TextFileReader::Open(File const& file, outside::Format const& format, std::string& error)
 {
     Close();
     m_file = file;
-    try
-    {
-        m_stream.clear();
-        m_stream.open(m_file.GetFullPathName().c_str(), std::ios::in);
-        return m_stream.is_open() && m_stream.good();
-    }
-    catch (std::exception const& e)
-    {
-        throw Exception(e, ZSP_HERE);
-    }
+    if (!outside::ReadWhole(m_file.GetFullPathName().GetStdString(), format, m_bytes, error))
+        return false;
+    m_exhausted = false;
+    return true;
 }
 
 void TextFileReader::Close()
 {
-    try
-    {
-        if (!m_stream.is_open())
-            return;
-        if (m_stream.rdbuf()->pubsync() != 0)
-            m_stream.setstate(std::ios::failbit);
-        m_stream.close();
-    }
-    catch (std::exception const& e)
-    {
-        throw Exception(e, ZSP_HERE);
-    }
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
+    m_position = 0;
+    m_exhausted = true;
 }
 
 String TextFileReader::GetNextLine(bool stopAtCarriageReturn)
 {
-    std::string line;
-    while (m_stream.good())
+    if (m_exhausted)
+        return String();
+    std::size_t const start = m_position;
+    while (m_position < m_bytes.size())
     {
-        int const c = m_stream.get();
-        if (c == std::ifstream::traits_type::eof())
-            break;
+        char const c = m_bytes[m_position];
         if (c == '\n' || (c == '\r' && stopAtCarriageReturn))
-            break;
-        line.push_back(static_cast<char>(c));
+        {
+            String line(std::string(m_bytes, start, m_position - start));
+            ++m_position;
+            return line;
+        }
+        ++m_position;
     }
-    return String(std::move(line));
+    m_exhausted = true;
+    return String(std::string(m_bytes, start, m_position - start));
 }
 
 } // namespace zsp

@@ -1,10 +1,15 @@
-// Reads a text file line by line (OSC text and coll preset files).
+// Reads a text file line by line (OSC text and coll preset files). The file is read whole through
+// the outside-file gate when opened (a fifo, a device or a file beyond the format's limit is
+// refused before a byte is read); the lines are cut from memory.
 #pragma once
 
 #include "common/ZspString.h"
 #include "files/ZspFile.h"
 
-#include <fstream>
+#include "outsidefiles.h"
+
+#include <cstddef>
+#include <string>
 
 namespace zsp
 {
@@ -13,25 +18,27 @@ class TextFileReader
 {
 public:
     TextFileReader() = default;
-    ~TextFileReader();
     TextFileReader(TextFileReader const&) = delete;
     TextFileReader& operator=(TextFileReader const&) = delete;
 
-    // Closes what was open and opens `file`; true when it is open and readable.
-    bool Open(File const& file);
+    // Closes what was open and reads `file`; true when it was read, false with the gate's
+    // refusal (which names the file and its fault) in `error`.
+    bool Open(File const& file, outside::Format const& format, std::string& error);
     void Close();
 
     // The next line without its ending: a line feed ends it, and so does a carriage return
     // with stopAtCarriageReturn (so "a\r\nb" then gives "a", "", "b").
     String GetNextLine(bool stopAtCarriageReturn);
-    // The end of the file was met, or the stream can deliver nothing more (not open, or a read
-    // error): a loop that reads until exhausted always ends.
-    bool IsExhausted() const { return !m_stream.good(); }
+    // The end of the file was met, or nothing is open: a loop that reads until exhausted always
+    // ends (the line that meets the end is the last one, empty after a final line feed).
+    bool IsExhausted() const { return m_exhausted; }
     File const& GetFile() const noexcept { return m_file; }
 
 private:
     File m_file;
-    std::ifstream m_stream;
+    std::string m_bytes;
+    std::size_t m_position = 0;
+    bool m_exhausted = true;
 };
 
 } // namespace zsp

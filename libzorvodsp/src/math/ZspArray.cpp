@@ -353,42 +353,35 @@ void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
     vDSP_vdpsp(s, 1, d, 1, n);
 }
 
-void Array::DoubleToSingleFinite(float* d, const double* s, unsigned long n)
+void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, double bound)
 {
-    // The conversion sums its results as it goes, one addition a sample: a sample that is not
-    // finite leaves a sum not finite (as does a sum that overflows, which only costs the second
-    // pass). Only then is the block scanned again and mended.
     unsigned long i = 0;
-    bool finite = true;
+    bool rescan = false;
 #if defined(__SSE2__)
-    // Eight samples a step into two sums; the rounding is the cast's (the default mode).
-    __m128 sum0 = _mm_setzero_ps();
-    __m128 sum1 = _mm_setzero_ps();
-    for (; i + 8 <= n; i += 8)
+    // Four samples a step, held within the bound after the rounding (the cast's, the default mode):
+    // the same floats as before it, the rounding being monotonic. NaN reads as 0 (the comparison
+    // masks it out). An infinite float is either an infinity, which must read as 0, or a finite
+    // double beyond the float range, held at the bound: only then is the block converted again
+    // sample by sample.
+    __m128 const highest = _mm_set1_ps(static_cast<float>(bound));
+    __m128 const lowest = _mm_set1_ps(-static_cast<float>(bound));
+    __m128 const infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 infinite = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
     {
-        __m128 const a = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
-        __m128 const b = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i + 4)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 6)));
-        _mm_storeu_ps(d + i, a);
-        _mm_storeu_ps(d + i + 4, b);
-        sum0 = _mm_add_ps(sum0, a);
-        sum1 = _mm_add_ps(sum1, b);
+        __m128 const f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
+        infinite = _mm_or_ps(infinite, _mm_cmpeq_ps(_mm_and_ps(f, magnitude), infinity));
+        _mm_storeu_ps(d + i, _mm_and_ps(_mm_cmpord_ps(f, f), _mm_min_ps(_mm_max_ps(f, lowest), highest)));
     }
-    // x - x is 0 for a finite x and NaN otherwise.
-    __m128 const sums = _mm_add_ps(sum0, sum1);
-    __m128 const zeroOrNaN = _mm_sub_ps(sums, sums);
-    finite = _mm_movemask_ps(_mm_cmpunord_ps(zeroOrNaN, zeroOrNaN)) == 0;
+    rescan = _mm_movemask_ps(infinite) != 0;
 #endif
-    float total = 0.0f;
-    for (; i < n; ++i)
+    // x - x is 0 for a finite x and NaN otherwise.
+    for (i = rescan ? 0 : i; i < n; ++i)
     {
-        d[i] = static_cast<float>(s[i]);
-        total += d[i];
+        double const x = s[i];
+        d[i] = x - x == 0.0 ? static_cast<float>(std::clamp(x, -bound, bound)) : 0.0f;
     }
-    if (finite && std::isfinite(total))
-        return;
-    for (i = 0; i < n; ++i)
-        if (!(std::fabs(d[i]) <= std::numeric_limits<float>::max()))
-            d[i] = 0.0f;
 }
 
 void Array::SingleToDouble(double* d, const float* s, unsigned long n)

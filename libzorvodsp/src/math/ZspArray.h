@@ -101,9 +101,10 @@ public:
 
     // d[i] = s[i] rounded to the nearest float; d[i] = s[i] exactly.
     static void DoubleToSingle(float* d, const double* s, unsigned long n);
-    // As DoubleToSingle, with 0 where the float is not finite (a NaN, an infinity or a value
-    // beyond the float range): the guard on samples entering from the host.
-    static void DoubleToSingleFinite(float* d, const double* s, unsigned long n);
+    // The guard on samples entering from the host: d[i] = s[i] held within ±bound, then rounded
+    // to the nearest float; 0 where s[i] is NaN or infinite. bound: finite, at most the float
+    // range.
+    static void DoubleToSingleWithin(float* d, const double* s, unsigned long n, double bound);
     static void SingleToDouble(double* d, const float* s, unsigned long n);
 
     // c[i] = (x, 0)

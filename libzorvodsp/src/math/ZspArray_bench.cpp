@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -243,9 +244,9 @@ ZSP_BENCH_PAIR(SquareNormD, sink(zsp::Array::SquareNorm(a, n)), {
 ZSP_BENCH_PAIR(ReciprocalD, zsp::Array::Reciprocal(d, a, n), LOOP d[i] = 1.0 / a[i])
 ZSP_BENCH_PAIR(DoubleToSingle, zsp::Array::DoubleToSingle(fd, a, n),
                LOOP fd[i] = static_cast<float>(a[i]))
-ZSP_BENCH_PAIR(DoubleToSingleFinite, zsp::Array::DoubleToSingleFinite(fd, a, n), LOOP {
-    float const f = static_cast<float>(a[i]);
-    fd[i] = std::isfinite(f) ? f : 0.0f;
+ZSP_BENCH_PAIR(DoubleToSingleWithin, zsp::Array::DoubleToSingleWithin(fd, a, n, 1e6), LOOP {
+    double const x = a[i];
+    fd[i] = std::isfinite(x) ? static_cast<float>(std::clamp(x, -1e6, 1e6)) : 0.0f;
 })
 ZSP_BENCH_PAIR(SingleToDouble, zsp::Array::SingleToDouble(d, fa, n),
                LOOP d[i] = static_cast<double>(fa[i]))

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -346,32 +347,48 @@ TEST(ZspArray, SmaxRaisesValuesBelowTheFloor)
     EXPECT_EQ(d, (std::vector<double>{0, 0, 2, 0, 5}));
 }
 
-// Non-finite results read as 0 wherever they sit: in the eight-sample steps or in the tail, alone
-// or with others; the rest converts as DoubleToSingle does.
-TEST(ZspArray, DoubleToSingleFiniteReadsNonFiniteSamplesAsZero)
+// Non-finite samples read as 0 and finite ones beyond the bound as the bound, wherever they sit:
+// in the four-sample steps or in the tail, alone or with others; the rest converts as
+// DoubleToSingle does.
+TEST(ZspArray, DoubleToSingleWithinHoldsSamplesWithinTheBound)
 {
     double const inf = std::numeric_limits<double>::infinity();
     double const floatMax = std::numeric_limits<float>::max();
-    std::vector<double> const specials{kNaN, inf, -inf, 1e300, -1e300, 4e38, -kNaN};
-    for (unsigned long n : {1ul, 7ul, 8ul, 19ul, 64ul})
-        for (double const special : specials)
+    double const bound = 1e6;
+    struct Special
+    {
+        double value;
+        float expected;
+    };
+    Special const specials[] = {{kNaN, 0.0f},    {-kNaN, 0.0f},        {inf, 0.0f},          {-inf, 0.0f},
+                                {1e300, 1e6f},   {-1e300, -1e6f},      {4e38, 1e6f},         {floatMax, 1e6f},
+                                {-1e38, -1e6f},  {1e6 + 0.5, 1e6f},    {-1e6, -1e6f},        {999999.5, 999999.5f},
+                                {-0.0, -0.0f}};
+    for (unsigned long n : {1ul, 3ul, 4ul, 7ul, 8ul, 19ul, 64ul})
+        for (Special const& special : specials)
             for (unsigned long at = 0; at < n; at += (n > 8 ? 5 : 1))
             {
                 std::vector<double> s(n);
                 for (unsigned long i = 0; i < n; ++i)
-                    s[i] = std::sin(0.37 * double(i)) * (i % 3 == 0 ? floatMax : 0.5);
-                s[at] = special;
+                    s[i] = std::sin(0.37 * double(i)) * (i % 3 == 0 ? 2e6 : 0.5);
+                s[at] = special.value;
                 std::vector<float> expected(n), d(n, -1.0f);
-                Array::DoubleToSingle(expected.data(), s.data(), n);
-                expected[at] = 0.0f;
-                Array::DoubleToSingleFinite(d.data(), s.data(), n);
-                ASSERT_EQ(d, expected) << "n " << n << " at " << at << " value " << special;
+                for (unsigned long i = 0; i < n; ++i)
+                    expected[i] = static_cast<float>(std::clamp(s[i], -bound, bound));
+                expected[at] = special.expected;
+                Array::DoubleToSingleWithin(d.data(), s.data(), n, bound);
+                for (unsigned long i = 0; i < n; ++i)
+                    ASSERT_TRUE(std::memcmp(&d[i], &expected[i], sizeof(float)) == 0)
+                        << "n " << n << " at " << at << " value " << special.value << ": sample " << i << " is " << d[i]
+                        << ", not " << expected[i];
             }
-    // Finite values whose sum overflows are kept.
-    std::vector<double> const big(16, floatMax);
+    // The whole float range as the bound: every finite float passes unchanged.
+    std::vector<double> const big{floatMax, -floatMax, 1e38, 3.0, -7e37, floatMax, 1e-45, -1e300, inf};
     std::vector<float> d(big.size());
-    Array::DoubleToSingleFinite(d.data(), big.data(), big.size());
-    EXPECT_EQ(d, std::vector<float>(big.size(), std::numeric_limits<float>::max()));
+    Array::DoubleToSingleWithin(d.data(), big.data(), big.size(), floatMax);
+    EXPECT_EQ(d, (std::vector<float>{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e38f, 3.0f,
+                                     -7e37f, std::numeric_limits<float>::max(), 1e-45f,
+                                     -std::numeric_limits<float>::max(), 0.0f}));
 }
 
 TEST(ZspArray, DoubleToSingleRoundsToNearestEven)

@@ -1,6 +1,7 @@
 #include "osc/ZspOscAddress.h"
 
 #include "common/ZspExceptions.h"
+#include "osc/ZspOscLimits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,10 +68,15 @@ void CheckBrackets(BracketFlags const& part)
 // The parts are the text after its first character (never examined), cut at '/'. They are
 // checked in one walk over the text, in order: every character of a part, then, for a pattern,
 // the part's brackets. A byte from 0x80 up is refused whatever follows it, so malformed UTF-8
-// cannot slip through as ASCII.
+// cannot slip through as ASCII. A text longer than any address is refused before.
 void CheckParts(String const& input, bool isPattern)
 {
     std::string_view const text = input.ToStringView();
+    if (text.size() > OscLimits::kMaximumAddressBytes)
+        throw Exception("OSC format error: address too long: " + String(static_cast<unsigned long>(text.size())) +
+                            " bytes (at most " + String(OscLimits::kMaximumAddressBytes) + ") in " +
+                            OscLimits::Preview(text),
+                        ZSP_HERE);
     BracketFlags part;
     for (std::size_t i = 1; i < text.size();)
     {
@@ -353,9 +359,13 @@ OscAddressPattern::OscAddressPattern(String const& text)
     m_text = Pooled(WithoutTrailingSlashes(text));
     // The texts that trimming its first parts leaves ("/b/c" and "/c" of "/a/b/c") are pooled
     // here too, on the parsing thread: the handlers that trim it (on the audio thread) then only
-    // find them.
+    // find them. Handlers trim a few parts ("/source/3/..."), "/set" prefixes one each: the texts
+    // after the first kPooledTrims parts are pooled, so that a long address pools a few times
+    // its own length, never its length times its parts.
     std::string_view const pooled = m_text->GetText().ToStringView();
-    for (std::size_t slash = pooled.find('/', 1); slash != std::string_view::npos; slash = pooled.find('/', slash + 1))
+    unsigned long trims = 0;
+    for (std::size_t slash = pooled.find('/', 1); slash != std::string_view::npos && trims < kPooledTrims;
+         slash = pooled.find('/', slash + 1), ++trims)
         (void)Pooled(pooled.substr(slash));
     updateWildcardFlag();
     ParsedPatterns::Get().Insert(full, hash, *this);
@@ -480,6 +490,37 @@ void OscAddressPattern::TrimFirstPattern()
         m_text = Pooled(rest.ToStringView());
     }
     m_parts.Remove(0);
+    updateWildcardFlag();
+}
+
+void OscAddressPattern::TrimFirstPatterns(unsigned long count)
+{
+    unsigned long const parts = m_parts.Size();
+    if (count == 0 || parts == 0)
+        return;
+    if (count >= parts)
+    {
+        m_parts.Clear();
+        m_text = Pooled("/");
+        m_hasWildcards = false;
+        return;
+    }
+    if (count == 1)
+    {
+        TrimFirstPattern();
+        return;
+    }
+    std::string_view rest;
+    if (GetTextAfterFirstPatterns(count, rest))
+        m_text = Pooled(rest);
+    else
+    {
+        String joined; // the remaining parts, as a trim that cannot cut the text rebuilds it
+        for (unsigned long i = count; i < parts; ++i)
+            joined << "/" << m_parts[i];
+        m_text = Pooled(joined.ToStringView());
+    }
+    m_parts.RemoveFirst(count);
     updateWildcardFlag();
 }
 

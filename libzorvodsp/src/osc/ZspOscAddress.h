@@ -50,8 +50,13 @@ private:
 class OscAddressPattern
 {
 public:
-    // Parses the text; throws the refused-character error or a bracket error
-    // ("OSC format error: missing ']'", ...).
+    // How many leading parts the handlers may trim from a parsed pattern without a new text
+    // being pooled (see the constructor).
+    static constexpr unsigned long kPooledTrims = 16;
+
+    // Parses the text; throws the refused-character error, a bracket error ("OSC format error:
+    // missing ']'", ...) or, beyond OscLimits::kMaximumAddressBytes, "OSC format error: address
+    // too long: ...". The address's own constructor refuses the same lengths.
     OscAddressPattern(String const& text);
     OscAddressPattern(char const* text);
     // The address's parts and text; no wildcard.
@@ -94,6 +99,9 @@ public:
 
     // '/a/b/c' becomes '/b/c'; a single part leaves the root "/"; the root stays.
     void TrimFirstPattern();
+    // What TrimFirstPattern `count` times gives, in one step: one text pooled, the parts moved
+    // once (trimming a long address part by part would pool every intermediate text).
+    void TrimFirstPatterns(unsigned long count);
     // The text that trimming the first `count` parts (fewer than there are) gives, when it is
     // the tail of this pattern's text, as it is for a parsed text; false when trimming has to
     // rebuild it from the parts. Looks nothing up.

@@ -210,12 +210,13 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
 namespace
 {
 
-// The lines of a text file, cut at line feeds and carriage returns alike.
+// The lines of a preset file, cut at line feeds and carriage returns alike.
 StringArray ReadLines(File const& file)
 {
     TextFileReader reader;
-    if (!reader.Open(file))
-        throw exceptions::UnsupportedFile(file, ZSP_HERE);
+    std::string refusal;
+    if (!reader.Open(file, outside::formats::Preset, refusal))
+        throw Exception(String(refusal), ZSP_HERE);
     StringArray lines;
     while (!reader.IsExhausted())
         lines.PushBack(reader.GetNextLine(true));
@@ -233,26 +234,49 @@ bool WriteText(File const& file, String const& text)
     return !stream.fail();
 }
 
-} // namespace
-
-OscBundle OscBundle::CreateFromTextFile(File const& file) { return CreateFromText(ReadLines(file)); }
-
-OscBundle OscBundle::CreateFromCollFile(File const& file)
+// The messages of a text or coll preset's lines, as CreateFromText reads them (a coll line
+// without a comma is skipped); a line the parser refuses is named with the file.
+OscBundle ParsePresetLines(File const& file, bool coll)
 {
-    StringArray lines;
-    for (String const& line : ReadLines(file))
+    StringArray const lines = ReadLines(file);
+    OscBundle bundle;
+    for (unsigned long i = 0; i < lines.Size(); ++i)
     {
-        String text(line);
+        String text(lines[i]);
         char const last = text.GetLastCharacter();
         if (last == ',' || last == ';')
             text.RemoveLastCharacter();
-        long const comma = text.IndexOfFirstOccurence(',');
-        if (comma < 0)
-            continue; // not a coll entry
-        lines.PushBack(text.SubString(static_cast<unsigned long>(comma) + 1));
+        if (coll)
+        {
+            long const comma = text.IndexOfFirstOccurence(',');
+            if (comma < 0)
+                continue; // not a coll entry
+            text = text.SubString(static_cast<unsigned long>(comma) + 1);
+            char const end = text.GetLastCharacter();
+            if (end == ',' || end == ';')
+                text.RemoveLastCharacter();
+        }
+        if (!text.ContainsNonWhitespaceCharacters())
+            continue;
+        try
+        {
+            bundle.Add(OscMessage::CreateFromText(text));
+        }
+        catch (Exception const& refused)
+        {
+            throw Exception(file.GetFullPathName().Quoted('"') + ", line " + String(i + 1) + ": " +
+                                String(refused.what()),
+                            ZSP_HERE);
+        }
     }
-    return CreateFromText(lines);
+    return bundle;
 }
+
+} // namespace
+
+OscBundle OscBundle::CreateFromTextFile(File const& file) { return ParsePresetLines(file, false); }
+
+OscBundle OscBundle::CreateFromCollFile(File const& file) { return ParsePresetLines(file, true); }
 
 bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const
 {

@@ -1,6 +1,7 @@
 // The OSC packet codec, byte by byte: encodings of messages and bundles, and the exact error of
 // every malformed packet.
 #include "osc/ZspOscInputStream.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 #include "osc/ZspOscTestSupport.h"
 
@@ -547,4 +548,46 @@ TEST(OscCodec, DecodingIntoReusedStorageFailsAsAFreshDecodingFails)
         OscInputStream(nullptr, 0).ReadPacketInto(bundle, 0);
     });
     EXPECT_EQ(nullRange.text, "OSC input stream: invalid bundle element content");
+}
+
+// The limits of a message from outside, in a packet alone or in a bundle, decoded into new or
+// kept storage: the arguments counted on the type tags before any is read (booleans cost no
+// data), the bytes on the element's size.
+TEST(OscCodec, MessagesBeyondTheLimitsAreRefused)
+{
+    using zsp::OscLimits;
+    auto const booleans = [](unsigned long count) { return Packet().Str("/a").Str("," + std::string(count, 'T')); };
+    // "/a", one string, `bytes` in all.
+    auto const text = [](unsigned long bytes) { return Packet().Str("/a").Str(",s").Str(std::string(bytes - 9, 'x')); };
+    struct Case
+    {
+        char const* label;
+        Packet message;
+        std::string refusal; // "": read
+    };
+    Case const cases[] = {
+        {"as many arguments as allowed", booleans(OscLimits::kMaximumArguments), ""},
+        {"one argument more", booleans(OscLimits::kMaximumArguments + 1),
+         "OSC input stream format error: more than 65536 arguments in a message"},
+        {"500 000 arguments", booleans(500000),
+         "OSC input stream format error: more than 65536 arguments in a message"},
+        {"a message as long as allowed", text(OscLimits::kMaximumMessageBytes), ""},
+        {"four bytes more", text(OscLimits::kMaximumMessageBytes + 4),
+         "OSC input stream format error: message too long: 1048580 bytes (at most 1048576)"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Packet const bundle = Packet().Bundle(1).Element(c.message);
+        for (Packet const* packet : {&c.message, &bundle})
+        {
+            auto const fresh = CatchException([&] { OscBundle::CreateFromData(packet->Data(), packet->Size()); });
+            EXPECT_EQ(fresh.text, c.refusal);
+            OscBundle kept;
+            auto const reused = CatchException([&] {
+                OscInputStream(packet->Data(), packet->Size()).ReadPacketInto(kept, packet->Size());
+            });
+            EXPECT_EQ(reused.text, c.refusal);
+        }
+    }
 }

@@ -42,7 +42,17 @@ CommonAddresses const& CommonAddressTable()
     return addresses;
 }
 
-File PresetFileToSave(String const& name)
+// Whether the pattern without its first `skip` parts starts with the one-part address (the
+// test of OscAddressPattern::StartsWith, read on the pattern itself).
+bool RestStartsWith(OscAddressPattern const& pattern, unsigned long skip, OscAddress const& word) noexcept
+{
+    return skip < pattern.GetNumPatterns() &&
+           OscAddressPattern::matchOscPattern(pattern.GetPattern(skip), word.GetPattern(0));
+}
+
+} // namespace
+
+File OscInterface::PresetFileToSave(String const& name)
 {
     File file = File::CleanPresetFilenameFromMaxMSP(name);
     if (!file.HasAnExtension())
@@ -52,7 +62,7 @@ File PresetFileToSave(String const& name)
 
 // A name without extension is looked for with ".txt", the name under which "/preset/save"
 // wrote it.
-File PresetFileToLoad(String const& name)
+File OscInterface::PresetFileToLoad(String const& name)
 {
     if (name.IsNotEmpty() && !File(name).HasAnExtension())
         return File::LoadFilenameFromMaxMsp(name + ".txt");
@@ -62,7 +72,40 @@ File PresetFileToLoad(String const& name)
     return file;
 }
 
-} // namespace
+OscInterface::PresetFileWork OscInterface::GetPresetFileWork(OscMessage const& message,
+                                                             unsigned long* setPrefixes) noexcept
+{
+    if (message.GetNumArguments() != 1 || message.GetArgument(0).GetType() != 's')
+        return PresetFileWork::kNone;
+    CommonAddresses const& a = CommonAddressTable();
+    OscAddressPattern const& pattern = message.GetPattern();
+    unsigned long const parts = pattern.GetNumPatterns();
+    // ProcessCommonMessage's groups on what is left after `skip` "/set" parts: the preset group
+    // first, then the "/set" group, which hands the rest to the object again (the post group
+    // takes no message with an argument).
+    for (unsigned long skip = 0; skip < parts; ++skip)
+    {
+        if (RestStartsWith(pattern, skip, CommonPatterns::preset()))
+        {
+            PresetFileWork work = PresetFileWork::kNone;
+            for (OscAddress const* save : {&a.presetExport, &a.presetSave, &a.presetStore})
+                if (work == PresetFileWork::kNone && pattern.MatchesAfterFirstPatterns(skip, *save))
+                    work = PresetFileWork::kSave;
+            for (OscAddress const* load : {&a.presetLoad, &a.presetImport, &a.presetRecall})
+                if (work == PresetFileWork::kNone && pattern.MatchesAfterFirstPatterns(skip, *load))
+                    work = PresetFileWork::kLoad;
+            if (work != PresetFileWork::kNone)
+            {
+                if (setPrefixes != nullptr)
+                    *setPrefixes = skip;
+                return work;
+            }
+        }
+        if (parts - skip < 2 || !RestStartsWith(pattern, skip, CommonPatterns::set()))
+            break;
+    }
+    return PresetFileWork::kNone;
+}
 
 void OscInterface::prepareCommonAddresses()
 {
@@ -77,16 +120,15 @@ bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag c
     OscAddressPattern const& pattern = message.GetPattern();
     CommonAddresses const& a = CommonAddressTable();
 
-    if (message.GetNumArguments() == 1 && message.GetArgument(0).GetType() == 's' &&
-        pattern.StartsWith(CommonPatterns::preset()))
+    // Under "/set" the message comes back here through the object's handler, without the prefix.
+    unsigned long setPrefixes = 0;
+    PresetFileWork const work = GetPresetFileWork(message, &setPrefixes);
+    if (work != PresetFileWork::kNone && setPrefixes == 0)
     {
         String const& name = message.GetArgument(0).GetValueAsString();
-        if (message.PatternMatches(a.presetExport) || message.PatternMatches(a.presetSave) ||
-            message.PatternMatches(a.presetStore))
+        if (work == PresetFileWork::kSave)
             return m_presetManager.SavePreset(PresetFileToSave(name));
-        if (message.PatternMatches(a.presetLoad) || message.PatternMatches(a.presetImport) ||
-            message.PatternMatches(a.presetRecall))
-            return m_presetManager.LoadPreset(PresetFileToLoad(name), flag);
+        return m_presetManager.LoadPreset(PresetFileToLoad(name), flag);
     }
 
     if (message.GetNumArguments() == 0 && pattern.StartsWith(CommonPatterns::post()))
@@ -111,7 +153,24 @@ bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag c
     }
 
     if (pattern.GetNumPatterns() >= 2 && pattern.StartsWith(CommonPatterns::set()))
-        return ProcessMessage(message.WithFirstPatternsTrimmed(1), MessageFlag::kSilent);
+    {
+        // Every leading "/set" spelt out goes at once (each would only hand the rest on with
+        // kSilent); a wildcard part that matches "set" goes one level, so that no address
+        // recurses without end: beyond kMaximumSetLevels the message is not taken.
+        unsigned long const parts = pattern.GetNumPatterns();
+        unsigned long const setHash = CommonPatterns::set().GetPatterns().GetHash(0);
+        unsigned long spelt = 0;
+        while (spelt + 1 < parts && pattern.GetPatterns().GetHash(spelt) == setHash)
+            ++spelt;
+        if (m_setLevels >= kMaximumSetLevels)
+            return false;
+        struct Level
+        {
+            unsigned int& levels;
+            ~Level() { --levels; }
+        } const level{++m_setLevels};
+        return ProcessMessage(message.WithFirstPatternsTrimmed(spelt > 0 ? spelt : 1), MessageFlag::kSilent);
+    }
 
     return false;
 }

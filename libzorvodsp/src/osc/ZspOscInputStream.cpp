@@ -1,6 +1,7 @@
 #include "osc/ZspOscInputStream.h"
 
 #include "common/ZspExceptions.h"
+#include "osc/ZspOscLimits.h"
 
 #include <bit>
 #include <cstdint>
@@ -205,6 +206,14 @@ std::string_view OscInputStream::ReadTypeTagString()
         unsigned char const tag = m_bytes[end];
         if (tag == 0)
             break;
+        // Tags without data ('T', 'F') cost nothing to send: their count is bounded here.
+        if (end - start > OscLimits::kMaximumArguments)
+        {
+            SetPosition(static_cast<long long>(end));
+            Fail("OSC input stream format error: more than " + String(OscLimits::kMaximumArguments) +
+                     " arguments in a message",
+                 ZSP_HERE);
+        }
         if (!IsAcceptedTag(tag))
         {
             SetPosition(static_cast<long long>(end));
@@ -355,6 +364,10 @@ char OscInputStream::elementKind(unsigned long size)
     if (m_bytes == nullptr || IsExhausted())
         Fail("OSC input stream: invalid bundle element content", ZSP_HERE);
     unsigned char const first = m_bytes[GetPosition()];
+    if (first == '/' && size > OscLimits::kMaximumMessageBytes)
+        Fail("OSC input stream format error: message too long: " + String(size) + " bytes (at most " +
+                 String(OscLimits::kMaximumMessageBytes) + ")",
+             ZSP_HERE);
     if (first == '#' || first == '/')
         return static_cast<char>(first);
     Fail("OSC input stream: invalid bundle element content", ZSP_HERE);

@@ -98,7 +98,27 @@ public:
     // "/post/doc", "/post/version", "/post/symbols" without arguments, and "/set/..." (the rest
     // handed to ProcessMessage with kSilent). False for anything else.
     bool ProcessCommonMessage(OscMessage const& message, MessageFlag const& flag);
+    // How many "/set" levels may be nested by wildcard parts ("/s?t/s?t/...").
+    static constexpr unsigned int kMaximumSetLevels = 16;
     static OscDocumentation GetCommonMessagesDocumentation();
+
+    // What a message does with a preset file, as ProcessCommonMessage decides it: save for
+    // "/preset/export", "/preset/save" or "/preset/store" with one string, load for
+    // "/preset/load", "/preset/import" or "/preset/recall" with one string (the first address
+    // the pattern matches, wildcards included), also under any number of "/set" prefixes, whose
+    // count goes to `setPrefixes` (such a message runs with kSilent). Every test of whether a
+    // message touches a file asks this. Allocates nothing.
+    enum class PresetFileWork
+    {
+        kNone,
+        kSave,
+        kLoad,
+    };
+    static PresetFileWork GetPresetFileWork(OscMessage const& message, unsigned long* setPrefixes = nullptr) noexcept;
+    // The files such messages name: File::CleanPresetFilenameFromMaxMSP and
+    // File::LoadFilenameFromMaxMsp of the string, ".txt" added to a name without extension.
+    static File PresetFileToSave(String const& name);
+    static File PresetFileToLoad(String const& name);
 
     // ---- numbered addresses ----
     // For a message under a numbered address such as "/channel/3/gain", with the number of
@@ -206,6 +226,8 @@ private:
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
 
     String m_refusalReason; // see noteRefusalReason
+    // The "/set" levels ProcessCommonMessage is in (one thread at a time runs the handlers).
+    unsigned int m_setLevels = 0;
     std::int32_t m_refusalKind = Notification::kError;
     // What notifyUnhandledMessage reads and writes on the thread running the queue.
     std::unique_ptr<OscRefusalShapes> m_refusalShapes;

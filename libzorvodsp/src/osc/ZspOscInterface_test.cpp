@@ -4,6 +4,7 @@
 #include "common/ZspExceptions.h"
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -312,11 +313,75 @@ TEST(OscInterface, CommonVocabulary)
     EXPECT_TRUE(object.received.empty());
 
     // "/set": the rest goes to the handler with kSilent, whatever flag came, and its result
-    // is the answer; "/set" twice is stripped once per pass through the vocabulary.
+    // is the answer; "/set" spelt out any number of times is stripped at once, a wildcard that
+    // matches it once per pass through the vocabulary, 16 passes at most (no address recurses
+    // until the stack runs out).
     EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/set/source/1/xyz 1 2 3"), notify));
     EXPECT_FALSE(object.ProcessCommonMessage(InterfaceMessage("/set/no"), notify));
     EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage("/set/set/x 4"), notify));
-    EXPECT_EQ(object.received, (Texts{"/source/1/xyz 1 2 3 [silent]", "/no [silent]", "/x 4 [silent]"}));
+    std::string sets, wildcards;
+    while (sets.size() + 8 < zsp::OscLimits::kMaximumAddressBytes) // as long as an address may be
+        sets += "/set";
+    for (unsigned int i = 0; i < OscInterface::kMaximumSetLevels; ++i)
+        wildcards += "/s?t";
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage((sets + "/x 5").c_str()), notify));
+    EXPECT_TRUE(object.ProcessCommonMessage(InterfaceMessage((wildcards + "/x 6").c_str()), notify));
+    EXPECT_EQ(object.received, (Texts{"/source/1/xyz 1 2 3 [silent]", "/no [silent]", "/x 4 [silent]",
+                                      "/x 5 [silent]", "/x 6 [silent]"}));
+    // One level more: the deepest level does not take it, and each level's handler then
+    // refuses what it holds.
+    object.received.clear();
+    EXPECT_FALSE(object.ProcessCommonMessage(InterfaceMessage((wildcards + "/s?t/x 7").c_str()), notify));
+    EXPECT_EQ(object.received.size(), OscInterface::kMaximumSetLevels);
+}
+
+// Which messages save or load a preset file: the decision of the common vocabulary, asked by
+// everything that keeps file work off the audio thread.
+TEST(OscInterface, PresetFileWork)
+{
+    using Work = OscInterface::PresetFileWork;
+    struct Case
+    {
+        char const* line;
+        Work work;
+        unsigned long setPrefixes;
+    };
+    Case const cases[] = {
+        {"/preset/load a.txt", Work::kLoad, 0},
+        {"/preset/import a.txt", Work::kLoad, 0},
+        {"/preset/recall a", Work::kLoad, 0},
+        {"/preset/export a.coll", Work::kSave, 0},
+        {"/preset/save a", Work::kSave, 0},
+        {"/preset/store a", Work::kSave, 0},
+        // Wildcards: the first address matched, the saving ones first.
+        {"/preset/* a.osc", Work::kSave, 0},
+        {"/preset/l*d a.txt", Work::kLoad, 0},
+        {"/*/load a.txt", Work::kLoad, 0},
+        // Under "/set", spelt out or matched by a wildcard.
+        {"/set/preset/load a.txt", Work::kLoad, 1},
+        {"/set/set/set/preset/save a", Work::kSave, 3},
+        {"/s?t/preset/recall a", Work::kLoad, 1},
+        {"/*/preset/load a.txt", Work::kLoad, 1},
+        // Not a file: other arguments, other addresses.
+        {"/preset/load", Work::kNone, 0},
+        {"/preset/load 1", Work::kNone, 0},
+        {"/preset/load a b", Work::kNone, 0},
+        {"/preset/other a", Work::kNone, 0},
+        {"/preset/load/more a", Work::kNone, 0},
+        {"/set", Work::kNone, 0},
+        {"/set/gain a", Work::kNone, 0},
+        {"/source/1/preset/load a", Work::kNone, 0},
+        {"/keymapping/load a.xml", Work::kNone, 0},
+    };
+    for (Case const& c : cases)
+    {
+        unsigned long prefixes = 99;
+        EXPECT_EQ(OscInterface::GetPresetFileWork(InterfaceMessage(c.line), &prefixes), c.work) << c.line;
+        if (c.work != Work::kNone)
+        {
+            EXPECT_EQ(prefixes, c.setPrefixes) << c.line;
+        }
+    }
 }
 
 TEST(OscInterface, Documentation)

@@ -1,8 +1,11 @@
 #include "osc/ZspOscMessage.h"
 
+#include "osc/ZspOscLimits.h"
+
 #include "common/ZspExceptions.h"
 #include "containers/ZspStringArray.h"
 #include "osc/ZspOscAddressMap.h"
+#include "osc/ZspOscLimits.h"
 
 #include <cmath>
 #include <memory>
@@ -221,8 +224,7 @@ bool OscMessage::PatternStartsWith(char const* address) const noexcept
 OscMessage OscMessage::WithFirstPatternsTrimmed(unsigned int count) const
 {
     OscMessage trimmed(*this); // pooled texts and inline arguments: no allocation for short messages
-    for (unsigned int i = 0; i < count; ++i)
-        trimmed.m_pattern.TrimFirstPattern();
+    trimmed.m_pattern.TrimFirstPatterns(count);
     return trimmed;
 }
 
@@ -277,8 +279,18 @@ String OscMessage::ToString() const
 
 OscMessage OscMessage::CreateFromText(String const& line)
 {
+    // Bounded before anything is converted: the bytes at once, the words while the line is cut.
+    if (line.Length() > OscLimits::kMaximumMessageBytes)
+        throw Exception("OSC message too long: " + String(line.Length()) + " bytes (at most " +
+                            String(OscLimits::kMaximumMessageBytes) + ") in " + OscLimits::Preview(line.ToStringView()),
+                        ZSP_HERE);
     String const text = line.CountOccurence('\'') == 2 ? line.Replacing('\'', '"') : line;
-    StringArray const words = StringArray::SplitListPreservingQuotedText(text, '"');
+    StringArray const words =
+        StringArray::SplitListPreservingQuotedText(text, '"', OscLimits::kMaximumArguments + 1);
+    if (words.Size() > OscLimits::kMaximumArguments + 1)
+        throw Exception("OSC message with too many arguments: more than " + String(OscLimits::kMaximumArguments) +
+                            " in " + OscLimits::Preview(line.ToStringView()),
+                        ZSP_HERE);
     if (words.IsEmpty() || !words.ContainsNonWhitespaceCharactersItem())
         throw Exception("invalid OSC message " + line.Quoted('"'), ZSP_HERE);
 

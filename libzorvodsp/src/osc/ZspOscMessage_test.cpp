@@ -1,5 +1,6 @@
 #include "osc/ZspOscMessage.h"
 
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -334,4 +335,51 @@ TEST(OscMessage, AddressTests)
     EXPECT_TRUE(prefixed.PatternMatches("/speaker/2/xyz"));
     auto const refused = CatchException([&] { trimmed.WithPatternPrepended(String("/a*")); });
     EXPECT_EQ(refused.text, "OSC format error: Character \"*\" not allowed in address pattern \"/a*\"");
+}
+
+// A message beyond the limits, as text or as a packet, is refused before it is converted, with
+// the bound it passed; one at the limits is read whole.
+TEST(OscMessage, MessagesBeyondTheLimitsAreRefused)
+{
+    using zsp::OscLimits;
+    auto const numbers = [](unsigned long count, char const* number) {
+        std::string line = "/a";
+        for (unsigned long i = 0; i < count; ++i)
+            line += std::string(" ") + number;
+        return line;
+    };
+    // "/a" and one quoted string argument, `bytes` long in all.
+    auto const stringLine = [](unsigned long bytes) { return "/a \"" + std::string(bytes - 5, 'x') + "\""; };
+    std::string const longAddress = std::string(OscLimits::kMaximumAddressBytes - 1, 'a');
+    struct Case
+    {
+        char const* label;
+        std::string line;
+        unsigned long arguments; // when read
+        std::string refusal;     // the start of the refusal's text ("": read)
+    };
+    Case const cases[] = {
+        {"as many arguments as allowed", numbers(OscLimits::kMaximumArguments, "1"), OscLimits::kMaximumArguments, ""},
+        {"one argument more", numbers(OscLimits::kMaximumArguments + 1, "1"), 0,
+         "OSC message with too many arguments: more than 65536 in \"/a 1 1 1"},
+        {"500 000 numbers", numbers(500000, "1.5"), 0,
+         "OSC message too long: 2000002 bytes (at most 1048576) in \"/a 1.5 1.5"},
+        {"a line as long as allowed", stringLine(OscLimits::kMaximumMessageBytes), 1, ""},
+        {"one byte more", stringLine(OscLimits::kMaximumMessageBytes + 1), 0,
+         "OSC message too long: 1048577 bytes (at most 1048576) in \"/a \"xxx"},
+        {"an address as long as allowed", "/" + longAddress + " 1", 1, ""},
+        {"an address one byte longer", "/a" + longAddress + " 1", 0,
+         "OSC format error: address too long: 4097 bytes (at most 4096) in \"/aaa"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        auto const thrown = CatchException([&] {
+            OscMessage const message = OscMessage::CreateFromText(String(c.line));
+            EXPECT_EQ(message.GetNumArguments(), c.arguments);
+        });
+        EXPECT_EQ(thrown.thrown, !c.refusal.empty());
+        EXPECT_EQ(thrown.text.substr(0, c.refusal.size()), c.refusal);
+        EXPECT_LT(thrown.text.size(), 200u); // the refusal quotes the start only
+    }
 }

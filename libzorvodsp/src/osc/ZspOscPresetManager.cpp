@@ -2,6 +2,7 @@
 
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
+#include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace zsp
 {
@@ -88,10 +91,17 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
     }
 }
 
+void OscPresetManager::checkPresetExists(File const& file)
+{
+    // Only a name that leads nowhere is "not found": a folder, a fifo or a link loop by that name
+    // is refused by the outside-file gate, which says what it is.
+    if (!file.Exists())
+        throw exceptions::NoSuchFile(file, ZSP_HERE);
+}
+
 bool OscPresetManager::LoadPreset(File const& file, MessageFlag const& flag)
 {
-    if (!file.ExistsAsFile())
-        throw exceptions::NoSuchFile(file, ZSP_HERE);
+    checkPresetExists(file);
     for (unsigned long i = 0; i < m_listeners.Size(); ++i)
         m_listeners[i]->AboutToLoadPreset(*m_interface);
 
@@ -143,27 +153,162 @@ bool OscPresetManager::LoadPresetFrom(OscBundle const& bundle, MessageFlag const
     return result;
 }
 
-bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag)
+// ---- presets that load presets ----
+
+// The file's place in the chain for as long as it is read and run.
+class OscPresetManager::InChain
+{
+public:
+    InChain(OscPresetManager& manager, File const& file) : m_manager(manager) { manager.enterChain(file); }
+    ~InChain() { m_manager.m_chain.pop_back(); }
+    InChain(InChain const&) = delete;
+    InChain& operator=(InChain const&) = delete;
+
+private:
+    OscPresetManager& m_manager;
+};
+
+void OscPresetManager::enterChain(File const& file)
+{
+    ChainLink link{file, false, 0, 0};
+    std::uint64_t bytes = 0;
+    // The same file under another name (a link, a relative path) is the same link.
+    struct stat status;
+    if (::stat(file.GetFullPathName().c_str(), &status) == 0)
+    {
+        link.identified = true;
+        link.device = static_cast<std::uint64_t>(status.st_dev);
+        link.inode = static_cast<std::uint64_t>(status.st_ino);
+        if (S_ISREG(status.st_mode))
+            bytes = static_cast<std::uint64_t>(status.st_size);
+    }
+    auto const same = [&link](ChainLink const& other) {
+        if (link.identified && other.identified)
+            return link.device == other.device && link.inode == other.inode;
+        return link.file.GetFullPathName() == other.file.GetFullPathName();
+    };
+    if (std::any_of(m_chain.begin(), m_chain.end(), same))
+        throw Exception("preset cycle: " + describeChain(file), ZSP_HERE);
+    if (m_chain.size() >= kMaximumNesting)
+        throw Exception("presets nested more than " + String(kMaximumNesting) + " deep: " + describeChain(file),
+                        ZSP_HERE);
+    if (m_chain.empty())
+    {
+        m_filesRead = 0;
+        m_bytesRead = 0;
+    }
+    if (m_filesRead + 1 > kMaximumFilesPerLoad)
+        throw Exception("one preset load reads at most " + String(kMaximumFilesPerLoad) + " files: " +
+                            file.GetFullPathName().Quoted('"') + " is one too many",
+                        ZSP_HERE);
+    // (A file beyond the limit alone is refused by the outside-file gate, as a preset too large.)
+    if (bytes <= kMaximumBytesPerLoad && bytes > kMaximumBytesPerLoad - m_bytesRead)
+        throw Exception("one preset load reads at most " + String(kMaximumBytesPerLoad >> 20) + " MiB: " +
+                            file.GetFullPathName().Quoted('"') + " goes beyond",
+                        ZSP_HERE);
+    ++m_filesRead;
+    m_bytesRead += bytes;
+    m_chain.push_back(std::move(link));
+}
+
+String OscPresetManager::describeChain(File const& next) const
+{
+    // A long chain keeps its two ends: the first two presets, how many are left out, and the
+    // last two before `next`.
+    std::size_t const count = m_chain.size();
+    String text;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (count > 5 && i == 2)
+        {
+            text << "... (" << String(static_cast<unsigned long>(count - 4)) << " more) which loads ";
+            i = count - 3;
+            continue;
+        }
+        text << m_chain[i].file.GetFullPathName().Quoted('"') << (i == 0 ? " loads " : " which loads ");
+    }
+    return text + next.GetFullPathName().Quoted('"');
+}
+
+bool OscPresetManager::expandNestedPresets(OscBundle& bundle)
+{
+    bool allRead = true;
+    for (OscBundle::Element& element : bundle)
+    {
+        if (OscBundle* nested = element.GetBundle())
+        {
+            allRead = expandNestedPresets(*nested) && allRead;
+            continue;
+        }
+        OscMessage const* message = element.GetMessage();
+        unsigned long setPrefixes = 0;
+        if (message == nullptr ||
+            OscInterface::GetPresetFileWork(*message, &setPrefixes) != OscInterface::PresetFileWork::kLoad)
+            continue;
+        try
+        {
+            File const file = OscInterface::PresetFileToLoad(message->GetArgument(0).GetValueAsString());
+            checkPresetExists(file);
+            OscBundle loaded;
+            {
+                InChain const link(*this, file);
+                loaded = readPresetFile(file, formatFromExtension(file));
+                allRead = expandNestedPresets(loaded) && allRead;
+            }
+            // What "/set" does to the load it does to each message loaded: any number of
+            // prefixes runs them with kSilent.
+            if (setPrefixes > 0)
+                loaded.PrependPattern(CommonPatterns::set());
+            element = OscBundle::Element(std::move(loaded));
+        }
+        catch (exceptions::ExceptionalWarning const& warning)
+        {
+            m_interface->handleException(warning, *message, {MaxConsoleNotifier::Notification::kWarning});
+            element = OscBundle::Element(OscBundle());
+            allRead = false;
+        }
+        catch (std::exception const& error)
+        {
+            m_interface->handleException(error, *message, {MaxConsoleNotifier::Notification::kError});
+            element = OscBundle::Element(OscBundle());
+            allRead = false;
+        }
+    }
+    return allRead;
+}
+
+OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const& format)
 {
     switch (format)
     {
     case kOscBinary:
-        return loadPresetFromOscBinary(file, flag);
+    {
+        // The file is a packet from outside: the decoder checks every size against what was
+        // read and bounds the nesting of bundles.
+        MemoryBlock const data = BinaryFile::ReadData(file, outside::formats::Preset);
+        return OscBundle::CreateFromData(data.GetData(), data.GetSize());
+    }
     case kColl:
-        return m_interface->ApplyBundle(OscBundle::CreateFromCollFile(file), flag);
+        return OscBundle::CreateFromCollFile(file);
     case kText:
     default:
-        return m_interface->ApplyBundle(OscBundle::CreateFromTextFile(file), flag);
+        return OscBundle::CreateFromTextFile(file);
     }
+}
+
+bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag)
+{
+    // Run inside the chain too: a load that reaches this manager again while the messages run
+    // (through an object's own handler) meets the same refusals.
+    InChain const link(*this, file);
+    OscBundle bundle = readPresetFile(file, format);
+    bool const allRead = expandNestedPresets(bundle);
+    return m_interface->ApplyBundle(bundle, flag) && allRead;
 }
 
 bool OscPresetManager::loadPresetFromOscBinary(File const& file, MessageFlag const& flag)
 {
-    // The file is a packet from outside: the decoder checks every size against what was read
-    // and bounds the nesting of bundles.
-    MemoryBlock const data = BinaryFile::ReadData(file);
-    OscBundle const bundle = OscBundle::CreateFromData(data.GetData(), data.GetSize());
-    return m_interface->ApplyBundle(bundle, flag);
+    return loadPreset(file, kOscBinary, flag);
 }
 
 } // namespace zsp

@@ -8,7 +8,10 @@
 #include "files/ZspFile.h"
 #include "osc/ZspMessageFlag.h"
 
+#include "outsidefiles.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace zsp
 {
@@ -57,7 +60,27 @@ public:
     // or failed (reported by the interface); true when queued. Throws NoSuchFile for a missing
     // file; unreadable files, bad extensions and malformed contents throw a plain exception
     // with their text, and nothing is run.
+    //
+    // A preset may load presets (a message that OscInterface::GetPresetFileWork calls a load,
+    // in any of the three formats): each such message is replaced, on this thread and before
+    // anything runs, by the messages of the file it names, read the same way (under "/set"
+    // with "/set" before each of them). So the audio thread never reads a file for a preset,
+    // and the messages run in the order of the files' lines. A load that cannot be read is
+    // reported as its message would be ("when processing "/preset/load ...". Reason: ..."),
+    // the rest runs, and the result is false. So is a load that would go round in a cycle
+    // ("preset cycle: "a.txt" loads "b.txt" which loads "a.txt""; a long chain is cut in the
+    // middle: "... (12 more) which loads ..."), nest presets more than kMaximumNesting deep, or
+    // make one load read more than kMaximumFilesPerLoad files or kMaximumBytesPerLoad bytes.
+    // Listeners hear of the load they asked for only.
     bool LoadPreset(File const& file, MessageFlag const& flag);
+
+    // The files in one chain of presets loading presets, the first included.
+    static constexpr unsigned int kMaximumNesting = 16;
+    // What one load may read, nested presets included (repeated ones counted each time): a few
+    // partial presets are plausible, hundreds are a mistake; the bytes are those of the largest
+    // preset file.
+    static constexpr unsigned int kMaximumFilesPerLoad = 256;
+    static constexpr std::uint64_t kMaximumBytesPerLoad = outside::formats::Preset.maxBytes;
     // The same steps for a state held in a bundle: listeners told, the bundle run through the
     // interface's processBundle, and the remembered files set to File::NonExistent(). An
     // exception leaves the files as they were, tells no listener PresetLoaded and passes on.
@@ -76,12 +99,36 @@ public:
     bool loadPresetFromOscBinary(File const& file, MessageFlag const& flag);
 
 private:
+    // A preset being read or run, as the chain of nested loads names it.
+    struct ChainLink
+    {
+        File file;
+        bool identified; // the device and inode below were read
+        std::uint64_t device;
+        std::uint64_t inode;
+    };
+    class InChain;
+
+    // The file's messages, read in its format (nothing expanded).
+    static OscBundle readPresetFile(File const& file, PresetFormat const& format);
+    // The nested loads of the bundle replaced by what they load; false when one was refused.
+    bool expandNestedPresets(OscBundle& bundle);
+    // Throws the refusal of `file` as the next link of the chain; else enters it.
+    void enterChain(File const& file);
+    String describeChain(File const& next) const;
+    // NoSuchFile unless the file exists.
+    static void checkPresetExists(File const& file);
+
     OscInterface* m_interface;
     File m_lastLoaded;
     File m_lastSaved;
     File m_lastUsed;
     bool m_loading = false;
     Vector<Listener*> m_listeners;
+    // The presets being loaded, outermost first, and what the current load has read.
+    std::vector<ChainLink> m_chain;
+    unsigned int m_filesRead = 0;
+    std::uint64_t m_bytesRead = 0;
 };
 
 } // namespace zsp

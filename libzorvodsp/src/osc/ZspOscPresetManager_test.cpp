@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zsp::File;
@@ -341,7 +342,7 @@ TEST_F(OscPresets, FileErrors)
 
     // A text file that cannot be opened.
     auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
-    EXPECT_EQ(unopened.text, "Could not open file \"" + Path("none.coll") + "\". Unsupported format?");
+    EXPECT_EQ(unopened.text, "\"" + Path("none.coll") + "\" cannot be opened: No such file or directory");
     EXPECT_EQ(unopened.file, "ZspOscBundle");
 
     // The format table.
@@ -513,3 +514,134 @@ TEST_F(OscPresets, PresetFromABundleComesFromNoFile)
 }
 
 } // namespace
+
+// Presets that load presets, in every format: what each load runs, and what it reports.
+TEST_F(OscPresets, PresetsThatLoadPresets)
+{
+    auto const load = [&](char const* name) { return "/preset/load \"" + Path(name) + "\""; };
+    auto const quoted = [&](char const* name) { return "\"" + Path(name) + "\""; };
+    auto const binary = [](std::vector<std::string> const& lines) {
+        OscBundle bundle;
+        for (std::string const& line : lines)
+            bundle.Add(PresetMessage(line));
+        zsp::OscOutputStream stream;
+        EXPECT_TRUE(stream.WriteBundle(bundle));
+        return std::string(stream.GetData(), stream.GetDataSize());
+    };
+    auto const lines = [](std::vector<std::string> const& all) {
+        std::string text;
+        for (std::string const& line : all)
+            text += line + "\n";
+        return text;
+    };
+    // A chain of 17 presets, each setting the order to its number.
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int i = 1; i <= 17; ++i)
+        chain.emplace_back("chain" + std::to_string(i) + ".txt",
+                           lines({"/order " + std::to_string(i),
+                                  load(("chain" + std::to_string(i + 1) + ".txt").c_str())}));
+    std::string leaves;
+    for (int i = 0; i < 300; ++i)
+        leaves += load("leaf.txt") + "\n";
+
+    struct Case
+    {
+        char const* label;
+        std::vector<std::pair<std::string, std::string>> files; // name, content
+        char const* first;
+        std::string refusal; // what the posted reason holds ("": nothing refused)
+        std::size_t refusals;
+        double gain;
+        int order;
+        std::string name;
+    };
+    std::vector<Case> const cases = {
+        {"a preset that loads itself",
+         {{"self.txt", lines({"/gain 2", load("self.txt"), "/order 5"})}},
+         "self.txt", "preset cycle: " + quoted("self.txt") + " loads " + quoted("self.txt"), 1, 2, 5, "none"},
+        {"two presets that load each other (text and coll)",
+         {{"a.txt", lines({"/gain 2", load("b.coll")})}, {"b.coll", "1, /order 5;\n2, " + load("a.txt") + ";\n"}},
+         "a.txt", "preset cycle: " + quoted("a.txt") + " loads " + quoted("b.coll") + " which loads " + quoted("a.txt"),
+         1, 2, 5, "none"},
+        {"a ring of three (text, coll, binary)",
+         {{"r1.txt", lines({"/gain 2", load("r2.coll"), "/name ring"})},
+          {"r2.coll", "1, " + load("r3.osc") + ";\n2, /order 5;\n"},
+          {"r3.osc", binary({"/name \"three\"", load("r1.txt")})}},
+         "r1.txt",
+         "preset cycle: " + quoted("r1.txt") + " loads " + quoted("r2.coll") + " which loads " + quoted("r3.osc") +
+             " which loads " + quoted("r1.txt"),
+         1, 2, 5, "ring"},
+        {"a chain one deeper than allowed", chain, "chain1.txt",
+         "presets nested more than 16 deep: " + quoted("chain1.txt") + " loads " + quoted("chain2.txt") +
+             " which loads ... (12 more) which loads " + quoted("chain15.txt") + " which loads " +
+             quoted("chain16.txt") + " which loads " + quoted("chain17.txt"),
+         1, 1, 16, "none"},
+        {"a preset loaded twice is no cycle",
+         {{"twice.txt", lines({load("leaf.txt"), "/order 5", load("leaf.txt")})}, {"leaf.txt", "/gain 2\n"}},
+         "twice.txt", "", 0, 2, 5, "none"},
+        {"more files than one load reads", {{"many.txt", leaves}, {"leaf.txt", "/gain 2\n"}}, "many.txt",
+         "one preset load reads at most 256 files: " + quoted("leaf.txt") + " is one too many", 300 - 255, 2, 1,
+         "none"},
+        {"a missing preset", {{"lost.txt", lines({"/gain 2", load("nowhere.txt"), "/order 5"})}}, "lost.txt",
+         "Could not find file " + quoted("nowhere.txt"), 1, 2, 5, "none"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (auto const& [name, content] : c.files)
+            WriteText(Path(name.c_str()), content);
+        PresetParameters object;
+        ConsoleRecorder console(object);
+        bool const result = object.LoadPreset(File(String(Path(c.first))), MessageFlag::kNotify);
+        EXPECT_EQ(result, c.refusal.empty());
+        std::size_t refused = 0;
+        for (auto const& [kind, text] : console.posts)
+        {
+            EXPECT_EQ(kind, zsp::MaxConsoleNotifier::Notification::kError) << text;
+            EXPECT_EQ(text.rfind("when processing \"/preset/load \"", 0), 0u) << text;
+            refused += !c.refusal.empty() && text.find(". Reason: " + c.refusal) != std::string::npos;
+        }
+        EXPECT_EQ(refused, c.refusals) << ::testing::PrintToString(console.Texts());
+        EXPECT_EQ(console.posts.size(), c.refusals);
+        // What the loads around the refused one hold ran, in the order of the lines.
+        EXPECT_EQ(object.gain, c.gain);
+        EXPECT_EQ(object.order, c.order);
+        EXPECT_EQ(object.name, c.name);
+        // Only the load asked for is heard of, and the object goes on.
+        EXPECT_EQ(object.events, (Events{"self about", "self loaded " + std::string(c.first)}));
+        EXPECT_FALSE(object.GetPresetManager().IsLoading());
+        EXPECT_TRUE(object.ProcessMessageOrBundle(PresetMessage("/gain 3"), MessageFlag::kNotify));
+        EXPECT_EQ(object.gain, 3);
+    }
+}
+
+// A nested load is read where the preset is: while audio runs, the queue receives the messages
+// loaded, not the loads (the files are gone by the time the audio thread runs them). Under
+// "/set" what it loads runs with kSilent.
+TEST_F(OscPresets, NestedPresetsAreReadBeforeTheyAreQueued)
+{
+    WriteText(Path("outer.txt"), "/gain 2\n/set/preset/load \"" + Path("inner.coll") + "\"\n/name \"outer\"\n");
+    WriteText(Path("inner.coll"), "1, /order 5;\n2, /preset/recall \"" + Path("leaf.osc") + "\";\n");
+    {
+        OscBundle leaf(PresetMessage("/active true"));
+        zsp::OscOutputStream stream;
+        ASSERT_TRUE(stream.WriteBundle(leaf));
+        WriteText(Path("leaf.osc"), std::string(stream.GetData(), stream.GetDataSize()));
+    }
+    std::atomic<bool> audioRunning{true};
+    loaded.SetMessageQueueingPolicy(new PresetSwitch(audioRunning));
+    ConsoleRecorder console(loaded);
+    EXPECT_TRUE(loaded.LoadPreset(File(String(Path("outer.txt"))), MessageFlag::kNotify));
+    EXPECT_EQ(loaded.gain, 1); // queued
+    for (char const* name : {"outer.txt", "inner.coll", "leaf.osc"})
+        std::filesystem::remove(Path(name));
+    std::thread audio([&] { loaded.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); });
+    audio.join();
+    EXPECT_TRUE(console.posts.empty()) << ::testing::PrintToString(console.Texts());
+    EXPECT_EQ(loaded.gain, 2);
+    EXPECT_EQ(loaded.order, 5);
+    EXPECT_TRUE(loaded.active);
+    EXPECT_EQ(loaded.name, "outer");
+    EXPECT_EQ(loaded.flags, (std::vector<int>{MessageFlag::kNotify, MessageFlag::kSilent, MessageFlag::kSilent,
+                                              MessageFlag::kNotify}));
+}

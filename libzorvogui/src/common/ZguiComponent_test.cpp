@@ -76,10 +76,11 @@ TEST(ZguiComponent, FrameTimingIsSmoothedOnlyWhileTheOverlayIsOn)
     double const startAfter = now(), endBefore = now();
     c.endFPSEstimation(g);
     double const endAfter = now();
-    // The first frame's gap runs from a last frame end of 0.
+    // The first frame's gap runs from a last frame end of 0. (The bounds are written as the
+    // smoothing computes them, so that a counter read equal to the call's rounds alike.)
     double const fps1 = c.GetFramesPerSecond();
-    EXPECT_GE(fps1, 0.1 * 1000.0 / endAfter);
-    EXPECT_LE(fps1, 0.1 * 1000.0 / endBefore);
+    EXPECT_GE(fps1, 0.1 * (1000.0 / endAfter));
+    EXPECT_LE(fps1, 0.1 * (1000.0 / endBefore));
     EXPECT_GE(c.GetRenderTime(), 0.1 * (endBefore - startAfter));
     EXPECT_LE(c.GetRenderTime(), 0.1 * (endAfter - startBefore));
 

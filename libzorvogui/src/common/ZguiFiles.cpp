@@ -1,5 +1,7 @@
 #include "common/ZguiFiles.h"
 
+#include "outsidefiles.h"
+
 namespace zgui
 {
 
@@ -136,11 +138,14 @@ std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text)
     return juce::XmlDocument::parse(text);
 }
 
-std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file)
+std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file, std::string& refusal)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumXmlFileSize)
+    std::string bytes;
+    if (!outside::ReadWhole(file.getFullPathName().toStdString(), outside::formats::KeyMapping, bytes, refusal))
         return nullptr;
-    return ParseXmlSafely(file.loadFileAsString());
+    // Decoded as juce::File::loadFileAsString decodes a file (UTF-8, or UTF-16 with a byte-order
+    // mark).
+    return ParseXmlSafely(juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 } // namespace zgui

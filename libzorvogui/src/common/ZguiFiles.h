@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zgui
 {
@@ -27,10 +28,10 @@ using FileDialogFunction = std::function<std::optional<juce::File>(FileDialogReq
 FileDialogFunction SetFileDialogFunction(FileDialogFunction function);
 std::optional<juce::File> ChooseFile(FileDialogRequest const& request);
 
-// Limits of XML read from outside: JUCE's parser recurses once per nested element, so deeper
-// documents could exhaust the stack of Max's main thread.
+// Limit of XML read from outside: JUCE's parser recurses once per nested element, so deeper
+// documents could exhaust the stack of Max's main thread. (The size of such files is the
+// key-mapping limit of the outside-file gate.)
 constexpr int maximumXmlNestingDepth = 64;
-constexpr juce::int64 maximumXmlFileSize = 4 * 1024 * 1024;
 
 // True when the text nests elements no deeper than the limit, has no '<' inside a tag and no
 // declaration or processing instruction after the document element has begun (JUCE's parser can
@@ -39,6 +40,10 @@ constexpr juce::int64 maximumXmlFileSize = 4 * 1024 * 1024;
 bool XmlNestingIsWithinLimit(juce::String const& text, int limit = maximumXmlNestingDepth);
 // The parsed document, or null when the text is not XML or is beyond the limits.
 std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text);
-std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file);
+// The file is read through the outside-file gate with the key-mapping limit (a fifo, a device, a
+// folder or a file beyond the limit is refused before a byte is read): null with the gate's
+// refusal, which names the file and its fault, in `refusal`; null with `refusal` empty when the
+// text is not XML or is beyond the nesting limit.
+std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file, std::string& refusal);
 
 } // namespace zgui

@@ -50,14 +50,19 @@ bool MaxMspWindowManager::LoadKeyMappingInXmlFile(zsp::File const& file)
         return false;
     // JUCE's parser recurses once per nested element: the guarded parser refuses deep or huge
     // documents instead of letting them exhaust the main thread's stack.
-    std::unique_ptr<juce::XmlElement> const xml = ParseXmlFileSafely(ToJuceFile(file));
+    std::string refusal;
+    std::unique_ptr<juce::XmlElement> const xml = ParseXmlFileSafely(ToJuceFile(file), refusal);
     zsp::String const path = file.GetFullPathName().Quoted('"');
-    // Nothing is posted here for a file that cannot be read; the report of the message says why.
+    // Nothing is posted here for a file that cannot be read; the report of the message says why:
+    // a fifo, a device, a folder, a file beyond the limit in the gate's words.
     if (xml == nullptr)
     {
-        noteRefusalReason("cannot read " + path +
-                          (file.ExistsAsFile() ? zsp::String(": not an XML file (or nested too deeply)")
-                                               : zsp::String(": no such file")));
+        if (!file.Exists())
+            noteRefusalReason("cannot read " + path + ": no such file");
+        else if (!refusal.empty())
+            noteRefusalReason(zsp::String(refusal));
+        else
+            noteRefusalReason("cannot read " + path + ": not an XML file (or nested too deeply)");
         return false;
     }
     bool const restored = mappings->restoreFromXml(*xml);

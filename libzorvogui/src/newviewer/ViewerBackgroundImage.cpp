@@ -1,12 +1,14 @@
 #include "newviewer/ViewerBackgroundImage.h"
 
 #include "common/ZspExceptions.h"
+#include "files/ZspOutsideFile.h"
 #include "newviewer/ViewerComponent.h"
 #include "newviewer/ViewerImageHeader.h"
 #include "newviewer/ViewerOscArguments.h"
 #include "newviewer/ViewerPictureDecoder.h"
 
 #include <cmath>
+#include <string>
 
 namespace viewer
 {
@@ -39,22 +41,25 @@ void BackgroundImage::SetImage(zsp::String const& path)
         return;
     }
     zsp::File const found = SearchInPathInAllComponentHierarchy(path);
-    juce::File const f(juce::String::fromUTF8(found.GetFullPathName().c_str()));
-    if (found.GetFullPathName().IsEmpty() || !f.existsAsFile())
+    if (found.GetFullPathName().IsEmpty())
         throw zsp::exceptions::NoSuchFile(path, ZSP_HERE);
+    // Read once, through the outside-file gate: a fifo, a device, a folder or a file beyond the
+    // picture limit is refused, naming its fault, before a byte is read.
+    outside::File opened = zsp::OpenOutsideFile(found, outside::formats::Picture);
+    std::string bytes, refusal;
+    if (!opened.ReadAll(bytes, refusal))
+        throw zsp::Exception(zsp::String(refusal), ZSP_HERE);
     // The header's size is checked before the decoder allocates the picture.
     bool decodable = true;
-    std::unique_ptr<juce::FileInputStream> stream = f.createInputStream();
-    if (stream != nullptr)
-        if (std::optional<ImageSize> const size = ReadImageSizeFromHeader(*stream))
-        {
-            if (!IsImageSizeAcceptable(*size))
-                throw zsp::Exception(zsp::String("image too large: ") + path.Quoted('"'), ZSP_HERE);
-            decodable = size->decodable;
-        }
-    stream.reset();
+    juce::MemoryInputStream header(bytes.data(), bytes.size(), false);
+    if (std::optional<ImageSize> const size = ReadImageSizeFromHeader(header))
+    {
+        if (!IsImageSizeAcceptable(*size))
+            throw zsp::Exception(zsp::String("image too large: ") + path.Quoted('"'), ZSP_HERE);
+        decodable = size->decodable;
+    }
     file = found.GetFullPathName();
-    image = decodable ? DecodePictureFile(f) : juce::Image();
+    image = decodable ? DecodePicture(bytes.data(), bytes.size()) : juce::Image();
     repaint();
     if (!image.isValid())
         throw zsp::Exception(zsp::String("cannot decode image file ") + path.Quoted('"'), ZSP_HERE);

@@ -1,5 +1,7 @@
 #include "newviewer/ViewerPictureDecoder.h"
 
+#include "outsidefiles.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -448,10 +451,10 @@ juce::Image DecodePicture(void const* data, std::size_t size)
 
 juce::Image DecodePictureFile(juce::File const& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    std::string bytes, refusal;
+    if (!outside::ReadWhole(file.getFullPathName().toStdString(), outside::formats::Picture, bytes, refusal))
         return {};
-    return DecodePicture(bytes.getData(), bytes.getSize());
+    return DecodePicture(bytes.data(), bytes.size());
 }
 
 } // namespace viewer

@@ -24,6 +24,8 @@ bool IsJpegData(void const* data, std::size_t size) noexcept;
 // transparent colour, RGB otherwise; pixels after a damaged or missing code stay clear.
 // Sizes are not checked here: the caller checks the header first (ReadImageSizeFromHeader).
 juce::Image DecodePicture(void const* data, std::size_t size);
+// The file is read through the outside-file gate with the picture limit: what is not a regular
+// file within it (a fifo, a device, a folder) gives a null image without a byte read.
 juce::Image DecodePictureFile(juce::File const& file);
 
 } // namespace viewer

@@ -3,6 +3,7 @@
 #include "common/ZguiCommon.h"
 #include "common/ZguiFiles.h"
 #include "common/ZspConsoleLog.h"
+#include "common/ZspExceptions.h"
 
 namespace widgets
 {
@@ -56,7 +57,10 @@ bool KeyMappingEditorComponent::LoadFromFile()
         {"Select a shortcut file...", juce::File::getSpecialLocation(juce::File::userHomeDirectory), "*.xml", false});
     if (!file)
         return false;
-    std::unique_ptr<juce::XmlElement> const xml = zgui::ParseXmlFileSafely(*file);
+    std::string refusal;
+    std::unique_ptr<juce::XmlElement> const xml = zgui::ParseXmlFileSafely(*file, refusal);
+    if (!refusal.empty())
+        throw zsp::Exception(zsp::String(refusal), ZSP_HERE); // posted by the click's guard
     if (xml == nullptr)
         return false;
     return mappings.restoreFromXml(*xml);

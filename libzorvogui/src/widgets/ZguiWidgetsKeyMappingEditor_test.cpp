@@ -150,7 +150,11 @@ TEST(ZguiXmlLimits, NestingScan)
     juce::Array<juce::File> const files = regressions.findChildFiles(juce::File::findFiles, false, "*.xml");
     EXPECT_EQ(files.size(), 4);
     for (juce::File const& file : files)
-        EXPECT_EQ(zgui::ParseXmlFileSafely(file), nullptr) << file.getFileName();
+    {
+        std::string refusal;
+        EXPECT_EQ(zgui::ParseXmlFileSafely(file, refusal), nullptr) << file.getFileName();
+        EXPECT_EQ(refusal, "") << file.getFileName(); // read, then refused as XML
+    }
     EXPECT_NE(zgui::ParseXmlSafely("<KEYMAPPINGS/>"), nullptr);
 }
 

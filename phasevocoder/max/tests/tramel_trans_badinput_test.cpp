@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,60 @@ TEST_F(TramelTransBadInput, IsClampedOrRefusedWithAWordAndTheOutputStaysFinite) 
       EXPECT_GT(tail, c.tail);
     else
       EXPECT_EQ(tail, 0.0);
+  }
+}
+
+// The extremes of the input, one after the other on both channels: samples at the float range's
+// end, +1e38 then -1e38, +-FLT_MAX alternating (the channels in opposite phases), a full-scale
+// square, NaN and infinities mixed in; then silence, which the kernel's latency fills. Settings
+// that reach every stage of the kernel with its largest gains: transients, the envelope kept or
+// scaled by its largest factor, the remix at its largest gains. The input is held at +-65536
+// before the kernel, so every output sample stays finite and below the stated level.
+TEST_F(TramelTransBadInput, InputExtremesStayFiniteAndBelowTheStatedLevel) {
+  constexpr int kChannels = 2, kSegment = 4096, kExtremes = 5;
+  const float big = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float mixed[] = {big, nan, -inf, -big, inf, 1e30f};
+  std::vector<float> x;
+  for (int e = 0; e <= kExtremes; ++e)
+    for (int t = 0; t < kSegment; ++t)
+      for (int c = 0; c < kChannels; ++c) {
+        const float values[] = {big, t < kSegment / 2 ? 1e38f : -1e38f, (t + c) % 2 == 0 ? big : -big,
+                                (t / 55) % 2 == 0 ? 1.0f : -1.0f, mixed[(t + c) % 6], 0.0f};
+        x.push_back(values[e]);
+      }
+  writeWav("extremes.wav", kChannels, x);
+  struct Case {
+    std::vector<std::string> box;
+    double level;  // the output's peak at most
+  };
+  // The kernel's gain on these inputs stays below 4 (the square), times what the settings add:
+  // up to 24 dB from the envelope scaling or from the remix gains (16), which leaves 16 x 4 x 65536.
+  const double held = 4 * 65536.0, loudest = 16 * held;
+  const Case cases[] = {
+      {{"2"}, held},
+      {{"2", "@transpose", "1200", "@envpres", "1"}, held},
+      {{"2", "@transpose", "-1200", "@transients", "1", "@shapeinv", "1", "@stereopres", "1"}, held},
+      {{"2", "@transpose", "700", "@envpres", "1", "@enable-envscale", "1", "@envscale", "100", "100"}, loudest},
+      {{"2", "@enable-remix", "1", "@remix", "16", "16", "16", "0", "0.1", "@transpose", "-500"}, loudest},
+      {{"2", "@enable-remix", "1", "@sinmode", "additive", "@transpose", "300"}, held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.box));
+    const Result r = script({}, c.box, {"--in", path("extremes.wav"), "--out", path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+    int channels = 0;
+    const std::vector<float> out = readWav("out.wav", channels);
+    ASSERT_EQ(channels, kChannels);
+    ASSERT_EQ(out.size(), x.size());
+    double peak = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(out[i])) << "frame " << i / kChannels;
+      peak = std::max(peak, double(std::fabs(out[i])));
+    }
+    EXPECT_LE(peak, c.level);
+    EXPECT_GT(peak, 1.0);  // the extremes come through, held
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -100,6 +101,114 @@ TEST_F(TramelTransLevel, KeptEnvelopeSetsTheLevelOverTwoOctavesEitherWay) {
                  c.slope, c.cents, c.envpres ? 1 : 0, level, reference);
     EXPECT_GE(level - reference, c.low) << c.count << " partials at " << c.cents << " cents";
     EXPECT_LE(level - reference, c.high) << c.count << " partials at " << c.cents << " cents";
+  }
+}
+
+// A voice band-limited as resampled speech is: the harmonics up to 7 kHz of a fundamental gliding
+// from 110 to 170 Hz, at the amplitudes of three formant resonators that move from /a/ (700,
+// 1200, 2600 Hz) to /i/ (300, 2300, 3000 Hz); nothing above 7 kHz but the float's rounding. Peak
+// 0.25 (-12 dBFS).
+std::vector<float> levelVoice(size_t frames) {
+  std::vector<double> x(frames, 0.0);
+  double phase = 0, peak = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double u = double(i) / double(frames);
+    const double f0 = 110 + 60 * u;
+    phase += 2 * std::numbers::pi * f0 / kRate;
+    const double formants[3][2] = {
+        {700 - 400 * u, 90}, {1200 + 1100 * u, 120}, {2600 + 400 * u, 200}};  // centre, bandwidth (Hz)
+    for (int h = 1; h * f0 < 7000; ++h) {
+      const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * h * f0 / kRate);  // 1/z
+      double a = 1;
+      for (const auto& f : formants) {
+        const double r = std::exp(-std::numbers::pi * f[1] / kRate);
+        a *= (1 - r) / std::abs(1.0 - 2 * r * std::cos(2 * std::numbers::pi * f[0] / kRate) * z + r * r * z * z);
+      }
+      x[i] += a * std::sin(h * phase + 0.4 * h);
+    }
+    peak = std::max(peak, std::fabs(x[i]));
+  }
+  std::vector<float> out(frames);
+  for (size_t i = 0; i < frames; ++i) out[i] = float(0.25 * x[i] / peak);
+  return out;
+}
+
+TEST_F(TramelTransLevel, LpcEnvelopeKeepsTheLevelOfTheTrueEnvelope) {
+  // "envmode lpc" against the true envelope on the same input, both with "envpres", over -2400 ..
+  // 2400 cents and the orders from the smallest to the largest: a band-limited voice and a tone of
+  // 20 partials 1/h at 220 Hz (nothing above 4.4 kHz), both float signals. Their all-pole envelopes
+  // span 150 dB and more; evaluated in single precision they rose tens of dB at their poles, and
+  // the transposed sound with them: 15 to 25 dB above the true envelope's level at -700 and 700
+  // cents (orders 12 and 1024), up to 33 dB two octaves up. Order 0 is a flat envelope, which
+  // keeps nothing: the level of the transposition alone, the input's (measured within 0.2 dB).
+  // From order 1 (a tilt) the level stays within 5 dB of the true envelope's (measured -3.2 to
+  // +4.6 dB), within 10 dB two octaves up (measured up to +7.6 dB). There the true envelope comes
+  // out 8.6 dB below the level of the voice's partials read on its formants (the all-pole one 1
+  // to 2 dB below), and 0.8 dB above that of the tone's partials (the all-pole one 4 to 4.6 dB).
+  struct Input {
+    const char* name;
+    std::vector<float> signal;
+  };
+  std::vector<double> amplitudes;
+  const size_t frames = 20000;
+  const Input inputs[] = {{"voice", levelVoice(frames)}, {"tone", levelTone(220, 20, 1.0, frames, amplitudes)}};
+  for (const Input& in : inputs) {
+    // One object a mode, the transposition and the order set by messages as a user changes them
+    // (the kernel made once), the input rendered anew for each setting; the level against the
+    // input where the output comes from (the voice changes along the window).
+    InProcess trueEnvelopeHost, lpcHost;
+    const std::string box = "@mintrans -2400 @maxtrans 2400 @envpres 1";
+    ASSERT_TRUE(trueEnvelopeHost.open(box, 64)) << trueEnvelopeHost.error;
+    ASSERT_TRUE(lpcHost.open(box + " @envmode lpc", 64)) << lpcHost.error;
+    auto level = [&](InProcess& host, const std::vector<std::string>& messages) {
+      for (const std::string& m : messages) EXPECT_TRUE(host.send(m)) << m;
+      const size_t latency = size_t(host.latency());
+      const std::vector<float> out = host.run(in.signal);
+      EXPECT_GE(out.size(), 19000u);
+      return 20 * std::log10(rms(out, 10000, 19000) / rms(in.signal, 10000 - latency, 19000 - latency));
+    };
+    for (int cents : {-2400, -700, 700, 2400}) {
+      const std::string transpose = "transpose " + std::to_string(cents);
+      const double trueEnvelope = level(trueEnvelopeHost, {transpose});
+      for (int order : {0, 1, 12, 1024}) {
+        const double lpc = level(lpcHost, {transpose, "lpcorder " + std::to_string(order)});
+        std::fprintf(stderr, "%s, %+d cents, order %d: %+.2f dB (true envelope %+.2f dB)\n", in.name, cents, order,
+                     lpc, trueEnvelope);
+        if (order == 0) {
+          EXPECT_NEAR(lpc, 0.0, 0.5) << in.name << " at " << cents << " cents";
+          continue;
+        }
+        const double within = cents == 2400 ? 10.0 : 5.0;
+        EXPECT_NEAR(lpc, trueEnvelope, within) << in.name << " at " << cents << " cents, order " << order;
+      }
+    }
+  }
+}
+
+TEST_F(TramelTransLevel, LpcEnvelopeThroughMaxhostKeepsTheLevelOfTheTrueEnvelope) {
+  // The band-limited voice a fifth up through maxhost, with the true envelope and with the all-pole
+  // one at the default order and the largest: within 5 dB of each other (measured +3.2 and +3.1
+  // dB; 18 and 12 dB above, peaks at -3 dBFS, when the all-pole envelope was evaluated in single
+  // precision), and the -12 dBFS input stays below -6 dBFS.
+  const std::vector<float> voice = levelVoice(20000);
+  auto level = [&](const std::vector<std::string>& mode, double& peak) {
+    std::vector<std::string> box = {"@transpose", "700", "@envpres", "1"};
+    box.insert(box.end(), mode.begin(), mode.end());
+    const std::vector<float> out = render(voice, box, 64);
+    EXPECT_GE(out.size(), 19000u);
+    peak = 0;
+    for (float v : out) peak = std::max(peak, double(std::fabs(v)));
+    return 20 * std::log10(rms(out, 10000, 19000) / rms(voice, 10000 - 2112, 19000 - 2112));
+  };
+  double peak = 0;
+  const double trueEnvelope = level({}, peak);
+  using Words = std::vector<std::string>;
+  for (const Words& mode : {Words{"@envmode", "lpc"}, Words{"@envmode", "lpc", "@lpcorder", "1024"}}) {
+    const double lpc = level(mode, peak);
+    std::fprintf(stderr, "%s: %+.2f dB, peak %.1f dBFS (true envelope %+.2f dB)\n",
+                 ::testing::PrintToString(mode).c_str(), lpc, 20 * std::log10(peak), trueEnvelope);
+    EXPECT_NEAR(lpc, trueEnvelope, 5.0) << ::testing::PrintToString(mode);
+    EXPECT_LT(peak, 0.5) << ::testing::PrintToString(mode);
   }
 }
 

@@ -262,6 +262,28 @@ TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
   }
 }
 
+TEST(TramelTransInProcess, LpcEnvelopeAtEveryOrderAllocatesNothingInPerform) {
+  // The all-pole envelope with its order changed every ten blocks over 0 .. 1024 (the
+  // autocorrelation summed directly up to order 102, through an FFT of twice the window from 103;
+  // the polynomial's spectrum in double precision) and the transposition at random: every
+  // transform's plan is made with the kernel, so perform allocates nothing (the FFT of the
+  // autocorrelation used to be planned in the first block at order 103 or more: 6241 allocations).
+  InProcess host;
+  ASSERT_TRUE(host.open("1 1024 @envpres 1 @envmode lpc @mintrans -2400 @maxtrans 2400", 64)) << host.error;
+  std::vector<float> signal = sine(196, 48000, 0.3);
+  for (size_t i = 1000; i < signal.size(); i += 3000) signal[i] += 0.6f;
+  // The envelope mode set before DSP start re-creates the kernel after the first block.
+  for (int b = 0; b < 4; ++b) blockIsSilent(host, signal, size_t(b) * 64, 64);
+  ASSERT_TRUE(hasLine(host.lines, "outlet 1: reinitialized")) << ::testing::PrintToString(host.lines);
+  const int orders[] = {0, 1, 12, 102, 103, 500, 1023, 1024};
+  auto random = randomOver(-2400, 2400, 11);
+  auto orderAndTransposition = [&](int b) {
+    host.send("lpcorder " + std::to_string(orders[size_t(b / 10) % std::size(orders)]));
+    return random(b);
+  };
+  EXPECT_EQ(heapUseUnderAutomation(host, signal, 400, orderAndTransposition), "");
+}
+
 TEST(TramelTransInProcess, PerformAllocatesNothingInThousandsOfRandomJumpsOverTheWidestRange) {
   // A sung line (a gliding harmonic tone) with clicks that the transient detection takes as
   // attacks, the transposition jumping at random over -4800 .. 4800 cents before every block for

@@ -71,6 +71,8 @@ void expectPoolsStayInPerform(maxhosttest::InProcessBlocks& host, int startUp, i
 TEST(TramelTransInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
   maxhosttest::InProcessBlocks host("tramel.trans~", "tramel.trans~ 2 512", countPerform);
   const std::map<std::string, std::vector<std::string>> settings{
+      // Fixed at creation: the box's own count changes nothing, another is refused.
+      {"channels", {"channels 2", "channels 4"}},
       {"windowsize", {"windowsize 1024", "windowsize 512"}},
       {"fftover", {"fftover 1", "fftover 0"}},
       {"oversamp", {"oversamp 8", "oversamp 4"}},

@@ -1,14 +1,20 @@
 #include "AudioFiles.h"
 
+#include "InputFiles.h"
+
 #include <cmath>
 #include <cstring>
 #include <sndfile.h>
+#include <utility>
 
 namespace maxhost {
 
 std::unique_ptr<AudioReader> AudioReader::open(const std::string& path, std::string& error) {
+  outside::File descriptor;
+  if (!openInputFile(path, outside::formats::HostSound, "input sound", descriptor, error)) return nullptr;
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // The descriptor stays ours (SF_FALSE): closed by the reader, or here on a failure.
+  SNDFILE* file = sf_open_fd(descriptor.Descriptor(), SFM_READ, &info, SF_FALSE);
   if (file == nullptr) {
     error = "cannot read " + path + ": " + sf_strerror(nullptr);
     return nullptr;
@@ -19,6 +25,7 @@ std::unique_ptr<AudioReader> AudioReader::open(const std::string& path, std::str
     return nullptr;
   }
   std::unique_ptr<AudioReader> reader(new AudioReader);
+  reader->descriptor_ = std::move(descriptor);
   reader->file_ = file;
   reader->channels_ = info.channels;
   reader->sampleRate_ = info.samplerate;

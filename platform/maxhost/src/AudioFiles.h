@@ -1,6 +1,8 @@
 // WAV input and output through libsndfile, as interleaved 32-bit floats.
 #pragma once
 
+#include "outsidefiles.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +11,10 @@ namespace maxhost {
 
 class AudioReader {
 public:
-  // Null with `error` set when the file cannot be opened.
+  // The file is opened through the outside-file gate with the input-sound limit (InputFiles.h)
+  // and read by libsndfile through that descriptor. Null with `error` set when the gate refuses
+  // it ("cannot read input sound: \"PATH\" is a named pipe (fifo), not a file") or libsndfile
+  // cannot read it ("cannot read PATH: <libsndfile's reason>").
   static std::unique_ptr<AudioReader> open(const std::string& path, std::string& error);
   ~AudioReader();
   int channels() const { return channels_; }
@@ -23,6 +28,7 @@ public:
 
 private:
   AudioReader() = default;
+  outside::File descriptor_; // closed after libsndfile's handle
   void* file_ = nullptr;
   int channels_ = 0;
   double sampleRate_ = 0;

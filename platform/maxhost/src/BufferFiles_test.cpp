@@ -62,7 +62,8 @@ TEST_F(BufferFilesTest, NamedBufferFromWavIsFoundByReference) {
 TEST_F(BufferFilesTest, MissingOrUnreadableFilesMakeNoBuffer) {
   std::string error;
   EXPECT_EQ(maxhosttest::loadBufferFromWav("bf.missing", path("none.wav"), error), nullptr);
-  EXPECT_TRUE(contains(error, "cannot read " + path("none.wav"))) << error;
+  const std::string none = path("none.wav");
+  EXPECT_TRUE(contains(error, '"' + none + "\" cannot be opened: No such file or directory")) << error;
   std::ofstream(path("junk.wav")) << "RIFF junk that is no wave";
   error.clear();
   EXPECT_EQ(maxhosttest::loadBufferFromWav("bf.missing", path("junk.wav"), error), nullptr);

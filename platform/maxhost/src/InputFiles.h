@@ -1,18 +1,23 @@
-// Files the host reads (the input WAV, script files, OSC packets, dialog answers): a folder, a
-// file that cannot be opened or an empty file is refused with a one-line reason.
+// Files the host reads (the input sound, script files, OSC packets, dialog answers), opened
+// through the outside-file gate: a fifo, a socket, a device, a folder, a loop of links or a file
+// beyond its format's limit is refused in bounded time, before a byte is read, with a one-line
+// reason; so is an empty file.
 #pragma once
 
+#include "outsidefiles.h"
+
 #include <string>
-#include <vector>
 
 namespace maxhost {
 
-// True when `path` can be opened for reading and is neither a folder nor an empty file (pipes
-// and devices are not opened here); otherwise false with `error` = "cannot read WHATPATH: REASON"
-// (`what` such as "script ").
-bool checkReadableFile(const std::string& path, std::string& error, const std::string& what = {});
-// The whole content of such a file; an empty content is refused too.
-bool readWholeFile(const std::string& path, std::vector<char>& bytes, std::string& error,
-                   const std::string& what = {});
+// `path` open for reading, a regular file of 1 byte to the format's limit; otherwise false with
+// `error` = "cannot read WHAT: " and the gate's refusal, which quotes the path and says what it
+// is ("cannot read script: \"s.txt\" is a named pipe (fifo), not a file"), or "... \"PATH\" is
+// empty".
+bool openInputFile(const std::string& path, const outside::Format& format, const std::string& what,
+                   outside::File& file, std::string& error);
+// The whole content of such a file.
+bool readWholeFile(const std::string& path, const outside::Format& format, const std::string& what,
+                   std::string& bytes, std::string& error);
 
 } // namespace maxhost

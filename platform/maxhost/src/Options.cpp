@@ -124,14 +124,17 @@ options:
   --vs FRAMES        block size (default 64)
   --in FILE          WAV file whose channels feed the signal inlets in order (or the
                      multichannel inlet); switches DSP on before the script; when the script
-                     runs no blocks itself, the whole file is rendered after it
+                     runs no blocks itself, the whole file is rendered after it (a regular
+                     file of at most 64 GiB)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts); written only when DSP
-                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered
+                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered.
+                     Without --out the signal outlets count as unconnected and an object may
+                     skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
                      inlet, all of them into a single multichannel inlet)
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
-  -f FILE            script lines from a file
+  -f FILE            script lines from a file (a regular file of at most 256 MiB)
   --search DIR       a search folder for file names (repeatable; subfolders are searched too)
   --externals DIR    folder of externals (default: ../externals next to this program)
   --maxversion HEX   host version word answered by maxversion() (default 812)
@@ -154,8 +157,9 @@ script lines (blank lines and lines starting with # are skipped):
   :threads           print the number of the process's threads (/proc/self/task) and their
                      sorted names: threads: N (NAME, NAME, ...) on one line
   :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
-                     PATH that exists must be a readable, non-empty file
-  :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket"
+                     PATH that exists must be a readable, non-empty regular file
+  :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket" (a
+                     regular file of at most 16 MiB)
   :assist in N | :assist out N   print the assistance text of an inlet or outlet (an index
                      beyond the box's inlets or outlets is refused)
   :attributes        list the object's attributes as its class declares them: "attribute
@@ -206,8 +210,9 @@ standard error: reasons for failures and warnings, one line each; "rendered N of
 frames" when the script's blocks did not reach the end of the --in file.
 
 exit status: 0 done, 1 the external cannot be loaded or the object cannot be created,
-2 bad command line, script or audio file, or a file that cannot be read (a folder, an empty
-or unreadable file) or written (the reason goes to standard error).
+2 bad command line, script or audio file, or a file that cannot be read (a named pipe, a
+socket, a device, a folder, a loop of links, an empty, unreadable or too large file: they are
+refused before a byte is read) or written (the reason goes to standard error).
 )";
 }
 

@@ -161,7 +161,7 @@ bool Session::setUp(int& status) {
   status = kExitUsage;
   std::string error;
   if (!options_.inFile.empty()) {
-    if (checkReadableFile(options_.inFile, error)) reader_ = AudioReader::open(options_.inFile, error);
+    reader_ = AudioReader::open(options_.inFile, error);
     if (!reader_) {
       complain(error);
       return false;
@@ -385,16 +385,20 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
       return false;
     }
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
-    // A path that does not exist yet answers a save dialog; anything else must be readable.
+    // A path that does not exist yet answers a save dialog; anything there (a link that leads
+    // nowhere or in a loop included) must be readable.
     std::error_code missing;
-    if (rest != "cancel" && fs::exists(fs::path(rest), missing) && !checkReadableFile(rest, error, "dialog answer ")) return false;
+    outside::File answer;
+    if (rest != "cancel" && fs::exists(fs::symlink_status(fs::path(rest), missing)) &&
+        !openInputFile(rest, outside::formats::DialogAnswer, "dialog answer", answer, error))
+      return false;
     maxsdk::host::pushDialogAnswer(rest == "cancel" ? std::nullopt : std::optional<std::string>(rest));
     return true;
   }
   if (command == ":packet") {
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
-    std::vector<char> bytes;
-    if (!readWholeFile(rest, bytes, error, "packet ")) return false;
+    std::string bytes;
+    if (!readWholeFile(rest, outside::formats::OscPacket, "packet", bytes, error)) return false;
     t_atom atoms[2];
     atom_setlong(&atoms[0], long(bytes.size()));
     atom_setlong(&atoms[1], long(reinterpret_cast<intptr_t>(bytes.data())));
@@ -483,9 +487,9 @@ bool Session::loadScript(std::vector<std::pair<std::string, std::string>>& lines
       lines.emplace_back("-e #" + std::to_string(++e), source.text);
       continue;
     }
-    std::vector<char> bytes;
-    if (!readWholeFile(source.text, bytes, error, "script ")) return false;
-    std::istringstream file(std::string(bytes.begin(), bytes.end()));
+    std::string bytes;
+    if (!readWholeFile(source.text, outside::formats::HostScript, "script", bytes, error)) return false;
+    std::istringstream file(bytes);
     std::string line;
     int number = 0;
     while (std::getline(file, line)) lines.emplace_back(source.text + ":" + std::to_string(++number), line);

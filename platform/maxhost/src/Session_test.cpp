@@ -2,9 +2,11 @@
 // standard output is compared byte for byte.
 #include "AudioFiles.h"
 #include "MaxhostRunner.h"
+#include "OutsideFileCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -277,9 +279,11 @@ TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
       {{"-e", ":inlet 9 1", "maxhost.test~"}, 2, "the object has no inlet 9"},
       {{"-e", ":assist out 9", "maxhost.test~"}, 2, "-e #1: the object has no outlet 9"},
       {{"-e", ":assist in 7", "maxhost.test~"}, 2, "-e #1: the object has no inlet 7"},
-      {{"--in", "/no/such.wav", "maxhost.test~"}, 2, "cannot read /no/such.wav"},
+      {{"--in", "/no/such.wav", "maxhost.test~"}, 2,
+       "cannot read input sound: \"/no/such.wav\" cannot be opened: No such file or directory"},
       {{"--vs", "0", "maxhost.test~"}, 2, "--vs needs a block size"},
-      {{"-f", "/no/script.txt", "maxhost.test~"}, 2, "cannot read script /no/script.txt"},
+      {{"-f", "/no/script.txt", "maxhost.test~"}, 2,
+       "cannot read script: \"/no/script.txt\" cannot be opened: No such file or directory"},
       {{}, 2, "missing EXTERNAL"},
   };
   for (const Case& c : cases) {
@@ -339,41 +343,67 @@ TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
                        kFreed);
 }
 
-// Every file the host reads fails the same way when it is a folder, empty or unreadable: one line
-// on standard error naming the file and the reason, exit status 2, nothing rendered after it.
+// Every file the host reads fails the same way when it is empty or unreadable, or is no regular
+// file within its limit (a fifo, a socket, a device, a folder, a loop of links, a sparse file one
+// byte over the limit: the neighbours of a real name, refused before a byte is read and without
+// waiting, within a memory limit): one line on standard error naming the file and the fault,
+// exit status 2, nothing rendered after it.
 TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
-  fs::create_directories(dir_ / "folder");
   std::ofstream(path("empty")).close();
   std::ofstream(path("locked")) << "x";
   fs::permissions(path("locked"), fs::perms::none);
   const bool permissionsHold = geteuid() != 0; // root reads everything
-  const std::string folder = path("folder"), empty = path("empty"), locked = path("locked");
+  const std::string empty = path("empty"), locked = path("locked");
+  const std::string denied = "\"" + locked + "\" cannot be opened: Permission denied";
   struct Case {
     std::vector<std::string> args;
     std::string err;
     bool needsPermissions = false;
-  } cases[] = {
-      {{"--in", folder}, "cannot read " + folder + ": it is a folder"},
-      {{"--in", empty}, "cannot read " + empty + ": the file is empty"},
-      {{"--in", locked}, "cannot read " + locked + ": Permission denied", true},
-      {{"-f", folder}, "cannot read script " + folder + ": it is a folder"},
-      {{"-f", empty}, "cannot read script " + empty + ": the file is empty"},
-      {{"-f", locked}, "cannot read script " + locked + ": Permission denied", true},
-      {{"-e", ":packet " + folder}, "-e #1: cannot read packet " + folder + ": it is a folder"},
-      {{"-e", ":packet " + empty}, "-e #1: cannot read packet " + empty + ": the file is empty"},
-      {{"-e", ":packet " + locked}, "-e #1: cannot read packet " + locked + ": Permission denied", true},
-      {{"-e", ":packet " + path("missing")}, "-e #1: cannot read packet " + path("missing") + ": No such file or directory"},
-      {{"-e", ":dialog " + folder}, "-e #1: cannot read dialog answer " + folder + ": it is a folder"},
-      {{"-e", ":dialog " + empty}, "-e #1: cannot read dialog answer " + empty + ": the file is empty"},
-      {{"-e", ":dialog " + locked}, "-e #1: cannot read dialog answer " + locked + ": Permission denied", true},
   };
+  std::vector<Case> cases = {
+      {{"--in", empty}, "cannot read input sound: \"" + empty + "\" is empty"},
+      {{"--in", locked}, "cannot read input sound: " + denied, true},
+      {{"-f", empty}, "cannot read script: \"" + empty + "\" is empty"},
+      {{"-f", locked}, "cannot read script: " + denied, true},
+      {{"-e", ":packet " + empty}, "-e #1: cannot read packet: \"" + empty + "\" is empty"},
+      {{"-e", ":packet " + locked}, "-e #1: cannot read packet: " + denied, true},
+      {{"-e", ":packet " + path("missing")},
+       "-e #1: cannot read packet: \"" + path("missing") + "\" cannot be opened: No such file or directory"},
+      {{"-e", ":dialog " + empty}, "-e #1: cannot read dialog answer: \"" + empty + "\" is empty"},
+      {{"-e", ":dialog " + locked}, "-e #1: cannot read dialog answer: " + denied, true},
+  };
+  struct Reader {
+    std::string option, what, name;
+    outside::Format format;
+  };
+  for (const Reader& reader : {Reader{"--in", "input sound", "in.wav", outside::formats::HostSound},
+                               Reader{"-f", "script", "script.txt", outside::formats::HostScript},
+                               Reader{":packet", "packet", "bundle.osc", outside::formats::OscPacket},
+                               Reader{":dialog", "dialog answer", "answer.txt", outside::formats::DialogAnswer}}) {
+    const fs::path folder = dir_ / fs::path(reader.name).stem();
+    fs::create_directories(folder);
+    // A dialog answer has no size limit: its "oversize" file is left out.
+    const bool unlimited = reader.format.maxBytes == UINT64_MAX;
+    std::vector<maxhosttest::OutsideFileCase> made =
+        maxhosttest::makeOutsideFileCases(folder, reader.name, unlimited ? 0 : reader.format.maxBytes);
+    made.push_back({"the device itself", "/dev/zero", "is a character device, not a file"});
+    for (const maxhosttest::OutsideFileCase& c : made) {
+      if (unlimited && c.label == "oversize sparse file") continue;
+      const bool scripted = reader.option[0] == ':';
+      const std::string refusal = "cannot read " + reader.what + ": \"" + c.path + "\" " + c.fault;
+      cases.push_back({scripted ? std::vector<std::string>{"-e", reader.option + " " + c.path}
+                                : std::vector<std::string>{reader.option, c.path},
+                       scripted ? "-e #1: " + refusal : refusal});
+    }
+  }
   for (const Case& c : cases) {
     if (c.needsPermissions && !permissionsHold) continue;
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-e", ":tick 1", "maxhost.test~"});
-    Result r = run(args);
+    Result r = maxhosttest::runMaxhostWithin(dir_, args, 512);
     EXPECT_EQ(r.status, 2) << c.err;
-    EXPECT_EQ(r.err, "maxhost: " + c.err + "\n");
+    EXPECT_EQ(r.err.rfind("maxhost: " + c.err, 0), 0u) << r.err; // the fault's text may go on (a size)
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(contains(r.out, "freed after 1 blocks")) << "the script went on after " << c.err;
   }
   // A dialog answer that does not exist yet names a file to be written.

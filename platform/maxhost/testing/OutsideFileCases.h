@@ -59,7 +59,7 @@ inline std::vector<OutsideFileCase> makeOutsideFileCases(const fs::path& dir, co
   std::string huge = at("huge");
   std::ofstream(huge).close();
   fs::resize_file(huge, maxBytes + 1);
-  cases.push_back({"oversize sparse file", huge, "is too large for a"});
+  cases.push_back({"oversize sparse file", huge, "is too large for "});
 
   std::string loopA = at("loop"), loopB = at("loop-back");
   fs::create_symlink(loopB, loopA);
@@ -68,26 +68,33 @@ inline std::vector<OutsideFileCase> makeOutsideFileCases(const fs::path& dir, co
   return cases;
 }
 
-// maxhost as runMaxhost() runs it, within `megabytes` of memory: the address space (RLIMIT_AS,
-// through util-linux's prlimit) or, under the address sanitizer, whose shadow memory needs a
-// huge address space, its allocator's limits (allocations beyond fail, and a process whose
-// resident memory exceeds the limit is ended).
-inline Result runMaxhostWithin(const fs::path& dir, const std::vector<std::string>& args, unsigned megabytes) {
+// A program (maxhost, tmx, f0) run as runMaxhost() runs maxhost, within `megabytes` of memory:
+// the address space (RLIMIT_AS, through util-linux's prlimit) or, under the address sanitizer,
+// whose shadow memory needs a huge address space, its allocator's limits: one allocation beyond
+// the limit fails, and a process whose resident memory exceeds it is ended (checked by a thread of
+// the sanitizer's own; GCC's sanitizer has no limit on the sum of allocations).
+inline Result runWithin(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+                        unsigned megabytes) {
   const std::string limit = std::to_string(megabytes);
 #if defined(__SANITIZE_ADDRESS__)
   const char* own = std::getenv("ASAN_OPTIONS");
-  std::string options = std::string(own ? own : "") + ":allocator_may_return_null=1:malloc_limit_mb=" + limit +
+  const std::string saved = own ? own : "";
+  std::string options = saved + ":allocator_may_return_null=1:max_allocation_size_mb=" + limit +
                         ":hard_rss_limit_mb=" + limit;
   setenv("ASAN_OPTIONS", options.c_str(), 1);
-  Result r = runMaxhost(dir, args);
-  if (own) setenv("ASAN_OPTIONS", own, 1); else unsetenv("ASAN_OPTIONS");
+  Result r = runMaxhost(dir, args, {}, program);
+  if (own) setenv("ASAN_OPTIONS", saved.c_str(), 1); else unsetenv("ASAN_OPTIONS");
   return r;
 #else
-  std::vector<std::string> limited{"--as=" + std::to_string(std::uint64_t(megabytes) << 20), "--",
-                                   ZORVO_BINARY_DIR "/bin/maxhost"};
+  std::vector<std::string> limited{"--as=" + std::to_string(std::uint64_t(megabytes) << 20), "--", program};
   limited.insert(limited.end(), args.begin(), args.end());
   return runMaxhost(dir, limited, {}, "/usr/bin/prlimit");
 #endif
+}
+
+// maxhost within `megabytes` of memory (runWithin).
+inline Result runMaxhostWithin(const fs::path& dir, const std::vector<std::string>& args, unsigned megabytes) {
+  return runWithin(dir, ZORVO_BINARY_DIR "/bin/maxhost", args, megabytes);
 }
 
 } // namespace maxhosttest

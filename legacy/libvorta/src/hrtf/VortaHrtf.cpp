@@ -4,8 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
+#include "dsp/ZspFilterSetLimits.h"
 #include "files/ZorvoDspFile.h"
 #include "hrtf/VortaHrtfGrid.h"
 #include "math/ZorvoDspExceptions.h"
@@ -112,8 +113,14 @@ void Hrtf::LoadDefault() {
 }
 
 void Hrtf::loadFromColl(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) HrtfRefuse("can't open the file " + name, __FILE__, __LINE__);
+    if (zorvodsp::File(zorvodsp::String(name)).IsAbsent())
+        HrtfRefuse("can't open the file " + name, __FILE__, __LINE__);
+    // Read whole through the outside-file gate: a fifo, a device, a folder or a file beyond the
+    // coll limit is refused with the gate's reason before a line is parsed.
+    std::string text, refusal;
+    if (!outside::ReadWhole(name, outside::formats::CollHrtfSet, text, refusal))
+        HrtfRefuse(refusal, __FILE__, __LINE__);
+    std::istringstream in(text);
     // Rows of the accepted lines 1, 2, ... (those beyond the grid are counted, not kept).
     std::vector<std::vector<float>> rows;
     int last = 0;
@@ -166,6 +173,22 @@ void Hrtf::loadFromColl(const std::string& name) {
     header.channels = 2;
     header.coefficients = 25;
     header.points = 710;
+    // The limits of every filter set: the rate the name gives, each entry's delay and cells.
+    namespace limits = ::zsp::FilterSetLimits;
+    if (!limits::IsSampleRateWithinLimits(header.samplingRate))
+        HrtfRefuse("the sampling rate " + limits::OutOfRange(header.samplingRate, "Hz", limits::SampleRateLimits()) +
+                       " : " + name,
+                   __FILE__, __LINE__);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::string entry = "entry " + std::to_string(r + 1);
+        if (!limits::IsDelayWithinLimits(rows[r][0] / 1000.0))
+            HrtfRefuse("the delay of " + entry + " " +
+                           limits::OutOfRange(rows[r][0], "ms", limits::DelayLimitsInMilliseconds("delays")) + " : " +
+                           name,
+                       __FILE__, __LINE__);
+        if (const limits::CascadeFault fault = limits::CheckGainFirstCascade(rows[r].data() + 1, rows[r].size() - 1))
+            HrtfRefuse(limits::Describe(fault, "the filter of " + entry) + " : " + name, __FILE__, __LINE__);
+    }
     std::vector<HrtfPoint> points;
     BuildFullSphereGrid(points, [&rows](int r) { return rows[static_cast<size_t>(r)].data(); });
     points_.swap(points);

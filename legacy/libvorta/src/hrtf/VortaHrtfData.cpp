@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "dsp/ZspFilterSetLimits.h"
 #include "files/ZorvoDspFile.h"
 #include "sdif/ZorvoDspSdifUtils.h"
 
@@ -109,6 +110,8 @@ void HrtfHeader::GetInfoLines(std::vector<std::string>& lines) const {
 }
 
 bool HrtfHeader::ReadFromSdif(const std::string& fileName, HrtfHeader& header, std::vector<std::string>* warnings) {
+    std::string refusal;
+    if (!outside::Check(fileName, outside::formats::SdifHrtfSet, refusal)) return false;
     legacy::SdifGenInitCond("");
     legacy::sdif::SdifFileS* const file = legacy::SdifFOpen(fileName.c_str(), legacy::sdif::eReadFile);
     if (file == nullptr) return false;
@@ -145,12 +148,17 @@ bool HrtfHeader::ReadFromSdif(const std::string& fileName, HrtfHeader& header, s
     return true;
 }
 
-std::string HrtfData::DescribeNonFiniteValue(const std::vector<HrtfPoint>& points) {
+std::string HrtfData::DescribeRefusedValue(const std::vector<HrtfPoint>& points, const HrtfHeader& header) {
+    namespace limits = ::zsp::FilterSetLimits;
     auto text = [](float value) {
         char buffer[32];
         const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
         return std::string(buffer, r.ptr);
     };
+    if (!limits::IsSampleRateWithinLimits(header.samplingRate))
+        return "the sampling rate " + limits::OutOfRange(header.samplingRate, "Hz", limits::SampleRateLimits());
+    const bool fir = header.filterType == kHrtfFir;
+    const bool biquads = header.filterType == kHrtfBiquadCells;
     for (size_t i = 0; i < points.size(); ++i) {
         const HrtfPoint& point = points[i];
         const std::string ofPoint = " of point " + std::to_string(i);
@@ -158,11 +166,26 @@ std::string HrtfData::DescribeNonFiniteValue(const std::vector<HrtfPoint>& point
             return "the position" + ofPoint + " is not finite";
         if (!std::isfinite(point.interauralDelay))
             return "the interaural delay" + ofPoint + " is not finite (" + text(point.interauralDelay) + ")";
+        if (!limits::IsTimeDifferenceWithinLimits(point.interauralDelay / 1000.0))
+            return "the interaural delay" + ofPoint + " " +
+                   limits::OutOfRange(point.interauralDelay, "ms",
+                                      limits::TimeDifferenceLimitsInMilliseconds("interaural delays"));
         const size_t perEar = static_cast<size_t>(std::max(point.coefficientsPerEar, 1));
-        for (size_t k = 0; k < point.coefficients.size(); ++k)
+        auto coefficient = [&](size_t k) {
+            return "coefficient " + std::to_string(k % perEar) + ofPoint + " (ear " + std::to_string(k / perEar) + ")";
+        };
+        for (size_t k = 0; k < point.coefficients.size(); ++k) {
             if (!std::isfinite(point.coefficients[k]))
-                return "coefficient " + std::to_string(k % perEar) + ofPoint + " (ear " + std::to_string(k / perEar) +
-                       ") is not finite (" + text(point.coefficients[k]) + ")";
+                return coefficient(k) + " is not finite (" + text(point.coefficients[k]) + ")";
+            if (fir && !limits::IsLevelWithinLimits(point.coefficients[k]))
+                return coefficient(k) + " " +
+                       limits::OutOfRange(point.coefficients[k], "", limits::LevelLimits("taps"));
+        }
+        // Each ear's cells once all their values are finite.
+        for (size_t ear = 0; biquads && (ear + 1) * perEar <= point.coefficients.size(); ++ear)
+            if (const limits::CascadeFault fault =
+                    limits::CheckGainFirstCascade(point.coefficients.data() + ear * perEar, perEar))
+                return limits::Describe(fault, "the filter" + ofPoint + " (ear " + std::to_string(ear) + ")");
     }
     return std::string();
 }

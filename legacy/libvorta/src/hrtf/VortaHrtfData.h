@@ -76,7 +76,8 @@ struct HrtfHeader {
     void Print(std::ostream& stream) const;
     // The printed lines that are not empty (the list is replaced).
     void GetInfoLines(std::vector<std::string>& lines) const;
-    // The "HrtfInfos" table of an SDIF file: false when the file does not open, a key is
+    // The "HrtfInfos" table of an SDIF file: false when the file does not open (or the
+    // outside-file gate refuses it: a fifo, a device, a folder, a file beyond the limit), a key is
     // missing or a count is not a decimal integer of 0 or more. Type names not in the tables
     // read as 0 and add a warning text to warnings (when given).
     static bool ReadFromSdif(const std::string& fileName, HrtfHeader& header,
@@ -109,12 +110,15 @@ public:
 protected:
     // The SDIF reader of ".hrtf" and ".near" files: on success the points, header and warnings
     // replace this set's; on failure the set is unchanged and the reason is thrown. A set with a
-    // value that is not finite is refused (DescribeNonFiniteValue).
+    // value the panners cannot take is refused (DescribeRefusedValue).
     void loadFromSdif(const std::string& name);
-    // The first position, interaural delay or coefficient of the points that is not finite,
-    // described ("coefficient 7 of point 3 (ear 1) is not finite (nan)", counted from 0); empty
-    // when every value is finite. Such a value would turn the panners' output into NaN.
-    static std::string DescribeNonFiniteValue(const std::vector<HrtfPoint>& points);
+    // The first value of the set that the panners cannot take, described ("coefficient 7 of
+    // point 3 (ear 1) is not finite (nan)", counted from 0): a position, interaural delay or
+    // coefficient that is not finite, and what the limits of zsp::FilterSetLimits refuse (the
+    // header's sampling rate, an interaural delay or FIR tap out of range, biquad cells with a
+    // pole too near or beyond the unit circle or a level too high). Empty when every value is
+    // accepted. Such a value would turn the panners' output into NaN or far above full scale.
+    static std::string DescribeRefusedValue(const std::vector<HrtfPoint>& points, const HrtfHeader& header);
     std::vector<HrtfPoint> points_;
     HrtfHeader header_;
     std::vector<std::string> warnings_;

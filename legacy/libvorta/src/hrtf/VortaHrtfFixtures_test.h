@@ -57,21 +57,24 @@ inline HrtfSdifWriter HrtfSdifHeader(const std::map<std::string, std::string>& k
     return w;
 }
 
-// One HRTF frame: position by azimuth, delay, two ears of 5 values.
+// One HRTF frame: position by azimuth, delay, two ears of 5 values (the gain `base` or
+// `base` + 1, then one stable cell, poles at radius 0.5 and 0.71; below +60 dB for a base up to
+// 40).
 inline HrtfSdifWriter& HrtfBiquadFrame(HrtfSdifWriter& w, uint32_t stream, double azimuth, double itd, double base) {
     return w.Frame("HRTF", stream, 0.0,
                    {HrtfM("XAED", 1, 3, {azimuth, 0, 1}), HrtfM("XITD", 1, 1, {itd}),
-                    HrtfM("XIIR", 2, 5, {base, 1, 2, 3, 4, base + 1, 5, 6, 7, 8}, 8)});
+                    HrtfM("XIIR", 2, 5, {base, 0.5, 0.25, -0.5, 0.25, base + 1, 0.75, 0.125, 0.25, 0.5}, 8)});
 }
 
-// 710 lines "r, delay c1 ... c25;" whose values name their line.
+// 710 lines "r, delay c1 ... c25;" whose values name their line: the delay 1 + r / 1000 ms, then
+// coefficient c (r + c / 100) / 1000, cells whose numerators nearly equal their denominators.
 inline std::string HrtfCollText(int lines, int skip = 0, int valuesOnLine1 = 26, int shortLine = 0) {
     std::ostringstream text;
     for (int r = 1; r <= lines; ++r) {
         if (r == skip) continue;
         text << r << ",";
         const int count = r == 1 ? valuesOnLine1 : (r == shortLine ? 20 : 26);
-        for (int c = 0; c < count; ++c) text << " " << (c == 0 ? 1.0 + r * 0.001 : r + c * 0.01);
+        for (int c = 0; c < count; ++c) text << " " << (c == 0 ? 1.0 + r * 0.001 : (r + c * 0.01) / 1000.0);
         text << ";\r\n";
     }
     return text.str();

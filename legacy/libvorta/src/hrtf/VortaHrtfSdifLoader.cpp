@@ -52,7 +52,11 @@ bool SdifHrtfCountsFit(const HrtfHeader& header, std::uintmax_t fileBytes) {
 }  // namespace
 
 void HrtfData::loadFromSdif(const std::string& name) {
-    if (!zorvodsp::File::IsExistingFile(zorvodsp::String(name))) SdifHrtfRefuse("couldnt find file " + name, __LINE__);
+    if (zorvodsp::File(zorvodsp::String(name)).IsAbsent()) SdifHrtfRefuse("couldnt find file " + name, __LINE__);
+    // The SDIF library opens the file by name (three times below): the outside-file gate first
+    // refuses a fifo, a device, a folder or a file beyond the limit with its reason.
+    std::string refusal;
+    if (!outside::Check(name, outside::formats::SdifHrtfSet, refusal)) SdifHrtfRefuse(refusal, __LINE__);
     if (!zorvodsp::IsSdifFile(name)) SdifHrtfRefuse("invalid file " + name, __LINE__);
     HrtfHeader header;
     std::vector<std::string> warnings;
@@ -135,8 +139,8 @@ void HrtfData::loadFromSdif(const std::string& name) {
         }
         if (legacy::SdifFLastError(file) != nullptr) SdifHrtfRefuse("error reading file " + name, __LINE__);
         if (frames != numPoints) SdifHrtfRefuse("invalid number of HRTF frames ? " + name, __LINE__);
-        const std::string nonFinite = DescribeNonFiniteValue(points);
-        if (!nonFinite.empty()) SdifHrtfRefuse(nonFinite + " in " + name, __LINE__);
+        const std::string refused = DescribeRefusedValue(points, header);
+        if (!refused.empty()) SdifHrtfRefuse(refused + " in " + name, __LINE__);
         points_.swap(points);
         header_ = header;
         warnings_.swap(warnings);

@@ -13,16 +13,21 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "OutsideFileCases.h"
 #include "VortaKemarHrtfTables.h"
+#include "outsidefiles.h"
 #include "math/ZorvoDspExceptions.h"
 #include "pan/VortaBinauralContinuousPanning.h"
 #include "pan/VortaBinauralPanners.h"
+#include "pan/VortaPan.h"
+#include "pan/VortaPanningTypes.h"
 #include "hrtf/VortaHrtfFixtures_test.h"
 
 namespace {
@@ -138,6 +143,39 @@ TEST_F(OlderHrtfSetTest, ReaderChosenByExtension) {
     EXPECT_EQ(set.GetNumPoints(), 710);
 }
 
+// Every reader of HRTF set files (coll and SDIF sets, compensation sets, the SDIF header reader)
+// handed what a user may name by mistake: refused before a byte is read, with the outside-file
+// gate's reason naming the file (a fifo's open would block, /dev/zero read without end), and the
+// set in use kept. /dev/zero itself has no extension the readers take.
+TEST_F(OlderHrtfSetTest, WhatIsNoFileIsRefusedBeforeItIsRead) {
+    struct Reader {
+        const char* name;
+        outside::Format format;
+        std::function<void(const std::string&)> load;
+    };
+    const Reader readers[] = {
+        {"set-kemar-44100.coll", outside::formats::CollHrtfSet, [](const std::string& p) { Hrtf set(p); }},
+        {"set.hrtf", outside::formats::SdifHrtfSet, [](const std::string& p) { Hrtf set(p); }},
+        {"comp.near", outside::formats::SdifHrtfSet, [](const std::string& p) { NearfieldCompensationFilters set(p); }},
+    };
+    Hrtf inUse("");
+    for (const Reader& reader : readers) {
+        for (const maxhosttest::OutsideFileCase& c :
+             maxhosttest::makeOutsideFileCases(folder_, reader.name, reader.format.maxBytes)) {
+            SCOPED_TRACE(c.label + " " + reader.name);
+            EXPECT_EQ(HrtfRefusal([&] { reader.load(c.path); }).rfind("\"" + c.path + "\" " + c.fault, 0), 0u);
+            EXPECT_THROW(inUse.LoadFromFile(c.path), legacy::zorvodsp::Exception);
+            HrtfHeader header;
+            EXPECT_FALSE(HrtfHeader::ReadFromSdif(c.path, header, nullptr));
+        }
+    }
+    EXPECT_EQ(inUse.GetNumPoints(), 710);
+    EXPECT_EQ(HrtfRefusal([&] { Hrtf set("/dev/zero"); }), "invalid hrtf file : /dev/zero");
+    EXPECT_EQ(HrtfRefusal([&] { NearfieldCompensationFilters set("/dev/zero"); }), "invalid file extension /dev/zero");
+    inUse.LoadFromFile(WriteText("set-kemar-44100.coll", HrtfCollText(710)));
+    EXPECT_EQ(inUse.GetHeader().fileName, Path("set-kemar-44100.coll"));
+}
+
 TEST_F(OlderHrtfSetTest, CollSetsOnTheFullSphereGrid) {
     const Hrtf set(WriteText("set-voice-48000.coll", "# a comment line\n" + HrtfCollText(710)));
     const HrtfHeader& h = set.GetHeader();
@@ -154,8 +192,8 @@ TEST_F(OlderHrtfSetTest, CollSetsOnTheFullSphereGrid) {
     EXPECT_FALSE(h.measurementSet.empty());
     // Point 261 takes line 262 on its left ear and line 332 (point 331) on its right.
     const HrtfPoint& p = set.GetPoints()[261];
-    EXPECT_FLOAT_EQ(p.GetLeftCoefficients()[0], 262.01f);
-    EXPECT_FLOAT_EQ(p.GetRightCoefficients()[24], 332.25f);
+    EXPECT_FLOAT_EQ(p.GetLeftCoefficients()[0], 0.26201f);
+    EXPECT_FLOAT_EQ(p.GetRightCoefficients()[24], 0.33225f);
     EXPECT_NEAR(p.interauralDelay, (1.0f + 0.262f) - (1.0f + 0.332f), 1e-6f);
 
     const Hrtf plain(WriteText("set.coll", HrtfCollText(710)));
@@ -190,8 +228,35 @@ TEST_F(OlderHrtfSetTest, CollRefusals) {
         {withCollValue(12, "nan"), "entry 12 holds a value that is not finite : " + Path("bad.coll")},
         {withCollValue(710, "-inf"), "entry 710 holds a value that is not finite : " + Path("bad.coll")},
     };
+    // The same limits as the SDIF sets: an unstable cell (entry 12's last value is a2 of its
+    // last cell), a delay below 0, and the sampling rate its name gives.
+    std::string negativeDelay = HrtfCollText(710);
+    negativeDelay.replace(negativeDelay.find("\n12, 1.012 "), 11, "\n12, -1 ");
+    const Case limits[] = {
+        {withCollValue(12, "1.5"), "section 5 of the filter of entry 12 has a pole at radius 1.22474487 (poles lie "
+                                   "within radius 0.99999) : " + Path("bad.coll")},
+        {negativeDelay, "the delay of entry 12 is out of range (-1 ms; delays lie within 0 to 1000 ms) : " +
+                            Path("bad.coll")},
+    };
     for (const Case& c : cases)
         EXPECT_EQ(HrtfRefusal([&] { Hrtf set(WriteText("bad.coll", c.text)); }), c.refusal) << c.refusal;
+    for (const Case& c : limits)
+        EXPECT_EQ(HrtfRefusal([&] { Hrtf set(WriteText("bad.coll", c.text)); }), c.refusal) << c.refusal;
+    for (const std::string& name : {std::string("set-voice-0.coll"), std::string("set-voice-1000000.coll")})
+        EXPECT_EQ(HrtfRefusal([&] { Hrtf set(WriteText(name, HrtfCollText(710))); }),
+                  "the sampling rate is out of range (" + std::string(name[10] == '0' ? "0" : "1e+06") +
+                      " Hz; rates lie within 1 to 768000 Hz) : " + Path(name));
+}
+
+// The limits are generous against the built-in set: every value of it is taken.
+TEST_F(OlderHrtfSetTest, BuiltInSetIsWithinTheLimits) {
+    struct Probe : Hrtf {
+        using Hrtf::Hrtf;
+        using HrtfData::DescribeRefusedValue;
+    };
+    const Probe set("");
+    ASSERT_EQ(set.GetNumPoints(), 710);
+    EXPECT_EQ(Probe::DescribeRefusedValue(set.GetPoints(), set.GetHeader()), "");
 }
 
 TEST_F(OlderHrtfSetTest, SdifBiquadAndFirSets) {
@@ -205,7 +270,7 @@ TEST_F(OlderHrtfSetTest, SdifBiquadAndFirSets) {
     EXPECT_EQ(first.index, 0);
     EXPECT_NEAR(first.y, 1.0f, 1e-6f);
     EXPECT_EQ(first.interauralDelay, 0.25f);
-    EXPECT_EQ(first.coefficients, (std::vector<float>{10, 1, 2, 3, 4, 11, 5, 6, 7, 8}));
+    EXPECT_EQ(first.coefficients, (std::vector<float>{10, 0.5f, 0.25f, -0.5f, 0.25f, 11, 0.75f, 0.125f, 0.25f, 0.5f}));
     EXPECT_NEAR(set.GetPoints()[1].x, 1.0f, 1e-6f);
     EXPECT_EQ(set.GetHeader().samplingRate, 48000);
     EXPECT_EQ(set.GetHeader().fileName, Path("set.hrtf"));
@@ -312,6 +377,39 @@ TEST_F(OlderHrtfSetTest, SdifRefusals) {
                  HrtfM("XIIR", 2, 5, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0})});
         cases.emplace_back(w, "the interaural delay of point 0 is not finite (inf) in ");
     }
+    {
+        // Finite values the panners cannot take: recursive cells that are unstable or on the unit
+        // circle (NaN at the output), levels and taps hundreds of dB above full scale, an
+        // interaural delay and sampling rates out of range.
+        auto cells = [](std::vector<double> values) {
+            HrtfSdifWriter w = HrtfSdifHeader(HrtfSdifKeys(1));
+            w.Frame("HRTF", 1, 0.0, {HrtfM("XAED", 1, 3, {0, 0, 1}), HrtfM("XIIR", 2, 5, std::move(values), 8)});
+            return w;
+        };
+        const std::string poles = " (poles lie within radius 0.99999) in ";
+        cases.emplace_back(cells({1, 0, 0, 0, 0, 1, 0, 0, -2.5, 1.5}),
+                           "section 0 of the filter of point 0 (ear 1) has a pole at radius 1.5" + poles);
+        cases.emplace_back(cells({1, 0, 0, 0, 1, 1, 0, 0, 0, 0}),
+                           "section 0 of the filter of point 0 (ear 0) has a pole at radius 1" + poles);
+        cases.emplace_back(cells({1e30, 0, 0, 0, 0, 1, 0, 0, 0, 0}),
+                           "the filter of point 0 (ear 0) reaches +600.0 dB (filter levels lie within +60 dB) in ");
+        HrtfSdifWriter fir = HrtfSdifHeader(HrtfSdifKeys(1, "FIR", "Binaural", 2, 3));
+        fir.Frame("HRTF", 1, 0.0, {HrtfM("XCAR", 1, 3, {0, 1, 0}), HrtfM("XFIR", 2, 3, {1, 0, 0, 0, 0, 1e30})});
+        cases.emplace_back(fir, "coefficient 2 of point 0 (ear 1) is out of range (1e+30; taps lie within -1000 to "
+                                "1000) in ");
+        HrtfSdifWriter itd = HrtfSdifHeader(HrtfSdifKeys(1));
+        HrtfBiquadFrame(itd, 1, 0, 2000, 1);
+        cases.emplace_back(itd, "the interaural delay of point 0 is out of range (2000 ms; interaural delays lie "
+                                "within -1000 to 1000 ms) in ");
+        for (const char* rate : {"0", "1000000"}) {
+            std::map<std::string, std::string> keys = HrtfSdifKeys(1);
+            keys["SamplingRate"] = rate;
+            HrtfSdifWriter w = HrtfSdifHeader(keys);
+            HrtfBiquadFrame(w, 1, 0, 0, 1);
+            cases.emplace_back(w, std::string("the sampling rate is out of range (") + (rate[0] == '0' ? "0" : "1e+06") +
+                                      " Hz; rates lie within 1 to 768000 Hz) in ");
+        }
+    }
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string name = "case" + std::to_string(i) + ".hrtf";
         const std::string file = WriteSdif(name, cases[i].first);
@@ -377,6 +475,51 @@ TEST_F(OlderHrtfSetTest, ContinuousPannerKeepsItsRingOnARefusedSet) {
     EXPECT_FALSE(panner.LoadHrtfFromFile(WriteSdif("one.hrtf", w)));
     EXPECT_EQ(panner.GetVirtualSpeakers(), ring);
     EXPECT_EQ(panner.GetHrtf().GetNumPoints(), 710);
+}
+
+// A set refused for its values leaves every HRTF panner rendering the set it had: the output
+// equals that of a panner that never saw the refused set.
+TEST_F(OlderHrtfSetTest, SetsBeyondTheLimitsLeaveThePannersSounding) {
+    HrtfSdifWriter good = HrtfSdifHeader(HrtfSdifKeys(2));
+    HrtfBiquadFrame(good, 1, 0, 0.25, 2);
+    HrtfBiquadFrame(good, 2, 90, -0.25, 3);
+    const std::string goodSet = WriteSdif("good.hrtf", good);
+    HrtfSdifWriter unstable = HrtfSdifHeader(HrtfSdifKeys(1));
+    unstable.Frame("HRTF", 1, 0.0, {HrtfM("XAED", 1, 3, {0, 0, 1}), HrtfM("XIIR", 2, 5, {1, 0, 0, -2.5, 1.5, 1, 0, 0, 0, 0}, 8)});
+    const std::string unstableSet = WriteSdif("unstable.hrtf", unstable);
+    std::string loudColl = HrtfCollText(710);
+    loudColl.replace(loudColl.find("\n5, 1.005 0.00501 "), 18, "\n5, 1.005 1e30 ");
+    const std::string loudSet = WriteText("loud-0-44100.coll", loudColl);
+    auto render = [&](int subtype, bool refusals) {
+        std::unique_ptr<legacy::Vorta::Pan> pan(legacy::Vorta::Pan::Create(1, 2, legacy::Vorta::kPanBinaural, subtype));
+        pan->Prepare(44100.0f, 64, true);
+        EXPECT_TRUE(pan->LoadHrtfFromFile(goodSet));
+        if (refusals) {
+            EXPECT_NE(HrtfRefusal([&] { pan->LoadHrtfFromFile(unstableSet); }).find("has a pole at radius 1.5"),
+                      std::string::npos);
+            EXPECT_NE(HrtfRefusal([&] { pan->LoadHrtfFromFile(loudSet); }).find("entry 5 reaches +"),
+                      std::string::npos);
+        }
+        pan->SetSourcePosition(0, legacy::zorvodsp::Point3::Cartesian(1, 1, 0), true, true);
+        std::vector<float> in(64, 0.0f), left(64), right(64), out;
+        const float* inputs[1] = {in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        for (int b = 0; b < 16; ++b) {
+            in[0] = b % 4 == 0 ? 1.0f : 0.0f;
+            pan->Process(outputs, inputs, 64);
+            out.insert(out.end(), left.begin(), left.end());
+            out.insert(out.end(), right.begin(), right.end());
+        }
+        return out;
+    };
+    for (int subtype : {legacy::Vorta::kSubtypeDirect, legacy::Vorta::kSubtypeNearfield,
+                        legacy::Vorta::kSubtypeContinuous}) {
+        const std::vector<float> out = render(subtype, true);
+        EXPECT_EQ(out, render(subtype, false)) << subtype;
+        double energy = 0.0;
+        for (float v : out) energy += double(v) * v;
+        EXPECT_GT(energy, 1e-3) << subtype;
+    }
 }
 
 TEST_F(OlderHrtfSetTest, CompensationSets) {

@@ -198,8 +198,11 @@ void Reverb::Process(float* const* outputs, const float* const* inputs, uint32_t
             for (uint32_t k = 0; k < c; ++k) out[k] = read[k] * outGain;
         }
         shuffle_.Process(loopChannels_.data(), loopChannels_.data(), c);
+        const float largest = kLargestLevel * g;
         for (size_t i = 0; i < lines_.size(); ++i) {
-            lines_[i]->delay.Write(loopChannels_[i], c, 0);
+            float* loop = loopChannels_[i];
+            for (uint32_t k = 0; k < c; ++k) loop[k] = std::clamp(loop[k], -largest, largest);
+            lines_[i]->delay.Write(loop, c, 0);
             lines_[i]->delay.AdvanceWriteIndex(c);
         }
         offset += c;

@@ -25,6 +25,12 @@ class Reverb : public zorvodsp::SignalProcessing {
 public:
     static constexpr float kLongestDelay = 1500.0f;  // ms
     static constexpr uint32_t kLongestChunk = 64;    // frames
+    // The lines hold at most ±kLargestLevel in the outputs' units (what a line gives once divided
+    // by the input gain): 120 dB above full scale, as large as the largest input sample the
+    // external lets in. A tail that decays stays far below it at any input level a signal chain
+    // meets; a lossless one (infinite) fed without a pause keeps adding its input for as long as
+    // it plays, and is held here, so that its output stays finite over any duration.
+    static constexpr float kLargestLevel = 1e6f;
 
     // Null outside 2..64 lines or for a samplerate that is not positive.
     static Reverb* Create(unsigned n, float samplerate);

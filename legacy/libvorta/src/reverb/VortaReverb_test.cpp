@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -135,6 +136,67 @@ TEST(LegacyReverbTail, BroadbandDecayFollowsTr0) {
             for (size_t k = 0; k < line.size(); ++k) energy[k] += static_cast<double>(line[k]) * line[k];
         EXPECT_NEAR(T30(energy, 44100.0) / tr0, 1.0, 0.1) << tr0;
     }
+}
+
+// With infinite set the loop is lossless: whatever enters stays, so a continuous input adds up
+// for as long as it plays. Two minutes of full-scale noise on every line (at 8 kHz, which changes
+// nothing in the law and costs a sixth of 48 kHz; the high crossover below its Nyquist frequency):
+// the energy grows in proportion to the time, N·P·t / D for N lines of D seconds in all fed at
+// power P (1/3), so the RMS of the last 20 s is about sqrt(110 / 30) times that of 20 to 40 s; it
+// reaches about 20 (+26 dBFS; peaks near 100), far below 1000. Input at the external's largest
+// input (1e6) then fills the lines within a fraction of a second, and they are held at the largest
+// level: the output's peak reaches it and goes no further.
+TEST(LegacyReverbTail, AnInfiniteTailAddsUpItsInputWithinTheLargestLevel) {
+    const float rate = 8000.0f;
+    const int n = 8;
+    std::unique_ptr<Reverb> tail(Reverb::Create(n, rate));
+    tail->SetHighCrossover(3000.0f);
+    tail->SetAirAbsorption(false);
+    tail->SetInfinite(true);
+    const uint32_t block = 64;
+    std::vector<std::vector<float>> in(n, std::vector<float>(block)), out(n, std::vector<float>(block));
+    std::vector<const float*> ins;
+    std::vector<float*> outs;
+    for (int i = 0; i < n; ++i) {
+        ins.push_back(in[static_cast<size_t>(i)].data());
+        outs.push_back(out[static_cast<size_t>(i)].data());
+    }
+    zorvodsp::SeedRandom(5);
+    std::vector<double> energy;  // per second, every line
+    double peak = 0.0;
+    auto run = [&](int seconds, float amplitude) {
+        peak = 0.0;
+        for (int second = 0; second < seconds; ++second) {
+            double sum = 0.0;
+            for (int b = 0; b < static_cast<int>(rate) / static_cast<int>(block); ++b) {
+                for (auto& channel : in)
+                    for (float& x : channel) x = amplitude * (static_cast<float>(zorvodsp::Random()) / 16384.0f - 1.0f);
+                tail->Process(outs.data(), ins.data(), block);
+                for (const auto& channel : out)
+                    for (float y : channel) {
+                        peak = std::max(peak, std::isfinite(y) ? std::fabs(static_cast<double>(y)) : HUGE_VAL);
+                        sum += static_cast<double>(y) * y;
+                    }
+            }
+            energy.push_back(sum / (n * static_cast<double>(rate)));
+        }
+    };
+    run(120, 1.0f);
+    ASSERT_TRUE(std::isfinite(peak));
+    EXPECT_LT(peak, 1e3);
+    auto rms = [&energy](int from, int to) {
+        double sum = 0.0;
+        for (int k = from; k < to; ++k) sum += energy[static_cast<size_t>(k)];
+        return std::sqrt(sum / (to - from));
+    };
+    const double growth = rms(100, 120) / rms(20, 40);
+    EXPECT_GT(growth, 0.85 * std::sqrt(110.0 / 30.0)) << rms(100, 120);
+    EXPECT_LT(growth, 1.15 * std::sqrt(110.0 / 30.0)) << rms(100, 120);
+    EXPECT_GT(rms(100, 120), 5.0);
+
+    run(2, 1e6f);
+    EXPECT_LE(peak, Reverb::kLargestLevel * 1.001);
+    EXPECT_GT(peak, Reverb::kLargestLevel * 0.9);
 }
 
 }  // namespace

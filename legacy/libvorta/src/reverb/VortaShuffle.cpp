@@ -25,7 +25,12 @@ void ApplyHouseholder(float* const* channels, float* scratch, uint32_t frames, u
     for (uint32_t c = 0; c < n; ++c) {
         for (uint32_t k = 0; k < frames; ++k) scratch[k] += channels[c][k];
     }
-    const float factor = -2.0f / static_cast<float>(n);
+    // 2 / n as the float nearest to it but not above: the float nearest to it is above for every
+    // n of this mode, and the reflection then gives the mean of the channels back 1 + 2^-24 n
+    // times larger or so each pass, so that a lossless network (infinite) would grow for ever.
+    float magnitude = 2.0f / static_cast<float>(n);
+    if (static_cast<double>(magnitude) * n > 2.0) magnitude = std::nextafter(magnitude, 0.0f);
+    const float factor = -magnitude;
     for (uint32_t k = 0; k < frames; ++k) scratch[k] *= factor;
     for (uint32_t c = 0; c < n; ++c) {
         for (uint32_t k = 0; k < frames; ++k) channels[c][k] += scratch[k];

@@ -76,6 +76,44 @@ TEST(LegacyShuffle, MixesAndPermutes) {
     }
 }
 
+// The mix as computed never returns a signal larger than it came, whatever the kind: the loop of
+// the late reverberation runs it every pass, where the slightest gain would grow a lossless tail
+// for ever. Probed with random amplitudes along the directions where a rounded coefficient acts
+// alone: the mean of the channels (all equal, which the reflection sends back negated) and, for
+// the Hadamard kinds, a channel alone (all alike there). The external's channel counts (2 to 16).
+TEST(LegacyShuffle, NeverGains) {
+    const uint32_t frames = 4096;
+    for (int n = 2; n <= 16; ++n) {
+        Shuffle shuffle(n);
+        std::vector<float> amplitudes(frames);
+        zorvodsp::SeedRandom(static_cast<unsigned>(n));
+        for (float& a : amplitudes) a = static_cast<float>(zorvodsp::Random()) / 16384.0f - 1.0f;
+        const int probes = shuffle.GetMode() == Shuffle::kHouseholder ? 1 : 2;
+        for (int v = 0; v < probes; ++v) {
+            std::vector<std::vector<float>> in(static_cast<size_t>(n), std::vector<float>(frames, 0.0f));
+            std::vector<std::vector<float>> out(static_cast<size_t>(n), std::vector<float>(frames));
+            std::vector<const float*> ins;
+            std::vector<float*> outs;
+            for (int j = 0; j < n; ++j) {
+                if (v == 0 || j == v - 1) in[static_cast<size_t>(j)] = amplitudes;
+                ins.push_back(in[static_cast<size_t>(j)].data());
+                outs.push_back(out[static_cast<size_t>(j)].data());
+            }
+            shuffle.Process(outs.data(), ins.data(), frames);
+            double before = 0.0, after = 0.0;
+            for (int i = 0; i < n; ++i) {
+                for (uint32_t t = 0; t < frames; ++t) {
+                    before += static_cast<double>(ins[static_cast<size_t>(i)][t]) * ins[static_cast<size_t>(i)][t];
+                    after += static_cast<double>(outs[static_cast<size_t>(i)][t]) * outs[static_cast<size_t>(i)][t];
+                }
+            }
+            // (Beyond the sums' own rounding: a rounded coefficient acts at about 1e-8.)
+            ASSERT_LE(after, before * (1.0 + 1e-12)) << n << " channels, " << (v == 0 ? "all equal" : "one channel");
+            EXPECT_GT(after, before * (1.0 - 1e-6)) << n << " channels";
+        }
+    }
+}
+
 // Level (dB) of a Nyquist-rate alternating sequence after the filter, once settled.
 float NyquistGainDb(AirAbsorption& air) {
     std::vector<float> x(4096);

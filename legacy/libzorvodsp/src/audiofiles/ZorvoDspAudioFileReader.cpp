@@ -40,7 +40,9 @@ AudioFileReader::~AudioFileReader() = default;
 
 std::unique_ptr<AudioFileReader> AudioFileReader::CreateReaderFor(const String& path) {
     if (path.IsEmpty()) return nullptr;
-    if (!File::IsExistingFile(path))
+    // Nothing there is "missing"; whatever else cannot be read (a folder, a fifo, a device, a
+    // file beyond the limit) is refused by the file reader with the outside-file gate's reason.
+    if (File(path).IsAbsent())
         throw Exception(String("file ") + path + " does not exist", __FILE__, __LINE__, true, false);
     const String type = TryToDetermineFileType(path);
     std::unique_ptr<AudioFileReader> reader;

@@ -69,8 +69,10 @@ public:
     // startSampleInFile on; frames past the end arrive as zeros.
     virtual bool ReadSamples(int** destChannels, std::uint64_t numSamples, std::uint64_t startSampleInFile) = 0;
 
-    // Null for an empty path. Throws "file <path> does not exist", "file <path> is not a valid
-    // audio file", or the format's own " is not a valid ..." message for a corrupt header.
+    // Null for an empty path. Throws "file <path> does not exist" when nothing is there, the
+    // outside-file gate's reason for a file it refuses (a folder, a fifo, a device, a link loop:
+    // "\"PATH\" is a folder, not a file"), "file <path> is not a valid audio file", or the
+    // format's own " is not a valid ..." message for a corrupt header.
     static std::unique_ptr<AudioFileReader> CreateReaderFor(const String& path);
 
     AudioFileInfo GetInfo() const;

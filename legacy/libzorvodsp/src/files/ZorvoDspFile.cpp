@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -124,6 +122,12 @@ bool File::Exists() const {
     return statPath(path_, info);
 }
 
+bool File::IsAbsent() const {
+    struct stat info;
+    if (path_.IsEmpty()) return true;
+    return ::lstat(path_.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool File::IsDirectory() const {
     struct stat info;
     return statPath(path_, info) && S_ISDIR(info.st_mode);
@@ -192,15 +196,6 @@ bool File::HasExtensionIn(const std::vector<String>& lists) const {
     return false;
 }
 
-int File::OpenForReading(const File& file) {
-    if (file.IsEmpty()) return -1;
-    int handle = -1;
-    do {
-        handle = ::open(file.GetFullPathName().c_str(), O_RDONLY | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
-}
-
 bool File::CreateParentFolder() const {
     if (IsDirectory()) return true;
     return GetParentDirectory().CreateDirectory();
@@ -244,13 +239,14 @@ bool TemporaryFile::DeleteTemporaryFile() const {
     return false;
 }
 
-String LoadFileAsString(const File& file) {
-    if (!file.IsExistingFile()) return String();
-    std::ifstream in(file.GetFullPathName().c_str(), std::ios::binary);
-    if (!in) return String();
-    std::ostringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
+bool LoadFileAsString(const File& file, const outside::Format& format, String& result, String& error) {
+    result = String();
+    std::string text, reason;
+    if (!outside::ReadWhole(file.GetFullPathName().ToStdString(), format, text, reason)) {
+        error = String(reason);
+        return false;
+    }
+    error = String();
     const std::size_t zero = text.find('\0');
     if (zero != std::string::npos) text.resize(zero);
     std::string lines;
@@ -259,7 +255,8 @@ String LoadFileAsString(const File& file) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         lines.push_back(text[i]);
     }
-    return String(lines);
+    result = String(lines);
+    return true;
 }
 
 }  // namespace zorvodsp

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "outsidefiles.h"
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
@@ -31,6 +32,10 @@ public:
     File GetNonexistentChildFile(const String& prefix, const String& suffix, bool putNumbersInBrackets) const;
 
     bool Exists() const;
+    // True when nothing at all is at the path, not even a link (a link that leads nowhere or into
+    // a loop is something): the readers' "missing file" case, told apart from what the
+    // outside-file gate refuses with its own reason.
+    bool IsAbsent() const;
     bool IsDirectory() const;
     bool IsExistingFile() const;
     // True when nothing is left at the path (also when nothing was there); folders must be empty.
@@ -52,8 +57,6 @@ public:
     // others are blank-separated lists as for HasExtension; false for no list.
     bool HasExtensionIn(const std::vector<String>& lists) const;
 
-    // Opens the file for reading (shared with other readers and writers); -1 on failure.
-    static int OpenForReading(const File& file);
     // True when the path is a folder; otherwise makes its parent folders (and says so).
     bool CreateParentFolder() const;
     // Makes the path free for a new file: true when nothing is there; an existing file is
@@ -86,8 +89,11 @@ private:
     File target_;
 };
 
-// The file's text (a CR LF pair reads as LF) up to its first zero byte; empty when unreadable.
-String LoadFileAsString(const File& file);
+// The file's text (a CR LF pair reads as LF) up to its first zero byte, read whole through the
+// outside-file gate (outsidefiles.h): a fifo, a socket, a device, a folder or a file larger than
+// the format takes is refused before a byte is read. False, the text empty and the gate's reason
+// in `error` ("\"PATH\" is a named pipe (fifo), not a file") when the file cannot be read.
+bool LoadFileAsString(const File& file, const outside::Format& format, String& text, String& error);
 
 }  // namespace zorvodsp
 }  // namespace legacy

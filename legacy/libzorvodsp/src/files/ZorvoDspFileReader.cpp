@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/ZorvoDspFile.h"
@@ -12,17 +11,15 @@
 namespace legacy {
 namespace zorvodsp {
 
-FileReader::FileReader(const String& path) : path_(path) {
+FileReader::FileReader(const String& path, const outside::Format& format) : path_(path) {
     const File file(path);
-    if (file.IsEmpty() || !file.IsExistingFile())
+    if (file.IsEmpty() || file.IsAbsent())
         throw Exception(String("File : ") + path + " does not exist", __FILE__, __LINE__, true, false);
-    handle_ = File::OpenForReading(file);
-    struct stat info;
-    if (handle_ < 0 || ::fstat(handle_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Close();
-        throw Exception(String("Could not open file : ") + path + " for reading", __FILE__, __LINE__, true, false);
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    std::string refusal;
+    outside::File opened = outside::Open(file.GetFullPathName().ToStdString(), format, refusal);
+    if (!opened.IsOpen()) throw Exception(String(refusal), __FILE__, __LINE__, true, false);
+    size_ = opened.Size();
+    handle_ = opened.ReleaseDescriptor();
 }
 
 FileReader::FileReader(const FileReader& other)

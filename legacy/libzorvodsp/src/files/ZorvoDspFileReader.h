@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 
+#include "outsidefiles.h"
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
@@ -15,9 +16,13 @@ namespace zorvodsp {
 
 class FileReader {
 public:
-    // Throws "File : <path> does not exist" for an empty path, nothing at the path or a folder,
-    // and "Could not open file : <path> for reading" when it cannot be opened.
-    explicit FileReader(const String& path);
+    // Opens the file through the outside-file gate (outsidefiles.h), for the format's readers
+    // (by default the older library's sound-file readers). Throws "File : <path> does not exist"
+    // for an empty path or nothing at the path, and the gate's reason for anything else it
+    // refuses before a byte is read: a folder, a fifo, a socket, a device, a link loop, a file
+    // larger than the format takes ("\"PATH\" is a folder, not a file", "\"PATH\" cannot be
+    // opened: Permission denied").
+    explicit FileReader(const String& path, const outside::Format& format = outside::formats::StreamedSoundFile);
     // The copy reads through a handle of its own (duplicated) at its own position, so each of
     // the two may be closed, in any order.
     FileReader(const FileReader& other);

@@ -52,12 +52,13 @@ TEST_F(LegacyFileReader, OpeningFailures) {
     fs::create_directories(folder.c_str());
     const String missing = at("missing.wav");
     EXPECT_EQ(messageOf(""), "File :  does not exist");
-    EXPECT_EQ(messageOf(folder), std::string("File : ") + folder.c_str() + " does not exist");
     EXPECT_EQ(messageOf(missing), std::string("File : ") + missing.c_str() + " does not exist");
+    // What is there but cannot be read is refused with the outside-file gate's reason.
+    EXPECT_EQ(messageOf(folder), std::string("\"") + folder.c_str() + "\" is a folder, not a file");
     if (::geteuid() != 0) {  // root reads whatever the permissions say
         const String locked = write("locked", "abc");
         fs::permissions(locked.c_str(), fs::perms::none);
-        EXPECT_EQ(messageOf(locked), std::string("Could not open file : ") + locked.c_str() + " for reading");
+        EXPECT_EQ(messageOf(locked), std::string("\"") + locked.c_str() + "\" cannot be opened: Permission denied");
     }
 }
 

@@ -30,6 +30,12 @@ protected:
     }
     String at(const char* name) const { return String((root_ / name).string()); }
     void touch(const char* name) const { std::ofstream(root_ / name) << "x"; }
+    // The text of a file this test wrote.
+    static String textOf(const File& file) {
+        String text, error;
+        LoadFileAsString(file, outside::formats::XmlDocument, text, error);
+        return text;
+    }
     fs::path root_, previous_;
 };
 
@@ -139,8 +145,12 @@ TEST_F(LegacyFiles, WriterAppendsAndCreatesFolders) {
         EXPECT_EQ(writer.GetPosition(), 6u);  // opening keeps the content: writing appends
         EXPECT_TRUE(writer.Write("\r\nz", 3));
     }
-    EXPECT_EQ(LoadFileAsString(File(at("new/dir/out.txt"))), "abcd--\nz");
-    EXPECT_EQ(LoadFileAsString(File(at("missing"))), "");
+    EXPECT_EQ(textOf(File(at("new/dir/out.txt"))), "abcd--\nz");
+    String text("stale"), error;
+    EXPECT_FALSE(LoadFileAsString(File(at("missing")), outside::formats::XmlDocument, text, error));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(error.ToStdString(),
+              "\"" + at("missing").ToStdString() + "\" cannot be opened: No such file or directory");
     touch("blocker");
     testing::internal::CaptureStderr();
     EXPECT_THROW(FileWriter(at("blocker/out.txt")), Exception);
@@ -164,7 +174,7 @@ TEST_F(LegacyFiles, TemporaryFileReplacesTheTarget) {
         { FileWriter(temporary.GetFile().GetFullPathName()) << "new"; }
         EXPECT_TRUE(temporary.OverwriteTargetFileWithTemporary());
     }
-    EXPECT_EQ(LoadFileAsString(target), "new");
+    EXPECT_EQ(textOf(target), "new");
     {
         TemporaryFile abandoned(target, TemporaryFile::hiddenName);
         EXPECT_TRUE(abandoned.GetFile().GetFileName().StartsWith(".scene_temp"));

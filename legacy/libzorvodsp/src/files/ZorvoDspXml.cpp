@@ -194,9 +194,9 @@ String XmlElement::getText() const { return isTextElement() ? getStringAttribute
 
 void XmlElement::addChildElement(XmlElement* child) {
     if (child == nullptr) return;
-    XmlElement** link = &firstChild_;
-    while (*link != nullptr) link = &(*link)->next_;
-    *link = child;
+    (lastChild_ != nullptr ? lastChild_->next_ : firstChild_) = child;
+    lastChild_ = child;
+    while (lastChild_->next_ != nullptr) lastChild_ = lastChild_->next_;
 }
 
 void XmlElement::writeElementAsText(FileWriter& out, int indentationLevel, int lineWrapLength) const {
@@ -260,10 +260,10 @@ bool XmlElement::writeToFile(const File& file, const String& dtd, const String& 
 // ---- XmlDocument
 
 XmlDocument::XmlDocument(const String& text) : source_(text) {}
-XmlDocument::XmlDocument(const File& file) : sourceFile_(file) {}
+XmlDocument::XmlDocument(const File& file, const outside::Format& format) : sourceFile_(file), sourceFormat_(format) {}
 
-XmlElement* XmlDocument::parse(const File& file) {
-    XmlDocument document(file);
+XmlElement* XmlDocument::parse(const File& file, const outside::Format& format) {
+    XmlDocument document(file, format);
     return document.getDocumentElement(false);
 }
 
@@ -363,9 +363,15 @@ String XmlDocument::readIdentifier() {
 }
 
 XmlElement* XmlDocument::getDocumentElement(bool onlyReadOuterDocumentElement) {
-    if (source_.IsEmpty() && sourceFile_.IsExistingFile()) source_ = LoadFileAsString(sourceFile_);
     outOfData_ = false;
     errorOccurred_ = false;
+    if (source_.IsEmpty() && !sourceFile_.IsEmpty()) {
+        String refusal;
+        if (!LoadFileAsString(sourceFile_, sourceFormat_, source_, refusal)) {
+            setError(refusal);
+            return nullptr;
+        }
+    }
     decode(source_);
     if (text_.size() <= 1) {
         setError("not enough input");

@@ -58,6 +58,8 @@ private:
 
     XmlElement* next_ = nullptr;
     XmlElement* firstChild_ = nullptr;
+    // The last child: appending is one step however many children there are.
+    XmlElement* lastChild_ = nullptr;
     Attribute* firstAttribute_ = nullptr;
     String tagName_;
 
@@ -71,15 +73,18 @@ public:
     static constexpr int kMaximumDepth = 256;
 
     explicit XmlDocument(const String& text);
-    explicit XmlDocument(const File& file);
+    // The file is read when the element is asked for, through the outside-file gate for the
+    // format: a file the gate refuses gives no element and the gate's reason as the last error.
+    explicit XmlDocument(const File& file, const outside::Format& format = outside::formats::XmlDocument);
 
     // The root element (owned by the caller) or null; with onlyReadOuterDocumentElement the
     // root's children are not read.
     XmlElement* getDocumentElement(bool onlyReadOuterDocumentElement = false);
     const String& getLastParseError() const { return lastError_; }
 
-    // The root element of a file, or null when it does not exist, cannot be read or does not parse.
-    static XmlElement* parse(const File& file);
+    // The root element of a file, or null when it cannot be read (see the constructor) or does
+    // not parse.
+    static XmlElement* parse(const File& file, const outside::Format& format = outside::formats::XmlDocument);
 
 private:
     using Char = std::uint16_t;
@@ -101,6 +106,7 @@ private:
 
     String source_;
     File sourceFile_;
+    outside::Format sourceFormat_ = outside::formats::XmlDocument;
     std::vector<Char> text_;  // decoded, ended by a zero
     std::size_t position_ = 0;
     bool outOfData_ = false;

@@ -133,6 +133,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
     File at(const char* name) const { return File(String((root_ / name).string())); }
+    // The text of a file this test wrote.
+    static String textOf(const File& file) {
+        String text, error;
+        LoadFileAsString(file, outside::formats::XmlDocument, text, error);
+        return text;
+    }
     fs::path root_;
 };
 
@@ -148,7 +154,7 @@ TEST_F(LegacyXmlFiles, WriterOutputAndRoundTrip) {
     root.addChildElement(XmlElement::createTextElement("caf\xc3\xa9\nx^"));
     root.addChildElement(nullptr);
     ASSERT_TRUE(root.writeToFile(at("out.xml"), "", "UTF-8", 60));
-    EXPECT_EQ(LoadFileAsString(at("out.xml")),
+    EXPECT_EQ(textOf(at("out.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n"
               "<scene name=\"a &quot;b&quot; &lt;c&gt; &amp; d&#10;e\" count=\"4\" gain=\"0.1\">\n"
               "  <source id=\"1\"/>caf&#233;\nx&#94;</scene>\n");
@@ -167,7 +173,7 @@ TEST_F(LegacyXmlFiles, LongAttributeListsWrapAlignedUnderTheFirst) {
     element->setAttribute("gamma", String("0123456789"));
     root.addChildElement(element);
     ASSERT_TRUE(root.writeToFile(at("wrap.xml"), "<!DOCTYPE r>", "UTF-8", 20));
-    EXPECT_EQ(LoadFileAsString(at("wrap.xml")),
+    EXPECT_EQ(textOf(at("wrap.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n"
               "<!DOCTYPE r>\n"
               "<r>\n"

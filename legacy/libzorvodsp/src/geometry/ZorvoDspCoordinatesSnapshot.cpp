@@ -68,15 +68,23 @@ const CoordinatesSnapshot* CoordinatesSnapshotList::find(const String& name) con
 }
 
 int CoordinatesSnapshotList::IndexOf(const String& name) const {
-    for (std::size_t i = 0; i < snapshots_.size(); ++i)
-        if (snapshots_[i]->GetName() == name) return static_cast<int>(i);
-    return -1;
+    const auto found = positions_.find(key(name));
+    return found == positions_.end() ? -1 : static_cast<int>(found->second);
 }
 
 void CoordinatesSnapshotList::Store(const String& name, const std::vector<Point3>& points) {
     const int i = IndexOf(name);
-    if (i >= 0) snapshots_[static_cast<std::size_t>(i)]->SetPoints(points);
-    else snapshots_.push_back(std::make_unique<CoordinatesSnapshot>(name, points));
+    if (i >= 0) {
+        snapshots_[static_cast<std::size_t>(i)]->SetPoints(points);
+        return;
+    }
+    snapshots_.push_back(std::make_unique<CoordinatesSnapshot>(name, points));
+    try {
+        positions_.emplace(key(name), snapshots_.size() - 1);
+    } catch (...) {
+        snapshots_.pop_back();
+        throw;
+    }
 }
 
 void CoordinatesSnapshotList::Recall(std::vector<Point3>& points, const String& name) const {
@@ -103,7 +111,11 @@ void CoordinatesSnapshotList::Interpolate(std::vector<Point3>& points, const Str
 
 void CoordinatesSnapshotList::Remove(const String& name) {
     const int i = IndexOf(name);
-    if (i >= 0) snapshots_.erase(snapshots_.begin() + i);
+    if (i < 0) return;
+    snapshots_.erase(snapshots_.begin() + i);
+    positions_.erase(key(name));
+    for (auto& [other, position] : positions_)
+        if (position > static_cast<std::size_t>(i)) --position;
 }
 
 void CoordinatesSnapshotList::GetNames(std::vector<String>& names) const {
@@ -122,8 +134,13 @@ bool CoordinatesSnapshotList::WriteFile(const File& file, const String& version,
 }
 
 bool CoordinatesSnapshotList::ReadFile(const File& file) {
-    if (!file.IsExistingFile()) fail(String("cannot find file ") + file.GetFullPathName(), __LINE__);
-    std::unique_ptr<XmlElement> root(XmlDocument::parse(file));
+    if (file.IsAbsent()) fail(String("cannot find file ") + file.GetFullPathName(), __LINE__);
+    // Read whole through the outside-file gate before anything is parsed: a fifo, a device, a
+    // folder or a file beyond the snapshot limit is refused with the gate's reason.
+    String text, refusal;
+    if (!LoadFileAsString(file, outside::formats::ViewerSnapshot, text, refusal)) fail(refusal, __LINE__);
+    XmlDocument document(text);
+    std::unique_ptr<XmlElement> root(document.getDocumentElement());
     if (!root) fail(String("error parsing file ") + file.GetFullPathName(), __LINE__);
     for (const XmlElement* c = root->getFirstChildElement(); c != nullptr; c = c->getNextElement()) {
         const CoordinatesSnapshot s = CoordinatesSnapshot::FromXml(*c);

@@ -1,5 +1,6 @@
 // Reading a snapshot file of 40 snapshots of 250 sources with the older XML reader and, as the
-// anchor, with expat in the same run (each reads every index and coordinate).
+// anchor, with expat in the same run (each reads every index and coordinate); and files of many
+// snapshots or many sources, whose time per element shows how the reader's work grows.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -33,8 +34,9 @@ const std::string& snapshotFile() {
     return text;
 }
 
-void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
-    const String text(snapshotFile());
+// Reads the file into a snapshot list once per iteration.
+void readSnapshots(benchmark::State& state, const std::string& file) {
+    const String text(file);
     for (auto _ : state) {
         XmlDocument document(text);
         std::unique_ptr<XmlElement> root(document.getDocumentElement());
@@ -45,9 +47,38 @@ void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(list.GetNumberOfSnapshots());
     }
+}
+
+void BM_LegacyReaderSnapshotFile(benchmark::State& state) {
+    readSnapshots(state, snapshotFile());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(snapshotFile().size()));
 }
 BENCHMARK(BM_LegacyReaderSnapshotFile)->Unit(benchmark::kMillisecond);
+
+// Files far beyond real ones, to show how the reader's work grows: N snapshots of one source,
+// and one snapshot of N sources (as many elements under one parent).
+std::string manyElementsFile(long snapshots, long sources) {
+    std::string t = "<vorta.viewer>\n";
+    for (long s = 0; s < snapshots; ++s) {
+        t += "<snapshot name=\"s" + std::to_string(s) + "\">";
+        for (long i = 1; i <= sources; ++i)
+            t += "<source index=\"" + std::to_string(i) + "\" x=\"1\" y=\"2\" z=\"3\"/>";
+        t += "</snapshot>\n";
+    }
+    return t + "</vorta.viewer>\n";
+}
+
+void BM_LegacyReaderManySnapshots(benchmark::State& state) {
+    readSnapshots(state, manyElementsFile(state.range(0), 1));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LegacyReaderManySnapshots)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+void BM_LegacyReaderManySources(benchmark::State& state) {
+    readSnapshots(state, manyElementsFile(1, state.range(0)));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LegacyReaderManySources)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 struct ExpatSnapshots {
     std::vector<std::vector<Point3>> snapshots;

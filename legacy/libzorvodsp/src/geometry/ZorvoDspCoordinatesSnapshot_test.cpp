@@ -31,6 +31,12 @@ protected:
         fs::remove_all(root_);
     }
     File at(const char* name) const { return File(String((root_ / name).string())); }
+    // The text of a file this test wrote.
+    static String textOf(const File& file) {
+        String text, error;
+        LoadFileAsString(file, outside::formats::XmlDocument, text, error);
+        return text;
+    }
     static File fixture(const char* name) { return File(String(ZORVO_TEST_DATA_DIR "/snapshots/") + name); }
     std::string readError(const File& file) {
         CoordinatesSnapshotList list;
@@ -71,6 +77,12 @@ TEST_F(LegacySnapshots, StoreRecallInterpolateRemove) {
     list.Remove("a");
     list.Remove("a");
     EXPECT_EQ(list.GetName(0), "b");
+    // The names keep their places after a removal.
+    EXPECT_EQ(list.IndexOf("b"), 0);
+    list.Store("c", points({1, 1, 1}));
+    list.Store("b", points({2, 2, 2}));
+    EXPECT_EQ(list.IndexOf("c"), 1);
+    EXPECT_EQ(list.GetNumberOfSnapshots(), 2);
     list.Clear();
     EXPECT_EQ(list.IndexOf("b"), -1);
 }
@@ -80,7 +92,7 @@ TEST_F(LegacySnapshots, FileRoundTrip) {
     list.Store("front", {Point3::Cartesian(0.1f, 1, 0), Point3::Cartesian(-2.5f, 0, 1e-3f)});
     list.Store("empty", {});
     ASSERT_TRUE(list.WriteFile(at("s.xml"), "4.7.6", false));
-    EXPECT_EQ(LoadFileAsString(at("s.xml")),
+    EXPECT_EQ(textOf(at("s.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n"
               "<vorta.viewer version=\"4.7.6\">\n"
               "  <snapshot name=\"front\">\n"
@@ -107,12 +119,12 @@ TEST_F(LegacySnapshots, FileRoundTrip) {
         EXPECT_EQ(e.GetFileName(), "ZorvoDspCoordinatesSnapshot.cpp");
     }
     ASSERT_TRUE(list.WriteFile(at("s.xml"), "", true));
-    EXPECT_TRUE(LoadFileAsString(at("s.xml")).StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n<vorta.viewer>"));
+    EXPECT_TRUE(textOf(at("s.xml")).StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n<vorta.viewer>"));
 
     CoordinatesSnapshotList onlyEmpty;
     onlyEmpty.Store("e", {});
     ASSERT_TRUE(onlyEmpty.WriteFile(at("e.xml"), "", false));
-    EXPECT_TRUE(LoadFileAsString(at("e.xml")).EndsWith("<vorta.viewer/>\n"));
+    EXPECT_TRUE(textOf(at("e.xml")).EndsWith("<vorta.viewer/>\n"));
     EXPECT_THROW(CoordinatesSnapshotList().WriteFile(at("n.xml"), "", true), Exception);
 }
 

@@ -78,11 +78,15 @@ std::string SdifCurrentMatrixSignature(sdif::SdifFileS* file) {
     return SdifSignatureToString(SdifFCurrMatrixSignature(file));
 }
 
-bool IsSdifFile(const std::string& path) {
+bool IsSdifFile(const std::string& path, const outside::Format& format) {
     SdifGenInitCond("");
     gSdifErrorOutputEnabled.store(0);
     bool result = false;
-    if (sdif::SdifFileS* const file = SdifFOpen(path.c_str(), sdif::eReadFile)) {
+    std::string refusal;
+    // The SDIF library opens files by name: the gate first, so that its fopen() meets a regular file.
+    sdif::SdifFileS* const file =
+        outside::Check(path, format, refusal) ? SdifFOpen(path.c_str(), sdif::eReadFile) : nullptr;
+    if (file != nullptr) {
         std::size_t counter = 0;
         result = SdifFGetSignature(file, &counter) == 1 && file->LastSignature == sdif::eSDIF;
         SdifFClose(file);

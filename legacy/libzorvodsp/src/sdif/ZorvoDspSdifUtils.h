@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/ZorvoDspPoint3.h"
+#include "outsidefiles.h"
 #include "sdif/libsdif/ZorvoDspSdifLibrary.h"
 
 namespace legacy {
@@ -20,9 +21,10 @@ namespace zorvodsp {
 // The four characters of the current matrix header's signature.
 std::string SdifCurrentMatrixSignature(sdif::SdifFileS* file);
 
-// True when the path opens for reading and begins with "SDIF". Prints nothing; leaves the
-// library's error output switched on.
-bool IsSdifFile(const std::string& path);
+// True when the path passes the outside-file gate for the format (a regular file within its
+// limit, opened without waiting: a fifo or a device is never handed to the SDIF library) and
+// begins with "SDIF". Prints nothing; leaves the library's error output switched on.
+bool IsSdifFile(const std::string& path, const outside::Format& format = outside::formats::SdifHrtfSet);
 
 // Number (from 1) of the first table whose "TableName" entry equals the name; -1 when none.
 int32_t SdifGetNameValueTableIndex(sdif::SdifFileS* file, const std::string& tableName);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace legacy {
 
@@ -161,7 +162,11 @@ t_max_err vorta_viewer_set_backgroundimage(vorta_viewer_t* x, t_object*, long ar
                 object_error(&x->ob, "Couldnt locate file :  %s", name->s_name);
                 return MAX_ERR_NONE;
             }
-            if (x->plane != nullptr) x->plane->SetBackgroundImage(juce::String(path.c_str()));
+            // One line naming the file and its fault when the plane's reader refuses it (a fifo,
+            // a device, a folder, a file beyond the picture limit, a damaged picture).
+            std::string refusal;
+            if (x->plane != nullptr && !x->plane->SetBackgroundImage(juce::String::fromUTF8(path.c_str()), refusal))
+                object_error(&x->ob, "error loading file %s: %s", path.c_str(), refusal.c_str());
         }
     }
     vorta_viewer_notify(x);

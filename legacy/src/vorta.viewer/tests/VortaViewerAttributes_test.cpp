@@ -98,7 +98,7 @@ TEST_F(ViewerAttributes, BadValuesAreRefusedOrClippedAndTheObjectKeepsWorking) {
 }
 
 // Damaged picture files (a bad chunk, a corrupt image stream, a cut header) leave the view without
-// a picture and the host running; a missing one is reported.
+// a picture and the host running; each is reported, as a missing one is.
 TEST_F(ViewerAttributes, DamagedBackgroundPicturesFailCleanly) {
     const std::vector<unsigned char> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const std::vector<unsigned char> header{0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0};
@@ -114,8 +114,13 @@ TEST_F(ViewerAttributes, DamagedBackgroundPicturesFailCleanly) {
                        "backgroundimage " + path("missing.png"), ":pump", ":snapshot " + path("after.png")},
                       {"@numsources", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
+    const auto undecodable = [this](const char* name) {
+        return "error vorta.viewer: error loading file " + path(name) + ": \"" + path(name) +
+               "\" is not a picture that can be read (PNG, JPEG or GIF)";
+    };
     EXPECT_EQ(linesStarting(r.out, "error "),
-              std::vector<std::string>{"error vorta.viewer: Couldnt locate file :  " + path("missing.png")});
+              (std::vector<std::string>{undecodable("cut.png"), undecodable("crc.png"),
+                                        "error vorta.viewer: Couldnt locate file :  " + path("missing.png")}));
     EXPECT_TRUE(contains(r.out, "snapshot written to")) << r.out;
 }
 

@@ -328,4 +328,79 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
     }
 }
 
+// The extremes of the input, one turn each of a few tenths of a second in every path of the
+// engine: samples at the float range's end, ±1e38 on every source, ±FLT_MAX alternating, a
+// full-scale square, NaN and infinities mixed in; angular panning (two loudspeakers) and 2-D
+// vector-base panning (eight), at the host rate and at half of it, bypassed, with the settings of
+// a new box and with the loudest ones. The external holds every finite sample within ±1e6 and
+// reads the others as silence: every output sample stays finite and below the stated level.
+TEST_F(ZorvoVerbBadInput, InputExtremesStayFiniteAndBelowTheStatedLevel) {
+    constexpr int kSources = 4, kSegmentFrames = 1024, kExtremes = 5, kTurnBlocks = kExtremes * kSegmentFrames / 64;
+    const float big = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float mixed[] = {big, nan, -inf, -big, inf, 1e30f};
+    std::vector<float> turn;  // one turn of the extremes, interleaved
+    for (int e = 0; e < kExtremes; ++e)
+        for (int t = 0; t < kSegmentFrames; ++t)
+            for (int s = 0; s < kSources; ++s) {
+                const float values[] = {big, t < kSegmentFrames / 2 ? 1e38f : -1e38f, (t + s) % 2 == 0 ? big : -big,
+                                        (t / 55) % 2 == 0 ? 1.0f : -1.0f, mixed[(t + s) % 6]};
+                turn.push_back(values[e]);
+            }
+    // The loudest settings: every source at the listener (taken as 0.3 m), every section gain at
+    // its top (+10 dB) and its bands at +30 dB, the late gain at +30 dB, an endless tail.
+    std::vector<std::string> loudest{"gain 30", "infinite 1"};
+    for (int s = 1; s <= kSources; ++s) loudest.push_back("source " + std::to_string(s) + " aed 0 0 0");
+    for (const char* section : {"direct", "room", "early", "cluster"})
+        loudest.push_back(std::string(section) + " 10 30 30 30 177 5657");
+    // The levels: within 20 times the input bound (1e6) with the settings of a new box, within
+    // 1e15 with the loudest ones (they reach about 7e12, through the room and cluster filters' +40 dB
+    // each), twenty orders of magnitude from the float range.
+    const double newBoxLevel = 20 * 1e6, loudestLevel = 1e15;
+    struct Case {
+        int speakers;
+        bool halfRate;
+    };
+    for (const Case c : {Case{2, false}, Case{8, false}, Case{8, true}}) {
+        SCOPED_TRACE(std::to_string(c.speakers) + " loudspeakers" + (c.halfRate ? ", half rate" : ""));
+        std::vector<std::string> lines;
+        std::vector<std::string> turns;
+        std::vector<double> levels;
+        auto addTurn = [&](const std::string& name, double level) {
+            lines.push_back(":tick " + std::to_string(kTurnBlocks));
+            turns.push_back(name);
+            levels.push_back(level);
+        };
+        addTurn("a new box", newBoxLevel);
+        lines.push_back("bypass 1");
+        addTurn("bypassed", 1e6);
+        lines.push_back("bypass 0");
+        lines.insert(lines.end(), loudest.begin(), loudest.end());
+        addTurn("loudest settings", loudestLevel);
+        addTurn("loudest settings, later", loudestLevel);
+        std::vector<float> input;
+        for (size_t k = 0; k < turns.size(); ++k) input.insert(input.end(), turn.begin(), turn.end());
+        std::vector<std::string> box{"@numsources", std::to_string(kSources), "@numspeakers", std::to_string(c.speakers),
+                                     "@numinternals", "8"};
+        if (c.halfRate) box.insert(box.end(), {"@downsampling2x", "1"});
+        const Result r = run(lines, box, {"--in", writeWav("extremes.wav", kSources, input, 48000.0), "--out", path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+        const auto out = channels(path("out.wav"));
+        ASSERT_EQ(out.size(), static_cast<size_t>(c.speakers));
+        const size_t frames = static_cast<size_t>(kTurnBlocks) * 64;
+        for (size_t k = 0; k < turns.size(); ++k) {
+            double loudest = 0.0;
+            for (const auto& channel : out) {
+                ASSERT_EQ(channel.size(), turns.size() * frames);
+                for (size_t i = k * frames; i < (k + 1) * frames; ++i) {
+                    ASSERT_TRUE(std::isfinite(channel[i])) << turns[k] << ", frame " << i - k * frames;
+                    loudest = std::max(loudest, static_cast<double>(std::fabs(channel[i])));
+                }
+            }
+            EXPECT_LE(loudest, levels[k]) << turns[k];
+        }
+    }
+}
+
 }  // namespace

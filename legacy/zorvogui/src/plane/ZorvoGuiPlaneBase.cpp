@@ -2,10 +2,13 @@
 
 #include "newviewer/ViewerImageHeader.h"
 #include "newviewer/ViewerPictureDecoder.h"
+#include "outsidefiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "math/ZorvoDspVectorImplementation.h"
 #include "plane/ZorvoGuiPlaneIcons.h"
@@ -274,25 +277,46 @@ void PlaneBase::SetZoom(float newZoom, bool repaintNow) {
 void PlaneBase::SetZoomLock(bool lock) { setFlag(kZoomLock, lock); }
 void PlaneBase::SetRightClickLock(bool lock) { setFlag(kRightClickLock, lock); }
 
-// The picture of a file, or a null image. The header's size is checked before anything is
-// allocated, and the scene viewer's decoders read the data (PNG via libpng, JPEG via libjpeg, GIF
-// by our own reader): JUCE's own readers bring the host down on damaged files.
-static juce::Image LoadPlanePicture(const juce::File& file) {
+// The picture of the file at `path`, or a null image and the reason. The file is read whole
+// through the outside-file gate, the header's size is checked before anything is allocated, and
+// the scene viewer's decoders read the data (PNG via libpng, JPEG via libjpeg, GIF by our own
+// reader): JUCE's own readers bring the host down on damaged files.
+static juce::Image LoadPlanePicture(const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!outside::ReadWhole(path, outside::formats::Picture, bytes, error)) return juce::Image();
+    const std::string quoted = "\"" + path + "\"";
     bool decodable = true;
-    if (std::unique_ptr<juce::FileInputStream> stream = file.createInputStream()) {
-        if (const std::optional<viewer::ImageSize> size = viewer::ReadImageSizeFromHeader(*stream)) {
-            if (!viewer::IsImageSizeAcceptable(*size)) return juce::Image();
-            decodable = size->decodable;
+    juce::MemoryInputStream header(bytes.data(), bytes.size(), false);
+    if (const std::optional<viewer::ImageSize> size = viewer::ReadImageSizeFromHeader(header)) {
+        if (!viewer::IsImageSizeAcceptable(*size)) {
+            error = quoted + " is a picture of " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+                    " pixels, larger than the view takes";
+            return juce::Image();
         }
-    } else {
-        return juce::Image();
+        decodable = size->decodable;
     }
-    return decodable ? viewer::DecodePictureFile(file) : juce::Image();
+    juce::Image image = decodable ? viewer::DecodePicture(bytes.data(), bytes.size()) : juce::Image();
+    if (!image.isValid()) error = quoted + " is not a picture that can be read (PNG, JPEG or GIF)";
+    return image;
+}
+
+bool PlaneBase::SetBackgroundImage(const juce::String& path, std::string& error) {
+    error.clear();
+    juce::Image image;
+    if (juce::File::isAbsolutePath(path))
+        image = LoadPlanePicture(path.toStdString(), error);
+    else  // only a full path names a file here
+        error = "\"" + path.toStdString() + "\" is not a full path";
+    SetBackgroundPicture(image);
+    return error.empty();
 }
 
 void PlaneBase::SetBackgroundImage(const juce::String& path) {
-    // Only a full path names a file here; anything else leaves the null image.
-    const juce::Image image = juce::File::isAbsolutePath(path) ? LoadPlanePicture(juce::File(path)) : juce::Image();
+    std::string ignored;
+    SetBackgroundImage(path, ignored);
+}
+
+void PlaneBase::SetBackgroundPicture(const juce::Image& image) {
     backgroundImage = image;
     imageWidth = image.isValid() ? image.getWidth() : 0;
     imageHeight = image.isValid() ? image.getHeight() : 0;

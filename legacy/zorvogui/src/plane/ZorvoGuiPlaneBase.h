@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -128,7 +129,16 @@ public:
     virtual void SetZoom(float zoom, bool repaint);
     virtual void SetZoomLock(bool lock);
     virtual void SetRightClickLock(bool lock);
-    virtual void SetBackgroundImage(const juce::String& path);
+    // Shows the picture (PNG, JPEG or GIF) of the file at a full path, read once through the
+    // outside-file gate (a fifo, a device, a folder or a file larger than the picture limit is
+    // refused before a byte is read). False, the view left without a picture and the reason in
+    // `error` (naming the file) when the file is refused, not a full path, a picture larger than
+    // the view takes or not one that decodes.
+    bool SetBackgroundImage(const juce::String& path, std::string& error);
+    // The same, the reason dropped.
+    void SetBackgroundImage(const juce::String& path);
+    // Shows a decoded picture; a null image shows none.
+    virtual void SetBackgroundPicture(const juce::Image& image);
     virtual void SetBackgroundImageOpacity(float opacity);
     virtual void SetBackgroundImageScale(float percent);
     virtual void SetBackgroundImageXOffset(float offset);

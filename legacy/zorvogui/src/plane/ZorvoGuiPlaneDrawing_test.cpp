@@ -1,6 +1,8 @@
 // Painting the plane offscreen: snapshots, pixel probes and the cached static layer.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "plane/ZorvoGuiPlaneComponent.h"
 #include "plane/ZorvoGuiPlaneIcons.h"
 #include "testing/ZorvoGuiTestSupport.h"
@@ -184,7 +186,9 @@ TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
     plane.setVisible(true);
     plane.SetShowBackgroundImage(true);
     plane.SetBackgroundImageScale(50.0f);  // each picture pixel 0.5 m: 2 x 1 m around the origin
-    plane.SetBackgroundImage(file.getFullPathName());
+    std::string error = "stale";
+    EXPECT_TRUE(plane.SetBackgroundImage(file.getFullPathName(), error));
+    EXPECT_EQ(error, "");
     file.deleteFile();
     ASSERT_TRUE(plane.GetBackgroundImage().isValid());
     const juce::Image image = PaintOffscreen(plane, "plane-400-background-image");
@@ -193,19 +197,29 @@ TEST(ZorvoGuiPlaneDrawing, BackgroundImageLoadsScalesAndClears) {
     EXPECT_EQ(CountPixelsIn(image, {0, 0, 400, 15}, juce::Colours::red, 60), 0);
     EXPECT_EQ(CountPixelsIn(image, {0, 385, 400, 15}, juce::Colours::red, 60), 0);
 
-    plane.SetBackgroundImage("relative/name.png");  // only a full path names a file
+    // Each refusal names the file and its fault, and leaves no picture.
+    EXPECT_FALSE(plane.SetBackgroundImage("relative/name.png", error));  // only a full path names a file
+    EXPECT_EQ(error, "\"relative/name.png\" is not a full path");
     EXPECT_FALSE(plane.GetBackgroundImage().isValid());
-    plane.SetBackgroundImage("/nonexistent/picture.png");
+    EXPECT_FALSE(plane.SetBackgroundImage("/nonexistent/picture.png", error));
+    EXPECT_EQ(error, "\"/nonexistent/picture.png\" cannot be opened: No such file or directory");
     EXPECT_FALSE(plane.GetBackgroundImage().isValid());
     EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0);
     // Files found by fuzzing the plane, on which the toolkit's readers took the host down (a
     // damaged JPEG, a PNG without its signature's first byte, a GIF whose LZW chain loops): at
     // most a blank picture, and the plane paints on.
-    for (const char* name : {"jpeg-damaged.jpg", "png-without-signature.png", "gif-lzw-cycle.gif"}) {
-        const juce::String damaged = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/" + name;
-        ASSERT_TRUE(juce::File(damaged).existsAsFile()) << name;
-        plane.SetBackgroundImage(damaged);
-        EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0) << name;
+    struct Damaged {
+        const char* name;
+        const char* fault;  // empty: decoded (blank)
+    } const damaged[] = {{"jpeg-damaged.jpg", " is not a picture that can be read (PNG, JPEG or GIF)"},
+                         {"png-without-signature.png", " is not a picture that can be read (PNG, JPEG or GIF)"},
+                         {"gif-lzw-cycle.gif", ""}};
+    for (const Damaged& d : damaged) {
+        const juce::String path = juce::String(ZORVO_SOURCE_DIR) + "/libzorvogui/fuzz/picture-seeds/" + d.name;
+        ASSERT_TRUE(juce::File(path).existsAsFile()) << d.name;
+        EXPECT_EQ(plane.SetBackgroundImage(path, error), *d.fault == '\0') << d.name;
+        EXPECT_EQ(error, *d.fault == '\0' ? std::string() : "\"" + path.toStdString() + "\"" + d.fault) << d.name;
+        EXPECT_EQ(CountPixels(PaintOffscreen(plane), juce::Colours::red, 60), 0) << d.name;
     }
     EXPECT_TRUE(plane.GetBackgroundImage().isValid());  // the GIF's frame, left blank
     EXPECT_EQ(plane.GetBackgroundImage().getWidth(), 16);

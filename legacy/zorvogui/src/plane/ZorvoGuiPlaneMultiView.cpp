@@ -77,7 +77,7 @@ void PlaneMultiView::SetFrontView(bool v) { ZORVOGUI_BOTH_PLANES(SetFrontView(v)
 void PlaneMultiView::SetZoom(float z, bool r) { ZORVOGUI_BOTH_PLANES(SetZoom(z, r)); }
 void PlaneMultiView::SetZoomLock(bool v) { ZORVOGUI_BOTH_PLANES(SetZoomLock(v)); }
 void PlaneMultiView::SetRightClickLock(bool v) { ZORVOGUI_BOTH_PLANES(SetRightClickLock(v)); }
-void PlaneMultiView::SetBackgroundImage(const juce::String& p) { ZORVOGUI_BOTH_PLANES(SetBackgroundImage(p)); }
+void PlaneMultiView::SetBackgroundPicture(const juce::Image& i) { ZORVOGUI_BOTH_PLANES(SetBackgroundPicture(i)); }
 void PlaneMultiView::SetBackgroundImageOpacity(float v) { ZORVOGUI_BOTH_PLANES(SetBackgroundImageOpacity(v)); }
 void PlaneMultiView::SetBackgroundImageScale(float v) { ZORVOGUI_BOTH_PLANES(SetBackgroundImageScale(v)); }
 void PlaneMultiView::SetBackgroundImageXOffset(float v) { ZORVOGUI_BOTH_PLANES(SetBackgroundImageXOffset(v)); }

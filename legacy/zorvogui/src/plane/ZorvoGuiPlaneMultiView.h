@@ -37,7 +37,7 @@ public:
     void SetZoom(float zoom, bool repaint) override;
     void SetZoomLock(bool lock) override;
     void SetRightClickLock(bool lock) override;
-    void SetBackgroundImage(const juce::String& path) override;
+    void SetBackgroundPicture(const juce::Image& image) override;
     void SetBackgroundImageOpacity(float opacity) override;
     void SetBackgroundImageScale(float percent) override;
     void SetBackgroundImageXOffset(float offset) override;

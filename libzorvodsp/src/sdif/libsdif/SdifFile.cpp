@@ -1,6 +1,8 @@
 // Opening and closing file records, and the library's initialisation with its predefined types.
 #include "sdif/libsdif/sdif.h"
 
+#include "outsidefiles.h"
+
 #include <sys/stat.h>
 
 #include <cfloat>
@@ -38,6 +40,20 @@ bool FileExists(char const* path)
     return path != nullptr && path[0] != '\0' && stat(path, &status) == 0;
 }
 #endif
+
+// A named file to read, through the outside-file gate: a fifo, a device or a folder is refused
+// without being opened (a fifo's open would wait for a writer forever), and so is a file beyond
+// the SDIF limit. The error hooks hear the library's own "file not found" report; the loaders of
+// sets pass the file through the gate themselves first, and report its words.
+std::FILE* openOutsideFile(char const* name)
+{
+    std::string refusal;
+    outside::File opened = outside::Open(name, outside::formats::SdifFile, refusal);
+    std::FILE* const stream = opened.IsOpen() ? opened.ReleaseAsStream(refusal) : nullptr;
+    if (stream == nullptr)
+        sdif::SdifDirectReport(sdif::eFileNotFound, name, SDIF_HERE("SdifFile"));
+    return stream;
+}
 
 } // namespace
 
@@ -118,7 +134,14 @@ sdif::SdifFileS* SdifFOpen(char const* name, int mode)
         break;
     case sdif::eReadFile:
         if (standard == nullptr)
-            file->BinaryStream = std::fopen(file->FileName, "rb");
+        {
+            file->BinaryStream = openOutsideFile(file->FileName);
+            if (file->BinaryStream == nullptr)
+            {
+                SdifFClose(file);
+                return nullptr;
+            }
+        }
         else if (standard == stdin)
             file->BinaryStream = stdin;
         else
@@ -169,13 +192,8 @@ sdif::SdifFileS* SdifFOpenText(sdif::SdifFileS* file, char const* name, int mode
             return nullptr;
         }
         else
-            file->TextInput = std::fopen(name, "rb");
-        if (file->TextInput == nullptr)
-        {
-            sdif::SdifDirectReport(sdif::eFileNotFound, name, SDIF_HERE("SdifFile"));
-            return nullptr;
-        }
-        return file;
+            file->TextInput = openOutsideFile(name);
+        return file->TextInput != nullptr ? file : nullptr;
     }
     if (mode == sdif::eWriteFile)
     {
@@ -334,11 +352,9 @@ std::string SdifChooseTypesFile()
     std::size_t const slash = name.rfind('/');
     for (std::string const& candidate : {slash == std::string::npos ? name : name.substr(slash + 1), name})
     {
-        if (std::FILE* const probe = std::fopen(candidate.c_str(), "r"))
-        {
-            std::fclose(probe);
+        std::string refusal;
+        if (outside::Check(candidate, outside::formats::SdifFile, refusal))
             return candidate;
-        }
     }
     return std::string();
 }

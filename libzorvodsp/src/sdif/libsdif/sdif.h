@@ -582,6 +582,10 @@ void SdifGenInitCond(char const* typesFileName);
 void SdifFLoadPredefinedTypes(sdif::SdifFileS* file, char const* path);
 
 // ---- files ----
+// A named file opened for reading (eReadFile, and a text file of SdifFOpenText) goes through the
+// outside-file gate with the SDIF limit: what is not a regular file within it gives null, and
+// the error hooks hear eFileNotFound with the name.
+// "-" and "stdin" still read standard input.
 sdif::SdifFileS* SdifFOpen(char const* name, int mode);
 sdif::SdifFileS* SdifFOpenText(sdif::SdifFileS* file, char const* name, int mode);
 void SdifFClose(sdif::SdifFileS* file);

@@ -11,7 +11,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <emmintrin.h>
 
@@ -20,6 +21,7 @@
 #include "globals/globals.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
+#include "outsidefiles.h"
 
 namespace {
 
@@ -672,8 +674,11 @@ void Fft::readBeatTimes() {
     beatTimes.clear();
     beatIndex = 0;
     if (transParamFile.empty()) return;
-    std::ifstream in(transParamFile);
-    if (!in) MessageDie(LookupMessage("general:bpffilereaderror"), transParamFile.c_str(), -1);
+    std::string bytes;
+    std::string refusal;
+    if (!outside::ReadWhole(transParamFile, outside::formats::BreakPoints, bytes, refusal))
+        MessageDie(LookupMessage("general:bpffilerefused"), transParamFile.c_str(), -1, refusal.c_str());
+    std::istringstream in(bytes);
     switch (parseBeatTimes(in, beatTimes)) {
         case BeatTimesStatus::kOk: return;
         case BeatTimesStatus::kNotANumber:

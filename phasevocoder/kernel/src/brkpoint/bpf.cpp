@@ -21,7 +21,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // Reads the (time, value) lines of a break-point file, in order, through add(time, value).
 template <class Add>
 void readBreakPointFile(const char* fileName, bool hasPoint, double lastTime, Add add) {
-    FilePtr file(openParamFile(fileName, false));
+    FilePtr file(openParamFile(fileName, outside::formats::BreakPoints));
     while (const char* line = next_line(file.get())) {
         double time = 0;
         double value = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "util/paramfile.h"
 
@@ -165,9 +166,13 @@ void bpf_WriteBreakPoint(FILE* file, const BreakPoint* list, BPFFormat format) {
     for (int i = 0; i < list->count; ++i) bpf_WriteOneBreakPoint(file, list->x[i], list->y[i], format, 0);
 }
 
-bool bpf_CheckFileType(const char* path, BPFFormat* format) {
+namespace {
+// The format by the first 100 bytes of a file opened through the outside-file gate: text when they
+// are all printable or line ends, raw otherwise. False, with the gate's refusal in `refusal` when
+// there is one, for a file that cannot be read or is empty.
+bool checkFileType(const char* path, BPFFormat* format, std::string& refusal) {
     *format = BPF_FORMAT_UNKNOWN;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? openOutsideFile(path, outside::formats::BreakPoints, refusal) : nullptr;
     if (!f) return false;
     unsigned char bytes[100];
     const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);
@@ -183,11 +188,20 @@ bool bpf_CheckFileType(const char* path, BPFFormat* format) {
     }
     return true;
 }
+}  // namespace
 
-BreakPoint* bpf_LoadBreakPoint2(const char* path, BPFFormat* format, int) {
-    if (!bpf_CheckFileType(path, format)) return nullptr;
+bool bpf_CheckFileType(const char* path, BPFFormat* format) {
+    std::string refusal;
+    return checkFileType(path, format, refusal);
+}
+
+BreakPoint* bpf_LoadBreakPoint2(const char* path, BPFFormat* format, int, std::string* refusal) {
+    std::string why;
+    std::string& reason = refusal ? *refusal : why;
+    reason.clear();
+    if (!checkFileType(path, format, reason)) return nullptr;
     if (isSdif(*format)) return nullptr;
-    FILE* f = isStdName(path) ? stdin : std::fopen(path, "rb");
+    FILE* f = isStdName(path) ? stdin : openOutsideFile(path, outside::formats::BreakPoints, reason);
     if (!f) return nullptr;
     BreakPoint* list = bpf_CreateBreakPoint(10);
     if (list) bpf_ReadBreakPoint(f, list, *format, 0);

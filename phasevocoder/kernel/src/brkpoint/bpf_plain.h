@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct BreakPoint {
     int capacity;  // length of both arrays
@@ -26,8 +27,11 @@ int bpf_ReadBreakPoint(FILE* file, BreakPoint* list, BPFFormat format, int unuse
 void bpf_WriteBreakPoint(FILE* file, const BreakPoint* list, BPFFormat format);
 void bpf_WriteOneBreakPoint(FILE* file, float time, float value, BPFFormat format, int unused);
 void bpf_WriteOneBreakPoint_long(FILE* file, float time, int count, const float* values, BPFFormat format, int unused);
+// Files are opened through the outside-file gate with the break-point limit (util/paramfile.h:
+// openOutsideFile): a fifo, a device, a folder or a file beyond the limit gives null without a byte
+// read, the gate's refusal in `refusal` when given.
 BreakPoint* bpf_LoadBreakPoint(const char* path, int unused);
-BreakPoint* bpf_LoadBreakPoint2(const char* path, BPFFormat* format, int unused);
+BreakPoint* bpf_LoadBreakPoint2(const char* path, BPFFormat* format, int unused, std::string* refusal = nullptr);
 BreakPoint* bpf_LoadBreakPointOrConst(const char* text, int unused);
 bool bpf_SaveBreakPoint(const char* path, const BreakPoint* list, BPFFormat format);
 FILE* bpf_OpenFile(const char* path, int mode, BPFFormat format, void* unused);

@@ -168,7 +168,7 @@ TEST(MultiChannelBreakPoints, ConstantsFilesAndNonZeroInterpolation) {
     EXPECT_EQ(constant.times(0), std::vector<double>{0.0});
     EXPECT_EQ(constant.values(0), std::vector<double>{0.5});
     MBPF notConstant;
-    EXPECT_EQ(fatalText([&] { notConstant.initFromFileOrConst("0.5x"); }), "util:bpopenerror");
+    EXPECT_EQ(fatalText([&] { notConstant.initFromFileOrConst("0.5x"); }), "util:outsidefile");
 
     TempFile file("0 2\n1 0\n2 0\n3 4\n");
     MBPF m;

@@ -12,7 +12,6 @@
 #include "tmx/messages.h"
 #include "window/tmx_window.h"
 
-#include <fft_convert.h>
 #include <fft_interface.h>
 #include <zorevi/error.h>
 
@@ -117,6 +116,16 @@ void AnalysisEnvelope::connect(double sampleRate)
         // twice the FFT size when it runs through an FFT.
         mLpcCoefs.reserve(mFftSize);
         mLpcAutocorr.reserve(2 * mFftSize);
+        mLpcSpec.reserve(mFftSize + 2);
+        // The shared double-precision plans of every transform a frame may run (the polynomial's
+        // spectrum, size N; the autocorrelation of high orders, powers of two up to 2N), made here
+        // on the main thread, once per process, rather than by the first frame that needs one.
+        int largest = 2;
+        while (largest < 2 * mFftSize)
+            largest *= 2;
+        mLpcAutocorr.assign(largest, 0.0);
+        for (int n = 2; n <= largest; n *= 2)
+            libfft::realfft(mLpcAutocorr.data(), mLpcAutocorr.data(), n, 1, nullptr);
     }
 }
 
@@ -146,33 +155,28 @@ void AnalysisEnvelope::calcEnvelope(DataFrameAna* ana, FloatVec& env, FloatVec& 
             anaEnvSilent(env, envPha, bins, phases);
             return;
         }
-        mEnvSpec.resize(N + 2);
-        for (int i = 0; i < N + 2; ++i)
-            mEnvSpec[i] = i <= p ? static_cast<float>(mLpcCoefs[i]) : 0.0f;
-        libfft::realfft(mEnvSpec.data(), mEnvSpec.data(), N, 1, nullptr);
-        libfft::carpactopol(mEnvSpec.data(), mEnvSpec.data() + N, mEnvSpec.data());
+        // |A| in double precision: near the poles of a frame with an empty band it lies below the
+        // rounding of a single-precision transform (lpc.h).
+        zorevi::sig_proc::lpcSpectrum(mLpcCoefs, N, mLpcSpec, nullptr);
         env.resize(bins);
-        const float g = static_cast<float>(0.5 * std::log(err * N));
-        for (int k = 0; k < bins; ++k)
-            env[k] = std::max(mEnvSpec[2 * k], 1.1920929e-07f);
-        logVec(env.data(), env.data(), bins, true);
-        // An order far above the frame's rank gives huge coefficients whose spectrum overflows the
-        // float: those bins (an envelope of 0, log -inf) get the silent level, which the true
-        // envelope's input is floored at too, so that no correction becomes NaN.
+        const double g = static_cast<float>(0.5 * std::log(err * N));
+        // An order far above the frame's rank gives huge coefficients whose spectrum may overflow:
+        // those bins (an envelope of 0, log -inf) get the silent level, which the true envelope's
+        // input is floored at too, so that no correction becomes NaN.
         for (int k = 0; k < bins; ++k)
         {
-            env[k] = g - env[k];
+            env[k] = static_cast<float>(g - std::log(std::max(mLpcSpec[2 * k], 0x1p-23)));
             if (!(env[k] >= kAnaEnvSilent))
                 env[k] = kAnaEnvSilent;
         }
         if (phases)
         {
             envPha.resize(bins);
-            float previous = -mEnvSpec[1];
+            float previous = -static_cast<float>(mLpcSpec[1]);
             envPha[0] = previous;
             for (int k = 1; k < bins; ++k)
             {
-                float phi = -mEnvSpec[2 * k + 1];
+                float phi = -static_cast<float>(mLpcSpec[2 * k + 1]);
                 const float d = phi - previous;
                 if (std::fabs(d) > 3.1415927f)
                     phi -= 6.2831855f * std::round(d * 0.15915494f);

@@ -39,7 +39,8 @@ public:
     // analysis, which also delivers the cepstrum. Real-time order slots grow g's values.
     void init(const ParametresAnalyseur& params, Globals* g, EnvelopeProcessor* proc, int track, int N, int dataCode,
               bool isTEnvModule);
-    // The sample rate (Hz) known at connection.
+    // The sample rate (Hz) known at connection; the work vectors and, for LPC, the FFT plans of
+    // the frames are made here (main thread).
     void connect(double sampleRate);
 
     // The envelope of one frame whose mEnv holds the estimator's input (the windowed frame for
@@ -111,6 +112,7 @@ public:
     DoubleVec mLpcSignal;
     DoubleVec mLpcCoefs;
     DoubleVec mLpcAutocorr;
+    DoubleVec mLpcSpec;
     FloatVec mEnvSpec;
     std::unique_ptr<zorevi::sig_proc::TrueEnvData<float>> mTrueEnv;
     // The true envelope's FFT plans, every power of two up to the frame's FFT size, made when the

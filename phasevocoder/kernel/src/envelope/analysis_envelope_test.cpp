@@ -11,6 +11,7 @@
 
 #include <zorevi/error.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -111,6 +112,45 @@ TEST(AnalysisEnvelope, LpcEnvelopeAndPhaseMatchTheToeplitzSolution)
     {
         ASSERT_FLOAT_EQ(rig.env()[k], -82.731377f);
         ASSERT_EQ(rig.pha()[k], 0.0f);
+    }
+}
+
+TEST(AnalysisEnvelope, LpcEnvelopeOfAFrameSpanning170DbFollowsTheToeplitzSolution)
+{
+    // Resampled speech-like sound: its band above 8 kHz holds only the resampler's stop-band, so
+    // the predictor's poles sit close to the unit circle and its coefficients reach 150. Where the
+    // envelope lies within 60 dB of its peak it follows scipy's to 1 dB, and nowhere does it rise
+    // more than that above the peak (evaluated in single precision, the polynomial's spectrum
+    // put the envelope up to 57 dB off, its peak 37 dB too high). The model is that sensitive:
+    // autocorrelations that differ in their 16th digit move it by tenths of a dB (measured 0.17
+    // and 0.01 dB off at orders 30 and 200).
+    const envfixture::WideFrame wide = envfixture::loadWideFrame();
+    ASSERT_EQ(wide.signal.size(), 1024u);
+    ASSERT_EQ(wide.predictors.size(), 2u);
+    const int N = 1024;
+    constexpr double kDb = 0.11512925464970224;
+    for (const auto& ref : wide.predictors)
+    {
+        ASSERT_EQ(ref.amp.size(), static_cast<std::size_t>(N / 2 + 1));
+        double peak = -HUGE_VAL;
+        for (int k = 0; k <= N / 2; ++k)
+            peak = std::max(peak, ref.env(k, N));
+        AnaEnvRig rig(N, 48000.0, false, true,
+                      ref.order == 30 ? +[](ParametresAnalyseur& p) { p.lpcOrder = "30"; }
+                                      : +[](ParametresAnalyseur& p) { p.lpcOrder = "200"; });
+        rig.input(wide.signal);
+        rig.run();
+        ASSERT_EQ(rig.env().size(), N / 2 + 1);
+        for (int k = 0; k <= N / 2; ++k)
+        {
+            const double expected = ref.env(k, N);
+            if (expected >= peak - 60 * kDb)
+            {
+                ASSERT_NEAR(rig.env()[k], expected, kDb) << "order " << ref.order << ", bin " << k;
+            }
+            ASSERT_LE(rig.env()[k], peak + kDb) << "order " << ref.order << ", bin " << k;
+            ASSERT_TRUE(std::isfinite(rig.pha()[k])) << "order " << ref.order << ", bin " << k;
+        }
     }
 }
 

@@ -194,7 +194,7 @@ int EnvManipParamsBase<T>::fct_init(const char* text, bool storePositions)
         }
         return 1;
     }
-    mFile = openParamFile(text, false);
+    mFile = openParamFile(text, outside::formats::KernelParameters);
     if (!mFile)
         throw tmx_2_99_122::ParameterFileError("EnvDistortFreqParams::fct_init",
                                                LookupMessage("envelope-warp:paramfileempty"), -1);

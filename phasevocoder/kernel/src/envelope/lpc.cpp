@@ -1,5 +1,6 @@
 #include "envelope/lpc.h"
 
+#include <fft_convert.h>
 #include <fft_interface.h>
 
 #include <algorithm>
@@ -141,6 +142,18 @@ double lpc(const Container::ZorEVIVector<double>& x, int p, Container::ZorEVIVec
     }
     coefs.resize(p + 1);
     return levinson(autocorr, coefs);
+}
+
+void lpcSpectrum(const Container::ZorEVIVector<double>& coefs, int N, Container::ZorEVIVector<double>& spectrum,
+                 fft_list_s* plans)
+{
+    spectrum.resize(N + 2);
+    const int p = std::min(static_cast<int>(coefs.size()), N) - 1;
+    for (int i = 0; i < N + 2; ++i)
+        spectrum[i] = i <= p ? coefs[i] : 0.0;
+    if (!libfft::realfft(spectrum.data(), spectrum.data(), N, 1, plans))
+        throw error("realfft_vec:: Error in realfft");
+    libfft::carpactopol(spectrum.data(), spectrum.data() + N, spectrum.data());
 }
 
 } // namespace zorevi::sig_proc

@@ -17,6 +17,18 @@ namespace zorevi::sig_proc
 double lpc(const Container::ZorEVIVector<double>& signal, int p, Container::ZorEVIVector<double>& coefs,
            Container::ZorEVIVector<double>& autocorr, fft_list_s* planCache);
 
+// The spectrum of the predictor polynomial a0 .. ap (p = coefs.size() - 1 < N) on the bins
+// k = 0 .. N/2 of an N-point FFT (N even): spectrum becomes the N/2 + 1 pairs
+// (|A(k)|, arg A(k)), N + 2 values, computed in double precision. An all-pole envelope spans as
+// many decibels as |A| does: for a frame with an empty band (a band-limited sound, resampled
+// speech, a tone without noise) its poles sit close to the unit circle, its coefficients run into
+// the hundreds and |A| near the poles lies 100 dB or more below them, under the rounding of a
+// single-precision transform, which would leave the envelope's peaks there tens of dB too high.
+// plans: a plan list holding the size N (or null for the shared plans). Throws zorevi::error
+// when the transform fails.
+void lpcSpectrum(const Container::ZorEVIVector<double>& coefs, int N, Container::ZorEVIVector<double>& spectrum,
+                 fft_list_s* plans);
+
 // The least prediction error, relative to r[0], that the recursion goes down to (a prediction
 // gain of 100 dB). Frames of single-precision samples whose autocorrelation matrix is singular
 // (a few sinusoids, no noise) reach a rounding floor of about 1e-12·r[0] once their sinusoids

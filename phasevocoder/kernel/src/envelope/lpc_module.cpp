@@ -10,12 +10,11 @@
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 
-#include <fft_convert.h>
-#include <fft_interface.h>
 #include <zorevi/error.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -96,6 +95,7 @@ void Lpc::fct_connect(Module_Analyseur* m, DataFrame* input)
     mLpcSignal.reserve(N);
     mLpcCoefs.reserve(N);
     mLpcAutocorr.reserve(2 * N);
+    mLpcSpec.reserve(N + 2);
     mScaleWork.reserve(N / 2 + 1);
 }
 
@@ -196,8 +196,6 @@ int Lpc::run_analysis(DataFrame* input, DataFrame* output)
 
     float* data = output->mBD.data();
     const int size = output->mBD.size();
-    for (int i = 0; i < size; ++i)
-        data[i] = i <= p ? static_cast<float>(mLpcCoefs[i]) : 0.0f;
     if (mParamOut)
     {
         output->fhead.mEnvCoefKind = 2;
@@ -206,9 +204,13 @@ int Lpc::run_analysis(DataFrame* input, DataFrame* output)
         for (int i = 1; i <= p; ++i)
             output->fhead.mvEnvCoefs[i] = static_cast<float>(mLpcCoefs[i]);
     }
-    if (!libfft::realfft(data, data, N, 1, nullptr))
-        throw zorevi::error("realfft_vec:: Error in realfft");
-    libfft::carpactopol(data, data + N, data);
+    // |A| and arg A in double precision (lpc.h), then as floats: amplitudes beyond the float's
+    // range are held at its largest value.
+    zorevi::sig_proc::lpcSpectrum(mLpcCoefs, N, mLpcSpec, nullptr);
+    for (int i = 0; i < size; ++i)
+        data[i] = i >= N + 2 ? 0.0f
+                  : i % 2 == 0 ? static_cast<float>(std::min(mLpcSpec[i], static_cast<double>(FLT_MAX)))
+                               : static_cast<float>(mLpcSpec[i]);
 
     const int bins = std::min(amp.size(), N / 2 + 1);
     const bool specNorm = module->specNorm();

@@ -37,6 +37,7 @@ public:
     bool mParamOut = false;
     zorevi::Container::ZorEVIVectorDC<double> mLpcSignal;
     zorevi::Container::ZorEVIVectorDC<double> mLpcAutocorr;
+    zorevi::Container::ZorEVIVectorDC<double> mLpcSpec; // (|A|, arg A) per bin, in double
     zorevi::Container::ZorEVIVectorDC<double> mLpcCoefs;
     float mNormFact = 1.0f;  // window normalisation of the current frame
     bool mInverse = false;   // "lpc_inv"

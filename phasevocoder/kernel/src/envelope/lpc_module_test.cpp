@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -127,6 +128,37 @@ TEST(LpcModule, CoefficientsAndEnvelopeMatchTheToeplitzSolution)
     }
     EXPECT_EQ(o.mFre.size(), N / 2 + 2);
     EXPECT_FLOAT_EQ(o.mFre[N / 2 + 1], static_cast<float>((N / 2 + 1) * 16000.0 / N));
+}
+
+TEST(LpcModule, EnvelopeOfAFrameSpanning170DbFollowsTheToeplitzSolution)
+{
+    // The frame of resampled speech-like sound whose all-pole envelope spans 170 dB: within 60 dB
+    // of its peak the module's envelope follows scipy's to 1 dB (the model's own sensitivity to
+    // rounding, as for the analysis' envelope), and nowhere rises more than that above the peak
+    // (in single precision, bins where |A| rounded to 0 came out at the floor, 700 dB too high).
+    const envfixture::WideFrame wide = envfixture::loadWideFrame();
+    ASSERT_EQ(wide.signal.size(), 1024u);
+    ASSERT_EQ(wide.predictors.size(), 2u);
+    const int N = 1024;
+    const double dB = std::pow(10.0, 1.0 / 20);
+    for (const auto& ref : wide.predictors)
+    {
+        LpcRig rig(N, "lpc", std::to_string(ref.order), true, false, 48000.0);
+        ASSERT_EQ(rig.run(wide.signal), ISACTIV);
+        double peak = 0;
+        for (int k = 0; k <= N / 2; ++k)
+            peak = std::max(peak, std::exp(ref.env(k, N)));
+        for (int k = 0; k <= N / 2; ++k)
+        {
+            const double expected = std::exp(ref.env(k, N));
+            if (expected >= peak * 1e-3)
+            {
+                ASSERT_GE(rig.out().mAmp[k], expected / dB) << "order " << ref.order << ", bin " << k;
+                ASSERT_LE(rig.out().mAmp[k], expected * dB) << "order " << ref.order << ", bin " << k;
+            }
+            ASSERT_LE(rig.out().mAmp[k], peak * dB) << "order " << ref.order << ", bin " << k;
+        }
+    }
 }
 
 TEST(LpcModule, OwnWindowEqualsThePreWindowedFrame)

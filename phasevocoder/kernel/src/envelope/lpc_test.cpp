@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -41,6 +42,39 @@ TEST(LinearPrediction, MatchesToeplitzSolutionOnBothRoutes)
         ++checked;
     }
     EXPECT_EQ(checked, 2);
+}
+
+// The spectrum of predictors whose poles sit close to the unit circle (coefficients up to 150,
+// |A| spanning 170 dB over the bins) against numpy's double-precision FFT: amplitudes and phases
+// to 1e-6 of the amplitude at every bin, the deepest ones included (a single-precision transform
+// of these coefficients leaves |A| there to its rounding, 35 to 50 dB off).
+TEST(LinearPrediction, PolynomialSpectrumResolvesPolesNearTheUnitCircle)
+{
+    const envfixture::WideFrame wide = envfixture::loadWideFrame();
+    ASSERT_EQ(wide.predictors.size(), 2u);
+    const int N = 1024;
+    for (const auto& ref : wide.predictors)
+    {
+        ASSERT_EQ(ref.amp.size(), static_cast<std::size_t>(N / 2 + 1));
+        ASSERT_EQ(ref.phase.size(), ref.amp.size());
+        const auto [least, most] = std::minmax_element(ref.amp.begin(), ref.amp.end());
+        ASSERT_GT(*most / *least, 1e8) << ref.order;
+        LpcVec coefs, spectrum;
+        coefs.assign(ref.coefs.begin(), ref.coefs.end());
+        zorevi::sig_proc::lpcSpectrum(coefs, N, spectrum, nullptr);
+        ASSERT_EQ(spectrum.size(), N + 2);
+        for (int k = 0; k <= N / 2; ++k)
+        {
+            const double a = ref.amp[static_cast<std::size_t>(k)];
+            ASSERT_NEAR(spectrum[2 * k], a, 1e-6 * a) << "order " << ref.order << ", bin " << k;
+            if (k > 0 && k < N / 2)
+            {
+                ASSERT_NEAR(std::remainder(spectrum[2 * k + 1] - ref.phase[static_cast<std::size_t>(k)], 2 * M_PI),
+                            0.0, 1e-6)
+                    << "order " << ref.order << ", bin " << k;
+            }
+        }
+    }
 }
 
 TEST(LinearPrediction, SmallOrdersAndSilence)

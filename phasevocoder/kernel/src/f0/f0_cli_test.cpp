@@ -9,9 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "OutsideFileCases.h"
 #include "testsupport/tempfile.h"
 
 namespace {
@@ -108,4 +110,30 @@ TEST(F0Command, ResultLinesUsageAndStatuses) {
     // Parameters that cannot size the estimator.
     for (const char* args : {"-t513 -fm0", "-t513 -fe1e-32", "-t513 -F1e30", "-t2", "-t513 -l2", "-t513 -j0"})
         EXPECT_EQ(f0CliRun(std::string(args) + " -oi" + spectra.c_str(), false).status, 255) << args;
+}
+
+// The spectra file (-oi) refuses the neighbours of a real file name with status 255 and one line
+// that names the file and its fault, within a memory limit and without waiting on a fifo.
+TEST(F0Command, OutsideFilesThatAreNoRegularFileWithinTheLimitAreRefused) {
+    std::string folder = (std::filesystem::temp_directory_path() / "f0-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::vector<maxhosttest::OutsideFileCase> cases =
+        maxhosttest::makeOutsideFileCases(folder, "spectra.fft", outside::formats::F0Spectra.maxBytes);
+    cases.push_back({"the device itself", "/dev/zero", "is a character device, not a file"});
+    for (const maxhosttest::OutsideFileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const maxhosttest::Result r =
+            maxhosttest::runWithin(folder, ZORVO_BINARY_DIR "/bin/f0", {"-fe16000", "-t513", "-oi" + c.path}, 512);
+        EXPECT_EQ(r.status, 255) << r.err;
+        const std::string line = "erreur d'ouverture du fichier " + c.path + ": \"" + c.path + "\" " + c.fault;
+        std::istringstream err(r.err);
+        int naming = 0, refusing = 0;
+        for (std::string text; std::getline(err, text);) {
+            naming += text.find(c.path) != std::string::npos;
+            refusing += text.rfind(line, 0) == 0;
+        }
+        EXPECT_EQ(naming, 1) << r.err;
+        EXPECT_EQ(refusing, 1) << line << "\n" << r.err;
+    }
+    std::filesystem::remove_all(folder);
 }

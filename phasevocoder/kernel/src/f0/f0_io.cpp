@@ -13,6 +13,7 @@
 
 #include "f0/f0_estimator.h"
 #include "tmx/exceptions.h"
+#include "util/paramfile.h"
 
 namespace ZorvoF0 {
 
@@ -265,12 +266,22 @@ void F0Config::ouverture_fichiers_resultats() {
 }
 
 FILE* F0Config::ouverture_fichier_binaire(const char* name, const char* mode) {
-    std::string m = mode;
-    m += "b";
-    FILE* f = std::fopen(name, m.c_str());
+    // Spectra are read through the outside-file gate: a fifo, a device, a folder or a file beyond
+    // the limit is refused with the gate's words, before a byte is read (without -oi the spectra
+    // come from standard input, which is not opened here).
+    std::string refusal;
+    FILE* f = nullptr;
+    if (mode[0] == 'r') {
+        f = openOutsideFile(name, outside::formats::F0Spectra, refusal);
+    } else {
+        std::string m = mode;
+        m += "b";
+        f = std::fopen(name, m.c_str());
+    }
     if (!f) {
         std::string text = "erreur d'ouverture du fichier ";
         text += name;
+        if (!refusal.empty()) text += ": " + refusal;
         f0IoExit(-1, text);
     }
     return f;

@@ -46,7 +46,7 @@ int MixerModel::readPoint(int count) {
 }
 
 void MixerModel::openFile(Module_Mixer* m, int count) {
-    file = openParamFile(fileName, false);
+    file = openParamFile(fileName, outside::formats::BreakPoints);
     if (!file) MessageDie(LookupMessage("util:bpopenerror"), fileName);
     // Numbers are read word by word: a non-finite or missing value is refused with its text.
     if (readPoint(count) < 0) mixerDie("mixer:fileempty");

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include "brkpoint/bpf_plain.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
 #include "util/paramfile.h"
@@ -53,7 +55,11 @@ bool ParameterHandler<ForceZeros>::init_nosc_from_local(RtVector& rtVector, int 
     }
     if (!onlyOf(text, "0123456789.eE+-")) {
         if (!list) {
-            list = bpf_LoadBreakPoint(text.c_str(), 0);
+            BPFFormat format;
+            std::string refusal;
+            list = bpf_LoadBreakPoint2(text.c_str(), &format, 0, &refusal);
+            if (!list && !refusal.empty())
+                MessageDie(LookupMessage("general:bpffilerefused"), text.c_str(), number, refusal.c_str());
             if (!list) MessageDie(LookupMessage("general:bpffilereaderror"), text.c_str(), number);
         }
         times = list->x;

@@ -117,7 +117,7 @@ TEST(RealTimeParameters, BreakPointFiles) {
         ADD_FAILURE();
     } catch (const tmx_2_99_122::TMXError& e) {
         EXPECT_EQ(e.getCode(), -42);
-        EXPECT_STREQ(e.what(), "general:bpffilereaderror");
+        EXPECT_STREQ(e.what(), "general:bpffilerefused");  // with the outside-file gate's reason
     }
 }
 

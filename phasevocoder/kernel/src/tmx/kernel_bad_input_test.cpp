@@ -147,8 +147,8 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
             std::vector<std::string> words;
             const char* text;  // a part of the error text
         } cases[] = {
-            {{"-trans", "nan"}, "cannot open the parameter file \"nan\""},
-            {{"-trans", "abc"}, "cannot open the parameter file \"abc\""},
+            {{"-trans", "nan"}, "\"nan\" cannot be opened: No such file or directory"},
+            {{"-trans", "abc"}, "\"abc\" cannot be opened: No such file or directory"},
             {{"-trans", ""}, "parameter file name is empty"},
             {{"-trans", nan.c_str()}, "not a finite number where one is expected: \"nan\""},
             {{"-Afft", "30", "-transke", inf.c_str()}, "not a finite number where one is expected: \"inf\""},
@@ -157,7 +157,7 @@ TEST(KernelBadInput, OptionWordsOfWrongTypeOrRangeAreRefused) {
             {{"-H", "nan"}, "option -H is missing its value, or the value is not valid"},
             {{"-H", "1"}, "option -H is missing its value, or the value is not valid"},
             {{"-P1", "-td_thresh", "nan"}, "option -td_thresh accepts values from 1 to 10"},
-            {{"-Dinf"}, "cannot open the parameter file \"inf\""},
+            {{"-Dinf"}, "\"inf\" cannot be opened: No such file or directory"},
             {{"-D0"}, "checkpar"},
             {{"-D-1"}, "checkpar"},
             {{"-M0"}, "window size"},

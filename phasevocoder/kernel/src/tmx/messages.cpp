@@ -10,6 +10,7 @@
 
 #include "tmx/callbacks.h"
 #include "tmx/exceptions.h"
+#include "util/paramfile.h"
 
 #ifndef TMX_SITE_FOLDER
 #define TMX_SITE_FOLDER "/usr/local/share/tmx"
@@ -264,8 +265,16 @@ void LoadMessages(std::string& baseFolder, const char* language) {
         const std::string sharePath = boundedPath(share + name);
         const std::string first = admin != "-" ? boundedPath(admin + name) : sharePath;
         const std::string second = admin != "-" ? sharePath : boundedPath(std::string(TMX_SITE_FOLDER) + name);
-        FILE* file = std::fopen(first.c_str(), "r");
-        if (!file) file = std::fopen(second.c_str(), "r");
+        // Through the outside-file gate: a catalogue that is there but is no regular file within
+        // the limit (a fifo would block the start forever) is refused with the gate's words.
+        FILE* file = nullptr;
+        for (const std::string* path : {&first, &second}) {
+            std::string refusal;
+            file = openOutsideFile(path->c_str(), outside::formats::MessageCatalogue, refusal);
+            struct stat named;
+            if (file) break;
+            if (::lstat(path->c_str(), &named) == 0) ComplexWarning("\n*** WARNING: %s\n", refusal.c_str());
+        }
         if (!file) {
             if (!missAnnounced) {
                 missAnnounced = true;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "testsupport/capture.h"
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
@@ -237,6 +239,26 @@ TEST(CatalogueLoad, AdminFolderComesFirstAndBadTextsAreRefused) {
         // Files the admin folder lacks come from the share folder.
         PV_CHECK_EQ(std::string(LookupMessage("general:changerrfile")),
                     std::string("cannot open \"%s\" for messages, still writing to \"%s\"\n"));
+    });
+}
+
+TEST(CatalogueLoad, AnAdminCatalogueThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    PV_IN_FRESH_PROCESS({
+        // A fifo without a writer where the admin folder's TMX file belongs: its open would wait
+        // forever (the test's time-out). It is refused in the gate's words; the share folder's
+        // file is read instead.
+        const fs::path admin = writeAdminCatalogue("Util", "util:writeerror = not written~");
+        const fs::path fifo = admin / "english.messages" / "tmx2.99" / "tmxTMX.english.msg";
+        PV_CHECK_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        setenv("TMXADMIN", admin.c_str(), 1);
+        PV_CHECK(pvtest::installCapture());
+        std::string base = kBinDir;
+        LoadMessages(base, "english");
+        const std::string out = pvtest::takeCaptured();
+        fs::remove_all(admin);
+        PV_CHECK_EQ(out, "\n*** WARNING: \"" + fifo.string() + "\" is a named pipe (fifo), not a file\n");
+        PV_CHECK_EQ(std::string(LookupMessage("tmx:terminate")), std::string("done"));
+        PV_CHECK_EQ(std::string(LookupMessage("util:writeerror")), std::string("not written"));
     });
 }
 

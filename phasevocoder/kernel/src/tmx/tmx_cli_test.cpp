@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "OutsideFileCases.h"
 #include "testsupport/tempfile.h"
 
 namespace {
@@ -109,4 +113,48 @@ TEST(TmxCommand, BadRatesLogFilesAndWindowsAreRefusedInPlainWords) {
                                 "Canal_Num_Memthe"})
             EXPECT_EQ(r.out.find(raw), std::string::npos) << raw << "\n" << r.out;
     }
+}
+
+// Every file tmx reads by name (a break-point file such as "-trans", the beat times of
+// "-td_beatpos") refuses the neighbours of a real file name in the kernel's parameter-error exit,
+// with one line that names the file and its fault, within a memory limit and without waiting (a
+// fifo without a writer would block the start forever: the test's time-out catches that).
+TEST(TmxCommand, OutsideFilesThatAreNoRegularFileWithinTheLimitAreRefused) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tmx-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Reader {
+        std::vector<std::string> options;  // the file's path follows them
+        std::string name;
+        std::string lead;  // what the refusal line says before the gate's words
+    };
+    const std::vector<std::string> start{"-Imem", "-M1024", "-R48000"};
+    for (const Reader& reader : {Reader{{"-trans"}, "glide.bpf", ""},
+                                 Reader{{"-Afft", "-OT", "-td_beatpos"}, "beats.txt",
+                                        "cannot read the break-point file \"%\" of parameter -1: "}}) {
+        const std::filesystem::path dir = std::filesystem::path(folder) / reader.name;
+        std::filesystem::create_directory(dir);
+        std::vector<maxhosttest::OutsideFileCase> cases =
+            maxhosttest::makeOutsideFileCases(dir, reader.name, outside::formats::BreakPoints.maxBytes);
+        cases.push_back({"the device itself", "/dev/zero", "is a character device, not a file"});
+        for (const maxhosttest::OutsideFileCase& c : cases) {
+            SCOPED_TRACE(reader.name + ": " + c.label);
+            std::vector<std::string> args = start;
+            args.insert(args.end(), reader.options.begin(), reader.options.end());
+            args.insert(args.end(), {c.path, "--"});
+            const maxhosttest::Result r = maxhosttest::runWithin(dir, ZORVO_BINARY_DIR "/bin/tmx", args, 512);
+            std::string lead = reader.lead;
+            if (const std::size_t at = lead.find('%'); at != std::string::npos) lead.replace(at, 1, c.path);
+            const std::string line = lead + "\"" + c.path + "\" " + c.fault;
+            EXPECT_EQ(r.status, 214) << r.out << r.err;
+            std::istringstream err(r.err);
+            int naming = 0, refusing = 0;
+            for (std::string text; std::getline(err, text);) {
+                naming += text.find("\"" + c.path + "\"") != std::string::npos;
+                refusing += text.rfind(line, 0) == 0;
+            }
+            EXPECT_EQ(naming, 1) << r.err;
+            EXPECT_EQ(refusing, 1) << line << "\n" << r.err;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

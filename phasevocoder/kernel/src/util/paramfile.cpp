@@ -41,12 +41,18 @@ std::string resolveParamPath(const char* name) {
 }
 }  // namespace
 
-FILE* openParamFile(const char* name, bool raw) {
+FILE* openOutsideFile(const char* path, const outside::Format& format, std::string& refusal) {
+    outside::File file = outside::Open(path ? path : "", format, refusal);
+    return file.IsOpen() ? file.ReleaseAsStream(refusal) : nullptr;
+}
+
+FILE* openParamFile(const char* name, const outside::Format& format) {
     if (!name) return nullptr;
     if (!*name) MessageDie("%s", LookupMessage("util:bpopenerror_empty"));
     const std::string path = resolveParamPath(name);
-    FILE* file = std::fopen(path.c_str(), raw ? "rb" : "r");
-    if (!file) MessageDie(LookupMessage("util:bpopenerror"), path.c_str());
+    std::string refusal;
+    FILE* file = openOutsideFile(path.c_str(), format, refusal);
+    if (!file) MessageDie(LookupMessage("util:outsidefile"), refusal.c_str());
     return file;
 }
 

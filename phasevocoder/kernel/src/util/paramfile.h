@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "outsidefiles.h"
+
 namespace tmx_io {
 // The input-stream type of the stream form of openParamFile; it has no file behind it here.
 struct fstream_in {
@@ -17,8 +19,14 @@ struct fstream_in {
 // Kind of number next_number stores: 0 float, 2 double, any other value a 32-bit int.
 enum num_type { NUM_FLOAT = 0, NUM_INT = 1, NUM_DOUBLE = 2 };
 
-// Opens a parameter file ("rb" when raw, else "r"); null for a null name.
-FILE* openParamFile(const char* name, bool raw);
+// A kernel input file (parameter, break-point, beat-time or spectrum file, message catalogue)
+// opened for reading through the outside-file gate: a fifo, a socket, a device, a folder, a loop
+// of links or a file beyond the format's limit is refused before a byte is read, never waited
+// on. Null with the gate's refusal, which quotes the path and says what it is, in `refusal`.
+FILE* openOutsideFile(const char* path, const outside::Format& format, std::string& refusal);
+// Opens a parameter file (found as described above) through openOutsideFile with `format`'s limit;
+// a refusal ends the run with the gate's words. Null for a null name.
+FILE* openParamFile(const char* name, const outside::Format& format);
 void openParamFile(const char* name, tmx_io::fstream_in& stream, bool flag);
 // True when path begins with "./", "../" or "/".
 bool is_full_path(const std::string& path);

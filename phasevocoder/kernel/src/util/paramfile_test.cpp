@@ -118,27 +118,39 @@ TEST(ParameterFiles, OpeningWithAndWithoutTheSearchFolder) {
     EXPECT_FALSE(is_full_path(""));
     EXPECT_FALSE(is_full_path(".a"));
 
-    EXPECT_EQ(openParamFile(nullptr, false), nullptr);
-    EXPECT_EQ(paramFatalText([] { openParamFile("", false); }), "util:bpopenerror_empty");
+    constexpr outside::Format kParams{"parameter file", 64};
+    EXPECT_EQ(openParamFile(nullptr, kParams), nullptr);
+    EXPECT_EQ(paramFatalText([&] { openParamFile("", kParams); }), "util:bpopenerror_empty");
 
     TempFile file("1 2\n");
     const std::string folder = file.path().parent_path().string();
     const std::string name = file.path().filename().string();
     unsetenv("TMXPARAMS");
-    FILE* f = openParamFile(file.c_str(), true);
+    FILE* f = openParamFile(file.c_str(), kParams);
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_EQ(paramFatalText([&] { openParamFile(name.c_str(), false); }), "util:bpopenerror");
+    EXPECT_EQ(paramFatalText([&] { openParamFile(name.c_str(), kParams); }), "util:outsidefile");
 
     setenv("TMXPARAMS", folder.c_str(), 1);
-    f = openParamFile(name.c_str(), false);
+    f = openParamFile(name.c_str(), kParams);
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    f = openParamFile(file.c_str(), false);  // a full path is opened directly
+    f = openParamFile(file.c_str(), kParams);  // a full path is opened directly
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     setenv("TMXPARAMS", "/nonexistent-params", 1);
-    EXPECT_NE(paramFatalText([&] { openParamFile(name.c_str(), false); }), "(none)");
+    EXPECT_NE(paramFatalText([&] { openParamFile(name.c_str(), kParams); }), "(none)");
+    unsetenv("TMXPARAMS");
+
+    // What is not a regular file within the limit is refused by the gate, in its words.
+    TempFile large(std::string(65, '1'));
+    std::string refusal;
+    EXPECT_EQ(openOutsideFile(large.c_str(), kParams, refusal), nullptr);
+    EXPECT_EQ(refusal, "\"" + large.path().string() + "\" is too large for a parameter file: 65 bytes (at most 64 bytes)");
+    EXPECT_EQ(openOutsideFile(folder.c_str(), kParams, refusal), nullptr);
+    EXPECT_EQ(refusal, "\"" + folder + "\" is a folder, not a file");
+    EXPECT_EQ(paramFatalText([&] { openParamFile(folder.c_str(), kParams); }), "util:outsidefile");
+    setenv("TMXPARAMS", folder.c_str(), 1);
 
     // The stream form never opens anything.
     tmx_io::fstream_in stream;

@@ -32,3 +32,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+// The outside-file gate through which the library opens the files it reads.
+#include "outsidefiles.h"
