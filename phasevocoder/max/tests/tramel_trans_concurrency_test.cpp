@@ -73,6 +73,7 @@ TEST_F(TramelTransThreaded, StructuralChangesResetsAndTranspositionsWhileBlocksR
 TEST_F(TramelTransThreaded, DocumentedVocabularyWhileBlocksRun) {
   maxhosttest::StressForms forms = maxhosttest::tableForms(kClass, "## Attributes");
   const maxhosttest::StressForms given{
+      {"channels", {"channels {1..4}"}},  // fixed at creation: refused but for the box's own count
       {"windowsize", {"windowsize {256|512|1024|2048}"}},
       {"fftover", {"fftover {0..2}"}},
       {"oversamp", {"oversamp {2|4|8}"}},
