@@ -9,9 +9,16 @@ rendered from a source at a grid point (the room's sections muted, so only the d
 remains) under "/panning/type wfs". Each loudspeaker's output must arrive after the distance from
 the point to the loudspeaker over the speed of sound (energy centroid within 0.02 ms) and carry
 that loudspeaker's share of the wave field (cos(phi) / sqrt(r), energy ratios within 5 %).
+
+The writer refuses what the reader refuses: its limits are compared with the sources that set
+the reader's (the filter-set limits, the box's loudspeaker count, the file size limit), each
+option beyond them is refused with its reason and no file, and a set at every limit at once
+(the highest rate, the most loudspeakers, delays close to 1 s) loads.
 """
+import importlib.util
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -33,8 +40,67 @@ def fail(text):
     sys.exit("check-wfs-set: " + text)
 
 
+def source_constant(relative, pattern):
+    with open(os.path.join(REPO, relative)) as f:
+        found = re.search(pattern, f.read())
+    if not found:
+        fail("no %r in %s" % (pattern, relative))
+    return float(found.group(1))
+
+
+def check_limits(build, work):
+    spec = importlib.util.spec_from_file_location("writer", os.path.join(REPO, "scripts", "write-wfs-set.py"))
+    writer = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(writer)
+    limits = "libzorvodsp/src/dsp/ZspFilterSetLimits.h"
+    pairs = [
+        (writer.MIN_RATE, source_constant(limits, r"kMinSampleRate = ([0-9.e+-]+);")),
+        (writer.MAX_RATE, source_constant(limits, r"kMaxSampleRate = ([0-9.e+-]+);")),
+        (writer.MAX_DELAY_MS, 1000.0 * source_constant(limits, r"kMaxDelay = ([0-9.e+-]+);")),
+        (writer.MAX_GAIN, source_constant(limits, r"kMaxLevel = ([0-9.e+-]+);")),
+        (writer.MAX_SPEAKERS,
+         source_constant("libvorta/src/zorvoverb/VortaZorvoVerb.h", r"MaximumSpeakers = ([0-9]+);")),
+        (writer.MAX_FILE_BYTES, 2 ** 30 * source_constant("liboutsidefiles/src/OutsideFileFormats.h",
+                                                           r'WfsSet\{"WFS set", ([0-9]+) \* GiB\}')),
+    ]
+    for mine, theirs in pairs:
+        if mine != theirs:
+            fail("the writer's limit %r is not the reader's %r" % (mine, theirs))
+
+    script = os.path.join(REPO, "scripts", "write-wfs-set.py")
+    refused = [
+        (["--rate", "0"], "--rate takes 1 to 768000 Hz"),
+        (["--rate", "768001"], "--rate takes 1 to 768000 Hz"),
+        (["--speakers", "65"], "--speakers takes 2 to 64 loudspeakers"),
+        (["--speakers", "1"], "--speakers takes 2 to 64 loudspeakers"),
+        (["--spacing", "nan"], "lengths are finite numbers of metres"),
+        (["--grid-y", "0.25", "inf"], "lengths are finite numbers of metres"),
+        (["--distance", "0"], "need a positive spacing, distance and step"),
+        (["--grid-x", "3", "-3"], "a grid range runs from MIN to MAX"),
+        (["--grid-y", "0.25", "400", "--step", "5"], "delays lie within 0 to 1000 ms (343 m)"),
+        (["--speakers", "64", "--spacing", "12"], "delays lie within 0 to 1000 ms (343 m)"),
+        (["--step", "0.0002"], "and a set takes at most 1024 MiB"),
+    ]
+    for options, reason in refused:
+        done = subprocess.run([script] + options + ["refused.sdif"], cwd=work, capture_output=True, text=True)
+        if done.returncode == 0 or reason not in done.stderr or os.path.exists(os.path.join(work, "refused.sdif")):
+            fail("%s was not refused with %r:\n%s%s" % (" ".join(options), reason, done.stdout, done.stderr))
+
+    # Every limit at once: the highest rate, the most loudspeakers, a farthest delay of 990 ms.
+    subprocess.run([script, "--rate", "768000", "--speakers", "64", "--spacing", "5", "--grid-x", "-10", "10",
+                    "--grid-y", "0.25", "295.25", "--step", "5", "edge.sdif", "edge.txt"],
+                   cwd=work, check=True, capture_output=True)
+    done = subprocess.run([os.path.join(build, "bin", "maxhost"), "-e", "/panning/type wfs", "-f", "edge.txt",
+                           "-e", ":dsp 1", "-e", "/load edge.sdif", "-e", ":tick 1", "vorta5.zorvoverb~",
+                           "@speakers", "64"], cwd=work, capture_output=True, text=True)
+    if done.returncode != 0 or "properly loaded" not in done.stdout or "error" in done.stdout:
+        fail("the set at the limits did not load:\n" + done.stdout + done.stderr)
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "build"))
+    with tempfile.TemporaryDirectory() as work:
+        check_limits(build, work)
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([os.path.join(REPO, "scripts", "write-wfs-set.py"), "--speakers", str(SPEAKERS),
                         "--spacing", str(SPACING), "--distance", str(DISTANCE), "set.sdif", "speakers.txt"],
@@ -73,7 +139,8 @@ def main():
         expected = shares[s] / max(shares)
         if abs(measured - expected) > 0.05 * expected:
             fail("loudspeaker %d: energy %.4f of the loudest, %.4f expected" % (s + 1, measured, expected))
-    print("check-wfs-set: the set loads and each of the %d loudspeakers carries its delay and gain" % SPEAKERS)
+    print("check-wfs-set: the writer refuses what the reader refuses, and the set loads with each of the %d "
+          "loudspeakers carrying its delay and gain" % SPEAKERS)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,15 @@ import sys
 
 SPEED_OF_SOUND = 343.0  # m/s
 
+# What vorta5.zorvoverb~ takes from a set (libzorvodsp/src/dsp/ZspFilterSetLimits.h,
+# docs/file-formats.md): a set beyond these would be refused at "/load", so it is refused here
+# before anything is written. check-wfs-set.py compares them with the sources.
+MIN_RATE, MAX_RATE = 1, 768000  # Hz
+MAX_DELAY_MS = 1000.0           # delays 0 to 1 s
+MAX_GAIN = 1000.0               # gains within -1000 to 1000 (+60 dB)
+MAX_SPEAKERS = 64               # the most loudspeakers the box takes (@speakers), which the set must match
+MAX_FILE_BYTES = 1 << 30        # the largest WFS set file read (1 GiB)
+
 
 def be_u32(value):
     return struct.pack(">I", value)
@@ -59,9 +68,26 @@ def floats(values):
     return struct.pack(">%df" % len(values), *values)
 
 
+def grid_count(minimum, maximum, step):
+    return int(math.floor((maximum - minimum) / step + 1e-9)) + 1
+
+
 def grid(minimum, maximum, step):
-    count = int(math.floor((maximum - minimum) / step + 1e-9)) + 1
-    return [minimum + i * step for i in range(count)]
+    return [minimum + i * step for i in range(grid_count(minimum, maximum, step))]
+
+
+def float32(value):
+    """The value as the set stores it."""
+    return struct.unpack(">f", struct.pack(">f", value))[0]
+
+
+def point_frame_bytes(speakers):
+    """The size of one grid point's frame: its header, then XCAR, XDEL and XGAI."""
+    return 24 + (16 + 8) + 2 * (16 + (4 * speakers + 7) // 8 * 8)
+
+
+def refuse(text):
+    sys.exit("write-wfs-set: " + text)
 
 
 def main():
@@ -79,11 +105,22 @@ def main():
     parser.add_argument("--rate", type=int, default=48000, help="sample rate written in the set (default 48000)")
     args = parser.parse_args()
 
-    if args.speakers < 2 or args.spacing <= 0 or args.distance <= 0 or args.step <= 0 or args.grid_y[0] <= 0:
-        sys.exit("write-wfs-set: need 2 loudspeakers or more, a positive spacing, distance and step, "
-                 "and a grid behind the line (--grid-y MIN above 0)")
+    lengths = [args.spacing, args.distance, args.step] + args.grid_x + args.grid_y
+    if not all(math.isfinite(v) for v in lengths):
+        refuse("lengths are finite numbers of metres")
+    if not 2 <= args.speakers <= MAX_SPEAKERS:
+        refuse("--speakers takes 2 to %d loudspeakers (the box takes at most %d)" % (MAX_SPEAKERS, MAX_SPEAKERS))
+    if args.spacing <= 0 or args.distance <= 0 or args.step <= 0 or args.grid_y[0] <= 0:
+        refuse("need a positive spacing, distance and step, and a grid behind the line (--grid-y MIN above 0)")
     if args.grid_x[1] < args.grid_x[0] or args.grid_y[1] < args.grid_y[0]:
-        sys.exit("write-wfs-set: a grid range runs from MIN to MAX")
+        refuse("a grid range runs from MIN to MAX")
+    if not MIN_RATE <= args.rate <= MAX_RATE:
+        refuse("--rate takes %d to %d Hz (the rates a set may hold)" % (MIN_RATE, MAX_RATE))
+    count = grid_count(*args.grid_x, args.step) * grid_count(*args.grid_y, args.step)
+    size = 1024 + count * point_frame_bytes(args.speakers)  # the header and declarations take less than 1 KiB
+    if size > MAX_FILE_BYTES:
+        refuse("%d grid points for %d loudspeakers make a set of about %d MiB, and a set takes at most 1024 MiB: "
+               "take a larger --step or a smaller grid" % (count, args.speakers, size >> 20))
 
     first_x = -0.5 * (args.speakers - 1) * args.spacing
     speakers = [(first_x + s * args.spacing, args.distance) for s in range(args.speakers)]
@@ -100,6 +137,13 @@ def main():
         delays.append(point_delays)
         gains.append(point_gains)
     largest = max(max(g) for g in gains)
+    # Checked as stored: the reader sees the 32-bit floats.
+    longest = max(float32(d) for point_delays in delays for d in point_delays)
+    if longest > MAX_DELAY_MS:
+        refuse("a grid point lies %.1f m from a loudspeaker, a delay of %g ms; delays lie within 0 to %g ms "
+               "(%g m): take a smaller grid or line" % (longest * SPEED_OF_SOUND / 1000.0, longest, MAX_DELAY_MS,
+                                                       MAX_DELAY_MS * SPEED_OF_SOUND / 1000.0))
+    # The gains are scaled to at most 1, within the set's -MAX_GAIN to MAX_GAIN.
 
     header = "".join("%s\t%s\n" % entry for entry in [
         ("TableName", "WfsInfos"),

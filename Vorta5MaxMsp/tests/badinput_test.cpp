@@ -52,6 +52,7 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
     };
     std::string const error = "error vorta5.zorvoverb~: ";
     std::string const refused = error + "error occurred when processing ";
+    std::string const warned = "warn vorta5.zorvoverb~: warning occurred when processing ";
     Case const cases[] = {
         // Counts clipped by the attribute filters, without a word.
         {{"@sources", "0", "@speakers", "-3", "@internals", "1"},
@@ -67,10 +68,14 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
          0,
          false},
         {{"@sources", "1000"}, {}, Spoil::none, {error + "unsupported configuration: @sources 250 (1 to 64) "}, 0, false},
-        // Messages: each refusal names its fault.
+        // Messages: each refusal names its fault. A source setting whose arguments do not fit is
+        // refused for them; a set that the panning type does not render from is taken with a
+        // warning; decay times and crossovers are stored (and dumped) as the late tail bounds them.
         {{},
          {"/source/1/aed", "/nothing 1", "/source/1/aed 1 foo 2", "/reverb/tr0 1e999", "/reverb/air maybe",
-          "/speakers/aed 0 0", "/source/1/aed 0 0 1"},
+          "/speakers/aed 0 0", "/source/1/aed 0 0 1", "/source/1/orientation nan 0 0 1", "/source/1/orientation 0 0 1",
+          "/source/1/mute 0.5", "/hrtf set.sofa", "/load set.sdif", "/reverb/tr0 -1", "/reverb/trl 0", "/reverb/fl 1",
+          "/reverb/fh 1e6", ":tick 1", "/dump", ":tick 749"},
          Spoil::none,
          {refused + "\"/source/1/aed\". Reason: wrong number of arguments (0 given), expects [number][number][number] ",
           refused + "\"/nothing 1\". Reason: unknown address ",
@@ -78,7 +83,13 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
           refused + "\"/reverb/tr0 inf\". Reason: not a finite number: inf ",
           refused + "\"/reverb/air \"maybe\"\". Reason: not a boolean (true, false, 1 or 0): \"maybe\" (expects "
                     "[boolean]) ",
-          refused + "\"/speakers/aed 0 0\". Reason: invalid number of coordinates in list "}},
+          refused + "\"/speakers/aed 0 0\". Reason: invalid number of coordinates in list ",
+          refused + "\"/source/1/orientation \"nan\" 0 0 1\". Reason: not a number: \"nan\" (expects [quaternion]) ",
+          refused + "\"/source/1/orientation 0 0 1\". Reason: wrong number of arguments (3 given), expects [quaternion] ",
+          refused + "\"/source/1/mute 0.5\". Reason: not a boolean (true, false, 1 or 0): 0.5 (expects [boolean]) ",
+          warned + "\"/hrtf \"set.sofa\"\". Reason: panner does not support hrtf ",
+          warned + "\"/load \"set.sdif\"\". Reason: panner does not support load ", "outlet 1: /reverb/tr0 0.1",
+          "outlet 1: /reverb/trl 0.1", "outlet 1: /reverb/fl 10", "outlet 1: /reverb/fh 20000"}},
         // Booleans as "/dump" writes them; auto-mute attack times outside 1 to 500 s.
         {{},
          {"/reverb/air FALSE", "/dsp/mute true", "/dsp/mute false", "/dsp/automute/attack -1",
@@ -111,6 +122,8 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
             from = at + line.size();
         }
         EXPECT_FALSE(contains(r.out, "bug vorta5.zorvoverb~")) << r.out;
+        // A refusal the console shows leaves no library trace on standard error.
+        EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
         if (!c.created)
         {
             EXPECT_NE(r.status, 0);

@@ -276,6 +276,32 @@ TEST_F(BinauralHostTest, SetsWithNonFiniteValuesAreRefusedAndLeaveNothingBehind)
     EXPECT_GT(energy, 1e-4);
 }
 
+// FIR sets cost 0.5 ns per tap, source and frame (the benchmark's figure, rounded down): 64
+// sources at 192 kHz take 3.1 s per second of sound with 512 taps, below the bound of 4 (no
+// word), and 25 s with 4096 taps, which the console says at load, in both HRTF types.
+TEST_F(BinauralHostTest, SetsTooLongToRenderInRealTimeAreSaidSoAtLoad)
+{
+    Vorta::sofatest::SofaFixture fixture;
+    fixture.samplerate = 192000.0;
+    fixture.n = 512;
+    std::string const measured = Vorta::sofatest::CompileSofa(fixture);
+    fixture.n = 4096;
+    std::string const tooLong = Vorta::sofatest::CompileSofa(fixture);
+    Result const r = script({"/panning/type binaural", "/hrtf " + measured, "/hrtf " + tooLong,
+                             "/panning/type nearfieldbinaural", "/hrtf " + tooLong},
+                            {"@speakers", "2", "@sources", "64"}, {"--sr", "192000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string const warning = "warn vorta5.zorvoverb~: the set \"" + tooLong +
+                                "\" is too long to render in real time: 4096 taps for 64 sources at 192 kHz take "
+                                "about 25 s of processor time per second of sound (up to about 162 taps keep up) \n";
+    size_t const first = r.out.find(warning);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(warning, first + warning.size()), std::string::npos) << r.out;
+    EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + measured + "\"")) << r.out;
+    EXPECT_EQ(r.out.find("the set \"" + measured), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+}
+
 TEST_F(BinauralHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
 {
     std::string const truncated = path("truncated.hrtf");
@@ -310,6 +336,8 @@ TEST_F(BinauralHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
     EXPECT_TRUE(contains(r.out, "outlet 2: /crossfade/duration 0\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /listener/head/radius 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"kemar\"")) << r.out;
+    // Every refusal is on the console: no library trace on standard error.
+    EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
     double energy = 0.0;
     for (auto const& ear : ears)
         for (float s : ear)

@@ -258,13 +258,21 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         std::vector<std::string> console; // these lines, in this order
     };
     std::vector<Case> const cases{
-        {{"/reverb/tr0 1e999", "/nothing 1", "/reverb/air maybe", "/reverb/tr0 x", "/early/min"},
+        // The viewer's messages are refused for the viewer's shapes; a quaternion without length
+        // names no orientation (one of length 2 is normalised).
+        {{"/reverb/tr0 1e999", "/nothing 1", "/reverb/air maybe", "/reverb/tr0 x", "/early/min",
+          "/listener/orientation nan 0 0 1", "/listener/orientation 0 0 0 0", "/listener/orientation 0 0 1.2 1.6",
+          "/dump"},
          {refused + "\"/reverb/tr0 inf\". Reason: not a finite number: inf ",
           refused + "\"/nothing 1\". Reason: unknown address ",
           refused + "\"/reverb/air \"maybe\"\". Reason: not a boolean (true, false, 1 or 0): \"maybe\" (expects "
                     "[boolean]) ",
           refused + "\"/reverb/tr0 \"x\"\". Reason: not a number: \"x\" (expects [number]) ",
-          refused + "\"/early/min\". Reason: wrong number of arguments (0 given), expects [number] "}},
+          refused + "\"/early/min\". Reason: wrong number of arguments (0 given), expects [number] ",
+          refused + "\"/listener/orientation \"nan\" 0 0 1\". Reason: not a number: \"nan\" (expects [quaternion]) ",
+          refused + "\"/listener/orientation 0 0 0 0\". Reason: a quaternion shorter than 0.0001 names no "
+                    "orientation ",
+          "outlet 1: /viewer/listener/orientation 0 0 0.6 0.8"}},
         // Booleans as the state's text writes them; the toggles leave the outlet as Max atoms.
         {{"/reverb/air FALSE", "/reverb/infinite true"}, {"outlet 0: /reverb/air 0", "outlet 0: /reverb/infinite 1"}},
         {{"/keymapping/load " + path("none.xml"), "/keymapping/load " + path("foreign.xml")},
@@ -291,6 +299,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
         EXPECT_FALSE(contains(r.out, "cannot be encoded")) << r.out;
+        // A refusal the console shows leaves no library trace on standard error.
+        EXPECT_FALSE(contains(r.err, "Exception occurred")) << r.err;
         size_t from = 0;
         for (std::string const& line : c.console)
         {

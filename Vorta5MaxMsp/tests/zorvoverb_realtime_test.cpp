@@ -161,8 +161,8 @@ protected:
         t_symbol* const selector = gensym("FullPacket");
         zsp::testing::AllocationCounter const counter;
         maxsdk::host::sendMessage(object, 0, selector, 2, atoms);
-        allocations = counter.GetCount();
-        frees = counter.GetFreeCount();
+        allocations = counter.GetCount() + counter.GetCAllocationCount();
+        frees = counter.GetFreeCount() + counter.GetCFreeCount();
     }
 
     t_object* object = nullptr;
@@ -919,6 +919,35 @@ TEST_F(ZorvoVerbInProcess, RefusedMessagesAllocateNothingAndDumpThePreviousLayou
         EXPECT_TRUE(reported) << (lines.empty() ? std::string("(nothing posted)") : lines.front());
         EXPECT_EQ(dumpedLayout(), before);
     }
+}
+
+// A block longer than announced at DSP start (1000 frames at a 64-frame vector, a host fault) is
+// processed in pieces of 64 frames: perform allocates and frees nothing for it, and posts nothing.
+TEST_F(ZorvoVerbInProcess, ABlockLongerThanAnnouncedAllocatesNothing)
+{
+    render();
+    render();
+    std::vector<std::vector<double>> longIns(inputs.size(), std::vector<double>(1000, 0.25));
+    std::vector<std::vector<double>> longOuts(outputs.size(), std::vector<double>(1000, 7.0));
+    std::vector<double*> ins, outs;
+    for (auto& channel : longIns)
+        ins.push_back(channel.data());
+    for (auto& channel : longOuts)
+        outs.push_back(channel.data());
+    lines.clear();
+    maxsdk::host::setAudioThread(true);
+    for (int round = 0; round < 3; ++round)
+    {
+        zsp::testing::AllocationCounter const counter;
+        ASSERT_TRUE(chain->perform(ins.data(), outs.data(), 1000));
+        ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse()) << "round " << round;
+    }
+    maxsdk::host::setAudioThread(false);
+    maxsdk::host::serviceMainThread();
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    for (auto const& channel : longOuts)
+        for (double s : channel)
+            ASSERT_TRUE(std::isfinite(s) && s != 7.0);
 }
 
 } // namespace

@@ -229,34 +229,42 @@ TEST_F(ZorvoVerbHostTest, ImpulseThroughTheExternal)
 }
 
 // The host's vector size does not change what the box renders: two sources at rest, every stage
-// on, an impulse once the position ramps are over, 64- and 100-frame vectors.
+// on, an impulse once the position ramps are over, 64- and 100-frame vectors. Nor does a block
+// longer than announced (maxhost --perform-vs, a host fault): blocks of 200 frames at a 64-frame
+// vector go through the processor in pieces of 64, 64, 64 and 8, as that many blocks would.
 TEST_F(ZorvoVerbHostTest, VectorSizeDoesNotChangeTheOutput)
 {
     std::vector<float> input(2 * 48000, 0.0f);
     input[2 * 12000] = 1.0f;
     input[2 * 12345 + 1] = -0.5f;
     std::string const in = writeWav("impulses.wav", 2, input);
-    auto render = [&](char const* vectorSize) {
-        std::string const out = std::string("out") + vectorSize + ".wav";
+    auto render = [&](std::vector<std::string> options) {
+        std::string const out = "out" + options[1] + (options.size() > 2 ? "long" : "") + ".wav";
+        options.insert(options.end(), {"--in", in, "--out", path(out)});
         Result const r = script({"/source/1/aed 30 0 2", "/source/2/aed -100 10 3.5"}, {"@sources", "2", "@speakers", "8"},
-                                {"--vs", vectorSize, "--in", in, "--out", path(out)});
+                                options);
         EXPECT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
         int channels = 0;
         std::vector<float> samples = readWav(out, channels);
         EXPECT_EQ(channels, 8);
         return samples;
     };
-    std::vector<float> const reference = render("64");
-    std::vector<float> const other = render("100");
-    ASSERT_GE(reference.size(), input.size() / 2 * 8);
-    ASSERT_GE(other.size(), input.size() / 2 * 8);
-    double energy = 0.0;
-    for (size_t i = 0; i < input.size() / 2 * 8; ++i)
+    std::vector<float> const reference = render({"--vs", "64"});
+    for (std::vector<std::string> const& options :
+         {std::vector<std::string>{"--vs", "100"}, std::vector<std::string>{"--vs", "64", "--perform-vs", "200"}})
     {
-        ASSERT_EQ(reference[i], other[i]) << "frame " << i / 8 << " channel " << i % 8;
-        energy += double(reference[i]) * reference[i];
+        std::vector<float> const other = render(options);
+        ASSERT_GE(reference.size(), input.size() / 2 * 8);
+        ASSERT_GE(other.size(), input.size() / 2 * 8);
+        double energy = 0.0;
+        for (size_t i = 0; i < input.size() / 2 * 8; ++i)
+        {
+            ASSERT_EQ(reference[i], other[i]) << options.back() << ": frame " << i / 8 << " channel " << i % 8;
+            energy += double(reference[i]) * reference[i];
+        }
+        EXPECT_GT(energy, 0.1); // the impulses and their reverberation are there
     }
-    EXPECT_GT(energy, 0.1); // the impulses and their reverberation are there
 }
 
 // Every address with wrong types, wrong counts and extreme values while audio runs: each gets

@@ -186,7 +186,8 @@ void process_initwith_bundle(MspObject<T>* x)
 }
 
 // The perform routine: the host's 64-bit buffers to the processor, which runs its queued
-// messages first. A processor that throws leaves a silent block.
+// messages first. A processor that throws leaves a silent block, and the failure is posted from
+// the main thread as any entry point posts it.
 template <typename T>
 void msp_perform_method(t_object* object, t_object*, double** ins, long numIns, double** outs, long numOuts,
                         long sampleFrames, long, void*)
@@ -202,6 +203,8 @@ void msp_perform_method(t_object* object, t_object*, double** ins, long numIns, 
     {
         for (long i = 0; i < numOuts; ++i)
             std::fill(outs[i], outs[i] + std::max(sampleFrames, 0L), 0.0);
+        if (x->consoleListener != nullptr)
+            KeepThrownException(x->consoleListener->GetAudioThreadPosts());
     }
 }
 
@@ -343,6 +346,7 @@ void MspObject<T>::configureProcessor(double samplerate, long maxBlockSize)
     catch (zsp::Exception const& error)
     {
         object_bug(GetObject(), "exception : %s", error.what());
+        error.MarkReported();
     }
     catch (std::bad_alloc const& error)
     {
@@ -521,6 +525,7 @@ void MspObject<T>::handleException(std::exception const& exception, zsp::OscMess
     if (reason.IsNotEmpty())
         text << ". Reason: " << reason;
     processor->Send(kind, text);
+    processor->NoteReported(exception);
 }
 
 template <typename T>

@@ -1,6 +1,7 @@
 #include "MaxWrapperExceptions.h"
 
 #include "MaxWrapperConsole.h"
+#include "MaxWrapperListeners.h"
 
 #include "common/ZspExceptions.h"
 
@@ -19,6 +20,7 @@ void PostThrownException(t_object* x)
     catch (zsp::Exception const& error)
     {
         Console::postError(x, zsp::String(error.what()));
+        error.MarkReported();
     }
     catch (std::bad_alloc const& error)
     {
@@ -27,6 +29,26 @@ void PostThrownException(t_object* x)
     catch (...)
     {
         Console::postError(x, "unknown exception");
+    }
+}
+
+void KeepThrownException(consoleposts::AudioThreadPosts& posts) noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (zsp::Exception const& error)
+    {
+        posts.Keep(kPostedAsItIs | consoleposts::kError, error.what());
+    }
+    catch (std::bad_alloc const& error)
+    {
+        posts.Keep(kPostedAsItIs | consoleposts::kError, {"out of memory : ", error.what()});
+    }
+    catch (...)
+    {
+        posts.Keep(kPostedAsItIs | consoleposts::kError, "unknown exception");
     }
 }
 

@@ -3,6 +3,7 @@
 // else as "unknown exception".
 #pragma once
 
+#include <consoleposts.h>
 #include <maxsdk.h>
 
 namespace maxmsp
@@ -10,6 +11,10 @@ namespace maxmsp
 
 // Only inside a catch handler.
 void PostThrownException(t_object* x);
+
+// The same line kept by the audio thread in `posts` (posted from the main thread), without
+// allocating. Only inside a catch handler.
+void KeepThrownException(consoleposts::AudioThreadPosts& posts) noexcept;
 
 template <typename X>
 void PostThrownException(X* x)

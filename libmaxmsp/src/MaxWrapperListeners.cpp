@@ -6,10 +6,6 @@
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscMessage.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string_view>
-
 namespace maxmsp
 {
 
@@ -52,51 +48,34 @@ void PostNotification(t_object* x, zsp::MaxConsoleNotifier::Notification const& 
     }
 }
 
-// ---- AudioThreadPosts ----
-
-AudioThreadPosts::AudioThreadPosts(t_object* owner_)
-    : owner(owner_), slots(std::make_unique<Slot[]>(kSlots)),
-      turn(qelem_new(this, reinterpret_cast<method>(&AudioThreadPosts::postFromMainThread)))
+void PostKeptNotification(t_object* x, std::int32_t kind, char const* text, void*)
 {
-}
-
-AudioThreadPosts::~AudioThreadPosts()
-{
-    if (turn != nullptr)
-        qelem_free(turn);
-}
-
-void AudioThreadPosts::Keep(zsp::MaxConsoleNotifier::Notification const& kind, zsp::String const& text) noexcept
-{
-    std::uint32_t const w = written.load(std::memory_order_relaxed);
-    if (w - posted.load(std::memory_order_acquire) >= kSlots)
-        dropped.fetch_add(1, std::memory_order_relaxed);
-    else
+    if ((kind & kPostedAsItIs) == 0)
     {
-        Slot& slot = slots[w % kSlots];
-        slot.kind = kind.kind;
-        std::string_view const bytes = text.ToStringView();
-        std::size_t const n = std::min(bytes.size(), kTextBytes - 1);
-        std::memcpy(slot.text, bytes.data(), n);
-        slot.text[n] = '\0';
-        written.store(w + 1, std::memory_order_release);
+        PostNotification(x, {kind}, zsp::String(text));
+        return;
     }
-    if (turn != nullptr)
-        qelem_set(turn);
-}
-
-void AudioThreadPosts::postFromMainThread(AudioThreadPosts* posts)
-{
-    std::uint32_t const end = posts->written.load(std::memory_order_acquire);
-    for (std::uint32_t p = posts->posted.load(std::memory_order_relaxed); p != end; ++p)
+    try
     {
-        Slot const& slot = posts->slots[p % kSlots];
-        PostNotification(posts->owner, {slot.kind}, zsp::String(slot.text));
-        posts->posted.store(p + 1, std::memory_order_release);
+        switch (kind & 3)
+        {
+        case zsp::MaxConsoleNotifier::Notification::kMessage:
+            Console::postMessage(x, text);
+            break;
+        case zsp::MaxConsoleNotifier::Notification::kWarning:
+            Console::postWarning(x, text);
+            break;
+        case zsp::MaxConsoleNotifier::Notification::kError:
+            Console::postError(x, text);
+            break;
+        default:
+            Console::postBug(x, text);
+            break;
+        }
     }
-    if (std::uint32_t const lost = posts->dropped.exchange(0, std::memory_order_relaxed); lost != 0)
-        PostNotification(posts->owner, {zsp::MaxConsoleNotifier::Notification::kWarning},
-                         zsp::String(lost) + " console posts of the audio thread were dropped");
+    catch (...)
+    {
+    }
 }
 
 // ---- NotifierConsole ----

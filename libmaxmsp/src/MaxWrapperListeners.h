@@ -7,12 +7,12 @@
 #include "common/ZspString.h"
 #include "dsp/ZspAudioProcessorBase.h"
 
+#include <consoleposts.h>
+
 #include <maxsdk.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string_view>
 
 namespace maxmsp
 {
@@ -45,45 +45,28 @@ private:
     zsp::MaxConsoleNotifier& notifier;
 };
 
-// Posts made on the audio thread (a post allocates), kept in storage made with the object and
-// posted in order by PostNotification from the main thread at its next turn: up to 32 waiting
-// posts of up to 1023 bytes (a longer text is cut); the posts beyond are counted and reported as
-// dropped once there is room again. One audio thread keeps, the main thread posts.
-class AudioThreadPosts
-{
-public:
-    explicit AudioThreadPosts(t_object* owner);
-    ~AudioThreadPosts();
-    AudioThreadPosts(AudioThreadPosts const&) = delete;
-    AudioThreadPosts& operator=(AudioThreadPosts const&) = delete;
+// A kind of kept line posted as it is (Console::postMessage, postWarning, postError or postBug
+// of kind & 3), as the entry points post their failures: kPostedAsItIs | kError.
+constexpr std::int32_t kPostedAsItIs = 0x100;
 
-    // The audio thread: keeps the post and asks the main thread for a turn. Never allocates.
-    void Keep(zsp::MaxConsoleNotifier::Notification const& kind, zsp::String const& text) noexcept;
+// PostNotification of a line kept on the audio thread, on the main thread (the poster of the
+// consoles' consoleposts::AudioThreadPosts), or the line as it is for kPostedAsItIs.
+void PostKeptNotification(t_object* x, std::int32_t kind, char const* text, void* context);
 
-private:
-    static constexpr std::uint32_t kSlots = 32;
-    static constexpr std::size_t kTextBytes = 1024;
-    struct Slot
-    {
-        std::int32_t kind = 0;
-        char text[kTextBytes] = {};
-    };
-    static void postFromMainThread(AudioThreadPosts* posts);
-
-    t_object* owner;
-    std::unique_ptr<Slot[]> slots;
-    std::atomic<std::uint32_t> written{0}; // counts, the slot is the count modulo kSlots
-    std::atomic<std::uint32_t> posted{0};
-    std::atomic<std::uint32_t> dropped{0};
-    void* turn;
-};
-
+// Posts on the audio thread wait for the main thread (a post allocates): the processor's
+// notifications and perform's failures are kept in storage made with the object and posted in
+// order by PostNotification from the main thread at its next turn (consoleposts::AudioThreadPosts:
+// up to 32 waiting posts of up to 1023 bytes; the posts beyond are counted and reported as
+// dropped once there is room again).
 template <typename O, typename T>
 class MaxMspConsole : public zsp::MaxConsoleNotifier::Listener
 {
 public:
+    static constexpr std::uint32_t kWaitingPosts = 32;
+
     MaxMspConsole(O* owner, T* processor)
-        : owner(owner), processor(processor), audioThreadPosts(reinterpret_cast<t_object*>(owner))
+        : owner(owner), processor(processor),
+          audioThreadPosts(reinterpret_cast<t_object*>(owner), kWaitingPosts, &PostKeptNotification)
     {
     }
     ~MaxMspConsole() override
@@ -94,22 +77,30 @@ public:
     MaxMspConsole(MaxMspConsole const&) = delete;
     MaxMspConsole& operator=(MaxMspConsole const&) = delete;
 
-    // On the audio thread the post waits for the main thread (AudioThreadPosts).
-    void Post(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+    void Post(zsp::MaxConsoleNotifier const& sender, zsp::MaxConsoleNotifier::Notification const& kind,
               zsp::String const& text) override
+    {
+        PostText(sender, kind, text.ToStringView());
+    }
+    void PostText(zsp::MaxConsoleNotifier const&, zsp::MaxConsoleNotifier::Notification const& kind,
+                  std::string_view text) override
     {
         if (isr() != 0)
         {
-            audioThreadPosts.Keep(kind, text);
+            audioThreadPosts.Keep(kind.kind, text);
             return;
         }
-        PostNotification(reinterpret_cast<t_object*>(owner), kind, text);
+        audioThreadPosts.PostKept(); // what the audio thread kept comes first
+        PostNotification(reinterpret_cast<t_object*>(owner), kind, zsp::String(text));
     }
+
+    // Perform's failures: the audio thread keeps them here.
+    consoleposts::AudioThreadPosts& GetAudioThreadPosts() noexcept { return audioThreadPosts; }
 
 private:
     O* owner;
     T* processor;
-    AudioThreadPosts audioThreadPosts;
+    consoleposts::AudioThreadPosts audioThreadPosts;
 };
 
 // "/dsp/latency" with the processor's latency in samples (one int32) out of the owner's dump

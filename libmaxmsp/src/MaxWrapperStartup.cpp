@@ -59,6 +59,7 @@ void RunStartUpSteps(void (*steps)()) noexcept
         catch (std::exception const& error)
         {
             Console::postError(nullptr, zsp::String("initialization failed: ") + error.what());
+            zsp::MarkReported(error);
         }
         catch (...)
         {

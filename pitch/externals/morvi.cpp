@@ -11,6 +11,7 @@
 // each analysis's frequency and periodicity, queued for the tick clock, and the state that "print"
 // shows.
 #include "PitchExternal.h"
+#include "consoleposts.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -123,14 +124,13 @@ struct Morvi {
   int n_tick;
   double syn_onset;
   int idx;
-  const char* errorText;
   ReportQueue<Report, kWaitingReports>* reports;
   ValueExchange<State>* state;
   void* signalOut;
   void* frequencyOut;
   void* periodicityOut;
   void* tickClock;
-  void* errorClock;
+  consoleposts::AudioThreadPosts* posts; // perform's failures, posted from the main thread
 };
 
 t_class* morviClass = nullptr;
@@ -139,10 +139,7 @@ double periodSamples(double seconds, double sr) { return std::max(4.0, seconds *
 
 // ---- Grains.
 
-void reportError(Morvi* x, const char* text) {
-  std::atomic_ref<const char*>(x->errorText).store(text, std::memory_order_release);
-  clock_fdelay(x->errorClock, 0);
-}
+void reportError(Morvi* x, const char* text) { x->posts->Keep(consoleposts::kError, {"morvi error: ", text}); }
 
 // Adds c input samples read from position p, resampled by rho and Hann-windowed, at output
 // position q.
@@ -300,6 +297,31 @@ void publishState(Morvi* x) {
   x->state->publish();
 }
 
+// Frames [0, n) of `input` to `output`, n at most the vector size DSP started with.
+void morviPiece(Morvi* x, const Settings& settings, const double* input, double* output, long n) {
+  if (x->n_fill + n > x->inCapacity) { // the input buffer cannot take the block: start anew
+    x->n_fill = 0;
+    x->averager->restart(3);
+  }
+  // The eighth-rate copy continues the group the previous block left open (n_fill & 7 samples).
+  x->averager->write(input, n, x->in + x->n_fill, x->in8 + (x->n_fill >> 3));
+  x->n_fill += int(n);
+  analyse(x, settings, n);
+
+  long available = std::min<long>(n, x->n_out - x->idx);
+  for (long i = 0; i < available; ++i) output[i] = x->out[x->idx + i];
+  std::fill(output + std::max(available, 0L), output + n, 0.0);
+  x->idx += int(n);
+  while (x->idx >= kOutputWrap) {
+    std::memmove(x->out, x->out + kOutputWrap, sizeof(float) * size_t(x->n_out - kOutputWrap));
+    std::memset(x->out + x->n_out - kOutputWrap, 0, sizeof(float) * kOutputWrap);
+    for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] -= kOutputWrap;
+    x->idx -= kOutputWrap;
+  }
+}
+
+// A block longer than the vector size DSP started with (a host fault) is taken in pieces of that
+// size, as that many blocks would be: the same output and analyses, and no buffer outgrown.
 void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, long n, long, void*) {
   x->settings->take();
   const Settings& settings = x->settings->current();
@@ -309,25 +331,8 @@ void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, 
     std::fill(output, output + n, 0.0);
     return;
   }
-  if (x->n_fill + n > x->inCapacity) { // a block longer than the one configured
-    x->n_fill = 0;
-    x->averager->restart(3);
-  }
-  // The eighth-rate copy continues the group the previous block left open (n_fill & 7 samples).
-  x->averager->write(ins[0], n, x->in + x->n_fill, x->in8 + (x->n_fill >> 3));
-  x->n_fill += int(n);
-  analyse(x, settings, n);
-
-  long available = std::min<long>(n, x->n_out - x->idx);
-  for (long i = 0; i < available; ++i) output[i] = x->out[x->idx + i];
-  std::fill(output + available, output + n, 0.0);
-  x->idx += int(n);
-  while (x->idx >= kOutputWrap) {
-    std::memmove(x->out, x->out + kOutputWrap, sizeof(float) * size_t(x->n_out - kOutputWrap));
-    std::memset(x->out + x->n_out - kOutputWrap, 0, sizeof(float) * kOutputWrap);
-    for (int i = 0; i < x->voices->count; ++i) x->voices->onset[i] -= kOutputWrap;
-    x->idx -= kOutputWrap;
-  }
+  const long piece = std::max(1, x->n_tick);
+  for (long at = 0; at < n; at += piece) morviPiece(x, settings, ins[0] + at, output + at, std::min(piece, n - at));
   publishState(x);
 }
 
@@ -342,11 +347,6 @@ void morviTick(Morvi* x) {
   }
   if (unsigned long dropped = x->reports->takeDropped())
     object_error(&x->ob.z_ob, "%lu analyses not sent: the scheduler fell behind the audio", dropped);
-}
-
-void morviErrorTick(Morvi* x) {
-  const char* text = std::atomic_ref<const char*>(x->errorText).exchange(nullptr, std::memory_order_acq_rel);
-  if (text != nullptr) object_error(x, "morvi error: %s", text);
 }
 
 // ---- DSP start.
@@ -542,7 +542,7 @@ void* morviNew(t_symbol*, long argc, t_atom* argv) {
   x->min = 1.0;
   x->max_lag_high = 128;
   x->unvoiced_period = 128;
-  x->errorText = nullptr;
+  x->posts = new consoleposts::AudioThreadPosts(&x->ob.z_ob, 4);
   x->reports = new ReportQueue<Report, kWaitingReports>;
   x->state = new ValueExchange<State>;
   publishState(x);
@@ -561,14 +561,13 @@ void* morviNew(t_symbol*, long argc, t_atom* argv) {
   x->frequencyOut = floatout(x);
   x->signalOut = outlet_new(x, "signal");
   x->tickClock = clock_new(x, reinterpret_cast<method>(morviTick));
-  x->errorClock = clock_new(x, reinterpret_cast<method>(morviErrorTick));
   return x;
 }
 
 void morviFree(Morvi* x) {
   z_dsp_free(&x->ob);
   if (x->tickClock) object_free(x->tickClock);
-  if (x->errorClock) object_free(x->errorClock);
+  delete x->posts;
   delete[] x->inStorage;
   delete[] x->in8;
   delete[] x->corr;

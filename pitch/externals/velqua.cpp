@@ -362,6 +362,29 @@ void onsetStep(Velqua* x, const Settings& s, const VoiceSettings& vs, Voice& v, 
   }
 }
 
+// Frames [at, at + n) of the block, n at most the vector size DSP started with.
+void velquaPiece(Velqua* x, const Settings& s, double** ins, double** outs, long voices, long at, long n) {
+  double blockStart = x->total;
+  // The downsampled copy continues the group the previous block left open (fill & (2^down - 1)
+  // samples).
+  x->averager->write(ins[0] + at, n, x->in + x->fill, x->down + (x->fill >> x->exponent));
+  x->fill += int(n);
+  x->total += double(n);
+  analyse(x, s);
+
+  for (long i = 0; i < voices; ++i) {
+    Voice& v = x->voices[i];
+    const VoiceSettings& vs = s.voices[size_t(i)];
+    while (x->last > v.onset) onsetStep(x, s, vs, v, blockStart);
+    double* out = outs[i] + at;
+    for (long j = 0; j < n; ++j) out[j] = v.out[j];
+    std::memmove(v.out, v.out + n, sizeof(float) * size_t(v.outLength - n));
+    std::memset(v.out + v.outLength - n, 0, sizeof(float) * size_t(n));
+  }
+}
+
+// A block longer than the vector size DSP started with (a host fault) is taken in pieces of that
+// size, as that many blocks would be: the same voices, and no buffer outgrown.
 void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long numouts, long n, long, void*) {
   x->settings->take();
   const Settings& s = x->settings->current();
@@ -371,28 +394,12 @@ void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long
     x->resetAck = requests;
   }
   long voices = std::min<long>(numouts, x->voiceCount);
-  if (std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed) || x->in == nullptr ||
-      n > x->dspBlock) {
+  if (std::atomic_ref<long>(x->ob.z_disabled).load(std::memory_order_relaxed) || x->in == nullptr) {
     for (long i = 0; i < numouts; ++i) std::fill(outs[i], outs[i] + n, 0.0);
     return;
   }
-  double blockStart = x->total;
-  // The downsampled copy continues the group the previous block left open (fill & (2^down - 1)
-  // samples).
-  x->averager->write(ins[0], n, x->in + x->fill, x->down + (x->fill >> x->exponent));
-  x->fill += int(n);
-  x->total += double(n);
-  analyse(x, s);
-
-  for (long i = 0; i < voices; ++i) {
-    Voice& v = x->voices[i];
-    const VoiceSettings& vs = s.voices[size_t(i)];
-    while (x->last > v.onset) onsetStep(x, s, vs, v, blockStart);
-    double* out = outs[i];
-    for (long j = 0; j < n; ++j) out[j] = v.out[j];
-    std::memmove(v.out, v.out + n, sizeof(float) * size_t(v.outLength - n));
-    std::memset(v.out + v.outLength - n, 0, sizeof(float) * size_t(n));
-  }
+  const long piece = std::max(1, x->dspBlock);
+  for (long at = 0; at < n; at += piece) velquaPiece(x, s, ins, outs, voices, at, std::min(piece, n - at));
   for (long i = voices; i < numouts; ++i) std::fill(outs[i], outs[i] + n, 0.0);
 }
 

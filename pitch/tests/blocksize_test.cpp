@@ -13,9 +13,11 @@ constexpr long kBlockSizes[] = {1, 3, 64, 4096};
 class BlockSize : public HostTest {
 protected:
   // maxhost at block size `vs`: its standard output and, with `out`, the rendered signal.
+  // performVs: the frames handed to perform per block, when not vs (maxhost --perform-vs).
   Result render(long vs, const std::vector<float>& input, const std::vector<std::string>& box,
-                std::vector<float>* out = nullptr) {
+                std::vector<float>* out = nullptr, long performVs = 0) {
     std::vector<std::string> args{"--vs", std::to_string(vs), "--in", writeWav("in.wav", input)};
+    if (performVs != 0) args.insert(args.end(), {"--perform-vs", std::to_string(performVs)});
     if (out) args.insert(args.end(), {"--out", path("out.wav")});
     args.insert(args.end(), box.begin(), box.end());
     Result r = run(args);
@@ -89,6 +91,37 @@ TEST_F(BlockSize, MorviAnalysisAndVelquaVoicesAreTheSameAtEveryBlockSize) {
   ASSERT_EQ(voices.front().size(), tone.size());
   EXPECT_GT(peakOrInfinity(std::vector<float>(voices.front().begin(), voices.front().end())), 0.1);
   expectSamePrefix(voices, 0, 1e-6);
+}
+
+// A block longer than the host announced at DSP start (maxhost --perform-vs, a host fault) is
+// taken in pieces of the announced 64 frames, as that many blocks: tessu~'s estimates, morvi~'s
+// analyses and velqua~'s voice are those of announced blocks, nothing is posted, and no buffer is
+// outgrown (blocks of 4096 frames: beyond morvi~'s input buffer).
+TEST_F(BlockSize, BlocksLongerThanAnnouncedAreTakenInPiecesOfTheAnnouncedSize) {
+  const std::vector<float> tone = concat(silence(0.02), harmonicTone(220, 0.3, 0.3, 8));
+  for (const std::vector<std::string>& box :
+       std::vector<std::vector<std::string>>{{"tessu~"}, {"morvi~"}, {"velqua~", "1", "3"}}) {
+    SCOPED_TRACE(box.front());
+    const bool sounds = box.front() != "tessu~";
+    std::vector<float> announced, longer;
+    const Result a = render(64, tone, box, sounds ? &announced : nullptr);
+    const Result l = render(64, tone, box, sounds ? &longer : nullptr, 4096);
+    std::vector<std::vector<double>> runs{values(floats(a.out)), values(floats(l.out))};
+    for (const std::string& line : {std::string("\nerror "), std::string("\nwarn ")})
+      EXPECT_EQ(("\n" + l.out).find(line), std::string::npos) << l.out;
+    if (box.front() != "velqua~") {
+      ASSERT_GT(runs.front().size(), 10u);
+      expectSamePrefix(runs, 1e-12);
+    }
+    if (!sounds) continue;
+    ASSERT_GE(longer.size(), announced.size());
+    EXPECT_GT(peakOrInfinity(longer), 0.1);
+    EXPECT_LT(peakOrInfinity(longer), 4.0);
+    if (box.front() == "velqua~")
+      expectSamePrefix({std::vector<double>(announced.begin(), announced.end()),
+                        std::vector<double>(longer.begin(), longer.end())},
+                       0, 1e-6);
+  }
 }
 
 } // namespace

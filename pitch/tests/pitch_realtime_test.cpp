@@ -1,7 +1,7 @@
 // morvi~, velqua~ and tessu~ loaded into this process, their DSP chains running on a harmonic
 // tone: every message and attribute their pages document, sent with valid values while blocks
 // run, leaves perform allocating and freeing nothing. The operator new/delete family of this
-// program counts per thread.
+// program counts per thread, C's malloc and free too (sanitizer builds).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
 
@@ -23,7 +23,7 @@ using maxhosttest::InProcessBlocks;
 Counts counted(const std::function<void()>& perform) {
   const zsp::testing::AllocationCounter counter;
   perform();
-  return {counter.GetCount(), counter.GetFreeCount()};
+  return counter.GetHeapUse();
 }
 
 TEST(PitchExternalsInProcess, MorviVocabularyAllocatesNothingInPerform) {

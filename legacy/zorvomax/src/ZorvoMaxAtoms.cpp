@@ -30,6 +30,15 @@ std::string formatNumber(const char* format, double value) {
 
 bool isNumber(const t_atom& a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 
+// A float of a console text: "%f" without its trailing zeros ("1.", "0.25", "2.5") where "%g"
+// writes no exponent, "%g" beyond ("1e+308", "1e-07"), where "%f" would write hundreds of
+// digits or round to "0.".
+std::string floatText(double value) {
+    const std::string general = formatNumber("%g", value);
+    if (general.find('e') != std::string::npos) return general;
+    return zorvomax_trim_trailing_zeros(formatNumber("%f", value));
+}
+
 }  // namespace
 
 bool zorvomax_check_atoms(const char* types, const t_atom* argv, long argc, long exact) {
@@ -82,7 +91,7 @@ std::string zorvomax_atoms_to_text(long argc, const t_atom* argv) {
         if (a.a_type == A_LONG) {
             text += std::to_string(a.a_w.w_long) + ' ';
         } else if (a.a_type == A_FLOAT) {
-            text += zorvomax_trim_trailing_zeros(formatNumber("%f", a.a_w.w_float)) + ' ';
+            text += floatText(a.a_w.w_float) + ' ';
         } else if (a.a_type == A_SYM && a.a_w.w_sym != nullptr) {
             text += a.a_w.w_sym->s_name;
             text += ' ';

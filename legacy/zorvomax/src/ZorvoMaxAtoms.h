@@ -19,8 +19,9 @@ float zorvomax_atom_getnumber(const t_atom* a, float fallback);
 
 // "%f" with its trailing '0' characters removed ("1." for 1, "0.25" for 0.25).
 std::string zorvomax_trim_trailing_zeros(std::string text);
-// Console text of an atom list: each long "%ld ", each float trimmed "%f" and a blank, each
-// symbol and a blank; other atoms add nothing.
+// Console text of an atom list: each long "%ld ", each float trimmed "%f" ("%g" for a magnitude
+// from 1e6 up or below 1e-4: "1e+308") and a blank, each symbol and a blank; other atoms add
+// nothing.
 std::string zorvomax_atoms_to_text(long argc, const t_atom* argv);
 void zorvomax_error_with_atoms(void* x, long argc, const t_atom* argv, const char* message);
 void zorvomax_post_attribute(void* x, long argc, const t_atom* argv, const char* name);

@@ -77,11 +77,16 @@ TEST_F(LegacyAtoms, ConsoleTexts) {
     std::vector<t_atom> list = atoms("2 0.25 foo 1.");
     EXPECT_EQ(zorvomax_atoms_to_text(long(list.size()), list.data()), "2 0.25 foo 1. ");
     EXPECT_EQ(zorvomax_atoms_to_text(0, nullptr), "");
-    t_atom special[3];
+    // Beyond "%g"'s plain range the exponent form, never hundreds of digits or a lost value.
+    t_atom special[7];
     atom_setfloat(&special[0], std::numeric_limits<double>::quiet_NaN());
     atom_setfloat(&special[1], -std::numeric_limits<double>::infinity());
     atom_setfloat(&special[2], 1e20);
-    EXPECT_EQ(zorvomax_atoms_to_text(3, special), "nan -inf 100000000000000000000. ");
+    atom_setfloat(&special[3], -1e308);
+    atom_setfloat(&special[4], 1e-7);
+    atom_setfloat(&special[5], 999999.0);
+    atom_setfloat(&special[6], 0.0001);
+    EXPECT_EQ(zorvomax_atoms_to_text(7, special), "nan -inf 1e+20 -1e+308 1e-07 999999. 0.0001 ");
     EXPECT_EQ(zorvomax_trim_trailing_zeros("10.000"), "10.");
     EXPECT_EQ(zorvomax_trim_trailing_zeros("000"), "");
 

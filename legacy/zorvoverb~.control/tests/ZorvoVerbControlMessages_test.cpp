@@ -90,7 +90,8 @@ TEST_F(ControlMessages, FilterAttributesGoThroughTheGrammarOnTheMainThread) {
 TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
     // "nan" and "inf" read as symbols, so those lists are refused; huge values meet the clamps.
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--threaded"}}) {
-        Result r = control({"direct G0 nan", "room params 1e30 -1e30 1e30 -1e30 -1e30 1e30", "early gains x 1 2 3",
+        Result r = control({"direct G0 nan", "direct 1e308 foo", "room params 1e30 -1e30 1e30 -1e30 -1e30 1e30",
+                            "early gains x 1 2 3",
                             "cluster start foo", "reverb tr0 nan", "reverb air foo", "tr0 inf", "gain -1e30",
                             "numsources nan", "windowtopleft nan 5", "windowtitle 3", "roomsize nan", ":pump",
                             "getdirect", "getroom", "getwindowtopleft", "getwindowtitle", "getnumsources"},
@@ -104,6 +105,8 @@ TEST_F(ControlMessages, NonFiniteHugeAndWrongTypedValuesLeaveTheObjectWorking) {
             << r.out;
         for (const char* error :
              {"invalid message : direct G0 nan (nan is not a number)\n", "invalid message : reverb tr0 nan (nan is not a number)\n",
+              // a huge number in exponent form, not its 309 digits
+              "invalid message : direct 1e+308 foo (1e+308 is out of range)\n",
               "invalid message : roomsize nan (nan is not a number)\n",
               "invalid message : early gains x 1 2 3 (x is not a number)\n",
               "invalid message : cluster start foo (foo is not a number)\n",

@@ -13,11 +13,19 @@
 #include <maxsdk.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace
 {
 
 char const* ThreadText() { return isr() != 0 ? " on the audio thread" : " on the main thread"; }
+
+// A failure whose throw takes nothing from the heap but the exception object: tests tell what
+// reporting it costs from what throwing it does.
+struct PlainFailure : std::exception
+{
+    char const* what() const noexcept override { return "the test processor throws"; }
+};
 
 class TestProcessor : public zsp::AudioProcessorWithOscInAudioInterrupt
 {
@@ -29,6 +37,11 @@ public:
 
     void Process(zsp::AudioBufferBase<float>& outs, zsp::AudioBufferBase<float> const& ins) override
     {
+        if (throwInBlock)
+        {
+            throwInBlock = false;
+            throw PlainFailure();
+        }
         unsigned int const numSamples = outs.GetNumSamples();
         for (unsigned int channel = 0; channel < outs.GetNumChannels(); ++channel)
         {
@@ -68,6 +81,14 @@ public:
             throw zsp::Exception("the test processor refuses this", ZSP_HERE);
         if (message.PatternMatches("/warn"))
             throw zsp::exceptions::ExceptionalWarning("only a warning", ZSP_HERE);
+        if (message.PatternMatches("/throw") && message.GetNumArguments() == 0)
+            throw PlainFailure();
+        // The next block's Process throws.
+        if (message.PatternMatches("/throw/block") && message.GetNumArguments() == 0)
+        {
+            throwInBlock = true;
+            return true;
+        }
         if (message.PatternMatches("/report") && message.GetNumArguments() == 0)
         {
             SendMessage("gain " + zsp::String(gain) + " name " + name + ThreadText());
@@ -138,6 +159,7 @@ private:
     float gain = 1.0f;
     zsp::String name = "none";
     unsigned int latency = 0;
+    bool throwInBlock = false; // set by "/throw/block", on the thread that runs the messages
 };
 
 using Object = maxmsp::MspObject<TestProcessor>;

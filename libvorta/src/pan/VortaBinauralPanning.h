@@ -14,6 +14,8 @@
 namespace Vorta
 {
 
+class HrtfData;
+
 class BinauralPanning : public Pan
 {
 public:
@@ -50,6 +52,9 @@ public:
     virtual void SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method);
 
 protected:
+    // After a set is installed: `loaded`, then the warnings for a set made at another rate and for
+    // one too long to render in real time for this panner's sources at its rate.
+    void postSetInstalled(zsp::String const& loaded, HrtfData const& set) const;
     void getMonauralDelays(zsp::Point3 const& point, Hrtf const* set, double& left, double& right) const
     {
         m_itd.GetMonauralDelays(point, set, left, right);

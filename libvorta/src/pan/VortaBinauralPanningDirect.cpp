@@ -2,6 +2,7 @@
 
 #include "common/ZspStringFormatting.h"
 #include "common/ZspURL.h"
+#include "pan/VortaBinauralRenderingCost.h"
 #include "hrtf/VortaSofaAdaptation.h"
 #include "dsp/ZspBiquadCoefficients.h"
 
@@ -118,6 +119,32 @@ zsp::String BinauralPanningDirect::WarningText(HrtfData const& set, double sampl
            zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
 }
 
+zsp::String BinauralPanningDirect::LengthWarningText(HrtfData const& set, unsigned int numSources, double samplerate)
+{
+    double const taps = set.GetNumCoefficients();
+    if (set.GetFilterType() != Hrtfs::FilterType::FIR || !BinauralRenderingCost::IsTooLong(taps, numSources, samplerate))
+        return {};
+    double const load = BinauralRenderingCost::Load(taps, numSources, samplerate);
+    double const realTime = std::floor(BinauralRenderingCost::RealTimeTaps(numSources, samplerate));
+    return "the set " + set.metadata.name.Quoted('"') + " is too long to render in real time: " +
+           zsp::String(static_cast<unsigned long>(taps)) + " taps for " + zsp::String(numSources) +
+           (numSources == 1 ? " source at " : " sources at ") +
+           zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + " take about " +
+           zsp::String(load, zsp::String(load < 10.0 ? "%.1f" : "%.0f")) +
+           " s of processor time per second of sound (up to about " +
+           zsp::String(static_cast<unsigned long>(realTime)) + " taps keep up)";
+}
+
+void BinauralPanning::postSetInstalled(zsp::String const& loaded, HrtfData const& set) const
+{
+    SendMessage(loaded);
+    for (zsp::String const& warning :
+         {BinauralPanningDirect::WarningText(set, GetSamplerate()),
+          BinauralPanningDirect::LengthWarningText(set, GetNumInputs(), GetSamplerate())})
+        if (!warning.IsEmpty())
+            SendWarning(warning);
+}
+
 namespace
 {
 BinauralPanning::ProcessingMode stageModeOf(Hrtf const& set) noexcept
@@ -228,12 +255,7 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, P
         notifyLatencyChanged();
 
     if (post)
-    {
-        SendMessage(LoadedText(*hrtf));
-        zsp::String const warning = WarningText(*hrtf, GetSamplerate());
-        if (!warning.IsEmpty())
-            SendWarning(warning);
-    }
+        postSetInstalled(LoadedText(*hrtf), *hrtf);
     return true;
 }
 

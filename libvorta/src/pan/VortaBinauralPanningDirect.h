@@ -85,6 +85,9 @@ public:
     static zsp::String LoadedText(Hrtf const& set);
     // The warning for a set made at another rate than `samplerate`; empty when the rates agree.
     static zsp::String WarningText(HrtfData const& set, double samplerate);
+    // The warning for a set of FIR filters too long to render in real time for that many sources
+    // at that rate (BinauralRenderingCost); empty for any other set.
+    static zsp::String LengthWarningText(HrtfData const& set, unsigned int numSources, double samplerate);
     Hrtf const* GetHrtf() const noexcept { return hrtf.get(); }
     // While the panner holds the built-in set, the tables of its present rate (the 48 kHz ones at
     // 48000 Hz): for hosts that build the panner before they set its rate. Nothing is posted.

@@ -4,6 +4,9 @@
 // built-in set's own impulse response for azimuth 90, 512 taps; partitions of one block, plans
 // made outside the timing). Every case reports ns per ear-sample ("ns_per_ear_sample") and the
 // real-time multiple of one core ("realtime_x": seconds of audio rendered per second).
+// DirectBinauralFirTaps/TAPS/SOURCES renders FIR sets of 512 to 65536 taps: its
+// "ns_per_tap_source" (ns per tap, per source, per frame, both ears) is the cost the panner's
+// warning about sets too long for real time is derived from (BinauralRenderingCost.h).
 #include "hrtf/VortaHrtf.h"
 #include "hrtf/VortaHrtfSdifSets_test.h"
 #include "pan/VortaBinauralPanningDirect.h"
@@ -79,19 +82,39 @@ void BM_DirectBinauralBiquads(benchmark::State& state)
     runPanner(state, pan);
 }
 
-void BM_DirectBinauralFir512(benchmark::State& state)
+// A panner of that many sources holding an FIR set of that many taps; null when refused.
+std::unique_ptr<Vorta::BinauralPanningDirect> firPanner(benchmark::State& state, unsigned int sources, unsigned int taps)
 {
     std::string const path = "/tmp/binaural-bench-" + std::to_string(getpid()) + ".hrtf";
-    Vorta::testing::firHrtfSet(8, kTaps).WriteTo(path);
-    auto pan = std::make_unique<Vorta::BinauralPanningDirect>(static_cast<unsigned int>(state.range(0)));
+    Vorta::testing::firHrtfSet(8, taps).WriteTo(path);
+    auto pan = std::make_unique<Vorta::BinauralPanningDirect>(sources);
     bool const loaded = pan->LoadHrtfFromFile(zsp::File(path));
     std::remove(path.c_str());
     if (!loaded)
     {
         state.SkipWithError("FIR set refused");
-        return;
+        return nullptr;
     }
+    return pan;
+}
+
+void BM_DirectBinauralFir512(benchmark::State& state)
+{
+    if (auto pan = firPanner(state, static_cast<unsigned int>(state.range(0)), kTaps))
+        runPanner(state, *pan);
+}
+
+void BM_DirectBinauralFirTaps(benchmark::State& state)
+{
+    auto const taps = static_cast<unsigned int>(state.range(0));
+    auto const sources = static_cast<unsigned int>(state.range(1));
+    auto pan = firPanner(state, sources, taps);
+    if (pan == nullptr)
+        return;
     runPanner(state, *pan);
+    double const tapFrames = static_cast<double>(state.iterations()) * kBenchBlock * sources * taps;
+    state.counters["ns_per_tap_source"] =
+        benchmark::Counter(tapFrames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The 512 taps the biquads stand for: the built-in set's left-ear response at azimuth 90.
@@ -211,3 +234,4 @@ void BM_AnchorFftwPartitioned512(benchmark::State& state)
 BENCHMARK(BM_AnchorFftwPartitioned512)->Arg(16)->Arg(64);
 BENCHMARK(BM_DirectBinauralBiquads)->Arg(16)->Arg(64);
 BENCHMARK(BM_DirectBinauralFir512)->Arg(16)->Arg(64);
+BENCHMARK(BM_DirectBinauralFirTaps)->Args({512, 16})->Args({4096, 4})->Args({32768, 1})->Args({65536, 2})->Args({262144, 1});

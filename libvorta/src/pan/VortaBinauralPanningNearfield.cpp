@@ -268,12 +268,7 @@ bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post
     });
     forceUpdate(zsp::Immediateness::Ramped);
     if (post)
-    {
-        SendMessage(LoadedText(*hrtf, false));
-        zsp::String const warning = WarningText(*hrtf, GetSamplerate());
-        if (!warning.IsEmpty())
-            SendWarning(warning);
-    }
+        postSetInstalled(LoadedText(*hrtf, false), *hrtf);
     return true;
 }
 
@@ -294,12 +289,7 @@ bool BinauralPanningNearfield::InstallCompensationFilters(std::unique_ptr<Nearfi
     });
     forceUpdate(zsp::Immediateness::Ramped);
     if (post)
-    {
-        SendMessage(LoadedText(*compensationFilters, true));
-        zsp::String const warning = WarningText(*compensationFilters, GetSamplerate());
-        if (!warning.IsEmpty())
-            SendWarning(warning);
-    }
+        postSetInstalled(LoadedText(*compensationFilters, true), *compensationFilters);
     return true;
 }
 

@@ -423,6 +423,7 @@ bool Pan::PrepareListenerMove(Type const& type, SubType const& role, unsigned in
         {
             built = false;
             change.refusal = zsp::String(e.what());
+            zsp::MarkReported(e); // the move runs in place at its turn, which reports it
         }
         if (!built)
             break;
@@ -563,6 +564,7 @@ bool Pan::PrepareLayoutSettingsChange(Type const& type, SubType const& role, uns
     catch (std::exception const& e)
     {
         change.refusal = zsp::String(e.what());
+        zsp::MarkReported(e);
         // Refused (an unknown mode, the layout refused with the new settings): it runs in place
         // at its turn and reports it there; the settings it leaves are those the next moves
         // are prepared with.

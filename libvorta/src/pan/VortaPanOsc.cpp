@@ -83,6 +83,11 @@ bool IsBinauralType(Pan::Type const& type) noexcept
     return v >= 0 && v <= 3;
 }
 
+bool LoadsHrtfSets(Pan::Type const& type) noexcept
+{
+    return type == Pan::Type::Binaural || type == Pan::Type::NearfieldBinaural;
+}
+
 bool IsHoaType(Pan::Type const& type) noexcept
 {
     std::int32_t const v = ValueOf(type);
@@ -260,10 +265,18 @@ bool PanOscReceiver::processHrtfMessage(zsp::OscMessage const& message)
         return false;
     if (!message.PatternMatches(CommonPatterns::hrtf()) && !message.PatternMatches(CommonPatterns::load()))
         return false;
-    // Taken whatever the load gives: panners without HRTF ignore the set. A "/load" that no
-    // HRTF panner takes may be a WFS set.
+    // A type that renders from no such set does nothing with it, and says so as for the other
+    // settings a panner does not support (a warning). A "/load" may be a WFS set.
+    bool const load = message.PatternMatches(CommonPatterns::load());
+    if (!LoadsHrtfSets(pan.GetType()) && !(load && pan.GetType() == Pan::Type::Wfs))
+    {
+        noteRefusalReason(std::string_view(load ? "panner does not support load" : "panner does not support hrtf"),
+                          zsp::MaxConsoleNotifier::Notification::kWarning);
+        return false;
+    }
+    // Otherwise taken whatever the load gives (a set the panner refuses is its own to report).
     zsp::File const file(StringValue(message));
-    if (!pan.LoadHrtfFromFile(file) && message.PatternMatches(CommonPatterns::load()))
+    if (!pan.LoadHrtfFromFile(file) && load)
         pan.LoadWfsFrom(file);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "geometry/ZspQuaternion.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscIndexMatching.h"
+#include "osc/ZspOscRefusalReason.h"
 #include "common/ZspURL.h"
 #include "files/ZspFile.h"
 #include "pan/VortaBinauralPanningNearfield.h"
@@ -16,6 +17,7 @@
 
 #include <numbers>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace Vorta
@@ -110,6 +112,26 @@ bool PanOscReceiver::processOneSourceMessage(unsigned int source, zsp::OscMessag
     if (handled)
         return true;
 
+    // A setting of the source whose arguments do not fit is refused for them (naming the one
+    // that does not), not read as a coordinate form.
+    struct Setting
+    {
+        zsp::OscAddress const& address;
+        std::string_view types;
+    };
+    for (Setting const& setting : {Setting{CommonPatterns::mute(), "[boolean]"}, Setting{CommonPatterns::spread(), "[number]"},
+                                   Setting{a.spreadOmni, "[number]"}, Setting{CommonPatterns::divergence(), "[boolean]"},
+                                   Setting{a.divergenceRadius, "[number]"},
+                                   Setting{CommonPatterns::color(), "[number][number][number][number]"},
+                                   Setting{CommonPatterns::radius(), "[number]"}, Setting{CommonPatterns::aperture(), "[number]"},
+                                   Setting{CommonPatterns::orientation(), "[quaternion]"}})
+        if (subMessage.PatternMatches(setting.address))
+        {
+            zsp::BoundedText why = noteRefusal();
+            zsp::AppendArgumentsMisfit(subMessage, setting.types, why);
+            return false;
+        }
+
     // Anything else is a coordinate message; the parser refuses what is none.
     zsp::Point3 position = pan.GetSourcePositions()[source];
     if (zsp::BoundedText why = noteRefusal(); !position.ProcessMessageAfterFirstPatterns(subMessage, 0, why))
@@ -168,6 +190,8 @@ bool PanOscReceiver::processListenerMessage(zsp::OscMessage const& message)
         return false;
     Addresses const& a = GetAddresses();
     bool handled = processOrientationMessage(message);
+    if (hasRefusalReason())
+        return false;
     if (message.TrimmedPatternMatches(1, CommonPatterns::ypr()) && AreNumbers(message, 3))
     {
         // Three successive updates, each reading the orientation the previous one stored.
@@ -204,7 +228,9 @@ bool PanOscReceiver::processReferenceMessage(zsp::OscMessage const& message)
     zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (!pattern.StartsWith(CommonPatterns::reference()) || pattern.GetNumPatterns() < 2)
         return false;
-    return processOrientationMessage(message) || processListenerPositionMessage(message);
+    if (processOrientationMessage(message))
+        return true;
+    return !hasRefusalReason() && processListenerPositionMessage(message);
 }
 
 bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& message)
@@ -212,8 +238,14 @@ bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& message)
     bool handled = false;
     if (message.TrimmedPatternMatches(1, CommonPatterns::orientation()) && AreNumbers(message, 4))
     {
-        // x, y, z, w; the panner stores it normalised.
-        pan.SetListenerOrientation(message.GetArgumentAsQuaternion(), zsp::Immediateness::Ramped, true);
+        // x, y, z, w; the panner stores it normalised, which a quaternion without length cannot be.
+        zsp::Quaternion const q = message.GetArgumentAsQuaternion();
+        if (!q.CanBeNormalized())
+        {
+            noteRefusalReason(std::string_view(zsp::Quaternion::kNoOrientation));
+            return false;
+        }
+        pan.SetListenerOrientation(q, zsp::Immediateness::Ramped, true);
         handled = true;
     }
     if (message.TrimmedPatternMatches(1, CommonPatterns::yaw()) && IsNumber(message))

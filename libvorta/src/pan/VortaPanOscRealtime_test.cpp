@@ -210,8 +210,7 @@ TEST(VortaPanOscRealtime, QueuedAutomationNeitherAllocatesNorFreesForEveryPanner
             {
                 zsp::testing::AllocationCounter const counter;
                 pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
-                EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
-                EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+                ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse()) << "round " << round;
             }
             EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), (triangulated ? 12u : 8u) + (severalAtOnce ? 1u : 0u))
                 << "round " << round;
@@ -265,39 +264,36 @@ TEST(VortaPanOscRealtime, ListenerMovesAndTheMovesAfterThemNeitherAllocateNorFre
             return text;
         };
         // The queue run by the thread that runs the panner's messages; what it allocated and freed.
-        auto const run = [&](std::vector<std::string> const& texts, std::size_t& allocations, std::size_t& frees) {
+        auto const run = [&](std::vector<std::string> const& texts, zsp::testing::HeapUse& used) {
             for (std::string const& text : texts)
                 pan->ProcessOsc(Parse(text), zsp::MessageFlag::kNotify, true);
             zsp::testing::AllocationCounter const counter;
             pan->ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false);
-            allocations = counter.GetCount();
-            frees = counter.GetFreeCount();
+            used = counter.GetHeapUse();
         };
-        std::size_t alone = 0, aloneFrees = 0, withMoves = 0, withMovesFrees = 0, ignored = 0;
+        zsp::testing::HeapUse alone, withMoves, ignored;
         for (int round = 0; round < 4; ++round)
         {
             // The line array refuses its line turned off the x axis: no yaw there.
             std::string const yaw = type == Type::Laap ? "0" : PanRealtimeNumber(10.0 + 3.0 * round);
             run({"/listener/xyz 0.1 0.05 0", "/listener/aed " + yaw + " " + tilt + " 0.1",
                  "/listener/ypr " + yaw + " " + tilt + " " + tilt, "/reference/yaw -" + yaw},
-                alone, aloneFrees);
+                alone);
             pan->ReleaseInstalledChanges();
             // Each measured block starts from the listener at the origin and the first layout.
-            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored);
             pan->ReleaseInstalledChanges();
             run({"/listener/xyz 0.1 0.05 0", list(1.05), "/source/1/aed 20 5 2",
                  "/listener/ypr " + yaw + " " + tilt + " 0", "/speaker/1/xyz " + PanRealtimeXyz(moved)},
-                withMoves, withMovesFrees);
+                withMoves);
             EXPECT_EQ(pan->GetPreparedChanges().GetNumInstalled(), 4u) << "round " << round;
             pan->ReleaseInstalledChanges();
-            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored, ignored);
+            run({"/listener/xyz 0 0 0", "/listener/ypr 0 0 0", list(1.0)}, ignored);
             pan->ReleaseInstalledChanges();
             if (round < 2)
                 continue; // warm-up: the address texts stored, the queue grown
-            EXPECT_EQ(alone, 0u) << "round " << round;
-            EXPECT_EQ(aloneFrees, 0u) << "round " << round;
-            EXPECT_EQ(withMoves, 0u) << "round " << round;
-            EXPECT_EQ(withMovesFrees, 0u) << "round " << round;
+            ZSP_EXPECT_NO_HEAP_USE(alone) << "round " << round;
+            ZSP_EXPECT_NO_HEAP_USE(withMoves) << "round " << round;
         }
         EXPECT_NEAR(pan->GetSpeakersPositions(Pan::Positioning::Absolute)[0].x, layout[0].x, 1e-6); // (9 digits)
     }

@@ -70,7 +70,7 @@ zsp::OscBundle PanOscReceiver::GetCurrentStateAsOscBundle() const
     zsp::OscBundle state;
     state.AddFlattening(GetSourcePositionsAsOscBundle());
 
-    if (type == Pan::Type::Binaural || type == Pan::Type::NearfieldBinaural)
+    if (LoadsHrtfSets(type))
         state.AddNewMessage("/hrtf", pan.GetHrtfMetadata().name);
 
     if (IsBinauralType(type))
@@ -169,7 +169,7 @@ zsp::OscDocumentation PanOscReceiver::GetOscDocumentation(bool /*withCommonMessa
     if (!IsFixedOutputType(type))
         doc.Add(zsp::OscDocumentation::GetSpeakerPositionDoc());
 
-    if (type == Pan::Type::Binaural || type == Pan::Type::NearfieldBinaural)
+    if (LoadsHrtfSets(type))
         doc.Add("/hrtf", 's', "load hrtf from file or url (sofa format)", none);
     if (IsBinauralType(type))
     {

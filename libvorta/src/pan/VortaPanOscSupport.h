@@ -78,6 +78,8 @@ std::int32_t ValueOf(Pan::Type const& type) noexcept;
 bool IsFixedOutputType(Pan::Type const& type) noexcept;
 // binaural, sphericalheadmodel, snowmanmodel, nearfieldbinaural.
 bool IsBinauralType(Pan::Type const& type) noexcept;
+// binaural, nearfieldbinaural: the types that render from an HRTF set ("/hrtf").
+bool LoadsHrtfSets(Pan::Type const& type) noexcept;
 // hoa2d, hoa3d, nfchoa2d, nfchoa3d, aep2d, aep3d.
 bool IsHoaType(Pan::Type const& type) noexcept;
 // vbap3d, vbip3d, vbap, vbip, dualbandvbp: the panners with a speaker triangulation.

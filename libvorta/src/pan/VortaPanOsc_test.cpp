@@ -270,9 +270,7 @@ TEST(VortaPanOsc, DispatchCallsTheSettersWithTheirArgumentForms)
         {M("/source/number", 4), true, {}},
         {M("/source/number", 4.5f), false, {}},
         {M("/speaker/number", 6.0f), true, {}},
-        // HRTF: taken whatever the load gives
-        {M("/hrtf", "set.sofa"), true, {"loadHrtf set.sofa"}},
-        {M("/load", "set.sofa"), true, {"loadHrtf set.sofa"}},
+        // HRTF: not a string
         {M("/hrtf", 1), false, {}},
         // the remaining top-level addresses
         {M("/itd/type", "woodworth"), true, {"itdType 1"}},
@@ -351,6 +349,26 @@ TEST(VortaPanOsc, DispatchCallsTheSettersWithTheirArgumentForms)
     }
 }
 
+// "/hrtf" and "/load" reach the loaders of the types that render from HRTF sets, taken whatever
+// the load gives; "/load" that no HRTF panner takes may be a WFS set.
+TEST(VortaPanOsc, SetLoadsReachTheTypesThatTakeThem)
+{
+    for (Type const type : {Type::Binaural, Type::NearfieldBinaural})
+    {
+        SpyPan pan(2, 2, type);
+        for (char const* address : {"/hrtf", "/load"})
+        {
+            pan.calls.clear();
+            EXPECT_TRUE(run(pan, M(address, "set.sofa")).handled) << address;
+            EXPECT_EQ(pan.calls, Strings{"loadHrtf set.sofa"}) << address;
+        }
+    }
+    SpyPan wfs(2, 8, Type::Wfs);
+    Outcome const outcome = run(wfs, M("/load", "set.sdif"));
+    EXPECT_TRUE(outcome.handled);
+    EXPECT_TRUE(outcome.posts.empty());
+}
+
 TEST(VortaPanOsc, ErrorsReachTheCallerWithTheirTexts)
 {
     constexpr int error = zsp::MaxConsoleNotifier::Notification::kError;
@@ -396,10 +414,27 @@ TEST(VortaPanOsc, ErrorsReachTheCallerWithTheirTexts)
         {spy(0, 6, Type::Vbap), M("/source/*/xyz", 0, 1, 0), error, "there is no source"},
         {spy(2, 6, Type::Vbap), M("/source/1/aperture", 10), warning, "panner does not support aperture"},
         {spy(2, 6, Type::Vbap), M("/source/1/orientation", 0, 0, 0, 1), warning, "panner does not support orientation"},
-        // what is no entry goes to the coordinate parser
+        // a type that renders from no HRTF set (nor, for "/load", a WFS set) says so
+        {spy(2, 6, Type::Vbap), M("/hrtf", "set.sofa"), warning, "panner does not support hrtf"},
+        {spy(2, 6, Type::Vbap), M("/load", "set.sofa"), warning, "panner does not support load"},
+        {spy(2, 2, Type::SphericalHeadModel), M("/hrtf", "set.sofa"), warning, "panner does not support hrtf"},
+        {spy(2, 8, Type::Wfs), M("/hrtf", "set.sdif"), warning, "panner does not support hrtf"},
+        // a setting of a source refused for the argument that does not fit
         {spy(2, 6, Type::Vbap), M("/source/1/orientation", 0, 0, 1), error,
-         "invalid coordinate format: \"orientation\""},
-        {spy(2, 6, Type::Vbap), M("/source/1/mute", "yes"), error, "invalid coordinate format: \"mute\""},
+         "wrong number of arguments (3 given), expects [quaternion]"},
+        {spy(2, 6, Type::Vbap), M("/source/1/orientation", "nan", 0, 0, 1), error,
+         "not a number: \"nan\" (expects [quaternion])"},
+        {spy(2, 6, Type::Vbap), M("/source/1/mute", "yes"), error,
+         "not a boolean (true, false, 1 or 0): \"yes\" (expects [boolean])"},
+        {spy(2, 6, Type::Vbap), M("/source/1/color", 1, 0, 0), error,
+         "wrong number of arguments (3 given), expects [number][number][number][number]"},
+        {spy(2, 6, Type::Vbap), M("/source/1/divergence/radius", "far"), error, "not a number: \"far\" (expects [number])"},
+        // a listener orientation without length names none
+        {spy(2, 6, Type::Vbap), M("/listener/orientation", 0, 0, 0, 0), error,
+         "a quaternion shorter than 0.0001 names no orientation"},
+        {spy(2, 6, Type::Vbap), M("/reference/orientation", 0, 0, 1e-5, 0), error,
+         "a quaternion shorter than 0.0001 names no orientation"},
+        // what is no entry goes to the coordinate parser
         {spy(2, 6, Type::Vbap), M("/speaker/1/gain", 1), error, "invalid coordinate format: \"gain\""},
         {spy(2, 6, Type::Vbap), M("/listener/head/radius", "9"), error, "invalid coordinate message"},
         {spy(2, 6, Type::Vbap), M("/reference/head/radius", 9), error, "invalid coordinate message"},

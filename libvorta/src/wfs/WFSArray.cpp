@@ -184,7 +184,7 @@ bool WfsArray::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag c
             if (!copy.AllElementsAreCollinear(1e-7))
                 refuse("the speaker array must be linear", 208);
             if (!copy.IsLinearUniform(0.01))
-                SendWarning("the speaker array is not linear uniform...");
+                SendText({Notification::kWarning}, {"the speaker array is not linear uniform..."});
             if (!copy.IsInTheXYPlane(0.01))
                 refuse("the speaker array must in the xy-plane.", 220);
             if (!copy.IsParallelToXAxis(0.01))

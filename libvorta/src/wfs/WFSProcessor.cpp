@@ -68,7 +68,8 @@ public:
         }
         catch (std::exception const& e)
         {
-            processor.SendError(zsp::String(e.what()));
+            processor.SendText({Notification::kError}, {e.what()});
+            processor.NoteReported(e);
         }
     }
 

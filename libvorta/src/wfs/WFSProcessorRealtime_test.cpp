@@ -68,8 +68,7 @@ TEST_F(WfsProcessorRealtime, BlocksMovesAndInstalledLoadsDoNotAllocate)
             zsp::testing::AllocationCounter const counter;
             p.Perform(out, in); // installs the sets, runs the moves, renders
             p.Perform(out, in);
-            EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
-            EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+            ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse()) << "round " << round;
         }
         EXPECT_EQ(p.GetPreparedChanges().GetNumInstalled(), 2u);
         p.ReleaseInstalledChanges();

@@ -282,7 +282,8 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String(e.what()));
+        SendText({Notification::kError}, {e.what()});
+        NoteReported(e);
     }
 }
 
@@ -381,6 +382,12 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
         return;
     }
     unsigned long const frames = inputs.GetNumSamples();
+    // The stages run on this block's frames: a block shorter than the maximum (the end of a
+    // longer host block taken in pieces) must not run the room for a whole maximum block.
+    // Within the room sized for the maximum, nothing is allocated.
+    for (zsp::AudioBuffer<float>* buffer :
+         {&directBuffer, &roomSend, &earlyPair, &tailBuffer, &earlyOutput, &clusterOutput, &lateOutput})
+        ResizeFrames(*buffer, static_cast<unsigned int>(frames));
     double const f = std::sqrt(1.0 / numInternals);
     double const e = std::sqrt(static_cast<double>(GetNumSources()));
 

@@ -135,8 +135,7 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
             for (unsigned int i = 0; i < 64; ++i)
                 in.GetChannel(c)[i] = (i / 7) % 2 == 0 ? 0.5f : -0.5f;
         ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
-        EXPECT_EQ(counted.allocations, 0u);
-        EXPECT_EQ(counted.frees, 0u);
+        ZSP_EXPECT_NO_HEAP_USE(counted);
         Vorta::BinauralPanningDirect const* direct = directOf(*engine);
         ASSERT_NE(direct, nullptr);
         Vorta::HrtfFiltering const& ear = direct->GetVoice(2).right;

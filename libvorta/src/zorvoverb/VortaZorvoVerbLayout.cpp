@@ -188,9 +188,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
             return nullptr;
     }
-    catch (std::exception const&)
+    catch (std::exception const& e)
     {
-        return nullptr; // a malformed move: refused at its turn, the layout kept
+        zsp::MarkReported(e); // a malformed move: refused (and reported) at its turn, the layout kept
+        return nullptr;
     }
     auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
     auto const refuse = [&](std::exception const& e) {
@@ -198,6 +199,8 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         change->early.reset();
         change->refused = true;
         change->refusal = describeFailure(reported, zsp::String(e.what()));
+        if (GetNumListeners() > 0)
+            zsp::MarkReported(e); // with the text made here, at its turn
     };
     try
     {

@@ -560,8 +560,7 @@ TEST(ZorvoVerbLayoutTest, MovesSentThroughSetArePreparedAndTheMovesAfterThemToo)
         in.Zero();
         in.GetChannel(0)[0] = 1.0f;
         ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*queued, out, in);
-        EXPECT_EQ(counted.allocations, 0u);
-        EXPECT_EQ(counted.frees, 0u);
+        ZSP_EXPECT_NO_HEAP_USE(counted);
         queued->ReleaseInstalledChanges();
         zsp::AudioBuffer<float> other(inPlace->GetNumOutputs(), kLayoutBlock);
         inPlace->Perform(other, in);

@@ -220,8 +220,7 @@ TEST(ZorvoVerbMovesTest, AGrowingNumberOfQueuedMessagesAllocatesNothingOnTheAudi
         in.Zero();
         ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
         engine->ReleaseInstalledChanges();
-        EXPECT_EQ(counted.allocations, 0u);
-        EXPECT_EQ(counted.frees, 0u);
+        ZSP_EXPECT_NO_HEAP_USE(counted);
         ++block;
     }
 }

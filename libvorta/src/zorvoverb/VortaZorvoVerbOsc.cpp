@@ -368,40 +368,42 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
         lateGain.Start(LevelToGain(lateGainDb), DefaultRampTime);
         return true;
     }
+    // The decay times and crossovers are stored as the late stage bounds them (times at least
+    // 0.1, frequencies 10 to 20000 Hz), so that the state reports what is heard.
     if (message.PatternMatches(ZorvoVerbAddress().reverbTr0))
     {
-        reverberationTime = value;
         late.SetDecayTime(Reverb::Seconds(value), smoothed);
+        reverberationTime = late.GetParameters().tr0;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbTrl))
     {
-        relativeDecayLow = value;
         late.SetRelativeDecayLow(value, smoothed);
+        relativeDecayLow = late.GetParameters().trl;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbTrm))
     {
-        relativeDecayMedium = value;
         late.SetRelativeDecayMedium(value, smoothed);
+        relativeDecayMedium = late.GetParameters().trm;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbTrh))
     {
-        relativeDecayHigh = value;
         late.SetRelativeDecayHigh(value, smoothed);
+        relativeDecayHigh = late.GetParameters().trh;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbFl))
     {
-        lowCrossover = value;
         late.SetCrossoverFrequencyLow(value, smoothed);
+        lowCrossover = late.GetParameters().fl;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbFh))
     {
-        highCrossover = value;
         late.SetCrossoverFrequencyHigh(value, smoothed);
+        highCrossover = late.GetParameters().fh;
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbAirCutoff) || message.PatternMatches(ZorvoVerbAddress().reverbAirFreq))

@@ -13,6 +13,7 @@
 #include "pan/VortaWfsPanning.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -121,6 +122,7 @@ public:
     // Made here, posted when the set is installed: the audio thread builds no text.
     zsp::String loaded;
     zsp::String warning;
+    zsp::String lengthWarning; // a set too long to render in real time for the engine's sources
     double samplerate = 44100.0; // the rate the warning was made for
 };
 
@@ -225,7 +227,8 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("panning type : ") + e.what());
+        SendText({Notification::kError}, {"panning type : ", e.what()});
+        NoteReported(e);
     }
 }
 
@@ -272,6 +275,8 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
         {
             change->loaded = BinauralPanningNearfield::LoadedText(*change->compensation, true);
             change->warning = BinauralPanningNearfield::WarningText(*change->compensation, samplerate);
+            change->lengthWarning =
+                BinauralPanningDirect::LengthWarningText(*change->compensation, GetNumSources(), samplerate);
             change->stages = BinauralPanningNearfield::PrepareStages(*change->compensation, true, GetNumSources(),
                                                                      samplerate, blockSize);
         }
@@ -284,6 +289,7 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
     {
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
+        change->lengthWarning = BinauralPanningDirect::LengthWarningText(*change->set, GetNumSources(), samplerate);
         auto const requested = requestedPanningType.load(std::memory_order_relaxed);
         if (requested == static_cast<std::int32_t>(Pan::Type::Binaural))
             change->voices = BinauralPanningDirect::PrepareVoices(*change->set, GetNumSources(), samplerate, blockSize);
@@ -313,12 +319,15 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
             return;
         SendMessage(change.loaded);
         // Made for the rate published when the set was read; the rate rarely changes in between.
-        if (change.samplerate == GetSamplerate() && !change.warning.IsEmpty())
-            SendWarning(change.warning);
+        if (change.samplerate == GetSamplerate())
+            for (zsp::String const* warning : {&change.warning, &change.lengthWarning})
+                if (!warning->IsEmpty())
+                    SendWarning(*warning);
     }
     catch (std::exception const& e)
     {
-        SendError(zsp::String("hrtf : ") + e.what());
+        SendText({Notification::kError}, {"hrtf : ", e.what()});
+        NoteReported(e);
     }
 }
 
@@ -346,7 +355,8 @@ public:
             }
             catch (std::exception const& e)
             {
-                engine.SendError(zsp::String(e.what()));
+                engine.SendText({Notification::kError}, {e.what()});
+                engine.NoteReported(e);
             }
         }
     }
@@ -438,6 +448,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     if (static_cast<std::int32_t>(type) == requestedPanningType.load(std::memory_order_relaxed))
         return nullptr;
     std::unique_ptr<PanningChange> change;
+    std::optional<zsp::Exception> firstRefusal; // of the first build, when the one below repeats it
     {
         // Built for the layout the changes queued before it make, and then the state the
         // loudspeaker moves queued after it are prepared from (the new panners' settings), so
@@ -452,9 +463,11 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         {
             change = preparePanning(type, &layout);
         }
-        catch (std::exception const&)
+        catch (std::exception const& e)
         {
-            change.reset(); // built below as before, for the published layout (its refusal reported as before)
+            if (auto const* library = dynamic_cast<zsp::Exception const*>(&e))
+                firstRefusal.emplace(*library);
+            change.reset(); // built below as before, for the published layout
         }
         if (change != nullptr)
         {
@@ -465,7 +478,18 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         }
     }
     if (change == nullptr)
-        change = preparePanning(type);
+    {
+        try
+        {
+            change = preparePanning(type);
+        }
+        catch (...)
+        {
+            if (firstRefusal)
+                firstRefusal->MarkReported(); // the same refusal: reported once, as this one
+            throw;
+        }
+    }
     requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
     return change;
 }

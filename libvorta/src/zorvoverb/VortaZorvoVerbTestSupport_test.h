@@ -40,12 +40,8 @@ inline zsp::AudioBuffer<float> RunSquareBlock(Vorta::ZorvoVerb& engine, unsigned
     return out;
 }
 
-// What one block made the audio thread allocate and free.
-struct BlockAllocations
-{
-    std::size_t allocations = 0;
-    std::size_t frees = 0;
-};
+// What one block made the audio thread allocate and free, C's malloc and free included.
+using BlockAllocations = zsp::testing::HeapUse;
 
 // One block through the engine, its allocations and frees counted (nothing else of the test's
 // own work is inside the count).
@@ -54,7 +50,7 @@ inline BlockAllocations PerformCounted(Vorta::ZorvoVerb& engine, zsp::AudioBuffe
 {
     zsp::testing::AllocationCounter const counter;
     engine.Perform(out, in);
-    return {counter.GetCount(), counter.GetFreeCount()};
+    return counter.GetHeapUse();
 }
 
 } // namespace ZorvoVerbTest

@@ -159,8 +159,7 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
             if (std::getenv("ZSP_ALLOC_TRACE") != nullptr)
                 std::fprintf(stderr, "@@ %s | %s\n", texts.front().c_str(), c.type);
             ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*engine, out, in);
-            EXPECT_EQ(counted.allocations, 0u) << "round " << round << ": " << texts.front();
-            EXPECT_EQ(counted.frees, 0u) << "round " << round << ": " << texts.front();
+            ZSP_EXPECT_NO_HEAP_USE(counted) << "round " << round << ": " << texts.front();
             engine->ReleaseInstalledChanges();
             for (std::size_t p = 0; p < problems.count; ++p)
                 ADD_FAILURE() << texts.front() << ": "
@@ -412,8 +411,7 @@ TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousL
             ++block;
             ZorvoVerbTest::BlockAllocations const counted = ZorvoVerbTest::PerformCounted(*queued, out, in);
             queued->ReleaseInstalledChanges();
-            EXPECT_EQ(counted.allocations, 0u);
-            EXPECT_EQ(counted.frees, 0u);
+            ZSP_EXPECT_NO_HEAP_USE(counted);
             RunInPlace(*inPlace, refused.message);
 
             ASSERT_EQ(queuedPosts.count, 1u);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 #include <syslog.h>
 
 namespace zsp
@@ -51,23 +53,43 @@ void ConsoleLog::Print(String const& text)
 
 void ConsoleLog::Print(std::ostringstream const& stream)
 {
+    print(stream.str(), LOG_PERROR);
+}
+
+bool ConsoleLog::PrintWithoutStandardErrorCopy(String const& text)
+{
+    return print(text.GetStdString() + String::NewLine().GetStdString(), 0);
+}
+
+void ConsoleLog::CopyToStandardError(String const& text)
+{
+    // As the system log writes its copy of the entry PrintWithoutStandardErrorCopy made: the
+    // identity, the process, the text and its line end.
+    std::string const line = std::string(kIdentity) + "[" + std::to_string(getpid()) + "]: " + text.GetStdString() +
+                             String::NewLine().GetStdString();
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+bool ConsoleLog::print(std::string const& text, int copyOption)
+{
     switch (type.load())
     {
     case 0:
     {
-        std::string const text = stream.str();
         std::lock_guard<std::mutex> const lock(g_systemLogMutex);
         SystemLog const& log = *g_systemLog.load();
-        log.open(kIdentity, LOG_PID | LOG_CONS | LOG_NDELAY | LOG_PERROR, LOG_USER);
+        log.open(kIdentity, LOG_PID | LOG_CONS | LOG_NDELAY | copyOption, LOG_USER);
         log.setMask(LOG_UPTO(LOG_NOTICE));
         log.write(LOG_NOTICE, text.c_str());
         log.close();
-        break;
+        return copyOption == 0;
     }
-    case 1: WriteToStream(stderr, stream.str()); break;
-    case 2: WriteToStream(stdout, stream.str()); break;
+    case 1: WriteToStream(stderr, text); break;
+    case 2: WriteToStream(stdout, text); break;
     default: break;
     }
+    return false;
 }
 
 } // namespace zsp

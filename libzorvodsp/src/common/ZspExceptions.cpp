@@ -3,8 +3,11 @@
 #include "common/ZspBoundedText.h"
 #include "common/ZspConsoleLog.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace zsp
 {
@@ -38,6 +41,23 @@ String SourceLineInfo::ToString() const
 
 // ---- Exception ----
 
+// The standard-error copy of an exception's log entry, shared by the exception's copies and
+// written by the last of them unless one was reported.
+struct Exception::OwedCopy
+{
+    explicit OwedCopy(String entry_) : entry(std::move(entry_)) {}
+    ~OwedCopy()
+    {
+        if (!reported.load(std::memory_order_acquire))
+            ConsoleLog::CopyToStandardError(entry);
+    }
+    OwedCopy(OwedCopy const&) = delete;
+    OwedCopy& operator=(OwedCopy const&) = delete;
+
+    String entry;
+    std::atomic<bool> reported{false};
+};
+
 Exception::Exception(String const& message, SourceLineInfo const& location, bool postToConsole,
                      bool stopAfterPosting)
     : m_message(message.GetStdString()), m_location(location)
@@ -49,6 +69,8 @@ Exception::Exception(std::exception const& other, SourceLineInfo const& location
                      bool stopAfterPosting)
     : m_message(other.what()), m_location(location)
 {
+    // The other's text goes on in this one, and so does its report.
+    zsp::MarkReported(other);
     handleIt(postToConsole, stopAfterPosting);
 }
 
@@ -56,7 +78,20 @@ Exception::Exception(Exception const& other, SourceLineInfo const& location, boo
                      bool stopAfterPosting)
     : m_message(other.what()), m_location(location)
 {
+    other.MarkReported();
     handleIt(postToConsole, stopAfterPosting);
+}
+
+void Exception::MarkReported() const noexcept
+{
+    if (m_owedCopy != nullptr)
+        m_owedCopy->reported.store(true, std::memory_order_release);
+}
+
+void MarkReported(std::exception const& exception) noexcept
+{
+    if (auto const* library = dynamic_cast<Exception const*>(&exception))
+        library->MarkReported();
 }
 
 void Exception::handleIt(bool postToConsole, bool stopAfterPosting)
@@ -68,9 +103,21 @@ void Exception::handleIt(bool postToConsole, bool stopAfterPosting)
               << newLine;
     else
         entry << "Exception occurred: " << m_message << newLine << newLine;
-    ConsoleLog::Print(entry);
     if (stopAfterPosting)
+    {
+        ConsoleLog::Print(entry);
         std::exit(1);
+    }
+    if (!ConsoleLog::PrintWithoutStandardErrorCopy(entry))
+        return;
+    try
+    {
+        m_owedCopy = std::make_shared<OwedCopy>(entry);
+    }
+    catch (std::bad_alloc const&)
+    {
+        ConsoleLog::CopyToStandardError(entry); // nothing to keep it in: written now
+    }
 }
 
 // ---- subclasses ----

@@ -1,11 +1,15 @@
 // The library's one exception type, with the source location of the code that raised it.
 // Building one writes an entry to the system log (zsp::ConsoleLog), so every failure leaves a
-// trace even when a caller swallows it; copying one writes nothing.
+// trace even when a caller swallows it; copying one writes nothing. The log's copy of the entry
+// on standard error waits: a handler that posts the exception to the Max console says so
+// (MarkReported), and the copy is written only for an exception no handler reported, when its
+// last copy goes.
 #pragma once
 
 #include "common/ZspString.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,12 +64,21 @@ public:
     String GetMessage() const { return String(m_message); }
     SourceLineInfo const& GetLocation() const noexcept { return m_location; }
 
+    // The exception reached the console (its text, or a report built from it): its entry is
+    // not copied to standard error. Any copy of it may say so, on any thread.
+    void MarkReported() const noexcept;
+
 private:
     void handleIt(bool postToConsole, bool stopAfterPosting);
 
+    struct OwedCopy;
     std::string m_message;
     SourceLineInfo m_location;
+    std::shared_ptr<OwedCopy> m_owedCopy; // null when nothing is owed
 };
+
+// MarkReported for a library exception; nothing for another one.
+void MarkReported(std::exception const& exception) noexcept;
 
 namespace exceptions
 {

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+
+#include <syslog.h>
+#include <unistd.h>
 
 using zsp::Exception;
 using zsp::SourceLineInfo;
@@ -155,6 +159,49 @@ TEST(Exception, RethrowWithLocation)
     EXPECT_STREQ(Rethrown([] { throw std::out_of_range("range"); }).what(), "range");
     EXPECT_STREQ(Rethrown([] { throw 42; }).what(), "Unknown exception");
     EXPECT_EQ(Rethrown([] { throw 42; }).GetLocation().GetFile(), "Op");
+}
+
+// The log's copy of an entry on standard error waits for the exception's end: it is written when
+// no handler reported the exception on the console, left out when one did (through any copy),
+// and a re-raise under an outer location carries the inner one's report with its text.
+TEST(Exception, StandardErrorCopyOnlyForWhatNoHandlerReported)
+{
+    ConsoleLogCapture log;
+    std::string const process = "zsp[" + std::to_string(getpid()) + "]: ";
+    ::testing::internal::CaptureStderr();
+    {
+        Exception const swallowed("lost", SourceLineInfo("X", 1));
+        Exception const copy(swallowed);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "written before the exception ends";
+        ::testing::internal::CaptureStderr();
+    }
+    {
+        Exception const reported("posted", SourceLineInfo("X", 2));
+        Exception const copy(reported);
+        copy.MarkReported();
+    }
+    try
+    {
+        Outer();
+    }
+    catch (std::exception const& e)
+    {
+        zsp::MarkReported(e);
+    }
+    try
+    {
+        Outer();
+    }
+    catch (Exception const&)
+    {
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              process + "Exception occurred in \"X\" (line 1): \nlost\n\n\n" + process +
+                  "Exception occurred in \"Outer\" (line 3): \ncareful\n\n\n");
+    // The system log has every entry, none with the log's own copy on standard error.
+    ASSERT_EQ(log.GetCalls().size(), 8u);
+    for (auto const& call : log.GetCalls())
+        EXPECT_EQ(call.options, LOG_PID | LOG_CONS | LOG_NDELAY);
 }
 
 TEST(Exception, ListLengthChecks)

@@ -1,9 +1,18 @@
 #include "common/ZspMaxConsoleNotifier.h"
 
+#include "common/ZspExceptions.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace zsp
 {
+
+void MaxConsoleNotifier::Listener::PostText(MaxConsoleNotifier const& sender, Notification const& kind,
+                                           std::string_view text)
+{
+    Post(sender, kind, String(text));
+}
 
 void MaxConsoleNotifier::AddMaxConsoleListener(Listener* listener)
 {
@@ -35,10 +44,39 @@ void MaxConsoleNotifier::SendMessage(String const& text) const { Send({Notificat
 void MaxConsoleNotifier::SendWarning(String const& text) const { Send({Notification::kWarning}, text); }
 void MaxConsoleNotifier::SendError(String const& text) const { Send({Notification::kError}, text); }
 
+void MaxConsoleNotifier::NoteReported(std::exception const& reported) const noexcept
+{
+    if (GetNumListeners() > 0)
+        MarkReported(reported);
+}
+
 void MaxConsoleNotifier::SendMessage(StringArray const& lines) const
 {
     for (String const& line : lines)
         SendMessage(line);
+}
+
+void MaxConsoleNotifier::SendText(Notification const& kind, std::initializer_list<std::string_view> pieces) const noexcept
+{
+    char line[kTextBytes + 1];
+    std::size_t length = 0;
+    for (std::string_view const piece : pieces)
+    {
+        std::size_t const n = std::min(piece.size(), kTextBytes - length);
+        std::memcpy(line + length, piece.data(), n);
+        length += n;
+    }
+    std::string_view const text(line, length);
+    for (unsigned long i = 0; i < m_listeners.Size(); ++i)
+    {
+        try
+        {
+            m_listeners[i]->PostText(*this, kind, text);
+        }
+        catch (...)
+        {
+        }
+    }
 }
 
 } // namespace zsp

@@ -4,14 +4,20 @@
 //
 // No lock: listeners are added and removed on the main thread; sends may come from the audio
 // thread, so a listener's Post must not block for long. Sending while another thread adds or
-// removes a listener is not supported.
+// removes a listener is not supported. A failure on the audio thread is sent with SendText, which
+// makes its line without allocating; a listener that can keep such a line without allocating
+// (the host wrapper's console, until the main thread posts it) overrides PostText.
 #pragma once
 
 #include "common/ZspString.h"
 #include "containers/ZspStringArray.h"
 #include "containers/ZspVector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <string_view>
 
 namespace zsp
 {
@@ -37,7 +43,12 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void Post(MaxConsoleNotifier const& sender, Notification const& kind, String const& text) = 0;
+        // A line SendText made: Post of a copy here (which allocates).
+        virtual void PostText(MaxConsoleNotifier const& sender, Notification const& kind, std::string_view text);
     };
+
+    // The longest line SendText makes, in bytes: what goes beyond is cut.
+    static constexpr std::size_t kTextBytes = 1023;
 
     MaxConsoleNotifier() noexcept = default;
     // The listeners are not owned: they are neither deleted nor told.
@@ -55,6 +66,14 @@ public:
     void SendError(String const& text) const;
     // Each line as a message to every listener before the next line.
     void SendMessage(StringArray const& lines) const;
+    // The pieces joined into one line (cut at kTextBytes) on the caller's stack, then PostText on
+    // every listener: allocates nothing itself, for failures on the audio thread. A listener's
+    // failure is swallowed.
+    void SendText(Notification const& kind, std::initializer_list<std::string_view> pieces) const noexcept;
+    // After a report of that exception (its text, or a line made from it) was sent: once a
+    // listener has it, the exception's log entry is not also copied to standard error
+    // (zsp::Exception::MarkReported). Allocates nothing.
+    void NoteReported(std::exception const& reported) const noexcept;
 
     unsigned long GetNumListeners() const noexcept { return m_listeners.Size(); }
 

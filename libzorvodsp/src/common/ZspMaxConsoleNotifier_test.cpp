@@ -115,3 +115,34 @@ TEST(MaxConsoleNotifier, RegistrationAndRemoval)
     other.SendWarning(String("z"));
     EXPECT_EQ(log, (std::vector<Entry>{{"B", &other, 1, "z"}}));
 }
+
+// SendText joins its pieces into one line, cut at kTextBytes, and hands it to PostText: a plain
+// listener receives it through Post, one that overrides PostText receives the text itself.
+TEST(MaxConsoleNotifier, SendTextJoinsThePiecesAndCutsTheLine)
+{
+    std::vector<Entry> log;
+    RecordingListener plain("plain", log);
+    struct TextListener : RecordingListener
+    {
+        using RecordingListener::RecordingListener;
+        void PostText(MaxConsoleNotifier const&, MaxConsoleNotifier::Notification const& kind,
+                      std::string_view text) override
+        {
+            texts.emplace_back(std::to_string(kind.kind) + " " + std::string(text));
+        }
+        std::vector<std::string> texts;
+    } keeper("keeper", log);
+    MaxConsoleNotifier notifier;
+    notifier.AddMaxConsoleListener(&plain);
+    notifier.AddMaxConsoleListener(&keeper);
+
+    notifier.SendText({MaxConsoleNotifier::Notification::kError}, {"panning type : ", "no such type"});
+    std::string const longText(3000, 'x');
+    notifier.SendText({MaxConsoleNotifier::Notification::kWarning}, {"cut: ", longText});
+
+    std::string const cut = "cut: " + std::string(MaxConsoleNotifier::kTextBytes - 5, 'x');
+    std::vector<Entry> const expected = {{"plain", &notifier, 2, "panning type : no such type"},
+                                         {"plain", &notifier, 1, cut}};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(keeper.texts, (std::vector<std::string>{"2 panning type : no such type", "1 " + cut}));
+}

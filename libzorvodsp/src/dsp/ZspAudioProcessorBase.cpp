@@ -252,50 +252,73 @@ void AudioProcessorBase::PrepareHostBuffers(unsigned int maxBlockSize)
     // Resize keeps the storage of a larger size: shorter blocks later only change the counts.
     inputConversion.Resize(numInputs, maxBlockSize);
     outputConversion.Resize(numOutputs, maxBlockSize);
+    preparedHostFrames = maxBlockSize;
+}
+
+unsigned int AudioProcessorBase::GetHostPieceLength() const noexcept
+{
+    unsigned int const announced = std::max(maxBlockSize, 1u);
+    return preparedHostFrames != 0 ? std::min(announced, preparedHostFrames) : announced;
 }
 
 void AudioProcessorBase::Perform(double** hostOutputs, unsigned int numOutputChannels, double const** hostInputs,
                                  unsigned int numInputChannels, unsigned int numSamples)
 {
-    // Follow the host's block length; a longer block than announced grows the buffers here.
-    inputConversion.Resize(numInputs, numSamples);
-    outputConversion.Resize(numOutputs, numSamples);
+    unsigned int const piece = GetHostPieceLength();
+    if (numSamples <= piece)
+    {
+        performHostPiece(hostOutputs, numOutputChannels, hostInputs, numInputChannels, 0, numSamples, true);
+        return;
+    }
+    // Longer than announced: in pieces, as consecutive blocks.
+    for (unsigned int offset = 0; offset < numSamples; offset += piece)
+        performHostPiece(hostOutputs, numOutputChannels, hostInputs, numInputChannels, offset,
+                         std::min(piece, numSamples - offset), false);
+}
+
+void AudioProcessorBase::performHostPiece(double** hostOutputs, unsigned int numOutputChannels,
+                                          double const** hostInputs, unsigned int numInputChannels,
+                                          unsigned int offset, unsigned int count, bool wholeBlock)
+{
+    // Within the room prepared: only the counts change.
+    inputConversion.Resize(numInputs, count);
+    outputConversion.Resize(numOutputs, count);
 
     unsigned int const suppliedInputs = std::min(numInputs, numInputChannels);
-    if (numSamples != 0)
+    if (count != 0)
     {
         // A non-finite sample reads as 0: a NaN or an infinity from upstream would otherwise
         // circulate in a processor's feedback paths for good and silence it. A finite one is held
         // within kLargestInput, so that no gain or sum of the chain overflows.
         if (suppliedInputs != 0)
         {
-            if (AreHostChannelsContiguous(hostInputs, suppliedInputs, numSamples))
+            if (wholeBlock && AreHostChannelsContiguous(hostInputs, suppliedInputs, count))
                 Array::DoubleToSingleWithin(inputConversion.GetChannel(0), hostInputs[0],
-                                            static_cast<unsigned long>(suppliedInputs) * numSamples, kLargestInput);
+                                            static_cast<unsigned long>(suppliedInputs) * count, kLargestInput);
             else
                 for (unsigned int i = 0; i < suppliedInputs; ++i)
-                    Array::DoubleToSingleWithin(inputConversion.GetChannel(i), hostInputs[i], numSamples,
+                    Array::DoubleToSingleWithin(inputConversion.GetChannel(i), hostInputs[i] + offset, count,
                                                 kLargestInput);
         }
         ClearChannels(inputConversion, suppliedInputs);
     }
 
-    performInternal(outputConversion.GetArrayOfChannels(), inputConversion.GetArrayOfChannels(), numSamples);
+    performInternal(outputConversion.GetArrayOfChannels(), inputConversion.GetArrayOfChannels(), count);
 
-    if (numSamples == 0)
+    if (count == 0)
         return;
     unsigned int const returnedOutputs = std::min(numOutputs, numOutputChannels);
     if (returnedOutputs != 0)
     {
-        if (AreHostChannelsContiguous(hostOutputs, returnedOutputs, numSamples))
+        if (wholeBlock && AreHostChannelsContiguous(hostOutputs, returnedOutputs, count))
             Array::SingleToDouble(hostOutputs[0], outputConversion.GetChannel(0),
-                                  static_cast<unsigned long>(returnedOutputs) * numSamples);
+                                  static_cast<unsigned long>(returnedOutputs) * count);
         else
             for (unsigned int i = 0; i < returnedOutputs; ++i)
-                Array::SingleToDouble(hostOutputs[i], outputConversion.GetChannel(i), numSamples);
+                Array::SingleToDouble(hostOutputs[i] + offset, outputConversion.GetChannel(i), count);
     }
     for (unsigned int i = numOutputs; i < numOutputChannels; ++i)
-        Array::Fill(hostOutputs[i], 0.0, numSamples);
+        Array::Fill(hostOutputs[i] + offset, 0.0, count);
 }
 
 void AudioProcessorBase::performInternal(float* const* outputChannels, float* const* inputChannels,

@@ -126,13 +126,19 @@ public:
     // The host entry: host channels beyond the processor's are ignored (inputs) or silenced
     // (outputs); processor inputs the host does not supply are silent; input samples that are
     // NaN or infinite read as 0, finite ones are held within ±kLargestInput. Blocks of at
-    // most the length PrepareHostBuffers was given allocate nothing, the first one included; a
-    // longer block grows the float buffers.
+    // most the length PrepareHostBuffers was given allocate nothing, the first one included. A
+    // block longer than announced (longer than that length or the maximum block size, a host
+    // fault) is processed in pieces of the announced length, one after the other, as that many
+    // blocks would be: nothing grows on the audio thread, and the output and the latency are
+    // those of the same signal in announced blocks.
     void Perform(double** outputs, unsigned int numOutputChannels, double const** inputs,
                  unsigned int numInputChannels, unsigned int numSamples);
     // The host's configuration (its thread, before the audio runs): sizes the float buffers of
     // the host entry for blocks of up to that many frames and the present channel counts.
     void PrepareHostBuffers(unsigned int maxBlockSize);
+    // The longest piece the host entry hands on at once: the maximum block size, within what
+    // PrepareHostBuffers made room for (when it was called), at least 1.
+    unsigned int GetHostPieceLength() const noexcept;
     // The per-block decision: queued work, inlet activity, then silence for unheard or muted
     // blocks, Bypass, or Process under the denormal guard. Exceptions leave to the caller.
     void Perform(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs);
@@ -173,6 +179,10 @@ protected:
     // The float path of the host entry: points the reference buffers at the given tables (a
     // null table for a side without channels) and runs the per-block decision.
     void performInternal(float* const* outputChannels, float* const* inputChannels, unsigned int numSamples);
+    // Frames [offset, offset + count) of the host's block through the float buffers;
+    // `wholeBlock` when they are the whole block (its channels may then convert as one run).
+    void performHostPiece(double** hostOutputs, unsigned int numOutputChannels, double const** hostInputs,
+                          unsigned int numInputChannels, unsigned int offset, unsigned int count, bool wholeBlock);
 
     unsigned int numInputs;
     unsigned int numOutputs;
@@ -186,6 +196,8 @@ protected:
     AudioBufferReference<float> outputs;
     AudioBuffer<float> inputConversion;
     AudioBuffer<float> outputConversion;
+    // The frames PrepareHostBuffers made room for; 0 before it was called.
+    unsigned int preparedHostFrames = 0;
     Vector<AudioProcessorBase*> subProcessors;
     Vector<LatencyListener*> latencyListeners;
 };

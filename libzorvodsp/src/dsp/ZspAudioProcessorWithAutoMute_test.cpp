@@ -309,9 +309,13 @@ TEST(AudioProcessorWithAutoMute, SteadyBlocksDoNotAllocate)
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(p.GetNumActiveInlets(), 8u);
 
-    // The counter does see the growth a longer host block needs.
-    Host longer(8, 8, 128);
+    // A host block longer than the maximum block size (a host fault) is processed in pieces of
+    // 64 frames: nothing grows, and every frame comes through.
+    Host longer(8, 8, 200);
     zsp::testing::AllocationCounter counter;
     longer.Run(p, 0.5);
-    EXPECT_GT(counter.GetCount(), 0u);
+    ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
+    for (auto const& channel : longer.out)
+        for (double s : channel)
+            ASSERT_EQ(s, 0.5);
 }

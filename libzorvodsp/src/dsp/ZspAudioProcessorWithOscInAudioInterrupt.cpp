@@ -70,15 +70,17 @@ bool IsOneBoolean(OscMessage const& message) noexcept { return message.CheckArgu
 
 // The line that tells what an attack time outside 1 to 500 s did (the empty text inside it).
 // A time within the range builds no text: the message may run on the audio thread.
-String AutoMuteAttackNote(OscMessage const& message, double seconds)
+// The note of an attack time outside 1 to 500 s, or nothing (the limits are whole seconds).
+std::string_view AutoMuteAttackNote(double seconds) noexcept
 {
+    static_assert(InletsActivityAnalyzer::MinThreshold == 1.0 && InletsActivityAnalyzer::MaxThreshold == 500.0);
     if (!(seconds > 0.0))
-        return message.ToString() + ": not above 0 s, auto-mute is off";
+        return "not above 0 s, auto-mute is off";
     if (seconds < InletsActivityAnalyzer::MinThreshold)
-        return message.ToString() + ": too small (set to " + String(InletsActivityAnalyzer::MinThreshold) + ")";
+        return "too small (set to 1)";
     if (seconds > InletsActivityAnalyzer::MaxThreshold)
-        return message.ToString() + ": too large (set to " + String(InletsActivityAnalyzer::MaxThreshold) + ")";
-    return String();
+        return "too large (set to 500)";
+    return {};
 }
 
 // Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out, and
@@ -306,11 +308,12 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     }
     catch (std::exception const& e)
     {
-        SendError(String(e.what()));
+        SendText({Notification::kError}, {e.what()});
+        NoteReported(e);
     }
     catch (...)
     {
-        SendError(String("unknown error occurred"));
+        SendText({Notification::kError}, {"unknown error occurred"});
     }
 }
 
@@ -376,8 +379,8 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     {
         double const seconds = message.GetArgument(0).GetValueAsDouble();
         SetAutoMuteThreshold(std::chrono::duration<double>(seconds));
-        if (String const note = AutoMuteAttackNote(message, seconds); note.IsNotEmpty())
-            SendWarning(note);
+        if (std::string_view const note = AutoMuteAttackNote(seconds); !note.empty())
+            sendNote(message, {Notification::kWarning}, {note});
         return true;
     }
     if (message.GetNumArguments() == 0)

@@ -83,7 +83,7 @@ protected:
     void enterAudioCallback() override;
     // The audio thread's run of the queue at the start of a block, under the state guard: a
     // subclass that works around the run overrides this and calls it. Failures escaping the run
-    // are posted as errors and the block goes on.
+    // are sent as errors (SendText: nothing allocated) and the block goes on.
     virtual void runQueuedMessages();
 
     // ProcessCommonMessage, then ProcessDspMessage.

@@ -21,7 +21,7 @@ double Quaternion::Norm() const
 Quaternion Quaternion::Normalized() const
 {
     double const norm = Norm();
-    if (norm < 1e-4)
+    if (norm < kSmallestNorm)
         return *this;
     return {x / norm, y / norm, z / norm, w / norm};
 }

@@ -29,8 +29,15 @@ public:
 
     // sqrt(x² + y² + z² + w²).
     double Norm() const;
-    // Divided by its norm when the norm is at least 1e-4; otherwise unchanged.
+    // The shortest norm Normalized scales to 1.
+    static constexpr double kSmallestNorm = 1e-4;
+    // Divided by its norm when the norm is at least kSmallestNorm; otherwise unchanged.
     Quaternion Normalized() const;
+    // A norm of at least kSmallestNorm: a quaternion that names an orientation once normalised
+    // (false for NaN components).
+    bool CanBeNormalized() const { return Norm() >= kSmallestNorm; }
+    // Why a quaternion that cannot be normalised is refused as an orientation.
+    static constexpr char kNoOrientation[] = "a quaternion shorter than 0.0001 names no orientation";
 
     // The quaternion of Matrix3x3::FromEulerZYX(yaw, pitch, roll) (radians).
     static Quaternion FromEulerZYX(double const& yaw, double const& pitch, double const& roll);

@@ -10,9 +10,48 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace zsp::testing
 {
+
+// What a code path took from the heap and gave back: operator new and delete, and C's malloc and
+// free (counted in sanitizer builds only). Every real-time check asserts all four are 0:
+// ZSP_EXPECT_NO_HEAP_USE(use) << context.
+struct HeapUse
+{
+    std::size_t allocations = 0;
+    std::size_t frees = 0;
+    std::size_t cAllocations = 0;
+    std::size_t cFrees = 0;
+
+    bool IsNone() const noexcept { return allocations == 0 && frees == 0 && cAllocations == 0 && cFrees == 0; }
+    HeapUse& operator+=(HeapUse const& other) noexcept
+    {
+        allocations += other.allocations;
+        frees += other.frees;
+        cAllocations += other.cAllocations;
+        cFrees += other.cFrees;
+        return *this;
+    }
+    // "2 operator new, 0 operator delete, 1 malloc, 1 free".
+    std::string Describe() const
+    {
+        return std::to_string(allocations) + " operator new, " + std::to_string(frees) + " operator delete, " +
+               std::to_string(cAllocations) + " malloc, " + std::to_string(cFrees) + " free";
+    }
+};
+
+// The shared assertion of the real-time tests (a GoogleTest program); stream the context after it.
+#define ZSP_EXPECT_NO_HEAP_USE(use)                                                                 \
+    switch (0)                                                                                      \
+    case 0:                                                                                         \
+    default:                                                                                        \
+        if (::zsp::testing::HeapUse const zspHeapUse_ = (use); zspHeapUse_.IsNone())               \
+        {                                                                                           \
+        }                                                                                           \
+        else                                                                                        \
+            ADD_FAILURE() << "heap used: " << zspHeapUse_.Describe() << " "
 
 namespace detail
 {
@@ -46,6 +85,7 @@ public:
     // operators above are not repeated here. Always 0 in other builds, which have no hook.
     std::size_t GetCAllocationCount() const noexcept { return detail::cAllocationCount - m_cStart; }
     std::size_t GetCFreeCount() const noexcept { return detail::cFreeCount - m_cFreeStart; }
+    HeapUse GetHeapUse() const noexcept { return {GetCount(), GetFreeCount(), GetCAllocationCount(), GetCFreeCount()}; }
 
 private:
     std::size_t m_start;

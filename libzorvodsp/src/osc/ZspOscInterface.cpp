@@ -223,10 +223,46 @@ String OscInterface::describeFailure(OscMessage const& message, String const& re
     return text;
 }
 
+void OscInterface::sendNote(OscMessage const& message, Notification const& kind,
+                            std::initializer_list<std::string_view> pieces)
+{
+    if (isRunningQueueOnThisThread())
+    {
+        m_refusalLine.Clear();
+        BoundedText out(m_refusalLine.GetStdString());
+        out << message.GetPattern().ToString().ToStringView();
+        if (message.GetNumArguments() != 0)
+        {
+            out << ' ';
+            AppendArguments(message, out);
+        }
+        out << ": ";
+        for (std::string_view const piece : pieces)
+            out << piece;
+        Send(kind, m_refusalLine);
+        return;
+    }
+    String text = message.ToString() + ": ";
+    for (std::string_view const piece : pieces)
+        text << String(piece);
+    Send(kind, text);
+}
+
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)
 {
+    if (isRunningQueueOnThisThread())
+    {
+        // Where the queue runs (the audio thread while audio runs): the line as describeFailure
+        // writes it, into the storage made with the object.
+        m_refusalLine.Clear();
+        AppendRefusalLine(message, nullptr, m_refusalLine, exception.what());
+        Send(kind, m_refusalLine);
+        NoteReported(exception);
+        return;
+    }
     Send(kind, describeFailure(message, String(exception.what())));
+    NoteReported(exception);
 }
 
 // ---- the queue ----

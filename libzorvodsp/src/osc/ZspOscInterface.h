@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -206,7 +207,12 @@ protected:
     bool noteIndexRefusal(OscMessage const& message, std::string_view word, unsigned int count) noexcept;
     // "when processing "<message>". Reason: <what>" (without the reason part when it is empty).
     static String describeFailure(OscMessage const& message, String const& reason);
-    // describeFailure of the exception's text, sent with that kind.
+    // "<message>: " and the pieces, sent with that kind: a note about a message the handler took
+    // (a value it clamped). Where the queue runs, written without allocating into the storage of
+    // notifyUnhandledMessage.
+    void sendNote(OscMessage const& message, Notification const& kind, std::initializer_list<std::string_view> pieces);
+    // describeFailure of the exception's text, sent with that kind; where the queue runs, written
+    // without allocating into the storage of notifyUnhandledMessage.
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
 

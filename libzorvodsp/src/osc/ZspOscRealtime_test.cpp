@@ -122,7 +122,7 @@ TEST(OscMessageRealtime, CopiesAndTrimsShortMessagesWithoutAllocating)
     zsp::testing::AllocationCounter const counter;
     OscMessage const copy(message);
     OscMessage const trimmed = message.WithFirstPatternsTrimmed(2);
-    EXPECT_EQ(counter.GetCount(), 0u);
+    ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
     EXPECT_EQ(trimmed.ToString(), "/azimelev 10 20");
     EXPECT_EQ(copy.ToString(), message.ToString());
     EXPECT_EQ(trimmed.GetPattern(), warm.GetPattern());
@@ -164,8 +164,7 @@ TEST(OscMessageRealtime, TrimmingIntoAKeptMessageGivesWhatTrimmingGives)
     first.AssignWithFirstPatternsTrimmed(kept, 2);
     zsp::testing::AllocationCounter const counter;
     second.AssignWithFirstPatternsTrimmed(kept, 2);
-    EXPECT_EQ(counter.GetCount(), 0u);
-    EXPECT_EQ(counter.GetFreeCount(), 0u);
+    ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
     EXPECT_EQ(kept.ToString(), "/aed 30 40 3");
 }
 
@@ -217,8 +216,7 @@ TEST(OscMessageRealtime, ReadingAfterTheFirstPartsAnswersWhatTheTrimmedMessageAn
     EXPECT_TRUE(wildcard.TrimmedPatternMatches(1, aed));
     EXPECT_TRUE(plain.TrimmedPatternMatches(1, aed));
     EXPECT_TRUE(point.ProcessMessageAfterFirstPatterns(plain, 1));
-    EXPECT_EQ(counter.GetFreeCount(), 0u);
-    EXPECT_EQ(counter.GetCount(), 0u);
+    ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
 }
 
 TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTime)
@@ -228,7 +226,7 @@ TEST(OscMessageRealtime, ParsesAKnownPatternTextWithoutAllocatingAndAsTheFirstTi
     {
         zsp::testing::AllocationCounter const counter;
         OscAddressPattern const again(text);
-        EXPECT_EQ(counter.GetCount(), 0u);
+        ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
         EXPECT_EQ(again, first);
         EXPECT_TRUE(again.HasWildcards());
         ASSERT_EQ(again.GetNumPatterns(), 3u);
@@ -278,16 +276,14 @@ TEST(OscQueueRealtime, RunningTheQueueNeitherAllocatesNorFreesAndSendersReuseWha
         {
             zsp::testing::AllocationCounter const sender;
             recorder.AddToQueue(next); // assigned into a message that ran before
-            EXPECT_EQ(sender.GetCount(), 0u);
-            EXPECT_EQ(sender.GetFreeCount(), 0u);
+            ZSP_EXPECT_NO_HEAP_USE(sender.GetHeapUse());
         }
         sendRound(0.5);
         recorder.sum = 0.0;
         recorder.count = 0;
         zsp::testing::AllocationCounter const owner;
         EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false));
-        EXPECT_EQ(owner.GetCount(), 0u);
-        EXPECT_EQ(owner.GetFreeCount(), 0u);
+        ZSP_EXPECT_NO_HEAP_USE(owner.GetHeapUse());
         EXPECT_EQ(recorder.count, 11);
         EXPECT_DOUBLE_EQ(recorder.sum, 7.0);
     }
@@ -330,8 +326,7 @@ TEST(OscCodecRealtime, DecodingIntoReusedStorageNeitherAllocatesNorFreesOnceWarm
         {
             zsp::testing::AllocationCounter const counter;
             zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(reused, bytes.size());
-            EXPECT_EQ(counter.GetCount(), 0u) << "round " << round;
-            EXPECT_EQ(counter.GetFreeCount(), 0u) << "round " << round;
+            ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse()) << "round " << round;
         }
         ASSERT_EQ(reused.Size(), 30u);
         EXPECT_EQ(reused[27].GetMessage()->GetArgument(0).GetValueAsDouble(), double(round));
@@ -371,15 +366,13 @@ TEST(OscQueueRealtime, HandingOverADecodedPacketNeitherAllocatesNorFreesOnEither
             zsp::testing::AllocationCounter const sender;
             zsp::OscInputStream(bytes.data(), bytes.size()).ReadPacketInto(decoded, bytes.size());
             recorder.AddToQueue(decoded);
-            EXPECT_EQ(sender.GetCount(), 0u) << "round " << round;
-            EXPECT_EQ(sender.GetFreeCount(), 0u) << "round " << round;
+            ZSP_EXPECT_NO_HEAP_USE(sender.GetHeapUse()) << "round " << round;
         }
         recorder.sum = 0.0;
         recorder.count = 0;
         zsp::testing::AllocationCounter const owner;
         EXPECT_TRUE(recorder.ProcessMessageOrBundleInQueue(zsp::MessageFlag::kNotify, false));
-        EXPECT_EQ(owner.GetCount(), 0u) << "round " << round;
-        EXPECT_EQ(owner.GetFreeCount(), 0u) << "round " << round;
+        ZSP_EXPECT_NO_HEAP_USE(owner.GetHeapUse()) << "round " << round;
         EXPECT_EQ(recorder.count, 17);
         EXPECT_DOUBLE_EQ(recorder.sum, 16.0 * round + 1.0);
     }

@@ -7,6 +7,7 @@
 #include "osc/ZspOscMessage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -114,42 +115,72 @@ bool NamesAddress(std::string_view documented, std::string_view address, bool* i
     return true;
 }
 
-Shape ShapeOfTypes(String const& types)
+// The kinds a documentation's type text names ("[number][boolean]...", "[quaternion]" for four
+// numbers), handed to `push` one by one; false at a part it does not understand (or when `push`
+// refuses one). `more` tells whether the text ends with "...".
+template <typename Push>
+bool ParseTypes(std::string_view rest, Push&& push, bool& more) noexcept
 {
-    Shape shape;
-    shape.text = types.GetStdString();
-    shape.known = true;
-    std::string_view rest = types.ToStringView();
+    more = false;
     while (!rest.empty())
     {
         if (rest == "...")
         {
-            shape.more = true;
-            break;
+            more = true;
+            return true;
         }
         size_t const end = rest.find(']');
         if (rest.front() != '[' || end == std::string_view::npos)
-        {
-            shape.known = false;
-            break;
-        }
+            return false;
         std::string_view const word = rest.substr(1, end - 1);
+        bool pushed = true;
         if (word == "number")
-            shape.kinds.push_back(Kind::Number);
+            pushed = push(Kind::Number);
         else if (word == "boolean")
-            shape.kinds.push_back(Kind::Boolean);
+            pushed = push(Kind::Boolean);
         else if (word == "int")
-            shape.kinds.push_back(Kind::Integer);
+            pushed = push(Kind::Integer);
         else if (word == "string")
-            shape.kinds.push_back(Kind::Text);
+            pushed = push(Kind::Text);
+        else if (word == "quaternion")
+            for (int i = 0; i < 4 && pushed; ++i)
+                pushed = push(Kind::Number);
         else
-        {
-            shape.known = false;
-            break;
-        }
+            return false;
+        if (!pushed)
+            return false;
         rest.remove_prefix(end + 1);
     }
+    return true;
+}
+
+Shape ShapeOfTypes(String const& types)
+{
+    Shape shape;
+    shape.text = types.GetStdString();
+    shape.known = ParseTypes(
+        types.ToStringView(),
+        [&](Kind kind) {
+            shape.kinds.push_back(kind);
+            return true;
+        },
+        shape.more);
     return shape;
+}
+
+// A shape read without allocating: the kinds in fixed storage, the text the caller's.
+struct ShapeView
+{
+    Kind const* kinds = nullptr;
+    size_t count = 0;
+    bool more = false;
+    bool known = false;
+    std::string_view text;
+};
+
+ShapeView ViewOf(Shape const& shape) noexcept
+{
+    return {shape.kinds.data(), shape.kinds.size(), shape.more, shape.known, shape.text};
 }
 
 Shape ShapeOfStateMessage(OscMessage const& message)
@@ -211,12 +242,12 @@ char const* Refusal(Kind kind) noexcept
     return "";
 }
 
-void AppendExpects(Shape const& shape, BoundedText& out) noexcept
+void AppendExpects(ShapeView const& shape, BoundedText& out) noexcept
 {
     if (shape.text.empty())
         out << "expects no argument";
     else
-        out << "expects " << std::string_view(shape.text);
+        out << "expects " << shape.text;
 }
 
 // The arguments do not have the shape: the count, or the first argument of another kind. Null
@@ -228,12 +259,12 @@ enum class Misfit
     Argument
 };
 
-Misfit MisfitOf(OscMessage const& message, Shape const& shape, unsigned long& at) noexcept
+Misfit MisfitOf(OscMessage const& message, ShapeView const& shape, unsigned long& at) noexcept
 {
     if (!shape.known)
         return Misfit::None;
     unsigned long const given = message.GetNumArguments();
-    size_t const group = shape.kinds.size();
+    size_t const group = shape.count;
     bool const countFits = shape.more ? given >= group : given == group;
     if (!countFits)
         return Misfit::Count;
@@ -249,7 +280,7 @@ Misfit MisfitOf(OscMessage const& message, Shape const& shape, unsigned long& at
     return Misfit::None;
 }
 
-void AppendMisfit(OscMessage const& message, Shape const& shape, Misfit misfit, unsigned long at,
+void AppendMisfit(OscMessage const& message, ShapeView const& shape, Misfit misfit, unsigned long at,
                   BoundedText& out) noexcept
 {
     if (misfit == Misfit::Count)
@@ -258,7 +289,7 @@ void AppendMisfit(OscMessage const& message, Shape const& shape, Misfit misfit, 
         AppendExpects(shape, out);
         return;
     }
-    size_t const group = shape.kinds.size();
+    size_t const group = shape.count;
     out << Refusal(shape.kinds[at < group ? at : group - 1]);
     AppendArgument(message.GetArgument(at), out);
     out << " (";
@@ -314,7 +345,7 @@ void AppendReason(OscMessage const& message, OscRefusalShapes const& shapes, Bou
     first([&](Shape const& shape) {
         any = true;
         unsigned long at = 0;
-        Misfit const misfit = MisfitOf(message, shape, at);
+        Misfit const misfit = MisfitOf(message, ViewOf(shape), at);
         if (misfit == Misfit::None)
         {
             fitting = &shape;
@@ -340,12 +371,12 @@ void AppendReason(OscMessage const& message, OscRefusalShapes const& shapes, Bou
         if (fitting->known)
         {
             out << " (";
-            AppendExpects(*fitting, out);
+            AppendExpects(ViewOf(*fitting), out);
             out << ')';
         }
         return;
     }
-    AppendMisfit(message, *firstMisfit, firstKind, firstAt, out);
+    AppendMisfit(message, ViewOf(*firstMisfit), firstKind, firstAt, out);
 }
 
 } // namespace
@@ -383,6 +414,29 @@ void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shap
 {
     BoundedText out(text.GetStdString());
     AppendReason(message, shapes, out);
+}
+
+bool AppendArgumentsMisfit(OscMessage const& message, std::string_view types, BoundedText& out) noexcept
+{
+    std::array<Kind, 16> kinds{};
+    ShapeView shape;
+    shape.kinds = kinds.data();
+    shape.text = types;
+    shape.known = ParseTypes(
+        types,
+        [&](Kind kind) {
+            if (shape.count == kinds.size())
+                return false;
+            kinds[shape.count++] = kind;
+            return true;
+        },
+        shape.more);
+    unsigned long at = 0;
+    Misfit const misfit = MisfitOf(message, shape, at);
+    if (misfit == Misfit::None)
+        return false;
+    AppendMisfit(message, shape, misfit, at, out);
+    return true;
 }
 
 void AppendArguments(OscMessage const& message, BoundedText& out) noexcept

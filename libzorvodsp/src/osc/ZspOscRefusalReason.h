@@ -72,6 +72,13 @@ String RefusalReason(OscMessage const& message, OscDocumentation const& document
 // cut): allocates nothing.
 void AppendRefusalReason(OscMessage const& message, OscRefusalShapes const& shapes, String& text) noexcept;
 
+// Why the arguments do not have the shape `types` names, as the documentation writes it
+// ("[number][number]...", "[quaternion]" for four numbers): "wrong number of arguments (3 given),
+// expects [number]" or "not a number: "nan" (expects [quaternion])", appended to `out`. False, and
+// nothing appended, when they have it (or the text names no shape, or more than 16 kinds).
+// Allocates nothing.
+bool AppendArgumentsMisfit(OscMessage const& message, std::string_view types, BoundedText& out) noexcept;
+
 // The message's arguments as OscMessage::StringRepresentationWithoutPattern writes them, appended
 // to `out` (within its capacity unless it may grow).
 void AppendArguments(OscMessage const& message, BoundedText& out) noexcept;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace zgui
 {
@@ -115,7 +117,12 @@ bool MaxMspWindowManager::ProcessMessage(zsp::OscMessage const& message, zsp::Me
         return processKeyMappingMessage(message);
     if (ProcessCommonMessage(message, flag))
         return true;
-    return component->ProcessMessage(message, flag);
+    if (component->ProcessMessage(message, flag))
+        return true;
+    // The component's reason for refusing the message is this object's.
+    if (std::string_view const reason = component->GetNotedRefusalReason(); !reason.empty())
+        noteRefusalReason(zsp::String(std::string(reason)));
+    return false;
 }
 
 void MaxMspWindowManager::hide()

@@ -414,7 +414,11 @@ bool ElementOnVortaViewer::ProcessMessage(zsp::OscMessage const& message, zsp::M
         }
         if (m.PatternMatches("/orientation") && m.GetNumArguments() == 4 && m.AllArgumentsAreNumbers() && finite)
         {
-            SetOrientation(m.GetArgumentAsQuaternion(), notify, false);
+            // Stored normalised, which a quaternion without length cannot be.
+            zsp::Quaternion const q = m.GetArgumentAsQuaternion();
+            if (!q.CanBeNormalized())
+                throw zsp::Exception(zsp::String(zsp::Quaternion::kNoOrientation), ZSP_HERE);
+            SetOrientation(q, notify, false);
             handled = true;
         }
     }

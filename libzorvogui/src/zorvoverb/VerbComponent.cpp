@@ -1,6 +1,9 @@
 #include "zorvoverb/VerbComponent.h"
 
 #include "osc/ZspCommonPatterns.h"
+#include "osc/ZspOscRefusalReason.h"
+
+#include <optional>
 
 namespace verb
 {
@@ -80,10 +83,14 @@ void VerbComponent::disableTooltipWindow()
 
 bool VerbComponent::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    noteRefusalReason(std::string_view()); // an earlier message's reason is not this one's
     bool taken = ProcessCommonMessage(message, flag);
     zsp::OscAddressPattern const& pattern = message.GetPattern();
-    if (pattern.StartsWith(zsp::CommonPatterns::viewer()) && pattern.GetNumPatterns() >= 2 &&
-        viewer.ProcessMessage(message.WithFirstPatternsTrimmed(1), flag))
+    bool const toViewer = pattern.StartsWith(zsp::CommonPatterns::viewer()) && pattern.GetNumPatterns() >= 2;
+    std::optional<zsp::OscMessage> viewerMessage;
+    if (toViewer)
+        viewerMessage.emplace(message.WithFirstPatternsTrimmed(1));
+    if (toViewer && viewer.ProcessMessage(*viewerMessage, flag))
         taken = true;
     bool const scene = pattern.StartsWith(zsp::CommonPatterns::source()) ||
                        pattern.StartsWith(zsp::CommonPatterns::speaker()) ||
@@ -95,6 +102,12 @@ bool VerbComponent::ProcessMessage(zsp::OscMessage const& message, zsp::MessageF
         taken = true;
     if (delays.ProcessMessage(message, flag))
         taken = true;
+    // A message for the viewer that nothing took is refused for the viewer's reason: its
+    // addresses and argument shapes are the viewer's (this object's documentation and state
+    // name the scene only under "/viewer").
+    if (!taken && (toViewer || scene))
+        noteRefusalReason(zsp::RefusalReason(toViewer ? *viewerMessage : message, viewer.GetOscDocumentation(true),
+                                             viewer.GetCurrentStateAsOscBundle()));
     return taken;
 }
 

@@ -72,29 +72,18 @@ void transOutputSilence(double** outs, long channels, long n)
         std::memset(outs[c], 0, sizeof(double) * size_t(n));
 }
 
-// One block of n frames (audio thread). Where nothing comes from the kernel (start-up, a failed
-// block, frames past a short read) the outputs carry zeros.
-void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** outs, long, long n, long, void*)
+// Frames [at, at + n) of the block through the kernel, n at most the interleave buffers' frames
+// (audio thread, handle held). Where nothing comes from the kernel (start-up, a failed block,
+// frames past a short read) the outputs carry zeros. False when the kernel failed.
+bool transPiece(tramel_trans* x, TMX_handleS* h, double** ins, double** outs, long at, long n)
 {
     _maxtmx* const t = &x->tmx;
     const long channels = long(t->channels);
-    TMX_handleS* const h = maxtmx_dsp_get_handle(t);
-    // The host sets the disabled (muted) flag from its own thread while blocks run.
-    const bool muted = std::atomic_ref<long>(t->ob.z_disabled).load(std::memory_order_acquire) != 0;
-    if (h == nullptr || muted || n > x->interleaved_frames) {
-        t->idle_frames.fetch_add(int32_t(n));
-        transOutputSilence(outs, channels, n);
-        if (h != nullptr)
-            maxtmx_dsp_release_handle(t);
-        return;
-    }
-    maxtmx_dsp_update(t);
-
     // Non-finite samples enter as 0 and finite ones are held within kInputBound, so one bad
     // sample cannot poison the kernel's state.
     float* const in = x->in_interleaved;
     for (long c = 0; c < channels; ++c) {
-        const double* const v = ins[c];
+        const double* const v = ins[c] + at;
         for (long j = 0; j < n; ++j) {
             const double s = v[j];
             in[j * channels + c] = std::isfinite(s) ? float(std::clamp(s, -kInputBound, kInputBound)) : 0.0f;
@@ -102,25 +91,67 @@ void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** 
     }
 
     const int r = tmx_process_f(h, in, int(n));
+    // The frames of the piece that still fall within the start-up countdown carry zeros; the
+    // kernel's output fills the rest (a piece shorter than the vector, the end of a longer
+    // block, may end the countdown inside it: the output still follows by the latency exactly).
+    long wait = 0;
     long fetched = 0;
     if (r < 0) {
         maxtmx_error(t, "perform: ");
-    } else if (r < n || t->start_countdown.load() > 0) {
-        t->start_countdown.fetch_sub(int32_t(n));
     } else {
-        const int m = tmx_getOutput_f(h, x->out_interleaved, int(n));
-        fetched = std::clamp(long(m), 0L, n);
+        wait = std::clamp(long(t->start_countdown.load()), 0L, n);
+        if (wait > 0)
+            t->start_countdown.fetch_sub(int32_t(wait));
+        if (wait < n && r >= n - wait) {
+            const int m = tmx_getOutput_f(h, x->out_interleaved, int(n - wait));
+            fetched = std::clamp(long(m), 0L, n - wait);
+        }
     }
 
-    // Inputs may share memory with outputs (in-place): every input was read above.
+    // Inputs may share memory with outputs (in-place): every input of the piece was read above.
     const float* const out = x->out_interleaved;
     for (long c = 0; c < channels; ++c) {
-        double* const v = outs[c];
+        double* const v = outs[c] + at;
+        for (long j = 0; j < wait; ++j)
+            v[j] = 0.0;
         for (long j = 0; j < fetched; ++j)
-            v[j] = double(out[j * channels + c]);
-        for (long j = fetched; j < n; ++j)
+            v[wait + j] = double(out[j * channels + c]);
+        for (long j = wait + fetched; j < n; ++j)
             v[j] = 0.0;
     }
+    return r >= 0;
+}
+
+// One block of n frames (audio thread). A block longer than the vector size DSP started with (a
+// host fault) goes through the kernel in pieces of that size, as that many blocks would: the
+// output and the latency are those of announced blocks, and nothing grows here.
+void trans_dsp_perform(tramel_trans* x, t_object*, double** ins, long, double** outs, long, long n, long, void*)
+{
+    _maxtmx* const t = &x->tmx;
+    const long channels = long(t->channels);
+    TMX_handleS* const h = maxtmx_dsp_get_handle(t);
+    // The host sets the disabled (muted) flag from its own thread while blocks run.
+    const bool muted = std::atomic_ref<long>(t->ob.z_disabled).load(std::memory_order_acquire) != 0;
+    const long piece = x->interleaved_frames;
+    if (h == nullptr || muted || (piece == 0 && n > 0)) {
+        t->idle_frames.fetch_add(int32_t(n));
+        transOutputSilence(outs, channels, n);
+        if (h != nullptr)
+            maxtmx_dsp_release_handle(t);
+        return;
+    }
+    maxtmx_dsp_update(t);
+    long at = 0;
+    do {
+        const long frames = std::min(piece, n - at);
+        if (!transPiece(x, h, ins, outs, at, frames)) {
+            // The object has failed: the rest of the block is silent, as its later blocks are.
+            for (long c = 0; c < channels; ++c)
+                std::memset(outs[c] + at + frames, 0, sizeof(double) * size_t(n - at - frames));
+            break;
+        }
+        at += frames;
+    } while (at < n);
     maxtmx_dsp_release_handle(t);
 }
 
@@ -143,6 +174,9 @@ void trans_dsp_init(tramel_trans* x, t_object* dsp64, short*, double sampleRate,
         x->in_interleaved = transResize(x->in_interleaved, bytes);
         x->out_interleaved = transResize(x->out_interleaved, bytes);
         x->interleaved_frames = x->in_interleaved != nullptr && x->out_interleaved != nullptr ? maxVectorSize : 0;
+        if (x->interleaved_frames == 0 && maxVectorSize > 0)
+            object_error(&x->tmx.ob.z_ob, "out of memory : no room for blocks of %ld frames of %ld channels; the "
+                                          "outputs stay silent", maxVectorSize, channels);
     }
     dsp_add64(dsp64, &x->tmx.ob.z_ob, reinterpret_cast<t_perfroutine64>(trans_dsp_perform), 0, nullptr);
 }

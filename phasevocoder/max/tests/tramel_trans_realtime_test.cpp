@@ -1,11 +1,16 @@
 // tramel.trans~ loaded into this process by the host runtime, its perform run block by block on
 // this thread: what each block outputs (zeros where nothing comes from the kernel, silence while
 // muted or re-initialising), the delay a click takes against the reported latency, what the
-// library exports, and that perform allocates nothing after the start-up frames. The operator
-// new family of this program counts allocations per thread.
+// library exports, that perform allocates nothing after the start-up frames, and that a kernel
+// failure is posted from the main thread. The operator new family of this program counts
+// allocations per thread (C's malloc and free too, in sanitizer builds), and its pthread lock
+// calls are counted.
 #include "TramelTransHost.h"
 
 #include "maxtmx/maxtmx.h"
+#include "memory/ZspAllocationCounter.h"
+#define ZSP_LOCK_COUNTER_DEFINE_HOOK
+#include "memory/ZspLockCounter.h"
 #include "testsupport/alloc_counter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +28,11 @@ namespace {
 using namespace tramel;
 
 _maxtmx* layerOf(const InProcess& host) { return reinterpret_cast<_maxtmx*>(host.object); }
+
+// What the scope saw, C's malloc and free included (sanitizer builds).
+zsp::testing::HeapUse heapUse(const pvtest::AllocationScope& scope) {
+  return {scope.count(), scope.frees(), scope.cCount(), scope.cFrees()};
+}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -151,7 +161,7 @@ TEST(TramelTransInProcess, PerformAllocatesNothingAfterTheStartUpFrames) {
     for (int b = 0; b < latency / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
     const pvtest::AllocationScope scope;
     for (int b = 0; b < 300; ++b, at += 64) blockIsSilent(host, tone, at, 64);
-    EXPECT_EQ(scope.count(), 0u) << box;
+    ZSP_EXPECT_NO_HEAP_USE(heapUse(scope)) << box;
   }
 }
 
@@ -165,7 +175,7 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
     const std::vector<float> tone = sine(220, 48000);
     size_t at = 0;
     for (int b = 0; b < host.latency() / 64 + 40; ++b, at += 64) blockIsSilent(host, tone, at, 64);
-    std::size_t allocations = 0;
+    zsp::testing::HeapUse used;
     bool finite = true;
     int silentBlocks = 0;
     for (int b = 0; b < 300; ++b, at += 64) {
@@ -176,7 +186,7 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
       {
         const pvtest::AllocationScope scope;
         host.chain->perform(host.inPointers.data(), host.outPointers.data());
-        allocations += scope.count();
+        used += heapUse(scope);
       }
       maxsdk::host::setAudioThread(false);
       maxsdk::host::advanceSamples(64);
@@ -187,7 +197,7 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
       }
       silentBlocks += energy == 0.0;
     }
-    EXPECT_EQ(allocations, 0u) << "range " << range;
+    ZSP_EXPECT_NO_HEAP_USE(used) << "range " << range;
     EXPECT_EQ(silentBlocks, 0) << "range " << range;
     EXPECT_TRUE(finite);
   }
@@ -321,6 +331,71 @@ TEST(TramelTransInProcess, DspStartAtAnotherVectorSizeResizesTheBuffers) {
     EXPECT_EQ(long(peakIndex(out)), 700L + latency) << "vector " << block;
     EXPECT_NEAR(host.outs[1][0], host.outs[0][0], 1e-6);
   }
+}
+
+TEST(TramelTransInProcess, AKernelFailureIsPostedOnceFromTheMainThreadInTheFailingObjectsName) {
+  // Two objects; the kernel of the second fails a block (through the test builds' hook, as the
+  // kernel's refusals fail: -1 and the text). Neither block allocates or frees, the failing one
+  // waits on no lock, nothing is posted on the audio thread, and the main thread's next turn
+  // posts one line in the failing object's name with the text of its own failure; the other
+  // object goes on. (A block that runs the kernel takes the FFT registry's lock per transform.)
+  struct Post {
+    const t_object* owner;
+    std::string line;
+    bool onAudioThread;
+  };
+  std::vector<Post> posts;
+  maxsdk::host::setPostHook(
+      [&posts](const t_object* owner, std::string_view line) { posts.push_back({owner, std::string(line), isr() != 0}); });
+  InProcess sound, failing;
+  ASSERT_TRUE(sound.open("1", 64)) << sound.error;
+  ASSERT_TRUE(failing.open("1", 64)) << failing.error;
+  const auto failNext = failing.exported<void (*)(_maxtmx*, const char*)>("maxtmx_test_fail_next_process");
+  ASSERT_NE(failNext, nullptr) << "the test builds' hook";
+  const std::vector<float> tone = sine(330, 48000);
+  size_t at = 0;
+  for (int b = 0; b <= sound.latency() / 64 + 2; ++b, at += 64) {
+    blockIsSilent(sound, tone, at, 64);
+    blockIsSilent(failing, tone, at, 64);
+  }
+  posts.clear();
+
+  failNext(layerOf(failing), "the kernel refused this block (test)");
+  for (InProcess* host : {&sound, &failing}) {
+    for (auto& v : host->ins)
+      for (long j = 0; j < 64; ++j) v[size_t(j)] = tone[(at + size_t(j)) % tone.size()];
+    for (auto& v : host->outs) std::fill(v.begin(), v.end(), 7.0);
+    maxsdk::host::setAudioThread(true);
+    {
+      const pvtest::AllocationScope scope;
+      const zsp::testing::LockCounter locks;
+      host->chain->perform(host->inPointers.data(), host->outPointers.data());
+      ZSP_EXPECT_NO_HEAP_USE(heapUse(scope)) << (host == &failing ? "the failing block" : "the other block");
+      if (host == &failing) {
+        EXPECT_EQ(locks.GetCount(), 0u) << "the failing block";
+      }
+    }
+    maxsdk::host::setAudioThread(false);
+  }
+  at += 64;
+  EXPECT_TRUE(posts.empty()) << "posted on the audio thread: " << posts.front().line;
+  EXPECT_EQ(layerOf(failing)->state.load(), MAXTMX_FAILED);
+  EXPECT_EQ(layerOf(sound)->state.load(), MAXTMX_READY);
+  for (double s : failing.outs[0]) EXPECT_EQ(s, 0.0);
+
+  maxsdk::host::serviceMainThread();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].owner, failing.object);
+  EXPECT_EQ(posts[0].line, "error tramel.trans~: perform: the kernel refused this block (test)");
+  EXPECT_FALSE(posts[0].onAudioThread);
+
+  // Once: the failed object stays silent and says nothing more; the other one sounds.
+  for (int b = 0; b < 4; ++b, at += 64) {
+    EXPECT_TRUE(blockIsSilent(failing, tone, at, 64));
+    EXPECT_FALSE(blockIsSilent(sound, tone, at, 64));
+  }
+  EXPECT_EQ(posts.size(), 1u);
+  maxsdk::host::setPostHook(nullptr);
 }
 
 } // namespace

@@ -170,4 +170,29 @@ TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
   EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
 }
 
+TEST_F(TramelTransHostTest, BlocksLongerThanAnnouncedAreTakenInPiecesOfTheAnnouncedSize) {
+  // Blocks of 200 frames while DSP started at 64 (maxhost --perform-vs, a host fault): three
+  // pieces of 64 and one of 8 each, as that many blocks. The output is the announced blocks'
+  // sample for sample, so a click still comes out exactly the reported latency later, and
+  // nothing is posted.
+  InProcess probe;
+  ASSERT_TRUE(probe.open("", 64)) << probe.error;
+  const int latency = probe.latency();
+  probe.close();
+  std::vector<float> input = harmonicTone(12000);
+  for (float& s : input) s *= 0.1f;
+  input[1000] = 0.9f;
+  Result longer;
+  const std::vector<float> announced = render(input, {}, 64);
+  writeWav("in.wav", 1, input);
+  longer = script({}, {}, {"--in", path("in.wav"), "--out", path("long.wav"), "--vs", "64", "--perform-vs", "200"});
+  ASSERT_EQ(longer.status, 0) << longer.err;
+  EXPECT_EQ(errors(longer.out), std::vector<std::string>{});
+  int channels = 0;
+  const std::vector<float> out = readWav("long.wav", channels);
+  ASSERT_GE(out.size(), input.size());
+  for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(out[i], announced[i]) << "frame " << i;
+  EXPECT_EQ(long(peakIndex(std::vector<float>(out.begin(), out.begin() + 3000 + latency))), 1000L + latency);
+}
+
 } // namespace

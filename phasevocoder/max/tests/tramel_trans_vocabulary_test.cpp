@@ -4,7 +4,8 @@
 // and synthesis frames, the transient history) would grow: the first blocks after DSP start and
 // after a structural change re-created the kernel ("reinitialized"), the blocks after "reset",
 // and transpositions jumping at random over the widest range. No perform allocates or frees. The
-// operator new and delete of this program count per thread.
+// operator new and delete of this program count per thread, C's malloc and free too (sanitizer
+// builds).
 #include "DocumentedVocabulary.h"
 
 #include "testsupport/alloc_counter.h"
@@ -24,7 +25,7 @@ namespace {
 maxhosttest::Counts countPerform(const std::function<void()>& perform) {
   const pvtest::AllocationScope scope;
   perform();
-  return maxhosttest::Counts{scope.count(), scope.frees()};
+  return maxhosttest::Counts{scope.count(), scope.frees(), scope.cCount(), scope.cFrees()};
 }
 
 // A new kernel's first frames took their pools' room for about a tenth of a second: 0.2 s.
@@ -37,9 +38,7 @@ constexpr int kStartUp = int(0.2 * maxhosttest::InProcessBlocks::kRate) / maxhos
 void expectPoolsStayInPerform(maxhosttest::InProcessBlocks& host, int startUp, int jumps) {
   const auto expectNone = [&](const std::vector<std::string>& lines, int blocks, const std::string& what) {
     for (const std::string& line : lines) ASSERT_TRUE(host.send(line)) << line;
-    const maxhosttest::Counts counts = host.blocks(blocks);
-    EXPECT_EQ(counts.allocations, 0u) << what;
-    EXPECT_EQ(counts.frees, 0u) << what;
+    ZSP_EXPECT_NO_HEAP_USE(host.blocks(blocks)) << what;
   };
   expectNone({"reset"}, startUp, "the blocks after reset");
   const size_t seen = host.lines.size();
@@ -52,12 +51,9 @@ void expectPoolsStayInPerform(maxhosttest::InProcessBlocks& host, int startUp, i
     for (int b = 0; b < blocks; ++b) {
       seed = seed * 1664525u + 1013904223u;
       ASSERT_TRUE(host.send("transpose " + std::to_string(-4800.0 + 9600.0 * double(seed >> 8) / double(1u << 24))));
-      const maxhosttest::Counts counts = host.blocks(1);
-      total.allocations += counts.allocations;
-      total.frees += counts.frees;
+      total += host.blocks(1);
     }
-    EXPECT_EQ(total.allocations, 0u) << what;
-    EXPECT_EQ(total.frees, 0u) << what;
+    ZSP_EXPECT_NO_HEAP_USE(total) << what;
   };
   jump(jumps, "random jumps over +-4800 cents");
   expectNone({"transpose -4800"}, 40, "the lowest transposition held");
@@ -126,8 +122,7 @@ TEST(TramelTransInProcess, ShapeInvarianceOverTheWidestRangeAllocatesNothingInPe
   // the envelope kept and phases randomised, over the widest range.
   maxhosttest::InProcessBlocks host("tramel.trans~", "tramel.trans~ 2 1024 @shapeinv 1 @envpres 1", countPerform);
   ASSERT_TRUE(host.ready()) << host.error;
-  const maxhosttest::Counts start = host.blocks(kStartUp);
-  EXPECT_EQ(start.allocations + start.frees, 0u) << "the first blocks after DSP start";
+  ZSP_EXPECT_NO_HEAP_USE(host.blocks(kStartUp)) << "the first blocks after DSP start";
   expectPoolsStayInPerform(host, kStartUp, 600);
 }
 

@@ -62,6 +62,11 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
           options.blockSize > 65536) {
         return "--vs needs a block size from 1 to 65536 frames";
       }
+    } else if (arg == "--perform-vs") {
+      if (!value(arg, inlineValue, v) || !parseLong(v, options.performFrames) || options.performFrames < 1 ||
+          options.performFrames > 65536) {
+        return "--perform-vs needs a block length from 1 to 65536 frames";
+      }
     } else if (arg == "--in") {
       if (!value(arg, inlineValue, options.inFile)) return "--in needs a WAV file";
     } else if (arg == "--out") {
@@ -122,17 +127,22 @@ creation dictionary); quote them for the shell, e.g. '@initwith "/a 1, /b 2"'.
 options:
   --sr HZ            sample rate, 1 to 768000 (default: the --in file's rate, else 44100)
   --vs FRAMES        block size (default 64)
+  --perform-vs FRAMES  frames of every block handed to perform routines (default: --vs);
+                     more than --vs makes each block longer than the vector size the object
+                     was told when DSP started, a host fault (for tests of that case; a 32-bit
+                     perform routine cannot be handed it: the first block stops the script)
   --in FILE          WAV file whose channels feed the signal inlets in order (or the
                      multichannel inlet); switches DSP on before the script; when the script
                      runs no blocks itself, the whole file is rendered after it (a regular
-                     file of at most 64 GiB)
+                     file of at most 64 GiB, with audio frames)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts); written only when DSP
                      runs (--in or :dsp 1), otherwise a warning says nothing was rendered.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
-                     inlet, all of them into a single multichannel inlet)
+                     inlet, all of them into a single multichannel inlet); an inlet that is no
+                     multichannel inlet takes the first channel of its cord
   -e LINE            one script line (repeatable; -e and -f run in command-line order)
   -f FILE            script lines from a file (a regular file of at most 256 MiB)
   --search DIR       a search folder for file names (repeatable; subfolders are searched too)

@@ -19,6 +19,7 @@ constexpr double kHighestSampleRate = 768000.0;
 struct Options {
   double sampleRate = 0;        // 0: the input file's rate, else 44100
   long blockSize = 64;
+  long performFrames = 0;       // frames handed to perform per block; 0: blockSize
   std::string inFile;
   std::string outFile;
   std::vector<ScriptSource> script; // in command-line order

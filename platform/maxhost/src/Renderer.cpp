@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::int64_t kBatchBlocks = 256; // blocks handed over at once
 
+bool refusedBlocks(std::string& error) {
+  error = "--perform-vs: the object's 32-bit perform routine takes only blocks of the --vs frames DSP started with";
+  return false;
+}
+
 } // namespace
 
 Renderer::Renderer(long blockSize, bool threaded)
@@ -79,7 +84,10 @@ void Renderer::process(Job& job) {
         for (long i = 0; i < n; ++i) dst[i] = in[i * inChannels_ + channel];
       }
     }
-    chain_->perform(inPointers_.data(), outPointers_.data());
+    if (!chain_->perform(inPointers_.data(), outPointers_.data(), n)) {
+      job.refused = true;
+      break;
+    }
     float* out = job.out.data() + size_t(job.done * n * outs);
     for (long k = 0; k < outs; ++k) {
       const double* src = outPointers_[size_t(k)];
@@ -167,6 +175,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
       wake_.notify_all();
       done_.wait(lock, [&] { return job.finished; });
     }
+    if (job.refused) return refusedBlocks(error);
     if (!writeOutput(job, error)) return false;
     rendered_ += job.done;
     carry = n - job.done;
@@ -189,6 +198,7 @@ bool Renderer::collect(std::string& error) {
       job = std::move(owned_.front());
       owned_.pop_front();
     }
+    if (job->refused) return refusedBlocks(error);
     rendered_ += job->done;
     if (!writeOutput(*job, error)) return false;
   }

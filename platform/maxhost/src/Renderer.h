@@ -21,6 +21,8 @@ public:
   // the audio thread stops after any block that leaves main-thread work due (a clock, a queue
   // element), which run() then services before going on. Threaded mode: run() queues the blocks
   // and returns at once; sync() waits for them.
+  // blockSize: the frames of every block handed to perform (the object may have been told
+  // another vector size at DSP start).
   Renderer(long blockSize, bool threaded);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -34,6 +36,7 @@ public:
   bool running() const { return chain_ != nullptr; }
   long numInputs() const;
   long numOutputs() const;
+  long blockFrames() const { return blockSize_; }
 
   bool run(std::int64_t blocks, std::string& error);
   bool sync(std::string& error);
@@ -47,6 +50,7 @@ private:
     std::int64_t done = 0;
     bool stopEarly = false;
     bool finished = false;
+    bool refused = false; // a 32-bit chain refused blocks of another length than announced
     std::vector<float> in;  // blocks x blockSize x input file channels
     std::vector<float> out; // blocks x blockSize x output channels
   };

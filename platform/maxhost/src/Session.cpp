@@ -173,6 +173,11 @@ bool Session::setUp(int& status) {
                " Hz is outside 1 to 768000 Hz (give --sr)");
       return false;
     }
+    // Nothing to feed the inlets with: refused as an empty file is.
+    if (reader_->frames() == 0) {
+      complain("cannot read " + options_.inFile + ": it holds no audio frames");
+      return false;
+    }
   }
   maxsdk::host::Settings settings;
   settings.sampleRate = options_.sampleRate > 0 ? options_.sampleRate
@@ -187,7 +192,9 @@ bool Session::setUp(int& status) {
   settings.searchPaths = options_.searchPaths;
   maxsdk::host::configure(settings);
   maxsdk::host::setOutletHook(printFullPacket);
-  renderer_ = std::make_unique<Renderer>(options_.blockSize, options_.threaded);
+  // Blocks of --perform-vs frames, while the object is told --vs at DSP start.
+  renderer_ = std::make_unique<Renderer>(options_.performFrames > 0 ? options_.performFrames : options_.blockSize,
+                                         options_.threaded);
 
   std::string dir = options_.externalsDir.empty() ? defaultExternalsDir() : options_.externalsDir;
   maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(options_.external, dir);
@@ -239,11 +246,19 @@ std::vector<int> Session::routes(const std::vector<long>& cords, bool multichann
   std::vector<int> result;
   long fileChannels = reader_ ? reader_->channels() : 0;
   long next = 0;
-  for (long c : cords) {
+  for (size_t inlet = 0; inlet < cords.size(); ++inlet) {
+    long c = cords[inlet];
     long buffers = multichannel ? std::max(1L, c) : 1;
     for (long j = 0; j < buffers; ++j) {
       bool fed = j < c && next + j < fileChannels;
       result.push_back(fed ? int(next + j) : -1);
+    }
+    // An inlet that is no multichannel inlet takes the first channel of its cord, as in Max.
+    long unfed = std::min(next + c, fileChannels) - std::min(next + buffers, fileChannels);
+    if (unfed > 0) {
+      complain("warning: inlet " + std::to_string(inlet) + " is no multichannel inlet and takes one of the " +
+               std::to_string(c) + " channels of its cord: " + std::to_string(unfed) + " channel" +
+               (unfed == 1 ? "" : "s") + " of " + options_.inFile + " feed" + (unfed == 1 ? "s" : "") + " nothing");
     }
     next += c;
   }
@@ -263,7 +278,13 @@ bool Session::dsp(bool on, std::string& error) {
   maxsdk::host::DspRequest request;
   request.inletCordChannels = options_.cordsGiven ? options_.cords
                                                   : defaultCords(layout.signalInlets, layout.multichannelInlets);
-  request.inletCordChannels.resize(size_t(layout.signalInlets), 0);
+  if (request.inletCordChannels.size() > size_t(std::max(0L, layout.signalInlets))) {
+    const size_t extra = request.inletCordChannels.size() - size_t(std::max(0L, layout.signalInlets));
+    complain("warning: --cords gives " + std::to_string(request.inletCordChannels.size()) + " cords and the box has " +
+             std::to_string(layout.signalInlets) + " signal inlet" + (layout.signalInlets == 1 ? "" : "s") +
+             ": the last " + std::to_string(extra) + " connect" + (extra == 1 ? "s" : "") + " to nothing");
+  }
+  request.inletCordChannels.resize(size_t(std::max(0L, layout.signalInlets)), 0);
   request.outletsConnected = !options_.outFile.empty();
   long outputs = 0;
   for (long c : layout.outletChannels) outputs += c;
@@ -330,7 +351,7 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
       return false;
     }
     const auto& s = maxsdk::host::settings();
-    double blocks = std::ceil(seconds * s.sampleRate / double(s.blockSize) - 1e-9);
+    double blocks = std::ceil(seconds * s.sampleRate / double(renderer_->blockFrames()) - 1e-9);
     ranBlocks_ = true;
     return renderer_->run(std::int64_t(std::max(0.0, blocks)), error);
   }
@@ -505,7 +526,8 @@ bool Session::finish(std::string& error, bool failed) {
     ok = renderer_->sync(error);
     // After a failure nothing more is rendered, and nothing more is said about it.
     if (ok && !failed && reader_ && !ranBlocks_) {
-      std::int64_t blocks = (reader_->frames() + options_.blockSize - 1) / options_.blockSize;
+      const long frames = renderer_->blockFrames();
+      std::int64_t blocks = (reader_->frames() + frames - 1) / frames;
       if (!renderer_->running() && blocks > 0) complain("warning: DSP is off: the input is not rendered");
       ok = renderer_->run(blocks, error) && renderer_->sync(error);
     }

@@ -143,6 +143,22 @@ TEST_F(MaxhostTest, RendersInputThroughGainWithDsp64Counts) {
   }
 }
 
+// --perform-vs hands perform blocks of another length than dsp64 was told (a host fault, for the
+// externals' tests of that case): dsp64 sees 64, perform 100 frames a block, the file is rendered
+// in such blocks.
+TEST_F(MaxhostTest, PerformVsHandsPerformBlocksOfAnotherLength) {
+  std::string in = writeInput("in.wav", 1000);
+  Result r = run({"--vs", "64", "--perform-vs", "100", "--in", in, "--out", path("out.wav"), "maxhost.test~", "2",
+                  "@gain", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("outlet 3: dsp64 48000. 64 1 1 1 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("freed after 10 blocks"), std::string::npos) << r.out;
+  Audio out = readOutput("out.wav");
+  ASSERT_EQ(out.frames(), 1000);
+  for (int f = 0; f < 1000; ++f)
+    ASSERT_EQ(out.samples[size_t(f * 2)], inputSample(f, 0) * 0.5f) << "frame " << f;
+}
+
 TEST_F(MaxhostTest, ScriptedBlocksCordsAndMultichannel) {
   std::string in = writeInput("in.wav", 1000);
   // A script that runs blocks itself renders only those; without --out outlets count as unconnected.
@@ -169,6 +185,35 @@ TEST_F(MaxhostTest, ScriptedBlocksCordsAndMultichannel) {
     EXPECT_EQ(m.samples[size_t(f * 3 + 0)], inputSample(f, 0));
     EXPECT_EQ(m.samples[size_t(f * 3 + 1)], inputSample(f, 1));
     EXPECT_EQ(m.samples[size_t(f * 3 + 2)], inputSample(f, 0)); // third output reads input 0 again
+  }
+}
+
+// Cords that leave channels of the --in file unfed are said on standard error: a cord of several
+// channels into an inlet that takes one (as Max feeds such an inlet its cord's first channel),
+// more cords than the box has signal inlets, more or fewer channels than the file has.
+TEST_F(MaxhostTest, CordsThatLeaveFileChannelsUnfedAreSaid) {
+  const std::string in = writeInput("in.wav", 64);
+  const std::string plain = "maxhost: warning: inlet ";
+  struct Case {
+    std::vector<std::string> box;
+    std::string cords;
+    std::string err;
+  } cases[] = {
+      {{"2"}, "1,1", ""},
+      {{"2"}, "0,2", plain + "1 is no multichannel inlet and takes one of the 2 channels of its cord: 1 channel of " +
+                         in + " feeds nothing\n"},
+      {{"2"}, "2,1", plain + "0 is no multichannel inlet and takes one of the 2 channels of its cord: 1 channel of " +
+                         in + " feeds nothing\nmaxhost: warning: the cords take 3 channels and " + in + " has 2\n"},
+      {{"2"}, "1,1,1", "maxhost: warning: --cords gives 3 cords and the box has 2 signal inlets: the last 1 connects to "
+                       "nothing\n"},
+      {{"3", "@mc", "1"}, "2", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--in", in, "--cords", c.cords, "-e", ":tick 1", "maxhost.test~"};
+    args.insert(args.end(), c.box.begin(), c.box.end());
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << c.cords << r.err;
+    EXPECT_EQ(r.err, c.err) << c.cords;
   }
 }
 
@@ -282,6 +327,7 @@ TEST_F(MaxhostTest, FailuresGiveExitStatusAndReason) {
       {{"--in", "/no/such.wav", "maxhost.test~"}, 2,
        "cannot read input sound: \"/no/such.wav\" cannot be opened: No such file or directory"},
       {{"--vs", "0", "maxhost.test~"}, 2, "--vs needs a block size"},
+      {{"--perform-vs", "70000", "maxhost.test~"}, 2, "--perform-vs needs a block length"},
       {{"-f", "/no/script.txt", "maxhost.test~"}, 2,
        "cannot read script: \"/no/script.txt\" cannot be opened: No such file or directory"},
       {{}, 2, "missing EXTERNAL"},
@@ -355,6 +401,7 @@ TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
   const bool permissionsHold = geteuid() != 0; // root reads everything
   const std::string empty = path("empty"), locked = path("locked");
   const std::string denied = "\"" + locked + "\" cannot be opened: Permission denied";
+  const std::string noFrames = writeInput("noframes.wav", 0); // a header, no audio
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -363,6 +410,7 @@ TEST_F(MaxhostTest, FilesThatCannotBeReadStopTheRunWithOneLine) {
   std::vector<Case> cases = {
       {{"--in", empty}, "cannot read input sound: \"" + empty + "\" is empty"},
       {{"--in", locked}, "cannot read input sound: " + denied, true},
+      {{"--in", noFrames}, "cannot read " + noFrames + ": it holds no audio frames"},
       {{"-f", empty}, "cannot read script: \"" + empty + "\" is empty"},
       {{"-f", locked}, "cannot read script: " + denied, true},
       {{"-e", ":packet " + empty}, "-e #1: cannot read packet: \"" + empty + "\" is empty"},

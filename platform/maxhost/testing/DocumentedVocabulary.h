@@ -5,6 +5,7 @@
 #pragma once
 
 #include "maxsdk_host.h"
+#include "memory/ZspAllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,9 @@ inline std::vector<std::string> documentedNames(const std::string& page, const s
   return names;
 }
 
-// What the calling thread allocated and freed while `perform` ran (the program's counter).
-struct Counts {
-  std::size_t allocations = 0;
-  std::size_t frees = 0;
-};
+// What the calling thread allocated and freed while `perform` ran (the program's counter):
+// operator new and delete, and C's malloc and free (sanitizer builds).
+using Counts = zsp::testing::HeapUse;
 using CountingRun = std::function<Counts(const std::function<void()>& perform)>;
 
 // One object of an external, its DSP chain started at 48 kHz and 64 frames, every signal inlet
@@ -119,8 +118,7 @@ public:
       maxsdk::host::setAudioThread(true);
       const Counts counts = counting_([this] { chain_->perform(inPointers_.data(), outPointers_.data()); });
       maxsdk::host::setAudioThread(false);
-      total.allocations += counts.allocations;
-      total.frees += counts.frees;
+      total += counts;
       maxsdk::host::advanceSamples(kBlock);
       if (maxsdk::host::mainThreadWorkDue()) maxsdk::host::serviceMainThread();
     }
@@ -164,8 +162,7 @@ inline void expectVocabularyAllocatesNothingInPerform(InProcessBlocks& host, con
   ASSERT_FALSE(names.empty()) << "no documented names found";
   const Counts start = host.blocks(warmUp);
   if (startUps.blocks == 0) {
-    EXPECT_EQ(start.allocations, 0u) << "the first blocks";
-    EXPECT_EQ(start.frees, 0u) << "the first blocks";
+    ZSP_EXPECT_NO_HEAP_USE(start) << "the first blocks";
   }
   int exempt = 0; // blocks left in a start-up
   for (const std::string& name : names) {
@@ -184,8 +181,7 @@ inline void expectVocabularyAllocatesNothingInPerform(InProcessBlocks& host, con
         if (exempt > 0) {
           --exempt;
         } else {
-          EXPECT_EQ(counts.allocations, 0u) << line;
-          EXPECT_EQ(counts.frees, 0u) << line;
+          ZSP_EXPECT_NO_HEAP_USE(counts) << line;
         }
         for (size_t k = seen; k < host.lines.size(); ++k)
           for (const std::string& shows : startUps.lines)

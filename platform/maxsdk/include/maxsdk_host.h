@@ -36,6 +36,11 @@ MAXSDK_API void emitLine(std::string_view line);
 using OutletHook = std::function<bool(long outletIndex, t_object* owner, t_symbol* selector, long ac,
                                       const t_atom* av)>;
 MAXSDK_API void setOutletHook(OutletHook hook);
+// Called for every console post (object_post, object_error, post, ...), on the posting thread,
+// with the object it names (null for none) and its line, before the line is printed: for tests
+// that tell two objects of one class apart, or the thread that posted.
+using PostHook = std::function<void(const t_object* owner, std::string_view line)>;
+MAXSDK_API void setPostHook(PostHook hook);
 // "outlet K: " + selector and atoms: the prefix of outlet lines.
 MAXSDK_API std::string outletPrefix(long outletIndex);
 
@@ -105,6 +110,11 @@ public:
   virtual long numOutputs() const = 0;
   // ins[numInputs()], outs[numOutputs()] of blockSize frames each. Runs every perform routine.
   virtual void perform(double** ins, double** outs) = 0;
+  // The same with `frames` frames each, which may differ from the block size DSP started with
+  // (a host fault, for tests of that case: 64-bit perform routines are handed `frames`). False,
+  // running nothing, for a chain of 32-bit perform routines, whose block length was fixed when
+  // DSP started.
+  virtual bool perform(double** ins, double** outs, long frames) = 0;
 };
 struct DspRequest {
   // Channel count of the cord into each signal inlet (0 = not connected).

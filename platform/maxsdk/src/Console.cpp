@@ -20,6 +20,7 @@ struct HeldLine {
 struct Output {
   std::mutex mutex;
   maxsdk::host::LineSink sink;
+  maxsdk::host::PostHook postHook;
   int holdDepth = 0;
   std::vector<HeldLine> held;
 };
@@ -100,6 +101,13 @@ void postLine(PostKind kind, const void* object, const std::string& text) {
   line += classNameOf(object);
   line += ": ";
   line += text;
+  host::PostHook hook;
+  {
+    Output& o = output();
+    std::lock_guard lock(o.mutex);
+    hook = o.postHook;
+  }
+  if (hook) hook(static_cast<const t_object*>(object), line);
   host::emitLine(line);
 }
 
@@ -149,6 +157,12 @@ void setLineSink(LineSink sink) {
   Output& o = output();
   std::lock_guard lock(o.mutex);
   o.sink = std::move(sink);
+}
+
+void setPostHook(PostHook hook) {
+  Output& o = output();
+  std::lock_guard lock(o.mutex);
+  o.postHook = std::move(hook);
 }
 
 void emitLine(std::string_view line) {

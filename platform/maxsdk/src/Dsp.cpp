@@ -104,15 +104,23 @@ public:
   long numInputs() const override { return ins_; }
   long numOutputs() const override { return outs_; }
   void perform(double** ins, double** outs) override {
-    if (!alive_.load(std::memory_order_relaxed)) return;
     if (chain32_) {
-      perform32(ins, outs);
+      if (alive_.load(std::memory_order_relaxed)) perform32(ins, outs);
       return;
     }
+    perform(ins, outs, frames_);
+  }
+  bool perform(double** ins, double** outs, long frames) override {
+    if (chain32_) {
+      if (frames != frames_) return false;
+      perform(ins, outs);
+      return true;
+    }
+    if (!alive_.load(std::memory_order_relaxed)) return true;
     for (PerformEntry& e : dsp64_->entries) {
       if (e.failed) continue;
       try {
-        e.fn(e.object, &dsp64_->ob, ins, ins_, outs, outs_, frames_, e.flags, e.userParam);
+        e.fn(e.object, &dsp64_->ob, ins, ins_, outs, outs_, frames, e.flags, e.userParam);
       } catch (const std::exception& ex) {
         e.failed = true;
         postLine(PostKind::Bug, e.object, format("exception in perform: %s", ex.what()));
@@ -121,6 +129,7 @@ public:
         postLine(PostKind::Bug, e.object, "exception in perform");
       }
     }
+    return true;
   }
   t_object* object() const { return object_; }
   void forget() { alive_.store(false); }

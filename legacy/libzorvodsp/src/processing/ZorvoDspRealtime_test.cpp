@@ -67,7 +67,8 @@ std::vector<std::vector<float>> run(const RealtimeBlock& block, uint32_t blockSi
         for (uint32_t c = 0; c < no; ++c) out[c] = output[c].data() + start;
         p->Perform(out.data(), in.data(), n, 0, 0, 0);
     }
-    allocations = counter.GetCount() + counter.GetFreeCount();
+    const zsp::testing::HeapUse used = counter.GetHeapUse();
+    allocations = used.allocations + used.frees + used.cAllocations + used.cFrees;
     return output;
 }
 
@@ -222,7 +223,7 @@ TEST(LegacyRealtime, HadamardAllocatesNothing) {
         transform.SetOrdering(ordering);
         transform.Process(channels.data(), 16, 512);
     }
-    EXPECT_EQ(counter.GetCount() + counter.GetFreeCount(), 0u);
+    ZSP_EXPECT_NO_HEAP_USE(counter.GetHeapUse());
 }
 
 }  // namespace

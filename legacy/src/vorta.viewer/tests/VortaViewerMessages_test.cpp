@@ -135,8 +135,8 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
     const std::string refused = "invalid message : ";
     const Case cases[] = {
         {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"},
-        {"source 1 aed 1e39 0 1", refused + "source 1 aed 999999999999999939709166371603178586112. 0 1 (error reading "
-                                            "source coordinates: 999999999999999939709166371603178586112. is out of range)"},
+        {"source 1 aed 1e39 0 1", refused + "source 1 aed 1e+39 0 1 (error reading "
+                                            "source coordinates: 1e+39 is out of range)"},
         {"source 1 aed 0 0", refused + "source 1 aed 0 0 (not enough source coordinates. expected 3 coordinates)"},
         {"source 1 polar 1 2 3", refused + "source 1 polar 1 2 3 (unknown coordinate type polar)"},
         {"source 4 yaw 0", refused + "source 4 yaw 0 (invalid source index 4)"},
@@ -160,8 +160,8 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
         {"speakers aed 1 2", refused + "speakers aed 1 2 (not enough loudspeakers positions. expected 4 loudspeakers positions)"},
         {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: inf is not a number)"},
         {"listener yaw foo", refused + "listener yaw foo (yaw takes one number: foo is not a number)"},
-        {"rotate 1 1e39 0 0", "invalid rotate message 1 999999999999999939709166371603178586112. 0 0 "
-                              "(999999999999999939709166371603178586112. is out of range)"},
+        {"rotate 1 1e39 0 0", "invalid rotate message 1 1e+39 0 0 "
+                              "(1e+39 is out of range)"},
         {"rotate 1 90", "invalid rotate message 1 90 (a source index (0 for every source) and three angles in degrees "
                         "expected)"},
         {"rotate 1 foo 0 0", "invalid rotate message 1 foo 0 0 (foo is not a number)"},

@@ -284,15 +284,15 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
           error + "invalid message : direct 1 2 foo 4 5 6 (foo is not a number)",
           error + "Wrong number of delays (8 expected, one per internal channel; 2 given)",
           error + "error reading source coordinates: nan is not a number",
-          error + "error reading source coordinates: 999999999999999939709166371603178586112. is out of range",
+          error + "error reading source coordinates: 1e+39 is out of range",
           error + "unknown coordinate type foo", error + "invalid source index 0",
           error + "invalid message : speaker 9 aed 0 0 1 (invalid speaker index 9)",
           error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)",
           error + "invalid message : mute foo (foo is not a number)", error + "invalid message : bypass nan (nan is not a number)",
           error + "invalid message : automute foo (foo is not a number)",
           error + "invalid message : downsampling2x foo (foo is not a number)",
-          error + "unknwon message : reverb tr0 999999999999999939709166371603178586112. "
-                  "(999999999999999939709166371603178586112. is out of range)"},
+          error + "unknwon message : reverb tr0 1e+39 "
+                  "(1e+39 is out of range)"},
          0.5},
         // Values beyond the ranges are clipped by the attributes (no word, as Max's filters do). The
         // late gain at its top of +30 dB, endless, from a source at the 0.3 m limit: 50 at most.
@@ -326,6 +326,18 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
         EXPECT_LE(peak(out), c.level);
         EXPECT_GT(peak(out, 36000 + 4800), 1e-4);  // the impulse at 0.75 s comes through
     }
+}
+
+// The perform routine takes its block length in its arguments when DSP starts (the 32-bit chain),
+// so no host can hand it a longer block than announced: maxhost --perform-vs stops at the first
+// block and says why, before the object sees anything.
+TEST_F(ZorvoVerbHost, ABlockLongerThanAnnouncedCannotReachIt) {
+    const Result r = run({}, box_, {"--in", impulses(2, 4800), "--out", path("out.wav"), "--vs", "64", "--perform-vs", "200"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--perform-vs: the object's 32-bit perform routine takes only blocks of the --vs frames DSP "
+                         "started with"),
+              std::string::npos)
+        << r.err;
 }
 
 // The extremes of the input, one turn each of a few tenths of a second in every path of the

@@ -1,7 +1,7 @@
 // zorvoverb~ loaded into this process, its DSP chain running: every attribute and message its page
 // documents (the reference tables, and the message words named above them), sent with valid
 // values while blocks run, leaves perform allocating and freeing nothing. The operator new/delete
-// family of this program counts per thread.
+// family of this program counts per thread, C's malloc and free too (sanitizer builds).
 #define ZSP_ALLOCATION_COUNTER_DEFINE_HOOK
 #include "memory/ZspAllocationCounter.h"
 
@@ -30,7 +30,7 @@ TEST(ZorvoVerbInProcess, DocumentedVocabularyAllocatesNothingInPerform) {
                                       [](const std::function<void()>& perform) {
                                           const zsp::testing::AllocationCounter counter;
                                           perform();
-                                          return maxhosttest::Counts{counter.GetCount(), counter.GetFreeCount()};
+                                          return counter.GetHeapUse();
                                       });
     const std::string filter = " 0 -3 0 -6 250 8000";
     const std::map<std::string, std::vector<std::string>> examples{

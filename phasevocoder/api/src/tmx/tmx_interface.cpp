@@ -109,6 +109,9 @@ int TMXConfigInfo::afterProcessing(int r) {
 template <class T>
 int TMXConfigInfo::process(const T* in, int frames) {
     applyPending();
+#if defined(PV_TEST_HOOKS)
+    if (test_hooks::takeInjectedFailure(this)) return -1;
+#endif
     try {
         if (!inputResampler) return afterProcessing(tmx_2_99_122::process<T, T>(handle, in, frames, nullptr, 0));
         const int c = inputResampler->process(in, frames);

@@ -3,7 +3,10 @@
 
 #include "tmx/tmxlib.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -23,13 +26,29 @@ namespace tmx_2_99_122 {
 
 namespace {
 
-std::mutex& lastErrorMutex() {
-    static std::mutex m;
-    return m;
-}
-std::string& lastErrorText() {
-    static std::string text;
-    return text;
+// Constant-initialised: the first failure of a process takes no guard.
+struct LastError {
+    std::mutex mutex;
+    char text[kLastErrorBytes] = {};
+};
+constinit LastError lastError;
+
+// One thread's capture: the thread (0 when free) is the only field other threads read; the
+// storage is the owner's alone.
+struct ErrorCapture {
+    std::atomic<pthread_t> thread{0};
+    char* buf = nullptr;
+    int len = 0;
+};
+constinit ErrorCapture errorCaptures[kErrorCaptures];
+
+void copyCut(char* to, std::size_t room, const char* text) {
+    std::size_t n = 0;
+    while (n + 1 < room && text[n] != '\0') {
+        to[n] = text[n];
+        ++n;
+    }
+    to[n] = '\0';
 }
 
 Globals* kernelOf(P_handle* h) {
@@ -645,26 +664,70 @@ void storeErrorMessage(const std::exception& e) {
 }
 
 void setErrorMessage(const char* text) {
-    try {
-        std::lock_guard<std::mutex> lock(lastErrorMutex());
-        lastErrorText() = text ? text : "";
-    } catch (...) {
+    if (text == nullptr) text = "";
+    const pthread_t self = pthread_self();
+    for (ErrorCapture& capture : errorCaptures)
+        if (capture.thread.load(std::memory_order_acquire) == self) copyCut(capture.buf, std::size_t(capture.len), text);
+    if (lastError.mutex.try_lock()) {
+        copyCut(lastError.text, sizeof lastError.text, text);
+        lastError.mutex.unlock();
     }
 }
 
 bool getErrorMessage(char* buf, int len) {
     if (!buf || len <= 0) return false;
     try {
-        std::lock_guard<std::mutex> lock(lastErrorMutex());
-        const std::string& text = lastErrorText();
-        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(len - 1));
-        std::memcpy(buf, text.data(), n);
-        buf[n] = '\0';
+        std::lock_guard<std::mutex> lock(lastError.mutex);
+        copyCut(buf, std::size_t(len), lastError.text);
         return true;
     } catch (...) {
         return false;
     }
 }
+
+int openErrorCapture(char* buf, int len) noexcept {
+    if (buf == nullptr || len <= 0) return -1;
+    buf[0] = '\0';
+    const pthread_t self = pthread_self();
+    for (int i = 0; i < kErrorCaptures; ++i) {
+        pthread_t expected = 0;
+        if (errorCaptures[i].thread.compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
+            // Read only by this thread, which is here.
+            errorCaptures[i].buf = buf;
+            errorCaptures[i].len = len;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void closeErrorCapture(int capture) noexcept {
+    if (capture < 0 || capture >= kErrorCaptures) return;
+    errorCaptures[capture].thread.store(0, std::memory_order_release);
+}
+
+#if defined(PV_TEST_HOOKS)
+namespace test_hooks {
+namespace {
+std::atomic<const TMX_handleS*> injectedProcessor{nullptr};
+std::atomic<const char*> injectedText{""};
+}  // namespace
+
+void failNextProcessCall(const TMX_handleS* processor, const char* text) noexcept {
+    injectedText.store(text != nullptr ? text : "", std::memory_order_relaxed);
+    injectedProcessor.store(processor, std::memory_order_release);
+}
+
+bool takeInjectedFailure(const TMX_handleS* processor) noexcept {
+    const TMX_handleS* expected = processor;
+    if (processor == nullptr || injectedProcessor.load(std::memory_order_acquire) != processor ||
+        !injectedProcessor.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        return false;
+    setErrorMessage(injectedText.load(std::memory_order_relaxed));
+    return true;
+}
+}  // namespace test_hooks
+#endif
 
 template int process<short, short>(P_handle*, const short*, int, const short*, int);
 template int process<short, float>(P_handle*, const short*, int, const float*, int);

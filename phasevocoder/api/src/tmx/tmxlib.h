@@ -14,6 +14,7 @@
 // double values are rounded to float; a value that is not finite enters as 0, so a burst of NaN
 // cannot reach the analysis. Output samples: short is the value times 32767, clamped to +-32767.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -23,6 +24,8 @@
 #include "tmx/handle.h"
 
 class DataFrame;
+
+struct TMX_handleS;  // the configured processor (tmx_interface.h)
 
 namespace tmx_2_99_122 {
 
@@ -118,11 +121,36 @@ void set_const_transpose(P_handle* h, double transposition, double keepEnvelope)
 // Makes the time dilation constant, likewise.
 void set_const_dilate(P_handle* h, double dilation);
 
-// The process-wide last-error text.
+// The process-wide last-error text, held in fixed storage (a longer text is cut at
+// kLastErrorBytes - 1 bytes). Storing never waits, locks beyond a try or allocates, so a failure
+// on the audio thread may store its text: a failure that finds another thread storing or reading
+// the text at that moment leaves the text as it is. Each failure is also written into the open
+// error capture of its thread (below).
+constexpr std::size_t kLastErrorBytes = 1024;
 void storeErrorMessage(const std::exception& e);
 void setErrorMessage(const char* text);
 // Copies at most len - 1 characters and a terminating zero into buf; true when copied. A length
-// of 0 or less writes nothing and gives false.
+// of 0 or less writes nothing and gives false. Waits for the lock: not for the audio thread.
 bool getErrorMessage(char* buf, int len);
+
+// The failures of the calling thread written, from the opening to the closing, into storage of
+// the caller's (at most len - 1 bytes and a zero; the text of the latest failure, or "" when
+// none): a caller learns the text of its own failure whatever other threads fail meanwhile. Open
+// and close on the same thread; neither allocates, locks nor waits. At most kErrorCaptures
+// threads capture at once; beyond them openErrorCapture returns -1 and nothing is captured.
+constexpr int kErrorCaptures = 64;
+int openErrorCapture(char* buf, int len) noexcept;
+// The capture openErrorCapture returned; -1 is ignored.
+void closeErrorCapture(int capture) noexcept;
+
+#if defined(PV_TEST_HOOKS)
+namespace test_hooks {
+// Test builds only: the next processing call of the processor fails as the kernel's refusals do
+// (-1, the text stored as its last-error text), without running the network. Any thread.
+void failNextProcessCall(const TMX_handleS* processor, const char* text) noexcept;
+// True once for the processor armed above (the text stored): the call must fail.
+bool takeInjectedFailure(const TMX_handleS* processor) noexcept;
+}  // namespace test_hooks
+#endif
 
 }  // namespace tmx_2_99_122

@@ -13,16 +13,26 @@ namespace pvtest {
 std::size_t allocationCount();
 // Frees (operator delete of a non-null pointer) made by the calling thread since it started.
 std::size_t freeCount();
+// In a sanitizer build, the malloc (calloc, realloc, aligned forms) and free calls of C code made
+// by the calling thread since it started, such as FFTW's; those of the operators are not
+// repeated here. Always 0 in other builds.
+std::size_t cAllocationCount();
+std::size_t cFreeCount();
 
 class AllocationScope {
 public:
-    AllocationScope() : mStart(allocationCount()), mFreeStart(freeCount()) {}
+    AllocationScope()
+        : mStart(allocationCount()), mFreeStart(freeCount()), mCStart(cAllocationCount()), mCFreeStart(cFreeCount()) {}
     std::size_t count() const { return allocationCount() - mStart; }
     std::size_t frees() const { return freeCount() - mFreeStart; }
+    std::size_t cCount() const { return cAllocationCount() - mCStart; }
+    std::size_t cFrees() const { return cFreeCount() - mCFreeStart; }
 
 private:
     std::size_t mStart;
     std::size_t mFreeStart;
+    std::size_t mCStart;
+    std::size_t mCFreeStart;
 };
 
 // While alive, records the stacks of the calling thread's counted allocations and frees (the first

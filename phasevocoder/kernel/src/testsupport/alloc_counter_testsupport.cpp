@@ -18,6 +18,8 @@ extern "C" [[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*on
 namespace {
 thread_local std::size_t tAllocations = 0;
 thread_local std::size_t tFrees = 0;
+thread_local std::size_t tCAllocations = 0;
+thread_local std::size_t tCFrees = 0;
 thread_local pvtest::AllocationTrace* tTrace = nullptr;
 thread_local bool tInTrace = false;  // backtrace() may allocate on its first call
 thread_local bool tInOperator = false;  // the replaced operators count their own malloc and free
@@ -44,12 +46,16 @@ void countedFree(void* p) noexcept {
     tInOperator = false;
 }
 
-// A malloc or free that did not come through the replaced operators: traced, not counted.
+// A malloc or free that did not come through the replaced operators: counted apart, and traced.
 void onMalloc(const volatile void*, std::size_t) {
-    if (!tInOperator) traced(false, true);
+    if (tInOperator) return;
+    ++tCAllocations;
+    traced(false, true);
 }
 void onFree(const volatile void* p) {
-    if (p && !tInOperator) traced(true, true);
+    if (!p || tInOperator) return;
+    ++tCFrees;
+    traced(true, true);
 }
 
 [[maybe_unused]] const int kHooks = __sanitizer_install_malloc_and_free_hooks ? __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) : 0;
@@ -75,6 +81,12 @@ std::size_t allocationCount() {
 }
 std::size_t freeCount() {
     return tFrees;
+}
+std::size_t cAllocationCount() {
+    return tCAllocations;
+}
+std::size_t cFreeCount() {
+    return tCFrees;
 }
 
 AllocationTrace::AllocationTrace(bool alsoC) : mAlsoC(alsoC), mPrevious(tTrace) {

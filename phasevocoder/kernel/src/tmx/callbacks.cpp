@@ -1,6 +1,9 @@
 #include "tmx/callbacks.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -133,8 +136,25 @@ namespace tmx_internal {
 bool writeErrfile(bool flush, const char* format, va_list args) {
     std::lock_guard<std::mutex> lock(mutex_errfile);
     FILE* stream = currentStream();
+    va_list again;
+    va_copy(again, args);
     std::vfprintf(stream, format, args);
-    if (flush) std::fflush(stream);
+    // A message file is flushed at once, so that one that takes nothing more (a full disk,
+    // /dev/full) is found at the message it loses.
+    if (flush || errfile) std::fflush(stream);
+    if (errfile && std::ferror(errfile)) {
+        // Its messages would be lost without a word (and the run's end with them): they go back
+        // to the standard error stream, which says why, from this message on.
+        const int failure = errno;
+        std::fclose(errfile);
+        errfile = nullptr;
+        std::fprintf(stderr, "cannot write messages to \"%s\" (%s), writing them to \"stderr\"\n", errfilename,
+                     std::strerror(failure));
+        std::strcpy(errfilename, "stderr");
+        std::vfprintf(stderr, format, again);
+        std::fflush(stderr);
+    }
+    va_end(again);
     return errfile == nullptr;
 }
 

@@ -73,6 +73,19 @@ TEST(TmxCommand, LogFileReceivesTheMessages) {
     EXPECT_NE(text.str().find("unknown option : -bogus"), std::string::npos) << text.str() << "\n---\n" << r.out;
 }
 
+// A message file that opens but takes nothing (a full disk): its messages, and the reason, go to
+// the standard error stream instead of nowhere; the run ends as it would have.
+TEST(TmxCommand, LogFileThatTakesNothingPassesItsMessagesToStandardError) {
+    std::ifstream full("/dev/full");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    const Result r = runTmx("-logfile /dev/full -v");
+    EXPECT_EQ(r.status, 214) << r.out;
+    const std::size_t reason =
+        r.out.find("cannot write messages to \"/dev/full\" (No space left on device), writing them to \"stderr\"\n");
+    ASSERT_NE(reason, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ica-num-num  module not available!", reason), std::string::npos) << r.out;
+}
+
 // Bad input a user tries on the command line: every refusal names the option, the range or the
 // place and its fault in plain words (never a catalogue key or two texts run together), with the
 // parameter-error status; the rates at the ends of the range run.

@@ -9,6 +9,7 @@
 // on the main thread; get/update/release run on the audio thread. The handle is destroyed only on
 // the main thread and only while no block uses it (the use count is 0 and the state is not ready).
 
+#include <consoleposts.h>
 #include <maxsdk.h>
 
 #include "source/buffer_source.h"
@@ -145,6 +146,13 @@ struct _maxtmx {
     bool transpose_clamp_told = false;
     double scratch = 0;
     void* info_outlet = nullptr;
+
+    // Failures of a block: while the block holds the handle the kernel writes the text of this
+    // object's failure into error_text (its error capture), and maxtmx_error keeps the line in
+    // audio_posts, posted in the object's name from the main thread. Made at creation.
+    char error_text[256] = {};
+    int32_t error_capture = -1;  // audio thread, while a block holds the handle
+    consoleposts::AudioThreadPosts* audio_posts = nullptr;
 };
 
 // Names of the externals of each mode (welcome line); entry 4 is "tramel.trans~".
@@ -184,15 +192,22 @@ MAXTMX_API void class_initZorvoMax(t_class* c);
 MAXTMX_API int maxtmx_get_latency(_maxtmx* x);
 
 // ---- Audio thread.
-// The handle when the state is ready (the use count raised), else null.
+// The handle when the state is ready (the use count raised, the error capture open), else null.
 MAXTMX_API TMX_handleS* maxtmx_dsp_get_handle(_maxtmx* x);
-// Gives back a handle maxtmx_dsp_get_handle yielded (in every state, failed included). Called
-// once per yielded handle, never after a null one.
+// Gives back a handle maxtmx_dsp_get_handle yielded (in every state, failed included), closing
+// the error capture. Called once per yielded handle, never after a null one.
 MAXTMX_API void maxtmx_dsp_release_handle(_maxtmx* x);
 // Pushes marked changes into the kernel; the handle is held.
 MAXTMX_API void maxtmx_dsp_update(_maxtmx* x);
-// Moves the object to the failed state and posts the prefix with the kernel's last error text.
+// Moves the object to the failed state and posts the prefix with the text of the kernel's
+// failure in this block ("unknown error" when it has none): on the audio thread the line is
+// kept, without allocating or locking, and posted from the main thread; elsewhere it is posted
+// at once.
 MAXTMX_API void maxtmx_error(_maxtmx* x, const char* prefix);
+#if defined(PV_TEST_HOOKS)
+// Test builds only: the object's next processing call fails with `text` (kept by the caller).
+MAXTMX_API void maxtmx_test_fail_next_process(_maxtmx* x, const char* text);
+#endif
 
 // ---- Internal to the layer (not exported).
 // Creates the handle for the record's mode; null on failure (last-error text set). The

@@ -246,12 +246,17 @@ TMX_handleS* maxtmx_dsp_get_handle(_maxtmx* x)
         return nullptr;
     }
     TMX_handleS* h = x->handle.load();
-    if (h == nullptr)
+    if (h == nullptr) {
         x->use_count.fetch_sub(1);
+        return nullptr;
+    }
+    x->error_capture = tmx_2_99_122::openErrorCapture(x->error_text, int(sizeof x->error_text));
     return h;
 }
 
 void maxtmx_dsp_release_handle(_maxtmx* x)
 {
+    tmx_2_99_122::closeErrorCapture(x->error_capture);
+    x->error_capture = -1;
     x->use_count.fetch_sub(1);
 }

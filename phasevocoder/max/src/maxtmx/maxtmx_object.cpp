@@ -95,6 +95,8 @@ void maxtmx_init(_maxtmx* x, int mode, maxtmx_init_callback callback, long argc,
 
     x->mode = (mode >= 0 && mode <= 6) ? mode : 4;
     x->reinit_qelem = qelem_new(x, (method)maxtmx_handle_reinit);
+    // A failed object stops taking blocks: a few lines at once are plenty.
+    x->audio_posts = new consoleposts::AudioThreadPosts(&x->ob.z_ob, 4);
     pvmax::bufferSourceInit(x->source, &x->ob.z_ob, maxtmxSourceRateChanged, x);
     teskExt_init();  // without a container class the sources are buffer~ objects only
 
@@ -169,6 +171,8 @@ void maxtmx_delete(_maxtmx* x)
     if (x->reinit_qelem != nullptr)
         qelem_free(x->reinit_qelem);
     x->reinit_qelem = nullptr;
+    delete x->audio_posts;
+    x->audio_posts = nullptr;
 
     // The object is out of the DSP chain: every warp list is the main thread's now.
     maxtmx_collect_warp(x);
@@ -184,10 +188,25 @@ void maxtmx_delete(_maxtmx* x)
 void maxtmx_error(_maxtmx* x, const char* prefix)
 {
     x->state.store(MAXTMX_FAILED);
-    char text[256] = {0};
-    const int n = tmx_getErrorMessage(text, int(sizeof text));
-    object_error(&x->ob.z_ob, "%s%s", prefix != nullptr ? prefix : "", n > 0 && text[0] != '\0' ? text : "unknown error");
+    // The capture of the block holds this object's failure. Outside a block (the main thread),
+    // the kernel's last text stands for it.
+    char text[sizeof x->error_text] = {0};
+    if (x->error_capture >= 0)
+        std::memcpy(text, x->error_text, sizeof text);
+    else if (isr() == 0)
+        tmx_getErrorMessage(text, int(sizeof text));
+    text[sizeof text - 1] = '\0';
+    const char* const what = text[0] != '\0' ? text : "unknown error";
+    if (x->audio_posts != nullptr)
+        x->audio_posts->Report(consoleposts::kError, {prefix != nullptr ? prefix : "", what});
 }
+
+#if defined(PV_TEST_HOOKS)
+void maxtmx_test_fail_next_process(_maxtmx* x, const char* text)
+{
+    tmx_2_99_122::test_hooks::failNextProcessCall(x->handle.load(), text);
+}
+#endif
 
 void maxtmx_collect_warp(_maxtmx* x)
 {
