@@ -82,7 +82,8 @@ run_tests() {
 }
 
 # ThreadSanitizer: gcc's runtime (libtsan2), never together with the address sanitizer, in its own
-# build folder; builds and runs only the concurrency tests (files *_concurrency_test.cpp).
+# build folder; builds and runs only the concurrency tests (files *_concurrency_test.cpp), with
+# maxhost and every external they run, under a virtual X server (the editor needs a display).
 tsan_dir="${TSAN_BUILD_DIR:-build-tsan}"
 tsan_build() {
   cmake -S . -B "$tsan_dir" -G Ninja -DZORVO_TSAN=ON -DZORVO_SANITIZE=OFF -DZORVO_WERROR=ON \
@@ -91,7 +92,7 @@ tsan_build() {
 }
 tsan_tests() {
   TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}" \
-    ctest --test-dir "$tsan_dir" -L concurrency --output-on-failure --timeout 600 -j "$jobs"
+    xvfb-run -a ctest --test-dir "$tsan_dir" -L concurrency --output-on-failure --timeout 600 -j "$jobs"
 }
 
 rm -f "$build_dir/ctest.log"

@@ -1,73 +1,103 @@
-// vorta5.zorvoverb~ in maxhost --threaded: blocks run on the audio thread while the script sends a
-// seeded random mix of the whole vocabulary (the engine's and its panners' documented addresses),
-// loudspeaker layouts, panning-type switches, dumps and presets saved and loaded. Under
-// ThreadSanitizer a data race ends maxhost with a report (non-zero status).
+// vorta5.zorvoverb~ in maxhost --threaded: blocks run on the audio thread while a seeded random
+// script sends the whole documented vocabulary (every address of the page's table, with valid and
+// spoiled values), the panners' addresses (the engine's own documentation), panning-type
+// switches, layouts, dumps, presets saved and loaded, and the sets of the types that read them:
+// HRTF and near-field sets for the binaural types on a stereo box, WFS filter and directivity
+// sets on a line of loudspeakers. Under ThreadSanitizer a data race ends maxhost with a report
+// (non-zero status).
+#include "StressScript.h"
 #include "ZorvoVerbHost.h"
 
+#include "hrtf/VortaHrtfSdifSets_test.h"
+#include "wfs/WfsTestSets_test.h"
 #include "zorvoverb/VortaZorvoVerbStressScript_test.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-using zorvoverbtest::HostTest;
 using zorvoverbtest::Result;
-using ZorvoVerbThreaded = HostTest;
 
-// The stress script: messages with blocks queued between them, a dump every few lines.
-std::vector<std::string> StressScript(ZorvoVerbStress::Generator& generator, std::string const& preset, int lines)
+// A box, the panning types its script switches between and the set files they load.
+struct Vorta5Stress
 {
-    std::vector<std::string> script{":dsp 1"};
-    for (int i = 0; i < lines; ++i)
+    const char* name;
+    unsigned int speakers;
+    std::vector<std::string> types;
+    unsigned int seed;
+};
+
+void PrintTo(Vorta5Stress const& s, std::ostream* os) { *os << s.name; }
+
+class Vorta5Threaded : public zorvoverbtest::HostTest, public ::testing::WithParamInterface<Vorta5Stress>
+{
+protected:
+    std::string writeSet(std::string const& name, std::string const& bytes) const
     {
-        switch (i % 20)
-        {
-        case 0:
-            script.push_back(generator.PanningType());
-            break;
-        case 4:
-        case 12:
-            script.push_back(generator.Layout(generator.uniform(2) == 0 ? "aed" : "xyz"));
-            break;
-        case 8:
-            script.push_back("/preset/export " + preset);
-            script.push_back("/preset/load " + preset);
-            break;
-        case 16:
-            script.push_back(":pump");
-            break;
-        default:
-            script.push_back(i % 3 == 0 ? generator.SourceMove() : generator.Message());
-        }
-        if (i % 4 == 1)
-            script.push_back("/dump");
-        if (i % 3 == 2)
-            script.push_back(":tick " + std::to_string(1 + generator.uniform(3)));
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
     }
-    script.push_back(":sync");
-    script.push_back(":pump");
-    script.push_back("/dump");
-    return script;
+
+    // The load lines of the sets the box's types read.
+    std::vector<std::string> setLoads(unsigned int speakers) const
+    {
+        using namespace wfs::testing;
+        if (speakers == 2)
+            return {"/hrtf " + writeSet("cells.hrtf", Vorta::testing::biquadHrtfSet(4).Bytes()),
+                    "/hrtf " + writeSet("firs.hrtf", Vorta::testing::firHrtfSet(4, 32).Bytes()), "/load kemar",
+                    "/nearfield/file " +
+                        writeSet("firs.near", Vorta::testing::firHrtfSet(3, 16, "NearfieldCompensationFilter").Bytes()),
+                    "/hrtf " + path("missing.hrtf")};
+        return {"/load " + writeSet("filters.sdif", filterSet(4, speakers).Bytes()),
+                "/load " + writeSet("far.sdif", filterSet(4, speakers, {"XDEL", 0, 2, 400.0}).Bytes()),
+                "/load " + writeSet("short.sdif", directivitySet(4, speakers, 2, 8).Bytes()),
+                "/load " + writeSet("long.sdif", directivitySet(4, speakers, 2, 24).Bytes()),
+                "/load " + writeSet("other.sdif", filterSet(4, speakers + 1).Bytes())};
+    }
+};
+
+TEST_P(Vorta5Threaded, DocumentedVocabularyWithTypesLayoutsAndSetsWhileBlocksRun)
+{
+    Vorta5Stress const& box = GetParam();
+    maxhosttest::StressForms forms = maxhosttest::tableForms("vorta5.zorvoverb~", "## Messages");
+    std::string const preset = path("preset.txt");
+    forms["/preset/export"] = {"/preset/export " + preset};
+    forms["/preset/load"] = {"/preset/load " + preset};
+    forms["/status/font/size"] = {"/status/font/size {8..20}"};
+    forms["/help/font/size"] = {"/help/font/size {8..20}"};
+    unsigned int const seed = maxhosttest::stressSeed(box.seed);
+    maxhosttest::StressGenerator g(maxhosttest::documentedNames("vorta5.zorvoverb~", "## Messages"), forms, seed);
+    ASSERT_FALSE(g.empty());
+    // Layouts that place every loudspeaker apart and the panners' addresses.
+    ZorvoVerbStress::Generator engine(ZorvoVerbStress::Vocabulary(2, box.speakers), 2, box.speakers, seed);
+    std::vector<std::string> const loads = setLoads(box.speakers);
+    std::vector<std::string> lines = maxhosttest::stressRounds(8, 20, [&] {
+        switch (g.uniform(16))
+        {
+        case 0: return "/panning/type " + g.pick(box.types);
+        case 1: return engine.Layout(g.pick(std::vector<std::string>{"aed", "xyz", "xy", "ae"}));
+        case 2: return g.pick(loads);
+        case 3: return engine.Message();
+        case 4: return std::string("/dump\n:pump");
+        default: return g.next();
+        }
+    });
+    lines.push_back("/dump/dsp/latency"); // the object still answers
+    Result const r = maxhosttest::runStress(dir_, "vorta5.zorvoverb~",
+                                            {"@sources", "2", "@speakers", std::to_string(box.speakers)}, lines, seed, 2);
+    EXPECT_TRUE(contains(r.out, ": /dsp/latency ")) << r.out;
 }
 
-TEST_F(ZorvoVerbThreaded, RandomVocabularyWithDumpsWhileBlocksRun)
-{
-    ZorvoVerbStress::Generator generator(ZorvoVerbStress::Vocabulary(3, 9), 3, 9, 55);
-    std::vector<float> input(3 * 48000, 0.0f);
-    for (std::size_t i = 0; i < input.size(); i += 97)
-        input[i] = 0.5f;
-    std::string const in = writeWav("in.wav", 3, input);
-    Result const r = script(StressScript(generator, path("preset.txt"), 240), {"@sources", "3", "@speakers", "9"},
-                            {"--threaded", "--in", in, "--out", path("out.wav")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
-    // The last dump follows every block: it holds the state the script left.
-    EXPECT_TRUE(contains(r.out, "outlet 9: /panning/type")) << r.out;
-    EXPECT_TRUE(contains(r.out, "outlet 9: /speakers")) << r.out;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Vorta5Threaded,
+    ::testing::Values(Vorta5Stress{"loudspeakers", 9, {"vbap", "hoa2d", "hoa3d", "aep3d", "dbap3d", "nfchoa3d", "knn", "vbip"}, 55},
+                      Vorta5Stress{"headphones", 2, {"binaural", "nearfieldbinaural", "sphericalheadmodel", "snowmanmodel", "vbap"}, 56},
+                      Vorta5Stress{"wfs", 8, {"wfs", "vbap"}, 57}),
+    [](::testing::TestParamInfo<Vorta5Stress> const& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 // attribute of tessu~), each between queued blocks. Under ThreadSanitizer a data race ends maxhost
 // with a report (non-zero status).
 #include "PitchHost.h"
+#include "StressScript.h"
 
 #include <cmath>
 #include <string>
@@ -110,6 +111,86 @@ TEST_F(PitchThreaded, TessuMessagesAndAttributesWhileBlocksRun) {
   ASSERT_GT(frequencies.size(), 20u) << r.out;
   EXPECT_NEAR(cents(frequencies.back(), 220), 0.0, 10.0);
 }
+
+// Each external's whole documented vocabulary (its page's tables), valid and spoiled values drawn
+// at random, in rounds of queued blocks of a periodic input.
+struct PitchVocabulary {
+  const char* page;
+  std::vector<std::string> box;
+  maxhosttest::StressForms forms;  // beside those of the attribute table
+  unsigned seed;
+};
+
+void PrintTo(const PitchVocabulary& v, std::ostream* os) { *os << v.page; }
+
+class PitchVocabularyThreaded : public HostTest, public ::testing::WithParamInterface<PitchVocabulary> {};
+
+TEST_P(PitchVocabularyThreaded, DocumentedVocabularyWhileBlocksRun) {
+  const PitchVocabulary& v = GetParam();
+  maxhosttest::StressForms forms = maxhosttest::tableForms(v.page, "## Attributes");
+  for (const auto& [name, lines] : v.forms) forms[name] = lines;
+  const unsigned seed = maxhosttest::stressSeed(v.seed);
+  maxhosttest::StressGenerator g(maxhosttest::documentedVocabulary(v.page, {"## Attributes", "## Messages"}), forms,
+                                 seed);
+  ASSERT_FALSE(g.empty());
+  const std::vector<std::string> lines = maxhosttest::stressRounds(12, 18, [&g] {
+    return g.uniform(20) == 0 ? g.fill(":enable {0|1}\n:tick 2\n:enable 1") : g.next();
+  }, 24);
+  const bool signal = std::string(v.page) != "tessu~";  // tessu~ has no signal outlet
+  maxhosttest::runStress(dir_, v.page, v.box, lines, seed, 1, signal);
+  if (signal) {
+    for (float s : HostTest::readWav("out.wav")) ASSERT_TRUE(std::isfinite(s));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Externals, PitchVocabularyThreaded,
+    ::testing::Values(
+        PitchVocabulary{"tessu~",
+                        {},
+                        // The lowest frequency sets the estimator's work per hop: 40 Hz and
+                        // above keep each block short under the sanitizer.
+                        {{"minfreq", {"minfreq {40..400.}"}},
+                         {"bang", {"bang"}},
+                         {"threshold", {"threshold {0..1.}"}},
+                         {"active", {"active {0|1|1}"}}},
+                        131},
+        PitchVocabulary{"morvi~",
+                        {"60", "700"},
+                        {{"trans", {"trans {-2400..2400.} {-2400..2400.}", "trans {-1200..1200.}", "trans"}},
+                         {"threshold", {"threshold {0..1.} {0..1.}", "threshold"}},
+                         {"pitch", {"pitch {0..12700.}", "pitch off"}},
+                         {"freq", {"freq {50..2000.}", "freq off"}},
+                         {"respect", {"respect {-2400..2400.} {-1..1.}", "respect {-2400..2400.}"}},
+                         {"center", {"center {0|1}"}},
+                         {"resetoutputs", {"resetoutputs"}},
+                         {"print", {"print"}}},
+                        132},
+        PitchVocabulary{"velqua~",
+                        {"3"},
+                        {{"voice-trans", {"voice-trans {0..3} {-2400..2400.}"}},
+                         {"voice-pitch", {"voice-pitch {0..3} {0..127.}"}},
+                         {"voice-freq", {"voice-freq {0..3} {1..20000.}"}},
+                         {"voice-octave-map", {"voice-octave-map {0..3} 0. 200. 400. 500. {600..800.}", "voice-octave-map {0..3}"}},
+                         {"voice-respect", {"voice-respect {0..3} {-1200..1200.}"}},
+                         {"voice-delay", {"voice-delay {0..3} {0..400.}"}},
+                         {"trans", {"trans {-2400..2400.} {-2400..2400.} {-2400..2400.}"}},
+                         {"pitch", {"pitch {0..127.} {0..127.}"}},
+                         {"freq", {"freq {1..2000.} {1..2000.} {1..2000.}"}},
+                         {"respect", {"respect {-1200..1200.} {-1200..1200.}"}},
+                         {"delay", {"delay {0..400.} {0..400.} {0..400.}"}},
+                         {"pitchmod", {"pitchmod {0..2400.} {10..500.} {500..2000.}", "pitchmod off"}},
+                         {"tempmod", {"tempmod {0..400.} {0.1..1.} {1..4.}", "tempmod off"}},
+                         {"rootkey", {"rootkey {-127..127}"}},
+                         {"tuning", {"tuning {400..480.} {60..72}", "tuning"}},
+                         {"threshold", {"threshold {0..1.} {0..1.}"}},
+                         {"resetoutputs", {"resetoutputs"}}},
+                        133}),
+    [](const ::testing::TestParamInfo<PitchVocabulary>& info) {
+      std::string name = info.param.page;
+      name.pop_back();  // the tilde
+      return name;
+    });
 
 } // namespace
 } // namespace pitchtest

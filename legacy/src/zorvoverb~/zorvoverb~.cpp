@@ -3,7 +3,9 @@
 // by a message of its name) and the messages "reverb", "source", "speakers", "speaker", "clear".
 // Values live in the object record (what the attributes read back) and are then pushed to the
 // engine: at once while DSP is off, otherwise through a lock-free ring emptied by the perform
-// routine at the start of the next block (the engine is never changed while it processes).
+// routine at the start of the next block (the engine is never changed while it processes). A
+// setting at its current value is not handed over again, and "downsampling2x", which re-prepares
+// the engine, changes only while DSP is off.
 #include <maxsdk.h>
 
 #include <algorithm>
@@ -63,6 +65,7 @@ struct t_zorvoverb {
     // the host's input vectors, whose samples the engine reads through a copy (inputs) that
     // perform writes.
     legacy::ZorvoVerbChangeRing* changes;
+    legacy::ZorvoVerbSentChanges* sent;
     std::vector<Point3>* stagedSpeakers;
     float* hostInputs[256];
     std::vector<float>* inputCopies;
@@ -126,15 +129,19 @@ void drainChanges(t_zorvoverb* x) {
     x->changes->Drain([x](const ZorvoVerbChange& c) { applyChange(x, c); });
 }
 
-// Applies a change now while DSP is off, else hands it to the next block.
-void submit(t_zorvoverb* x, const ZorvoVerbChange& c) {
-    if (x->engine == nullptr) return;
+// Applies a change now while DSP is off, else hands it to the next block; a change equal to the
+// last one of its setting is not made again. True when the change was made or handed over.
+bool submit(t_zorvoverb* x, const ZorvoVerbChange& c) {
+    if (x->engine == nullptr || !x->sent->Take(c)) return false;
     if (sys_getdspstate() == 0) {
         drainChanges(x);  // leftovers of a run that stopped
         applyChange(x, c);
-        return;
+        return true;
     }
-    if (!x->changes->Push(c)) object_error(&x->ob.z_ob, "too many changes in one block: change dropped");
+    if (x->changes->Push(c)) return true;
+    x->sent->Forget(c);
+    object_error(&x->ob.z_ob, "too many changes in one block: change dropped");
+    return false;
 }
 
 ZorvoVerbChange makeChange(ZorvoVerbChange::Kind kind, int index, std::initializer_list<float> values) {
@@ -154,13 +161,17 @@ void zorvoverb_update_source(t_zorvoverb* x, long index) {
     submit(x, makeChange(ZorvoVerbChange::kSourcePosition, static_cast<int>(index), {p[0], p[1], p[2]}));
 }
 
+// A layout that moved a loudspeaker places every source anew; the same layout changes nothing.
 void zorvoverb_update_speakers(t_zorvoverb* x) {
     if (x->numspeakers == 0) return;
+    bool moved = false;
     for (long i = 0; i < x->numspeakers; ++i) {
         const float* p = x->speakerspositions + 3 * i;
-        submit(x, makeChange(ZorvoVerbChange::kSpeakerPosition, static_cast<int>(i), {p[0], p[1], p[2]}));
+        moved = submit(x, makeChange(ZorvoVerbChange::kSpeakerPosition, static_cast<int>(i), {p[0], p[1], p[2]})) || moved;
     }
+    if (!moved) return;
     submit(x, makeChange(ZorvoVerbChange::kSpeakersDone, 0, {}));
+    x->sent->ForgetSources();
     zorvoverb_update_source(x, -1);
 }
 
@@ -360,10 +371,13 @@ t_max_err zorvoverb_automute_set(t_zorvoverb* x, t_object*, long argc, t_atom* a
     return 0;
 }
 
+// The half-rate path re-prepares the whole engine, which perform must not meet: it changes only
+// while DSP is off, and its current value changes nothing (DSP on or off).
 t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_atom* argv) {
     if (argc < 1 || argv == nullptr || !numbersOrRefuse(x, "downsampling2x", argc, argv)) return 0;
     const t_atom_long value = atom_getlong(argv) != 0 ? 1 : 0;
-    if (sys_getdspstate() != 0 && value != x->downsampling2x) {
+    if (value == x->downsampling2x) return 0;
+    if (sys_getdspstate() != 0) {
         object_error(&x->ob.z_ob, "please swith dsp off to change the downsampling2x attribute");
         return 0;
     }
@@ -604,6 +618,7 @@ legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
         return nullptr;
     }
     x->changes = new legacy::ZorvoVerbChangeRing(8192);
+    x->sent = new legacy::ZorvoVerbSentChanges();
     x->stagedSpeakers = new std::vector<Point3>(static_cast<size_t>(x->numspeakers));
     x->inputCopies = new std::vector<float>();
     x->created = 1;
@@ -615,6 +630,7 @@ void zorvoverb_free(t_zorvoverb* x) {
     delete x->engine;
     x->engine = nullptr;
     delete x->changes;
+    delete x->sent;
     delete x->stagedSpeakers;
     delete x->inputCopies;
 }
@@ -629,7 +645,9 @@ void* zorvoverb_new(t_symbol*, long argc, t_atom* argv) {
     x->engine = nullptr;
     x->created = 0;
     x->changes = nullptr;
+    x->sent = nullptr;
     x->stagedSpeakers = nullptr;
+    x->downsampling2x = 0;  // the engine starts at the full rate
     x->inputCopies = nullptr;
     // The positions start at zero, not at what the allocation held.
     std::fill(std::begin(x->sourcespositions), std::end(x->sourcespositions), 0.0f);

@@ -1,14 +1,15 @@
-// zorvoverb~.control in maxhost --threaded: the script sets every attribute the object lists and
-// sends its reverberation, filter, scene and state messages, with pictures of the editor taken in
+// zorvoverb~.control in maxhost --threaded: a seeded random script sends the whole documented
+// vocabulary (every attribute and message of its page, with valid and spoiled values) and the
+// reverberation, filter and scene messages its page names, with pictures of the editor taken in
 // between. The object has no signal chain, so its blocks (clocks) run on the main thread: the
 // threads met are JUCE's (the editor's timer). Under ThreadSanitizer a data race ends maxhost with
 // a report.
-#include "LegacyStressScript.h"
+#include "LegacyStressForms.h"
+#include "StressScript.h"
 #include "ZorvoVerbControlHost.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,39 +18,39 @@ namespace {
 using controltest::Result;
 using ControlThreaded = controltest::ControlHostTest;
 
-TEST_F(ControlThreaded, RandomVocabularyWhileBlocksRun) {
-    const std::vector<std::string> box{"@numsources", "3", "@numspeakers", "4", "@numinternals", "8"};
-    const Result listed = control({":pump", "dump"}, box);
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    // OpenGL needs a display; the picture file is the test's.
-    legacystress::Generator g(legacystress::ParseDump(listed.out, 1, {"useopengl", "backgroundimage"}), 909);
-    ASSERT_FALSE(g.Empty()) << listed.out;
-
-    const std::vector<std::string> reverbWords{"gain", "tr0", "trl", "trm", "trh", "fl", "fh", "start", "modaldensity", "airfreq"};
-    const std::vector<std::string> filters{"direct", "room", "early", "cluster"};
-    std::vector<std::string> lines;
-    for (int i = 0; i < 110; ++i) {
-        switch (i % 12) {
-        case 0: lines.push_back(g.AttributeLine()); break;
-        case 1: lines.push_back("reverb " + g.Pick(reverbWords) + " " + g.Float(g.Between(0.5, 3))); break;
-        case 2: lines.push_back("source " + std::to_string(1 + g.Uniform(3)) + " aed " + g.Aed()); break;
-        case 3: lines.push_back(g.Pick(filters) + " hlshelf 0. " + g.Float(g.Between(-6, 0)) + " 0. -3. 250. 4000."); break;
-        case 4: lines.push_back("speakers aed " + g.Aed() + " " + g.Aed() + " " + g.Aed() + " " + g.Aed()); break;
-        case 5: lines.push_back(g.Pick(std::vector<std::string>{"early", "cluster"}) + " " + g.Pick(std::vector<std::string>{"start", "end", "distr"}) + " " + g.Float(g.Between(0.2, 60))); break;
-        case 6: lines.push_back(g.AttributeLine()); break;
-        case 7: lines.push_back(g.Pick(std::vector<std::string>{"bang", "reset", "dump", "roomsize 40.", "reverb air 1", "reverb infinite 0"})); break;
-        case 8: lines.push_back("speaker " + std::to_string(1 + g.Uniform(4)) + " aed " + g.Aed()); break;
-        case 9: lines.push_back(":pump"); break;
-        case 10: lines.push_back(g.AttributeLine()); break;
-        default: lines.push_back(":snapshot " + path("editor.png")); break;
-        }
-        if (i % 3 == 2) lines.push_back(":tick " + std::to_string(1 + g.Uniform(4)));
-    }
-    lines.push_back(":sync");
-    lines.push_back(":pump");
-    const Result r = control(lines, box, {"--threaded"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
+TEST_F(ControlThreaded, DocumentedVocabulary) {
+    const std::string filter = " {-12..3} {-12..6} {-12..6} {-12..6} {50..500} {2000..12000}";
+    maxhosttest::StressForms forms = maxhosttest::tableForms("zorvoverb~.control", "## Attributes");
+    for (auto& [name, lines] : legacystress::commonForms(dir_.string(), 4, "{tr0|direct|zoom|format}"))
+        forms[name] = lines;
+    legacystress::addSceneForms(forms);
+    for (const char* filterName : {"direct", "room", "early", "cluster"}) forms[filterName] = {std::string(filterName) + filter};
+    for (const char* window : {"open", "dblclick", "wclose"}) forms[window] = {window};
+    // The messages the page names in its text.
+    const std::vector<std::string> named{
+        "reverb {gain|tr0|trl|trm|trh|fl|fh|start|modaldensity|airfreq} {0.5..3.}",
+        "reverb {air|infinite} {0|1}",
+        "{direct|room|early|cluster} hlshelf {-6..0.} {-6..0.} 0. -3. 250. 4000.",
+        "{direct|room|early|cluster} gains {-6..0.} {-6..0.} 0. -3.",
+        "{direct|room|early|cluster} freqs {100..400.} {2000..8000.}",
+        "{early|cluster} {start|end|distr} {0.2..60.}",
+        "roomsize {20..2000.}",
+        "source {1..3}" + legacystress::kAed,
+        "{bang|reset|dump}",
+    };
+    const unsigned seed = maxhosttest::stressSeed(909);
+    maxhosttest::StressGenerator g(
+        maxhosttest::documentedVocabulary("zorvoverb~.control", {"## Attributes", "## Messages"}), forms, seed);
+    ASSERT_FALSE(g.empty());
+    std::vector<std::string> lines = maxhosttest::stressRounds(10, 16, [&] {
+        const size_t kind = g.uniform(8);
+        return kind < 3 ? g.fill(g.pick(named)) : kind == 3 ? ":snapshot " + path("editor.png") : g.next();
+    });
+    lines.push_back("dump zoom");  // the object still answers
+    const Result r = maxhosttest::runStress(dir_, "zorvoverb~.control",
+                                            {"@numsources", "3", "@numspeakers", "4", "@numinternals", "8"}, lines,
+                                            seed, 0);
+    EXPECT_TRUE(contains(r.out, ": zoom ")) << r.out;
 }
 
 }  // namespace

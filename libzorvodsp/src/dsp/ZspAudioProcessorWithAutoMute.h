@@ -37,7 +37,8 @@ public:
     bool AreAllInletsAndOutletsConnected() const noexcept;
     unsigned long GetNumConnectedInlets() const noexcept { return analyzer.GetInletConnections().CountTrue(); }
     unsigned long GetNumConnectedOutlets() const noexcept { return analyzer.GetOutletConnections().CountTrue(); }
-    unsigned long GetNumActiveInlets() const noexcept { return analyzer.GetActivity().CountTrue(); }
+    // As the last block left it (a copy it publishes: any thread).
+    unsigned long GetNumActiveInlets() const noexcept { return analyzer.GetNumActive(); }
     InletsActivityAnalyzer const& GetInletsActivityAnalyzer() const noexcept { return analyzer; }
 
 protected:

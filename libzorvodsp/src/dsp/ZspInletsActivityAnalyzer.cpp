@@ -52,6 +52,7 @@ InletsActivityAnalyzer::InletsActivityAnalyzer(unsigned int numInputs, unsigned 
     activity.Resize(numInputs);
     activity.SetAll(true);
     silentSamples.Resize(numInputs);
+    publishActivity();
 }
 
 InletsActivityAnalyzer::~InletsActivityAnalyzer() = default;
@@ -60,12 +61,14 @@ void InletsActivityAnalyzer::setNumInputs(unsigned int numInputs)
 {
     activity.Resize(numInputs);
     silentSamples.Resize(numInputs);
+    publishActivity();
 }
 
 void InletsActivityAnalyzer::markAllInletsAsConnected()
 {
     std::fill(silentSamples.begin(), silentSamples.end(), 0UL);
     activity.SetAll(true);
+    publishActivity();
 }
 
 void InletsActivityAnalyzer::SetThreshold(std::chrono::duration<double> const& newThreshold) noexcept
@@ -126,6 +129,7 @@ void InletsActivityAnalyzer::Update(AudioBufferBase<float> const& inputs) noexce
             silent += numSamples;
         }
     }
+    publishActivity();
 }
 
 } // namespace zsp

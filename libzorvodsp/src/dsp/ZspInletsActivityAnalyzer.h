@@ -6,6 +6,7 @@
 #include "containers/ZspVectorBoolean.h"
 #include "dsp/ZspAudioBuffer.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace zsp
@@ -69,10 +70,14 @@ public:
 
     bool IsInletActive(unsigned int inlet) const noexcept { return activity.Get(inlet); }
     VectorBoolean const& GetActivity() const noexcept { return activity; }
+    // The number of active inlets as the last Update (or reset) left it: a copy that block
+    // publishes, so any thread may read it while the next block updates the flags.
+    unsigned long GetNumActive() const noexcept { return numActive.load(std::memory_order_relaxed); }
     unsigned long GetSilentSampleCount(unsigned int inlet) const noexcept { return silentSamples[inlet]; }
 
 private:
     void updateThresholdInSamples() noexcept;
+    void publishActivity() noexcept { numActive.store(activity.CountTrue(), std::memory_order_relaxed); }
 
     VectorBoolean activity;
     Vector<unsigned long> silentSamples;
@@ -80,6 +85,7 @@ private:
     bool enabled = false;
     double threshold = DefaultThreshold;
     unsigned long thresholdInSamples = 882000;
+    std::atomic<unsigned long> numActive{0};
 };
 
 } // namespace zsp

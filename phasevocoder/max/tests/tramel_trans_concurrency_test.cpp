@@ -1,6 +1,7 @@
 // tramel.trans~ in maxhost --threaded: blocks run on the audio thread while the script deletes
 // and re-creates the object, changes its structure, resets it and mutes it. Under ThreadSanitizer a race ends maxhost with a report (non-zero
 // status); under AddressSanitizer a use after free does.
+#include "StressScript.h"
 #include "TramelTransHost.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,51 @@ TEST_F(TramelTransThreaded, StructuralChangesResetsAndTranspositionsWhileBlocksR
   ASSERT_EQ(channels, 2);
   for (float v : out) ASSERT_TRUE(std::isfinite(v));
   EXPECT_GT(rms(out, out.size() - 4000, out.size()), 0.05);
+}
+
+// The whole documented vocabulary (every attribute of the page's table, its "get" form, "reset",
+// "getlatency"), valid and spoiled values drawn at random, with the host's enable switched and
+// the object deleted and re-created, in rounds of queued blocks.
+TEST_F(TramelTransThreaded, DocumentedVocabularyWhileBlocksRun) {
+  maxhosttest::StressForms forms = maxhosttest::tableForms(kClass, "## Attributes");
+  const maxhosttest::StressForms given{
+      {"channels", {"channels {1..4}"}},  // fixed at creation: refused but for the box's own count
+      {"windowsize", {"windowsize {256|512|1024|2048}"}},
+      {"fftover", {"fftover {0..2}"}},
+      {"oversamp", {"oversamp {2|4|8}"}},
+      {"transpose", {"transpose {-4800..4800.}", "transpose {on|off}"}},
+      {"mintrans", {"mintrans {-2400..0.}"}},
+      {"maxtrans", {"maxtrans {0..2400.}"}},
+      {"envtrans", {"envtrans {-1200..1200.}"}},
+      {"envscale", {"envscale {0.5..2.}", "envscale {0.5..2.} {0.5..2.}"}},
+      {"envwarp", {"envwarp 0. 0. {500..1000.} {400..1200.} 4000. 4000."}},
+      {"maxfreq", {"maxfreq {10..2000.}"}},
+      {"lpcorder", {"lpcorder {0..40}"}},
+      {"remix", {"remix {0..2.} {0..2.} {0..2.} {0..1.} {0..1.}"}},
+      {"reset", {"reset"}},
+      {"getlatency", {"getlatency"}},
+  };
+  for (const auto& [name, lines] : given) forms[name] = lines;
+  std::vector<std::string> names = maxhosttest::documentedNames(kClass, "## Attributes");
+  std::string queries = "{";
+  for (const std::string& name : names) queries += (queries.size() > 1 ? "|get" : "get") + name;
+  forms["get<name>"] = {queries + "}"};
+  names.insert(names.end(), {"get<name>", "reset", "getlatency"});
+
+  const unsigned seed = maxhosttest::stressSeed(4545);
+  maxhosttest::StressGenerator g(names, forms, seed);
+  ASSERT_FALSE(g.empty());
+  // Many messages re-create the kernel (about one in three lines): few rounds.
+  std::vector<std::string> lines = maxhosttest::stressRounds(7, 14, [&g] {
+    switch (g.uniform(24)) {
+    case 0: return g.fill(":enable 0\n:tick {1..3}\n:enable 1");
+    case 1: return std::string(":reopen\n:dsp 1");
+    default: return g.next();
+    }
+  });
+  lines.push_back("getwindowsize");  // the object still answers
+  const Result r = maxhosttest::runStress(dir_, kClass, {"2"}, lines, seed, 2);
+  EXPECT_TRUE(contains(r.out, ": windowsize ")) << r.out;
 }
 
 } // namespace

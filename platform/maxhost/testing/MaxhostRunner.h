@@ -55,12 +55,15 @@ inline std::string withoutRenderNote(const std::string& err) {
 
 // maxhost with the arguments; standard output and error go to stdout.txt and stderr.txt in
 // `dir`. A non-empty `home` replaces HOME, the rest of the environment is passed on. A non-empty
-// `program` runs in place of build/bin/maxhost (a copy of it elsewhere).
+// `program` runs in place of build/bin/maxhost (a copy of it elsewhere). With `inDir`, maxhost
+// runs in `dir` (relative file names land there).
 inline Result runMaxhost(const fs::path& dir, const std::vector<std::string>& args,
-                         const std::string& home = {}, const std::string& program = {}) {
+                         const std::string& home = {}, const std::string& program = {}, bool inDir = false) {
   std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const std::string folder = dir.string();
+  if (inDir) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{program.empty() ? std::string(ZORVO_BINARY_DIR "/bin/maxhost") : program};

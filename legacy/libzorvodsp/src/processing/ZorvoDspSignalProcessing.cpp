@@ -33,7 +33,12 @@ void ConnectionStatus::MarkAllConnected() {
 
 void ConnectionStatus::ResetSilence() {
     std::fill(silentSamples.begin(), silentSamples.end(), 0u);
-    for (int16_t& active : inputsActive) std::atomic_ref<int16_t>(active).store(1, std::memory_order_relaxed);
+    for (size_t i = 0; i < inputsActive.size(); ++i) setActive(i, 1);
+    activeInputs.store(static_cast<uint32_t>(inputsActive.size()), std::memory_order_relaxed);
+}
+
+void ConnectionStatus::setActive(size_t i, int16_t active) {
+    std::atomic_ref<int16_t>(inputsActive[i]).store(active, std::memory_order_relaxed);
 }
 
 bool ConnectionStatus::IsActive(size_t i) const {
@@ -47,48 +52,54 @@ void ConnectionStatus::SetConnections(const int16_t* flags) {
               outputsConnected.begin());
 }
 
-void ConnectionStatus::computeThresholdSamples() {
-    // Single-precision steps: (t * 1000) * 0.001f * samplerate, truncated; saturated so that a
-    // huge rate cannot overflow the counter type.
-    const float milliseconds = thresholdSeconds.load(std::memory_order_relaxed) * 1000.0f;
+namespace {
+
+// Single-precision steps: (t * 1000) * 0.001f * samplerate, truncated; saturated so that a huge
+// rate cannot overflow the counter type.
+uint32_t thresholdSamplesAt(float seconds, float samplerate) {
+    const float milliseconds = seconds * 1000.0f;
     const float product = milliseconds * 0.001f * samplerate;
-    uint32_t samples = 0;
-    if (!(product > 0.0f))
-        samples = 0;
-    else if (product >= 4294967040.0f)
-        samples = 4294967040u;
-    else
-        samples = static_cast<uint32_t>(product);
-    thresholdSamples.store(samples, std::memory_order_relaxed);
+    if (!(product > 0.0f)) return 0;
+    if (product >= 4294967040.0f) return 4294967040u;
+    return static_cast<uint32_t>(product);
+}
+
+}  // namespace
+
+uint32_t ConnectionStatus::ThresholdSamples() const {
+    return thresholdSamplesAt(autoMute.load(std::memory_order_relaxed).seconds, samplerate);
 }
 
 void ConnectionStatus::SetSamplerate(float rate) {
     if (rate == samplerate) return;
     samplerate = rate;
-    computeThresholdSamples();
     ResetSilence();
 }
 
 void ConnectionStatus::SetThreshold(float seconds) {
+    AutoMute setting = autoMute.load(std::memory_order_relaxed);
     if (!(seconds > 0.0f)) {  // also NaN: switch off rather than store a meaningless threshold
-        autoMute.store(0, std::memory_order_relaxed);
-        return;
+        setting.on = 0;
+    } else {
+        setting.seconds = std::min(std::max(seconds, 1.0f), 500.0f);
+        setting.on = 1;
     }
-    thresholdSeconds.store(std::min(std::max(seconds, 1.0f), 500.0f), std::memory_order_relaxed);
-    computeThresholdSamples();
-    autoMute.store(1, std::memory_order_relaxed);
+    autoMute.store(setting, std::memory_order_relaxed);
 }
 
 void ConnectionStatus::UpdateActivity(const float* const* inputs, uint32_t n) {
     const size_t count = inputsConnected.size();
-    const auto setActive = [this](size_t i, int16_t active) {
-        std::atomic_ref<int16_t>(inputsActive[i]).store(active, std::memory_order_relaxed);
-    };
-    if (autoMute.load(std::memory_order_relaxed) == 0) {
-        for (size_t i = 0; i < count; ++i) setActive(i, inputsConnected[i]);
+    const AutoMute setting = autoMute.load(std::memory_order_relaxed);
+    uint32_t active = 0;
+    if (setting.on == 0) {
+        for (size_t i = 0; i < count; ++i) {
+            setActive(i, inputsConnected[i]);
+            active += inputsConnected[i] > 0 ? 1 : 0;
+        }
+        activeInputs.store(active, std::memory_order_relaxed);
         return;
     }
-    const uint32_t threshold = thresholdSamples.load(std::memory_order_relaxed);
+    const uint32_t threshold = thresholdSamplesAt(setting.seconds, samplerate);
     for (size_t i = 0; i < count; ++i) {
         if (inputsConnected[i] <= 0) {
             setActive(i, 0);
@@ -113,7 +124,9 @@ void ConnectionStatus::UpdateActivity(const float* const* inputs, uint32_t n) {
             silentSamples[i] = threshold;
             setActive(i, 0);
         }
+        active += IsActive(i) ? 1 : 0;
     }
+    activeInputs.store(active, std::memory_order_relaxed);
 }
 
 bool ConnectionStatus::AllConnected() const {
@@ -127,11 +140,11 @@ void ConnectionStatus::Print(std::ostream& stream) const {
     const size_t numInputs = inputsConnected.size();
     stream << "numinputs connected  : " << std::count_if(inputsConnected.begin(), inputsConnected.end(), positive)
            << " / " << numInputs << "\n";
-    if (autoMute.load(std::memory_order_relaxed) == 1) {
-        size_t active = 0;
-        for (size_t i = 0; i < inputsActive.size(); ++i) active += IsActive(i) ? 1 : 0;
-        stream << "numinputs active     : " << active << " / " << numInputs << "\n";
-        stream << "auto-mute threshold  : " << thresholdSeconds.load(std::memory_order_relaxed) << " sec\n";
+    const AutoMute setting = autoMute.load(std::memory_order_relaxed);
+    if (setting.on == 1) {
+        stream << "numinputs active     : " << activeInputs.load(std::memory_order_relaxed) << " / " << numInputs
+               << "\n";
+        stream << "auto-mute threshold  : " << setting.seconds << " sec\n";
     } else {
         stream << "auto-mute is disabled\n";
     }
@@ -159,6 +172,12 @@ void SignalProcessing::muteOutputs(float* const* outputs, uint32_t n) {
 }
 
 void SignalProcessing::Mute(float* const* outputs, uint32_t n) { muteOutputs(outputs, n); }
+
+void SignalProcessing::EnableAutoMute(int on) {
+    ConnectionStatus::AutoMute setting = connectionStatus_.autoMute.load(std::memory_order_relaxed);
+    setting.on = on != 0 ? 1 : 0;
+    connectionStatus_.autoMute.store(setting, std::memory_order_relaxed);
+}
 
 void SignalProcessing::Bypass(float* const* outputs, const float* const* inputs, uint32_t n) {
     const auto& status = connectionStatus_;

@@ -4,8 +4,10 @@
 // the block at half rate, interpolator; 10 host-rate samples of extra delay).
 // Threads: Perform on the audio thread; Prepare, SetConnections and the count setters on the main
 // thread while audio is stopped; EnableAutoMute/SetAutoMuteThreshold may run while audio runs, and
-// the status (PrintStatus, GetInfoLines) may be read then: the auto-mute settings and the inlets'
-// activity flags are accessed atomically (relaxed: each is a value of its own).
+// the status (PrintStatus, GetInfoLines) may be read then. The auto-mute setting (on or off and
+// its threshold) is one atomic value, read whole at the start of each block, and the status shows
+// the inlets' activity from the count each block publishes, so neither side ever sees half of a
+// change or of a block.
 
 #include <atomic>
 #include <cstdint>
@@ -41,15 +43,23 @@ struct ConnectionStatus {
     std::vector<int16_t> inputsActive;
     std::vector<uint32_t> silentSamples;
     float samplerate = 44100.0f;
-    std::atomic<uint8_t> autoMute{0};
-    std::atomic<float> thresholdSeconds{20.0f};
-    std::atomic<uint32_t> thresholdSamples{882000};
+
+    // Auto-mute: on or off, and the silence (seconds, 1 to 500) after which an inlet is inactive.
+    struct AutoMute {
+        float seconds = 20.0f;
+        uint32_t on = 0;
+    };
+    std::atomic<AutoMute> autoMute{AutoMute{}};
+    // The number of active inlets after the last block (or the reset), published by the block.
+    std::atomic<uint32_t> activeInputs{0};
 
     // The activity flag of inlet i, read atomically (any thread).
     bool IsActive(size_t i) const;
+    // The threshold of the current setting in samples at the current samplerate.
+    uint32_t ThresholdSamples() const;
 
 private:
-    void computeThresholdSamples();
+    void setActive(size_t i, int16_t active);
 };
 
 class SignalProcessing {
@@ -73,7 +83,7 @@ public:
     virtual void Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
                          int hostDisabled);
     virtual void SetConnections(const int16_t* flags) { connectionStatus_.SetConnections(flags); }
-    virtual void EnableAutoMute(int on) { connectionStatus_.autoMute.store(static_cast<uint8_t>(on), std::memory_order_relaxed); }
+    virtual void EnableAutoMute(int on);
     virtual void SetAutoMuteThreshold(float seconds) { connectionStatus_.SetThreshold(seconds); }
 
     void SetNumOutputs(uint32_t count);

@@ -78,7 +78,7 @@ TEST(LegacySignalProcessing, AutoMuteAfterTheThreshold) {
     Doubler unit(1, 1);
     unit.Prepare(44100.0f, 512, true);
     unit.SetAutoMuteThreshold(1.0f);
-    EXPECT_EQ(unit.GetConnectionStatus().thresholdSamples.load(), 44100u);
+    EXPECT_EQ(unit.GetConnectionStatus().ThresholdSamples(), 44100u);
     Signals silent(1, 1, 512, 0.0f);
     for (int block = 1; block <= 87; ++block) {
         unit.Perform(silent.outPtr.data(), silent.inPtr.data(), 512, 0, 0, 0);
@@ -105,9 +105,9 @@ TEST(LegacySignalProcessing, AutoMuteAfterTheThreshold) {
     for (const Threshold& t : table) {
         Doubler u(1, 1);
         u.SetAutoMuteThreshold(t.seconds);
-        EXPECT_EQ(u.GetConnectionStatus().autoMute.load(), t.on ? 1 : 0) << t.seconds;
-        EXPECT_EQ(u.GetConnectionStatus().thresholdSeconds.load(), t.stored) << t.seconds;
-        EXPECT_EQ(u.GetConnectionStatus().thresholdSamples.load(), t.samples) << t.seconds;
+        EXPECT_EQ(u.GetConnectionStatus().autoMute.load().on, t.on ? 1u : 0u) << t.seconds;
+        EXPECT_EQ(u.GetConnectionStatus().autoMute.load().seconds, t.stored) << t.seconds;
+        EXPECT_EQ(u.GetConnectionStatus().ThresholdSamples(), t.samples) << t.seconds;
         std::vector<String> lines;
         u.GetInfoLines(lines);
         const bool disabled = std::find(lines.begin(), lines.end(), String("auto-mute is disabled")) != lines.end();

@@ -59,6 +59,25 @@ TEST_F(ViewerEmbedded, MouseEditsInTheBoxLeaveByTheOutlets) {
     EXPECT_NE(stored[0], stored[1]);
 }
 
+// With "autozoom" the zoom follows the farthest source while the box paints, once: the zoom is
+// set when it no longer fits, and a paint whose zoom fits changes nothing. Once every paint set
+// it again (stepping it up and down), and each change redrew the box: maxhost never came back.
+TEST_F(ViewerEmbedded, AutoZoomSettlesInOnePaint) {
+    Result r = embedded({":view unlocked 600 400", ":pump", "autozoom 1", "source 1 xyz 0. 1.5 0.", ":pump",
+                         ":paint " + path("a.png"), ":pump", ":paint " + path("b.png"), ":pump", "getzoom"},
+                        {"@numsources", "1", "@format", "xyz"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t moved = r.out.find("outlet 0: source 1 xyz 0. 1.5 0.\n");
+    ASSERT_NE(moved, std::string::npos) << r.out;
+    const std::vector<std::string> zooms = linesStarting(r.out.substr(moved), "outlet 5: zoom ");
+    ASSERT_FALSE(zooms.empty()) << r.out;
+    EXPECT_LE(zooms.size(), 2u) << r.out;  // the zoom that fits, at most once more
+    const std::vector<std::string> asked = linesStarting(r.out, "outlet 6: zoom ");
+    ASSERT_EQ(asked.size(), 1u) << r.out;
+    EXPECT_EQ(asked[0].substr(10), zooms.back().substr(10)) << r.out;
+    EXPECT_NE(zooms.back(), "outlet 5: zoom 1.") << r.out;  // the source 1.5 m away sets it
+}
+
 TEST_F(ViewerEmbedded, BoxPaintedInTheThreeLayouts) {
     for (const char* layout : {"single", "leftright", "topbottom"}) {
         const std::string file = snapshotPath(std::string("embedded-viewer-") + layout + ".png");
@@ -93,7 +112,9 @@ TEST_F(ViewerEmbedded, BadValuesAndBoxCommandsKeepTheBoxWorking) {
             {":view unlocked", ":pump", std::string("defer ") + defer, "zoom nan", "numsources -3", "numsources 2",
              "yaw 1e999 foo", "listener rpy 1e999 2 3", "source 1 aed nan 0 1", "sources [1-99999999999] yaw 1",
              "layout bogus", ":rect 0 0 1e6 1e6", ":paint " + path("huge.png"), "patching_rect 1e999 0 -1e999 1e999", ":pump",
-             ":rect 0 0 300 200", ":mouse wheel 100 100 0 0 1e30",
+             ":rect 0 0 300 200",
+             // A shoebox corner 1e30 m away and an offset of 1e30 pixels once overflowed the drawing.
+             "showshoebox 1", "shoeboxcorners -1 -1e30 0 4 -3 0", "xoffset 1e30", ":paint " + path("far.png"), "xoffset 0", ":mouse wheel 100 100 0 0 1e30",
              ":mouse down 5000 5000 255", ":mouse up -5 -5", ":mouse leave 1 1", ":pump", "getlayout",
              ":paint " + file},
             {"@numsources", "2"}, {"--threaded"});

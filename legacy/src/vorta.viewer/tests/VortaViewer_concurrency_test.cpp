@@ -1,13 +1,15 @@
-// vorta.viewer and vorta.viewer.embedded in maxhost --threaded: the script sets every attribute
-// the object lists and sends its scene, snapshot and listener messages, with pictures taken in
-// between. The viewers have no signal chain, so their blocks (clocks) run on the main thread, as
-// every message of the script does. Under ThreadSanitizer a data race ends maxhost with a report.
-#include "LegacyStressScript.h"
+// vorta.viewer and vorta.viewer.embedded in maxhost --threaded: a seeded random script sends the
+// whole documented vocabulary (every attribute and message of the object's page, with valid and
+// spoiled values) and the scene, snapshot and listener messages its page names, with pictures
+// taken in between. The viewers have no signal chain, so their blocks (clocks) run on the main
+// thread, as every message of the script does. Under ThreadSanitizer a data race ends maxhost
+// with a report.
+#include "LegacyStressForms.h"
+#include "StressScript.h"
 #include "VortaViewerHost.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,65 +17,61 @@ namespace {
 
 using viewertest::Result;
 
-// OpenGL needs a display; the picture file and the window's place are the test's.
-const std::set<std::string> kViewerLeftOut{"useopengl", "backgroundimage"};
-
-// Scene messages of the viewers, every kind of them, with attribute sets in between.
-std::vector<std::string> viewerStress(legacystress::Generator& g, const std::string& picture, int count) {
-    const auto source = [&g] { return std::to_string(1 + g.Uniform(3)); };
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) {
-        switch (i % 16) {
-        case 0: lines.push_back("source " + source() + " aed " + g.Aed()); break;
-        case 1: lines.push_back(g.AttributeLine()); break;
-        case 2: lines.push_back("source " + source() + " " + g.Pick(std::vector<std::string>{"aperture", "yaw", "radius"}) + " " + g.Float(g.Between(-20, 200))); break;
-        case 3: lines.push_back("speakers aed " + g.Aed() + " " + g.Aed() + " " + g.Aed() + " " + g.Aed()); break;
-        case 4: lines.push_back("speaker " + std::to_string(1 + g.Uniform(4)) + " aed " + g.Aed()); break;
-        case 5: lines.push_back("listener " + g.Pick(std::vector<std::string>{"yaw", "pitch", "roll"}) + " " + g.Float(g.Between(-90, 90))); break;
-        case 6: lines.push_back("sources [1-2] color " + g.Float(g.Between(0, 1)) + " 0.5 0.2 1."); break;
-        case 7: lines.push_back("set source " + source() + " xyz " + g.Float(g.Between(-2, 2)) + " " + g.Float(g.Between(-2, 2)) + " 0."); break;
-        case 8: lines.push_back(g.Pick(std::vector<std::string>{"store a", "store b", "recall a", "xsnapshot a b 0.5", "clearsnapshot b"})); break;
-        case 9: lines.push_back(g.AttributeLine()); break;
-        case 10: lines.push_back("rotate " + source() + " 10. 0. 0."); break;
-        case 11: lines.push_back(g.Pick(std::vector<std::string>{"bang", "adjustzoom", "dump", "listener rpy 10. 5. 0."})); break;
-        case 12: lines.push_back("source " + source() + " name s" + std::to_string(i)); break;
-        case 13: lines.push_back(":pump"); break;
-        case 14: lines.push_back(g.AttributeLine()); break;
-        default: lines.push_back(picture); break;
-        }
-        if (i % 3 == 2) lines.push_back(":tick " + std::to_string(1 + g.Uniform(4)));
-    }
-    lines.push_back(":sync");
-    lines.push_back(":pump");
-    return lines;
+// The scene messages the page names in its text, every kind of them.
+std::string viewerSceneLine(maxhosttest::StressGenerator& g) {
+    static const std::vector<std::string> forms{
+        "source {1..3}" + legacystress::kAed,
+        "source {1..3} {aperture|yaw|radius} {-20..200.}",
+        "listener {yaw|pitch|roll} {-90..90.}",
+        "listener rpy {-90..90.} {-30..30.} 0.",
+        "sources [1-2] color {0..1.} 0.5 0.2 1.",
+        "set source {1..3} xyz {-2..2.} {-2..2.} 0.",
+        "{store|recall|clearsnapshot} {a|b}",
+        "xsnapshot a b {0..1.}",
+        "rotate {1..3} {-20..20.} 0. 0.",
+        "{bang|adjustzoom}",
+        "source {1..3} name {s1|s2|front}",
+    };
+    return g.fill(g.pick(forms));
 }
 
 class ViewerThreaded : public viewertest::ViewerHostTest {
 protected:
-    // The object's attributes from its dump, then the stress script after `prelude` in
-    // maxhost --threaded.
-    void stress(const std::string& className, long dumpOutlet, const std::vector<std::string>& prelude,
-                const std::string& picture) {
-        const std::vector<std::string> box{"@numsources", "3", "@numspeakers", "4"};
-        const Result listed = script(className, {":pump", "dump"}, box, {});
-        ASSERT_EQ(listed.status, 0) << listed.err;
-        legacystress::Generator generator(legacystress::ParseDump(listed.out, dumpOutlet, kViewerLeftOut), 77);
-        ASSERT_FALSE(generator.Empty()) << listed.out;
+    // The stress script after `prelude` in maxhost --threaded; `picture` paints the object.
+    void stress(const std::string& className, const std::vector<std::string>& prelude, const std::string& picture,
+                unsigned fallbackSeed) {
+        maxhosttest::StressForms forms = maxhosttest::tableForms(className, "## Attributes");
+        for (auto& [name, lines] : legacystress::commonForms(dir_.string(), 4, "{zoom|format|sourcespositions}"))
+            forms[name] = lines;
+        legacystress::addSceneForms(forms);
+        // Up to 250 sources and 128 loudspeakers are taken; a few keep the scene messages aimed.
+        forms["numsources"] = {"numsources {0..6}"};
+        forms["numspeakers"] = {"numspeakers {0..8}"};
+        // The window needs a display; without one it is refused.
+        for (const char* window : {"open", "dblclick", "wclose"}) forms[window] = {window};
+        const unsigned seed = maxhosttest::stressSeed(fallbackSeed);
+        maxhosttest::StressGenerator g(maxhosttest::documentedVocabulary(className, {"## Attributes", "## Messages"}),
+                                       forms, seed);
+        ASSERT_FALSE(g.empty());
         std::vector<std::string> lines = prelude;
-        const std::vector<std::string> more = viewerStress(generator, picture, 160);
-        lines.insert(lines.end(), more.begin(), more.end());
-        const Result r = script(className, lines, box, {"--threaded"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
+        for (const std::string& line : maxhosttest::stressRounds(10, 16, [&] {
+                 const size_t kind = g.uniform(8);
+                 return kind < 3 ? viewerSceneLine(g) : kind == 3 ? picture : g.next();
+             }))
+            lines.push_back(line);
+        lines.push_back("dump zoom");  // the object still answers
+        const Result r = maxhosttest::runStress(dir_, className, {"@numsources", "3", "@numspeakers", "4"}, lines,
+                                                seed, 0);
+        EXPECT_TRUE(contains(r.out, ": zoom ")) << r.out;
     }
 };
 
-TEST_F(ViewerThreaded, WindowViewerRandomVocabularyWhileBlocksRun) {
-    stress("vorta.viewer", 6, {}, ":snapshot " + path("view.png"));
+TEST_F(ViewerThreaded, WindowViewerDocumentedVocabulary) {
+    stress("vorta.viewer", {}, ":snapshot " + path("view.png"), 77);
 }
 
-TEST_F(ViewerThreaded, EmbeddedViewerRandomVocabularyWhileBlocksRun) {
-    stress("vorta.viewer.embedded", 6, {":view unlocked 400 300"}, ":paint " + path("box.png"));
+TEST_F(ViewerThreaded, EmbeddedViewerDocumentedVocabulary) {
+    stress("vorta.viewer.embedded", {":view unlocked 400 300"}, ":paint " + path("box.png"), 78);
 }
 
 }  // namespace

@@ -159,6 +159,32 @@ TEST_F(ZorvoVerbHost, ImpulsesReachEveryLoudspeakerAndClearEmptiesTheTail) {
     }
 }
 
+// While the tail rings, settings sent at their current values change nothing: the output stays
+// bit for bit as without them. "downsampling2x 0" while DSP ran once re-prepared the engine (and
+// emptied the tail); "reset" puts every attribute to the default it holds.
+TEST_F(ZorvoVerbHost, SettingsAtTheirCurrentValuesChangeNothing) {
+    const std::string in = impulses(2, 32000);
+    const std::string layout = "speakers aed -45 0 1 45 0 1 135 0 1 -135 0 1";
+    const auto render = [&](const std::vector<std::string>& same, const std::string& file) {
+        std::vector<std::string> lines{layout, "source 1 aed -30 0 2", "source 2 aed 120 0 3", ":tick 250"};
+        lines.insert(lines.end(), same.begin(), same.end());
+        lines.push_back(":tick 250");
+        const Result r = run(lines, box_, {"--in", in, "--out", path(file)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+        return channels(path(file));
+    };
+    const auto plain = render({}, "plain.wav");
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_GT(energy(plain[0], 251 * 64), 1e-8);  // the tail rings where the settings arrive
+    const std::vector<std::vector<std::string>> cases = {
+        {"downsampling2x 0"},
+        {"reset"},
+        {layout, "source 2 aed 120 0 3", "tr0 1.995", "direct 0 0 0 0 177 5657", "early start 22.22", "automute 20"},
+    };
+    for (const auto& same : cases) EXPECT_EQ(render(same, "same.wav"), plain) << same.front();
+}
+
 TEST_F(ZorvoVerbHost, BadValuesKeepTheObjectWorking) {
     const std::string in = impulses(2, 24000);
     const std::vector<std::string> script = {

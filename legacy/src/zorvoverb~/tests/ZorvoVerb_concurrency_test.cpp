@@ -1,10 +1,10 @@
-// zorvoverb~ in maxhost --threaded: blocks run on the audio thread while the script sets every
-// attribute the object lists, sends its messages (positions, layouts, the reverberation words,
-// "clear", the dsp reports), mutes, bypasses and disables it. Under ThreadSanitizer a data race
-// ends maxhost with a report (non-zero status).
-#include "AudioFiles.h"
-#include "LegacyStressScript.h"
-#include "MaxhostRunner.h"
+// zorvoverb~ in maxhost --threaded: blocks run on the audio thread while a seeded random script
+// sends its whole documented vocabulary (every attribute and message of its page, with valid and
+// spoiled values), layouts and source moves, and switches DSP off and on (with DSP off
+// "downsampling2x" may change) and the host's enable. Under ThreadSanitizer a data race ends
+// maxhost with a report (non-zero status).
+#include "LegacyStressForms.h"
+#include "StressScript.h"
 
 #include <gtest/gtest.h>
 
@@ -20,64 +20,47 @@ protected:
     ZorvoVerbThreaded() : HostFolderTest("zorvoverb_threads_", true) {}
 };
 
-TEST_F(ZorvoVerbThreaded, RandomVocabularyWhileBlocksRun) {
-    const std::vector<std::string> box{"@numsources", "2", "@numspeakers", "4", "@numinternals", "8"};
-    // Outlets: 4 loudspeakers, then the dump outlet.
-    const Result listed = script("zorvoverb~", {"dump"}, box, {});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    legacystress::Generator generator(legacystress::ParseDump(listed.out, 4, {}), 3232);
-    ASSERT_FALSE(generator.Empty()) << listed.out;
+// "downsampling2x 0" sent while DSP ran (its current value) once re-prepared the engine on the
+// main thread while perform ran it.
+TEST_F(ZorvoVerbThreaded, DocumentedVocabularyWhileBlocksRun) {
+    using legacystress::kAed;
+    const std::string filter = " {-12..3} {-12..6} {-12..6} {-12..6} {50..500} {2000..12000}";
+    maxhosttest::StressForms forms = maxhosttest::tableForms("zorvoverb~", "## Attributes");
+    for (auto& [name, lines] : legacystress::commonForms(dir_.string(), 4, "{tr0|early|downsampling2x|automute}"))
+        forms[name] = lines;
+    const maxhosttest::StressForms given{
+        {"direct", {"direct" + filter}},
+        {"room", {"room" + filter}},
+        {"early", {"early" + filter, "early {start|end|distr|width|shape} {0.1..120.}"}},
+        {"cluster", {"cluster" + filter, "cluster {start|end|distr} {0.1..300.}"}},
+        {"delays", {"delays" + legacystress::repeated(" {0..40}", 8)}},
+        {"sourcespositions", {"sourcespositions" + legacystress::repeated(" {-3..3.} {-3..3.} 0.", 2)}},
+        {"speakerspositions", {"speakerspositions 1. 1. 0. -1. 1. 0. -1. -1. 0. 1. {-2..-0.5} 0."}},
+        {"reverb", {"reverb {start|tr0|trl|trm|trh|fl|fh|gain|modaldensity|airfreq} {0.5..3.}", "reverb {air|infinite} {0|1}"}},
+        {"source", {"source {1..2}" + kAed, "source {1..2} xyz {-3..3.} {-3..3.} {-1..1.}", "source {1..2} {azim|elev|dist} {0.5..40.}"}},
+        {"postdspstatus", {"postdspstatus"}},
+        {"postdspstate", {"postdspstate"}},
+        {"clear", {"clear"}},
+    };
+    for (const auto& [name, lines] : given) forms[name] = lines;
+    const std::vector<std::string> names =
+        maxhosttest::documentedVocabulary("zorvoverb~", {"## Attributes", "## Messages"}, {"reverb", "source"});
 
-    const std::vector<std::string> words{"tr0", "trl", "trm", "trh", "fl", "fh", "gain", "modaldensity", "airfreq", "start"};
-    std::vector<std::string> lines{":dsp 1"};
-    for (int i = 0; i < 200; ++i) {
-        switch (i % 10) {
-        case 0:
-        case 5:
-            lines.push_back(generator.AttributeLine());
-            break;
-        case 1:
-            lines.push_back("source " + std::to_string(1 + generator.Uniform(2)) + " aed " + generator.Aed());
-            break;
-        case 2:
-            lines.push_back("speakers aed " + generator.Aed() + " " + generator.Aed() + " " + generator.Aed() + " " +
-                            generator.Aed());
-            break;
-        case 3:
-            lines.push_back("speaker " + std::to_string(1 + generator.Uniform(4)) + " aed " + generator.Aed());
-            break;
-        case 4:
-            lines.push_back("reverb " + generator.Pick(words) + " " + generator.Float(generator.Between(0.5, 3)));
-            break;
-        case 6:
-            lines.push_back(generator.Pick(std::vector<std::string>{"postdspstate", "postdspstatus", "clear", "dump"}));
-            break;
-        case 7:
-            lines.push_back(std::string(generator.Uniform(2) == 0 ? "mute " : "bypass ") + std::to_string(generator.Uniform(2)));
-            break;
-        case 8:
-            lines.push_back(":enable " + std::to_string(generator.Uniform(4) == 0 ? 0 : 1));
-            break;
-        default:
-            lines.push_back("automute " + generator.Float(generator.Between(-1, 30)));
+    const unsigned seed = maxhosttest::stressSeed(3232);
+    maxhosttest::StressGenerator g(names, forms, seed);
+    ASSERT_FALSE(g.empty());
+    std::vector<std::string> lines = maxhosttest::stressRounds(14, 18, [&g] {
+        switch (g.uniform(24)) {
+        case 0: return g.fill(":enable {0|1|1}");
+        case 1: return g.fill(":dsp 0\ndownsampling2x {0|1}\n:dsp 1");  // DSP off: it may change
+        default: return g.next();
         }
-        if (i % 3 == 2) lines.push_back(":tick " + std::to_string(1 + generator.Uniform(3)));
-    }
-    lines.insert(lines.end(), {"mute 0", "bypass 0", ":enable 1", ":sync", "postdspstate"});
-
-    std::string error;
-    const std::string in = path("in.wav");
-    auto writer = maxhost::AudioWriter::create(in, 2, 48000.0, error);
-    ASSERT_TRUE(writer) << error;
-    std::vector<float> noise(2 * 24000);
-    for (std::size_t k = 0; k < noise.size(); ++k) noise[k] = (k % 13 == 0) ? 0.5f : 0.0f;
-    writer->write(noise.data(), 24000, error);
-    writer.reset();
-
-    const Result r = script("zorvoverb~", lines, box, {"--threaded", "--in", in, "--out", path("out.wav")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(contains(r.err, "ThreadSanitizer")) << r.err;
-    EXPECT_TRUE(contains(r.out, "numinputs connected")) << r.out;
+    });
+    lines.push_back("dump numsources");  // the object still answers
+    const Result r = maxhosttest::runStress(dir_, "zorvoverb~",
+                                            {"@numsources", "2", "@numspeakers", "4", "@numinternals", "8"}, lines,
+                                            seed, 2);
+    EXPECT_TRUE(contains(r.out, "outlet 4: numsources 2\n")) << r.out;
 }
 
 }  // namespace

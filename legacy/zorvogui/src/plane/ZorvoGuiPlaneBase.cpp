@@ -103,12 +103,17 @@ void PlaneBase::recomputeMapping() {
         pixelSizes[i] = pixelSize(proportions[i]);
 }
 
+// A point far away (a scene coordinate of 1e30 is finite) is drawn a million pixels off the
+// screen, and the offsets stay within that too: the drawing code turns pixels into fixed-point
+// integers and sizes from them, which such values overflow.
+constexpr float kFarOff = 1.0e6f;
+
 void PlaneBase::SceneToScreen(const zorvodsp::Point3& p, float& sx, float& sy) const {
-    sx = centreX + xOffset + p.x * scaleForScreen;
+    sx = std::clamp(centreX + xOffset + p.x * scaleForScreen, -kFarOff, kFarOff);
     if (IsTopView())
-        sy = centreY - yOffset - p.y * scaleForScreen;
+        sy = std::clamp(centreY - yOffset - p.y * scaleForScreen, -kFarOff, kFarOff);
     else
-        sy = centreY - zOffset - p.z * scaleForScreen;
+        sy = std::clamp(centreY - zOffset - p.z * scaleForScreen, -kFarOff, kFarOff);
 }
 
 zorvodsp::Point3 PlaneBase::ScreenToScene(float sx, float sy) const {
@@ -254,9 +259,13 @@ void PlaneBase::SetViewPoint(const zorvodsp::String& name) {
 }
 
 void PlaneBase::SetZoom(float newZoom, bool repaintNow) {
-    if (!IsFiniteValue(newZoom) || newZoom == zoom || HasFlag(kZoomLock))
+    if (!IsFiniteValue(newZoom) || HasFlag(kZoomLock))
         return;
-    zoom = std::clamp(newZoom, globalProportion + 0.01f, 100.0f);
+    // The zoom it already has (after the limits) changes nothing: no layout, no notification.
+    const float limited = std::clamp(newZoom, globalProportion + 0.01f, 100.0f);
+    if (limited == zoom)
+        return;
+    zoom = limited;
     recomputeMapping();
     UpdateLayout();
     redraw();
@@ -456,7 +465,7 @@ void PlaneBase::SetShowSourcesLevels(bool show) {
 void PlaneBase::SetXOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    xOffset = pixels;
+    xOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();
@@ -465,7 +474,7 @@ void PlaneBase::SetXOffset(float pixels) {
 void PlaneBase::SetYOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    yOffset = pixels;
+    yOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();
@@ -474,7 +483,7 @@ void PlaneBase::SetYOffset(float pixels) {
 void PlaneBase::SetZOffset(float pixels) {
     if (!IsFiniteValue(pixels))
         return;
-    zOffset = pixels;
+    zOffset = std::clamp(pixels, -kFarOff, kFarOff);
     UpdateLayout();
     redraw();
     repaint();

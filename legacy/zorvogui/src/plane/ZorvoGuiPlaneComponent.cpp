@@ -933,25 +933,40 @@ void PlaneComponent::AdjustZoom(bool repaintNow) {
     float sx = s.screenX, sy = s.screenY;
     const zorvodsp::Point3 P = ScreenToScene(sx, sy);
     auto inside = [&]() { return sx >= 0.0f && sx <= W && sy >= 0.0f && sy <= H; };
+    // The zoom is searched on the mapping alone and then set once: set at every step, each would
+    // lay out, notify and redraw the plane, and a box that repaints on a change (autozoom runs
+    // in paint) would repaint for ever.
+    const float current = zoom;
+    const auto tryZoom = [&](float z) {
+        zoom = std::clamp(z, globalProportion + 0.01f, 100.0f);
+        recomputeMapping();
+        SceneToScreen(P, sx, sy);
+    };
     float z = zoom;
+    float found = zoom;
     if (inside()) {
         do {
             z += 0.01f;
-            SetZoom(z, false);
-            SceneToScreen(P, sx, sy);
+            tryZoom(z);
         } while (inside() && z < 100.0f);
-        SetZoom(z - 0.02f, false);
+        found = z - 0.02f;
     } else {
         while (!inside()) {
             z -= 0.01f;
-            SetZoom(z, false);
-            SceneToScreen(P, sx, sy);
+            tryZoom(z);
             if (z <= 0.1f) {
-                SetZoom(z - 0.02f, false);
+                found = z - 0.02f;
                 break;
             }
+            found = z;
         }
     }
+    zoom = current;
+    recomputeMapping();
+    // A change smaller than a step is the search's rounding: the zoom already fits (or can fit
+    // no better, at a limit).
+    if (std::abs(std::clamp(found, globalProportion + 0.01f, 100.0f) - current) >= 0.015f)
+        SetZoom(found, false);
     if (repaintNow)
         repaint();
 }
