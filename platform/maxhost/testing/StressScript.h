@@ -7,7 +7,7 @@
 // ThreadSanitizer a data race ends maxhost with a report and a non-zero status.
 #pragma once
 
-#include "DocumentedVocabulary.h"
+#include "DocumentedNames.h"
 #include "MaxhostRunner.h"
 
 #include <gtest/gtest.h>
