@@ -45,11 +45,14 @@ struct ConnectionStatus {
     float samplerate = 44100.0f;
 
     // Auto-mute: on or off, and the silence (seconds, 1 to 500) after which an inlet is inactive.
-    struct AutoMute {
+    // Eight bytes aligned as a word, so that the atomic is lock-free (clang calls libatomic for
+    // an atomic of a less aligned struct).
+    struct alignas(8) AutoMute {
         float seconds = 20.0f;
         uint32_t on = 0;
     };
     std::atomic<AutoMute> autoMute{AutoMute{}};
+    static_assert(std::atomic<AutoMute>::is_always_lock_free, "perform reads it without a lock");
     // The number of active inlets after the last block (or the reset), published by the block.
     std::atomic<uint32_t> activeInputs{0};
 
