@@ -291,6 +291,14 @@ TEST_F(NearfieldHostTest, SetsBeyondTheLimitsLeaveThePreviousSetSounding)
         {"unstable", sos, {{"Data.SOS", {1, 0, 4}, -2.5}, {"Data.SOS", {1, 0, 5}, 1.5}},
          "section 0 of Data.SOS[1][0] has a pole at radius 1.5" + poles},
         {"marginal", sos, {{"Data.SOS", {2, 1, 5}, 1.0}}, "section 0 of Data.SOS[2][1] has a pole at radius 1" + poles},
+        // A double pole at 0.999989957, within the margin, split beyond the circle by the
+        // filters' single precision (once NaN after 6 s of noise): named as the filters run it.
+        {"split", sos,
+         {{"Data.SOS", {1, 1, 1}, -2.0},
+          {"Data.SOS", {1, 1, 2}, 1.0},
+          {"Data.SOS", {1, 1, 4}, -2.0 * 0.999989957},
+          {"Data.SOS", {1, 1, 5}, 0.999989957 * 0.999989957}},
+         "section 0 of Data.SOS[1][1] has a pole at radius 1.00023433" + poles},
         {"a0", sos, {{"Data.SOS", {0, 0, 3}, 0.0}}, "section 0 of Data.SOS[0][0] has a0 = 0"},
         {"loud", sos, {{"Data.SOS", {0, 1, 0}, 1e30}},
          "Data.SOS[0][1] reaches +600.0 dB (filter levels lie within +60 dB)"},

@@ -2,6 +2,7 @@
 
 #include "common/ZspString.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -69,6 +70,29 @@ std::string decibels(double linear, char const* format = "%+.1f")
     return limitsNumber(20.0 * std::log10(linear), format) + " dB";
 }
 
+// The sections as the filters run them: divided by a0 in double precision, then rounded to
+// single precision (zsp::IppBiquadKernel::WriteTaps). Rounding moves poles: a double pole at
+// radius 0.99999 splits by about the square root of the rounding, to beyond 1.0002. A value
+// beyond the float range is kept as it is, to be refused by its level.
+std::vector<double> asPlayed(double const* sections, std::size_t numSections)
+{
+    double const floatMax = static_cast<double>(std::numeric_limits<float>::max());
+    std::vector<double> played(sections, sections + 6 * numSections);
+    for (std::size_t i = 0; i < numSections; ++i)
+    {
+        double* x = played.data() + 6 * i;
+        double const a0 = x[3];
+        if (std::fabs(a0) < static_cast<double>(std::numeric_limits<float>::min()))
+            continue; // refused for its a0
+        for (std::size_t k = 0; k < 6; ++k)
+        {
+            double const normalized = k == 3 ? 1.0 : x[k] / a0;
+            x[k] = std::fabs(normalized) <= floatMax ? static_cast<double>(static_cast<float>(normalized)) : normalized;
+        }
+    }
+    return played;
+}
+
 } // namespace
 
 bool IsSampleRateWithinLimits(double hertz) noexcept
@@ -126,6 +150,9 @@ void PeakLevels(double const* sections, std::size_t numSections, double* peaks)
 
 CascadeFault CheckCascade(double const* sections, std::size_t numSections)
 {
+    if (numSections == 0)
+        return {};
+    std::vector<double> const played = asPlayed(sections, numSections);
     for (std::size_t i = 0; i < numSections; ++i)
     {
         double const* a = sections + 6 * i + 3;
@@ -133,14 +160,13 @@ CascadeFault CheckCascade(double const* sections, std::size_t numSections)
         // 0 there, or nearly so.
         if (std::fabs(a[0]) < static_cast<double>(std::numeric_limits<float>::min()))
             return {CascadeFault::Kind::ZeroA0, i, a[0]};
-        double const radius = LargestPoleRadius(a[0], a[1], a[2]);
+        double const* p = played.data() + 6 * i + 3;
+        double const radius = std::max(LargestPoleRadius(a[0], a[1], a[2]), LargestPoleRadius(p[0], p[1], p[2]));
         if (!(radius <= kMaxPoleRadius))
             return {CascadeFault::Kind::Pole, i, radius};
     }
-    if (numSections == 0)
-        return {};
     std::vector<double> peaks(numSections);
-    PeakLevels(sections, numSections, peaks.data());
+    PeakLevels(played.data(), numSections, peaks.data());
     if (!(peaks.back() <= kMaxLevel))
         return {CascadeFault::Kind::Level, numSections - 1, peaks.back()};
     for (std::size_t i = 0; i + 1 < numSections; ++i)

@@ -94,6 +94,10 @@ TEST(FilterSetLimits, SectionsWithAPoleOnOrBeyondTheMarginOrA0OfZeroAreRefused)
         {unitySection(denominatorWithRoots(1.0, std::polar(0.99998, 0.3), std::polar(0.99998, -0.3))), Kind::None, 0,
          0.0},
         {unitySection(denominatorWithRoots(1.0, C(0.99998, 0.0), C(0.99998, 0.0))), Kind::None, 0, 0.0},
+        // A double pole within the margin that the filters' single precision splits by about the
+        // square root of the rounding: the radius of the roots of 1, float(a1), float(a2)
+        // (numpy.roots).
+        {{1, -2, 1, 1, -2.0 * 0.999989957, 0.999989957 * 0.999989957}, Kind::Pole, 0, 1.0002343323150111},
         {pass, Kind::None, 0, 0.0},
     };
     for (Case const& c : cases)
