@@ -370,6 +370,36 @@ TEST_F(ZorvoVerbHostTest, HostileMessagesLeaveTheBoxWorking)
 // most the energy fed into it, so no output sample exceeds sqrt(Σu²) of the input so far, times
 // the rise of the output normalisation when tr0 grows from its default 1.995 s to the longest
 // time the gains follow (1000 s): the input gain goes as sqrt(d/T), a factor sqrt(1000/1.995).
+// The engine runs at 8000 to 384000 Hz; at a host rate outside it runs as at the nearer limit
+// (the direct filter's 4 kHz crossover once moved to 8 kHz at 768 kHz without a word): DSP start
+// says so, once, and the rates within say nothing.
+TEST_F(ZorvoVerbHostTest, HostRatesBeyondTheEngineRangeAreSaidWhenDspStarts)
+{
+    struct Case
+    {
+        char const* rate;
+        char const* runsAs; // empty: within the range
+    };
+    Case const cases[] = {{"1", "8000"}, {"7999", "8000"}, {"768000", "384000"},
+                          {"8000", ""},  {"48000", ""},    {"384000", ""}};
+    for (Case const& c : cases)
+    {
+        Result const r = script({":dsp 1", ":tick 1"}, {}, {"--sr", c.rate});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string const warning = std::string("warn vorta5.zorvoverb~: the sample rate ") + c.rate +
+                                    " Hz lies outside 8000 to 384000 Hz: the processing runs as at " + c.runsAs +
+                                    " Hz, its delays and frequencies off by the ratio";
+        std::size_t const said = r.out.find("the sample rate ");
+        if (*c.runsAs == '\0')
+            EXPECT_EQ(said, std::string::npos) << c.rate << "\n" << r.out;
+        else
+        {
+            EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("the sample rate ", said + 1), std::string::npos) << "said twice:\n" << r.out;
+        }
+    }
+}
+
 TEST_F(ZorvoVerbHostTest, ExtremeReverbSettingsStayBounded)
 {
     std::vector<float> noise(3 * 48000);

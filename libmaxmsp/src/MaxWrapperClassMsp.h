@@ -371,6 +371,15 @@ void MspObject<T>::MspObjectConfigure(t_perfroutine64 perform, t_object* dsp64, 
                                       long maxVectorSize, long)
 {
     configureProcessor(samplerate, maxVectorSize);
+    // The processors run at kMinSamplerate to kMaxSamplerate: at a host rate outside, they run as
+    // at the nearer limit, their delays and frequencies off by the ratio. Said when DSP starts.
+    if (samplerate > 0.0 && processor->GetSamplerate() != samplerate)
+        Console::postWarning(GetObject(), "the sample rate " + zsp::String(samplerate) + " Hz lies outside " +
+                                              zsp::String(zsp::AudioProcessorBase::kMinSamplerate) + " to " +
+                                              zsp::String(zsp::AudioProcessorBase::kMaxSamplerate) +
+                                              " Hz: the processing runs as at " +
+                                              zsp::String(processor->GetSamplerate()) +
+                                              " Hz, its delays and frequencies off by the ratio");
     processor->SetInletsAndOutletsStatus(counts, IsMultichannel());
     object_method_imp(dsp64, CommonSymbols::sym_dsp_add64 != nullptr ? CommonSymbols::sym_dsp_add64 : gensym("dsp_add64"),
                       this, reinterpret_cast<void*>(perform), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
