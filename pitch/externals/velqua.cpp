@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -37,6 +38,9 @@ constexpr int kMostVoices = 4096;
 constexpr double kLowestFrequency = 5.0;          // Hz; the highest is a tenth of the rate
 constexpr double kLongestDelay = 1000.0;          // ms
 constexpr double kLargestTransposition = 2400.0;  // cents, either way
+// ms; the segments of the pitch modulation last at most an hour, so that their lengths in
+// samples stay finite (DBL_MAX ms once gave NaN slopes and grains at every sample, +43 dB).
+constexpr double kLongestModulationSegment = 3.6e6;
 constexpr double kLargestFormantShift = 1200.0;   // cents, either way
 constexpr double kHighestKey = 127.0;
 constexpr double kHighestFrequency = 20000.0;     // Hz
@@ -629,8 +633,12 @@ void velquaPitchmod(Velqua* x, t_symbol*, long argc, t_atom* argv) {
   double depth = 0, shortest = 0, longest = 0;
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, "pitchmod", depth)) return;
   s.pmDepth = pitchext::clampNoted(x, "pitchmod", depth, -kLargestTransposition, kLargestTransposition);
-  shortest = optionalNumber(x, argc, argv, 1, "pitchmod", shortest) ? std::max(shortest * 0.001, 0.001) : 1.0;
-  longest = optionalNumber(x, argc, argv, 2, "pitchmod", longest) ? std::max(longest * 0.001, shortest) : shortest;
+  auto seconds = [&](double ms) {
+    return pitchext::clampNoted(x, "pitchmod", ms, std::numeric_limits<double>::lowest(), kLongestModulationSegment) *
+           0.001;
+  };
+  shortest = optionalNumber(x, argc, argv, 1, "pitchmod", shortest) ? std::max(seconds(shortest), 0.001) : 1.0;
+  longest = optionalNumber(x, argc, argv, 2, "pitchmod", longest) ? std::max(seconds(longest), shortest) : shortest;
   s.pmShortSeconds = shortest;
   s.pmLongSeconds = longest;
   s.pmShort = shortest * x->sr;

@@ -160,6 +160,11 @@ TEST_F(Velqua, BadInputIsClampedOrRefusedAndTheVoicesGoOn) {
        {up2, down2}},
       {{"-e", "pitchmod 1e9", "-e", "pitchmod off", "-e", "voice-octave-map 1 1e30", "velqua~"}, Fault::none,
        {error + "argument pitchmod too big (set to 2400.000000)"}, {up2}},
+      // Segments of DBL_MAX ms once overflowed to NaN slopes: grains at every sample, +33 dB.
+      {{"-e", "pitchmod 2400 1.7e308 1.7e308", "velqua~"}, Fault::none,
+       {error + "argument pitchmod too big (set to 3600000.000000)",
+        error + "argument pitchmod too big (set to 3600000.000000)"},
+       {0}},
       {{"-e", "respect 1e9", "-e", "delay 1e9", "-e", "delay -5", "-e", "tempmod 1e9", "-e", "tempmod off", "-e",
         "tuning 0 -1", "-e", "tuning 1e30 1e30", "-e", "tuning", "-e", "rootkey -1e9", "-e", "respect 0", "velqua~"},
        Fault::none,
