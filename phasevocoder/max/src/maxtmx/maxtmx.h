@@ -199,7 +199,8 @@ MAXTMX_API TMX_handleS* maxtmx_dsp_get_handle(_maxtmx* x);
 MAXTMX_API void maxtmx_dsp_release_handle(_maxtmx* x);
 // Pushes marked changes into the kernel; the handle is held.
 MAXTMX_API void maxtmx_dsp_update(_maxtmx* x);
-// Moves the object to the failed state and posts the prefix with the text of the kernel's
+// Moves a ready object to the failed state (a pending one stays pending: its re-initialisation
+// replaces the failed kernel) and posts the prefix with the text of the kernel's
 // failure in this block ("unknown error" when it has none): on the audio thread the line is
 // kept, without allocating or locking, and posted from the main thread; elsewhere it is posted
 // at once.
