@@ -170,7 +170,7 @@ MAXTMX_API int maxtmx_class_init(t_class* c, int mode);
 // must have left the DSP chain.
 MAXTMX_API void maxtmx_delete(_maxtmx* x);
 // At DSP start: makes the state ready and creates the handle when the rate or vector size
-// changed. Returns 1 when the handle was created again (successfully or not), 0 when kept.
+// changed or a re-initialisation is pending. Returns 1 when the handle was created again (successfully or not), 0 when kept.
 MAXTMX_API int maxtmx_dsp_init(_maxtmx* x, long vectorSize, double sampleRate);
 // Marks the state pending and queues a re-initialisation: the next blocks output silence and the
 // handle is re-created once no block holds it. Several requests give one re-initialisation.
