@@ -87,10 +87,13 @@ TEST_P(Vorta5Threaded, DocumentedVocabularyWithTypesLayoutsAndSetsWhileBlocksRun
         default: return g.next();
         }
     });
+    // A block size other than the host's, which a block runs from the queue (refused there).
+    lines.insert(lines.end() - 2, {":tick 4", "/dsp/buffersize 512", ":tick 4"});
     lines.push_back("/dump/dsp/latency"); // the object still answers
     Result const r = maxhosttest::runStress(dir_, "vorta5.zorvoverb~",
                                             {"@sources", "2", "@speakers", std::to_string(box.speakers)}, lines, seed, 2);
     EXPECT_TRUE(contains(r.out, ": /dsp/latency ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Reason: the block size changes only when DSP starts")) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -855,9 +855,9 @@ TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEve
 
 // Refused messages through the external while its DSP runs: a refused layout (also through a
 // wildcard first word), a refused phantom or triangulation change, a planar type's layout tilted
-// by "/reference/pitch", values the engine refuses. The block that runs each neither allocates nor
-// frees; the console line, posted from the main thread, gives the reason, and "/dump" then
-// reports the layout of before.
+// by "/reference/pitch", values the engine refuses, a block size other than the host's. The block
+// that runs each neither allocates nor frees; the console line, posted from the main thread, gives
+// the reason, and "/dump" then reports the layout of before.
 TEST_F(ZorvoVerbInProcess, RefusedMessagesAllocateNothingAndDumpThePreviousLayout)
 {
     std::string const ring = "/speakers/aed -180 0 2 -120 0 2 -60 0 2 0 0 2 60 0 2 120 0 2";
@@ -879,6 +879,7 @@ TEST_F(ZorvoVerbInProcess, RefusedMessagesAllocateNothingAndDumpThePreviousLayou
         {"spcap", {ring}, "/reverb/tr0 foo", "not a number: \"foo\""},
         {"knn", {ring}, "/source/9/aed 10 0 1", "invalid source index \"9\" ?"},
         {"dbap2d", {ring}, "/source/number 2", "cannot change the number of sources"},
+        {"vbap", {ring}, "/dsp/buffersize 512", "the block size changes only when DSP starts"},
     };
     // The dump's packet printed as maxhost prints it, one line per message.
     auto const dumpedLayout = [this] {

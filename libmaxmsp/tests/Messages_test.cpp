@@ -132,6 +132,26 @@ TEST_F(Messages, DumpSendsTheStateAsOneFullPacket) {
                        "outlet 1: /dsp/latency 0\n");
 }
 
+TEST_F(Messages, TheBlockSizeChangesOnlyWhileDspIsOff) {
+  // With DSP off "/dsp/buffersize" sets the size (DSP start sets the host's); while DSP runs a
+  // block runs the queued message, and another size would leave the block's buffers and the
+  // processor's of two sizes: refused, the object goes on at the host's size.
+  Result r = script({"/dsp/buffersize 32", "/dump", ":dsp 1", "/dsp/buffersize 512", "/dsp/buffersize 64", ":tick 2",
+                     "/gain 0.5", "/report", ":tick 1", "/dump"},
+                    box, {"--vs", "64"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dump = [](const char* gain, const char* size) {
+    return std::string("outlet 1: /gain ") + gain + "\noutlet 1: /name \"none\"\noutlet 1: /dsp/mute false\n" +
+           "outlet 1: /dsp/bypass false\noutlet 1: /dsp/samplerate 44100\noutlet 1: /dsp/buffersize " + size +
+           "\noutlet 1: /dsp/automute/attack 20\noutlet 1: /dsp/automute false\noutlet 1: /dsp/latency 0\n";
+  };
+  EXPECT_EQ(r.out, created + dump("1", "32") + "outlet 1: /dsp/latency 0\n" +
+                       "error maxmsp.test~: error occurred when processing \"/dsp/buffersize 512\". Reason: the block "
+                       "size changes only when DSP starts \n"
+                       "post maxmsp.test~: gain 0.5 name none on the audio thread \n" +
+                       dump("0.5", "64"));
+}
+
 // The JUCE windows need an X display (scripts/test.sh runs the tests under Xvfb).
 TEST_F(Messages, WindowsAnswerTheirAddressesBeforeTheProcessor) {
   const char* display = std::getenv("DISPLAY");

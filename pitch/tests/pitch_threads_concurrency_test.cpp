@@ -105,7 +105,10 @@ TEST_F(PitchThreaded, TessuMessagesAndAttributesWhileBlocksRun) {
     lines.push_back(":tick 1");
     lines.push_back(i % 8 == 7 ? "active 0" : "active 1");
   }
-  lines.insert(lines.end(), {"active 1", "period 5", "down 2", ":tick 40"});
+  // The rounds' blocks may all run under an "active 0" or a bang-only period (the audio thread
+  // runs the queued blocks at its own pace): the estimates counted come from blocks queued after
+  // the last settings, 30 hops of 4 blocks.
+  lines.insert(lines.end(), {":sync", "active 1", "period 5", "down 2", ":tick 120"});
   const Result r = threaded(lines, {"tessu~"}, false);
   std::vector<double> frequencies = outlet(floats(r.out), 0);
   ASSERT_GT(frequencies.size(), 20u) << r.out;

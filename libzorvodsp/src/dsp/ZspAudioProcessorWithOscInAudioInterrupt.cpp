@@ -296,8 +296,15 @@ void AudioProcessorWithOscInAudioInterrupt::enterAudioCallback()
 {
     AudioProcessorWithAutoMute::enterAudioCallback();
     std::unique_lock<std::recursive_mutex> const running(stateGuard, std::try_to_lock);
-    if (running.owns_lock())
-        runQueuedMessages();
+    if (!running.owns_lock())
+        return;
+    struct InBlock
+    {
+        bool& flag;
+        ~InBlock() { flag = false; }
+    } const inBlock{runningInHostBlock};
+    runningInHostBlock = true;
+    runQueuedMessages();
 }
 
 void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
@@ -351,8 +358,16 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessDspMessage(OscMessage const& 
     {
         double const size = std::clamp(message.GetArgument(0).GetValueAsDouble(), double(kMinOscBlockSize),
                                        double(kMaxOscBlockSize));
-        if (static_cast<unsigned int>(size) != GetMaxBlockSize())
-            SetMaxBlockSize(static_cast<unsigned int>(size));
+        if (static_cast<unsigned int>(size) == GetMaxBlockSize())
+            return true;
+        // Within a host block the block's buffers and the processors' would be left of two sizes
+        // (and resized on the audio thread): the size follows the host's when DSP starts.
+        if (runningInHostBlock)
+        {
+            noteRefusalReason(std::string_view("the block size changes only when DSP starts"));
+            return false;
+        }
+        SetMaxBlockSize(static_cast<unsigned int>(size));
         return true;
     }
     if (IsOneBoolean(message))

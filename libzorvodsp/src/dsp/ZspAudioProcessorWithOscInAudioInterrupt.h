@@ -122,6 +122,8 @@ private:
     // Held by readers of the state; tried by the audio thread before it runs the queue.
     // Recursive: a message run from the queue may read the state ("/post/state").
     mutable std::recursive_mutex stateGuard;
+    // True while the audio thread runs the queue at the start of a host block (under the guard).
+    bool runningInHostBlock = false;
     PreparedChangeQueue preparedChanges;
     // The last bundle prepared for the queue, kept for the next one; one sender at a time.
     OscBundle preparedBundle;

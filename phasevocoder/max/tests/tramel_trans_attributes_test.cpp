@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,22 @@ TEST_F(TramelTransAttributes, StructuralChangeReinitialisesWhileRunning) {
     EXPECT_GT(rms(last, 100 * 64 - 2000, 100 * 64), 0.2);
     EXPECT_EQ(rms(last, 100 * 64, 100 * 64 + 1152), 0.0);  // re-created, then its countdown
     EXPECT_GT(rms(last, 120 * 64, 200 * 64), 0.2);
+  }
+}
+
+TEST_F(TramelTransAttributes, StructuralChangeBeforeADspRestartIsKept) {
+  // The change's re-initialisation waits for the main thread's next turn; a DSP start (at the same
+  // rate and vector size) before it makes the kernel anew instead of keeping the old one.
+  writeWav("in.wav", 1, sine(440, 48000, 0.5));
+  for (const char* restart : {":dsp 1", ":dsp 0\n:dsp 1"}) {
+    std::vector<std::string> lines{":dsp 1", ":tick 10", "windowsize 2048"};
+    std::istringstream starts(restart);
+    for (std::string line; std::getline(starts, line);) lines.push_back(line);
+    lines.insert(lines.end(), {":tick 10", "getlatency", "getwindowsize"});
+    const Result r = script(lines, {"1"}, {"--in", path("in.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outletValue(r.out, "outlet 1: latency "), 4160) << restart << "\n" << r.out;  // window 2048
+    EXPECT_TRUE(contains(r.out, "outlet 1: windowsize 2048\n")) << r.out;
   }
 }
 

@@ -170,7 +170,7 @@ MAXTMX_API int maxtmx_class_init(t_class* c, int mode);
 // must have left the DSP chain.
 MAXTMX_API void maxtmx_delete(_maxtmx* x);
 // At DSP start: makes the state ready and creates the handle when the rate or vector size
-// changed. Returns 1 when the handle was created again (successfully or not), 0 when kept.
+// changed or a re-initialisation is pending. Returns 1 when the handle was created again (successfully or not), 0 when kept.
 MAXTMX_API int maxtmx_dsp_init(_maxtmx* x, long vectorSize, double sampleRate);
 // Marks the state pending and queues a re-initialisation: the next blocks output silence and the
 // handle is re-created once no block holds it. Several requests give one re-initialisation.
@@ -199,7 +199,8 @@ MAXTMX_API TMX_handleS* maxtmx_dsp_get_handle(_maxtmx* x);
 MAXTMX_API void maxtmx_dsp_release_handle(_maxtmx* x);
 // Pushes marked changes into the kernel; the handle is held.
 MAXTMX_API void maxtmx_dsp_update(_maxtmx* x);
-// Moves the object to the failed state and posts the prefix with the text of the kernel's
+// Moves a ready object to the failed state (a pending one stays pending: its re-initialisation
+// replaces the failed kernel) and posts the prefix with the text of the kernel's
 // failure in this block ("unknown error" when it has none): on the audio thread the line is
 // kept, without allocating or locking, and posted from the main thread; elsewhere it is posted
 // at once.

@@ -185,11 +185,14 @@ int maxtmx_dsp_init(_maxtmx* x, long vectorSize, double sampleRate)
 {
     if (x->reinit_qelem != nullptr)
         qelem_unset(x->reinit_qelem);
+    // A re-initialisation asked for and not yet run (its queue element is unset above) runs here:
+    // the handle is made anew even at the same rate and vector size.
+    const bool pending = x->state.load() == MAXTMX_PENDING;
     x->state.store(MAXTMX_READY);
     if (x->mode == 0 || x->mode == 1)
         pvmax::bufferSourceCheck(x->source);  // posts what is missing; the start goes on
 
-    if (sampleRate == x->sample_rate && vectorSize == x->vector_size && x->handle.load() != nullptr)
+    if (!pending && sampleRate == x->sample_rate && vectorSize == x->vector_size && x->handle.load() != nullptr)
         return 0;
 
     // Max builds the DSP chain with no block running: the handle is free.

@@ -229,6 +229,21 @@ TEST_F(MaxtmxLayerTest, FailedObjectGivesTheCountBackAndReinitialisesOnAChange)
     EXPECT_EQ(maxsdk::host::serviceMainThread(), 1);
     EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY);
     EXPECT_EQ(take(), std::vector<std::string>{"outlet 0: reinitialized"});
+
+    // A change asked for while a block holds the handle, the block then failing: the change
+    // is not lost, its re-initialisation replaces the failed kernel.
+    ASSERT_NE(maxtmx_dsp_get_handle(&x->tmx), nullptr);
+    maxtmx_request_reinit(&x->tmx);
+    maxtmx_error(&x->tmx, "perform: ");
+    maxtmx_dsp_release_handle(&x->tmx);
+    EXPECT_EQ(x->tmx.state.load(), MAXTMX_PENDING);
+    maxsdk::host::serviceMainThread();
+    EXPECT_EQ(x->tmx.state.load(), MAXTMX_READY);
+    const std::vector<std::string> after = take();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].rfind("error maxtmx.test4: perform: ", 0), 0u) << after[0];
+    EXPECT_EQ(after[1], "outlet 0: reinitialized");
+    EXPECT_EQ(run(x, 2), 0);
 }
 
 TEST_F(MaxtmxLayerTest, CreationFailureIsReportedAndBlocksStaySilent)

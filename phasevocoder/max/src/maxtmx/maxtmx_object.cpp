@@ -187,7 +187,11 @@ void maxtmx_delete(_maxtmx* x)
 
 void maxtmx_error(_maxtmx* x, const char* prefix)
 {
-    x->state.store(MAXTMX_FAILED);
+    // Only a ready object fails: a re-initialisation asked for while the block ran keeps the
+    // state pending, and the kernel it makes replaces the one that failed (a failed state would
+    // make the queue element drop the request).
+    int64_t ready = MAXTMX_READY;
+    x->state.compare_exchange_strong(ready, MAXTMX_FAILED);
     // The capture of the block holds this object's failure. Outside a block (the main thread),
     // the kernel's last text stands for it.
     char text[sizeof x->error_text] = {0};
