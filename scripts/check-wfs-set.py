@@ -86,6 +86,15 @@ def check_limits(build, work):
         if done.returncode == 0 or reason not in done.stderr or os.path.exists(os.path.join(work, "refused.sdif")):
             fail("%s was not refused with %r:\n%s%s" % (" ".join(options), reason, done.stdout, done.stderr))
 
+    # A file that cannot be written is refused with its reason, and leaves no set behind (not one
+    # without its loudspeakers' script).
+    for names, reason in [(["no/such/set.sdif"], "cannot write no/such/set.sdif: No such file or directory"),
+                          (["left.sdif", "no/such/line.txt"], "cannot write no/such/line.txt: No such file")]:
+        done = subprocess.run([script] + names, cwd=work, capture_output=True, text=True)
+        if (done.returncode == 0 or reason not in done.stderr or "Traceback" in done.stderr
+                or os.path.exists(os.path.join(work, "left.sdif"))):
+            fail("%s was not refused with %r:\n%s%s" % (" ".join(names), reason, done.stdout, done.stderr))
+
     # Every limit at once: the highest rate, the most loudspeakers, a farthest delay of 990 ms.
     subprocess.run([script, "--rate", "768000", "--speakers", "64", "--spacing", "5", "--grid-x", "-10", "10",
                     "--grid-y", "0.25", "295.25", "--step", "5", "edge.sdif", "edge.txt"],

@@ -26,6 +26,7 @@ SPEAKERS.txt, when given, receives the line "/speakers/xyz x1 y1 0 x2 y2 0 ...".
 """
 import argparse
 import math
+import os
 import struct
 import sys
 
@@ -88,6 +89,24 @@ def point_frame_bytes(speakers):
 
 def refuse(text):
     sys.exit("write-wfs-set: " + text)
+
+
+def write_all(files):
+    """Writes each (path, bytes); a write that fails is refused with its reason, and the files this
+    run created are removed, so that no set is left without its loudspeakers or cut short."""
+    made = []
+    for path, data in files:
+        try:
+            existed = os.path.lexists(path)
+            with open(path, "wb") as f:
+                if not existed:
+                    made.append(path)
+                f.write(data)
+        except OSError as e:
+            for created in made:
+                if os.path.isfile(created):
+                    os.remove(created)
+            refuse("cannot write %s: %s" % (path, e.strerror))
 
 
 def main():
@@ -162,12 +181,11 @@ def main():
             matrix("XDEL", 4, 1, n, floats(delays[p])),
             matrix("XGAI", 4, 1, n, floats([g / largest for g in gains[p]])),
         ]))
-    with open(args.set, "wb") as f:
-        f.write(b"".join(out))
-
+    files = [(args.set, b"".join(out))]
     if args.speakers_script:
-        with open(args.speakers_script, "w") as f:
-            f.write("/speakers/xyz " + " ".join("%g %g 0" % s for s in speakers) + "\n")
+        files.append((args.speakers_script, ("/speakers/xyz " + " ".join("%g %g 0" % s for s in speakers) + "\n")
+                      .encode()))
+    write_all(files)
     print("write-wfs-set: %d loudspeakers, %d grid points written to %s" % (n, len(points), args.set))
 
 

@@ -68,12 +68,14 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
          0,
          false},
         {{"@sources", "1000"}, {}, Spoil::none, {error + "unsupported configuration: @sources 250 (1 to 64) "}, 0, false},
-        // Messages: each refusal names its fault. A source setting whose arguments do not fit is
-        // refused for them; a set that the panning type does not render from is taken with a
-        // warning; decay times and crossovers are stored (and dumped) as the late tail bounds them.
+        // Messages: each refusal names its fault. A source setting, the listener's orientation or
+        // position whose arguments do not fit is refused for them; a set that the panning type does
+        // not render from is taken with a warning; decay times and crossovers are stored (and
+        // dumped) as the late tail bounds them.
         {{},
          {"/source/1/aed", "/nothing 1", "/source/1/aed 1 foo 2", "/reverb/tr0 1e999", "/reverb/air maybe",
           "/speakers/aed 0 0", "/source/1/aed 0 0 1", "/source/1/orientation nan 0 0 1", "/source/1/orientation 0 0 1",
+          "/reference/orientation nan 0 0 1", "/reference/yaw foo", "/reference/pitch 1 2", "/reference/xyz 1 foo 0",
           "/source/1/mute 0.5", "/hrtf set.sofa", "/load set.sdif", "/reverb/tr0 -1", "/reverb/trl 0", "/reverb/fl 1",
           "/reverb/fh 1e6", ":tick 1", "/dump", ":tick 749"},
          Spoil::none,
@@ -86,6 +88,10 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
           refused + "\"/speakers/aed 0 0\". Reason: invalid number of coordinates in list ",
           refused + "\"/source/1/orientation \"nan\" 0 0 1\". Reason: not a number: \"nan\" (expects [quaternion]) ",
           refused + "\"/source/1/orientation 0 0 1\". Reason: wrong number of arguments (3 given), expects [quaternion] ",
+          refused + "\"/reference/orientation \"nan\" 0 0 1\". Reason: not a number: \"nan\" (expects [quaternion]) ",
+          refused + "\"/reference/yaw \"foo\"\". Reason: not a number: \"foo\" (expects [number]) ",
+          refused + "\"/reference/pitch 1 2\". Reason: wrong number of arguments (2 given), expects [number] ",
+          refused + "\"/reference/xyz 1 \"foo\" 0\". Reason: not a number: \"foo\" (expects [number][number][number]) ",
           refused + "\"/source/1/mute 0.5\". Reason: not a boolean (true, false, 1 or 0): 0.5 (expects [boolean]) ",
           warned + "\"/hrtf \"set.sofa\"\". Reason: panner does not support hrtf ",
           warned + "\"/load \"set.sdif\"\". Reason: panner does not support load ", "outlet 1: /reverb/tr0 0.1",

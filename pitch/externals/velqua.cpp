@@ -567,6 +567,9 @@ void voiceOctaveMap(Velqua* x, t_symbol* s, long argc, t_atom* argv) {
   if (!pitchext::readNumber(x, argc >= 1 ? argv : nullptr, s->s_name, index)) return;
   long m = argc - 1;
   int J = int(std::min<long>(m, kMapSize));
+  // Entries beyond a map's size are ignored, as list values beyond the voices are (said).
+  if (m > kMapSize)
+    object_error(&x->ob.z_ob, "%s: %ld entries beyond the %d of a map ignored", s->s_name, m - kMapSize, kMapSize);
   Settings& settings = x->settings->edit();
   forVoice(x, settings, index, [&](VoiceSettings& v) {
     v.map.assign(J > 0 ? size_t(J) + 1 : 0, 0.0);

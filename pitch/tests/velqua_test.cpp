@@ -146,6 +146,10 @@ TEST_F(Velqua, BadInputIsClampedOrRefusedAndTheVoicesGoOn) {
   };
   const std::string error = "error velqua~: ";
   const double fifth = 220 * std::exp2(7.0 / 12), up2 = 4 * 220.0, down2 = 220 / 4.0;
+  // 256 equal parts of the octave, each retuned to its own start (the input's pitch stays), and a
+  // 257th entry.
+  std::string even257 = "voice-octave-map 1";
+  for (int k = 0; k < 257; ++k) even257 += " " + std::to_string(1200.0 * k / 256);
   const Case cases[] = {
       {{"-e", "voice-trans 99 700", "velqua~", "3"}, Fault::none, {error + "argument voice too big (set to 3.000000)"},
        {220, 220, fifth}},
@@ -182,6 +186,9 @@ TEST_F(Velqua, BadInputIsClampedOrRefusedAndTheVoicesGoOn) {
         error + "missing or invalid argument for threshold", error + "trans: 1 values beyond the 2 voices ignored",
         error + "missing or invalid argument for pitchmod"},
        {0, fifth}},
+      // A map with one entry too many.
+      {{"-e", even257, "velqua~"}, Fault::none,
+       {error + "voice-octave-map: 1 entries beyond the 256 of a map ignored"}, {220}},
       {{"velqua~", "-3", "9", "1", "1e9", "5000", "7"}, Fault::none,
        {error + "argument voices too small (set to 1.000000)", error + "argument down too big (set to 3.000000)",
         error + "argument maxdelay too big (set to 1000.000000)",

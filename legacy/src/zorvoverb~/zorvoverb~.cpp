@@ -24,6 +24,7 @@
 #include "ZorvoVerbChanges.h"
 #include "legacyzorvomax.h"
 #include "math/ZorvoDspExceptions.h"
+#include "pan/VortaPanningTypes.h"
 #include "reverb/VortaZorvoVerb.h"
 
 namespace {
@@ -473,7 +474,11 @@ void zorvoverb_speaker(t_zorvoverb* x, t_symbol*, long argc, t_atom* argv) {
         refusal.Post(x, argc, argv, "invalid message : speaker");
         return;
     }
+    // A form that changes some coordinates ("azim", "dist", "elev") keeps the loudspeaker's others.
     Point3 point;
+    const t_atom_long number = atom_getlong(argv);
+    if (number >= 1 && number <= x->numspeakers)
+        point = legacy::zorvodsp::GetPoint(x->speakerspositions, static_cast<int>(number - 1));
     long index = -1;
     if (!legacy::vorta_parse_speaker_position(&x->ob.z_ob, static_cast<long>(x->numspeakers), argc, argv, point, index) ||
         index < 0 || index >= x->numspeakers || !std::isfinite(point.x) || !std::isfinite(point.y) ||
@@ -589,6 +594,17 @@ void warnCountsNotInTheBox(t_zorvoverb* x, long argc, const t_atom* argv) {
     if (!taken.empty()) object_warn(&x->ob.z_ob, "counts not given in the box take their defaults: %s", taken.c_str());
 }
 
+// The engine's default places of `count` sources or loudspeakers, as x, y, z triples.
+void fillDefaultPositions(float* positions, long count) {
+    std::vector<Point3> places;
+    legacy::Vorta::DefaultSpeakerPositions(places, static_cast<int>(std::min<long>(count, kMaxPositions / 3)));
+    for (size_t i = 0; i < places.size(); ++i) {
+        positions[3 * i] = places[i].x;
+        positions[3 * i + 1] = places[i].y;
+        positions[3 * i + 2] = places[i].z;
+    }
+}
+
 legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
     if (x->created) return x->engine;
     if (!legacy::Vorta::ZorvoVerb::SupportsConfiguration(static_cast<unsigned>(x->numsources),
@@ -661,6 +677,12 @@ void* zorvoverb_new(t_symbol*, long argc, t_atom* argv) {
         return nullptr;
     }
     legacy::ResetAllAttributesToDefault(&x->ob.z_ob);
+    // The position attributes start where the engine placed the sources and loudspeakers, so that
+    // "dump" reports them and a message that changes one coordinate ("speaker 2 azim 90", "source 1
+    // dist 2") keeps the others of that place, not of the origin (which would stack the layout
+    // there and silence it).
+    fillDefaultPositions(x->sourcespositions, x->numsources);
+    fillDefaultPositions(x->speakerspositions, x->numspeakers);
     if (!legacy::zorvomax_process_dictionary_arg(&x->ob.z_ob, argc, argv)) {
         object_free(x);
         return nullptr;

@@ -1,6 +1,7 @@
 // The address families of the panners' OSC receiver: one source, one loudspeaker, the listener
 // (also named "/reference"), the spread of all sources and the near-field switches.
 #include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPoint3.h"
 #include "geometry/ZspPoint3Array.h"
 #include "geometry/ZspQuaternion.h"
@@ -15,6 +16,7 @@
 #include "pan/VortaPanOscSupport.h"
 #include "pan/VortaSpread.h"
 
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -263,7 +265,23 @@ bool PanOscReceiver::processOrientationMessage(zsp::OscMessage const& message)
         setListenerAngle(EulerAngle::Roll, NumberValue(message));
         handled = true;
     }
-    return handled;
+    if (handled)
+        return true;
+    // An orientation form whose arguments do not fit is refused for them, not read as a
+    // coordinate form (which would name "orientation" or "yaw" as an unknown one).
+    if (message.TrimmedPatternMatches(1, CommonPatterns::orientation()))
+    {
+        zsp::BoundedText why = noteRefusal();
+        zsp::AppendArgumentsMisfit(message, "[quaternion]", why);
+    }
+    else if (message.TrimmedPatternMatches(1, CommonPatterns::yaw()) ||
+             message.TrimmedPatternMatches(1, CommonPatterns::pitch()) ||
+             message.TrimmedPatternMatches(1, CommonPatterns::roll()))
+    {
+        zsp::BoundedText why = noteRefusal();
+        zsp::AppendArgumentsMisfit(message, "[number]", why);
+    }
+    return false;
 }
 
 void PanOscReceiver::setListenerAngle(EulerAngle const& angle, double degrees)
@@ -292,7 +310,19 @@ bool PanOscReceiver::processListenerPositionMessage(zsp::OscMessage const& messa
     // No equality test: the listener setter re-renders every source.
     zsp::Point3 position = pan.GetListenerPosition();
     if (zsp::BoundedText why = noteRefusal(); !position.ProcessMessageAfterFirstPatterns(message, 1, why))
+    {
+        // A known form with arguments that are not all numbers: refused for them.
+        zsp::Coordinates::Format format;
+        if (why.IsEmpty() && message.GetPattern().GetNumPatterns() == 2 &&
+            zsp::Coordinates::FindFormat(message.GetPattern().GetPattern(1), format))
+        {
+            constexpr std::string_view kNumbers[] = {"", "[number]", "[number][number]", "[number][number][number]"};
+            unsigned int const count = zsp::Coordinates::GetNumValuesPerPoint(format);
+            if (count > 0 && count < std::size(kNumbers))
+                zsp::AppendArgumentsMisfit(message, kNumbers[count], why);
+        }
         return false;
+    }
     pan.SetListenerPosition(position, zsp::Immediateness::Ramped, true);
     return true;
 }

@@ -159,6 +159,47 @@ TEST_F(ZorvoVerbHost, ImpulsesReachEveryLoudspeakerAndClearEmptiesTheTail) {
     }
 }
 
+// A new box's position attributes hold the engine's own layout (zorvoverb~'s ring: 2 loudspeakers
+// at -30 and 30 degrees, 1 m; a source in front), so a form that changes one coordinate keeps the
+// others of that place: "speaker 2 azim 90" moves loudspeaker 2 to the right at 1 m, and a source
+// there sounds on it alone (the layout once collapsed to the origin and the output fell silent).
+TEST_F(ZorvoVerbHost, PositionsStartAtTheEnginesLayoutAndOneCoordinateKeepsTheOthers) {
+    const std::vector<std::string> box = {"@numsources", "1", "@numspeakers", "2", "@numinternals", "8"};
+    const Result r = run({"dump speakerspositions", "dump sourcespositions", "speaker 2 azim 90", "source 1 dist 2",
+                          "dump speakerspositions", "dump sourcespositions", "source 1 azim 90"},
+                         box, {"--in", impulses(1, 13000), "--out", path("moved.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // x = sin(azimuth) x distance, y = cos(azimuth) x distance, z = 0.
+    const double s30 = 0.5, c30 = std::sqrt(3.0) / 2;
+    const std::vector<std::vector<double>> expected = {
+        {-s30, c30, 0, s30, c30, 0}, {0, 1, 0}, {-s30, c30, 0, 1, 0, 0}, {0, 2, 0}};
+    std::vector<std::vector<double>> got;
+    for (const std::string& line : lines(r.out)) {
+        if (line.find("positions ") == std::string::npos) continue;
+        std::vector<double> values;
+        size_t at = line.find("positions ") + 10;
+        while (at < line.size()) {
+            size_t used = 0;
+            values.push_back(std::stod(line.substr(at), &used));
+            at += used + 1;
+        }
+        got.push_back(values);
+    }
+    ASSERT_EQ(got.size(), expected.size()) << r.out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(got[i].size(), expected[i].size()) << r.out;
+        for (size_t j = 0; j < expected[i].size(); ++j) EXPECT_NEAR(got[i][j], expected[i][j], 1e-6) << i << " " << j;
+    }
+    // The impulse at frame 12000, 2 m away (a quarter of its level at 1 m), on loudspeaker 2 alone.
+    const auto out = channels(path("moved.wav"));
+    ASSERT_EQ(out.size(), 2u);
+    double peaks[2] = {0, 0};
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t k = 12000; k < 12096; ++k) peaks[c] = std::max(peaks[c], static_cast<double>(std::fabs(out[c][k])));
+    EXPECT_GT(peaks[1], 0.05);
+    EXPECT_LT(peaks[0], 1e-3 * peaks[1]);
+}
+
 // While the tail rings, settings sent at their current values change nothing: the output stays
 // bit for bit as without them. "downsampling2x 0" while DSP ran once re-prepared the engine (and
 // emptied the tail); "reset" puts every attribute to the default it holds.

@@ -102,17 +102,20 @@ void checkpar(Globals* globals) {
     }
     const bool used1 = a1.requested || g.inputIsData;
     const bool used2 = a2.requested || g.secondInputIsData;
-    // 7. Synthesis: a fixed step must fit the window at the largest stretch.
+    // 7. Synthesis: a fixed step must fit the window at the largest stretch (step x stretch below
+    // the window), so the refusal names the longest step that fits: the window over the stretch.
+    // A stretch of the window's length or more leaves no step of one sample.
     if (g.synthesisOn) {
         const double f = bp.readBPmaxval(BP_DILATION, BP_TRANSPOSITION, multWithCent<double>());
         if (!in1.autoIncrement) {
             if (in1.stepSamples > 0 && in1.windowSamples > 0 && in1.stepSamples * f >= in1.windowSamples) {
                 const int window = static_cast<int>(std::min<double>(in1.windowSamples, INT_MAX));
-                refuse("leccmd:shift>windowsize", window, in1.stepSamples, f, in1.windowSamples / (os * f));
+                if (!(in1.windowSamples / f > 1)) refuse("leccmd:stretch>windowsize", window, f);
+                refuse("leccmd:shift>windowsize", window, in1.stepSamples, f, in1.windowSamples / f);
             }
             if (in1.stepSeconds > 0 && in1.windowSeconds > 0 && in1.stepSeconds * f >= in1.windowSeconds)
                 refuse("leccmd:shifts>windowsizes", in1.stepSeconds * 1000, f, in1.windowSeconds * 1000,
-                       in1.windowSeconds * 1000 / (os * f));
+                       in1.windowSeconds * 1000 / f);
         }
         if (!used1) refuse("leccmd:synthfromsnd1");
         if (g.secondInputOn && !used2) refuse("leccmd:synthfromsnd2");
