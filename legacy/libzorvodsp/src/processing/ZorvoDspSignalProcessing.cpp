@@ -202,12 +202,27 @@ void SignalProcessing::prepareHalfRate(float samplerate, uint32_t blockSize) {
     hostSamplerate_ = samplerate;
     hostBlockSize_ = blockSize;
     SetSamplerate(samplerate * 0.5f);
-    SetBlockSize(static_cast<int>(blockSize / 2));
+    // An odd block holds one pair more than its half with the sample left by the block before.
+    SetBlockSize(static_cast<int>((blockSize + 1) / 2));
     Reset();
-    halfRateInputs_.Resize(numInputs_, blockSize / 2);
-    halfRateOutputs_.Resize(numOutputs_, blockSize / 2);
     if (!inputDownsampler_) inputDownsampler_ = std::make_unique<DownsamplerBank>(numInputs_, 9);
     if (!outputUpsampler_) outputUpsampler_ = std::make_unique<UpsamplerBank>(numOutputs_);
+    sizeHalfRateInputs();
+    sizeHalfRateOutputs();
+}
+
+void SignalProcessing::sizeHalfRateInputs() {
+    halfRateInputs_.Resize(numInputs_, (hostBlockSize_ + 1) / 2);
+    pairInputs_.Resize(numInputs_, hostBlockSize_ + 1);
+    ResizeOrThrow(waitingInput_, numInputs_);
+    hasWaitingInput_ = false;
+}
+
+void SignalProcessing::sizeHalfRateOutputs() {
+    halfRateOutputs_.Resize(numOutputs_, (hostBlockSize_ + 1) / 2);
+    pairOutputs_.Resize(numOutputs_, hostBlockSize_ + 1);
+    ResizeOrThrow(waitingOutput_, numOutputs_);
+    hasWaitingOutput_ = false;
 }
 
 void SignalProcessing::Prepare(float samplerate, uint32_t blockSize, bool force) {
@@ -249,7 +264,7 @@ void SignalProcessing::SetNumInputs(uint32_t count) {
     // bank with buffers of another width.
     if (inputDownsampler_ && inputDownsampler_->GetNumChannels() != count) {
         inputDownsampler_ = std::make_unique<DownsamplerBank>(count, 9);
-        halfRateInputs_.Resize(count, hostBlockSize_ / 2);
+        sizeHalfRateInputs();
     }
 }
 
@@ -260,7 +275,7 @@ void SignalProcessing::SetNumOutputs(uint32_t count) {
     std::fill(connectionStatus_.outputsConnected.begin(), connectionStatus_.outputsConnected.end(), int16_t(1));
     if (outputUpsampler_ && outputUpsampler_->GetNumChannels() != count) {
         outputUpsampler_ = std::make_unique<UpsamplerBank>(count);
-        halfRateOutputs_.Resize(count, hostBlockSize_ / 2);
+        sizeHalfRateOutputs();
     }
 }
 
@@ -328,6 +343,10 @@ void SignalProcessing::runPieces(float* const* outputs, const float* const* inpu
 }
 
 void SignalProcessing::processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n) {
+    if (hasWaitingInput_ || hasWaitingOutput_ || n % 2 != 0) {
+        processDownsampledPairs(outputs, inputs, n);
+        return;
+    }
     const uint32_t h = n / 2;
     const bool ready = inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
                        outputUpsampler_->GetNumChannels() == numOutputs_ &&
@@ -341,6 +360,51 @@ void SignalProcessing::processDownsampled(float* const* outputs, const float* co
     inputDownsampler_->Process(halfRateInputs_.GetChannels(), inputs, h);
     Process(halfRateOutputs_.GetChannels(), halfRateInputs_.GetChannels(), h);
     outputUpsampler_->Process(outputs, halfRateOutputs_.GetChannels(), n);
+}
+
+void SignalProcessing::processDownsampledPairs(float* const* outputs, const float* const* inputs, uint32_t n) {
+    const uint32_t waitingIn = hasWaitingInput_ ? 1 : 0;
+    const uint32_t frames = waitingIn + n;
+    const uint32_t pairs = frames / 2;
+    const bool ready = inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
+                       outputUpsampler_->GetNumChannels() == numOutputs_ &&
+                       pairInputs_.GetNumChannels() == numInputs_ && pairInputs_.GetNumFrames() >= frames &&
+                       pairOutputs_.GetNumChannels() == numOutputs_ && pairOutputs_.GetNumFrames() >= 2 * pairs &&
+                       halfRateInputs_.GetNumChannels() == numInputs_ && halfRateInputs_.GetNumFrames() >= pairs &&
+                       halfRateOutputs_.GetNumChannels() == numOutputs_ && halfRateOutputs_.GetNumFrames() >= pairs &&
+                       waitingInput_.size() == numInputs_ && waitingOutput_.size() == numOutputs_;
+    if (!ready) {
+        muteOutputs(outputs, n);
+        return;
+    }
+    for (uint32_t i = 0; i < numInputs_; ++i) {
+        float* to = pairInputs_.GetChannel(i);
+        if (waitingIn != 0) to[0] = waitingInput_[i];
+        std::copy(inputs[i], inputs[i] + n, to + waitingIn);
+        if (frames % 2 != 0) waitingInput_[i] = to[frames - 1];
+    }
+    hasWaitingInput_ = frames % 2 != 0;
+    if (pairs > 0) {
+        inputDownsampler_->Process(halfRateInputs_.GetChannels(), pairInputs_.GetChannels(), pairs);
+        Process(halfRateOutputs_.GetChannels(), halfRateInputs_.GetChannels(), pairs);
+        outputUpsampler_->Process(pairOutputs_.GetChannels(), halfRateOutputs_.GetChannels(), 2 * pairs);
+    }
+    // Sent: the sample made by the block before, then this block's. The first odd block after
+    // even ones (or after the start) has one sample fewer than it sends: a silent one goes first,
+    // and from then on the output is one sample later. One sample at most is left for the next.
+    const uint32_t waitingOut = hasWaitingOutput_ ? 1 : 0;
+    const uint32_t lead = waitingOut + 2 * pairs < n ? 1 : 0;
+    const uint32_t fromPairs = n - lead - waitingOut;
+    for (uint32_t j = 0; j < numOutputs_; ++j) {
+        float* out = outputs[j];
+        const float* made = pairOutputs_.GetChannel(j);
+        uint32_t k = 0;
+        if (lead != 0) out[k++] = 0.0f;
+        if (waitingOut != 0) out[k++] = waitingOutput_[j];
+        std::copy(made, made + fromPairs, out + k);
+        if (2 * pairs > fromPairs) waitingOutput_[j] = made[fromPairs];
+    }
+    hasWaitingOutput_ = 2 * pairs > fromPairs;
 }
 
 void SignalProcessing::PrintStatus(std::ostream& stream) const {

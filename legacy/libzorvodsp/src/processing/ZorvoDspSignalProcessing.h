@@ -118,6 +118,9 @@ private:
     void resizeScratch();
     void runPieces(float* const* outputs, const float* const* inputs, uint32_t n, bool halfRate);
     void processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n);
+    void processDownsampledPairs(float* const* outputs, const float* const* inputs, uint32_t n);
+    void sizeHalfRateInputs();
+    void sizeHalfRateOutputs();
 
     bool downsampling_ = false;
     float hostSamplerate_ = 44100.0f;
@@ -126,6 +129,17 @@ private:
     std::unique_ptr<UpsamplerBank> outputUpsampler_;
     AudioBuffer halfRateInputs_{0, 0, true};
     AudioBuffer halfRateOutputs_{0, 0, true};
+    // The half-rate path runs on the stream's pairs of samples, whatever the host's blocks: a
+    // block of odd length leaves a sample waiting for its pair in the next block, and from the
+    // first such block on the output is one sample later, so that every block has its samples
+    // (blocks of 1 and 3 frames give the signal of blocks of 64, one sample later). Sized off the
+    // audio thread.
+    AudioBuffer pairInputs_{0, 0, true};   // the waiting sample, then the block's
+    AudioBuffer pairOutputs_{0, 0, true};  // the block's pairs at the host rate
+    std::vector<float> waitingInput_;      // per input: the first sample of an unfinished pair
+    std::vector<float> waitingOutput_;     // per output: a sample made but not yet sent
+    bool hasWaitingInput_ = false;
+    bool hasWaitingOutput_ = false;
     // Channel pointers offset into the host's buffers for blocks run in pieces (sized off the
     // audio thread).
     std::vector<const float*> pieceInputs_;

@@ -180,5 +180,42 @@ TEST(LegacySignalProcessing, HalfRatePath) {
     EXPECT_EQ(unit.GetBlockSize(), 128);
 }
 
+// The half-rate path runs on the stream's pairs of samples: blocks of odd length give the signal
+// of even blocks one sample later (a silent sample first), blocks of 2 and 128 the same signal,
+// and an odd block among even ones starts that one-sample delay where it comes.
+TEST(LegacySignalProcessing, HalfRatePathGivesOneSignalAtEveryBlockSize) {
+    std::vector<float> input(1200);
+    uint32_t seed = 12345;
+    for (float& v : input) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    const auto render = [&](uint32_t announced, const std::vector<uint32_t>& blocks) {
+        Doubler unit(1, 1);
+        unit.SetDownsampling(true, 48000.0f, announced);
+        std::vector<float> out(input.size(), -1.0f);
+        for (size_t start = 0, b = 0; start < input.size(); ++b) {
+            const uint32_t n = std::min<uint32_t>(blocks[b % blocks.size()], static_cast<uint32_t>(input.size() - start));
+            const float* in = input.data() + start;
+            float* o = out.data() + start;
+            unit.Perform(&o, &in, n, 0, 0, 0);
+            start += n;
+        }
+        return out;
+    };
+    const std::vector<float> reference = render(64, {64});
+    ASSERT_GT(std::fabs(reference[600]), 0.0f);
+    for (uint32_t vs : {2u, 128u}) EXPECT_EQ(render(vs, {vs}), reference) << vs;
+    for (uint32_t vs : {1u, 3u, 5u, 33u}) {
+        const std::vector<float> out = render(vs, {vs});
+        EXPECT_EQ(out[0], 0.0f) << vs;
+        for (size_t t = 1; t < out.size(); ++t) ASSERT_EQ(out[t], reference[t - 1]) << "vs " << vs << ", sample " << t;
+    }
+    // Blocks of 64, then 63 and 1 (a host that cuts its blocks so): sample 64 is the silent one.
+    const std::vector<float> cut = render(64, {64, 63, 1});
+    for (size_t t = 0; t < cut.size(); ++t)
+        ASSERT_EQ(cut[t], t < 64 ? reference[t] : t == 64 ? 0.0f : reference[t - 1]) << "sample " << t;
+}
+
 }  // namespace
 }  // namespace legacy::zorvodsp

@@ -159,6 +159,30 @@ TEST_F(ZorvoVerbHost, ImpulsesReachEveryLoudspeakerAndClearEmptiesTheTail) {
     }
 }
 
+// "downsampling2x" at any host block size: the half-rate path runs on the stream's pairs of
+// samples, so blocks of 1 and 3 frames (which once gave silence and dropped a sample a block)
+// render the tail of blocks of 64, one sample later.
+TEST_F(ZorvoVerbHost, DownsamplingRendersTheSameTailAtEveryBlockSize) {
+    const std::string in = impulses(2, 24000);
+    std::vector<std::vector<std::vector<float>>> renders;
+    for (const char* vs : {"64", "1", "3"}) {
+        const std::string out = path(std::string("vs") + vs + ".wav");
+        const Result r = run({"source 1 aed -30 0 2", "source 2 aed 120 0 3"},
+                             {"@numsources", "2", "@numspeakers", "4", "@numinternals", "8", "@downsampling2x", "1"},
+                             {"--in", in, "--out", out, "--vs", vs});
+        ASSERT_EQ(r.status, 0) << r.err;
+        renders.push_back(channels(out));
+        ASSERT_EQ(renders.back().size(), 4u) << vs;
+        EXPECT_TRUE(finite(renders.back())) << vs;
+    }
+    for (size_t k = 1; k < renders.size(); ++k)
+        for (size_t j = 0; j < 4; ++j) {
+            const double reference = energy(renders[0][j], 12000);
+            ASSERT_GT(reference, 1e-4) << j;
+            EXPECT_NEAR(energy(renders[k][j], 12000) / reference, 1.0, 0.02) << "render " << k << ", output " << j;
+        }
+}
+
 // A new box's position attributes hold the engine's own layout (zorvoverb~'s ring: 2 loudspeakers
 // at -30 and 30 degrees, 1 m; a source in front), so a form that changes one coordinate keeps the
 // others of that place: "speaker 2 azim 90" moves loudspeaker 2 to the right at 1 m, and a source
