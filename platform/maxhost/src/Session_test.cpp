@@ -387,6 +387,14 @@ TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
                        "outlet 2: float 3.5\n"
                        "outlet 3: int 4\n" +
                        kFreed);
+  // A script costs its bytes, not a string for each of its ten million blank lines (1.6 GB).
+  {
+    std::ofstream blank(path("blank.txt"), std::ios::binary);
+    blank << std::string(10'000'000, '\n') << "5";
+  }
+  Result many = maxhosttest::runMaxhostWithin(dir_, {"-f", path("blank.txt"), "maxhost.test~", "2"}, 512);
+  EXPECT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(many.out, std::string(kCreated) + "outlet 3: int 5\n" + kFreed);
 }
 
 // Every file the host reads fails the same way when it is empty or unreadable, or is no regular
