@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -480,6 +481,12 @@ TEST_F(MaxhostTest, OutputChannelLimitIsCheckedBeforeRendering) {
   EXPECT_EQ(scripted.status, 2);
   EXPECT_EQ(scripted.err, "maxhost: -e #1: --out: the object has 4096 signal outlet channels; a WAV file holds at most 1024\n");
   EXPECT_FALSE(fs::exists(path("out.wav")));
+
+  // A named pipe that no program reads is not waited for.
+  ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
+  Result pipe = run({"--out", path("pipe.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
+  EXPECT_EQ(pipe.status, 2);
+  EXPECT_EQ(pipe.err, "maxhost: -e #1: cannot write " + path("pipe.wav") + ": it is a named pipe (fifo) that no program reads\n");
 
   Result most = run({"--out", path("most.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "1024", "@mc", "1"});
   EXPECT_EQ(most.status, 0) << most.err;
