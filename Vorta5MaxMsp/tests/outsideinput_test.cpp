@@ -23,6 +23,16 @@ namespace
 
 using maxhosttest::Result;
 
+// `count` times the text.
+std::string Repeated(std::string const& text, unsigned long count)
+{
+    std::string all;
+    all.reserve(text.size() * count);
+    for (unsigned long i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 class OutsideInputTest : public maxhosttest::HostFolderTest
 {
 protected:
@@ -73,6 +83,20 @@ protected:
                  quoted("r3.coll") + " which loads " + quoted("r1.txt"),
              2.2,
              -5},
+            // The bound of one load counts the messages of every preset it reads.
+            {"a nested preset beyond the messages of one load",
+             {{"outer.txt", "/reverb/tr0 2.1\n" + load("more.txt") + "\n"}, {"more.txt", Repeated("/reverb/gain -2\n", 4096)}},
+             "outer.txt",
+             "one preset load applies at most 4096 messages: " + quoted("more.txt") + " goes beyond",
+             2.1,
+             0},
+            {"a nested binary preset cut short",
+             {{"cut.txt", "/reverb/tr0 2.0\n" + load("cut.osc") + "\n/reverb/gain -6\n"},
+              {"cut.osc", std::string("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/a\0\0", 24)}},
+             "cut.txt",
+             quoted("cut.osc") + ": OSC input stream exhausted while reading bundle element content",
+             2.0,
+             -6},
             {"a chain one deeper than allowed",
              chain,
              "chain1.txt",
@@ -239,6 +263,9 @@ TEST_F(OutsideInputTest, LongMessagesBeyondABoundNothingIsConvertedWithinItTheEn
         {"one byte too many", "long.txt", LineOfBytes(kBytes + 1),
          "long.txt\", line 2: " + tooLong + "1048577 bytes (at most 1048576)"},
         {"as many bytes as allowed", "full.txt", LineOfBytes(kBytes), engine},
+        // (after the first line's gain)
+        {"one message too many", "messages.txt", Repeated("/reverb/fl 300\n", 4095) + "/reverb/fl 301",
+         "messages.txt\", line 4097: more than 4096 messages in one preset"},
         {"500 000 atoms", "", Numbers(500000, "1.5"),
          "too many atoms for an OSC message: 500000 (at most 65536) in \"/speakers/aed\""},
         {"one atom too many", "", Numbers(kArguments + 1),

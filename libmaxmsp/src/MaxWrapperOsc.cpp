@@ -87,7 +87,16 @@ zsp::OscMessage Atoms2OscMessage(t_object* x, t_symbol* selector, AtomArrayRef c
 {
     zsp::String const name(selector != nullptr ? selector->s_name : "");
     if (name.IndexOfFirstOccurence('/') != 0)
-        throw zsp::Exception("malformed OSC address (missing initial '/') : " + name + " " + atoms.ToString(), ZSP_HERE);
+    {
+        // The message as it came, but one beyond an address's bytes (a word of megabytes, tens of
+        // thousands of atoms) only by its start: the console would take seconds to show it.
+        zsp::String text = name;
+        if (text.Length() <= zsp::OscLimits::kMaximumAddressBytes && atoms.Size() <= zsp::OscLimits::kMaximumArguments)
+            text = name + " " + atoms.ToString();
+        if (text.Length() > zsp::OscLimits::kMaximumAddressBytes)
+            text = zsp::OscLimits::Preview(text.ToStringView());
+        throw zsp::Exception("malformed OSC address (missing initial '/') : " + text, ZSP_HERE);
+    }
     std::optional<zsp::OscMessage> message;
     {
         std::lock_guard<std::recursive_mutex> const lock(getGlobalCriticalSection());

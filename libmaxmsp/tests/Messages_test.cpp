@@ -57,11 +57,15 @@ TEST_F(Messages, FailuresNameTheMessageAndTheReason) {
 }
 
 TEST_F(Messages, MalformedAddressesAndAtomsAreReported) {
-  Result r = script({"reverb/tr0 2", "/a[1 2", "/a 1 , 2", "/a 1 ; 2", "/a $1", "/b 1.5 sym 3", "/gain 0.5", "/info"},
+  // A word longer than any address is shown by its start only.
+  Result r = script({"reverb/tr0 2", std::string(5000, 'x') + " 1", "/a[1 2", "/a 1 , 2", "/a 1 ; 2", "/a $1",
+                     "/b 1.5 sym 3", "/gain 0.5", "/info"},
                     box);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, created +
                        "error maxmsp.test~: malformed OSC address (missing initial '/') : reverb/tr0 2 \n"
+                       "error maxmsp.test~: malformed OSC address (missing initial '/') : \"" +
+                       std::string(64, 'x') + " ...\" \n"
                        "error maxmsp.test~: OSC format error: missing ']' \n"
                        "error maxmsp.test~: unexpected atom type (A_COMMA) in \"/a 1  2\" \n"
                        "error maxmsp.test~: unexpected atom type (A_SEMI) in \"/a 1  2\" \n"

@@ -7,6 +7,7 @@
 #include "files/ZspBinaryFile.h"
 #include "files/ZspTextFileReader.h"
 #include "osc/ZspOscAddressMap.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 
 #include <fstream>
@@ -210,19 +211,6 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
 namespace
 {
 
-// The lines of a preset file, cut at line feeds and carriage returns alike.
-StringArray ReadLines(File const& file)
-{
-    TextFileReader reader;
-    std::string refusal;
-    if (!reader.Open(file, outside::formats::Preset, refusal))
-        throw Exception(String(refusal), ZSP_HERE);
-    StringArray lines;
-    while (!reader.IsExhausted())
-        lines.PushBack(reader.GetNextLine(true));
-    return lines;
-}
-
 // Writes the text into a new or truncated file; false when it cannot be written.
 bool WriteText(File const& file, String const& text)
 {
@@ -235,14 +223,18 @@ bool WriteText(File const& file, String const& text)
 }
 
 // The messages of a text or coll preset's lines, as CreateFromText reads them (a coll line
-// without a comma is skipped); a line the parser refuses is named with the file.
+// without a comma is skipped), one line at a time; a line the parser refuses is named with the
+// file, and so is the message beyond the bound of a preset load.
 OscBundle ParsePresetLines(File const& file, bool coll)
 {
-    StringArray const lines = ReadLines(file);
+    TextFileReader reader;
+    std::string refusal;
+    if (!reader.Open(file, outside::formats::Preset, refusal))
+        throw Exception(String(refusal), ZSP_HERE);
     OscBundle bundle;
-    for (unsigned long i = 0; i < lines.Size(); ++i)
+    for (unsigned long number = 1; !reader.IsExhausted(); ++number)
     {
-        String text(lines[i]);
+        String text = reader.GetNextLine(true);
         char const last = text.GetLastCharacter();
         if (last == ',' || last == ';')
             text.RemoveLastCharacter();
@@ -258,15 +250,20 @@ OscBundle ParsePresetLines(File const& file, bool coll)
         }
         if (!text.ContainsNonWhitespaceCharacters())
             continue;
+        auto const where = [&file, number] {
+            return file.GetFullPathName().Quoted('"') + ", line " + String(number) + ": ";
+        };
+        if (bundle.Size() >= OscLimits::kMaximumPresetMessages)
+            throw Exception(where() + "more than " + String(OscLimits::kMaximumPresetMessages) +
+                                " messages in one preset",
+                            ZSP_HERE);
         try
         {
             bundle.Add(OscMessage::CreateFromText(text));
         }
         catch (Exception const& refused)
         {
-            throw Exception(file.GetFullPathName().Quoted('"') + ", line " + String(i + 1) + ": " +
-                                String(refused.what()),
-                            ZSP_HERE);
+            throw Exception(where() + String(refused.what()), ZSP_HERE);
         }
     }
     return bundle;

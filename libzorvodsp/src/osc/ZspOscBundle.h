@@ -192,7 +192,8 @@ public:
     // Text: one message per line; lines end at a line feed, a carriage return or the end of
     // the file; as CreateFromText. The file is read through the outside-file gate with the
     // preset limit: what is not a regular file within it throws the gate's refusal, and the
-    // message parser's error is thrown at the first bad line.
+    // message parser's error is thrown at the first bad line, as is the line of one message more
+    // than OscLimits::kMaximumPresetMessages.
     static OscBundle CreateFromTextFile(File const& file);
     // Coll: as text, but only what follows the first comma of a line counts ("1, /a 2;");
     // lines without a comma are skipped.

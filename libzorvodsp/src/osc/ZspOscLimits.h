@@ -25,6 +25,12 @@ struct OscLimits
     static constexpr unsigned long kMaximumMessageBytes = 1ul << 20;
     // Bytes of an address or address pattern ("/source/{1,2,...,250}/aed" is under 1000).
     static constexpr unsigned long kMaximumAddressBytes = 4096;
+    // Messages of one preset load, its nested presets included. The whole state of a box is
+    // about 120 messages (64 sources, 64 loudspeakers); a message the object refuses costs the
+    // main thread up to a few milliseconds for its reason (the editor's, under the sanitizers),
+    // so the five million one-word lines that fit in a preset file would keep it busy for hours,
+    // and their messages take gigabytes.
+    static constexpr unsigned long kMaximumPresetMessages = 4096;
 
     // The start of a refused text for its refusal: at most 64 bytes, then " ..." when cut.
     static String Preview(std::string_view text);

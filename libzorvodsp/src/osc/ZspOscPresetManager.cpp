@@ -5,6 +5,7 @@
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
+#include "osc/ZspOscLimits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,6 +197,7 @@ void OscPresetManager::enterChain(File const& file)
     {
         m_filesRead = 0;
         m_bytesRead = 0;
+        m_messagesRead = 0;
     }
     if (m_filesRead + 1 > kMaximumFilesPerLoad)
         throw Exception("one preset load reads at most " + String(kMaximumFilesPerLoad) + " files: " +
@@ -277,23 +279,57 @@ bool OscPresetManager::expandNestedPresets(OscBundle& bundle)
     return allRead;
 }
 
+namespace
+{
+
+// The messages of a bundle, those of its nested bundles included.
+unsigned long CountMessages(OscBundle const& bundle)
+{
+    unsigned long count = 0;
+    for (OscBundle::Element const& element : bundle)
+        count += element.GetBundle() != nullptr ? CountMessages(*element.GetBundle()) : 1;
+    return count;
+}
+
+} // namespace
+
 OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const& format)
 {
+    OscBundle bundle;
     switch (format)
     {
     case kOscBinary:
     {
         // The file is a packet from outside: the decoder checks every size against what was
-        // read and bounds the nesting of bundles.
+        // read and bounds the nesting of bundles; its refusal is named with the file.
         MemoryBlock const data = BinaryFile::ReadData(file, outside::formats::Preset);
-        return OscBundle::CreateFromData(data.GetData(), data.GetSize());
+        try
+        {
+            bundle = OscBundle::CreateFromData(data.GetData(), data.GetSize());
+        }
+        catch (Exception const& refused)
+        {
+            refused.MarkReported(); // its text goes on in this one
+            throw Exception(file.GetFullPathName().Quoted('"') + ": " + String(refused.what()), ZSP_HERE);
+        }
+        break;
     }
     case kColl:
-        return OscBundle::CreateFromCollFile(file);
+        bundle = OscBundle::CreateFromCollFile(file);
+        break;
     case kText:
     default:
-        return OscBundle::CreateFromTextFile(file);
+        bundle = OscBundle::CreateFromTextFile(file);
+        break;
     }
+    // (The text forms stop at the bound of one file as they read it.)
+    unsigned long const messages = CountMessages(bundle);
+    if (messages > OscLimits::kMaximumPresetMessages - m_messagesRead)
+        throw Exception("one preset load applies at most " + String(OscLimits::kMaximumPresetMessages) +
+                            " messages: " + file.GetFullPathName().Quoted('"') + " goes beyond",
+                        ZSP_HERE);
+    m_messagesRead += messages;
+    return bundle;
 }
 
 bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag)

@@ -70,7 +70,8 @@ public:
     // the rest runs, and the result is false. So is a load that would go round in a cycle
     // ("preset cycle: "a.txt" loads "b.txt" which loads "a.txt""; a long chain is cut in the
     // middle: "... (12 more) which loads ..."), nest presets more than kMaximumNesting deep, or
-    // make one load read more than kMaximumFilesPerLoad files or kMaximumBytesPerLoad bytes.
+    // make one load read more than kMaximumFilesPerLoad files, kMaximumBytesPerLoad bytes or
+    // OscLimits::kMaximumPresetMessages messages.
     // Listeners hear of the load they asked for only.
     bool LoadPreset(File const& file, MessageFlag const& flag);
 
@@ -109,8 +110,9 @@ private:
     };
     class InChain;
 
-    // The file's messages, read in its format (nothing expanded).
-    static OscBundle readPresetFile(File const& file, PresetFormat const& format);
+    // The file's messages, read in its format (nothing expanded) and counted against the
+    // messages of the load.
+    OscBundle readPresetFile(File const& file, PresetFormat const& format);
     // The nested loads of the bundle replaced by what they load; false when one was refused.
     bool expandNestedPresets(OscBundle& bundle);
     // Throws the refusal of `file` as the next link of the chain; else enters it.
@@ -129,6 +131,7 @@ private:
     std::vector<ChainLink> m_chain;
     unsigned int m_filesRead = 0;
     std::uint64_t m_bytesRead = 0;
+    unsigned long m_messagesRead = 0;
 };
 
 } // namespace zsp

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace maxhost {
@@ -63,6 +66,17 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int ch
     error = "cannot write " + path + ": " + std::to_string(channels) + " channels at " +
             std::to_string(info.samplerate) + " Hz is no valid 32-bit float WAV format";
     return nullptr;
+  }
+  // libsndfile's open of a named pipe that no program reads would wait for one for ever; a pipe
+  // that is read is written as a stream.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+      error = "cannot write " + path + ": it is a named pipe (fifo) that no program reads";
+      return nullptr;
+    }
+    ::close(probe);
   }
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -501,19 +500,16 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
   return false;
 }
 
-bool Session::loadScript(std::vector<std::pair<std::string, std::string>>& lines, std::string& error) {
+bool Session::loadScript(std::vector<LoadedSource>& sources, std::string& error) {
   int e = 0;
   for (const ScriptSource& source : options_.script) {
     if (!source.isFile) {
-      lines.emplace_back("-e #" + std::to_string(++e), source.text);
+      sources.push_back({"-e #" + std::to_string(++e), source.text, false});
       continue;
     }
     std::string bytes;
     if (!readWholeFile(source.text, outside::formats::HostScript, "script", bytes, error)) return false;
-    std::istringstream file(bytes);
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) lines.emplace_back(source.text + ":" + std::to_string(++number), line);
+    sources.push_back({source.text, std::move(bytes), true});
   }
   return true;
 }
@@ -557,9 +553,9 @@ void Session::reportUnrendered() const {
 
 int Session::run() {
   int status = kExitOk;
-  std::vector<std::pair<std::string, std::string>> lines;
+  std::vector<LoadedSource> sources;
   std::string error;
-  if (!loadScript(lines, error)) {
+  if (!loadScript(sources, error)) {
     complain(error);
     return kExitUsage;
   }
@@ -567,12 +563,28 @@ int Session::run() {
     finish(error, true);
     return status;
   }
-  for (const auto& [where, line] : lines) {
-    if (!execute(line, error)) {
-      complain(where + ": " + error);
-      std::string ignored;
-      finish(ignored, true);
-      return kExitUsage;
+  // `number` counts a file's lines from 1; 0 for an -e line.
+  const auto run = [&](const std::string& line, const LoadedSource& source, int number) {
+    if (execute(line, error)) return true;
+    complain(source.label + (number > 0 ? ":" + std::to_string(number) : std::string()) + ": " + error);
+    std::string ignored;
+    finish(ignored, true);
+    return false;
+  };
+  std::string line;
+  for (const LoadedSource& source : sources) {
+    if (!source.isFile) {
+      if (!run(source.text, source, 0)) return kExitUsage;
+      continue;
+    }
+    // The lines as std::getline cuts them: at each line feed, a last line without one included.
+    int number = 0;
+    for (std::size_t start = 0; start < source.text.size();) {
+      std::size_t end = source.text.find('\n', start);
+      if (end == std::string::npos) end = source.text.size();
+      line.assign(source.text, start, end - start);
+      start = end + 1;
+      if (!run(line, source, ++number)) return kExitUsage;
     }
   }
   if (!finish(error, false)) {

@@ -34,7 +34,15 @@ public:
 private:
   // Warnings on standard error: --out given but DSP never on; input frames left unrendered.
   void reportUnrendered() const;
-  bool loadScript(std::vector<std::pair<std::string, std::string>>& lines, std::string& error);
+  // The script's sources in order: an -e line as it is, a file as its bytes (read before the
+  // object is made; its lines are taken one at a time as they run, so that a script of millions
+  // of lines costs its bytes, not a string for each line).
+  struct LoadedSource {
+    std::string label; // "-e #N", or the file's path
+    std::string text;
+    bool isFile;
+  };
+  bool loadScript(std::vector<LoadedSource>& sources, std::string& error);
   bool dsp(bool on, std::string& error);
   std::vector<long> defaultCords(long signalInlets, bool multichannel) const;
   std::vector<int> routes(const std::vector<long>& cords, bool multichannel) const;

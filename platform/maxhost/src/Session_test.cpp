@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -387,6 +388,14 @@ TEST_F(MaxhostTest, ScriptFilesRunInCommandLineOrder) {
                        "outlet 2: float 3.5\n"
                        "outlet 3: int 4\n" +
                        kFreed);
+  // A script costs its bytes, not a string for each of its ten million blank lines (1.6 GB).
+  {
+    std::ofstream blank(path("blank.txt"), std::ios::binary);
+    blank << std::string(10'000'000, '\n') << "5";
+  }
+  Result many = maxhosttest::runMaxhostWithin(dir_, {"-f", path("blank.txt"), "maxhost.test~", "2"}, 512);
+  EXPECT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(many.out, std::string(kCreated) + "outlet 3: int 5\n" + kFreed);
 }
 
 // Every file the host reads fails the same way when it is empty or unreadable, or is no regular
@@ -472,6 +481,12 @@ TEST_F(MaxhostTest, OutputChannelLimitIsCheckedBeforeRendering) {
   EXPECT_EQ(scripted.status, 2);
   EXPECT_EQ(scripted.err, "maxhost: -e #1: --out: the object has 4096 signal outlet channels; a WAV file holds at most 1024\n");
   EXPECT_FALSE(fs::exists(path("out.wav")));
+
+  // A named pipe that no program reads is not waited for.
+  ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
+  Result pipe = run({"--out", path("pipe.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
+  EXPECT_EQ(pipe.status, 2);
+  EXPECT_EQ(pipe.err, "maxhost: -e #1: cannot write " + path("pipe.wav") + ": it is a named pipe (fifo) that no program reads\n");
 
   Result most = run({"--out", path("most.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "1024", "@mc", "1"});
   EXPECT_EQ(most.status, 0) << most.err;

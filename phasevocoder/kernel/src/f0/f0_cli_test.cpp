@@ -2,6 +2,7 @@
 // the usage text and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -107,6 +108,15 @@ TEST(F0Command, ResultLinesUsageAndStatuses) {
     EXPECT_EQ(bad.out, "erreur: mauvais argument -q\n");
     EXPECT_EQ(f0CliRun("-t513 -oi/nonexistent/spectra.raw", false).status, 255);
     EXPECT_EQ(f0CliRun("-t513 -oi" + std::string(700, 'x'), false).status, 255);
+    // A result file (-oo) that is a named pipe no program reads is not waited for.
+    const std::filesystem::path pipe =
+        std::filesystem::path(spectra.c_str()).parent_path() / ("f0-pipe-" + std::to_string(::getpid()));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const F0CliResult piped = f0CliRun("-fe16000 -t513 -oi" + std::string(spectra.c_str()) + " -oo" + pipe.string(), true);
+    std::filesystem::remove(pipe);
+    EXPECT_EQ(piped.status, 255);
+    EXPECT_NE(piped.out.find("erreur d'ouverture du fichier resulti '" + pipe.string() + "'"), std::string::npos)
+        << piped.out;
     // Parameters that cannot size the estimator.
     for (const char* args : {"-t513 -fm0", "-t513 -fe1e-32", "-t513 -F1e30", "-t2", "-t513 -l2", "-t513 -j0"})
         EXPECT_EQ(f0CliRun(std::string(args) + " -oi" + spectra.c_str(), false).status, 255) << args;

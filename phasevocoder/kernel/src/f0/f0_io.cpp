@@ -251,7 +251,7 @@ void F0Config::ouverture_fichiers_resultats() {
     if (flag.sortiestd) {
         fichier_resultat = stdout;
     } else {
-        fichier_resultat = std::fopen(nom_fichier_resultat, "w");
+        fichier_resultat = openOutputFile(nom_fichier_resultat, "w");
         if (!fichier_resultat) {
             std::string text = "erreur d'ouverture du fichier resulti '";
             text += nom_fichier_resultat;

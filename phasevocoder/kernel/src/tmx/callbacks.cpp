@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tmx/messages.h"
+#include "util/paramfile.h"
 
 TMXCallbackRec gTMXCallbacks;
 
@@ -116,7 +117,7 @@ void set_errorfile(const char* name) {
         if (std::strncmp(name, errfilename, kNameSize) == 0) return;
         FILE* next = nullptr;
         const bool toStderr = std::strcmp(name, "stderr") == 0;
-        if (!toStderr) next = std::fopen(name, "a");
+        if (!toStderr) next = openOutputFile(name, "a");  // never waits on a pipe that nothing reads
         if (toStderr || next) {
             if (errfile) std::fclose(errfile);
             errfile = next;

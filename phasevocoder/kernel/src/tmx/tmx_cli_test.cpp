@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -90,6 +91,10 @@ TEST(TmxCommand, LogFileThatTakesNothingPassesItsMessagesToStandardError) {
 // place and its fault in plain words (never a catalogue key or two texts run together), with the
 // parameter-error status; the rates at the ends of the range run.
 TEST(TmxCommand, BadRatesLogFilesAndWindowsAreRefusedInPlainWords) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tmx-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string fifo = folder + "/messages.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string range = "option %s accepts values from 1 to 768000, not ";
     auto rangeText = [&](const char* option, const char* value) {
         std::string t = range;
@@ -113,6 +118,9 @@ TEST(TmxCommand, BadRatesLogFilesAndWindowsAreRefusedInPlainWords) {
         {"-Imem -M1024 -R1 --", 0, "processing..."},
         {"-logfile /nonexistent-folder/tmx.log -Imem -M1024 -R48000 --", 0,
          "cannot open \"/nonexistent-folder/tmx.log\" for messages, still writing to \"stderr\""},
+        // A named pipe that nothing reads is not waited on.
+        {"-logfile " + fifo + " -Imem -M1024 -R48000 --", 0,
+         "cannot open \"" + fifo + "\" for messages, still writing to \"stderr\""},
         {"-logfile -Imem -M1024 -R48000 --", 255, "-logfile needs a file name that does not begin with \"-\""},
         {"-Imem -M1 -R48000 --", 255, "Globals::initWindows: window size of less then a sample requested"},
         {"-Imem -M1024 --", 255, "Canal_Num_Mem::Canal_Num_Mem: the input needs a sample rate above 0"},
@@ -126,6 +134,7 @@ TEST(TmxCommand, BadRatesLogFilesAndWindowsAreRefusedInPlainWords) {
                                 "Canal_Num_Memthe"})
             EXPECT_EQ(r.out.find(raw), std::string::npos) << raw << "\n" << r.out;
     }
+    std::filesystem::remove_all(folder);
 }
 
 // Every file tmx reads by name (a break-point file such as "-trans", the beat times of

@@ -1,8 +1,10 @@
 #include "util/paramfile.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -44,6 +46,21 @@ std::string resolveParamPath(const char* name) {
 FILE* openOutsideFile(const char* path, const outside::Format& format, std::string& refusal) {
     outside::File file = outside::Open(path ? path : "", format, refusal);
     return file.IsOpen() ? file.ReleaseAsStream(refusal) : nullptr;
+}
+
+FILE* openOutputFile(const char* path, const char* mode) {
+    const int how = mode[0] == 'a' ? O_APPEND : O_TRUNC;
+    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | how, 0666);
+    if (descriptor < 0) return nullptr;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    FILE* stream =
+        flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(descriptor, mode) : nullptr;
+    if (!stream) {
+        const int cause = errno;
+        ::close(descriptor);
+        errno = cause;
+    }
+    return stream;
 }
 
 FILE* openParamFile(const char* name, const outside::Format& format) {

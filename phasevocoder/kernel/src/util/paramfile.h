@@ -24,6 +24,11 @@ enum num_type { NUM_FLOAT = 0, NUM_INT = 1, NUM_DOUBLE = 2 };
 // of links or a file beyond the format's limit is refused before a byte is read, never waited
 // on. Null with the gate's refusal, which quotes the path and says what it is, in `refusal`.
 FILE* openOutsideFile(const char* path, const outside::Format& format, std::string& refusal);
+// A kernel output file (the message log, f0's results) opened as fopen(path, mode) opens it ("w"
+// or "a"), but without waiting: a named pipe that no program reads fails at once (errno ENXIO)
+// where fopen would block for ever; a pipe that is read, a device or a file is then written as
+// fopen's stream would be. Null with errno set when it cannot be opened.
+FILE* openOutputFile(const char* path, const char* mode);
 // Opens a parameter file (found as described above) through openOutsideFile with `format`'s limit;
 // a refusal ends the run with the gate's words. Null for a null name.
 FILE* openParamFile(const char* name, const outside::Format& format);
