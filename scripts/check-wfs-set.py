@@ -15,13 +15,13 @@ the reader's (the filter-set limits, the box's loudspeaker count, the file size 
 option beyond them is refused with its reason and no file, and a set at every limit at once
 (the highest rate, the most loudspeakers, delays close to 1 s) loads.
 """
-import importlib.util
 import math
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import types
 import warnings
 
 import numpy as np
@@ -49,9 +49,11 @@ def source_constant(relative, pattern):
 
 
 def check_limits(build, work):
-    spec = importlib.util.spec_from_file_location("writer", os.path.join(REPO, "scripts", "write-wfs-set.py"))
-    writer = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(writer)
+    # The writer's own constants, read from its source (its name holds dashes: no import).
+    source = os.path.join(REPO, "scripts", "write-wfs-set.py")
+    writer = types.ModuleType("writer")
+    with open(source) as f:
+        exec(compile(f.read(), source, "exec"), writer.__dict__)
     limits = "libzorvodsp/src/dsp/ZspFilterSetLimits.h"
     pairs = [
         (writer.MIN_RATE, source_constant(limits, r"kMinSampleRate = ([0-9.e+-]+);")),
