@@ -68,8 +68,7 @@ public:
         }
         catch (std::exception const& e)
         {
-            processor.SendText({Notification::kError}, {e.what()});
-            processor.NoteReported(e);
+            processor.SendFailure(e);
         }
     }
 

@@ -282,8 +282,7 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     }
     catch (std::exception const& e)
     {
-        SendText({Notification::kError}, {e.what()});
-        NoteReported(e);
+        SendFailure(e);
     }
 }
 

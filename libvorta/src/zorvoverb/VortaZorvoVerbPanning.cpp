@@ -227,8 +227,7 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendText({Notification::kError}, {"panning type : ", e.what()});
-        NoteReported(e);
+        SendFailure(e, "panning type : ");
     }
 }
 
@@ -326,8 +325,7 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
     }
     catch (std::exception const& e)
     {
-        SendText({Notification::kError}, {"hrtf : ", e.what()});
-        NoteReported(e);
+        SendFailure(e, "hrtf : ");
     }
 }
 
@@ -355,8 +353,7 @@ public:
             }
             catch (std::exception const& e)
             {
-                engine.SendText({Notification::kError}, {e.what()});
-                engine.NoteReported(e);
+                engine.SendFailure(e);
             }
         }
     }

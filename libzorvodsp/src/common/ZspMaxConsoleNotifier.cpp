@@ -50,6 +50,12 @@ void MaxConsoleNotifier::NoteReported(std::exception const& reported) const noex
         MarkReported(reported);
 }
 
+void MaxConsoleNotifier::SendFailure(std::exception const& failure, std::string_view prefix) const noexcept
+{
+    SendText({Notification::kError}, {prefix, failure.what()});
+    NoteReported(failure);
+}
+
 void MaxConsoleNotifier::SendMessage(StringArray const& lines) const
 {
     for (String const& line : lines)

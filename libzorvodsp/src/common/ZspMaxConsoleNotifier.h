@@ -74,6 +74,9 @@ public:
     // listener has it, the exception's log entry is not also copied to standard error
     // (zsp::Exception::MarkReported). Allocates nothing.
     void NoteReported(std::exception const& reported) const noexcept;
+    // A caught failure as an error line (`prefix`, then its text) through SendText, noted as
+    // reported: what every catch on the audio thread does. Allocates nothing.
+    void SendFailure(std::exception const& failure, std::string_view prefix = {}) const noexcept;
 
     unsigned long GetNumListeners() const noexcept { return m_listeners.Size(); }
 

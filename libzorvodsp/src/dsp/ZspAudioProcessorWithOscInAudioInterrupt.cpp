@@ -315,8 +315,7 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
     }
     catch (std::exception const& e)
     {
-        SendText({Notification::kError}, {e.what()});
-        NoteReported(e);
+        SendFailure(e);
     }
     catch (...)
     {
