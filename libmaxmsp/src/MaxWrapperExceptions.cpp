@@ -41,6 +41,7 @@ void KeepThrownException(consoleposts::AudioThreadPosts& posts) noexcept
     catch (zsp::Exception const& error)
     {
         posts.Keep(kPostedAsItIs | consoleposts::kError, error.what());
+        error.MarkReported(); // no copy on standard error from the audio thread
     }
     catch (std::bad_alloc const& error)
     {
