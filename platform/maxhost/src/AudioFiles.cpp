@@ -2,6 +2,7 @@
 
 #include "InputFiles.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -67,18 +68,27 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int ch
             std::to_string(info.samplerate) + " Hz is no valid 32-bit float WAV format";
     return nullptr;
   }
-  // libsndfile's open of a named pipe that no program reads would wait for one for ever; a pipe
-  // that is read is written as a stream.
+  // libsndfile's open of a named pipe that no program reads would wait for one for ever: the pipe
+  // is opened here without waiting, and that descriptor handed over (closing it and opening
+  // again would end the stream of a program that does read it).
+  SNDFILE* file = nullptr;
   struct stat status;
   if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
-    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) {
+    const int pipe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0) {
       error = "cannot write " + path + ": it is a named pipe (fifo) that no program reads";
       return nullptr;
     }
-    ::close(probe);
+    const int flags = ::fcntl(pipe, F_GETFL);
+    if (flags < 0 || ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      ::close(pipe);
+      return nullptr;
+    }
+    file = sf_open_fd(pipe, SFM_WRITE, &info, SF_TRUE); // closes the descriptor, also on failure
+  } else {
+    file = sf_open(path.c_str(), SFM_WRITE, &info);
   }
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) {
     error = "cannot write " + path + ": " + sf_strerror(nullptr);
     return nullptr;
