@@ -522,8 +522,9 @@ void zorvoverb_assist(t_zorvoverb* x, void*, long kind, long index, char* text) 
 
 // Input samples as the engine reads them: one that is not finite is silence (a NaN or an
 // infinity would otherwise circulate in the feedback-delay network for good), and finite ones are
-// limited to +-1e6 (120 dB above full scale), so that no gain or filter of the engine overflows.
-constexpr float kLargestInput = 1.0e6f;
+// limited to +-1e6 (120 dB above full scale), so that no gain or filter of the engine overflows: the
+// level its late tail holds too.
+constexpr float kLargestInput = legacy::Vorta::Reverb::kLargestLevel;
 
 void copyInputs(t_zorvoverb* x, uint32_t n) {
     const uint32_t ins = x->engine->GetNumInputs();

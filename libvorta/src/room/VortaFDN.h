@@ -75,7 +75,7 @@ public:
     // entry lets in. A tail that decays stays far below it at any input level a signal chain
     // meets; a lossless one (infinite) fed without a pause keeps adding its input for as long as
     // it plays, and is held here, so that its output stays finite over any duration.
-    static constexpr double LargestLevel = 1e6;
+    static constexpr double LargestLevel = zsp::AudioProcessorBase::kLargestInput;
 
     explicit FDNBase(std::uint32_t numChannels);
     ~FDNBase() override;
