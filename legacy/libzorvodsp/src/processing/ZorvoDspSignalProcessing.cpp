@@ -342,18 +342,24 @@ void SignalProcessing::runPieces(float* const* outputs, const float* const* inpu
     }
 }
 
+bool SignalProcessing::halfRateReady(uint32_t frames) const {
+    const uint32_t pairs = frames / 2;
+    return inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
+           outputUpsampler_->GetNumChannels() == numOutputs_ && halfRateInputs_.GetNumChannels() == numInputs_ &&
+           halfRateOutputs_.GetNumChannels() == numOutputs_ && halfRateInputs_.GetNumFrames() >= pairs &&
+           halfRateOutputs_.GetNumFrames() >= pairs && pairInputs_.GetNumChannels() == numInputs_ &&
+           pairInputs_.GetNumFrames() >= frames && pairOutputs_.GetNumChannels() == numOutputs_ &&
+           pairOutputs_.GetNumFrames() >= 2 * pairs && waitingInput_.size() == numInputs_ &&
+           waitingOutput_.size() == numOutputs_;
+}
+
 void SignalProcessing::processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n) {
     if (hasWaitingInput_ || hasWaitingOutput_ || n % 2 != 0) {
         processDownsampledPairs(outputs, inputs, n);
         return;
     }
     const uint32_t h = n / 2;
-    const bool ready = inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
-                       outputUpsampler_->GetNumChannels() == numOutputs_ &&
-                       halfRateInputs_.GetNumChannels() == numInputs_ &&
-                       halfRateOutputs_.GetNumChannels() == numOutputs_ && h <= halfRateInputs_.GetNumFrames() &&
-                       h <= halfRateOutputs_.GetNumFrames();
-    if (!ready) {
+    if (!halfRateReady(n)) {
         muteOutputs(outputs, n);
         return;
     }
@@ -366,14 +372,7 @@ void SignalProcessing::processDownsampledPairs(float* const* outputs, const floa
     const uint32_t waitingIn = hasWaitingInput_ ? 1 : 0;
     const uint32_t frames = waitingIn + n;
     const uint32_t pairs = frames / 2;
-    const bool ready = inputDownsampler_ && outputUpsampler_ && inputDownsampler_->GetNumChannels() == numInputs_ &&
-                       outputUpsampler_->GetNumChannels() == numOutputs_ &&
-                       pairInputs_.GetNumChannels() == numInputs_ && pairInputs_.GetNumFrames() >= frames &&
-                       pairOutputs_.GetNumChannels() == numOutputs_ && pairOutputs_.GetNumFrames() >= 2 * pairs &&
-                       halfRateInputs_.GetNumChannels() == numInputs_ && halfRateInputs_.GetNumFrames() >= pairs &&
-                       halfRateOutputs_.GetNumChannels() == numOutputs_ && halfRateOutputs_.GetNumFrames() >= pairs &&
-                       waitingInput_.size() == numInputs_ && waitingOutput_.size() == numOutputs_;
-    if (!ready) {
+    if (!halfRateReady(frames)) {
         muteOutputs(outputs, n);
         return;
     }

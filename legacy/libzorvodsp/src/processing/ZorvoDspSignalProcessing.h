@@ -119,6 +119,9 @@ private:
     void runPieces(float* const* outputs, const float* const* inputs, uint32_t n, bool halfRate);
     void processDownsampled(float* const* outputs, const float* const* inputs, uint32_t n);
     void processDownsampledPairs(float* const* outputs, const float* const* inputs, uint32_t n);
+    // The half-rate banks and buffers fit the channel counts and `frames` host samples (sized on
+    // the main thread while DSP is off; checked at each block all the same).
+    bool halfRateReady(uint32_t frames) const;
     void sizeHalfRateInputs();
     void sizeHalfRateOutputs();
 
