@@ -30,6 +30,7 @@ from scipy.io import wavfile
 warnings.simplefilter("ignore", wavfile.WavFileWarning)  # maxhost's files carry a PEAK chunk
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+WRITER = os.path.join(REPO, "scripts", "write-wfs-set.py")
 RATE = 48000
 SPEAKERS, SPACING, DISTANCE = 8, 0.25, 2.0
 SOURCE = (0.5, 4.0)  # a grid point: x from -3 every 0.25 m, 2 m beyond the line
@@ -50,10 +51,9 @@ def source_constant(relative, pattern):
 
 def check_limits(build, work):
     # The writer's own constants, read from its source (its name holds dashes: no import).
-    source = os.path.join(REPO, "scripts", "write-wfs-set.py")
     writer = types.ModuleType("writer")
-    with open(source) as f:
-        exec(compile(f.read(), source, "exec"), writer.__dict__)
+    with open(WRITER) as f:
+        exec(compile(f.read(), WRITER, "exec"), writer.__dict__)
     limits = "libzorvodsp/src/dsp/ZspFilterSetLimits.h"
     pairs = [
         (writer.MIN_RATE, source_constant(limits, r"kMinSampleRate = ([0-9.e+-]+);")),
@@ -69,7 +69,6 @@ def check_limits(build, work):
         if mine != theirs:
             fail("the writer's limit %r is not the reader's %r" % (mine, theirs))
 
-    script = os.path.join(REPO, "scripts", "write-wfs-set.py")
     refused = [
         (["--rate", "0"], "--rate takes 1 to 768000 Hz"),
         (["--rate", "768001"], "--rate takes 1 to 768000 Hz"),
@@ -84,7 +83,7 @@ def check_limits(build, work):
         (["--step", "0.0002"], "and a set takes at most 1024 MiB"),
     ]
     for options, reason in refused:
-        done = subprocess.run([script] + options + ["refused.sdif"], cwd=work, capture_output=True, text=True)
+        done = subprocess.run([WRITER] + options + ["refused.sdif"], cwd=work, capture_output=True, text=True)
         if done.returncode == 0 or reason not in done.stderr or os.path.exists(os.path.join(work, "refused.sdif")):
             fail("%s was not refused with %r:\n%s%s" % (" ".join(options), reason, done.stdout, done.stderr))
 
@@ -92,13 +91,13 @@ def check_limits(build, work):
     # without its loudspeakers' script).
     for names, reason in [(["no/such/set.sdif"], "cannot write no/such/set.sdif: No such file or directory"),
                           (["left.sdif", "no/such/line.txt"], "cannot write no/such/line.txt: No such file")]:
-        done = subprocess.run([script] + names, cwd=work, capture_output=True, text=True)
+        done = subprocess.run([WRITER] + names, cwd=work, capture_output=True, text=True)
         if (done.returncode == 0 or reason not in done.stderr or "Traceback" in done.stderr
                 or os.path.exists(os.path.join(work, "left.sdif"))):
             fail("%s was not refused with %r:\n%s%s" % (" ".join(names), reason, done.stdout, done.stderr))
 
     # Every limit at once: the highest rate, the most loudspeakers, a farthest delay of 990 ms.
-    subprocess.run([script, "--rate", "768000", "--speakers", "64", "--spacing", "5", "--grid-x", "-10", "10",
+    subprocess.run([WRITER, "--rate", "768000", "--speakers", "64", "--spacing", "5", "--grid-x", "-10", "10",
                     "--grid-y", "0.25", "295.25", "--step", "5", "edge.sdif", "edge.txt"],
                    cwd=work, check=True, capture_output=True)
     done = subprocess.run([os.path.join(build, "bin", "maxhost"), "-e", "/panning/type wfs", "-f", "edge.txt",

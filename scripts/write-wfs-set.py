@@ -157,7 +157,8 @@ def main():
         gains.append(point_gains)
     largest = max(max(g) for g in gains)
     # Checked as stored: the reader sees the 32-bit floats.
-    longest = max(float32(d) for point_delays in delays for d in point_delays)
+    # (Rounding to float keeps the order: the longest stored delay is the longest one rounded.)
+    longest = float32(max(max(point_delays) for point_delays in delays))
     if longest > MAX_DELAY_MS:
         refuse("a grid point lies %.1f m from a loudspeaker, a delay of %g ms; delays lie within 0 to %g ms "
                "(%g m): take a smaller grid or line" % (longest * SPEED_OF_SOUND / 1000.0, longest, MAX_DELAY_MS,

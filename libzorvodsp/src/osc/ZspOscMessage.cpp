@@ -1,7 +1,5 @@
 #include "osc/ZspOscMessage.h"
 
-#include "osc/ZspOscLimits.h"
-
 #include "common/ZspExceptions.h"
 #include "containers/ZspStringArray.h"
 #include "osc/ZspOscAddressMap.h"

@@ -121,7 +121,7 @@ bool MaxMspWindowManager::ProcessMessage(zsp::OscMessage const& message, zsp::Me
         return true;
     // The component's reason for refusing the message is this object's.
     if (std::string_view const reason = component->GetNotedRefusalReason(); !reason.empty())
-        noteRefusalReason(zsp::String(std::string(reason)));
+        noteRefusalReason(zsp::String(reason));
     return false;
 }
 
