@@ -57,6 +57,7 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
         vorta_viewer_alloc_buffers(v);
     } catch (const zorvodsp::Exception& e) {
         object_error(&v->ob, "exception : %s", e.what());
+        e.MarkReported();
         vorta_viewer_free_buffers(v);
         object_free(x);
         return nullptr;

@@ -140,6 +140,7 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         vorta_viewer_alloc_buffers(x);
     } catch (const zorvodsp::Exception& e) {
         object_error(&x->ob, "exception : %s", e.what());
+        e.MarkReported();
         vorta_viewer_free_buffers(x);
         object_free(x);
         return nullptr;

@@ -140,7 +140,7 @@ TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) 
         {{}, {"reverb tr0 foo"}, {error + "invalid message : reverb tr0 foo (foo is not a number)"}, ""},
         {{}, {"direct G0 nan"}, {error + "invalid message : direct G0 nan (nan is not a number)"}, ""},
         {{}, {"source 1 aed nan 0 1"},
-         {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"}, ""},
+         {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: the azimuth nan is not a number)"}, ""},
         {{}, {"source 9 yaw 0"}, {error + "invalid message : source 9 yaw 0 (invalid source index 9)"}, ""},
         {{}, {"speaker 1 aed foo"}, {error + "invalid message : speaker 1 aed foo (invalid speaker message: aed takes 3 values)"}, ""},
         {{}, {"numsources 8"}, {error + "could not dynamically change number of sources"}, ""},

@@ -160,7 +160,12 @@ bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv
     const long index = vortaMessageIndex(argc, argv);
     const long i = index - 1;
     if (i < 0 || i >= x->numsources) {
-        vorta_refuse(&x->ob, "invalid source index %ld", index);
+        // A position that is no number is named too: both faults of the message at once.
+        const std::string bad = vorta_bad_position_text(argc - 1, argv + 1);
+        if (bad.empty())
+            vorta_refuse(&x->ob, "invalid source index %ld", index);
+        else
+            vorta_refuse(&x->ob, "invalid source index %ld, and %s", index, bad.c_str());
         return false;
     }
     const bool notify = vortaMessageNotifies(s);

@@ -42,6 +42,7 @@ void vortaSnapshotGuarded(vorta_viewer_t* x, Call call) {
         call();
     } catch (const zorvodsp::Exception& e) {
         object_bug(&x->ob, "exception : %s", e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_bug(&x->ob, "out of memory : %s", e.what());
     } catch (...) {
@@ -57,6 +58,7 @@ void vortaSnapshotFileGuarded(vorta_viewer_t* x, const char* failure, const zorv
         call();
     } catch (const zorvodsp::Exception& e) {
         object_error(&x->ob, "%s %s: %s", failure, path.c_str(), e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_error(&x->ob, "%s %s: out of memory (%s)", failure, path.c_str(), e.what());
     } catch (...) {

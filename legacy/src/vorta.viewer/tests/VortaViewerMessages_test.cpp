@@ -134,9 +134,12 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
     };
     const std::string refused = "invalid message : ";
     const Case cases[] = {
-        {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"},
+        {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: the azimuth nan is not a number)"},
+        {"source 1 xyz 0 0 nan", refused + "source 1 xyz 0 0 nan (error reading source coordinates: the z nan is not a number)"},
+        // Both faults named: the index, and the value that is no number.
+        {"source 9 aed nan 0 1", refused + "source 9 aed nan 0 1 (invalid source index 9, and the azimuth nan is not a number)"},
         {"source 1 aed 1e39 0 1", refused + "source 1 aed 1e+39 0 1 (error reading "
-                                            "source coordinates: 1e+39 is out of range)"},
+                                            "source coordinates: the azimuth 1e+39 is out of range)"},
         {"source 1 aed 0 0", refused + "source 1 aed 0 0 (not enough source coordinates. expected 3 coordinates)"},
         {"source 1 polar 1 2 3", refused + "source 1 polar 1 2 3 (unknown coordinate type polar)"},
         {"source 4 yaw 0", refused + "source 4 yaw 0 (invalid source index 4)"},
@@ -156,9 +159,9 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
         {"set source 9 yaw 0", refused + "source 9 yaw 0 (invalid source index 9)"},
         {"speaker 9 aed 0 0 1", refused + "speaker 9 aed 0 0 1 (invalid speaker index 9)"},
         {"speaker 1 aed foo", refused + "speaker 1 aed foo (invalid speaker message: aed takes 3 values)"},
-        {"speaker 1 aed 0 nan 1", refused + "speaker 1 aed 0 nan 1 (error reading speaker position: nan is not a number)"},
+        {"speaker 1 aed 0 nan 1", refused + "speaker 1 aed 0 nan 1 (error reading speaker position: the elevation nan is not a number)"},
         {"speakers aed 1 2", refused + "speakers aed 1 2 (not enough loudspeakers positions. expected 4 loudspeakers positions)"},
-        {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: inf is not a number)"},
+        {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: the azimuth inf is not a number)"},
         {"listener yaw foo", refused + "listener yaw foo (yaw takes one number: foo is not a number)"},
         {"rotate 1 1e39 0 0", "invalid rotate message 1 1e+39 0 0 "
                               "(1e+39 is out of range)"},
