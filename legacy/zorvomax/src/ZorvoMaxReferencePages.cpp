@@ -165,7 +165,11 @@ bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
     return true;
 }
 
-void zorvomax_exportdict(t_object* x, t_symbol*, long argc, t_atom* argv) {
+void zorvomax_exportdict(t_object* x, t_symbol* s, long argc, t_atom* argv) {
+    zorvomax_reader_in_order<&zorvomax_exportdict_now>(x, s, argc, argv);
+}
+
+void zorvomax_exportdict_now(t_object* x, t_symbol*, long argc, t_atom* argv) {
     String path;
     if (argc > 0 && argv != nullptr && argv[0].a_type == A_SYM) path = argv[0].a_w.w_sym->s_name;
     else path = zorvomax_saveas_dialog_json();

@@ -179,6 +179,18 @@ TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) 
     }
 }
 
+// The control applies its changes on the main thread (and the editor reports them from JUCE's
+// loop): "exportdict" and "dump" in one burst with them read the state that the messages before
+// them left, each its own.
+TEST_F(ControlMessages, ReadersInABurstHoldTheirOwnMoment) {
+    Result r = control({"tr0 2.5", "exportdict " + path("a.json"), "tr0 3.5", "dump tr0",
+                        "exportdict " + path("b.json"), "tr0 4.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(slurp(path("a.json")), "\"tr0\" : 2.500000")) << slurp(path("a.json"));
+    EXPECT_TRUE(contains(slurp(path("b.json")), "\"tr0\" : 3.500000")) << slurp(path("b.json"));
+    EXPECT_EQ(linesStarting(r.out, "outlet 1: tr0"), std::vector<std::string>{"outlet 1: tr0 3.5"}) << r.out;
+}
+
 TEST_F(ControlMessages, FreeingWithHandlersPendingReachesNothing) {
     // The script ends (and the box is freed) with parameter changes still queued for the main thread.
     Result r = control({"reverb tr0 2.5", "direct g0 0.5", "early start 30", "bang", "reset", "listener 1 2 0"});

@@ -11,6 +11,7 @@
 #include "osc/ZspOscOutputStream.h"
 
 #include <fstream>
+#include <optional>
 
 namespace zsp
 {
@@ -222,33 +223,47 @@ bool WriteText(File const& file, String const& text)
     return !stream.fail();
 }
 
-// The messages of a text or coll preset's lines, as CreateFromText reads them (a coll line
-// without a comma is skipped), one line at a time; a line the parser refuses is named with the
-// file, and so is the message beyond the bound of a preset load.
-OscBundle ParsePresetLines(File const& file, bool coll)
+// The text of a text or coll preset's line that holds a message (a final ',' or ';' dropped; in
+// a coll what follows the first comma), or nothing: a blank line, a coll line without a comma.
+std::optional<String> PresetLineText(String text, bool coll)
 {
-    TextFileReader reader;
+    char const last = text.GetLastCharacter();
+    if (last == ',' || last == ';')
+        text.RemoveLastCharacter();
+    if (coll)
+    {
+        long const comma = text.IndexOfFirstOccurence(',');
+        if (comma < 0)
+            return std::nullopt; // not a coll entry
+        text = text.SubString(static_cast<unsigned long>(comma) + 1);
+        char const end = text.GetLastCharacter();
+        if (end == ',' || end == ';')
+            text.RemoveLastCharacter();
+    }
+    if (!text.ContainsNonWhitespaceCharacters())
+        return std::nullopt;
+    return text;
+}
+
+void OpenPresetLines(TextFileReader& reader, File const& file)
+{
     std::string refusal;
     if (!reader.Open(file, outside::formats::Preset, refusal))
         throw Exception(String(refusal), ZSP_HERE);
+}
+
+// The messages of a text or coll preset's lines, as CreateFromText reads them, one line at a
+// time; a line the parser refuses is named with the file, and so is the message beyond the bound
+// of a preset load.
+OscBundle ParsePresetLines(File const& file, bool coll)
+{
+    TextFileReader reader;
+    OpenPresetLines(reader, file);
     OscBundle bundle;
     for (unsigned long number = 1; !reader.IsExhausted(); ++number)
     {
-        String text = reader.GetNextLine(true);
-        char const last = text.GetLastCharacter();
-        if (last == ',' || last == ';')
-            text.RemoveLastCharacter();
-        if (coll)
-        {
-            long const comma = text.IndexOfFirstOccurence(',');
-            if (comma < 0)
-                continue; // not a coll entry
-            text = text.SubString(static_cast<unsigned long>(comma) + 1);
-            char const end = text.GetLastCharacter();
-            if (end == ',' || end == ';')
-                text.RemoveLastCharacter();
-        }
-        if (!text.ContainsNonWhitespaceCharacters())
+        std::optional<String> const text = PresetLineText(reader.GetNextLine(true), coll);
+        if (!text)
             continue;
         auto const where = [&file, number] {
             return file.GetFullPathName().Quoted('"') + ", line " + String(number) + ": ";
@@ -259,7 +274,7 @@ OscBundle ParsePresetLines(File const& file, bool coll)
                             ZSP_HERE);
         try
         {
-            bundle.Add(OscMessage::CreateFromText(text));
+            bundle.Add(OscMessage::CreateFromText(*text));
         }
         catch (Exception const& refused)
         {
@@ -270,6 +285,17 @@ OscBundle ParsePresetLines(File const& file, bool coll)
 }
 
 } // namespace
+
+std::optional<unsigned long> OscBundle::FindPresetLineBeyond(File const& file, bool coll, unsigned long messages)
+{
+    TextFileReader reader;
+    OpenPresetLines(reader, file);
+    unsigned long found = 0;
+    for (unsigned long number = 1; !reader.IsExhausted(); ++number)
+        if (PresetLineText(reader.GetNextLine(true), coll) && ++found > messages)
+            return number;
+    return std::nullopt;
+}
 
 OscBundle OscBundle::CreateFromTextFile(File const& file) { return ParsePresetLines(file, false); }
 

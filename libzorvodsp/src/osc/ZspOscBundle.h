@@ -13,6 +13,7 @@
 #include "osc/ZspOscMessage.h"
 
 #include <chrono>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -198,6 +199,10 @@ public:
     // Coll: as text, but only what follows the first comma of a line counts ("1, /a 2;");
     // lines without a comma are skipped.
     static OscBundle CreateFromCollFile(File const& file);
+    // The line of a text (or coll) preset that holds message number `messages` + 1, found by
+    // reading the lines without parsing them; nothing when the file holds no more messages. The
+    // gate's refusals are thrown as by CreateFromTextFile.
+    static std::optional<unsigned long> FindPresetLineBeyond(File const& file, bool coll, unsigned long messages);
     // The text form with the separator between messages (nested bundles written as their
     // lines), no separator after the last; ".txt" added to a name without extension and the
     // folders created. False when the file cannot be written; the refusals of

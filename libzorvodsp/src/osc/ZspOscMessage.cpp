@@ -277,18 +277,15 @@ String OscMessage::ToString() const
 
 OscMessage OscMessage::CreateFromText(String const& line)
 {
-    // Bounded before anything is converted: the bytes at once, the words while the line is cut.
-    if (line.Length() > OscLimits::kMaximumMessageBytes)
-        throw Exception("OSC message too long: " + String(line.Length()) + " bytes (at most " +
-                            String(OscLimits::kMaximumMessageBytes) + ") in " + OscLimits::Preview(line.ToStringView()),
-                        ZSP_HERE);
+    // Bounded before anything is converted: the bytes at once, the words while the line is cut
+    // (the bounds a preset writer checks too).
+    if (String const refused = OscLimits::MessageTextRefusal(line.ToStringView(), 0); refused.IsNotEmpty())
+        throw Exception(refused, ZSP_HERE);
     String const text = line.CountOccurence('\'') == 2 ? line.Replacing('\'', '"') : line;
     StringArray const words =
         StringArray::SplitListPreservingQuotedText(text, '"', OscLimits::kMaximumArguments + 1);
-    if (words.Size() > OscLimits::kMaximumArguments + 1)
-        throw Exception("OSC message with too many arguments: more than " + String(OscLimits::kMaximumArguments) +
-                            " in " + OscLimits::Preview(line.ToStringView()),
-                        ZSP_HERE);
+    if (String const refused = OscLimits::MessageTextRefusal(line.ToStringView(), words.Size()); refused.IsNotEmpty())
+        throw Exception(refused, ZSP_HERE);
     if (words.IsEmpty() || !words.ContainsNonWhitespaceCharactersItem())
         throw Exception("invalid OSC message " + line.Quoted('"'), ZSP_HERE);
 

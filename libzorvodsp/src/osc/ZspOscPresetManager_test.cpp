@@ -5,6 +5,7 @@
 #include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 #include "osc/ZspOscSnapshotManager.h"
 #include "osc/ZspOscTestSupport.h"
@@ -350,6 +351,101 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.TXT"))), OscPresetManager::kText);
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.osc"))), OscPresetManager::kOscBinary);
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.coll"))), OscPresetManager::kColl);
+}
+
+// What the loader would refuse is not written: a message whose text or packet is beyond a
+// message's bound, or too many arguments; each form refused with the reason, no file left, and
+// the same state with the message within the bounds written and read back.
+TEST_F(OscPresets, AnExportItsLoaderWouldRefuseIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        char const* label;
+        std::string name; // the value of "/name"
+        std::string reason;
+    };
+    std::string const tooLong(zsp::OscLimits::kMaximumMessageBytes, 'x');
+    std::vector<Case> const cases = {
+        {"a string longer than a message may be", tooLong,
+         "OSC message too long: " + std::to_string(tooLong.size() + 8) + " bytes (at most 1048576) in \"/name \"xxx"},
+        {"a string that fits", std::string(1000, 'y'), ""},
+    };
+    for (Case const& c : cases)
+    {
+        for (char const* form : {"big.txt", "big.osc", "big.coll"})
+        {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            saved.name = c.name;
+            std::filesystem::remove(Path(form));
+            auto const caught = CatchExceptionInCapture([&] { saved.SavePreset(File(Path(form))); });
+            if (c.reason.empty())
+            {
+                EXPECT_TRUE(caught.text.empty()) << caught.text;
+                loaded.LoadPreset(File(Path(form)), MessageFlag::kNotify);
+                EXPECT_EQ(loaded.name, c.name);
+                continue;
+            }
+            EXPECT_EQ(caught.text.rfind("cannot write \"" + Path(form) + "\": " + c.reason, 0), 0u) << caught.text;
+            EXPECT_FALSE(std::filesystem::exists(Path(form)));
+        }
+    }
+    // The shared checks, as the writer asks them.
+    OscMessage wide(zsp::OscAddressPattern("/speakers/aed"));
+    for (unsigned long i = 0; i <= zsp::OscLimits::kMaximumArguments; ++i)
+        wide.Add(1);
+    EXPECT_EQ(zsp::OscLimits::PresetStateRefusal(OscBundle(wide), ".osc").GetStdString().rfind(
+                  "OSC message with too many arguments: more than 65536 in \"/speakers/aed 1 1", 0),
+              0u);
+    EXPECT_TRUE(zsp::OscLimits::PresetStateRefusal(saved.GetCurrentStateAsOscBundle(), ".coll").IsEmpty());
+}
+
+// The state at a moment of the message order: while messages are queued, a marker takes the
+// state where the queue reaches it; a run that stops at moments leaves the rest for its next run.
+TEST(OscStateMoments, EachMomentHoldsTheStateTheMessagesBeforeItLeft)
+{
+    class Object : public PresetParameters
+    {
+    public:
+        bool stopping = false;
+
+    protected:
+        bool mustStopAtMoments() const noexcept override { return stopping; }
+    };
+    Object object;
+    // At once: what is queued runs first.
+    object.AddToQueue(PresetMessage("/gain 2"));
+    std::uint64_t const now = object.MarkStateMoment(false);
+    EXPECT_EQ(object.gain, 2);
+    // Queued: each marker holds its moment, taken by a run that may.
+    std::uint64_t const first = object.MarkStateMoment(true);
+    object.AddToQueue(PresetMessage("/gain 3"));
+    std::uint64_t const second = object.MarkStateMoment(true);
+    object.AddToQueue(PresetMessage("/gain 4"));
+    EXPECT_FALSE(object.TakeStateAtMoment(first, false).has_value()); // not reached yet
+    object.stopping = true; // the audio thread's run: it stops at the first marker
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    EXPECT_EQ(object.GetHeldMoment(), first);
+    EXPECT_EQ(object.gain, 2);
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // held: nothing runs
+    EXPECT_EQ(object.gain, 2);
+    object.stopping = false; // the main thread takes the held state
+    std::optional<OscBundle> const atFirst = object.TakeStateAtMoment(first, false);
+    ASSERT_TRUE(atFirst.has_value());
+    EXPECT_EQ(object.GetHeldMoment(), 0u);
+    object.stopping = true;
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // on to the second
+    EXPECT_EQ(object.gain, 3);
+    object.stopping = false;
+    std::optional<OscBundle> const atSecond = object.TakeStateAtMoment(second, true);
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    EXPECT_EQ(object.gain, 4);
+    std::optional<OscBundle> const atNow = object.TakeStateAtMoment(now, false);
+    ASSERT_TRUE(atSecond.has_value() && atNow.has_value());
+    auto const gainOf = [](OscBundle const& state) { return state[0].GetMessage()->GetArgument(0).GetValueAsDouble(); };
+    EXPECT_EQ(gainOf(*atNow), 2);
+    EXPECT_EQ(gainOf(*atFirst), 2);
+    EXPECT_EQ(gainOf(*atSecond), 3);
+    EXPECT_FALSE(object.TakeStateAtMoment(second, true).has_value()); // taken once
 }
 
 TEST_F(OscPresets, PresetMessages)

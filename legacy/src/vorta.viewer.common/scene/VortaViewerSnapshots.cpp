@@ -187,7 +187,9 @@ void vortaSnapshotDefer(vorta_viewer_t* x, void (*handler)(vorta_viewer_t*, t_sy
         zorvomax_error_with_atoms(x, 0, nullptr, "too many atoms");
         return;
     }
-    defer_medium(x, reinterpret_cast<method>(handler), s, static_cast<short>(argc), argv);
+    // In line with the deferred scene work: a "store" holds the positions the messages before it
+    // gave (the updates sent after it wait behind it).
+    vorta_viewer_defer_in_order(x, handler, s, argc, argv);
 }
 
 }  // namespace

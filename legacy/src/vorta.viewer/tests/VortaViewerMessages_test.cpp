@@ -122,6 +122,41 @@ TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
     EXPECT_TRUE(contains(r.out, "error vorta.viewer: error loading file " + path("missing.xml") + ": cannot find file "))
         << r.out;
     EXPECT_FALSE(contains(r.out, "bug vorta.viewer")) << r.out;
+    // The refusal is on the console; standard error keeps no copy of the library's report.
+    EXPECT_FALSE(contains(r.err, "Exception occured")) << r.err;
+}
+
+// Saves in one burst (one message box: set, store, set, store, write), to both viewers with
+// the updates applied at once (defer 0) and handed to the main thread (defer 1): each snapshot
+// holds the positions the messages before it gave, and so does "exportdict"; a rotation sent
+// before a store is in it, a move sent after it is not.
+TEST_F(ViewerMessages, SavesInOneBurstEachHoldTheirOwnMoment) {
+    for (const char* external : {"vorta.viewer", "vorta.viewer.embedded"}) {
+        for (const char* defer : {"0", "1"}) {
+            SCOPED_TRACE(std::string(external) + " @defer " + defer);
+            const std::string snapshots = path("burst.xml");
+            const Result r = HostFolderTest::script(
+                external,
+                {"format xyz", "source 1 xyz 1 2 0", "store 1", "exportdict " + path("one.json"),
+                 "source 1 xyz 3 4 0", "store 2", "rotate 1 90 0 0", "store 3", "source 1 xyz 5 6 0",
+                 "writesnapshot " + snapshots, "exportdict " + path("last.json")},
+                {"@numsources", "1", "@defer", defer}, {});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string written = slurp(snapshots);
+            const auto stored = [&written](const std::string& name) {
+                const size_t at = written.find("<snapshot name=\"" + name + "\">");
+                return at == std::string::npos ? std::string() : written.substr(at, written.find("</snapshot>", at) - at);
+            };
+            EXPECT_TRUE(contains(stored("1"), "x=\"1\" y=\"2\"")) << written;
+            EXPECT_TRUE(contains(stored("2"), "x=\"3\" y=\"4\"")) << written;
+            // Turned by 90 degrees (the plane's turn): (3, 4) goes to (-4, 3).
+            EXPECT_TRUE(contains(stored("3"), "x=\"-4\" y=\"2.99999")) << written;
+            EXPECT_TRUE(contains(slurp(path("one.json")), "\"sourcespositions\" : [ 1.000000, 2.000000, 0.000000 ]"))
+                << slurp(path("one.json"));
+            EXPECT_TRUE(contains(slurp(path("last.json")), "\"sourcespositions\" : [ 5.000000, 6.000000, 0.000000 ]"))
+                << slurp(path("last.json"));
+        }
+    }
 }
 
 // Bad messages as a user sends them, one row a case, to both viewers: each refused message posts
