@@ -205,6 +205,12 @@ bool PlaceInTrash(std::string const& path, Placement place, std::string& trashed
         reason = "no home folder is known for the trash";
         return false;
     }
+    // The trash's folders are made as needed, but never a home folder that does not exist.
+    if (!IsAbsolute(std::getenv("XDG_DATA_HOME")) && !IsFolder(HomeFolder()))
+    {
+        reason = "the home folder " + HomeFolder() + " does not exist";
+        return false;
+    }
     for (char const* folder : {"/files", "/info"})
         if (!MakeFolders(trash + folder))
         {
