@@ -282,8 +282,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
           refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
               "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
         {{"/preset/export " + path("no/such/editor.txt")},
-         {"error vorta5.zorvoverb: cannot write \"" + path("no/such/editor.txt") + "\": the folder \"" +
-          path("no/such") + "\" does not exist "}},
+         {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
+          "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},
         // A display with a marker: the whole state leaves the outlet.
         {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},
          {"outlet 1: /direct/filter/marker/number 1", "outlet 1: /direct/filter/marker/1/freq 1000",

@@ -6,6 +6,7 @@
 #include "containers/ZspStringArray.h"
 
 #include "OsServices.h"
+#include "outsidefiles.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -408,16 +409,16 @@ bool File::CreateDirectoryFor() const
 
 bool File::OverwriteIfNeeded(Overwrite const& overwrite) const
 {
-    if (ExistsAsFile())
-    {
-        if (overwrite != Overwrite::Allowed)
-            throw Exception("File already exists " + m_path.Quoted('"'), ZSP_HERE);
-        // The replaced file goes to the trash, never destroyed.
-        if (Exists() && !macMoveToTrash())
-            throw Exception("Error deleting " + m_path.Quoted('"'), ZSP_HERE);
-    }
-    else if (IsDirectory())
+    // A folder keeps its own words; a device, a fifo or a socket is named as what it is.
+    if (IsDirectory())
         throw Exception(m_path.Quoted('"') + " is a folder", ZSP_HERE);
+    std::string refusal;
+    if (!outside::CheckWriteTarget(m_path.GetStdString(), refusal))
+        throw Exception(String(refusal), ZSP_HERE);
+    if (ExistsAsFile() && overwrite != Overwrite::Allowed)
+        throw Exception("File already exists " + m_path.Quoted('"'), ZSP_HERE);
+    // The file stays until its replacement is complete: the writer (outside::Replacement) then
+    // moves it to the trash, never destroyed, and renames the new file into its place.
     return true;
 }
 

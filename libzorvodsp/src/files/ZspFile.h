@@ -10,7 +10,8 @@
 namespace zsp
 {
 
-// Handed to every export: Allowed replaces an existing file (which goes to the trash first);
+// Handed to every export: Allowed replaces an existing file (which goes to the trash once the new
+// one is complete);
 // any other value forbids it.
 enum class Overwrite : std::uint8_t
 {
@@ -111,8 +112,10 @@ public:
     // Creates the folder that is to hold this file.
     bool CreateDirectoryFor() const;
     // Called by every export before it writes: throws "File already exists "... when the file
-    // exists and overwriting is forbidden, moves it to the trash when allowed ("Error deleting "
-    // ... when that fails) and throws "... is a folder" when a folder is in the way.
+    // exists and overwriting is forbidden, "... is a folder" when a folder is in the way, and
+    // names a device, a fifo or a socket as what it is. An allowed replacement leaves the file
+    // where it is: the writer (files/ZspFileReplacement.h) moves it to the trash only once the
+    // new file is complete.
     bool OverwriteIfNeeded(Overwrite const& overwrite) const;
 
     // Copies the item (file or folder) at `source` to `destination` with the file manager.
