@@ -362,8 +362,10 @@ bool File::macMoveToTrash() const
         return false;
     try
     {
-        File const trash = GetUserHomeDirectory().GetChildFile(".Trash");
-        if (!trash.CreateDirectory())
+        // Never a home folder that does not exist.
+        File const home = GetUserHomeDirectory();
+        File const trash = home.GetChildFile(".Trash");
+        if (!home.IsDirectory() || !trash.CreateDirectory())
             return false;
         File target = Combine(trash, name);
         for (int suffix = 2; target.Exists(); ++suffix)
@@ -384,6 +386,10 @@ bool File::CreateDirectory() const
 {
     if (IsDirectory())
         return true;
+    // A home folder that does not exist is never made: the folders of the user's files go inside
+    // one that is there.
+    if (m_path == GetUserHomeDirectory().m_path)
+        return false;
     String const parentPath = getPathUpToLastSlash();
     if (parentPath == m_path)
         throw Exception("Cannot create directory " + m_path.Quoted('"'), ZSP_HERE);

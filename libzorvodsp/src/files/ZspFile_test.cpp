@@ -335,6 +335,12 @@ TEST_F(FileTest, CreateDirectory)
     EXPECT_FALSE(fs::exists(m_work / "for/this/file.txt"));
     EXPECT_TRUE(File("for").CreateDirectoryFor()); // a folder itself
 
+    // A home folder that does not exist is never made.
+    fs::remove_all(m_home);
+    EXPECT_FALSE(File("~/sub/file.txt").CreateDirectoryFor());
+    EXPECT_FALSE(fs::exists(m_home));
+    fs::create_directories(m_home);
+
     EXPECT_TRUE(log.GetCalls().empty());
     try
     {

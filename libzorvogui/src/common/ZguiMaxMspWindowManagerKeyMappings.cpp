@@ -24,6 +24,12 @@ zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMs
 
 bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
 {
+    // The file's folder is made (never a home folder that does not exist).
+    if (!file.CreateDirectoryFor())
+    {
+        noteRefusalReason("cannot create the folder of " + file.GetFullPathName().Quoted('"'));
+        return false;
+    }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
     if (mappings == nullptr)
         return false;
@@ -31,8 +37,8 @@ bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
     juce::XmlElement::TextFormat format;
     format.dtd = {};
     format.lineWrapLength = 200;
-    // Written whole before it replaces the earlier file (which goes to the trash); its folder must
-    // exist. What keeps it from being written is the reason of the message's report.
+    // Written whole before it replaces the earlier file (which goes to the trash). What keeps it
+    // from being written is the reason of the message's report.
     std::string refusal = "no key mappings to write";
     bool const saved = xml != nullptr && WriteTextFile(ToJuceFile(file), xml->toString(format), refusal);
     zsp::String const path = file.GetFullPathName().Quoted('"');
