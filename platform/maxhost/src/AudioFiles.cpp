@@ -85,13 +85,13 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int ch
     return nullptr;
   }
   std::unique_ptr<AudioWriter> writer(new AudioWriter);
-  if (!writer->file_.open(path, error)) return nullptr;
+  if (!writer->file_.Begin(path, error, outside::Earlier::Replaced)) return nullptr;
   writer->path_ = path;
   writer->channels_ = channels;
   writer->rate_ = std::uint32_t(sampleRate);
   const auto header = wav::floatHeader(channels, writer->rate_, 0);
-  if (!writeAll(writer->file_.descriptor(), header.data(), header.size())) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  if (!writeAll(writer->file_.Descriptor(), header.data(), header.size())) {
+    error = writer->file_.Failure(errno);
     return nullptr;
   }
   return writer;
@@ -107,10 +107,9 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::stri
   if (failed_) return false;
   // Samples are written as the machine holds them: little-endian IEEE floats on every target.
   static_assert(sizeof(float) == wav::kBytesPerSample);
-  if (!writeAll(file_.descriptor(), interleaved, std::size_t(frames) * std::size_t(channels_) * sizeof(float))) {
+  if (!writeAll(file_.Descriptor(), interleaved, std::size_t(frames) * std::size_t(channels_) * sizeof(float))) {
     failed_ = true;
-    error = "cannot write " + path_ + ": " + std::strerror(errno) + " (the file there is left as it was)";
-    file_.abandon();
+    error = file_.Failure(errno);
     return false;
   }
   frames_ += frames;
@@ -120,16 +119,12 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::stri
 bool AudioWriter::commit(std::string& error) {
   if (failed_) return false;
   const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
-  if (::pwrite(file_.descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
-    error = "cannot write " + path_ + ": " + std::strerror(errno) + " (the file there is left as it was)";
-    file_.abandon();
-    return false;
-  }
   failed_ = true; // one commit; the file is no longer ours after it
-  if (!file_.commit(error)) {
-    error += " (the file there is left as it was)";
+  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
+    error = file_.Failure(errno);
     return false;
   }
+  if (!file_.Commit(error)) return false;
   committed_ = true;
   return true;
 }

@@ -1,7 +1,6 @@
 // WAV input and output through libsndfile, as interleaved 32-bit floats.
 #pragma once
 
-#include "OutputFile.h"
 #include "outsidefiles.h"
 
 #include <cstdint>
@@ -38,15 +37,15 @@ private:
 };
 
 // A 32-bit float WAV file (WavHeader.h: RIFF below 4 GiB, RF64 beyond), written under a
-// temporary name in the target's folder and renamed over the target by commit(): until then, and
-// when a write fails, the file at the path stays as it was.
+// temporary name in the target's folder and renamed over the target by commit() (the outside-file
+// replacement: links written through, modes kept; a render replaces the earlier file outright):
+// until then, and when a write fails, the file at the path stays as it was.
 class AudioWriter {
 public:
   // The most channels a file holds.
   static constexpr int kMaxChannels = 1024;
-  // More than kMaxChannels channels, a rate of no whole hertz, or a target that is no regular
-  // file (a fifo, a device, a folder) are refused before any file is made; so is a target the
-  // user may not write, with the system's reason. A link is written through to its target.
+  // More than kMaxChannels channels, a rate of no whole hertz, or a target the replacement
+  // refuses (no regular file, not writable: its texts) are refused before any file is made.
   static std::unique_ptr<AudioWriter> create(const std::string& path, int channels, double sampleRate,
                                              std::string& error);
   // Commits what was written, unless a write or the commit failed (call commit to hear how it went).
@@ -60,7 +59,7 @@ public:
 private:
   AudioWriter() = default;
   std::string path_;
-  ReplacingFile file_;
+  outside::Replacement file_;
   int channels_ = 0;
   std::uint32_t rate_ = 0;
   std::int64_t frames_ = 0;

@@ -207,10 +207,12 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
   ::mkfifo((writable / "fifo.wav").c_str(), 0644);
   fs::create_directory(writable / "folder.wav");
   fs::create_symlink("/dev/full", writable / "device.wav");
-  // Refusals come when DSP starts (script line 1), a failed write while the blocks run (line 2).
+  // Refusals come when DSP starts (script line 1), a failed write while the blocks run (line 2);
+  // each names the file (quoted) and the reason.
+  const auto quoted = [&](const std::string& name) { return "\"" + path(name) + "\""; };
   struct Case {
     std::string name;
-    std::string err; // empty: written
+    std::string err; // after the quoted file; empty: written
     mode_t mode = 0; // the mode after, for a file
     int line = 1;
     rlim_t sizeLimit = RLIM_INFINITY;
@@ -219,14 +221,15 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
       {"w/private.wav", "", 0600},
       {"w/link.wav", "", 0640},
       {"w/new.wav", "", 0644 & ~0022},
-      {"w/protected.wav", "Permission denied", 0444},
-      {"locked/inside.wav", "Permission denied", 0644},
-      {"locked/new.wav", "Permission denied"},
-      {"w/limit.wav", "File too large (the file there is left as it was)", 0644, 2, 50000},
-      {"w/fifo.wav", "it is a named pipe (fifo), not a file"},
-      {"w/folder.wav", "it is a folder, not a file"},
-      {"w/device.wav", "it is a character device, not a file"},
-      {"w/kept.wav/under.wav", "Not a directory"},
+      {"w/protected.wav", " cannot be written: Permission denied (it is write-protected: mode 444)", 0444},
+      {"locked/inside.wav", " cannot be written: Permission denied (its folder " + quoted("locked") + " is not writable)",
+       0644},
+      {"locked/new.wav", " cannot be written: Permission denied (its folder " + quoted("locked") + " is not writable)"},
+      {"w/limit.wav", " cannot be written: File too large (the earlier file is kept unchanged)", 0644, 2, 50000},
+      {"w/fifo.wav", " is a named pipe (fifo), not a file"},
+      {"w/folder.wav", " is a folder, not a file"},
+      {"w/device.wav", " is a character device, not a file (it leads to \"/dev/full\")"},
+      {"w/kept.wav/under.wav", " cannot be written: Not a directory (" + quoted("w/kept.wav") + " is a file, not a folder)"},
   };
   const mode_t mask = ::umask(0022);
   for (const Case& c : cases) {
@@ -256,7 +259,7 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
       EXPECT_EQ(readBack(file).frames, 48000);
     } else {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(err, "maxhost: -e #" + std::to_string(c.line) + ": cannot write " + file + ": " + c.err + "\n");
+      EXPECT_EQ(err, "maxhost: -e #" + std::to_string(c.line) + ": " + quoted(c.name) + c.err + "\n");
       if (!before.empty()) {
         EXPECT_EQ(slurp(file), before);
       }

@@ -529,7 +529,7 @@ TEST_F(MaxhostTest, OutputChannelLimitIsCheckedBeforeRendering) {
   ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
   Result pipe = run({"--out", path("pipe.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
   EXPECT_EQ(pipe.status, 2);
-  EXPECT_EQ(pipe.err, "maxhost: -e #1: cannot write " + path("pipe.wav") + ": it is a named pipe (fifo), not a file\n");
+  EXPECT_EQ(pipe.err, "maxhost: -e #1: \"" + path("pipe.wav") + "\" is a named pipe (fifo), not a file\n");
 
   Result most = run({"--out", path("most.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "1024", "@mc", "1"});
   EXPECT_EQ(most.status, 0) << most.err;
