@@ -27,7 +27,13 @@ bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
     // The file's folder is made (never a home folder that does not exist).
     if (!file.CreateDirectoryFor())
     {
-        noteRefusalReason("cannot create the folder of " + file.GetFullPathName().Quoted('"'));
+        // The writer's own words for the folder's fault, with the system's reason ("Not a
+        // directory", a home folder that does not exist).
+        outside::Replacement probe;
+        std::string why;
+        probe.Begin(file.GetFullPathName().GetStdString(), why);
+        noteRefusalReason(why.empty() ? "cannot create the folder of " + file.GetFullPathName().Quoted('"')
+                                      : zsp::String(why));
         return false;
     }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
