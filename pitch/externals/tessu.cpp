@@ -11,6 +11,7 @@
 // over before the set, so the audio thread never allocates. Estimates go back through a queue that
 // the clock empties.
 #include "PitchExternal.h"
+#include "fpstate.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -60,11 +61,12 @@ struct Estimate {
   double periodicity;
 };
 
-// The analysis buffers for one (L, H): frame of 2L + H samples, scratch of L + 4.
+// The analysis buffers for one (L, H): frame of 2L + H samples, scratch of L + 4, and the
+// estimator for windows up to L.
 struct Buffers {
   Buffers(int frameLength, int hopLength)
       : frame(frameLength), hop(hopLength), samples(new float[size_t(2 * frameLength + hopLength)]()),
-        corr(new float[size_t(frameLength + 4)]()) {}
+        corr(new float[size_t(frameLength + 4)]()), estimator(frameLength) {}
   ~Buffers() {
     delete[] samples;
     delete[] corr;
@@ -73,6 +75,7 @@ struct Buffers {
   int hop;
   float* samples;
   float* corr;
+  YinEstimator estimator;
   Buffers* next = nullptr;
 };
 
@@ -187,7 +190,7 @@ void hopEnd(Tessu* x, const Settings& s, unsigned bangs) {
   x->fill = 0;
   if (!s.periodic && bangs == x->bangsSeen) return;
   double aperiodicity = 1.0;
-  double lag = yin_calculate_lag(b.samples, b.corr, c.window, s.threshold, 1.0, &aperiodicity);
+  double lag = b.estimator.estimate(b.samples, b.corr, c.window, s.threshold, 1.0, &aperiodicity);
   double energy = b.corr[0];
   x->estimates->push({c.rate / lag, energy > 0 ? std::sqrt(energy / c.frame) : 0.0, 1.0 - std::sqrt(aperiodicity)});
   clock_fdelay(x->clock, 0);
@@ -195,6 +198,8 @@ void hopEnd(Tessu* x, const Settings& s, unsigned bangs) {
 }
 
 void tessuPerform(Tessu* x, t_object*, double** ins, long, double**, long, long frames, long, void*) {
+  // Subnormal numbers flushed for this object's work only: the host's thread gets its modes back.
+  const fpstate::ScopedFlushToZero flushToZero;
   x->settings->take();
   const Settings& s = x->settings->current();
   reconfigure(x, s);

@@ -12,6 +12,7 @@
 // voice's) and hand it over whole; perform takes the latest set at the start of a block, so a
 // block never reads half of a change. "resetoutputs" is a request counted atomically.
 #include "PitchExternal.h"
+#include "fpstate.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -126,6 +127,7 @@ struct Velqua {
   int inLength;
   float* corr;
   int corrLength;
+  YinEstimator* estimator; // for the window K >> exponent
   int fill;
   double total;
   double start; // c
@@ -211,7 +213,7 @@ void analyse(Velqua* x, const Settings& s) {
   const int K = x->K, e = x->exponent;
   while (x->total > 2.0 * K + x->last) {
     double aperiodicity = 1.0;
-    double lag = yin_calculate_lag(x->down, x->corr, K >> e, s.threshold, s.absThreshold, &aperiodicity) *
+    double lag = x->estimator->estimate(x->down, x->corr, K >> e, s.threshold, s.absThreshold, &aperiodicity) *
                  double(1 << e);
     double l = x->last;
     double o = std::ceil(l);
@@ -390,6 +392,8 @@ void velquaPiece(Velqua* x, const Settings& s, double** ins, double** outs, long
 // A block longer than the vector size DSP started with (a host fault) is taken in pieces of that
 // size, as that many blocks would be: the same voices, and no buffer outgrown.
 void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long numouts, long n, long, void*) {
+  // Subnormal numbers flushed for this object's work only: the host's thread gets its modes back.
+  const fpstate::ScopedFlushToZero flushToZero;
   x->settings->take();
   const Settings& s = x->settings->current();
   unsigned requests = std::atomic_ref<unsigned>(x->resetRequests).load(std::memory_order_acquire);
@@ -454,6 +458,8 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
     delete[] x->corr;
     x->corr = new float[size_t(K)]();
     x->corrLength = K;
+    delete x->estimator;
+    x->estimator = new YinEstimator(K >> x->exponent);
   }
   int outLength = n + 5 * K;
   for (int i = 0; i < x->voiceCount; ++i) {
@@ -731,6 +737,7 @@ void velquaFree(Velqua* x) {
   delete[] x->in;
   delete[] x->down;
   delete[] x->corr;
+  delete x->estimator;
   delete x->settings;
   delete x->averager;
 }

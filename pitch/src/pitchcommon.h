@@ -12,3 +12,4 @@
 #include "ReportQueue.h"
 #include "ValueExchange.h"
 #include "Yin.h"
+#include "YinEstimator.h"
