@@ -1,5 +1,7 @@
 #include "Yin.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -86,6 +88,14 @@ double yin_lag_from_correlation(const float* values, const float* corr, int n, d
     return r0 + energy - double(twice);
   };
 
+  // The difference function is a cancellation, r(0) + E(tau) - 2 r(tau), of float sums each
+  // rounded by some sqrt(n) float steps of its size. Where the mean of d over the lags 1 .. tau
+  // is within that rounding (a near-constant frame: the idle output of a filter with an
+  // anti-denormal offset, a slow drift), d's minima are rounding and its normalised values
+  // rounding over rounding, which took such frames for periods of two samples; no minimum is
+  // recorded there. A real period has the mean of the lags before it far above (a periodic frame
+  // near half its energy).
+  const double roundingOfD = std::sqrt(double(n)) * FLT_EPSILON;
   if (n >= 4) {
     double energy = r0 + square(values[n]) - square(values[0]); // E(1)
     double dPrev = difference(1, energy);
@@ -96,7 +106,7 @@ double yin_lag_from_correlation(const float* values, const float* corr, int n, d
     for (int tau = 2; tau < n - 1; ++tau) {
       energy += square(values[tau + n]) - square(values[tau]);   // E(tau + 1)
       double dNext = difference(tau + 1, energy);
-      if (dPrev > dCur && dNext > dCur) {
+      if (dPrev > dCur && dNext > dCur && cumulative > roundingOfD * double(tau) * (r0 + energy)) {
         double c = dPrev + dNext - 2.0 * dCur;
         double b = (dNext - dPrev) * 0.5;
         double v = (dCur - b * b / (2.0 * c)) * tau / cumulative;

@@ -4,9 +4,6 @@
 
 #include <vdsp.h>
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <new>
 
 YinEstimator::YinEstimator(int largestWindow) : largest_(largestWindow) {
@@ -27,36 +24,30 @@ YinEstimator::~YinEstimator() {
 
 // r(tau) = sum_{j<n} x[j] x[j + tau] is the circular correlation of the window's first n samples
 // with the frame, both zero-padded to N >= 2n - 1 points (no product wraps around): the inverse
-// transform of conj(A) B.
+// transform of conj(A) B. The real arrays are transformed as they lie (pairs of samples seen as
+// interleaved complex values, the layout the transforms run fastest on).
 void YinEstimator::correlateBySpectra(const float* values, float* corr, int n) {
-  const long half = 1L << (log2Size_ - 1);
-  // Split halves: element k holds samples 2k (real part) and 2k + 1 (imaginary part).
-  DSPDoubleSplitComplex a{first_, first_ + half}, b{frame_, frame_ + half};
-  for (long k = 0; k < half; ++k) {
-    const long even = 2 * k, odd = even + 1;
-    a.realp[k] = even < n ? values[even] : 0.0;
-    a.imagp[k] = odd < n ? values[odd] : 0.0;
-    b.realp[k] = even < 2 * n - 1 ? values[even] : 0.0;
-    b.imagp[k] = odd < 2 * n - 1 ? values[odd] : 0.0;
+  const long points = 1L << log2Size_;
+  for (long j = 0; j < points; ++j) {
+    first_[j] = j < n ? values[j] : 0.0;
+    frame_[j] = j < 2 * n - 1 ? values[j] : 0.0;
   }
   FFTSetupD setup = static_cast<FFTSetupD>(setup_);
-  vDSP_fft_zripD(setup, &a, 1, vDSP_Length(log2Size_), kFFTDirection_Forward);
-  vDSP_fft_zripD(setup, &b, 1, vDSP_Length(log2Size_), kFFTDirection_Forward);
-  // conj(A) B, in the packed form: element 0 holds the real bins 0 and N/2.
-  b.realp[0] *= a.realp[0];
-  b.imagp[0] *= a.imagp[0];
-  for (long k = 1; k < half; ++k) {
-    const double ar = a.realp[k], ai = a.imagp[k], br = b.realp[k], bi = b.imagp[k];
-    b.realp[k] = ar * br + ai * bi;
-    b.imagp[k] = ar * bi - ai * br;
+  DSPDoubleSplitComplex a{first_, first_ + 1}, b{frame_, frame_ + 1};
+  vDSP_fft_zripD(setup, &a, 2, vDSP_Length(log2Size_), kFFTDirection_Forward);
+  vDSP_fft_zripD(setup, &b, 2, vDSP_Length(log2Size_), kFFTDirection_Forward);
+  // conj(A) B, packed: the first pair holds the real bins 0 and N/2.
+  frame_[0] *= first_[0];
+  frame_[1] *= first_[1];
+  for (long k = 2; k < points; k += 2) {
+    const double ar = first_[k], ai = first_[k + 1], br = frame_[k], bi = frame_[k + 1];
+    frame_[k] = ar * br + ai * bi;
+    frame_[k + 1] = ar * bi - ai * br;
   }
-  vDSP_fft_zripD(setup, &b, 1, vDSP_Length(log2Size_), kFFTDirection_Inverse);
+  vDSP_fft_zripD(setup, &b, 2, vDSP_Length(log2Size_), kFFTDirection_Inverse);
   // Each forward transform gives twice the spectrum and the inverse N times the signal.
-  const double scale = 1.0 / (4.0 * double(2 * half));
-  for (int tau = 0; tau < n; ++tau) {
-    const double r = (tau % 2 == 0 ? b.realp[tau / 2] : b.imagp[tau / 2]) * scale;
-    corr[tau] = float(r);
-  }
+  const double scale = 1.0 / (4.0 * double(points));
+  for (int tau = 0; tau < n; ++tau) corr[tau] = float(frame_[tau] * scale);
 }
 
 double YinEstimator::estimate(const float* values, float* corr, int n, double relativeThreshold,
@@ -64,18 +55,5 @@ double YinEstimator::estimate(const float* values, float* corr, int n, double re
   if (n <= kYinDirectWindow || setup_ == nullptr || n > largest_)
     return yin_calculate_lag(values, corr, n, relativeThreshold, absoluteThreshold, aperiodicity);
   correlateBySpectra(values, corr, n);
-  // A frame whose difference function is zero but for rounding (a constant: every lag matches)
-  // has no period. Summed directly its lags all round alike and the function is exactly 0; the
-  // transforms round lag by lag, and their last-bit differences must not pass for minima. Below
-  // a few float steps of the energy, the frame is taken as the constant it is.
-  double energy = corr[0], largest = 0.0;
-  for (int tau = 1; tau < n - 1; ++tau) {
-    energy += double(values[tau + n - 1]) * values[tau + n - 1] - double(values[tau - 1]) * values[tau - 1];
-    largest = std::max(largest, std::fabs(double(corr[0]) + energy - 2.0 * double(corr[tau])));
-  }
-  if (!(largest > 8.0 * FLT_EPSILON * 2.0 * std::fabs(double(corr[0])))) {
-    *aperiodicity = 1.0;
-    return double(n);
-  }
   return yin_lag_from_correlation(values, corr, n, relativeThreshold, absoluteThreshold, aperiodicity);
 }

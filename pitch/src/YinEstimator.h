@@ -31,6 +31,6 @@ private:
   int largest_;
   int log2Size_ = 0;       // FFT of 2^log2Size_ >= 2 window - 1 points
   void* setup_ = nullptr;  // the vDSP double-precision set-up
-  double* first_ = nullptr;  // the window's first n samples, then their spectrum (split halves)
-  double* frame_ = nullptr;  // the whole frame, then its spectrum
+  double* first_ = nullptr;  // the window's first n samples, then their spectrum
+  double* frame_ = nullptr;  // the whole frame, then its spectrum, then the correlation
 };

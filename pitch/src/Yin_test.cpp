@@ -146,6 +146,25 @@ TEST(Yin, EnergyAndThresholds) {
   EXPECT_NEAR(best.lag, wantBest.lag, 1e-3);
 }
 
+// A constant that drifts slowly (a filter's anti-denormal offset, a DC offset settling) has a
+// difference function within the rounding of its float correlation at the short lags: no
+// period, at any level (the rounding once passed for periods of 2 to 30 samples).
+TEST(Yin, DriftingConstantsHaveNoPeriod) {
+  for (double level : {1.4e-19, 0.5}) {
+    for (double slope : {1e-5, 1e-4}) {
+      for (int n : {113, 128, 500, 2000}) {
+        std::vector<float> x(static_cast<size_t>(2 * n));
+        for (int i = 0; i < 2 * n; ++i) x[size_t(i)] = float(level * (1.0 - slope * i + 1e-5 * std::sin(i * 0.001)));
+        std::vector<float> corr(static_cast<size_t>(n));
+        YinEstimator estimator(n);
+        double ap = 0;
+        EXPECT_EQ(estimator.estimate(x.data(), corr.data(), n, 0.1, 0.3, &ap), double(n)) << level << " " << slope << " " << n;
+        EXPECT_EQ(ap, 1.0);
+      }
+    }
+  }
+}
+
 TEST(Yin, LanesSumAsThePlainLoopToTheBit) {
   // Several lags at once in vector lanes, each summed in the order of the definition: the same
   // floats as one lag at a time, for lengths on and off the lanes' multiples.
