@@ -110,6 +110,9 @@ struct Morvi {
   float* in8;
   float* corr;
   YinEstimator* estimator; // for the eighth-rate window
+  int timedLag;   // the lag range, block and rate of the last analysis timed
+  int timedBlock;
+  double timedRate;
   float* out;
   int inCapacity;
   int n_in;
@@ -361,6 +364,25 @@ void reallocate(T*& p, size_t n) {
   p = new T[n]();
 }
 
+// DSP start (no perform runs): one analysis timed, once per lag range and block, and a warning
+// when it takes longer than a host block lasts. Analyses come one per period (128 samples while
+// unvoiced), so a voice above sr / n Hz has more than one in a block of n frames.
+void checkRealTime(Morvi* x, double f, int maxLag, double sr, int n) {
+  if (maxLag == x->timedLag && n == x->timedBlock && sr == x->timedRate) return;
+  x->timedLag = maxLag;
+  x->timedBlock = n;
+  x->timedRate = sr;
+  YinEstimator high(128);
+  double ms = 1e3 * yin_estimate_seconds(high, 128);
+  if (maxLag > 128) ms += 1e3 * yin_estimate_seconds(*x->estimator, maxLag / 8);
+  const double blockMs = 1e3 * n / sr;
+  if (ms > blockMs)
+    object_warn(&x->ob.z_ob,
+                "f_min %g: one analysis takes %.3g ms here, longer than a block of %d frames lasts (%.3g ms); the "
+                "audio thread cannot keep real time (raise f_min or lengthen the blocks)",
+                f, ms, n, blockMs);
+}
+
 void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
@@ -384,6 +406,7 @@ void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxve
     delete x->estimator;
     x->estimator = new YinEstimator(maxLag / 8);
   }
+  checkRealTime(x, f, maxLag, sr, n);
   int nOut = n + 9 * maxLag + 2048;
   if (nOut != x->n_out || x->out == nullptr) {
     reallocate(x->out, size_t(nOut));

@@ -128,6 +128,9 @@ struct Velqua {
   float* corr;
   int corrLength;
   YinEstimator* estimator; // for the window K >> exponent
+  int timedK;     // the K, block and rate of the last analysis timed
+  int timedBlock;
+  double timedRate;
   int fill;
   double total;
   double start; // c
@@ -426,6 +429,23 @@ void recomputeSamples(Velqua* x) {
   x->settings->publish();
 }
 
+// DSP start (no perform runs): one analysis timed, once per window and block, and a warning when
+// it takes longer than a host block lasts. Analyses come one per period (128 samples while
+// unvoiced), so a voice above sr / n Hz has more than one in a block of n frames.
+void checkRealTime(Velqua* x, int K, double sr, int n) {
+  if (K == x->timedK && n == x->timedBlock && sr == x->timedRate) return;
+  x->timedK = K;
+  x->timedBlock = n;
+  x->timedRate = sr;
+  const double ms = 1e3 * yin_estimate_seconds(*x->estimator, K >> x->exponent);
+  const double blockMs = 1e3 * n / sr;
+  if (ms > blockMs)
+    object_warn(&x->ob.z_ob,
+                "fmin %g with down %d: one analysis takes %.3g ms here, longer than a block of %d frames lasts "
+                "(%.3g ms); the audio thread cannot keep real time (raise fmin or down, or lengthen the blocks)",
+                x->fmin, x->exponent, ms, n, blockMs);
+}
+
 void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
@@ -477,6 +497,7 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
     restart = true;
   }
   if (N > x->allocated) growPool(x, N);
+  checkRealTime(x, K, sr, n);
   x->K = K;
   x->unvoicedPeriod = kUnvoicedPeriod;
   if (restart) resetStream(x);

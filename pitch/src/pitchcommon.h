@@ -9,6 +9,7 @@
 #include "Hann.h"
 #include "InputStage.h"
 #include "Random.h"
+#include "RealTimeCheck.h"
 #include "ReportQueue.h"
 #include "ValueExchange.h"
 #include "Yin.h"
