@@ -9,11 +9,11 @@
 // entry fails.
 
 #include "AudioFiles.h"
+#include "BuiltExternals.h"
 #include "MaxhostRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -47,14 +47,6 @@ const std::map<std::string, ModesCase>& casesExpected() {
         {"velqua~", {true, {"3"}}},
     };
     return table;
-}
-
-std::vector<std::string> builtExternals() {
-    std::vector<std::string> names;
-    std::istringstream in(ZORVO_EXTERNAL_CLASSES);
-    for (std::string name; std::getline(in, name, ',');)
-        if (!name.empty()) names.push_back(name);
-    return names;
 }
 
 // The line of maxhost's output that starts with `key`, without the key; empty when none.
@@ -134,11 +126,7 @@ TEST_P(ExternalFloatingPointModes, LeavesTheHostsThreadsInTheirModes) {
     EXPECT_EQ(blocks, 138) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExternal, ExternalFloatingPointModes, ::testing::ValuesIn(builtExternals()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryExternal, ExternalFloatingPointModes, ::testing::ValuesIn(maxhosttest::builtExternals()),
+                         maxhosttest::externalTestName);
 
 }  // namespace
