@@ -2,12 +2,13 @@
 // thread CPU time of every perform call.
 //
 // NearSilence/<box>: the box on a voice against the same box on near-silence, in alternating
-// turns of 0.5 s (each signal feeds its own object, whose stream goes on from turn to turn): a
+// turns of 0.1 s (each signal feeds its own object, whose stream goes on from turn to turn): a
 // constant of 1e-19, the voice decaying to 1e-45 (through the float subnormal range, below
 // 1.2e-38) every 4 s, and the idle output of the older reverberator zorvoverb~ (its filters'
-// anti-denormal offset). Counters: the voice's p99 and worst block in microseconds, and each
-// near-silence's p99 and worst block as ratios to the voice's (`const_p99_x`, `decay_worst_x`,
-// `idle_p99_x`, ...).
+// anti-denormal offset). Counters: the voice's mean, p99, p99.9 and worst block in microseconds,
+// and each near-silence's as ratios to the voice's (`const_p99_x`, `decay_worst_x`, `idle_p999_x`,
+// ...). A single worst block is at the mercy of the machine (another core's work in the shared
+// caches): the p99.9 says the same more steadily.
 //
 // LowestFrequency/<box>: the box at a low lowest frequency or without downsampling, on the voice,
 // against the budget of a 64-frame block (1333 us): median, p99 and worst block, and the blocks
@@ -161,18 +162,19 @@ std::vector<double> reverberatorIdle(double seconds, std::string& error) {
 }
 
 struct Quantiles {
-  double median, p99, worst, mean;
+  double median, p99, p999, worst, mean;
 };
 
 Quantiles quantiles(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   double sum = 0;
   for (double t : times) sum += t;
-  return {maxhostbench::quantile(times, 0.5), maxhostbench::quantile(times, 0.99), times.back(), sum / double(times.size())};
+  return {maxhostbench::quantile(times, 0.5), maxhostbench::quantile(times, 0.99), maxhostbench::quantile(times, 0.999),
+          times.back(), sum / double(times.size())};
 }
 
 void nearSilence(benchmark::State& state, const std::string& box) {
-  constexpr double kSeconds = 12.0, kTurn = 0.5, kWarmUp = 1.0;
+  constexpr double kSeconds = 20.0, kTurn = 0.1, kWarmUp = 1.0;
   std::string error;
   const std::vector<double> idle = reverberatorIdle(kSeconds + kWarmUp, error);
   if (idle.empty()) {
@@ -198,7 +200,7 @@ void nearSilence(benchmark::State& state, const std::string& box) {
     size_t at = 0;
     for (; at < size_t(kWarmUp * kRate); at += kBlock)
       for (size_t s = 0; s < signals.size(); ++s) boxes[s]->block(signals[s], at);
-    // Turns: each signal's object runs its next 0.5 s, the order rotating from turn to turn.
+    // Turns: each signal's object runs its next 0.1 s, the order rotating from turn to turn.
     const size_t turn = size_t(kTurn * kRate);
     for (size_t t = 0; at + turn <= signals[0].size(); at += turn, ++t) {
       for (size_t k = 0; k < signals.size(); ++k) {
@@ -211,11 +213,13 @@ void nearSilence(benchmark::State& state, const std::string& box) {
   const Quantiles v = quantiles(times[0]);
   state.counters["voice_mean_us"] = v.mean;
   state.counters["voice_p99_us"] = v.p99;
+  state.counters["voice_p999_us"] = v.p999;
   state.counters["voice_worst_us"] = v.worst;
   for (size_t s = 1; s < signals.size(); ++s) {
     const Quantiles q = quantiles(times[s]);
     state.counters[std::string(names[s]) + "_mean_x"] = q.mean / v.mean;
     state.counters[std::string(names[s]) + "_p99_x"] = q.p99 / v.p99;
+    state.counters[std::string(names[s]) + "_p999_x"] = q.p999 / v.p999;
     state.counters[std::string(names[s]) + "_worst_x"] = q.worst / v.worst;
   }
 }
