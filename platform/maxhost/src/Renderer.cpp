@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "Interrupts.h"
+
 #include <fpstate.h>
 
 #include <algorithm>
@@ -18,6 +20,12 @@ bool refusedBlocks(std::string& error) {
 }
 
 } // namespace
+
+bool Renderer::interruptedBlocks(std::string& error) {
+  interrupted_ = true;
+  error = "interrupted";
+  return false;
+}
 
 Renderer::Renderer(long blockSize, bool threaded)
     : blockSize_(blockSize), threaded_(threaded), thread_([this] { audioLoop(); }) {}
@@ -89,6 +97,10 @@ void Renderer::process(Job& job) {
   const long outs = long(outPointers_.size());
   const long n = blockSize_;
   while (job.done < job.blocks) {
+    if (interruptSignal() != 0) {
+      job.interrupted = true;
+      break;
+    }
     const float* in = job.in.data() + size_t(job.done * n * inChannels_);
     for (long k = 0; k < ins; ++k) {
       double* dst = inPointers_[size_t(k)];
@@ -157,19 +169,18 @@ bool Renderer::writeOutput(const Job& job, std::string& error) {
   return writer_->write(fitted.data(), frames, error);
 }
 
-void Renderer::advanceIdle(std::int64_t blocks) {
+bool Renderer::advanceIdle(std::int64_t blocks, std::string& error) {
   for (std::int64_t b = 0; b < blocks; ++b) {
+    if (interruptSignal() != 0) return interruptedBlocks(error);
     maxsdk::host::advanceSamples(blockSize_);
     maxsdk::host::serviceMainThread();
   }
+  return true;
 }
 
 bool Renderer::run(std::int64_t blocks, std::string& error) {
   if (blocks <= 0) return true;
-  if (!chain_) {
-    advanceIdle(blocks);
-    return true;
-  }
+  if (!chain_) return advanceIdle(blocks, error);
   if (threaded_) {
     while (blocks > 0) {
       std::int64_t n = std::min(blocks, kBatchBlocks);
@@ -194,6 +205,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
     job.done = 0;
     job.stopEarly = true;
     job.finished = false;
+    job.interrupted = false;
     prepareInput(job, n, carry);
     {
       std::unique_lock lock(mutex_);
@@ -204,6 +216,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
     if (job.refused) return refusedBlocks(error);
     if (!writeOutput(job, error)) return false;
     rendered_ += job.done;
+    if (job.interrupted) return interruptedBlocks(error);
     carry = n - job.done;
     if (carry > 0 && inChannels_ > 0) {
       const size_t from = size_t(job.done * blockSize_ * inChannels_);
@@ -227,6 +240,7 @@ bool Renderer::collect(std::string& error) {
     if (job->refused) return refusedBlocks(error);
     rendered_ += job->done;
     if (!writeOutput(*job, error)) return false;
+    if (job->interrupted) return interruptedBlocks(error);
   }
   maxsdk::host::serviceMainThread();
   return true;

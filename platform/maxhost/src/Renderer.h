@@ -44,6 +44,9 @@ public:
   // Threaded mode: writes the blocks done so far and runs due main-thread work.
   bool poll(std::string& error) { return threaded_ ? collect(error) : true; }
   std::int64_t blocksRendered() const { return rendered_; }
+  // A signal stopped the blocks (run, sync or poll returned false with "interrupted"); the
+  // blocks done before it were written.
+  bool interrupted() const { return interrupted_; }
 
   // The floating-point modes of the audio thread around the perform calls since DSP started
   // (MXCSR without its exception flags, and the x87 control word): before the first block, after
@@ -63,6 +66,7 @@ private:
     bool stopEarly = false;
     bool finished = false;
     bool refused = false; // a 32-bit chain refused blocks of another length than announced
+    bool interrupted = false; // a signal stopped it before its last block (Interrupts.h)
     std::vector<float> in;  // blocks x blockSize x input file channels
     std::vector<float> out; // blocks x blockSize x output channels
   };
@@ -72,7 +76,8 @@ private:
   void prepareInput(Job& job, std::int64_t blocks, std::int64_t carry);
   bool writeOutput(const Job& job, std::string& error);
   bool collect(std::string& error); // writes finished queued jobs (threaded mode)
-  void advanceIdle(std::int64_t blocks);
+  bool advanceIdle(std::int64_t blocks, std::string& error);
+  bool interruptedBlocks(std::string& error);
 
   const long blockSize_;
   const bool threaded_;
@@ -88,6 +93,7 @@ private:
   std::atomic<std::int64_t> fpBlocks_{0}, fpChanged_{0};
   std::atomic<std::uint32_t> fpMxcsrBefore_{0}, fpX87Before_{0}, fpMxcsrAfter_{0}, fpX87After_{0};
   std::int64_t rendered_ = 0;
+  bool interrupted_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;
