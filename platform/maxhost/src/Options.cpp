@@ -186,6 +186,13 @@ script lines (blank lines and lines starting with # are skipped):
   :sync              wait until the audio thread has run every queued block (--threaded)
   :threads           print the number of the process's threads (/proc/self/task) and their
                      sorted names: threads: N (NAME, NAME, ...) on one line
+  :fpstate           print the floating-point modes of the main thread and of the audio thread:
+                     "fpstate main: mxcsr M, x87 W", then "fpstate audio: mxcsr M -> M, x87 W
+                     -> W, changed by C of N blocks" (before the first and after the last
+                     block since DSP started, and the blocks after whose perform calls they
+                     differed from before), or "fpstate audio: no block"; M is the SSE control
+                     register without its exception flags (which arithmetic raises), W the
+                     x87 control word, both in hexadecimal; waits for queued blocks (--threaded)
   :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
                      PATH that exists must be a readable, non-empty regular file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket" (a

@@ -2,6 +2,8 @@
 
 #include "Interrupts.h"
 
+#include <fpstate.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -58,7 +60,20 @@ bool Renderer::start(t_object* x, const maxsdk::host::DspRequest& request, std::
   for (auto& b : inBuffers_) inPointers_.push_back(b.data());
   for (auto& b : outBuffers_) outPointers_.push_back(b.data());
   chain_ = std::move(chain);
+  fpBlocks_ = 0;
+  fpChanged_ = 0;
   return true;
+}
+
+Renderer::FloatingPointModes Renderer::floatingPointModes() const {
+  FloatingPointModes m;
+  m.blocks = fpBlocks_.load();
+  m.changed = fpChanged_.load();
+  m.mxcsrBefore = fpMxcsrBefore_.load();
+  m.x87Before = fpX87Before_.load();
+  m.mxcsrAfter = fpMxcsrAfter_.load();
+  m.x87After = fpX87After_.load();
+  return m;
 }
 
 void Renderer::stop(t_object* x) {
@@ -96,10 +111,21 @@ void Renderer::process(Job& job) {
         for (long i = 0; i < n; ++i) dst[i] = in[i * inChannels_ + channel];
       }
     }
+    // The modes the objects find on the audio thread and those they leave to the host.
+    const std::uint32_t mxcsr = fpstate::readMxcsr() & fpstate::kMxcsrModes, x87 = fpstate::readX87ControlWord();
     if (!chain_->perform(inPointers_.data(), outPointers_.data(), n)) {
       job.refused = true;
       break;
     }
+    const std::uint32_t mxcsrAfter = fpstate::readMxcsr() & fpstate::kMxcsrModes, x87After = fpstate::readX87ControlWord();
+    if (fpBlocks_.load(std::memory_order_relaxed) == 0) {
+      fpMxcsrBefore_.store(mxcsr, std::memory_order_relaxed);
+      fpX87Before_.store(x87, std::memory_order_relaxed);
+    }
+    fpMxcsrAfter_.store(mxcsrAfter, std::memory_order_relaxed);
+    fpX87After_.store(x87After, std::memory_order_relaxed);
+    if (mxcsrAfter != mxcsr || x87After != x87) fpChanged_.fetch_add(1, std::memory_order_relaxed);
+    fpBlocks_.fetch_add(1, std::memory_order_release);
     float* out = job.out.data() + size_t(job.done * n * outs);
     for (long k = 0; k < outs; ++k) {
       const double* src = outPointers_[size_t(k)];

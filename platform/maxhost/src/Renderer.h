@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "maxsdk_host.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,17 @@ public:
   // blocks done before it were written.
   bool interrupted() const { return interrupted_; }
 
+  // The floating-point modes of the audio thread around the perform calls since DSP started
+  // (MXCSR without its exception flags, and the x87 control word): before the first block, after
+  // the last, and the number of blocks after which they differed from before. With --threaded,
+  // read after sync().
+  struct FloatingPointModes {
+    std::int64_t blocks = 0;
+    std::int64_t changed = 0;
+    std::uint32_t mxcsrBefore = 0, x87Before = 0, mxcsrAfter = 0, x87After = 0;
+  };
+  FloatingPointModes floatingPointModes() const;
+
 private:
   struct Job {
     std::int64_t blocks = 0;
@@ -77,6 +89,9 @@ private:
   std::vector<std::vector<double>> inBuffers_, outBuffers_;
   std::vector<double*> inPointers_, outPointers_;
   Job job_; // deterministic mode
+  // Written by the audio thread around each perform, read by floatingPointModes().
+  std::atomic<std::int64_t> fpBlocks_{0}, fpChanged_{0};
+  std::atomic<std::uint32_t> fpMxcsrBefore_{0}, fpX87Before_{0}, fpMxcsrAfter_{0}, fpX87After_{0};
   std::int64_t rendered_ = 0;
   bool interrupted_ = false;
 

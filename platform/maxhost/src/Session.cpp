@@ -4,6 +4,8 @@
 #include "Interrupts.h"
 #include "OscText.h"
 
+#include <fpstate.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -431,6 +433,27 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     std::string text = "threads: " + std::to_string(names.size());
     for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " (" : ", ") + names[i];
     maxsdk::host::emitLine(text + (names.empty() ? "" : ")"));
+    return true;
+  }
+  if (command == ":fpstate") {
+    if (!rest.empty()) {
+      error = ":fpstate takes no argument";
+      return false;
+    }
+    if (!renderer_->sync(error)) return false;
+    char line[160];
+    std::snprintf(line, sizeof line, "fpstate main: mxcsr 0x%04x, x87 0x%04x",
+                  unsigned(fpstate::readMxcsr() & fpstate::kMxcsrModes), unsigned(fpstate::readX87ControlWord()));
+    maxsdk::host::emitLine(line);
+    const Renderer::FloatingPointModes m = renderer_->floatingPointModes();
+    if (m.blocks == 0) {
+      maxsdk::host::emitLine("fpstate audio: no block");
+    } else {
+      std::snprintf(line, sizeof line, "fpstate audio: mxcsr 0x%04x -> 0x%04x, x87 0x%04x -> 0x%04x, changed by %lld of %lld blocks",
+                    unsigned(m.mxcsrBefore), unsigned(m.mxcsrAfter), unsigned(m.x87Before), unsigned(m.x87After),
+                    static_cast<long long>(m.changed), static_cast<long long>(m.blocks));
+      maxsdk::host::emitLine(line);
+    }
     return true;
   }
   if (command == ":inlet") {
