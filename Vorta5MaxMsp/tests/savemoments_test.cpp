@@ -114,6 +114,14 @@ TEST_F(SaveMomentsTest, TheEditorsSavesInABurstEachHoldTheirOwnMoment)
     std::string const coll = slurp(path("e2.coll"));
     EXPECT_TRUE(contains(coll, ", /reverb/tr0 3;")) << coll;
     EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 4\n")) << r.out;
+
+    // After a load (deferred to the main thread), an export holds what the load applied.
+    std::ofstream(path("room.txt")) << "/reverb/tr0 6.5\n";
+    Result const loaded = HostFolderTest::script(
+        "vorta5.zorvoverb", {"/preset/load " + path("room.txt"), "/preset/export " + path("e3.txt"), "/reverb/tr0 9"},
+        {}, {});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(savedTr0("e3.txt"), "/reverb/tr0 6.5");
 }
 
 // A preset saved at 48 kHz with 512-frame blocks, loaded into a box that runs at 44.1 kHz with
