@@ -188,6 +188,19 @@ StringArray OscBundle::ToStringArray() const
 
 String OscBundle::ToString(String const& separator) const { return ToStringArray().Flattened(separator); }
 
+String OscBundle::ToPresetText(String const& separator) const
+{
+    StringArray lines;
+    for (Element const& element : *this)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            lines.PushBack(message->ToPresetText());
+        else if (OscBundle const* bundle = element.GetBundle())
+            lines.PushBack(bundle->ToPresetText(separator));
+    }
+    return lines.Flattened(separator);
+}
+
 void OscBundle::CopyToClipboard(String const& separator) const { SystemClipboard::CopyTextToClipboard(ToString(separator)); }
 
 OscBundle OscBundle::CreateFromText(StringArray const& lines)
@@ -282,7 +295,7 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
         target.AppendExtension(".txt");
     if (!target.OverwriteIfNeeded(overwrite) || !target.CreateDirectoryFor())
         return false;
-    return WriteText(target, ToString(separator));
+    return WriteText(target, ToPresetText(separator));
 }
 
 bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
@@ -296,7 +309,7 @@ bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) con
     unsigned long position = 0;
     for (Element const& element : *this)
         if (OscMessage const* message = element.GetMessage())
-            text << String(++position) << ", " << message->ToString() << ";\n";
+            text << String(++position) << ", " << message->ToPresetText() << ";\n";
     return WriteText(file, text);
 }
 
