@@ -81,9 +81,7 @@ std::map<std::string, char const*> const kNoSetting{
 std::map<std::string, std::map<std::string, char const*>> const kIgnoredBy{
     {"vbap", {{"/spread/mode", "spread modes are the distance-based types' (dbap2d, dbap3d)"}}},
     {"knn", {{"/spread/mode", "spread modes are the distance-based types' (dbap2d, dbap3d)"}}},
-    {"snowmanmodel", {{"/itd/type", "its ear delays come from its own model"},
-                      {"/itd/scaling", "its ear delays come from its own model"},
-                      {"/itd/latencymode", "its ear delays come from its own model"},
+    {"snowmanmodel", {{"/itd/scaling", "its ear delays come from its own model"},
                       {"/interpolation/mode", "its ear delays interpolate with all-pass filters"},
                       {"/crossfade/type", "its filters change with a fade of their own"}}},
     {"nearfieldbinaural", {{"/itd/scaling", "its ear delays come from each ear's distance"},
