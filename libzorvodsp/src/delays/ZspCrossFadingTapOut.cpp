@@ -138,10 +138,30 @@ void CrossFadingTapOut::startFade(bool towardsB) noexcept
     }
 }
 
+bool CrossFadingTapOut::changesNothing() const noexcept
+{
+    // The delay the idle reader would take (handOver's conversion to ms and back), and the one
+    // the active reader holds, at rest. A fade between them would mix two copies of one signal,
+    // which an equal-power law swells by up to 3 dB.
+    if (m_fadeSamplesLeft > 0 || m_pendingTarget < 0.0)
+        return false;
+    TapOut const& active = isBActive() ? m_readerB : m_readerA;
+    TapOut const& idle = isBActive() ? m_readerA : m_readerB;
+    double const taken = m_pendingTarget * 1000.0 / idle.GetSamplerate() * 0.001 * idle.GetSamplerate();
+    return !active.GetRamp().IsRamping() && active.GetRamp().GetCurrentValue() == taken &&
+           idle.GetSamplerate() == active.GetSamplerate();
+}
+
 void CrossFadingTapOut::update()
 {
     if (!m_changePending)
         return;
+    // A change to the delay the tap reads at is no change: neither a fade nor a switch.
+    if (changesNothing())
+    {
+        m_changePending = false;
+        return;
+    }
     if (m_changeImmediateness == Immediateness::Ramped && m_crossFadeTime > 0.0)
     {
         switch (m_state)

@@ -93,7 +93,8 @@ public:
     // A new delay, in samples at the tap's rate. Immediateness 1 asks for a cross-fade (it
     // waits for a running fade to end; the latest such change wins), any other value for a
     // switch at once. A negative delay leaves the reader's delay alone; the switch or fade
-    // still takes place.
+    // still takes place. The delay the tap reads at already (no fade running) changes nothing:
+    // no fade mixes two copies of one signal.
     void SetDelayInSamples(double samples, Immediateness const& immediateness);
     // Applies a pending change (see SetDelayInSamples); called at the start of every block.
     void update();
@@ -160,6 +161,8 @@ public:
 
 private:
     bool isBActive() const noexcept { return m_state == State::BActive || m_state == State::FadingAToB; }
+    // Whether the pending change gives the delay the active reader reads at, no fade running.
+    bool changesNothing() const noexcept;
     // `to` takes the mode, interpolation time and allpass state of `from`, and the pending delay.
     void handOver(TapOut& from, TapOut& to);
     void startFade(bool towardsB) noexcept;

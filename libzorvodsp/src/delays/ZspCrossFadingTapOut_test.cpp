@@ -354,6 +354,43 @@ TEST(MultiCrossFadingTapOut, TapsOfOneLineFadeAsEachWouldAlone)
     }
 }
 
+TEST(CrossFadingTapOut, AChangeToTheDelayHeardChangesNothing)
+{
+    // The delay the tap reads at, given again (ramped, at once, or waiting for a fade to end):
+    // no fade between two copies of one signal (the cosine law would swell them by 3 dB), no
+    // switch; the output is, sample for sample, that of a tap left alone.
+    for (Law const law : {Law::Linear, Law::Cosine, Law::SquareCosine})
+    {
+        Rig changed, alone;
+        for (Rig* rig : {&changed, &alone})
+        {
+            rig->Tap().SetFadeLaw(law);
+            rig->Tap().SetDelayInSamples(100.0, Immediateness::Ramped);
+            rig->Run(1024, 512); // fading to 100
+        }
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Ramped); // waits for the fade's end
+        for (Rig* rig : {&changed, &alone})
+            rig->Run(2048, 512);
+        EXPECT_FALSE(changed.Tap().IsChangePending());
+        EXPECT_EQ(changed.Tap().GetState(), State::BActive);
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Ramped);
+        changed.Run(512, 512);
+        alone.Run(512, 512);
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Immediate);
+        EXPECT_EQ(changed.Tap().GetState(), State::BActive) << "no switch";
+        for (Rig* rig : {&changed, &alone})
+            rig->Run(1024, 512);
+        EXPECT_EQ(changed.Tap().GetFadeSamplesLeft(), 0);
+        ASSERT_EQ(changed.out, alone.out) << static_cast<int>(law);
+    }
+    // Another delay still fades.
+    Rig rig;
+    rig.Run(512, 512);
+    rig.Tap().SetDelayInSamples(0.5, Immediateness::Ramped);
+    rig.Run(512, 512);
+    EXPECT_EQ(rig.Tap().GetState(), State::FadingAToB);
+}
+
 TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
 {
     // An owner that reads the tap's fixed blocks itself (a steady read, or a fade through the
