@@ -221,5 +221,30 @@ TEST_F(WfsHostTest, ReloadingTheSetInUseChangesNothing)
         EXPECT_LE(rms(moved, f), 1.05 * steady) << "frame " << f;
 }
 
+// A set loaded with DSP off is loaded and said so as with DSP on, once for the box (its two
+// panners that render it share the one read); so is a set of another speaker count refused.
+TEST_F(WfsHostTest, LoadsSayWhatTheyDidWithAndWithoutDsp)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    std::string const wrong = writeFile("wrong.sdif", filterSet(4, 8).Bytes());
+    std::vector<float> silence(4800, 0.0f);
+    std::string const in = writeWav("silence.wav", 1, silence);
+    for (bool dsp : {false, true})
+    {
+        std::vector<std::string> options;
+        if (dsp)
+            options = {"--in", in, "--out", path("out.wav")};
+        Result const r = script({"/panning/type wfs", "/load " + set, "/load " + wrong, "/load " + set},
+                                {"@speakers", std::to_string(kSpeakers)}, options);
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        std::string const loaded = "post vorta5.zorvoverb~: file \"" + set + "\" properly loaded";
+        std::size_t count = 0;
+        for (std::string const& line : lines(r.out))
+            count += line.rfind(loaded, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(count, 2u) << (dsp ? "DSP on" : "DSP off") << r.out;
+        EXPECT_TRUE(contains(r.out, "invalid number of speakers in file \"" + wrong + "\"")) << r.out;
+    }
+}
+
 } // namespace wfshost
 } // namespace zorvoverbtest
