@@ -246,5 +246,18 @@ TEST_F(WfsHostTest, LoadsSayWhatTheyDidWithAndWithoutDsp)
     }
 }
 
+// "wfs" renders the scene as the listener faces it, against the loudspeaker line of its set: a
+// turned listener moves a source to another grid point of the set.
+TEST_F(WfsHostTest, TurnedListenerTurnsTheScene)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    Result r;
+    std::vector<float> const facing = render({"/load " + set, "/source/1/xyz 1 3 0"}, r);
+    std::vector<float> const turned = render({"/load " + set, "/reference/yaw -20", "/source/1/xyz 1 3 0"}, r);
+    expectGridPoint(facing, 2, std::sqrt(10.0));
+    // (1, 3) seen by a listener turned 20° to the left lies further right: nearest to point 3.
+    expectGridPoint(turned, 3, std::sqrt(10.0));
+}
+
 } // namespace wfshost
 } // namespace zorvoverbtest
