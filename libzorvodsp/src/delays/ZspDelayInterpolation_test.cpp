@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -393,6 +395,25 @@ TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
                             o[k] = blended ? wa[k] * a[k] + wb[k] * b[k] : a[k];
                         zsp::Array::MulPieces(expected.data(), o.data(), pieces.data(),
                                               static_cast<unsigned int>(pieces.size()), adding);
+                        // The ramps' gains given with the pieces (Array::FillRamps) read the same.
+                        std::vector<float> filled(n, 0.0f);
+                        Pieces given = pieces;
+                        for (std::size_t p = 0, offset = 0; p < given.size(); offset += given[p].length, ++p)
+                        {
+                            float* row = filled.data() + offset;
+                            zsp::Array::FillRamps(&row, &given[p], 1, given[p].length);
+                            given[p].gains = row;
+                        }
+                        std::vector<float> again(n);
+                        for (unsigned long k = 0; k < n; ++k)
+                            again[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                        ASSERT_TRUE(line.TapOutScaledPieces(again.data(), delayA, delayB, mode,
+                                                            blended ? wa.data() : nullptr, blended ? wb.data() : nullptr,
+                                                            given.data(), static_cast<unsigned int>(given.size()),
+                                                            adding));
+                        for (unsigned long k = 0; k < n; ++k)
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(again[k]), std::bit_cast<std::uint32_t>(got[k]))
+                                << Name(mode) << " k " << k;
                         for (unsigned long k = 0; k < n; ++k)
                         {
                             ASSERT_EQ(got[k], expected[k]) << Name(mode) << " delays " << delayA << " " << delayB
