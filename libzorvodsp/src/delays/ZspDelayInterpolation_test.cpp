@@ -81,6 +81,18 @@ std::vector<float> Impulse(unsigned long length)
     return in;
 }
 
+// What a fused read writes over (or adds to): zeros of both signs and other values.
+std::vector<float> Prior(unsigned long n)
+{
+    std::vector<float> out(n);
+    for (unsigned long k = 0; k < n; ++k)
+        out[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+    return out;
+}
+
+// The modes the fused reads take: a weighted sum of the four neighbours, or the nearest sample.
+bool TakesFusedReads(Mode mode) { return mode != Mode::Linear && mode != Mode::Allpass && mode != Mode::BSpline3; }
+
 } // namespace
 
 TEST(DelayInterpolation, ImpulseResponsesAreTheKernelWeights)
@@ -313,13 +325,9 @@ TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
                 for (bool adding : {false, true})
                 {
                     unsigned long const n = 67;
-                    std::vector<float> expected(n), got(n), read(n);
-                    for (unsigned long k = 0; k < n; ++k)
-                        expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                    std::vector<float> expected = Prior(n), got = Prior(n), read(n);
                     bool const accepted = line.TapOutScaled(got.data(), n, delay, mode, gain, adding);
-                    bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
-                                                    mode != Mode::BSpline3;
-                    ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                    ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
                     if (!accepted)
                     {
                         EXPECT_EQ(got, expected) << Name(mode);
@@ -374,16 +382,12 @@ TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
                 for (Pieces const& pieces : gains)
                     for (bool adding : {false, true})
                     {
-                        std::vector<float> expected(n), got(n), a(n), b(n), o(n);
-                        for (unsigned long k = 0; k < n; ++k)
-                            expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                        std::vector<float> expected = Prior(n), got = Prior(n), a(n), b(n), o(n);
                         bool const accepted = line.TapOutScaledPieces(
                             got.data(), delayA, delayB, mode, blended ? wa.data() : nullptr,
                             blended ? wb.data() : nullptr, pieces.data(), static_cast<unsigned int>(pieces.size()),
                             adding);
-                        bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
-                                                        mode != Mode::BSpline3;
-                        ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                        ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
                         if (!accepted)
                         {
                             EXPECT_EQ(got, expected) << Name(mode);
@@ -404,9 +408,7 @@ TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
                             zsp::Array::FillRamps(&row, &given[p], 1, given[p].length);
                             given[p].gains = row;
                         }
-                        std::vector<float> again(n);
-                        for (unsigned long k = 0; k < n; ++k)
-                            again[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                        std::vector<float> again = Prior(n);
                         ASSERT_TRUE(line.TapOutScaledPieces(again.data(), delayA, delayB, mode,
                                                             blended ? wa.data() : nullptr, blended ? wb.data() : nullptr,
                                                             given.data(), static_cast<unsigned int>(given.size()),
