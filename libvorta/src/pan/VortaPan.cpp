@@ -126,11 +126,13 @@ void Pan::SetSourcePositions(zsp::Point3Array const& positions, zsp::Immediatene
 
 void Pan::ThrowIfCoincident(zsp::Point3Array const& positions)
 {
+    // Each pair once, in ascending order: the first pair found is the one the full double loop
+    // finds first (a listener's every turn checks the layout again).
     unsigned long const n = positions.Size();
     for (unsigned long i = 0; i < n; ++i)
-        for (unsigned long j = 0; j < n; ++j)
+        for (unsigned long j = i + 1; j < n; ++j)
         {
-            if (i == j || (positions[i] - positions[j]).Length() >= 0.03)
+            if ((positions[i] - positions[j]).Length() >= 0.03)
                 continue;
             throw zsp::Exception(zsp::String("invalid loudspeaker setup: ") + "speaker #" + zsp::String(i + 1) +
                                      " and #" + zsp::String(j + 1) + " are almost coincident",
