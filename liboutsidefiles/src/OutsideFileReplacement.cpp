@@ -46,6 +46,20 @@ std::string folderOf(std::string const& path)
 
 std::string nameOf(std::string const& path) { return path.substr(path.rfind('/') + 1); }
 
+// A relative name is the working folder's, made absolute once, so that the temporary, the rename
+// and the trash (which keeps only absolute paths) all name that file, whatever the working
+// folder is when the file is committed. The messages keep the name as given.
+std::string inWorkingFolder(std::string const& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr)
+        return path;
+    std::string const base(folder);
+    return base == "/" ? "/" + path : base + "/" + path;
+}
+
 std::string octal(mode_t mode)
 {
     char text[8];
@@ -298,7 +312,7 @@ bool Replacement::Begin(std::string const& path, std::string& error, Earlier ear
     Destination destination;
     if (!resolve(path, destination, error) || !checkWritable(path, destination, error))
         return false;
-    target_ = destination.target;
+    target_ = inWorkingFolder(destination.target);
     existed_ = destination.exists;
     mode_ = existed_ ? destination.info.st_mode & 07777 : 0;
     owner_ = destination.info.st_uid;

@@ -272,6 +272,30 @@ TEST_F(ReplacementTest, AnEarlierVersionTheTrashCannotTakeIsNotReplaced)
     expectNoTemporaryIn(work());
 }
 
+// A relative name is the working folder's file: its earlier version reaches the trash (which
+// records absolute paths only) like any other, and a commit after the working folder changed
+// still replaces that file.
+TEST_F(ReplacementTest, ARelativeNameIsTheWorkingFoldersFile)
+{
+    fs::path const before = fs::current_path();
+    fs::current_path(work());
+    std::string error;
+    bool const first = outside::WriteWhole("relative.txt", "one", error);
+    bool const second = first && outside::WriteWhole("relative.txt", "two", error);
+    outside::Replacement replacement;
+    bool const begun = second && replacement.Begin("relative.txt", error);
+    fs::current_path(root_);
+    bool const committed = begun && replacement.Write("three", 5, error) && replacement.Commit(error);
+    fs::current_path(before);
+    ASSERT_TRUE(committed) << error;
+    EXPECT_EQ(replacement.Target(), (work() / "relative.txt").string());
+    EXPECT_EQ(readFile(work() / "relative.txt"), "three");
+    EXPECT_EQ(readFile(trashed("relative.txt")), "one");
+    EXPECT_EQ(readFile(trashed("relative.txt.2")), "two");
+    EXPECT_FALSE(fs::exists(root_ / "relative.txt"));
+    expectNoTemporaryIn(work());
+}
+
 TEST_F(ReplacementTest, AStreamingWriterCommitsOrAbandons)
 {
     fs::path const path = work() / "render.wav";
