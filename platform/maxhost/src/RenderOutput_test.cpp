@@ -54,10 +54,9 @@ protected:
   RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
 
   // A long render of the test external (2 channels), started in the background with standard
-  // output into `out`; `source` says what is rendered (an hour of blocks run by the script, unless
-  // given). Returns its process.
-  pid_t startRender(const std::string& file, int out,
-                    const std::vector<std::string>& source = {"-e", ":dsp 1", "-e", ":seconds 3600"}) const {
+  // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
+  // process.
+  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source) const {
     std::vector<std::string> args{kMaxhost, "--sr", "48000"};
     if (!file.empty()) args.insert(args.end(), {"--out", file});
     args.insert(args.end(), source.begin(), source.end());
@@ -104,31 +103,10 @@ protected:
   }
 };
 
-// SIGINT and SIGTERM stop the render between blocks; the file is completed over the frames
-// rendered, which standard error counts, and the status is that of the signal.
+// SIGINT and SIGTERM stop the render between blocks, whether the script runs them or the --in file
+// is rendered after it; the file is completed over the frames rendered, which standard error
+// counts, and the status is that of the signal.
 TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
-    const std::string file = path("stopped.wav");
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    const pid_t pid = startRender(file, devnull);
-    ::close(devnull);
-    waitForFrames(file);
-    ::kill(pid, signal);
-    EXPECT_EQ(waitStatus(pid), 128 + signal);
-    const Read r = readBack(file);
-    EXPECT_GT(r.frames, 0);
-    EXPECT_EQ(r.frames % 64, 0);
-    EXPECT_EQ(r.channels, 2);
-    EXPECT_TRUE(r.consistent);
-    EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
-    expectNoTemporary();
-  }
-}
-
-// The same when the signal comes while the --in file is rendered after the script (which runs no
-// blocks itself): the frames said are those of the file.
-TEST_F(RenderOutputTest, ASignalDuringTheInputsRenderCountsItsFrames) {
   // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
   const std::string in = path("hour.wav");
   {
@@ -151,17 +129,32 @@ TEST_F(RenderOutputTest, ASignalDuringTheInputsRenderCountsItsFrames) {
     wav.close();
     fs::resize_file(in, 44 + std::uintmax_t(data));
   }
-  const std::string file = path("rendered.wav");
-  const int devnull = ::open("/dev/null", O_WRONLY);
-  const pid_t pid = startRender(file, devnull, {"--in", in});
-  ::close(devnull);
-  waitForFrames(file);
-  ::kill(pid, SIGINT);
-  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
-  const Read r = readBack(file);
-  EXPECT_GT(r.frames, 0);
-  EXPECT_TRUE(r.consistent);
-  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
+  const struct {
+    int signal;
+    std::vector<std::string> source;
+  } cases[] = {
+      {SIGINT, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGTERM, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGINT, {"--in", in}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(c.source.back());
+    const std::string file = path("stopped.wav");
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    const pid_t pid = startRender(file, devnull, c.source);
+    ::close(devnull);
+    waitForFrames(file);
+    ::kill(pid, c.signal);
+    EXPECT_EQ(waitStatus(pid), 128 + c.signal);
+    const Read r = readBack(file);
+    EXPECT_GT(r.frames, 0);
+    EXPECT_EQ(r.frames % 64, 0);
+    EXPECT_EQ(r.channels, 2);
+    EXPECT_TRUE(r.consistent);
+    EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
+    expectNoTemporary();
+  }
 }
 
 // A signal while the main thread runs the object's deferred work (queued saves, a script without
