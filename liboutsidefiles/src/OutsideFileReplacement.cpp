@@ -155,8 +155,21 @@ bool resolve(std::string const& path, Destination& destination, std::string& err
             return false;
         }
         std::string const next(text.data(), static_cast<std::size_t>(length));
+        std::string const link = current;
         current = next.front() == '/' ? next : folderOf(current) + "/" + next;
         destination.throughLink = true;
+        // A link of /proc (a descriptor's pipe or socket, as /dev/stdout may be) holds a text that
+        // names no path ("pipe:[1234]"): what it leads to only the kernel can say.
+        struct stat there{}, viaKernel{};
+        if (::lstat(current.c_str(), &there) != 0 && ::stat(link.c_str(), &viaKernel) == 0 &&
+            !S_ISREG(viaKernel.st_mode) && !S_ISDIR(viaKernel.st_mode))
+        {
+            destination.target = link;
+            destination.exists = true;
+            destination.throughLink = link != path;
+            destination.info = viaKernel;
+            return true;
+        }
     }
 }
 
