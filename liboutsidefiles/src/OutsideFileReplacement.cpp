@@ -46,6 +46,20 @@ std::string folderOf(std::string const& path)
 
 std::string nameOf(std::string const& path) { return path.substr(path.rfind('/') + 1); }
 
+// A relative name is the working folder's, made absolute once, so that the temporary, the rename
+// and the trash (which keeps only absolute paths) all name that file, whatever the working
+// folder is when the file is committed. The messages keep the name as given.
+std::string inWorkingFolder(std::string const& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr)
+        return path;
+    std::string const base(folder);
+    return base == "/" ? "/" + path : base + "/" + path;
+}
+
 std::string octal(mode_t mode)
 {
     char text[8];
@@ -141,8 +155,21 @@ bool resolve(std::string const& path, Destination& destination, std::string& err
             return false;
         }
         std::string const next(text.data(), static_cast<std::size_t>(length));
+        std::string const link = current;
         current = next.front() == '/' ? next : folderOf(current) + "/" + next;
         destination.throughLink = true;
+        // A link of /proc (a descriptor's pipe or socket, as /dev/stdout may be) holds a text that
+        // names no path ("pipe:[1234]"): what it leads to only the kernel can say.
+        struct stat there{}, viaKernel{};
+        if (::lstat(current.c_str(), &there) != 0 && ::stat(link.c_str(), &viaKernel) == 0 &&
+            !S_ISREG(viaKernel.st_mode) && !S_ISDIR(viaKernel.st_mode))
+        {
+            destination.target = link;
+            destination.exists = true;
+            destination.throughLink = link != path;
+            destination.info = viaKernel;
+            return true;
+        }
     }
 }
 
@@ -298,7 +325,7 @@ bool Replacement::Begin(std::string const& path, std::string& error, Earlier ear
     Destination destination;
     if (!resolve(path, destination, error) || !checkWritable(path, destination, error))
         return false;
-    target_ = destination.target;
+    target_ = inWorkingFolder(destination.target);
     existed_ = destination.exists;
     mode_ = existed_ ? destination.info.st_mode & 07777 : 0;
     owner_ = destination.info.st_uid;

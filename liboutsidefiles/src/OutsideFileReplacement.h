@@ -68,7 +68,8 @@ public:
     // The temporary's descriptor, open for writing (and reading; seekable). The writer may write
     // and seek through it but never closes it.
     int Descriptor() const { return descriptor_; }
-    // The path as given, and the file it names once links are followed (what Commit replaces).
+    // The path as given, and the file it names once links are followed (what Commit replaces),
+    // absolute: a relative name is taken in the working folder of Begin().
     std::string const& Path() const { return path_; }
     std::string const& Target() const { return target_; }
     // Whether a file stood at the target when Begin() looked.

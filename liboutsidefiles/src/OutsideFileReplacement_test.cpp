@@ -128,6 +128,10 @@ struct Case
 
 TEST_F(ReplacementTest, ReplacesOrRefusesEachKindOfTarget)
 {
+    // A descriptor's pipe, as /dev/stdout is when the output is piped: its link in /proc holds no
+    // path ("pipe:[1234]").
+    int pipe[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe), 0);
     Case const cases[] = {
         {"an earlier file", [](fs::path const& w) { writeFile(w / "a.txt", "earlier", 0644); return w / "a.txt"; }, ""},
         {"a private file", [](fs::path const& w) { writeFile(w / "p.txt", "earlier", 0600); return w / "p.txt"; }, ""},
@@ -149,6 +153,12 @@ TEST_F(ReplacementTest, ReplacesOrRefusesEachKindOfTarget)
         {"a link to a device",
          [](fs::path const& w) { fs::create_symlink("/dev/full", w / "full"); return w / "full"; },
          "is a character device, not a file (it leads to \"/dev/full\")"},
+        {"a link to a descriptor's pipe",
+         [&pipe](fs::path const& w) {
+             fs::create_symlink("/proc/self/fd/" + std::to_string(pipe[1]), w / "stdout");
+             return w / "stdout";
+         },
+         "is a named pipe (fifo), not a file (it leads to \"/proc/self/fd/"},
         {"a folder", [](fs::path const& w) { fs::create_directory(w / "d"); return w / "d"; }, "is a folder, not a file"},
         {"a path under a file",
          [](fs::path const& w) { writeFile(w / "plain", "x", 0644); return w / "plain/a.txt"; },
@@ -194,6 +204,8 @@ TEST_F(ReplacementTest, ReplacesOrRefusesEachKindOfTarget)
         expectNoTemporaryIn(path.parent_path());
     }
     EXPECT_FALSE(fs::exists(work() / "plain.txt"));
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 TEST_F(ReplacementTest, ANewFileTakesTheUmask)
@@ -269,6 +281,30 @@ TEST_F(ReplacementTest, AnEarlierVersionTheTrashCannotTakeIsNotReplaced)
         << error;
     EXPECT_NE(error.find("the earlier file is kept unchanged"), std::string::npos) << error;
     EXPECT_EQ(readFile(path), "earlier");
+    expectNoTemporaryIn(work());
+}
+
+// A relative name is the working folder's file: its earlier version reaches the trash (which
+// records absolute paths only) like any other, and a commit after the working folder changed
+// still replaces that file.
+TEST_F(ReplacementTest, ARelativeNameIsTheWorkingFoldersFile)
+{
+    fs::path const before = fs::current_path();
+    fs::current_path(work());
+    std::string error;
+    bool const first = outside::WriteWhole("relative.txt", "one", error);
+    bool const second = first && outside::WriteWhole("relative.txt", "two", error);
+    outside::Replacement replacement;
+    bool const begun = second && replacement.Begin("relative.txt", error);
+    fs::current_path(root_);
+    bool const committed = begun && replacement.Write("three", 5, error) && replacement.Commit(error);
+    fs::current_path(before);
+    ASSERT_TRUE(committed) << error;
+    EXPECT_EQ(replacement.Target(), (work() / "relative.txt").string());
+    EXPECT_EQ(readFile(work() / "relative.txt"), "three");
+    EXPECT_EQ(readFile(trashed("relative.txt")), "one");
+    EXPECT_EQ(readFile(trashed("relative.txt.2")), "two");
+    EXPECT_FALSE(fs::exists(root_ / "relative.txt"));
     expectNoTemporaryIn(work());
 }
 

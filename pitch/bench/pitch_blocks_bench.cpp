@@ -4,10 +4,10 @@
 // NearSilence/<box>: the box on a voice against the same box on near-silence, in alternating
 // turns of 0.1 s (each signal feeds its own object, whose stream goes on from turn to turn): a
 // constant of 1e-19, the voice decaying to 1e-45 (through the float subnormal range, below
-// 1.2e-38) every 4 s, and the idle output of the older reverberator zorvoverb~ (its filters'
-// anti-denormal offset). Counters: the voice's mean, p99, p99.9 and worst block in microseconds,
-// and each near-silence's as ratios to the voice's (`const_p99_x`, `decay_worst_x`, `idle_p999_x`,
-// ...). A single worst block is at the mercy of the machine (another core's work in the shared
+// 1.2e-38) every 4 s, the idle output of the older reverberator zorvoverb~ (its filters'
+// anti-denormal offset), and white noise at -600 dB (whose float products underflow). Counters:
+// the voice's mean, p99, p99.9 and worst block in microseconds, and each near-silence's as ratios
+// to the voice's (`const_p99_x`, `decay_worst_x`, `idle_p999_x`, `noise_p99_x`, ...). A single worst block is at the mercy of the machine (another core's work in the shared
 // caches): the p99.9 says the same more steadily.
 //
 // LowestFrequency/<box>: the box at a low lowest frequency or without downsampling, on the voice,
@@ -79,6 +79,17 @@ std::vector<double> decay(double seconds) {
   std::vector<double> x = voice(seconds);
   const double period = 4.0 * kRate, rate = std::log(1e-45) / period; // per sample
   for (size_t i = 0; i < x.size(); ++i) x[i] *= std::exp(rate * std::fmod(double(i), period));
+  return x;
+}
+
+// Uniform white noise in [-amplitude, amplitude).
+std::vector<double> noise(double seconds, double amplitude) {
+  std::vector<double> x(size_t(seconds * kRate));
+  std::uint32_t state = 12345;
+  for (double& v : x) {
+    state = state * 1664525u + 1013904223u;
+    v = amplitude * (2.0 * (double(state) / 4294967296.0) - 1.0);
+  }
   return x;
 }
 
@@ -183,8 +194,8 @@ void nearSilence(benchmark::State& state, const std::string& box) {
   }
   const std::vector<std::vector<double>> signals = {voice(kSeconds + kWarmUp),
                                                     std::vector<double>(size_t((kSeconds + kWarmUp) * kRate), 1e-19),
-                                                    decay(kSeconds + kWarmUp), idle};
-  const char* const names[] = {"voice", "const", "decay", "idle"};
+                                                    decay(kSeconds + kWarmUp), idle, noise(kSeconds + kWarmUp, 1e-30)};
+  const char* const names[] = {"voice", "const", "decay", "idle", "noise"};
   std::vector<std::unique_ptr<Box>> boxes;
   for (size_t s = 0; s < signals.size(); ++s) {
     boxes.push_back(makeBox(box, error));

@@ -378,9 +378,9 @@ void checkRealTime(Morvi* x, double f, int maxLag, double sr, int n) {
   const double blockMs = 1e3 * n / sr;
   if (ms > blockMs)
     object_warn(&x->ob.z_ob,
-                "f_min %g: one analysis takes %.3g ms here, longer than a block of %d frames lasts (%.3g ms); the "
+                "f_min %g: one analysis takes %.3g ms here, longer than a block of %d %s lasts (%.3g ms); the "
                 "audio thread cannot keep real time (raise f_min or lengthen the blocks)",
-                f, ms, n, blockMs);
+                f, ms, n, framesNoun(n), blockMs);
 }
 
 void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {

@@ -149,10 +149,10 @@ void checkRealTime(Tessu* x, const Config& c) {
   }
   if (!x->reportedSlow)
     object_warn(&x->ob.z_ob,
-                "minfreq %g, down %ld and period %g: the estimates of a block of %ld frames take %.3g ms here, "
+                "minfreq %g, down %ld and period %g: the estimates of a block of %ld %s take %.3g ms here, "
                 "longer than the block lasts (%.3g ms); the audio thread cannot keep real time (raise minfreq or "
                 "down, lengthen period or the blocks)",
-                x->minfreq, long(x->down), x->period, x->blockFrames, ms, blockMs);
+                x->minfreq, long(x->down), x->period, x->blockFrames, framesNoun(x->blockFrames), ms, blockMs);
   x->reportedSlow = true;
 }
 

@@ -441,9 +441,9 @@ void checkRealTime(Velqua* x, int K, double sr, int n) {
   const double blockMs = 1e3 * n / sr;
   if (ms > blockMs)
     object_warn(&x->ob.z_ob,
-                "fmin %g with down %d: one analysis takes %.3g ms here, longer than a block of %d frames lasts "
+                "fmin %g with down %d: one analysis takes %.3g ms here, longer than a block of %d %s lasts "
                 "(%.3g ms); the audio thread cannot keep real time (raise fmin or down, or lengthen the blocks)",
-                x->fmin, x->exponent, ms, n, blockMs);
+                x->fmin, x->exponent, ms, n, framesNoun(n), blockMs);
 }
 
 void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {

@@ -8,3 +8,6 @@
 
 // Seconds of thread CPU time one estimate of window n takes. Main thread (allocates a frame).
 double yin_estimate_seconds(YinEstimator& estimator, int n);
+
+// The noun of a block's length in the warnings: "a block of 1 frame", "of 64 frames".
+inline const char* framesNoun(long frames) { return frames == 1 ? "frame" : "frames"; }

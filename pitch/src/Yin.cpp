@@ -96,6 +96,12 @@ double yin_lag_from_correlation(const float* values, const float* corr, int n, d
   // recorded there. A real period has the mean of the lags before it far above (a periodic frame
   // near half its energy).
   const double roundingOfD = std::sqrt(double(n)) * FLT_EPSILON;
+  // A frame so far below full scale that its float products underflow (noise under about -320
+  // dB, the last of a decaying tail) has a float r(0) and r(tau) that lost up to FLT_MIN a
+  // product, while E(tau) is carried in double: d is then their disagreement, negative as often
+  // as not, which read as perfect periods at random lags. Where that loss can exceed d's
+  // rounding the frame holds no period.
+  if (!(roundingOfD * r0 > 2.0 * double(n) * double(FLT_MIN))) return bestLag;
   if (n >= 4) {
     double energy = r0 + square(values[n]) - square(values[0]); // E(1)
     double dPrev = difference(1, energy);

@@ -4,7 +4,8 @@
 // values: the frame, 2n - 1 samples. corr: scratch of n floats; afterwards corr[tau] holds the
 // autocorrelation r(tau) for tau = 0 .. n - 1 (corr[0] is the energy of the first n samples).
 // Minima of the cumulative-mean-normalised difference below absoluteThreshold are candidates
-// (where the difference function's mean up to the lag stands above its rounding);
+// (where the difference function's mean up to the lag stands above its rounding, in a frame
+// whose float products do not underflow);
 // the first (smallest lag) within relativeThreshold of the best one wins. Returns the
 // interpolated lag in samples and writes its normalised value to *aperiodicity (1.0 and lag n
 // when nothing qualifies). Allocates nothing. The correlation is summed directly: O(n^2), for the

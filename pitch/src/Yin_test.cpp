@@ -165,6 +165,25 @@ TEST(Yin, DriftingConstantsHaveNoPeriod) {
   }
 }
 
+// Noise so far below full scale that its float products underflow (the end of a decaying tail)
+// has no period, through the direct sums and the transforms alike: its float r(0) is 0 while the
+// energies carried in double are not, which once read as perfect periods at random lags.
+TEST(Yin, NoiseWhoseProductsUnderflowHasNoPeriod) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (float level : {1e-25f, 1e-30f, 1e-35f}) {
+    for (int n : {128, 1024, 2402}) {
+      std::vector<float> x(size_t(2 * n - 1));
+      for (float& v : x) v = level * noise(rng);
+      YinEstimator estimator(n);
+      std::vector<float> corr(static_cast<size_t>(n));
+      double ap = 0;
+      EXPECT_EQ(estimator.estimate(x.data(), corr.data(), n, 0.1, 0.3, &ap), double(n)) << level << " " << n;
+      EXPECT_EQ(ap, 1.0) << level << " " << n;
+    }
+  }
+}
+
 TEST(Yin, LanesSumAsThePlainLoopToTheBit) {
   // Several lags at once in vector lanes, each summed in the order of the definition: the same
   // floats as one lag at a time, for lengths on and off the lanes' multiples.

@@ -1,8 +1,9 @@
 // Near-silence as a user meets it: a tone decaying through the float subnormal range (below
 // 1.2e-38) down to 1e-45, a constant of 1e-19 (what the older reverberator zorvoverb~ puts out
-// while idle) and a constant subnormal. Each pitch external flushes subnormal numbers in its own
-// work, so that none of them leaves by a signal outlet (where the next object would pay for
-// them) or as a float message.
+// while idle), a constant subnormal and white noise at -600 dB (the end of a noisy tail). Each
+// pitch external flushes subnormal numbers in its own work, so that none of them leaves by a
+// signal outlet (where the next object would pay for them) or as a float message; what holds
+// no tone is given no periodicity.
 #include "PitchHost.h"
 
 #include <cfloat>
@@ -13,6 +14,7 @@ namespace {
 struct Quiet {
   const char* name;
   std::vector<float> (*samples)();
+  bool tone; // holds a periodic stretch
 };
 
 // 0.3 s of a 220 Hz tone, then 0.7 s of its exponential decay to 1e-45 and 0.1 s at that level.
@@ -25,9 +27,10 @@ std::vector<float> decayToSubnormal() {
 }
 
 const Quiet kQuiet[] = {
-    {"a decay to 1e-45", decayToSubnormal},
-    {"a constant of 1e-19", [] { return std::vector<float>(size_t(1.0 * kRate), 1e-19f); }},
-    {"a constant subnormal", [] { return concat(harmonicTone(220, 0.2, 0.3, 5), std::vector<float>(size_t(0.5 * kRate), 3e-40f)); }},
+    {"a decay to 1e-45", decayToSubnormal, true},
+    {"a constant of 1e-19", [] { return std::vector<float>(size_t(1.0 * kRate), 1e-19f); }, false},
+    {"a constant subnormal", [] { return concat(harmonicTone(220, 0.2, 0.3, 5), std::vector<float>(size_t(0.5 * kRate), 3e-40f)); }, true},
+    {"white noise at -600 dB", [] { return noise(1.0, 1e-30); }, false},
 };
 
 bool subnormalAsFloat(double v) { return v != 0 && std::fabs(v) < FLT_MIN; }
@@ -51,6 +54,9 @@ TEST_F(NearSilence, NoSubnormalLeavesAnyOutlet) {
       for (const Value& v : floats(r.out)) {
         ++messages;
         EXPECT_FALSE(subnormalAsFloat(v.value)) << "outlet " << v.outlet << ": " << v.value;
+        if (!quiet.tone && v.outlet == 2) { // the periodicity, of tessu~ and morvi~ alike
+          EXPECT_EQ(v.value, 0.0);
+        }
       }
       if (box[0] != "velqua~") {
         EXPECT_GT(messages, 0);

@@ -15,7 +15,7 @@ TEST_F(SlowSettings, AreSaidOnceWhenDspStarts) {
     std::string warning; // the start of the line
   };
   const Case cases[] = {
-      {{"tessu~"}, "warn tessu~: minfreq 60, down 2 and period 5: the estimates of a block of 1 frames take "},
+      {{"tessu~"}, "warn tessu~: minfreq 60, down 2 and period 5: the estimates of a block of 1 frame take "},
       {{"morvi~"}, "warn morvi~: f_min 50: one analysis takes "},
       {{"velqua~", "2"}, "warn velqua~: fmin 50 with down 2: one analysis takes "},
   };
@@ -34,6 +34,7 @@ TEST_F(SlowSettings, AreSaidOnceWhenDspStarts) {
     EXPECT_EQ(cannot.out.find("warn", at + 1), std::string::npos) << "said again at the second DSP start";
     const std::string line = cannot.out.substr(at, cannot.out.find('\n', at) - at);
     EXPECT_NE(line.find("lasts (0.0026 ms); the audio thread cannot keep real time"), std::string::npos) << line;
+    EXPECT_NE(line.find("a block of 1 frame "), std::string::npos) << line;
   }
   // tessu~ times a setting that changes its analysis when it changes, and says it once.
   Result moved = run({"--sr", "384000", "--vs", "1", "-e", ":dsp 1", "-e", "minfreq 300", "-e", "minfreq 301", "tessu~"});

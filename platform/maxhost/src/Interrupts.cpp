@@ -1,5 +1,7 @@
 #include "Interrupts.h"
 
+#include "maxsdk_host.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -34,6 +36,9 @@ void installInterruptHandlers() {
   handle(SIGPIPE, 0);
   // A file-size limit makes a write fail with EFBIG, reported, instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The main thread's deferred work (saves, exports) stops at the next item too, rather than
+  // running every queued save before the signal is heard.
+  maxsdk::host::setServiceStop([] { return interruptSignal() != 0; });
 }
 
 int interruptSignal() { return noted.load(std::memory_order_relaxed); }

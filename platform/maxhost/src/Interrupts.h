@@ -1,6 +1,7 @@
 // What stops a run from outside: SIGINT, SIGTERM, and SIGPIPE (a reader of standard output that
-// went away). The handlers only note the signal; the renderer looks at the note between blocks
-// and the script between lines, so that a stopped render still ends with a complete output file.
+// went away). The handlers only note the signal; the renderer looks at the note between blocks,
+// the script between lines and the main thread's service between deferred calls, so that a
+// stopped render still ends with a complete output file and no save is cut short.
 #pragma once
 
 namespace maxhost {

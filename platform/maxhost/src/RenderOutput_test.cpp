@@ -54,14 +54,12 @@ protected:
   RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
 
   // A long render of the test external (2 channels), started in the background with standard
-  // output into `out`; returns its process.
-  pid_t startRender(const std::string& file, int out, const std::string& script = {}) const {
-    std::vector<std::string> args{kMaxhost, "--sr", "48000", "--out", file, "-e", ":dsp 1"};
-    if (script.empty()) {
-      args.insert(args.end(), {"-e", ":seconds 3600"});
-    } else {
-      args.insert(args.end(), {"-f", script});
-    }
+  // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
+  // process.
+  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source) const {
+    std::vector<std::string> args{kMaxhost, "--sr", "48000"};
+    if (!file.empty()) args.insert(args.end(), {"--out", file});
+    args.insert(args.end(), source.begin(), source.end());
     args.insert(args.end(), {"maxhost.test~", "2"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -105,18 +103,50 @@ protected:
   }
 };
 
-// SIGINT and SIGTERM stop the render between blocks; the file is completed over the frames
-// rendered, which standard error counts, and the status is that of the signal.
+// SIGINT and SIGTERM stop the render between blocks, whether the script runs them or the --in file
+// is rendered after it; the file is completed over the frames rendered, which standard error
+// counts, and the status is that of the signal.
 TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
+  const std::string in = path("hour.wav");
+  {
+    const std::uint32_t frames = 48000u * 3600u, data = frames * 8u;
+    std::ofstream wav(in, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav << "RIFF";
+    u32(36 + data);
+    wav << "WAVEfmt ";
+    u32(16);
+    u16(3); // IEEE float
+    u16(2);
+    u32(48000);
+    u32(48000 * 8);
+    u16(8);
+    u16(32);
+    wav << "data";
+    u32(data);
+    wav.close();
+    fs::resize_file(in, 44 + std::uintmax_t(data));
+  }
+  const struct {
+    int signal;
+    std::vector<std::string> source;
+  } cases[] = {
+      {SIGINT, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGTERM, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGINT, {"--in", in}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(c.source.back());
     const std::string file = path("stopped.wav");
     const int devnull = ::open("/dev/null", O_WRONLY);
-    const pid_t pid = startRender(file, devnull);
+    const pid_t pid = startRender(file, devnull, c.source);
     ::close(devnull);
     waitForFrames(file);
-    ::kill(pid, signal);
-    EXPECT_EQ(waitStatus(pid), 128 + signal);
+    ::kill(pid, c.signal);
+    EXPECT_EQ(waitStatus(pid), 128 + c.signal);
     const Read r = readBack(file);
     EXPECT_GT(r.frames, 0);
     EXPECT_EQ(r.frames % 64, 0);
@@ -125,6 +155,36 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
     expectNoTemporary();
   }
+}
+
+// A signal while the main thread runs the object's deferred work (queued saves, a script without
+// blocks) stops it between two calls, rather than after the whole queue.
+TEST_F(RenderOutputTest, ASignalStopsTheDeferredWork) {
+  constexpr int kCalls = 100000;
+  {
+    std::ofstream script(path("defers.txt"));
+    for (int i = 0; i < kCalls; ++i) script << "defer " << i << "\n";
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  const pid_t pid = startRender("", pipe[1], {"-f", path("defers.txt")});
+  ::close(pipe[1]);
+  // The deferred calls print only once the script has queued them all: the first one says the
+  // service has begun.
+  std::string out;
+  char some[4096];
+  ssize_t got = 0;
+  while (out.find("deferred") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
+    out.append(some, size_t(got));
+  ::kill(pid, SIGINT);
+  while ((got = ::read(pipe[0], some, sizeof some)) > 0) out.append(some, size_t(got));
+  ::close(pipe[0]);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after 0 frames\n");
+  long calls = 0;
+  for (std::size_t at = out.find("deferred"); at != std::string::npos; at = out.find("deferred", at + 1)) ++calls;
+  EXPECT_GT(calls, 0);
+  EXPECT_LT(calls, kCalls);
 }
 
 // A reader of standard output that goes away (maxhost ... | head) stops the render the same way.
@@ -137,7 +197,7 @@ TEST_F(RenderOutputTest, AClosedOutputPipeStopsTheRenderAndKeepsItsFrames) {
   }
   int pipe[2];
   ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0); // maxhost holds no copy of the reading end
-  const pid_t pid = startRender(file, pipe[1], path("script.txt"));
+  const pid_t pid = startRender(file, pipe[1], {"-e", ":dsp 1", "-f", path("script.txt")});
   ::close(pipe[1]);
   char some[256];
   ASSERT_GT(::read(pipe[0], some, sizeof some), 0); // the render has started

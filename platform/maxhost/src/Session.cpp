@@ -622,6 +622,7 @@ bool Session::finish(std::string& error, bool failed) {
     maxsdk::host::freeObject(object_);
     object_ = nullptr;
   }
+  if (renderer_) framesRendered_ = renderer_->blocksRendered() * renderer_->blockFrames();
   renderer_.reset();
   // The frames rendered are put at the output's path, after a failure of the script too (not
   // after a failed write, which left the file there as it was).
@@ -697,16 +698,17 @@ int Session::run() {
     complain(error);
     return kExitUsage;
   }
-  return kExitOk;
+  // A signal during the last render or the last deferred saves.
+  return interruptSignal() != 0 ? stopInterrupted() : kExitOk;
 }
 
 int Session::stopInterrupted() {
   // What was rendered stays: the output file is completed over its frames.
   std::string error;
   if (renderer_) renderer_->sync(error); // collects the blocks done before the signal
-  const std::int64_t frames = renderer_ ? renderer_->blocksRendered() * renderer_->blockFrames() : 0;
   error.clear();
   const bool closed = finish(error, true);
+  const std::int64_t frames = framesRendered_;
   complain("interrupted after " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s"));
   if (!closed && !error.empty() && error != "interrupted") complain(error);
   return interruptedStatus(interruptSignal());

@@ -70,6 +70,7 @@ private:
   BoxViews views_;
   bool ranBlocks_ = false;
   bool finished_ = false;
+  std::int64_t framesRendered_ = 0; // kept by finish() when the renderer goes
 };
 
 // Prints "FullPacket" messages as one outlet line per OSC message; installed by Session.

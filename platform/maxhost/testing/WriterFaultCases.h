@@ -1,7 +1,7 @@
 // The places a user may ask a writer to save to, made in a test's folder, each a neighbour of a
 // real file name (same name, same extension): a full file system, a read-only folder, a
-// protected file, a private file, a symbolic link, a hard link, a fifo, a device, a path under a
-// regular file. After the writer's run, each is checked: a refusal names the file and the
+// protected file, a private file, a relative name, a symbolic link, a hard link, a fifo, a device,
+// a path under a regular file. After the writer's run, each is checked: a refusal names the file and the
 // system's reason and leaves the earlier file as it was (bytes and mode); a write that may go
 // ahead replaces the file whole and keeps what should be kept (the mode, the link); nothing of
 // the attempt (no temporary) is left beside it. Tests of every writer of the externals run them,
@@ -87,6 +87,11 @@ public:
 
     earlierFile(dir / ("private-" + name), 0600);
     add("private file", dir / ("private-" + name), "", dir / ("private-" + name), 0600);
+
+    // A name relative to the run's folder, which is also its home: the newer externals take such
+    // a name in the home folder, the older ones' exportdict in the working folder.
+    earlierFile(dir / ("relative-" + name), 0644);
+    add("relative name", dir.filename() / ("relative-" + name), "", dir / ("relative-" + name), 0644);
 
     fs::create_directory(dir / "elsewhere");
     earlierFile(dir / "elsewhere" / name, 0640);
@@ -183,7 +188,7 @@ struct FaultWriter {
   std::function<bool(const std::string& bytes)> complete;
 };
 
-// Every writer's cases in one maxhost run of `box` (in `dir`, also its home folder): `setup`
+// Every writer's cases in one maxhost run of `box` (in `dir`, its working and its home folder): `setup`
 // first (a state to save), `after` last (":pump" runs deferred saves), then the checks.
 inline void expectWriterFaults(const fs::path& dir, const std::vector<std::string>& box,
                                const std::vector<std::string>& setup, const std::vector<FaultWriter>& writers,
@@ -197,7 +202,7 @@ inline void expectWriterFaults(const fs::path& dir, const std::vector<std::strin
   }
   for (const std::string& line : after) args.insert(args.end(), {"-e", line});
   args.insert(args.end(), box.begin(), box.end());
-  const Result r = runMaxhost(dir, args, dir.string());
+  const Result r = runMaxhost(dir, args, dir.string(), {}, true);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(r.err.find("Exception occurred"), std::string::npos) << r.err;
   for (std::size_t i = 0; i < writers.size(); ++i) {
