@@ -229,7 +229,7 @@ TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
     auto const sdif = render({"/itd/type none", "/hrtf " + path("set.hrtf")}, &r);
     EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + path("set.hrtf") + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "sampling rate in \"" + path("set.hrtf") +
-                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+                                    "\" (44.1 kHz) differs from Max current samplerate (48 kHz)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + path("set.hrtf") + "\"")) << r.out;
     ASSERT_GE(sdif[0].size(), size_t(kBinauralImpulse + 48 + 160));

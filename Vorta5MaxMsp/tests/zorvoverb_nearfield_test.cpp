@@ -111,7 +111,7 @@ TEST_F(NearfieldHostTest, MitKemarFileRendersItsNearestImpulseResponses)
     auto const ears = render("binaural", {"/hrtf " + file}, r);
     EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + file + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "sampling rate in \"" + file +
-                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+                                    "\" (44.1 kHz) differs from Max current samplerate (48 kHz)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + file + "\"")) << r.out;
     // The set carries no ITD: its filters alone, no delay line in the path.

@@ -115,7 +115,7 @@ zsp::String BinauralPanningDirect::WarningText(HrtfData const& set, double sampl
         return {};
     return "sampling rate in " + set.metadata.name.Quoted('"') + " (" +
            zsp::StringFormatting::MakeHumanReadableSamplerate(set.metadata.samplerate) + ")" +
-           " differs from Max current samplerate " + " (" +
+           " differs from Max current samplerate (" +
            zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
 }
 
