@@ -302,6 +302,9 @@ TEST_F(NearfieldHostTest, SetsBeyondTheLimitsLeaveThePreviousSetSounding)
         {"a0", sos, {{"Data.SOS", {0, 0, 3}, 0.0}}, "section 0 of Data.SOS[0][0] has a0 = 0"},
         {"loud", sos, {{"Data.SOS", {0, 1, 0}, 1e30}},
          "Data.SOS[0][1] reaches +600.0 dB (filter levels lie within +60 dB)"},
+        // Just beyond the limit: the level is named with the decimals that show its excess.
+        {"barely", sos, {{"Data.SOS", {2, 0, 0}, 1000.5}},
+         "Data.SOS[2][0] reaches +60.004 dB (filter levels lie within +60 dB)"},
         {"unwritten", [](Vorta::sofatest::SofaFixture& f) { f.dataWritten = false; }, {},
          "Data.IR[0][0][0] holds the netCDF fill value (9.96921e+36): the file never wrote it"},
         {"taps", hrir, {{"Data.IR", {2, 1, 3}, 1e30}},
