@@ -167,6 +167,12 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
     Vorta::sofatest::SofaFixture general;
     general.conventions = "GeneralFIR";
     std::string const otherConvention = sofa("general.sofa", general);
+    Vorta::sofatest::SofaFixture unnamed;
+    unnamed.withoutAttributes = {"ListenerShortName"};
+    std::string const noListenerName = sofa("unnamed.sofa", unnamed);
+    Vorta::sofatest::SofaFixture undatabased;
+    undatabased.withoutAttributes = {"DatabaseName"};
+    std::string const noDatabaseName = sofa("undatabased.sofa", undatabased);
     std::string const truncated = path("truncated.sofa");
     {
         std::ifstream in(sofa("whole.sofa", Vorta::sofatest::SofaFixture{}), std::ios::binary);
@@ -174,7 +180,8 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
         std::ofstream out(truncated, std::ios::binary);
         out << bytes.substr(0, bytes.size() / 2);
     }
-    std::vector<std::string> const files{path("missing.sofa"), truncated, otherConvention, threeReceivers};
+    std::vector<std::string> const files{path("missing.sofa"), truncated,      otherConvention,
+                                         noListenerName,       noDatabaseName, threeReceivers};
     std::vector<std::string> messages;
     for (std::string const& f : files)
     {
@@ -198,6 +205,9 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
           std::string("error occurred when processing \"/nearfield/radius inf"),
           "\"" + truncated + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
           "\"" + otherConvention + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
+          "\"" + noListenerName +
+              "\" is not a valid SimpleFreeFieldHRIR file: Missing SOFA attribute 'ListenerShortName'",
+          "\"" + noDatabaseName + "\" is not a valid SimpleFreeFieldHRIR file: Missing 'DatabaseName' global attribute",
           "\"" + threeReceivers + "\" has R != 2, which is not (yet) supported occurred when loading \"" +
               threeReceivers + "\"",
           "invalid file extension \"" + path("filters.wav") + "\"", std::string("outlet 2: /nearfield/crossears false"),
