@@ -333,6 +333,15 @@ void FadedFirFilter::SetImplementationMethod(Fir::Implementation const& implemen
     second.SetImplementationMethod(implementation);
 }
 
+void FadedFirFilter::SetSilent()
+{
+    pendingCoefficients.Resize(GetNumCoefficients());
+    std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+    pending = true;
+    changeMode = Immediateness::Immediate;
+    update();
+}
+
 // ---- FadedBiquad ----
 
 FadedBiquad::FadedBiquad() : FadedFilters<BiquadIPP>(Crossfade::DefaultCrossFadeType)
@@ -363,6 +372,18 @@ void FadedCascade::SetNumCascades(unsigned long n)
         pendingCoefficients.Resize(6 * n);
         std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
     }
+}
+
+void FadedCascade::SetSilent()
+{
+    if (GetNumCascades() == 0)
+        return;
+    pendingCoefficients.Resize(6 * GetNumCascades());
+    for (unsigned long i = 0; i < pendingCoefficients.Size(); ++i)
+        pendingCoefficients[i] = (i % 6 == 3) ? 1.0 : 0.0;
+    pending = true;
+    changeMode = Immediateness::Immediate;
+    update();
 }
 
 void FadedCascade::SetCoefficients(CascadeCoefficients const& cascade, Immediateness const& immediateness)

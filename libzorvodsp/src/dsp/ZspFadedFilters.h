@@ -126,6 +126,8 @@ public:
     unsigned long GetNumCoefficients() const { return first.GetNumCoefficients(); }
     // On both instances; refused (exception) for an implementation without engine.
     void SetImplementationMethod(Fir::Implementation const& implementation);
+    // Zero taps at once (the instance heard becomes silent); allocates nothing.
+    void SetSilent();
 };
 
 // One biquad; coefficients b0 b1 b2 a0 a1 a2.
@@ -149,6 +151,9 @@ public:
     unsigned long GetNumCascades() const noexcept { return first.GetNumCascades(); }
     // Ignored without sections; the cascade has the filter's number of sections.
     void SetCoefficients(CascadeCoefficients const& cascade, Immediateness const& immediateness);
+    // Silent sections (b = 0 0 0, a = 1 0 0) at once: the instance heard becomes silent, so that a
+    // new set fades in from silence rather than from pass-through sections. Allocates nothing.
+    void SetSilent();
     using FadedFilters<CascadeIPP>::SetCoefficients;
 
     // Common and "/dsp" messages; "/cascades" with 5 numbers per section (b0 b1 b2 a1 a2): the
