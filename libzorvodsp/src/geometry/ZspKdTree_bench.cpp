@@ -1,6 +1,7 @@
 // The k-d tree's nearest-point query against a plain scan of every position and against
 // nanoflann (when installed, scripts/deps/geometry-bench.txt), on the same random directions
 // (the shape of loudspeaker and HRTF measurement sets) and the same queries:
+// Nearest_KdTreeOutside queries from beyond the sphere of the directions.
 //   build/bin/zorvodsp_bench --benchmark_filter=Nearest
 #include "geometry/ZspKdTree.h"
 
@@ -113,7 +114,25 @@ void Nearest_Nanoflann(benchmark::State& state)
 BENCHMARK(Nearest_Nanoflann)->Arg(1000)->Arg(100000);
 #endif
 
+// Queries three times as far as the directions (a source 3 m away from a set measured at 1 m).
+void Nearest_KdTreeOutside(benchmark::State& state)
+{
+    Point3Array const positions = RandomDirections(static_cast<std::size_t>(state.range(0)), 1);
+    Point3Array queries = RandomDirections(kQueries, 2);
+    for (Point3& p : queries)
+        p = p * 3.0;
+    zsp::KdTree<3> tree;
+    tree.SetPositions(positions);
+    std::size_t q = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(tree.GetNearestPointIndex(queries[q]));
+        q = (q + 1) % kQueries;
+    }
+}
+
 BENCHMARK(Nearest_KdTree)->Arg(1000)->Arg(100000);
+BENCHMARK(Nearest_KdTreeOutside)->Arg(1000)->Arg(100000);
 BENCHMARK(Nearest_Scan)->Arg(1000)->Arg(100000);
 
 } // namespace
