@@ -163,6 +163,9 @@ void NFCHoaFilterModeling::setSpeakerRadius(double metres)
 
 void NFCHoaFilterModeling::setSamplerate(double rate)
 {
+    // The same rate (DSP started again) designs the same filters: nothing to fade to.
+    if (rate == samplerate)
+        return;
     samplerate = rate;
     sourceScale = 4.0 * samplerate * sourceDistance / NFCHoa::SpeedOfSound;
     speakerScale = 4.0 * samplerate * speakerRadius / NFCHoa::SpeedOfSound;
