@@ -188,6 +188,7 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
 {
     sourcePositions[index] = position;
+    publishSources(index);
     if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
     {
         if (directPanner)
@@ -222,27 +223,52 @@ void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness cons
     }
 }
 
-void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
+ZorvoVerb::EarlyPairRotation ZorvoVerb::EarlyPairRotation::For(double width) noexcept
 {
-    EarlyPairRotation& r = earlyPairRotation;
-    if (!(r.width == earlyWidth))
-    {
-        r.width = earlyWidth;
-        r.halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
-        r.cosPlus = std::cos(r.halfWidth);
-        r.sinPlus = std::sin(r.halfWidth);
-        r.cosMinus = std::cos(-r.halfWidth);
-        r.sinMinus = std::sin(-r.halfWidth);
-    }
+    EarlyPairRotation r;
+    r.width = width;
+    r.halfWidth = width * 0.5 * std::numbers::pi / 180.0;
+    r.cosPlus = std::cos(r.halfWidth);
+    r.sinPlus = std::sin(r.halfWidth);
+    r.cosMinus = std::cos(-r.halfWidth);
+    r.sinMinus = std::sin(-r.halfWidth);
+    return r;
+}
+
+void ZorvoVerb::EarlyPairRotation::Apply(zsp::Point3 const& position, zsp::Point3& plus,
+                                         zsp::Point3& minus) const noexcept
+{
     // zsp::Point3::RotateXY by ±half the width (none for a width of 0).
-    if (r.halfWidth == 0.0)
+    if (halfWidth == 0.0)
     {
         plus = position;
         minus = position;
         return;
     }
-    plus = position.RotatedXY(r.cosPlus, r.sinPlus);
-    minus = position.RotatedXY(r.cosMinus, r.sinMinus);
+    plus = position.RotatedXY(cosPlus, sinPlus);
+    minus = position.RotatedXY(cosMinus, sinMinus);
+}
+
+void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
+{
+    if (!(earlyPairRotation.width == earlyWidth))
+        earlyPairRotation = EarlyPairRotation::For(earlyWidth);
+    earlyPairRotation.Apply(position, plus, minus);
+}
+
+void ZorvoVerb::placeSourcesInNewPanners(Pan& direct, Pan& early, zsp::Point3Array const& positions,
+                                         double earlyWidth)
+{
+    EarlyPairRotation const rotation = EarlyPairRotation::For(earlyWidth);
+    for (unsigned int i = 0; i < positions.Size() && i < direct.GetNumInputs(); ++i)
+    {
+        direct.SetSourcePosition(i, positions[i], zsp::Immediateness::Immediate, true);
+        zsp::Point3 plus;
+        zsp::Point3 minus;
+        rotation.Apply(positions[i], plus, minus);
+        early.SetSourcePosition(0, plus, zsp::Immediateness::Immediate, true);
+        early.SetSourcePosition(1, minus, zsp::Immediateness::Immediate, true);
+    }
 }
 
 void ZorvoVerb::holdEarlyPair(zsp::Point3 const& position) noexcept

@@ -102,6 +102,9 @@ public:
     zsp::Point3Array layout; // the speakers the panners were built for
     double samplerate = 44100.0;
     unsigned int blockSize = 512;
+    // The sources (and the early width) the panners were given, placed where they were built.
+    zsp::Point3Array sources;
+    double earlyWidth = 0.0;
 };
 
 class ZorvoVerb::HrtfChange : public zsp::PreparedChange
@@ -147,6 +150,46 @@ void ZorvoVerb::publishSetup() noexcept
     published.blockSize.store(GetMaxBlockSize(), std::memory_order_release);
     published.sequence.store(s + 2, std::memory_order_release);
     publishLayoutSettings();
+}
+
+void ZorvoVerb::publishSources(unsigned int index) noexcept
+{
+    if (index >= MaximumSources)
+        return;
+    std::uint32_t const s = published.sourcesSequence.load(std::memory_order_relaxed);
+    published.sourcesSequence.store(s + 1, std::memory_order_relaxed);
+    zsp::Point3 const& p = sourcePositions[index];
+    published.sources[3 * index].store(p.x, std::memory_order_release);
+    published.sources[3 * index + 1].store(p.y, std::memory_order_release);
+    published.sources[3 * index + 2].store(p.z, std::memory_order_release);
+    published.sourcesSequence.store(s + 2, std::memory_order_release);
+}
+
+void ZorvoVerb::publishEarlyWidth() noexcept
+{
+    std::uint32_t const s = published.sourcesSequence.load(std::memory_order_relaxed);
+    published.sourcesSequence.store(s + 1, std::memory_order_relaxed);
+    published.earlyWidth.store(earlyWidth, std::memory_order_release);
+    published.sourcesSequence.store(s + 2, std::memory_order_release);
+}
+
+void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width) const
+{
+    unsigned int const n = std::min(GetNumSources(), MaximumSources);
+    positions.Resize(n);
+    for (;;)
+    {
+        std::uint32_t const before = published.sourcesSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        for (unsigned int i = 0; i < n; ++i)
+            positions[i] = zsp::Point3(published.sources[3 * i].load(std::memory_order_acquire),
+                                       published.sources[3 * i + 1].load(std::memory_order_acquire),
+                                       published.sources[3 * i + 2].load(std::memory_order_acquire));
+        width = published.earlyWidth.load(std::memory_order_acquire);
+        if (published.sourcesSequence.load(std::memory_order_relaxed) == before)
+            return;
+    }
 }
 
 void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const
@@ -195,6 +238,19 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
         binaural->MatchBuiltInSetToRate();
     change->direct->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
+    // The sources placed here (panning laws, filter designs, spherical harmonics of every
+    // source), not in the block that installs the panners.
+    readPublishedSources(change->sources, change->earlyWidth);
+    try
+    {
+        placeSourcesInNewPanners(*change->direct, *change->early, change->sources, change->earlyWidth);
+    }
+    catch (std::exception const& e)
+    {
+        // Placed again where the panners are installed, which reports what refuses it there.
+        zsp::MarkReported(e);
+        change->sources.Resize(0);
+    }
     return change;
 }
 
@@ -208,21 +264,31 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     markRefusalShapesStale();
     try
     {
-        // What changed since the panners were prepared (rare): applied here.
+        // What changed since the panners were prepared (rare): applied here, and the sources
+        // placed again.
+        bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth;
         if (!(change.layout == speakerPositions))
         {
             directPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
             earlyPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+            placed = false;
         }
         for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         {
             if (panner->GetSamplerate() != GetSamplerate())
+            {
                 panner->SetSamplerate(GetSamplerate());
+                placed = false;
+            }
             if (panner->GetMaxBlockSize() != GetMaxBlockSize())
+            {
                 panner->SetMaxBlockSize(GetMaxBlockSize());
+                placed = false;
+            }
         }
-        for (unsigned int i = 0; i < GetNumSources(); ++i)
-            placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+        if (!placed)
+            for (unsigned int i = 0; i < GetNumSources(); ++i)
+                placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
         publishLayoutSettings();
     }
     catch (std::exception const& e)
