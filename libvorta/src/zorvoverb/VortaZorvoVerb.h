@@ -255,7 +255,10 @@ private:
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
-    // sending thread, and installed into the direct and early panners between blocks.
+    // sending thread, and installed into the direct and early panners between blocks. Its notice
+    // ("properly loaded") or refusal is posted here, for a message queued while audio runs and
+    // for one run as it arrives alike (the latter installs the change at once); null for any
+    // other message (and for an empty name, which loads nothing).
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
     // Builds the three panners of a type for the published rate and block size and the
     // published layout, or `layout` when given (of the same size).

@@ -190,6 +190,14 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         if (hasRefusalReason())
             return false;
     }
+    // A WFS set loaded where the message runs as it arrives (no audio) is read, reported and
+    // installed as one loaded while audio runs: once for both panners that render it.
+    if (!handled && !isRunningQueueOnThisThread())
+        if (std::unique_ptr<zsp::PreparedChange> load = prepareWfsLoad(message))
+        {
+            load->Install();
+            return true;
+        }
     if (!handled)
         handled = offerToPanners(message, flag);
     return handled && !hasRefusalReason();

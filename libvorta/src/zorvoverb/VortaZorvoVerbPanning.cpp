@@ -431,6 +431,9 @@ public:
 
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage const& message)
 {
+    if (!configured || !message.CheckArgumentsFormat("s", true) || !message.PatternMatches(ZorvoVerbAddress().load) ||
+        requestedPanningType.load(std::memory_order_relaxed) != static_cast<std::int32_t>(Pan::Type::Wfs))
+        return nullptr;
     zsp::File const file(message.GetArgument(0).GetValueAsString());
     if (file.GetFullPathName().IsEmpty())
         return nullptr; // loads nothing: the message runs at its turn
@@ -499,11 +502,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         return prepareHrtf(message.GetArgument(0).GetValueAsString(), true);
     }
     if (message.PatternMatches(ZorvoVerbAddress().load))
-    {
-        if (requested != static_cast<std::int32_t>(Pan::Type::Wfs))
-            return nullptr;
         return prepareWfsLoad(message);
-    }
     if (!isPanningTypeAddress(message))
         return nullptr;
     Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());

@@ -22,6 +22,7 @@
 #include "containers/ZspVector.h"
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
 #include "dsp/ZspRamp.h"
+#include "math/ZspArray.h"
 
 #include <chrono>
 #include <cstdint>
@@ -138,6 +139,16 @@ public:
     // neighbours or as the nearest sample (false otherwise, nothing written).
     bool TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
                       bool adding) noexcept;
+    // TapOutScaled for a block whose gain changes piece by piece, and for the blocks of a
+    // cross-fade: out[j] (+)= (wa[j]·A[j] + wb[j]·B[j])·g[j], A and B TapOut's reads of the block
+    // at delayA and delayB (both in one mode), wa and wb the fade's weights per sample (null: A
+    // alone, unweighted), g[j] the gain of the pieces, which follow one another from the block's
+    // start. Each sample takes the steps of the reads, of CrossFadingTapOut's blend and of
+    // Array::Mul, MulAdd, MulRamp and MulRampAdd on the pieces, so the samples are theirs; a
+    // piece held at 0 adds nothing (writes zeros). The modes TapOutScaled takes; false otherwise,
+    // nothing written.
+    bool TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
+                            float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding) noexcept;
     // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).
     template <typename T>
     void tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState);

@@ -329,6 +329,19 @@ void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigne
     }
 }
 
+void Array::MulPieces(float* d, const float* s, GainPiece const* pieces, unsigned int numPieces, bool adding)
+{
+    for (unsigned int p = 0; p < numPieces; ++p)
+    {
+        if (adding)
+            MulRampAdd(d, s, pieces[p].start, pieces[p].end, pieces[p].length);
+        else
+            MulRamp(d, s, pieces[p].start, pieces[p].end, pieces[p].length);
+        d += pieces[p].length;
+        s += pieces[p].length;
+    }
+}
+
 double Array::GetSum(const double* a, unsigned long n)
 {
     double r = 0.0;

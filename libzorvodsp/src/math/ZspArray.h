@@ -13,6 +13,15 @@ namespace zsp
 template <typename T>
 class Vector;
 
+// A stretch of a block over which a gain moves as Array::MulRamp moves it: from `start` to `end`
+// over `length` samples (held when they are equal).
+struct GainPiece
+{
+    unsigned long length = 0;
+    float start = 0.0f;
+    float end = 0.0f;
+};
+
 class Array
 {
 public:
@@ -91,6 +100,9 @@ public:
     // shortcuts of Mul and MulAdd); one sample takes the end gain. No state between calls.
     static void MulRamp(float* d, const float* s, float start, float end, unsigned long n);
     static void MulRampAdd(float* d, const float* s, float start, float end, unsigned long n);
+    // MulRamp (adding: MulRampAdd) over pieces that follow one another from the arrays' start,
+    // each with its own start and end gains (GainPiece).
+    static void MulPieces(float* d, const float* s, GainPiece const* pieces, unsigned int numPieces, bool adding);
 
     // Σ a[i] and Σ a[i]²
     static double GetSum(const double* a, unsigned long n);
