@@ -244,6 +244,8 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
     try
     {
         placeSourcesInNewPanners(*change->direct, *change->early, change->sources, change->earlyWidth);
+        for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
+            panner->GatherForFirstBlock();
     }
     catch (std::exception const& e)
     {
