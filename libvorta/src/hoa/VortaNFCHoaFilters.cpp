@@ -298,6 +298,7 @@ void NFCHoaHighPassFilterBank::Process(zsp::AudioBufferBase<float>& outputs,
                                        zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const frames = inputs.GetNumSamples();
+    ranSinceClear = true;
     copySamples(outputs.GetChannel(0), inputs.GetChannel(0), frames);
     for (unsigned int i = 1; i <= order; ++i)
         highPasses[i]->process(outputs.GetChannel(i), inputs.GetChannel(i), frames);
@@ -317,8 +318,11 @@ void NFCHoaHighPassFilterBank::setMaxBlockSize(unsigned int maxBlockSize)
 
 void NFCHoaHighPassFilterBank::clearState()
 {
+    if (!ranSinceClear)
+        return;
     for (unsigned int i = 1; i <= order; ++i)
         highPasses[i]->Clear();
+    ranSinceClear = false;
 }
 
 } // namespace Vorta

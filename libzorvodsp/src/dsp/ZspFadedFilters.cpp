@@ -182,6 +182,7 @@ void FadedFilters<T>::update()
 template <typename T>
 void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
+    ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;
     unsigned long const chunk = std::min(firstBuffer.Size(), secondBuffer.Size());
     // Replacing into a buffer of its own, the first instance writes straight into it and the
@@ -212,6 +213,7 @@ template <typename T>
 void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
     update();
+    ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;
     auto runAlone = [&](T& instance, float* o, float const* i, unsigned long m) {
         if (adding)
@@ -310,8 +312,11 @@ void FadedFilters<T>::setMaxBlockSize(unsigned int maxBlockSize)
 template <typename T>
 void FadedFilters<T>::clearState()
 {
+    if (!ranSinceClear)
+        return;
     first.Clear();
     second.Clear();
+    ranSinceClear = false;
 }
 
 template class FadedFilters<Fir>;

@@ -91,7 +91,9 @@ public:
 protected:
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
-    // Clears both instances; the fade itself goes on.
+    // Clears both instances; the fade itself goes on. A filter that has not run since its last
+    // clear holds the memory that clear left (loading an instance restarts or copies it), so it
+    // has nothing to clear: a box of many idle filters clears in little time.
     void clearState() override;
 
     // Loads the pending set into `target`, the other instance being `other`.
@@ -106,6 +108,7 @@ protected:
     std::uint64_t counter = 0; // samples left in the armed or fading phase
     FadeState fadeState = FadeState::FirstActive;
     bool pending = false;
+    bool ranSinceClear = false; // an instance ran since the last clear
     // The pending vector holds the set last loaded into an instance (until a resize resets it).
     bool loadedSetHeard = false;
     Immediateness changeMode = Immediateness::Ramped;
