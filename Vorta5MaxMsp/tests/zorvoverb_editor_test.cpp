@@ -251,6 +251,13 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
 TEST_F(EditorTest, BadInputTableNamesEachFault)
 {
     std::ofstream(path("foreign.xml")) << "<PRESET/>";
+    // An A-law WAV file (format tag 6): 8 samples of 8 bits, which no reader decodes.
+    {
+        std::string const fmt("\x06\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00", 16);
+        std::ofstream alaw(path("alaw.wav"), std::ios::binary);
+        alaw << "RIFF" << std::string("\x2c\x00\x00\x00", 4) << "WAVEfmt " << std::string("\x10\x00\x00\x00", 4)
+             << fmt << "data" << std::string("\x08\x00\x00\x00", 4) << std::string(8, '\xd5');
+    }
     std::string const refused = "error vorta5.zorvoverb: error occurred when processing ";
     struct Case
     {
@@ -281,9 +288,14 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
           "error vorta5.zorvoverb: error occurred: error loading \"" + path("foreign.xml") + "\" file ",
           refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
               "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
+        // A sound file whose samples cannot be read loads nothing, and says why.
+        {{"/direct/filter/curve/1/load " + path("alaw.wav")},
+         {refused + "\"/direct/filter/curve/1/load \"" + path("alaw.wav") + "\"\". Reason: File \"" + path("alaw.wav") +
+          "\" holds no samples that can be read: an audio file of integer (PCM) or floating-point samples is needed "
+          "(A-law, mu-law and compressed files are not read) "}},
         {{"/preset/export " + path("no/such/editor.txt")},
-         {"error vorta5.zorvoverb: cannot write \"" + path("no/such/editor.txt") + "\": the folder \"" +
-          path("no/such") + "\" does not exist "}},
+         {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
+          "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},
         // A display with a marker: the whole state leaves the outlet.
         {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},
          {"outlet 1: /direct/filter/marker/number 1", "outlet 1: /direct/filter/marker/1/freq 1000",

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "MaxCommonSymbols.h"
@@ -13,6 +12,7 @@
 #include "ZorvoMaxClass.h"
 #include "ZorvoMaxFiles.h"
 #include "files/ZorvoDspFile.h"
+#include "outsidefiles.h"
 
 namespace legacy {
 
@@ -120,12 +120,14 @@ std::string zorvomax_atoms_to_json(long argc, const t_atom* argv) {
 }
 
 bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        object_error(x, "could not create %s (%s)", path, errno != 0 ? std::strerror(errno) : "cannot open it");
+    // Refused before the text is built when nothing may be written there.
+    outside::Replacement replacement;
+    std::string reason;
+    if (!replacement.Begin(path, reason)) {
+        object_error(x, "could not create %s (%s)", path, reason.c_str());
         return false;
     }
+    std::ostringstream out;
     long n = 0;
     t_symbol** keys = nullptr;
     const t_max_err error = dictionary_getkeys_ordered(dictionary, &n, &keys);
@@ -155,11 +157,11 @@ bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
     }
     out << "}\n";
     if (keys != nullptr) dictionary_freekeys(dictionary, n, keys);
-    // A full disk or device shows only when the buffered text is written out.
-    errno = 0;
-    out.close();
-    if (!out) {
-        object_error(x, "could not write %s (%s)", path, errno != 0 ? std::strerror(errno) : "write failed");
+    // Written whole beside the file and moved over it: a full disk leaves the earlier file as it
+    // was (it goes to the trash only once the new one is complete).
+    const std::string text = out.str();
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
+        object_error(x, "could not write %s (%s)", path, reason.c_str());
         return false;
     }
     return true;
@@ -304,11 +306,13 @@ bool MaxXmlDocumentation::WriteReferencePage() { return WriteReferencePage(zorvo
 bool MaxXmlDocumentation::WriteReferencePage(const String& folder) {
     const char* className = object_classname(object_)->s_name;
     const String path = zorvodsp::File::Join(folder, String(className) + ".maxref.xml");
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        object_error(object_, "could not create %s", path.c_str());
+    outside::Replacement replacement;
+    std::string reason;
+    if (!replacement.Begin(path.ToStdString(), reason)) {
+        object_error(object_, "could not create %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
+    std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n";
     out << "<?xml-stylesheet href=\"" << stylesheet_ << "\" type=\"text/xsl\"?>\n\n";
     out << "<c74object name=\"" << className << "\">\n";
@@ -398,9 +402,9 @@ bool MaxXmlDocumentation::WriteReferencePage(const String& folder) {
     out << tabs(1) << "<!--MENU ITEMS-->\n" << tabs(1) << "<menuitemlist>\n" << tabs(1) << "</menuitemlist>\n\n";
     out << tabs(1) << "<!--EXAMPLE-->\n" << tabs(1) << "<examplelist>\n" << tabs(1) << "</examplelist>\n\n";
     out << "\n</c74object>\n\n";
-    out.close();
-    if (!out) {
-        object_error(object_, "could not create %s", path.c_str());
+    const std::string text = out.str();
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
+        object_error(object_, "could not create %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
     object_post(object_, "documentation generated in %s", path.c_str());

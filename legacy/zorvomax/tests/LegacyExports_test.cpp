@@ -22,12 +22,15 @@ TEST_F(Exports, GeneratexmlWritesTheReferencePageIntoTheHomeFolder) {
 }
 
 TEST_F(Exports, ExportdictWritesTheStateAsJson) {
-    // A missing folder is not made, and a write that fails (a full device) is said.
+    // A missing folder is not made, and a device is refused as what it is.
     Result r = script({"a 0.25", "exportdict " + path("state.json"), "exportdict " + path("sub") + "/none.json",
                        "exportdict /dev/full"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json (No such file or directory)\n"
-                     "error legacy.test: could not write /dev/full (No space left on device)\n");
+    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json (\"" + path("sub") +
+                         "/none.json\" cannot be written: No such file or directory (the folder \"" + path("sub") +
+                         "\" does not exist))\n"
+                         "error legacy.test: could not create /dev/full (\"/dev/full\" is a character device, not a "
+                         "file)\n");
     EXPECT_FALSE(std::filesystem::exists(path("sub")));
     std::string expected = slurp(ZORVO_TEST_DATA_DIR "/legacy.test.json");
     expected.replace(expected.find("0.500000"), 8, "0.250000");

@@ -394,8 +394,7 @@ TEST(ZspArray, DoubleToSingleWithinHoldsSamplesWithinTheBound)
 TEST(ZspArray, DoubleToSingleRoundsToNearestEven)
 {
 #if defined(__SSE__)
-    // An audio test earlier in the same process may have left flush-to-zero on this thread (the
-    // no-denormals guard does not restore it); this test needs the default modes.
+    // This test needs the default modes, whatever the thread's are.
     unsigned const savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr & ~0x8040u);
 #endif

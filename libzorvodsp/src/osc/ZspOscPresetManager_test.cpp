@@ -327,12 +327,15 @@ TEST_F(OscPresets, FileErrors)
     // folder created, nothing left behind.
     WriteText(Path("plainfile"), "x");
     auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
-    EXPECT_EQ(underFile.text, "cannot write \"" + Path("plainfile/state.coll") + "\": the folder \"" +
-                                  Path("plainfile") + "\" does not exist");
+    EXPECT_EQ(underFile.text, "\"" + Path("plainfile/state.coll") + "\" cannot be written: Not a directory (\"" +
+                                  Path("plainfile") + "\" is a file, not a folder)");
     auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
-    EXPECT_EQ(noFolder.text,
-              "cannot write \"" + Path("no/such/state.txt") + "\": the folder \"" + Path("no/such") +
-                  "\" does not exist");
+    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.txt") +
+                                 "\" cannot be written: No such file or directory (the folder \"" + Path("no/such") +
+                                 "\" does not exist)");
+    // A device is refused as what it is, never turned into a new file beside it.
+    auto const device = CatchExceptionInCapture([&] { saved.SavePreset(File("/dev/full")); });
+    EXPECT_EQ(device.text, "\"/dev/full\" is a character device, not a file");
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
     std::filesystem::create_directory(Path("taken.txt"));
     auto const failed = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("taken.txt"))); });

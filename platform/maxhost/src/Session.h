@@ -34,6 +34,9 @@ public:
 private:
   // Warnings on standard error: --out given but DSP never on; input frames left unrendered.
   void reportUnrendered() const;
+  // After a signal (Interrupts.h): frees the object, completes the output file, says how many
+  // frames were rendered; returns the exit status.
+  int stopInterrupted();
   // The script's sources in order: an -e line as it is, a file as its bytes (read before the
   // object is made; its lines are taken one at a time as they run, so that a script of millions
   // of lines costs its bytes, not a string for each line).
