@@ -64,7 +64,9 @@ DelayGainProcessing::DelayGainProcessing(WFSProcessor const& processor_, unsigne
     : zsp::AudioProcessorWithOscInAudioInterrupt(1, processor_.GetNumOutputs()), processor(processor_),
       root(zsp::String("/source/") + zsp::String(number)), tapOut(processor_.GetNumOutputs()),
       gains(processor_.GetNumOutputs()), work(processor_.GetNumOutputs(), kBlockWorkFrames),
-      scaledDelays(processor_.GetNumOutputs())
+      scaledDelays(processor_.GetNumOutputs()),
+      pieceScratch(processor_.GetNumOutputs() * zsp::DiagonalSignalMatrix::kMaxBlockPieces),
+      rampColumn(processor_.GetNumOutputs()), rampRows(processor_.GetNumOutputs())
 {
     workView.Resize(work.GetNumChannels(), 0);
     tapOut.SetInterpolationMode(DefaultDelayInterpolationMode);
@@ -158,12 +160,32 @@ bool DelayGainProcessing::renderFused(zsp::AudioBufferBase<float>& outputs, zsp:
     // block and the gains after it.
     zsp::Delay& line = taps.GetLine();
     line.TapIn(input.GetChannel(0), n, 0);
-    zsp::GainPiece pieces[zsp::DiagonalSignalMatrix::kMaxBlockPieces];
+    // Every channel's gains over the pieces; the ramps' gains per sample filled for all channels
+    // at once (their running sums overlap) into the work rows, which a tap that goes through its
+    // own block overwrites only after it has taken its own gains from its pieces.
+    unsigned int const k = zsp::DiagonalSignalMatrix::kMaxBlockPieces;
+    for (unsigned int j = 0; j < channels; ++j)
+        gains.GetChannelPieces(j, plan, pieceScratch.Data() + j * k);
+    for (unsigned int p = 0, offset = 0; p < plan.numPieces; offset += static_cast<unsigned int>(plan.lengths[p]), ++p)
+    {
+        bool ramps = false;
+        for (unsigned int j = 0; j < channels && !ramps; ++j)
+            ramps = pieceScratch[j * k + p].start != pieceScratch[j * k + p].end;
+        if (!ramps)
+            continue;
+        for (unsigned int j = 0; j < channels; ++j)
+        {
+            rampColumn[j] = pieceScratch[j * k + p];
+            rampRows[j] = work.GetChannel(j) + offset;
+            pieceScratch[j * k + p].gains = rampRows[j];
+        }
+        zsp::Array::FillRamps(rampRows.Data(), rampColumn.Data(), channels, plan.lengths[p]);
+    }
     for (unsigned int j = 0; j < channels; ++j)
     {
         zsp::CrossFadingTapOut& tap = taps.GetTap(j);
         float* const out = outputs.GetChannel(j);
-        gains.GetChannelPieces(j, plan, pieces);
+        zsp::GainPiece const* const pieces = pieceScratch.Data() + j * k;
         zsp::CrossFadingTapOut::FixedBlock block;
         if (tap.PrepareFixedBlock(n, block) &&
             line.TapOutScaledPieces(out, block.delayA, block.delayB, block.mode, block.weightsA, block.weightsB,

@@ -108,6 +108,10 @@ private:
     zsp::AudioBuffer<float> work;
     zsp::AudioBufferReference<float> workView;
     zsp::Vector<double> scaledDelays; // one per speaker, filled in place
+    // renderFused's: every speaker's gain pieces of the block, and one piece's ramps to fill.
+    zsp::Vector<zsp::GainPiece> pieceScratch;
+    zsp::Vector<zsp::GainPiece> rampColumn;
+    zsp::Vector<float*> rampRows;
 };
 
 class DirectivityProcessing : public zsp::AudioProcessorWithOscInAudioInterrupt

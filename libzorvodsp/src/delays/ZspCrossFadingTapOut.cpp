@@ -22,9 +22,12 @@ constexpr double kLongestFade = 4503599627370496.0; // 2^52
 
 void CrossFadingTapOut::FadeWeights::SetCapacity(unsigned long samples)
 {
-    m_a.Resize(std::max<unsigned long>(samples, 1));
-    m_b.Resize(std::max<unsigned long>(samples, 1));
-    m_length = 0;
+    for (Held& held : m_held)
+    {
+        held.a.Resize(std::max<unsigned long>(samples, 1));
+        held.b.Resize(std::max<unsigned long>(samples, 1));
+        held.length = 0;
+    }
 }
 
 void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA,
@@ -33,10 +36,17 @@ void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fad
     std::uint32_t const key[5] = {static_cast<std::uint32_t>(law), std::bit_cast<std::uint32_t>(fadeA),
                                   std::bit_cast<std::uint32_t>(fadeB), std::bit_cast<std::uint32_t>(incrementA),
                                   std::bit_cast<std::uint32_t>(incrementB)};
-    if (n == m_length && std::equal(key, key + 5, m_key))
-        return;
-    float* const a = m_a.Data();
-    float* const b = m_b.Data();
+    for (unsigned int h : {m_last, 1u - m_last})
+        if (n == m_held[h].length && std::equal(key, key + 5, m_held[h].key))
+        {
+            m_last = h;
+            return;
+        }
+    // Into the one used longer ago.
+    m_last = 1u - m_last;
+    Held& held = m_held[m_last];
+    float* const a = held.a.Data();
+    float* const b = held.b.Data();
     // The weights of the fade laws, phase by phase as the tap steps them.
     for (unsigned long i = 0; i < n; ++i)
     {
@@ -62,10 +72,10 @@ void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fad
         fadeA += incrementA;
         fadeB += incrementB;
     }
-    m_endA = fadeA;
-    m_endB = fadeB;
-    std::copy(key, key + 5, m_key);
-    m_length = n;
+    held.endA = fadeA;
+    held.endB = fadeB;
+    std::copy(key, key + 5, held.key);
+    held.length = n;
 }
 
 // ---- CrossFadingTapOut ----

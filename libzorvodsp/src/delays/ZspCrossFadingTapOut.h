@@ -50,23 +50,29 @@ public:
     public:
         // Room for `samples` weights per reader (at least 1); forgets the weights held.
         void SetCapacity(unsigned long samples);
-        unsigned long GetCapacity() const noexcept { return m_a.Size(); }
+        unsigned long GetCapacity() const noexcept { return m_held[0].a.Size(); }
         // The weights of n samples (at most the capacity) from fadeA, fadeB on, stepping as the
-        // tap does, computed unless they are those held.
+        // tap does, computed unless they are among those held (the last two: taps fading either
+        // way in step, as the sources of a renderer moved together do).
         void Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA, float incrementB, unsigned long n) noexcept;
-        float const* A() const noexcept { return m_a.Data(); }
-        float const* B() const noexcept { return m_b.Data(); }
-        float EndA() const noexcept { return m_endA; }
-        float EndB() const noexcept { return m_endB; }
+        float const* A() const noexcept { return m_held[m_last].a.Data(); }
+        float const* B() const noexcept { return m_held[m_last].b.Data(); }
+        float EndA() const noexcept { return m_held[m_last].endA; }
+        float EndB() const noexcept { return m_held[m_last].endB; }
 
     private:
-        Vector<float> m_a;
-        Vector<float> m_b;
-        float m_endA = 0.0f;
-        float m_endB = 0.0f;
-        // The key: the law and the bits of the phases and steps, and the length.
-        std::uint32_t m_key[5] = {0, 0, 0, 0, 0};
-        unsigned long m_length = 0; // 0: nothing held
+        struct Held
+        {
+            Vector<float> a;
+            Vector<float> b;
+            float endA = 0.0f;
+            float endB = 0.0f;
+            // The key: the law and the bits of the phases and steps, and the length.
+            std::uint32_t key[5] = {0, 0, 0, 0, 0};
+            unsigned long length = 0; // 0: nothing held
+        };
+        Held m_held[2];
+        unsigned int m_last = 0; // the one prepared last
     };
 
     // What a fade's block needs besides the tap: its weights and the two readers' samples. The

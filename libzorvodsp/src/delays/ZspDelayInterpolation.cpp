@@ -235,11 +235,27 @@ struct FixedRead
     Weights weights;
 };
 
+// std::floor and std::rint of a position, which lies from 0 up (below 2^52) for every delay the
+// ring holds: the truncation, and the nearest whole number by the 2^52 sum (in the rounding mode,
+// as rint), give them exactly without a call into the C library.
+double WholeOf(double p, bool nearest) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(p >= 0.0 && p < kTwo52))
+        return nearest ? std::rint(p) : std::floor(p);
+    if (nearest)
+    {
+        double const shifted = p + kTwo52;
+        return shifted - kTwo52;
+    }
+    return static_cast<double>(static_cast<std::int64_t>(p));
+}
+
 FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_t mask, double delaySamples,
                       Mode mode) noexcept
 {
     double const p = static_cast<double>(size) + static_cast<double>(writeIndex) - delaySamples;
-    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
+    double const whole = WholeOf(p, RoundsToNearest(mode));
     float const x = static_cast<float>(p - whole);
     FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {0.0f, 1.0f, 0.0f, 0.0f}};
     switch (mode)
@@ -483,7 +499,10 @@ bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, Interpo
             unsigned long m = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - a, piece.length - k));
             if (blend)
                 m = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - b, m));
-            if (!held)
+            float const* gains = nullptr;
+            if (!held && piece.gains != nullptr)
+                gains = piece.gains + k;
+            else if (!held)
             {
                 m = std::min(m, kRampChunk);
                 for (unsigned long i = 0; i < m; ++i)
@@ -491,12 +510,13 @@ bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, Interpo
                     ramp[i] = gain;
                     gain += step;
                 }
+                gains = ramp;
             }
             ScaledStretch const stretch{ring + a,
                                         ring + b,
                                         blend ? wa + done + k : nullptr,
                                         blend ? wb + done + k : nullptr,
-                                        held ? nullptr : ramp,
+                                        gains,
                                         gain};
             float* const o = out + done + k;
             if (weighted && blend)
@@ -526,7 +546,7 @@ void PerSampleLoop(float* out, T const* delays, unsigned long n, std::uint64_t s
     for (unsigned long i = 0; i < n; ++i)
     {
         double const p = static_cast<double>(start + i) - static_cast<double>(delays[i]);
-        double const whole = rounds ? std::rint(p) : std::floor(p);
+        double const whole = WholeOf(p, rounds);
         std::uint64_t const b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask;
         out[i] = kernel(static_cast<float>(p - whole), ring + b);
     }

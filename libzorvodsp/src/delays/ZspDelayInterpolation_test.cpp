@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -78,6 +80,18 @@ std::vector<float> Impulse(unsigned long length)
     in[0] = 1.0f;
     return in;
 }
+
+// What a fused read writes over (or adds to): zeros of both signs and other values.
+std::vector<float> Prior(unsigned long n)
+{
+    std::vector<float> out(n);
+    for (unsigned long k = 0; k < n; ++k)
+        out[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+    return out;
+}
+
+// The modes the fused reads take: a weighted sum of the four neighbours, or the nearest sample.
+bool TakesFusedReads(Mode mode) { return mode != Mode::Linear && mode != Mode::Allpass && mode != Mode::BSpline3; }
 
 } // namespace
 
@@ -311,13 +325,9 @@ TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
                 for (bool adding : {false, true})
                 {
                     unsigned long const n = 67;
-                    std::vector<float> expected(n), got(n), read(n);
-                    for (unsigned long k = 0; k < n; ++k)
-                        expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                    std::vector<float> expected = Prior(n), got = Prior(n), read(n);
                     bool const accepted = line.TapOutScaled(got.data(), n, delay, mode, gain, adding);
-                    bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
-                                                    mode != Mode::BSpline3;
-                    ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                    ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
                     if (!accepted)
                     {
                         EXPECT_EQ(got, expected) << Name(mode);
@@ -372,16 +382,12 @@ TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
                 for (Pieces const& pieces : gains)
                     for (bool adding : {false, true})
                     {
-                        std::vector<float> expected(n), got(n), a(n), b(n), o(n);
-                        for (unsigned long k = 0; k < n; ++k)
-                            expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                        std::vector<float> expected = Prior(n), got = Prior(n), a(n), b(n), o(n);
                         bool const accepted = line.TapOutScaledPieces(
                             got.data(), delayA, delayB, mode, blended ? wa.data() : nullptr,
                             blended ? wb.data() : nullptr, pieces.data(), static_cast<unsigned int>(pieces.size()),
                             adding);
-                        bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
-                                                        mode != Mode::BSpline3;
-                        ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                        ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
                         if (!accepted)
                         {
                             EXPECT_EQ(got, expected) << Name(mode);
@@ -393,6 +399,23 @@ TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
                             o[k] = blended ? wa[k] * a[k] + wb[k] * b[k] : a[k];
                         zsp::Array::MulPieces(expected.data(), o.data(), pieces.data(),
                                               static_cast<unsigned int>(pieces.size()), adding);
+                        // The ramps' gains given with the pieces (Array::FillRamps) read the same.
+                        std::vector<float> filled(n, 0.0f);
+                        Pieces given = pieces;
+                        for (std::size_t p = 0, offset = 0; p < given.size(); offset += given[p].length, ++p)
+                        {
+                            float* row = filled.data() + offset;
+                            zsp::Array::FillRamps(&row, &given[p], 1, given[p].length);
+                            given[p].gains = row;
+                        }
+                        std::vector<float> again = Prior(n);
+                        ASSERT_TRUE(line.TapOutScaledPieces(again.data(), delayA, delayB, mode,
+                                                            blended ? wa.data() : nullptr, blended ? wb.data() : nullptr,
+                                                            given.data(), static_cast<unsigned int>(given.size()),
+                                                            adding));
+                        for (unsigned long k = 0; k < n; ++k)
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(again[k]), std::bit_cast<std::uint32_t>(got[k]))
+                                << Name(mode) << " k " << k;
                         for (unsigned long k = 0; k < n; ++k)
                         {
                             ASSERT_EQ(got[k], expected[k]) << Name(mode) << " delays " << delayA << " " << delayB

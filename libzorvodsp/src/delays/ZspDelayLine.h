@@ -145,8 +145,9 @@ public:
     // alone, unweighted), g[j] the gain of the pieces, which follow one another from the block's
     // start. Each sample takes the steps of the reads, of CrossFadingTapOut's blend and of
     // Array::Mul, MulAdd, MulRamp and MulRampAdd on the pieces, so the samples are theirs; a
-    // piece held at 0 adds nothing (writes zeros). The modes TapOutScaled takes; false otherwise,
-    // nothing written.
+    // piece held at 0 adds nothing (writes zeros). A ramp's gains are read from the piece when it
+    // carries them (Array::FillRamps). The modes TapOutScaled takes; false otherwise, nothing
+    // written.
     bool TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
                             float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding) noexcept;
     // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).

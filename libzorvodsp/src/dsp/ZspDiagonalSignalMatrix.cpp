@@ -121,6 +121,7 @@ void DiagonalSignalMatrix::GetChannelPieces(unsigned int channel, BlockPlan cons
     {
         GainPiece& piece = pieces[p];
         piece.length = plan.lengths[p];
+        piece.gains = nullptr;
         if (!heard)
         {
             piece.start = piece.end = 0.0f;
