@@ -37,10 +37,13 @@ Point3Array RandomDirections(std::size_t n, unsigned seed)
     return points;
 }
 
-void Nearest_KdTree(benchmark::State& state)
+// Queries at `scale` times the radius of the directions.
+void NearestByKdTree(benchmark::State& state, double scale)
 {
     Point3Array const positions = RandomDirections(static_cast<std::size_t>(state.range(0)), 1);
-    Point3Array const queries = RandomDirections(kQueries, 2);
+    Point3Array queries = RandomDirections(kQueries, 2);
+    for (Point3& p : queries)
+        p = p * scale;
     zsp::KdTree<3> tree;
     tree.SetPositions(positions);
     std::size_t q = 0;
@@ -50,6 +53,11 @@ void Nearest_KdTree(benchmark::State& state)
         q = (q + 1) % kQueries;
     }
 }
+
+void Nearest_KdTree(benchmark::State& state) { NearestByKdTree(state, 1.0); }
+
+// Queries three times as far as the directions (a source 3 m away from a set measured at 1 m).
+void Nearest_KdTreeOutside(benchmark::State& state) { NearestByKdTree(state, 3.0); }
 
 void Nearest_Scan(benchmark::State& state)
 {
@@ -113,23 +121,6 @@ void Nearest_Nanoflann(benchmark::State& state)
 }
 BENCHMARK(Nearest_Nanoflann)->Arg(1000)->Arg(100000);
 #endif
-
-// Queries three times as far as the directions (a source 3 m away from a set measured at 1 m).
-void Nearest_KdTreeOutside(benchmark::State& state)
-{
-    Point3Array const positions = RandomDirections(static_cast<std::size_t>(state.range(0)), 1);
-    Point3Array queries = RandomDirections(kQueries, 2);
-    for (Point3& p : queries)
-        p = p * 3.0;
-    zsp::KdTree<3> tree;
-    tree.SetPositions(positions);
-    std::size_t q = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(tree.GetNearestPointIndex(queries[q]));
-        q = (q + 1) % kQueries;
-    }
-}
 
 BENCHMARK(Nearest_KdTree)->Arg(1000)->Arg(100000);
 BENCHMARK(Nearest_KdTreeOutside)->Arg(1000)->Arg(100000);
