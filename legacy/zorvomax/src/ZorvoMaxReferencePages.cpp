@@ -1,6 +1,7 @@
 #include "ZorvoMaxReferencePages.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,15 +86,34 @@ std::string jsonString(const char* text) {
     return out + "\"";
 }
 
+// A float in six decimals ("%f", 0.5 gives 0.500000) when that reads back as the same value,
+// which the attributes keep in single precision; otherwise (1e-07, 0.1234567) in the fewest
+// digits that read back as it (std::to_chars, C conventions), so that no digit is lost.
+std::string jsonFloat(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%f", value);
+    const float single = static_cast<float>(value);
+    const bool isSingle = static_cast<double>(single) == value;
+    double read = 0.0;
+    const bool complete = length > 0 && length < static_cast<int>(sizeof buffer);
+    if (complete && std::from_chars(buffer, buffer + length, read).ec == std::errc() &&
+        (isSingle ? static_cast<float>(read) == single : read == value))
+        return buffer;
+    const std::to_chars_result written = isSingle ? std::to_chars(buffer, buffer + sizeof buffer, single)
+                                                  : std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, written.ptr);
+    // Still a real number for a JSON reader: 3e+09 stays one, 1234567.1 has its point.
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
 // One atom's JSON text; empty for an atom type JSON cannot hold.
 std::string jsonAtom(const t_atom& a) {
     char buffer[512];
     switch (a.a_type) {
         case A_LONG: std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(a.a_w.w_long)); return buffer;
-        case A_FLOAT:
-            if (!std::isfinite(a.a_w.w_float)) return "null";
-            std::snprintf(buffer, sizeof buffer, "%f", a.a_w.w_float);
-            return buffer;
+        case A_FLOAT: return jsonFloat(a.a_w.w_float);
         case A_SYM: return jsonString(a.a_w.w_sym->s_name);
         default: return std::string();
     }

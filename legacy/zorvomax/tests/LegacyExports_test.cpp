@@ -59,6 +59,20 @@ TEST(JsonText, AtomListsAndFiles) {
     EXPECT_EQ(legacy::zorvomax_atoms_to_json(2, atoms), "[ \"say \\\"hi\\\"\\\\\\u000a\", null ]");
     atom_setfloat(&atoms[0], 0.5);
     EXPECT_EQ(legacy::zorvomax_atoms_to_json(1, atoms), "0.500000");
+
+    // Six decimals where they read back as the value (the attributes keep single precision),
+    // else the fewest digits that do: nothing is lost.
+    struct Case {
+        double value;
+        const char* json;
+    };
+    for (const Case& c : {Case{double(1.995f), "1.995000"}, Case{double(1e-07f), "1e-07"},
+                          Case{double(0.1234567f), "0.1234567"}, Case{double(-4.9e-07f), "-4.9e-07"},
+                          Case{double(3e9f), "3000000000.000000"}, Case{0.1, "0.100000"},
+                          Case{1.23456789012, "1.23456789012"}, Case{double(1e-30f), "1e-30"}}) {
+        atom_setfloat(&atoms[0], c.value);
+        EXPECT_EQ(legacy::zorvomax_atoms_to_json(1, atoms), c.json) << c.value;
+    }
 }
 
 class JsonFiles : public LegacyHostTest {};

@@ -189,7 +189,7 @@ bool DelayGainProcessing::renderFused(zsp::AudioBufferBase<float>& outputs, zsp:
         zsp::CrossFadingTapOut::FixedBlock block;
         if (tap.PrepareFixedBlock(n, block) &&
             line.TapOutScaledPieces(out, block.delayA, block.delayB, block.mode, block.weightsA, block.weightsB,
-                                    pieces, plan.numPieces, adding))
+                                    pieces, plan.numPieces, adding, block.cacheA, block.cacheB))
         {
             tap.FinishFixedBlock(n);
             continue;

@@ -105,6 +105,7 @@ public:
     // The sources (and the early width) the panners were given, placed where they were built.
     zsp::Point3Array sources;
     double earlyWidth = 0.0;
+    unsigned int lastPlaced = 0;
 };
 
 class ZorvoVerb::HrtfChange : public zsp::PreparedChange
@@ -162,6 +163,7 @@ void ZorvoVerb::publishSources(unsigned int index) noexcept
     published.sources[3 * index].store(p.x, std::memory_order_release);
     published.sources[3 * index + 1].store(p.y, std::memory_order_release);
     published.sources[3 * index + 2].store(p.z, std::memory_order_release);
+    published.lastPlacedSource.store(lastPlacedSource, std::memory_order_release);
     published.sourcesSequence.store(s + 2, std::memory_order_release);
 }
 
@@ -173,7 +175,7 @@ void ZorvoVerb::publishEarlyWidth() noexcept
     published.sourcesSequence.store(s + 2, std::memory_order_release);
 }
 
-void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width) const
+void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width, unsigned int& lastPlaced) const
 {
     unsigned int const n = std::min(GetNumSources(), MaximumSources);
     positions.Resize(n);
@@ -187,6 +189,7 @@ void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width)
                                        published.sources[3 * i + 1].load(std::memory_order_acquire),
                                        published.sources[3 * i + 2].load(std::memory_order_acquire));
         width = published.earlyWidth.load(std::memory_order_acquire);
+        lastPlaced = published.lastPlacedSource.load(std::memory_order_acquire);
         if (published.sourcesSequence.load(std::memory_order_relaxed) == before)
             return;
     }
@@ -240,10 +243,11 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
     change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     // The sources placed here (panning laws, filter designs, spherical harmonics of every
     // source), not in the block that installs the panners.
-    readPublishedSources(change->sources, change->earlyWidth);
+    readPublishedSources(change->sources, change->earlyWidth, change->lastPlaced);
     try
     {
-        placeSourcesInNewPanners(*change->direct, *change->early, change->sources, change->earlyWidth);
+        placeSourcesInNewPanners(*change->direct, *change->early, change->sources, change->earlyWidth,
+                                 change->lastPlaced);
         for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
             panner->GatherForFirstBlock();
     }
@@ -268,7 +272,8 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     {
         // What changed since the panners were prepared (rare): applied here, and the sources
         // placed again.
-        bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth;
+        bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth &&
+                      change.lastPlaced == lastPlacedSource;
         if (!(change.layout == speakerPositions))
         {
             directPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
@@ -289,8 +294,13 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
             }
         }
         if (!placed)
+        {
             for (unsigned int i = 0; i < GetNumSources(); ++i)
                 placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+            // The early pair stays around the source positioned last.
+            if (lastPlacedSource + 1 < GetNumSources())
+                placeEarlyPair(sourcePositions[lastPlacedSource], zsp::Immediateness::Immediate, true);
+        }
         publishLayoutSettings();
     }
     catch (std::exception const& e)
@@ -592,9 +602,15 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr && (panner == directPanner.get() || !addressesSourceBeyond(*panner, message)))
         {
-            handled |= offerToPanner(*panner, message, flag);
-            // A panner's refusal is the engine's, and ends the message there.
-            if (std::string_view const reason = panner->GetNotedRefusalReason(); !reason.empty())
+            bool const taken = offerToPanner(*panner, message, flag);
+            // A panner's refusal is the engine's, and ends the message there; but a setting the
+            // early pair's or the tail's panner does not support ("/spread" in the tail's) is no
+            // refusal once the direct panner took it.
+            std::string_view const reason = panner->GetNotedRefusalReason();
+            bool const unsupportedAside = panner != directPanner.get() && handled &&
+                                          panner->GetNotedRefusalKind() == zsp::MaxConsoleNotifier::Notification::kWarning;
+            handled |= taken;
+            if (!reason.empty() && !unsupportedAside)
             {
                 noteRefusalReason(reason, panner->GetNotedRefusalKind());
                 return false;

@@ -290,10 +290,11 @@ bool CrossFadingTapOut::PrepareFixedBlock(unsigned long n, FixedBlock& block)
     update();
     if (m_fadeSamplesLeft <= 0)
     {
-        TapOut const& reader = isBActive() ? m_readerB : m_readerA;
+        TapOut& reader = isBActive() ? m_readerB : m_readerA;
         if (reader.GetRamp().IsRamping())
             return false;
-        block = FixedBlock{reader.GetRamp().GetCurrentValue(), 0.0, reader.GetInterpolationMode(), nullptr, nullptr};
+        block = FixedBlock{reader.GetRamp().GetCurrentValue(), 0.0, reader.GetInterpolationMode(), nullptr, nullptr,
+                           &reader.GetWeightCache(), nullptr};
         return true;
     }
     // A fade read as ProcessFading reads it: the whole block in one stretch of weights.
@@ -304,7 +305,8 @@ bool CrossFadingTapOut::PrepareFixedBlock(unsigned long n, FixedBlock& block)
         return false;
     weights.Prepare(m_runningLaw, m_fadeA, m_fadeB, m_incrementA, m_incrementB, n);
     block = FixedBlock{m_readerA.GetRamp().GetCurrentValue(), m_readerB.GetRamp().GetCurrentValue(),
-                       m_readerA.GetInterpolationMode(), weights.A(), weights.B()};
+                       m_readerA.GetInterpolationMode(), weights.A(), weights.B(), &m_readerA.GetWeightCache(),
+                       &m_readerB.GetWeightCache()};
     return true;
 }
 

@@ -118,6 +118,9 @@ public:
         InterpolationMode mode{};
         float const* weightsA = nullptr;
         float const* weightsB = nullptr;
+        // The readers' kernel weights kept (A: the one read alone).
+        Delay::WeightCache* cacheA = nullptr;
+        Delay::WeightCache* cacheB = nullptr;
     };
     // For owners that read the taps themselves (Delay::TapOutScaledPieces): applies the block's
     // pending change, as ProcessBlock does first, then tells whether the block reads fixed

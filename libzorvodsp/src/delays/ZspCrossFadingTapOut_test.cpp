@@ -394,8 +394,8 @@ TEST(CrossFadingTapOut, AChangeToTheDelayHeardChangesNothing)
 TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
 {
     // An owner that reads the tap's fixed blocks itself (a steady read, or a fade through the
-    // whole block) gets, to the bit, what the tap's own block gives, through fades both ways, a
-    // fade ending inside a block (read by the tap) and every law.
+    // whole block), with the readers' kept weights, gets, to the bit, what the tap's own block
+    // gives, through fades both ways, a fade ending inside a block (read by the tap) and every law.
     for (Law const law : {Law::Linear, Law::Cosine, Law::SquareCosine})
     {
         MultiCrossFadingTapOut own(1), read(1);
@@ -425,7 +425,7 @@ TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
             CrossFadingTapOut::FixedBlock fixed;
             if (read.GetTap(0).PrepareFixedBlock(n, fixed) &&
                 line.TapOutScaledPieces(got.data(), fixed.delayA, fixed.delayB, fixed.mode, fixed.weightsA,
-                                        fixed.weightsB, &one, 1, false))
+                                        fixed.weightsB, &one, 1, false, fixed.cacheA, fixed.cacheB))
             {
                 read.GetTap(0).FinishFixedBlock(n);
                 ++fixedBlocks;

@@ -252,12 +252,17 @@ double WholeOf(double p, bool nearest) noexcept
 }
 
 FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_t mask, double delaySamples,
-                      Mode mode) noexcept
+                      Mode mode, Delay::WeightCache* cache = nullptr) noexcept
 {
     double const p = static_cast<double>(size) + static_cast<double>(writeIndex) - delaySamples;
     double const whole = WholeOf(p, RoundsToNearest(mode));
     float const x = static_cast<float>(p - whole);
     FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {0.0f, 1.0f, 0.0f, 0.0f}};
+    if (cache != nullptr && cache->x == x && cache->mode == mode)
+    {
+        read.weights = Weights{cache->weights[0], cache->weights[1], cache->weights[2], cache->weights[3]};
+        return read;
+    }
     switch (mode)
     {
     case Mode::Lagrange3: read.weights = Lagrange3Weights(x); break;
@@ -266,6 +271,8 @@ FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_
     case Mode::Parabolic: read.weights = ParabolicWeights(x); break;
     default: break;
     }
+    if (cache != nullptr)
+        *cache = Delay::WeightCache{x, mode, {read.weights.wm1, read.weights.w0, read.weights.w1, read.weights.w2}};
     return read;
 }
 
@@ -460,7 +467,8 @@ bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, Inter
 }
 
 bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
-                               float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding) noexcept
+                               float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding,
+                               WeightCache* cacheA, WeightCache* cacheB) noexcept
 {
     bool const weighted =
         mode == Mode::Lagrange3 || mode == Mode::Hermite3 || mode == Mode::Watte3 || mode == Mode::Parabolic;
@@ -469,8 +477,8 @@ bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, Interpo
     bool const blend = wa != nullptr && wb != nullptr;
     // The positions and weights of the whole block, as TapOut computes them; the pieces go on
     // from there.
-    FixedRead const readA = FixedReadAt(m_size, m_writeIndex, m_mask, delayA, mode);
-    FixedRead const readB = blend ? FixedReadAt(m_size, m_writeIndex, m_mask, delayB, mode) : readA;
+    FixedRead const readA = FixedReadAt(m_size, m_writeIndex, m_mask, delayA, mode, cacheA);
+    FixedRead const readB = blend ? FixedReadAt(m_size, m_writeIndex, m_mask, delayB, mode, cacheB) : readA;
     refreshGuards();
     float const* const ring = data();
     std::uint64_t a = readA.start;

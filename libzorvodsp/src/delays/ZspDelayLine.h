@@ -148,8 +148,17 @@ public:
     // piece held at 0 adds nothing (writes zeros). A ramp's gains are read from the piece when it
     // carries them (Array::FillRamps). The modes TapOutScaled takes; false otherwise, nothing
     // written.
+    // A reader's kernel weights kept from one block to the next (its fraction rarely changes):
+    // computed again only for another fraction or mode, so the same weights to the bit.
+    struct WeightCache
+    {
+        float x = -1.0f; // none kept
+        InterpolationMode mode = InterpolationMode::Nearest;
+        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
     bool TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
-                            float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding) noexcept;
+                            float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding,
+                            WeightCache* cacheA = nullptr, WeightCache* cacheB = nullptr) noexcept;
     // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).
     template <typename T>
     void tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState);

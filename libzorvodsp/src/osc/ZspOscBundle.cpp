@@ -189,6 +189,19 @@ StringArray OscBundle::ToStringArray() const
 
 String OscBundle::ToString(String const& separator) const { return ToStringArray().Flattened(separator); }
 
+String OscBundle::ToPresetText(String const& separator) const
+{
+    StringArray lines;
+    for (Element const& element : *this)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            lines.PushBack(message->ToPresetText());
+        else if (OscBundle const* bundle = element.GetBundle())
+            lines.PushBack(bundle->ToPresetText(separator));
+    }
+    return lines.Flattened(separator);
+}
+
 void OscBundle::CopyToClipboard(String const& separator) const { SystemClipboard::CopyTextToClipboard(ToString(separator)); }
 
 OscBundle OscBundle::CreateFromText(StringArray const& lines)
@@ -273,7 +286,7 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
         CheckNameForWriting(target); // a device is not the stem of a new name
         target.AppendExtension(".txt");
     }
-    String const text = ToString(separator);
+    String const text = ToPresetText(separator);
     WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()));
     return true;
 }
@@ -287,7 +300,7 @@ bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) con
     unsigned long position = 0;
     for (Element const& element : *this)
         if (OscMessage const* message = element.GetMessage())
-            text << String(++position) << ", " << message->ToString() << ";\n";
+            text << String(++position) << ", " << message->ToPresetText() << ";\n";
     WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()));
     return true;
 }

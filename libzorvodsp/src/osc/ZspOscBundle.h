@@ -178,6 +178,8 @@ public:
     StringArray ToStringArray() const;
     // The entries joined by the separator (between entries only); empty for an empty bundle.
     String ToString(String const& separator) const;
+    // The same with the messages' preset texts (OscMessage::ToPresetText), as text presets hold.
+    String ToPresetText(String const& separator) const;
     void CopyToClipboard(String const& separator) const;
     // One message per line; a final ',' or ';' is dropped and blank lines are skipped. A line
     // that fails to parse fails the whole call. Time tag 1.

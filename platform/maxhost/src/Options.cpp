@@ -210,8 +210,10 @@ script lines (blank lines and lines starting with # are skipped):
   :reopen            free the object and create it again from the same box text and the
                      dictionary of the last :save
   :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
-                     the dictionary it hands over, or "getvalueof: error N"
-  :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof
+                     the dictionary it hands over, "getvalueof: ATOMS" for a list of atoms (the
+                     older externals' state), or "getvalueof: error N"
+  :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof (also
+                     after :reopen, into the new object)
   :parameter         prints what the object told the parameter system: "parameter: type N"
                      (object_parameter_init; -1 when never called), then ", info ITEM VALUE"
                      per object_parameter_setinfo call

@@ -156,6 +156,16 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     t_dictionary* value = nullptr;
     if (result == MAX_ERR_NONE && ac >= 1 && av != nullptr && atom_gettype(av) == A_OBJ)
       value = static_cast<t_dictionary*>(atom_getobj(av));
+    // A list of atoms (the older externals' state, no dictionary): printed in one line and
+    // kept for :setvalueof.
+    if (value == nullptr && result == MAX_ERR_NONE && ac >= 1 && av != nullptr) {
+      maxsdk::host::freeDictionaryTree(lastValue_);
+      lastValue_ = nullptr;
+      lastAtoms_.assign(av, av + ac);
+      sysmem_freeptr(av);
+      maxsdk::host::emitLine("getvalueof: " + maxsdk::host::formatAtoms(long(lastAtoms_.size()), lastAtoms_.data()));
+      return true;
+    }
     if (av != nullptr) sysmem_freeptr(av);
     if (value == nullptr) {
       maxsdk::host::emitLine("getvalueof: error " + std::to_string(long(result)));
@@ -163,6 +173,7 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     }
     maxsdk::host::freeDictionaryTree(lastValue_);
     lastValue_ = value;
+    lastAtoms_.clear();
     for (const std::string& entry : maxsdk::host::dictionaryLines(lastValue_))
       maxsdk::host::emitLine("getvalueof: " + entry);
     return true;
@@ -173,13 +184,18 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     error = "the object has no setvalueof method";
     return false;
   }
+  using Set = t_max_err (*)(t_object*, long, t_atom*);
+  if (lastValue_ == nullptr && !lastAtoms_.empty()) {
+    std::vector<t_atom> atoms = lastAtoms_;
+    reinterpret_cast<Set>(fn)(object_, long(atoms.size()), atoms.data());
+    return true;
+  }
   if (lastValue_ == nullptr) {
     error = ":setvalueof needs a value read by :getvalueof";
     return false;
   }
   t_atom value;
   atom_setobj(&value, lastValue_);
-  using Set = t_max_err (*)(t_object*, long, t_atom*);
   reinterpret_cast<Set>(fn)(object_, 1, &value);
   return true;
 }

@@ -64,6 +64,9 @@ private:
   std::vector<t_atom> boxAtoms_;
   t_dictionary* savedBox_ = nullptr;
   t_dictionary* lastValue_ = nullptr;
+  // The last value :getvalueof read as a list of atoms (the older externals' flat state), when
+  // it was no dictionary.
+  std::vector<t_atom> lastAtoms_;
   BoxViews views_;
   bool ranBlocks_ = false;
   bool finished_ = false;
