@@ -475,6 +475,14 @@ bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, Interpo
     if (!weighted && !RoundsToNearest(mode))
         return false;
     bool const blend = wa != nullptr && wb != nullptr;
+    if (m_clearing)
+    {
+        unsigned long total = 0;
+        for (unsigned int p = 0; p < numPieces; ++p)
+            total += pieces[p].length;
+        double const other = blend ? delayB : delayA;
+        zeroBeforeRead(total, std::min(delayA, other), std::max(delayA, other));
+    }
     // The positions and weights of the whole block, as TapOut computes them; the pieces go on
     // from there.
     FixedRead const readA = FixedReadAt(m_size, m_writeIndex, m_mask, delayA, mode, cacheA);

@@ -200,7 +200,8 @@ private:
     // whole ring is), keeping the zeroed stretch one piece.
     void zeroSinceClear(std::int64_t from, std::int64_t to) noexcept;
     // Before n samples are read at delays from `shortest` to `longest`, the first `ahead` samples
-    // after the write index (a read in pieces).
+    // after the write index (a read in pieces). Every routine that reads the ring calls it first
+    // while a clear is under way.
     void zeroBeforeRead(unsigned long n, double shortest, double longest, unsigned long ahead = 0) noexcept;
     // The whole ring zeroed where it is not yet (before the ring is laid out anew).
     void finishClear() noexcept;

@@ -245,6 +245,15 @@ TEST(DelayLine, AClearReadsAsARingZeroedAtOnce)
             d.Process(out.data(), noise.data(), noise.size());
             fresh.Process(expected.data(), noise.data(), noise.size());
             ASSERT_EQ(out, expected) << "block " << b;
+            // Two fixed reads blended piece by piece (the modes that take them).
+            std::vector<float> wa(64, 0.25f), wb(64, 0.75f);
+            zsp::GainPiece const pieces[2] = {{24, 0.5f, 0.5f, nullptr}, {40, 0.5f, 1.0f, nullptr}};
+            double const a = 9000.0 + 17.0 * b, c = 25000.0 + 23.0 * b;
+            if (d.TapOutScaledPieces(out.data(), a, c, mode, wa.data(), wb.data(), pieces, 2, false))
+            {
+                ASSERT_TRUE(fresh.TapOutScaledPieces(expected.data(), a, c, mode, wa.data(), wb.data(), pieces, 2, false));
+                ASSERT_EQ(out, expected) << "pieces, block " << b;
+            }
             // An extra reader at a delay of its own, and samples read at delays of their own.
             d.TapOut(out.data(), 64, 16000.0 + 40.0 * b, mode, lineState);
             fresh.TapOut(expected.data(), 64, 16000.0 + 40.0 * b, mode, freshState);
