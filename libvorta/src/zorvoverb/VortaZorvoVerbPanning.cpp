@@ -132,6 +132,18 @@ public:
 
 // ---- what a preparing thread may read ----
 
+namespace
+{
+// As many points as `points` holds, three coordinates each from `values`.
+void LoadPublishedPoints(std::atomic<double> const* values, zsp::Point3Array& points)
+{
+    for (unsigned long i = 0; i < points.Size(); ++i)
+        points[i] = zsp::Point3(values[3 * i].load(std::memory_order_acquire),
+                                values[3 * i + 1].load(std::memory_order_acquire),
+                                values[3 * i + 2].load(std::memory_order_acquire));
+}
+} // namespace
+
 void ZorvoVerb::publishSetup() noexcept
 {
     std::uint32_t const s = published.sequence.load(std::memory_order_relaxed);
@@ -184,10 +196,7 @@ void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width,
         std::uint32_t const before = published.sourcesSequence.load(std::memory_order_acquire);
         if ((before & 1u) != 0)
             continue;
-        for (unsigned int i = 0; i < n; ++i)
-            positions[i] = zsp::Point3(published.sources[3 * i].load(std::memory_order_acquire),
-                                       published.sources[3 * i + 1].load(std::memory_order_acquire),
-                                       published.sources[3 * i + 2].load(std::memory_order_acquire));
+        LoadPublishedPoints(published.sources.data(), positions);
         width = published.earlyWidth.load(std::memory_order_acquire);
         lastPlaced = published.lastPlacedSource.load(std::memory_order_acquire);
         if (published.sourcesSequence.load(std::memory_order_relaxed) == before)
@@ -204,10 +213,7 @@ void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate,
             continue;
         unsigned int const n = published.numSpeakers.load(std::memory_order_acquire);
         layout.Resize(n);
-        for (unsigned int i = 0; i < n; ++i)
-            layout[i] = zsp::Point3(published.layout[3 * i].load(std::memory_order_acquire),
-                                    published.layout[3 * i + 1].load(std::memory_order_acquire),
-                                    published.layout[3 * i + 2].load(std::memory_order_acquire));
+        LoadPublishedPoints(published.layout.data(), layout);
         samplerate = published.samplerate.load(std::memory_order_acquire);
         blockSize = published.blockSize.load(std::memory_order_acquire);
         if (published.sequence.load(std::memory_order_relaxed) == before)
