@@ -36,6 +36,8 @@ inline constexpr PanningCase kPanningCases[] = {
     {"wfs", 64, 0.0},       {"xy", 2, 0.0},           {"ms", 2, 0.0},        {"ab", 2, 0.0},
     {"stereopan", 2, 0.0},  {"binaural", 2, 0.0},     {"sphericalheadmodel", 2, 0.0},
     {"snowmanmodel", 2, 0.0}, {"nearfieldbinaural", 2, 0.0},
+    // The largest two-dimensional ambisonic boxes within 64 outlets (order 31).
+    {"hoa2d", 63, 0.0},     {"nfchoa2d", 63, 0.0},
 };
 
 inline bool IsWfs(PanningCase const& c) { return std::string(c.type) == "wfs"; }
@@ -74,10 +76,11 @@ struct TemporaryFile
     ~TemporaryFile() { std::remove(path.c_str()); }
 };
 
-inline std::string WriteTemporary(std::string const& stem, std::string const& bytes)
+inline std::string WriteTemporary(std::string const& stem, std::string const& bytes,
+                                  std::string const& extension = ".sdif")
 {
     std::string const file =
-        (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".sdif")).string();
+        (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + extension)).string();
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
 }

@@ -8,7 +8,12 @@
 // reaches (timed), blocks left to settle (its fades and ramps), then steady blocks (timed, the
 // reference of the same round). The changes:
 //   start       DSP switched off and on; the first 16 blocks of the new chain
-//   load        "wfs" only: a WFS filter set of other delays loaded (two sets in turn); 24 blocks
+//   switch      "/panning/type" to the type from "angular" (from "vbap" for "angular"; switched to
+//               before the round, untimed; the new panners are built on the sending thread); 24 blocks
+//   load        "wfs": a WFS filter set of other delays loaded (two sets in turn); "binaural" and
+//               "nearfieldbinaural": an HRTF set of another filter kind or size (SDIF biquad cells,
+//               the built-in set, SDIF FIR filters, the built-in set, in turn), and for
+//               "nearfieldbinaural" a near-field compensation set between them; 24 blocks
 //   move        every source moved (the scene turned by 30° and back, every distance kept); 24 blocks
 //   turn        the listener turned 1° every block ("/reference/yaw"); 40 blocks
 //   turn_move   the same, and every source moved every block; 40 blocks
@@ -26,6 +31,8 @@
 #include "BlockTiming.h"
 #include "PanningCases.h"
 #include "ZorvoVerbBox.h"
+
+#include "hrtf/VortaHrtfSdifSets_test.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +55,7 @@ constexpr long kChangeInternals = 16;
 enum class Change
 {
     Start,
+    Switch,
     Load,
     Move,
     Turn,
@@ -66,7 +74,8 @@ struct ChangeCase
 };
 
 ChangeCase const kChanges[] = {
-    {Change::Start, "start", 8, 16, 48, 32},  {Change::Load, "load", 12, 24, 24, 32},
+    {Change::Start, "start", 8, 16, 48, 32},  {Change::Switch, "switch", 8, 24, 40, 32},
+    {Change::Load, "load", 12, 24, 24, 32},
     {Change::Move, "move", 16, 24, 24, 32},   {Change::Turn, "turn", 15, 40, 24, 32},
     {Change::TurnMove, "turn_move", 15, 40, 24, 32}, {Change::Clear, "clear", 16, 8, 24, 32},
 };
@@ -75,9 +84,32 @@ ChangeCase const kChanges[] = {
 struct Messages
 {
     std::vector<std::vector<t_atom>> moves[2]; // every source, the scene at 0° and at 30°
-    std::vector<t_atom> loads[2];              // "wfs": the two sets
+    std::vector<std::vector<t_atom>> loads;    // taken in turn, one a round
     std::vector<t_atom> clear;
 };
+
+bool TakesHrtfSets(PanningCase const& c)
+{
+    return std::string(c.type) == "binaural" || std::string(c.type) == "nearfieldbinaural";
+}
+
+// The HRTF sets loaded in turn, each of another filter kind or size than the one before it (so
+// that each makes new stages); "nearfieldbinaural" also takes a compensation set between them.
+std::vector<std::string> HrtfLoads(PanningCase const& c)
+{
+    static TemporaryFile const cells{
+        WriteTemporary("zorvoverb_changes_bench_cells", Vorta::testing::biquadHrtfSet(16, 17).Bytes(), ".hrtf")};
+    static TemporaryFile const firs{
+        WriteTemporary("zorvoverb_changes_bench_firs", Vorta::testing::firHrtfSet(16, 64).Bytes(), ".hrtf")};
+    static TemporaryFile const near{WriteTemporary(
+        "zorvoverb_changes_bench_near",
+        Vorta::testing::biquadHrtfSet(16, 17, 2, {}, "NearfieldCompensationFilter").Bytes(), ".near")};
+    std::vector<std::string> loads{"/hrtf \"" + cells.path + "\"", "/hrtf kemar", "/hrtf \"" + firs.path + "\"",
+                                   "/hrtf kemar"};
+    if (std::string(c.type) == "nearfieldbinaural")
+        loads.insert(loads.begin() + 2, "/nearfield/file \"" + near.path + "\"");
+    return loads;
+}
 
 void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
 {
@@ -103,7 +135,10 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
                 messages.moves[turn].push_back(Parse(SourceMove(s, kChangeSources, 30.0 * turn)));
         if (IsWfs(c))
             for (int v = 0; v < 2; ++v)
-                messages.loads[v] = Parse("/load \"" + WfsSceneSet(c.speakers, v) + "\"");
+                messages.loads.push_back(Parse("/load \"" + WfsSceneSet(c.speakers, v) + "\""));
+        if (TakesHrtfSets(c))
+            for (std::string const& load : HrtfLoads(c))
+                messages.loads.push_back(Parse(load));
         messages.clear = Parse("/dsp/clear");
     }
     catch (std::exception const& e)
@@ -130,6 +165,12 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
         for (long round = 0; round < k.rounds; ++round)
         {
             int const turn = int(round % 2) == 0 ? 1 : 0; // the scene away from where it stands, then back
+            if (k.change == Change::Switch)
+            {
+                box->Send(std::string("/panning/type ") + (std::string(c.type) == "angular" ? "vbap" : "angular"));
+                for (long b = 0; b < k.settling; ++b)
+                    timedBlock();
+            }
             for (long b = 0; b < k.reached; ++b)
             {
                 switch (k.change)
@@ -138,9 +179,13 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
                     if (b == 0)
                         box->RestartDsp();
                     break;
+                case Change::Switch:
+                    if (b == 0)
+                        box->Send("/panning/type " + std::string(c.type));
+                    break;
                 case Change::Load:
                     if (b == 0)
-                        box->Send(messages.loads[turn]);
+                        box->Send(messages.loads[std::size_t(round) % messages.loads.size()]);
                     break;
                 case Change::Move:
                     if (b == 0)
@@ -184,12 +229,12 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
     state.counters["fifo"] = fifo ? 1.0 : 0.0;
 }
 
-// Every type with every change it takes ("load" is the WFS renderer's).
+// Every type with every change it takes ("load": the types that render from sets).
 void ChangeCases(benchmark::internal::Benchmark* b)
 {
     for (long t = 0; t < long(std::size(kPanningCases)); ++t)
         for (long k = 0; k < long(std::size(kChanges)); ++k)
-            if (kChanges[k].change != Change::Load || IsWfs(kPanningCases[t]))
+            if (kChanges[k].change != Change::Load || IsWfs(kPanningCases[t]) || TakesHrtfSets(kPanningCases[t]))
                 b->Args({t, k});
 }
 

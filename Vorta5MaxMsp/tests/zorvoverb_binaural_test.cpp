@@ -229,7 +229,7 @@ TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
     auto const sdif = render({"/itd/type none", "/hrtf " + path("set.hrtf")}, &r);
     EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + path("set.hrtf") + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "sampling rate in \"" + path("set.hrtf") +
-                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+                                    "\" (44.1 kHz) differs from Max current samplerate (48 kHz)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + path("set.hrtf") + "\"")) << r.out;
     ASSERT_GE(sdif[0].size(), size_t(kBinauralImpulse + 48 + 160));
@@ -241,6 +241,119 @@ TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
         for (int i = 0; i < 160; ++i)
             EXPECT_NEAR(sdif[k][size_t(kBinauralImpulse + 48 + i)], kDirectGain * expected[size_t(i)], 2e-6)
                 << "ear " << k << ", sample " << i;
+    }
+}
+
+// Every ordered pair of HRTF set kinds, loaded one after the other while noise plays from a
+// source on the right (where the left ear's filters attenuate most): the built-in cells, a SOFA
+// FIR set (MIT KEMAR) and a SOFA SOS set, SDIF cells and SDIF FIR filters. Stages of another kind
+// or size start from silence and fade in, so no 5 ms of either ear in the 60 ms after a change is
+// louder than the loudest 5 ms of the set before or after it (once, the new cells started as
+// pass-through and played the unfiltered signal through the fade, +6 to +9 dB at the far ear).
+TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
+{
+    std::string const sofaFir = VORTA_MIT_KEMAR_FILE;
+    if (!fs::exists(sofaFir))
+        GTEST_SKIP() << sofaFir << " is not installed";
+    Vorta::sofatest::SofaFixture sos;
+    sos.sos = true;
+    sos.n = 12; // two sections of 0.5: -12 dB, flat
+    sos.m = 36;
+    sos.sosGain = 0.5;
+    std::string const sofaSos = Vorta::sofatest::CompileSofa(sos);
+    Vorta::testing::biquadHrtfSet(8, 25, 2, {}, "Binaural", "48000").WriteTo(path("cells.hrtf"));
+    // A FIR set of measured level: a decaying alternation a little louder on the right ear.
+    zsp::testing::SdifTestWriter firs = Vorta::testing::startHrtfSet(Vorta::testing::hrtfHeader("FIR", 8, 64, 2, "48000"));
+    for (unsigned p = 0; p < 8; ++p)
+    {
+        std::vector<double> taps;
+        for (unsigned k = 0; k < 2; ++k)
+            for (unsigned t = 0; t < 64; ++t)
+                taps.push_back((k == 0 ? 0.2 : 0.4) * std::pow(-0.7, double(t)));
+        firs.Frame("HRTF", p + 1, 0.0,
+                   {Vorta::testing::HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, {45.0 * p, 0.0, 1.0}, {}},
+                    Vorta::testing::HrtfMatrix{"XFIR", sdif::eFloat4, 2, 64, taps, {}}});
+    }
+    firs.WriteTo(path("firs.hrtf"));
+    std::vector<std::string> const sets{"kemar", sofaFir, sofaSos, path("cells.hrtf"), path("firs.hrtf")};
+    // Each set after every other once: an Euler circuit of the complete digraph of the five.
+    std::vector<std::size_t> order{0};
+    {
+        std::vector<std::vector<std::size_t>> next(sets.size());
+        for (std::size_t a = 0; a < sets.size(); ++a)
+            for (std::size_t b = sets.size(); b-- > 0;)
+                if (b != a)
+                    next[a].push_back(b);
+        std::vector<std::size_t> stack{0};
+        order.clear();
+        while (!stack.empty())
+        {
+            std::size_t const a = stack.back();
+            if (next[a].empty())
+            {
+                order.push_back(a);
+                stack.pop_back();
+                continue;
+            }
+            stack.push_back(next[a].back());
+            next[a].pop_back();
+        }
+    }
+    ASSERT_EQ(order.size(), sets.size() * (sets.size() - 1) + 1);
+
+    int const hold = 14400; // 0.3 s a set
+    std::vector<float> noise(order.size() * hold + 4800);
+    unsigned int seed = 7;
+    for (float& v : noise)
+    {
+        seed = seed * 1103515245u + 12345u;
+        v = 0.3f * (static_cast<float>((seed >> 8) & 0xffff) / 32768.0f - 1.0f);
+    }
+    std::string const in = writeWav("noise.wav", 1, noise);
+    for (std::string const type : {"binaural", "nearfieldbinaural", "binaural with a cut"})
+    {
+        SCOPED_TRACE(type);
+        bool const cut = type == std::string("binaural with a cut");
+        std::vector<std::string> lines{"/panning/type " + std::string(cut ? "binaural" : type),
+                                       "/early/filter/mute 1", "/cluster/filter/mute 1", "/reverb/gain -200",
+                                       "/source/1/aed 90 0 1"};
+        if (cut)
+            lines.push_back("/crossfade/duration 0");
+        for (std::size_t k = 0; k < order.size(); ++k)
+        {
+            lines.push_back("/hrtf \"" + sets[order[k]] + "\"");
+            lines.push_back(":seconds 0.3");
+        }
+        Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("sets.wav")});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        int channels = 0;
+        std::vector<float> const out = readWav("sets.wav", channels);
+        ASSERT_EQ(channels, 2);
+        // The loudest 5 ms (240 samples) of ear e in [from, to), taken every 60 samples.
+        auto loudest = [&](int e, std::size_t from, std::size_t to) {
+            double level = 0.0;
+            for (std::size_t i = from; i + 240 <= to; i += 60)
+            {
+                double sum = 0.0;
+                for (std::size_t j = i; j < i + 240; ++j)
+                    sum += double(out[2 * j + std::size_t(e)]) * double(out[2 * j + std::size_t(e)]);
+                level = std::max(level, std::sqrt(sum / 240.0));
+            }
+            return level;
+        };
+        for (std::size_t k = 1; k < order.size(); ++k)
+        {
+            std::size_t const at = k * hold;
+            for (int e = 0; e < 2; ++e)
+            {
+                double const before = loudest(e, at - hold / 2, at);
+                double const after = loudest(e, at + hold / 2, at + hold);
+                double const change = loudest(e, at, at + 2880);
+                EXPECT_LE(20.0 * std::log10(change / std::max(before, after)), 1.5)
+                    << sets[order[k - 1]] << " to " << sets[order[k]] << ", ear " << e << ": " << before << " then "
+                    << after << ", " << change << " in the change";
+            }
+        }
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(NearfieldHostTest, MitKemarFileRendersItsNearestImpulseResponses)
     auto const ears = render("binaural", {"/hrtf " + file}, r);
     EXPECT_TRUE(contains(r.out, "hrtf loaded from: \"" + file + "\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "sampling rate in \"" + file +
-                                    "\" (44.1 kHz) differs from Max current samplerate  (48 kHz)"))
+                                    "\" (44.1 kHz) differs from Max current samplerate (48 kHz)"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 2: /hrtf \"" + file + "\"")) << r.out;
     // The set carries no ITD: its filters alone, no delay line in the path.
@@ -167,6 +167,12 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
     Vorta::sofatest::SofaFixture general;
     general.conventions = "GeneralFIR";
     std::string const otherConvention = sofa("general.sofa", general);
+    Vorta::sofatest::SofaFixture unnamed;
+    unnamed.withoutAttributes = {"ListenerShortName"};
+    std::string const noListenerName = sofa("unnamed.sofa", unnamed);
+    Vorta::sofatest::SofaFixture undatabased;
+    undatabased.withoutAttributes = {"DatabaseName"};
+    std::string const noDatabaseName = sofa("undatabased.sofa", undatabased);
     std::string const truncated = path("truncated.sofa");
     {
         std::ifstream in(sofa("whole.sofa", Vorta::sofatest::SofaFixture{}), std::ios::binary);
@@ -174,7 +180,8 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
         std::ofstream out(truncated, std::ios::binary);
         out << bytes.substr(0, bytes.size() / 2);
     }
-    std::vector<std::string> const files{path("missing.sofa"), truncated, otherConvention, threeReceivers};
+    std::vector<std::string> const files{path("missing.sofa"), truncated,      otherConvention,
+                                         noListenerName,       noDatabaseName, threeReceivers};
     std::vector<std::string> messages;
     for (std::string const& f : files)
     {
@@ -198,6 +205,9 @@ TEST_F(NearfieldHostTest, BadInputGetsItsMessageAndTheBoxKeepsRendering)
           std::string("error occurred when processing \"/nearfield/radius inf"),
           "\"" + truncated + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
           "\"" + otherConvention + "\" is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
+          "\"" + noListenerName +
+              "\" is not a valid SimpleFreeFieldHRIR file: Missing SOFA attribute 'ListenerShortName'",
+          "\"" + noDatabaseName + "\" is not a valid SimpleFreeFieldHRIR file: Missing 'DatabaseName' global attribute",
           "\"" + threeReceivers + "\" has R != 2, which is not (yet) supported occurred when loading \"" +
               threeReceivers + "\"",
           "invalid file extension \"" + path("filters.wav") + "\"", std::string("outlet 2: /nearfield/crossears false"),
@@ -302,6 +312,9 @@ TEST_F(NearfieldHostTest, SetsBeyondTheLimitsLeaveThePreviousSetSounding)
         {"a0", sos, {{"Data.SOS", {0, 0, 3}, 0.0}}, "section 0 of Data.SOS[0][0] has a0 = 0"},
         {"loud", sos, {{"Data.SOS", {0, 1, 0}, 1e30}},
          "Data.SOS[0][1] reaches +600.0 dB (filter levels lie within +60 dB)"},
+        // Just beyond the limit: the level is named with the decimals that show its excess.
+        {"barely", sos, {{"Data.SOS", {2, 0, 0}, 1000.5}},
+         "Data.SOS[2][0] reaches +60.004 dB (filter levels lie within +60 dB)"},
         {"unwritten", [](Vorta::sofatest::SofaFixture& f) { f.dataWritten = false; }, {},
          "Data.IR[0][0][0] holds the netCDF fill value (9.96921e+36): the file never wrote it"},
         {"taps", hrir, {{"Data.IR", {2, 1, 3}, 1e30}},

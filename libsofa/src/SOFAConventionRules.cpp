@@ -1,6 +1,10 @@
 #include "SOFAConventionRules.h"
 
+#include "SOFAAttributes.h"
+#include "SOFAFileTests.h"
 #include "SOFAObjectGroups.h"
+#include "SOFASimpleFreeFieldHRIR.h"
+#include "SOFASimpleFreeFieldSOS.h"
 
 namespace sofa
 {
@@ -35,4 +39,30 @@ char const* brokenListenerRule(File const& file, netCDF::NcVar const& position, 
 }
 
 } // namespace details
+
+BrokenConvention DescribeBrokenSimpleFreeFieldRule(std::string const& path)
+{
+    std::string declared;
+    bool const wasLogged = Exception::IsLoggedToCerr();
+    Exception::LogToCerr(false);
+    try
+    {
+        NetCDFFile const file(path, netCDF::NcFile::read);
+        declared = file.GetAttributeValueAsString(Attributes::GetName(Attributes::ATTR_SOFAConventions));
+    }
+    catch (...)
+    {
+        declared.clear();
+    }
+    Exception::LogToCerr(wasLogged);
+    BrokenConvention broken;
+    if (declared == "SimpleFreeFieldHRIR")
+        broken.rule = details::brokenRuleOf<SimpleFreeFieldHRIR>(path);
+    else if (declared == "SimpleFreeFieldSOS")
+        broken.rule = details::brokenRuleOf<SimpleFreeFieldSOS>(path);
+    if (!broken.rule.empty())
+        broken.convention = declared;
+    return broken;
+}
+
 } // namespace sofa

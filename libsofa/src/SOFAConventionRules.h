@@ -3,6 +3,8 @@
 
 #include "SOFAFile.h"
 
+#include <string>
+
 namespace sofa
 {
 namespace details
@@ -15,4 +17,16 @@ char const* brokenListenerRule(File const& file, netCDF::NcVar const& position, 
                                netCDF::NcVar const& view);
 
 } // namespace details
+
+// Why a file that declares one of the SimpleFreeField conventions in "SOFAConventions" does not
+// pass it: the convention's name and the message of the first rule it breaks (such as
+// "Missing 'DatabaseName' global attribute"). Both empty for a file that passes, that declares
+// another convention or none, or that cannot be read. Never throws, writes no report.
+struct BrokenConvention
+{
+    std::string convention;
+    std::string rule;
+};
+BrokenConvention DescribeBrokenSimpleFreeFieldRule(std::string const& path);
+
 } // namespace sofa

@@ -3,6 +3,7 @@
 
 #include "SOFAExceptions.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,32 @@ std::unique_ptr<Convention> openIfValid(std::string const& path)
     }
     Exception::LogToCerr(wasLogged);
     return file;
+}
+
+// The message of the first rule of the convention that the file breaks, under the same switch;
+// empty when it passes. A file that cannot be opened gives the text of what refused it.
+template <typename Convention>
+std::string brokenRuleOf(std::string const& path)
+{
+    bool const wasLogged = Exception::IsLoggedToCerr();
+    Exception::LogToCerr(false);
+    std::string rule;
+    try
+    {
+        Convention const file(path, netCDF::NcFile::read);
+        if (!file.IsValid())
+            rule = "not a netCDF file";
+    }
+    catch (std::exception const& e)
+    {
+        rule = e.what();
+    }
+    catch (...)
+    {
+        rule = "unknown exception";
+    }
+    Exception::LogToCerr(wasLogged);
+    return rule;
 }
 
 } // namespace details

@@ -163,6 +163,9 @@ void NFCHoaFilterModeling::setSpeakerRadius(double metres)
 
 void NFCHoaFilterModeling::setSamplerate(double rate)
 {
+    // The same rate (DSP started again) designs the same filters: nothing to fade to.
+    if (rate == samplerate)
+        return;
     samplerate = rate;
     sourceScale = 4.0 * samplerate * sourceDistance / NFCHoa::SpeedOfSound;
     speakerScale = 4.0 * samplerate * speakerRadius / NFCHoa::SpeedOfSound;
@@ -295,6 +298,7 @@ void NFCHoaHighPassFilterBank::Process(zsp::AudioBufferBase<float>& outputs,
                                        zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const frames = inputs.GetNumSamples();
+    ranSinceClear = true;
     copySamples(outputs.GetChannel(0), inputs.GetChannel(0), frames);
     for (unsigned int i = 1; i <= order; ++i)
         highPasses[i]->process(outputs.GetChannel(i), inputs.GetChannel(i), frames);
@@ -314,8 +318,11 @@ void NFCHoaHighPassFilterBank::setMaxBlockSize(unsigned int maxBlockSize)
 
 void NFCHoaHighPassFilterBank::clearState()
 {
+    if (!ranSinceClear)
+        return;
     for (unsigned int i = 1; i <= order; ++i)
         highPasses[i]->Clear();
+    ranSinceClear = false;
 }
 
 } // namespace Vorta

@@ -157,6 +157,9 @@ protected:
 private:
     unsigned int const order;
     std::vector<std::unique_ptr<NFCHoaHighPass>> highPasses; // slot 0 empty
+    // The high-passes run only while they are switched on: a bank that has not run since its
+    // last clear holds nothing to clear.
+    bool ranSinceClear = false;
 };
 
 } // namespace Vorta

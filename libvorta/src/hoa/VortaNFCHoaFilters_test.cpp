@@ -97,6 +97,12 @@ TEST(VortaNFCHoaFilters, DistancesClampAndEqualDistancesAreFlat)
     EXPECT_EQ(m.sourceDistance, 0.2);
     m.setSpeakerRadius(-3.0);
     EXPECT_EQ(m.speakerRadius, 0.2);
+    // The same rate again (DSP started again) designs nothing: no cross-fade to the same filter.
+    m.update();
+    m.setSamplerate(48000.0);
+    EXPECT_FALSE(m.zerosDirty || m.polesDirty);
+    m.setSamplerate(44100.0);
+    EXPECT_TRUE(m.zerosDirty && m.polesDirty);
 
     // After a rate change a source at the loudspeaker radius stays flat.
     NFCHoaFilterModeling flat = model(3, 44100.0, 1.0, 1.0);

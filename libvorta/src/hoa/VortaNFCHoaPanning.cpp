@@ -257,6 +257,12 @@ void NFCHoaPanning::setMaxBlockSize(unsigned int maxBlockSize)
         source->SetMaxBlockSize(maxBlockSize);
 }
 
+void NFCHoaPanning::GatherForFirstBlock() noexcept
+{
+    for (auto const& source : sources)
+        source->GetMatrix().GatherCells();
+}
+
 void NFCHoaPanning::clearState()
 {
     for (auto const& source : sources)

@@ -103,6 +103,8 @@ public:
     void SetHoaComputationMode(HoaEncodingMode const& mode) override;
     void SetHoaComputationMode(zsp::String const& mode) override;
     unsigned int GetHoaOrder() const override;
+    // Every source's matrix cells.
+    void GatherForFirstBlock() noexcept override;
     void PrintInfos(zsp::StringArray& infos) const override;
     zsp::String GetOutletDescription(int index, zsp::PatchCordType const& cord) const override;
 

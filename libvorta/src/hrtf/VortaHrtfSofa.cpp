@@ -12,6 +12,7 @@
 #include "dsp/ZspFilterSetLimits.h"
 #include "files/ZspOutsideFile.h"
 
+#include "SOFAConventionRules.h"
 #include "SOFAExceptions.h"
 #include "SOFASimpleFreeFieldHRIR.h"
 #include "SOFASimpleFreeFieldSOS.h"
@@ -274,6 +275,12 @@ void HrtfData::readSOFAHere(zsp::String const& name)
         withLoadingContext(resolved, [&] { loadFromSOFAConvention<HrirConvention>(*hrir, name, resolved); });
     else if (auto const sos = sofa::OpenValidSimpleFreeFieldSOSFile(resolved.GetStdString()))
         withLoadingContext(resolved, [&] { loadFromSOFAConvention<SosConvention>(*sos, name, resolved); });
+    else if (sofa::BrokenConvention const broken = sofa::DescribeBrokenSimpleFreeFieldRule(resolved.GetStdString());
+             !broken.rule.empty())
+        // A file of one of the two conventions that breaks one of its rules: the rule is named.
+        throw zsp::Exception(resolved.Quoted('"') + " is not a valid " + zsp::String(broken.convention) +
+                                 " file: " + zsp::String(broken.rule),
+                             ZSP_HERE);
     else
         throw zsp::Exception(resolved.Quoted('"') + " is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS",
                              ZSP_HERE);

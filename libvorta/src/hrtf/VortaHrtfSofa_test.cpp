@@ -174,6 +174,33 @@ TEST(HrtfSofa, RefusedFilesGiveTheWrappedMessages)
     EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(otherPath)}; }),
               Quoted(otherPath) + " is neither SimpleFreeFieldHRIR nor SimpleFreeFieldSOS");
 
+    // A file of one of the two conventions that lacks what it requires: the rule it breaks is named.
+    struct Missing
+    {
+        bool sos;
+        char const* attribute;
+        std::string rule;
+    };
+    for (Missing const& missing :
+         {Missing{false, "DatabaseName", "SimpleFreeFieldHRIR file: Missing 'DatabaseName' global attribute"},
+          Missing{false, "ListenerShortName", "SimpleFreeFieldHRIR file: Missing SOFA attribute 'ListenerShortName'"},
+          Missing{true, "DatabaseName", "SimpleFreeFieldSOS file: Missing 'DatabaseName' global attribute"}})
+    {
+        SofaFixture f;
+        f.sos = missing.sos;
+        f.n = missing.sos ? 6 : f.n;
+        f.withoutAttributes = {missing.attribute};
+        std::string const file = CompileSofa(f);
+        EXPECT_EQ(RefusalOf([&] { Hrtf const set{zsp::String(file)}; }), Quoted(file) + " is not a valid " + missing.rule)
+            << missing.attribute;
+    }
+    // The SOS convention does not require a listener's short name.
+    SofaFixture unnamed;
+    unnamed.sos = true;
+    unnamed.n = 6;
+    unnamed.withoutAttributes = {"ListenerShortName"};
+    EXPECT_EQ(Hrtf{zsp::String(CompileSofa(unnamed))}.GetNumPoints(), 3u);
+
     EXPECT_EQ(RefusalOf([] { Hrtf const set{zsp::String("/no/such/folder/set.sofa")}; }),
               "Couldn't find file \"/no/such/folder/set.sofa\"");
 }

@@ -38,6 +38,8 @@ struct SofaFixture
     bool withData = true; // false: Data and SourcePosition hold fill values (huge sets)
     bool dataWritten = true; // false: only the data variable is declared and never written
     std::string dataFillValue; // CDL text of the data variable's "_FillValue"; empty: none
+    std::vector<std::string> withoutAttributes; // global attributes left out ("DatabaseName")
+    double sosGain = 1.0; // b0 of every SOS section (a gain per section)
 
     // Data value k (k = (m·R + r)·N + i): a pattern that a reader cannot get right by chance,
     // within the limit of taps (-17 to 980); SOS rows are identity sections instead.
@@ -113,13 +115,20 @@ inline std::string ToCdl(SofaFixture const& f)
         unsigned long const total = f.m * f.r * f.n;
         for (unsigned long k = 0; k < total; ++k)
         {
-            double const v = f.sos ? ((k % 6 == 0 || k % 6 == 3) ? 1.0 : 0.0) : SofaFixture::Value(k);
+            double const v = f.sos ? (k % 6 == 0 ? f.sosGain : k % 6 == 3 ? 1.0 : 0.0) : SofaFixture::Value(k);
             c << (k ? (k % 16 ? ", " : ",\n  ") : "") << v;
         }
         c << " ;\n";
     }
     c << "}\n";
-    return c.str();
+    std::string cdl = c.str();
+    for (std::string const& name : f.withoutAttributes)
+    {
+        std::size_t const at = cdl.find("\t\t:" + name + " = ");
+        if (at != std::string::npos)
+            cdl.erase(at, cdl.find('\n', at) + 1 - at);
+    }
+    return cdl;
 }
 
 inline std::filesystem::path const& FixtureFolder()

@@ -115,7 +115,7 @@ zsp::String BinauralPanningDirect::WarningText(HrtfData const& set, double sampl
         return {};
     return "sampling rate in " + set.metadata.name.Quoted('"') + " (" +
            zsp::StringFormatting::MakeHumanReadableSamplerate(set.metadata.samplerate) + ")" +
-           " differs from Max current samplerate " + " (" +
+           " differs from Max current samplerate (" +
            zsp::StringFormatting::MakeHumanReadableSamplerate(samplerate) + ")";
 }
 
@@ -168,7 +168,10 @@ std::unique_ptr<BinauralPanningDirect::PreparedVoices> BinauralPanningDirect::Pr
         auto voice = std::make_unique<Voice>(prepared->mode);
         voice->SetNumCoefficients(prepared->numCoefficients);
         for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        {
             ear->Configure(samplerate, blockSize, true);
+            ear->SilenceFilters();
+        }
         prepared->voices.push_back(std::move(voice));
     }
     return prepared;
@@ -243,6 +246,12 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, P
     {
         if (!swapped)
             voice->SetNumCoefficients(hrtf->GetNumCoefficients());
+        // Stages of another kind or size start from silence, as prepared ones do.
+        if (!fit && !swapped)
+        {
+            voice->left.SilenceFilters();
+            voice->right.SilenceFilters();
+        }
         voice->left.SetDelayEnabled(withItd);
         voice->right.SetDelayEnabled(withItd);
         // The new filters fade in from the old ones: never from a state that only gives NaN.

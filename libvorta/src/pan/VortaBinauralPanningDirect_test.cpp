@@ -208,7 +208,7 @@ TEST(BinauralPanningDirect, BuiltInSetByNameAtTheHostRateWithItsWarning)
     };
     for (Case const c : {Case{48000.0, "KEMAR", 48000.0, ""}, Case{44100.0, "kemar", 44100.0, ""},
                          Case{96000.0, "Kemar", 44100.0,
-                              "sampling rate in \"kemar\" (44.1 kHz) differs from Max current samplerate  (96 kHz)"}})
+                              "sampling rate in \"kemar\" (44.1 kHz) differs from Max current samplerate (96 kHz)"}})
     {
         Direct pan(1);
         pan.SetSamplerate(c.rate);

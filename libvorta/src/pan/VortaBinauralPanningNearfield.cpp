@@ -196,6 +196,7 @@ BinauralPanningNearfield::PrepareStages(HrtfData const& set, bool compensation, 
         stage->SetDelayEnabled(!compensation);
         sizeFiltering(*stage, prepared->numCoefficients);
         stage->Configure(samplerate, blockSize, true);
+        stage->SilenceFilters();
         prepared->stages.push_back(std::move(stage));
     }
     return prepared;
@@ -257,13 +258,16 @@ bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post
         return false;
     NearfieldMode const mode = modeOf(*set);
     unsigned int const n = set->GetNumCoefficients();
-    if (prepared != nullptr && !prepared->compensation && !stagesFit(false, mode, n))
-        takePreparedStages(*prepared, mode, n);
+    bool const fit = stagesFit(false, mode, n);
+    bool const swapped = !fit && prepared != nullptr && !prepared->compensation && takePreparedStages(*prepared, mode, n);
     // The sources are updated once, with the new set in place.
     setHrtfFilterType(mode, false);
     hrtf.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(*ear.hrtfFiltering, hrtf->GetNumCoefficients());
+        // Stages of another kind or size start from silence, as prepared ones do.
+        if (!fit && !swapped)
+            ear.hrtfFiltering->SilenceFilters();
         clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);
@@ -279,12 +283,14 @@ bool BinauralPanningNearfield::InstallCompensationFilters(std::unique_ptr<Nearfi
         return false;
     NearfieldMode const mode = modeOf(*set);
     unsigned int const n = set->GetNumCoefficients();
-    if (prepared != nullptr && prepared->compensation && !stagesFit(true, mode, n))
-        takePreparedStages(*prepared, mode, n);
+    bool const fit = stagesFit(true, mode, n);
+    bool const swapped = !fit && prepared != nullptr && prepared->compensation && takePreparedStages(*prepared, mode, n);
     setNearfieldFilterType(mode, false);
     compensationFilters.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(*ear.nearfieldFiltering, compensationFilters->GetNumCoefficients());
+        if (!fit && !swapped)
+            ear.nearfieldFiltering->SilenceFilters();
         clearNonFiniteState(ear);
     });
     forceUpdate(zsp::Immediateness::Ramped);

@@ -259,7 +259,7 @@ TEST(BinauralPanningNearfield, SetsOfAnotherRateAreInstalledWithAWarning)
                                             "hrtf-nf loaded from: \"" + path + "\""};
     EXPECT_EQ(posts.messages, messages);
     std::string const warning =
-        "sampling rate in \"" + path + "\" (48 kHz) differs from Max current samplerate  (44.1 kHz)";
+        "sampling rate in \"" + path + "\" (48 kHz) differs from Max current samplerate (44.1 kHz)";
     EXPECT_EQ(posts.warnings, std::vector<std::string>({warning, warning}));
     EXPECT_EQ(pan.GetHrtfMetadata().name, zsp::String(path));
     EXPECT_EQ(pan.GetCompensationMetadata().name, zsp::String(path));

@@ -59,6 +59,14 @@ void HrtfFiltering::setMaxBlockSize(unsigned int maxBlockSize)
 
 void HrtfFiltering::clearState() { nonFiniteOutput = false; }
 
+void HrtfFiltering::SilenceFilters()
+{
+    if (mode == ProcessingMode::BiquadFiltering)
+        biquadStage.SetSilent();
+    else if (mode == ProcessingMode::FirFiltering)
+        firStage.SetSilent();
+}
+
 void HrtfFiltering::ClearNonFiniteState()
 {
     if (nonFiniteOutput)

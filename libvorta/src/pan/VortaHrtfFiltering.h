@@ -55,6 +55,12 @@ public:
     // a new set never fades from filters that only give NaN. Audio thread; allocates nothing.
     void ClearNonFiniteState();
 
+    // New stages (of another kind or size than a set had) start from silence: the filter in use
+    // becomes silent at once, so that the next set fades in from nothing, as FIR stages of zero
+    // taps do (a biquad cascade's cells start as pass-through, which would play the unfiltered
+    // signal through the fade). Allocates nothing.
+    void SilenceFilters();
+
     void SetDelayEnabled(bool on) noexcept { delayEnabled = on; }
     bool IsDelayEnabled() const noexcept { return delayEnabled; }
 

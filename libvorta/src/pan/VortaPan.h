@@ -316,6 +316,10 @@ public:
     // the panner exactly as the last move alone would (gains overwritten, nothing ramped or
     // filtered per move). Callers may then skip all but the last of such moves. Default false.
     virtual bool LastSourceMoveWins() const noexcept { return false; }
+    // Off the audio thread, for a panner prepared there once it has its sources: what its first
+    // block would otherwise gather from them (the cells of gain matrices set at once), gathered
+    // now. Nothing by default.
+    virtual void GatherForFirstBlock() noexcept {}
     zsp::Point3Array const& GetLocalSourcePositions() const noexcept { return sources.local; }
     zsp::Point3Array const& GetSpeakersPositions(Positioning const& positioning) const noexcept
     {

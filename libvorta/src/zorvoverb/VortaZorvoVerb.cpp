@@ -237,6 +237,7 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
     zsp::Point3 const position = AsReported(requested);
     sourcePositions[index] = position;
     lastPlacedSource = index;
+    publishSources(index);
     if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
     {
         if (directPanner)
@@ -286,27 +287,59 @@ void ZorvoVerb::placeEarlyPairAroundLastSource()
         placeEarlyPair(position, zsp::Immediateness::Ramped, false);
 }
 
-void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
+ZorvoVerb::EarlyPairRotation ZorvoVerb::EarlyPairRotation::For(double width) noexcept
 {
-    EarlyPairRotation& r = earlyPairRotation;
-    if (!(r.width == earlyWidth))
-    {
-        r.width = earlyWidth;
-        r.halfWidth = earlyWidth * 0.5 * std::numbers::pi / 180.0;
-        r.cosPlus = std::cos(r.halfWidth);
-        r.sinPlus = std::sin(r.halfWidth);
-        r.cosMinus = std::cos(-r.halfWidth);
-        r.sinMinus = std::sin(-r.halfWidth);
-    }
+    EarlyPairRotation r;
+    r.width = width;
+    r.halfWidth = width * 0.5 * std::numbers::pi / 180.0;
+    r.cosPlus = std::cos(r.halfWidth);
+    r.sinPlus = std::sin(r.halfWidth);
+    r.cosMinus = std::cos(-r.halfWidth);
+    r.sinMinus = std::sin(-r.halfWidth);
+    return r;
+}
+
+void ZorvoVerb::EarlyPairRotation::Apply(zsp::Point3 const& position, zsp::Point3& plus,
+                                         zsp::Point3& minus) const noexcept
+{
     // zsp::Point3::RotateXY by ±half the width (none for a width of 0).
-    if (r.halfWidth == 0.0)
+    if (halfWidth == 0.0)
     {
         plus = position;
         minus = position;
         return;
     }
-    plus = position.RotatedXY(r.cosPlus, r.sinPlus);
-    minus = position.RotatedXY(r.cosMinus, r.sinMinus);
+    plus = position.RotatedXY(cosPlus, sinPlus);
+    minus = position.RotatedXY(cosMinus, sinMinus);
+}
+
+void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
+{
+    if (!(earlyPairRotation.width == earlyWidth))
+        earlyPairRotation = EarlyPairRotation::For(earlyWidth);
+    earlyPairRotation.Apply(position, plus, minus);
+}
+
+void ZorvoVerb::placeSourcesInNewPanners(Pan& direct, Pan& early, zsp::Point3Array const& positions,
+                                         double earlyWidth, unsigned int lastPlaced)
+{
+    EarlyPairRotation const rotation = EarlyPairRotation::For(earlyWidth);
+    auto placePair = [&](zsp::Point3 const& position) {
+        zsp::Point3 plus;
+        zsp::Point3 minus;
+        rotation.Apply(position, plus, minus);
+        early.SetSourcePosition(0, plus, zsp::Immediateness::Immediate, true);
+        early.SetSourcePosition(1, minus, zsp::Immediateness::Immediate, true);
+    };
+    unsigned int const n = std::min(static_cast<unsigned int>(positions.Size()), direct.GetNumInputs());
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        direct.SetSourcePosition(i, positions[i], zsp::Immediateness::Immediate, true);
+        placePair(positions[i]);
+    }
+    // The early pair stays around the source positioned last.
+    if (lastPlaced + 1 < n)
+        placePair(positions[lastPlaced]);
 }
 
 void ZorvoVerb::holdEarlyPair(zsp::Point3 const& position) noexcept

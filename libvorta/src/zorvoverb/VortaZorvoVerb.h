@@ -303,8 +303,15 @@ private:
         double width = -1.0; // the early width they were computed for (it is never negative)
         double halfWidth = 0.0;
         double cosPlus = 1.0, sinPlus = 0.0, cosMinus = 1.0, sinMinus = 0.0;
+
+        static EarlyPairRotation For(double width) noexcept;
+        void Apply(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) const noexcept;
     };
     EarlyPairRotation earlyPairRotation;
+    // Every source placed at once in a direct and an early panner that are not in use, as
+    // installPanning places them in the panners it installs: off the audio thread.
+    static void placeSourcesInNewPanners(Pan& direct, Pan& early, zsp::Point3Array const& positions,
+                                         double earlyWidth, unsigned int lastPlaced);
 
     // While the audio thread runs the queue, a source move places the early pair only when the
     // early panner's rendering depends on the last move alone (LastSourceMoveWins): the pair
@@ -352,11 +359,22 @@ private:
         // orientation x, y, z, w. Stored one by one: a torn read only costs a preparation (the
         // adoption compares the listener exactly and the move then runs in place).
         std::array<std::atomic<double>, 7> listener{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+        // The source positions and the early width, under a sequence of their own (moves come
+        // far more often than layouts).
+        std::atomic<std::uint32_t> sourcesSequence{0};
+        std::array<std::atomic<double>, 3 * MaximumSources> sources{};
+        std::atomic<double> earlyWidth{30.0};
+        std::atomic<std::uint32_t> lastPlacedSource{0};
     };
     void publishSetup() noexcept;
     void publishLayoutSettings() noexcept;
     Pan::LayoutSettings readPublishedLayoutSettings(Pan::SubType const& role) const noexcept;
     void readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const;
+    // Where messages run, after a source moves or the early width changes.
+    void publishSources(unsigned int index) noexcept;
+    void publishEarlyWidth() noexcept;
+    // The positions of every source and the early width, as the published state holds them.
+    void readPublishedSources(zsp::Point3Array& positions, double& width, unsigned int& lastPlaced) const;
     PublishedSetup published;
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.

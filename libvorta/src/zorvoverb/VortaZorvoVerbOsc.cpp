@@ -321,6 +321,7 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
         if (message.PatternMatches(ZorvoVerbAddress().earlyWidth))
         {
             earlyWidth = std::clamp(value, 0.0, 360.0);
+            publishEarlyWidth();
             placeEarlyPairAroundLastSource();
             return true;
         }

@@ -102,6 +102,10 @@ public:
     zsp::Point3Array layout; // the speakers the panners were built for
     double samplerate = 44100.0;
     unsigned int blockSize = 512;
+    // The sources (and the early width) the panners were given, placed where they were built.
+    zsp::Point3Array sources;
+    double earlyWidth = 0.0;
+    unsigned int lastPlaced = 0;
 };
 
 class ZorvoVerb::HrtfChange : public zsp::PreparedChange
@@ -128,6 +132,18 @@ public:
 
 // ---- what a preparing thread may read ----
 
+namespace
+{
+// As many points as `points` holds, three coordinates each from `values`.
+void LoadPublishedPoints(std::atomic<double> const* values, zsp::Point3Array& points)
+{
+    for (unsigned long i = 0; i < points.Size(); ++i)
+        points[i] = zsp::Point3(values[3 * i].load(std::memory_order_acquire),
+                                values[3 * i + 1].load(std::memory_order_acquire),
+                                values[3 * i + 2].load(std::memory_order_acquire));
+}
+} // namespace
+
 void ZorvoVerb::publishSetup() noexcept
 {
     std::uint32_t const s = published.sequence.load(std::memory_order_relaxed);
@@ -149,6 +165,45 @@ void ZorvoVerb::publishSetup() noexcept
     publishLayoutSettings();
 }
 
+void ZorvoVerb::publishSources(unsigned int index) noexcept
+{
+    if (index >= MaximumSources)
+        return;
+    std::uint32_t const s = published.sourcesSequence.load(std::memory_order_relaxed);
+    published.sourcesSequence.store(s + 1, std::memory_order_relaxed);
+    zsp::Point3 const& p = sourcePositions[index];
+    published.sources[3 * index].store(p.x, std::memory_order_release);
+    published.sources[3 * index + 1].store(p.y, std::memory_order_release);
+    published.sources[3 * index + 2].store(p.z, std::memory_order_release);
+    published.lastPlacedSource.store(lastPlacedSource, std::memory_order_release);
+    published.sourcesSequence.store(s + 2, std::memory_order_release);
+}
+
+void ZorvoVerb::publishEarlyWidth() noexcept
+{
+    std::uint32_t const s = published.sourcesSequence.load(std::memory_order_relaxed);
+    published.sourcesSequence.store(s + 1, std::memory_order_relaxed);
+    published.earlyWidth.store(earlyWidth, std::memory_order_release);
+    published.sourcesSequence.store(s + 2, std::memory_order_release);
+}
+
+void ZorvoVerb::readPublishedSources(zsp::Point3Array& positions, double& width, unsigned int& lastPlaced) const
+{
+    unsigned int const n = std::min(GetNumSources(), MaximumSources);
+    positions.Resize(n);
+    for (;;)
+    {
+        std::uint32_t const before = published.sourcesSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        LoadPublishedPoints(published.sources.data(), positions);
+        width = published.earlyWidth.load(std::memory_order_acquire);
+        lastPlaced = published.lastPlacedSource.load(std::memory_order_acquire);
+        if (published.sourcesSequence.load(std::memory_order_relaxed) == before)
+            return;
+    }
+}
+
 void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate, unsigned int& blockSize) const
 {
     for (;;)
@@ -158,10 +213,7 @@ void ZorvoVerb::readPublishedSetup(zsp::Point3Array& layout, double& samplerate,
             continue;
         unsigned int const n = published.numSpeakers.load(std::memory_order_acquire);
         layout.Resize(n);
-        for (unsigned int i = 0; i < n; ++i)
-            layout[i] = zsp::Point3(published.layout[3 * i].load(std::memory_order_acquire),
-                                    published.layout[3 * i + 1].load(std::memory_order_acquire),
-                                    published.layout[3 * i + 2].load(std::memory_order_acquire));
+        LoadPublishedPoints(published.layout.data(), layout);
         samplerate = published.samplerate.load(std::memory_order_acquire);
         blockSize = published.blockSize.load(std::memory_order_acquire);
         if (published.sequence.load(std::memory_order_relaxed) == before)
@@ -195,6 +247,22 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
         binaural->MatchBuiltInSetToRate();
     change->direct->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
+    // The sources placed here (panning laws, filter designs, spherical harmonics of every
+    // source), not in the block that installs the panners.
+    readPublishedSources(change->sources, change->earlyWidth, change->lastPlaced);
+    try
+    {
+        placeSourcesInNewPanners(*change->direct, *change->early, change->sources, change->earlyWidth,
+                                 change->lastPlaced);
+        for (Pan* panner : {change->direct.get(), change->early.get(), change->diffuse.get()})
+            panner->GatherForFirstBlock();
+    }
+    catch (std::exception const& e)
+    {
+        // Placed again where the panners are installed, which reports what refuses it there.
+        zsp::MarkReported(e);
+        change->sources.Resize(0);
+    }
     return change;
 }
 
@@ -208,24 +276,37 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     markRefusalShapesStale();
     try
     {
-        // What changed since the panners were prepared (rare): applied here.
+        // What changed since the panners were prepared (rare): applied here, and the sources
+        // placed again.
+        bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth &&
+                      change.lastPlaced == lastPlacedSource;
         if (!(change.layout == speakerPositions))
         {
             directPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
             earlyPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+            placed = false;
         }
         for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         {
             if (panner->GetSamplerate() != GetSamplerate())
+            {
                 panner->SetSamplerate(GetSamplerate());
+                placed = false;
+            }
             if (panner->GetMaxBlockSize() != GetMaxBlockSize())
+            {
                 panner->SetMaxBlockSize(GetMaxBlockSize());
+                placed = false;
+            }
         }
-        for (unsigned int i = 0; i < GetNumSources(); ++i)
-            placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
-        // The early pair stays around the source positioned last.
-        if (lastPlacedSource + 1 < GetNumSources())
-            placeEarlyPair(sourcePositions[lastPlacedSource], zsp::Immediateness::Immediate, true);
+        if (!placed)
+        {
+            for (unsigned int i = 0; i < GetNumSources(); ++i)
+                placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+            // The early pair stays around the source positioned last.
+            if (lastPlacedSource + 1 < GetNumSources())
+                placeEarlyPair(sourcePositions[lastPlacedSource], zsp::Immediateness::Immediate, true);
+        }
         publishLayoutSettings();
     }
     catch (std::exception const& e)

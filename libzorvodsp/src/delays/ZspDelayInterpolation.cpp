@@ -391,6 +391,8 @@ void Delay::refreshGuards() noexcept
 void Delay::TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
                    float& allpassState)
 {
+    if (m_clearing)
+        zeroBeforeRead(n, delaySamples, delaySamples);
     FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode);
     std::uint64_t b = read.start;
     float const x = read.x;
@@ -433,6 +435,8 @@ bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, Inter
             std::fill_n(out, n, 0.0f);
         return true;
     }
+    if (m_clearing)
+        zeroBeforeRead(n, delaySamples, delaySamples);
     // The position and weights exactly as TapOut computes them.
     FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode);
     std::uint64_t b = read.start;
@@ -471,6 +475,14 @@ bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, Interpo
     if (!weighted && !RoundsToNearest(mode))
         return false;
     bool const blend = wa != nullptr && wb != nullptr;
+    if (m_clearing)
+    {
+        unsigned long total = 0;
+        for (unsigned int p = 0; p < numPieces; ++p)
+            total += pieces[p].length;
+        double const other = blend ? delayB : delayA;
+        zeroBeforeRead(total, std::min(delayA, other), std::max(delayA, other));
+    }
     // The positions and weights of the whole block, as TapOut computes them; the pieces go on
     // from there.
     FixedRead const readA = FixedReadAt(m_size, m_writeIndex, m_mask, delayA, mode, cacheA);
@@ -580,6 +592,12 @@ template <typename T>
 void Delay::readPerSample(float* out, T const* delays, unsigned long n, std::uint64_t start,
                           InterpolationMode const& mode, float& allpassState)
 {
+    if (m_clearing && n != 0)
+    {
+        auto const [shortest, longest] = std::minmax_element(delays, delays + n);
+        zeroBeforeRead(n, static_cast<double>(*shortest), static_cast<double>(*longest),
+                       static_cast<unsigned long>(start - m_writeIndex));
+    }
     refreshGuards();
     float const* const ring = data();
     bool const rounds = RoundsToNearest(mode);

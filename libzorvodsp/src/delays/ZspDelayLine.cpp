@@ -109,6 +109,9 @@ void Delay::sizeBufferFor(double maxDelayMs)
 {
     std::uint64_t const size = RequiredSize(maxDelayMs, samplerate);
     bool const grows = size > m_allocatedSize;
+    // The ring keeps its places only at its present size.
+    if (size != m_size)
+        finishClear();
     if (grows)
     {
         m_samples.Reserve(2 * size + 16);
@@ -164,6 +167,9 @@ bool Delay::RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& storage, bool ke
     std::uint64_t const size = RequiredSizeOrZero(ms, samplerate);
     if (size == 0)
         return false;
+    if (size > m_allocatedSize && storage.Size() < size + 2 * kGuard)
+        return false;
+    finishClear();
     if (size > m_allocatedSize)
     {
         if (storage.Size() < size + 2 * kGuard)
@@ -197,6 +203,11 @@ void Delay::ExchangeSignalWith(Delay& other) noexcept
     std::swap(m_allpassState, other.m_allpassState);
     std::swap(m_mask, other.m_mask);
     std::swap(m_ramp, other.m_ramp);
+    std::swap(m_clearing, other.m_clearing);
+    std::swap(m_clearIndex, other.m_clearIndex);
+    std::swap(m_sinceClear, other.m_sinceClear);
+    std::swap(m_clearedFrom, other.m_clearedFrom);
+    std::swap(m_clearedTo, other.m_clearedTo);
     m_samples.GetStorage().swap(other.m_samples.GetStorage());
     m_rampValues.GetStorage().swap(other.m_rampValues.GetStorage());
 }
@@ -245,6 +256,8 @@ void Delay::StartGlide(Ramp& ramp, double target, double timeMs) noexcept
 
 void Delay::TapIn(float const* in, unsigned long n, int offset)
 {
+    if (m_clearing)
+        zeroSinceClear(m_sinceClear + offset, m_sinceClear + offset + static_cast<std::int64_t>(n));
     float* const ring = data();
     std::uint64_t position = (m_writeIndex + static_cast<std::uint64_t>(static_cast<std::int64_t>(offset))) & m_mask;
     while (n != 0)
@@ -291,8 +304,63 @@ void Delay::setMaxBlockSize(unsigned int newMaxBlockSize)
 
 void Delay::clearState()
 {
-    std::fill(m_samples.begin(), m_samples.end(), 0.0f);
+    // Zeroed where it is reached from now on (see the header).
+    m_clearing = true;
+    m_clearIndex = m_writeIndex;
+    m_sinceClear = 0;
+    m_clearedFrom = 0;
+    m_clearedTo = 0;
     m_allpassState = 0.0f;
+}
+
+void Delay::zeroSinceClear(std::int64_t from, std::int64_t to) noexcept
+{
+    auto const size = static_cast<std::int64_t>(m_size);
+    if (!m_clearing || from >= to)
+        return;
+    // The stretch stays one piece of at most the ring: a range apart from it zeroes the gap too.
+    std::int64_t const low = std::max(std::min(from, m_clearedFrom), m_clearedTo - size);
+    std::int64_t const high = std::min(std::max(to, m_clearedTo), low + size);
+    float* const ring = data();
+    auto zero = [&](std::int64_t a, std::int64_t b) {
+        while (a < b)
+        {
+            std::uint64_t const position = (m_clearIndex + static_cast<std::uint64_t>(a)) & m_mask;
+            std::int64_t const run = std::min<std::int64_t>(b - a, static_cast<std::int64_t>(m_size - position));
+            std::fill_n(ring + position, run, 0.0f);
+            a += run;
+        }
+    };
+    zero(low, std::min(m_clearedFrom, high));
+    zero(std::max(m_clearedTo, low), high);
+    m_clearedFrom = low;
+    m_clearedTo = high;
+    if (m_clearedTo - m_clearedFrom >= size)
+    {
+        m_clearing = false;
+        // The guards mirror the ring's ends: refreshed before every read.
+    }
+}
+
+void Delay::zeroBeforeRead(unsigned long n, double shortest, double longest, unsigned long ahead) noexcept
+{
+    // The four-point kernels read one sample before the position and two after it; a margin of
+    // one more on each side covers the rounding of the position.
+    double const first = static_cast<double>(m_sinceClear + static_cast<std::int64_t>(ahead)) - longest;
+    double const last = static_cast<double>(m_sinceClear + static_cast<std::int64_t>(ahead + n)) - shortest;
+    auto const size = static_cast<double>(m_size);
+    if (!(first >= static_cast<double>(m_clearedTo) - 2.0 * size && last <= static_cast<double>(m_clearedFrom) + 2.0 * size))
+    {
+        finishClear(); // a delay beyond the ring (or not a number) reads anywhere
+        return;
+    }
+    zeroSinceClear(static_cast<std::int64_t>(std::floor(first)) - 2, static_cast<std::int64_t>(std::floor(last)) + 4);
+}
+
+void Delay::finishClear() noexcept
+{
+    if (m_clearing)
+        zeroSinceClear(m_clearedTo - static_cast<std::int64_t>(m_size), m_clearedTo);
 }
 
 // ---- OSC ----

@@ -8,6 +8,11 @@
 // Buffer layout: four guard floats, the N samples, four guard floats. Before each read the
 // guards around the data are refreshed from the other end of the ring, so the four-point
 // kernels read their neighbours without a wrap test inside a contiguous stretch.
+//
+// Clearing is lazy: the ring is zeroed only where a read or a write reaches, just before it does,
+// until every place has been reached; a read gives exactly what it gives from a ring zeroed at
+// once. So a clear costs nothing in the block that asks for it, however long the line, and the
+// zeroing is spread over the blocks that read what was cleared.
 #pragma once
 
 #include "common/ZspImmediateness.h"
@@ -115,7 +120,11 @@ public:
     // Writes n samples from (write index + offset) on, wrapping; the write index stays.
     void TapIn(float const* in, unsigned long n, int offset);
     // Owners that write with TapIn move the write index themselves, by the block length.
-    void AdvanceWriteIndex(unsigned long n) noexcept { m_writeIndex = (m_writeIndex + n) & m_mask; }
+    void AdvanceWriteIndex(unsigned long n) noexcept
+    {
+        m_writeIndex = (m_writeIndex + n) & m_mask;
+        m_sinceClear += static_cast<std::int64_t>(n);
+    }
     std::uint64_t GetWriteIndex() const noexcept { return m_writeIndex; }
     std::uint64_t GetBufferSize() const noexcept { return m_size; }
     std::uint64_t GetAllocatedSize() const noexcept { return m_allocatedSize; }
@@ -186,6 +195,16 @@ private:
     void layOutRing(float const* from, float* to, std::uint64_t size) const noexcept;
     float* data() noexcept { return m_samples.Data() + kGuard; }
     void refreshGuards() noexcept;
+    // ---- the lazy clear; positions counted from the write index at the clear ----
+    // Zeroes what of [from, to) is neither zeroed nor written since the clear (nothing once the
+    // whole ring is), keeping the zeroed stretch one piece.
+    void zeroSinceClear(std::int64_t from, std::int64_t to) noexcept;
+    // Before n samples are read at delays from `shortest` to `longest`, the first `ahead` samples
+    // after the write index (a read in pieces). Every routine that reads the ring calls it first
+    // while a clear is under way.
+    void zeroBeforeRead(unsigned long n, double shortest, double longest, unsigned long ahead = 0) noexcept;
+    // The whole ring zeroed where it is not yet (before the ring is laid out anew).
+    void finishClear() noexcept;
     template <typename T>
     void readPerSample(float* out, T const* delays, unsigned long n, std::uint64_t start,
                        InterpolationMode const& mode, float& allpassState);
@@ -201,6 +220,11 @@ private:
     Ramp m_ramp;                       // the delay in samples
     std::uint64_t m_mask = 0;
     Vector<double> m_rampValues;       // one maximum block of per-sample delays
+    bool m_clearing = false;           // a lazy clear is under way
+    std::uint64_t m_clearIndex = 0;    // the write index at the clear
+    std::int64_t m_sinceClear = 0;     // the write index, counted from the clear
+    std::int64_t m_clearedFrom = 0;    // [from, to): zeroed or written since the clear
+    std::int64_t m_clearedTo = 0;
 };
 
 extern template void Delay::tapOut<double>(float*, double const*, unsigned long, InterpolationMode const&, float&);

@@ -198,6 +198,76 @@ TEST(DelayLine, RaisingTheMaximumKeepsTheSignalAndAllocatesNothing)
     EXPECT_DOUBLE_EQ(line.GetMaxDelay().count(), 200.0 + 8192.0 * 1000.0 / 44100.0);
 }
 
+// A clear zeroes the ring only where reads and writes reach it, just before they do: whatever
+// is read afterwards (one delay, gliding delays, jumps to the oldest samples of the ring, extra
+// readers, a line exchanged or lengthened meanwhile) is what a ring zeroed at once gives, that
+// of a new line.
+TEST(DelayLine, AClearReadsAsARingZeroedAtOnce)
+{
+    std::vector<float> const noise = Noise(64);
+    std::vector<float> loud(64, 3.0e30f); // what a stale read would show
+    for (Mode const mode : {Mode::Nearest, Mode::Linear, Mode::Lagrange3, Mode::Allpass, Mode::Hermite3,
+                            Mode::BSpline3, Mode::Parabolic})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Delay line(200ms, mode);
+        std::vector<float> out(64), expected(64);
+        line.SetDelayInSamples(700.0, Immediateness::Immediate);
+        for (int b = 0; b < 600; ++b) // more than the 32768 samples of the ring
+            line.Process(out.data(), loud.data(), loud.size());
+        line.Clear();
+        Delay fresh(200ms, mode);
+        Delay exchanged(200ms, mode);
+        for (Delay* d : {&line, &fresh})
+            d->SetDelayInSamples(10.5, Immediateness::Immediate);
+        float lineState = 0.0f, freshState = 0.0f;
+        for (int b = 0; b < 900; ++b)
+        {
+            if (b == 200)
+            {
+                // Another line takes over the signal half way through, lazily cleared as it is.
+                exchanged.ExchangeSignalWith(line);
+            }
+            Delay& d = b >= 200 ? exchanged : line;
+            if (b == 5 || b == 300) // glides back to the oldest samples
+                for (Delay* x : {&d, &fresh})
+                    x->SetDelayInSamples(b == 5 ? 20000.25 : 32700.0, Immediateness::Ramped);
+            if (b == 120 || b == 500)
+                for (Delay* x : {&d, &fresh})
+                    x->SetDelayInSamples(b == 120 ? 31000.0 : 1.5, Immediateness::Immediate);
+            if (b == 400)
+            {
+                zsp::Vector<float> storage = Delay::MakeRingStorage(Delay::RingSizeFor(900ms, 44100.0));
+                zsp::Vector<float> freshStorage = Delay::MakeRingStorage(Delay::RingSizeFor(900ms, 44100.0));
+                ASSERT_TRUE(d.RaiseMaxDelay(900ms, storage));
+                ASSERT_TRUE(fresh.RaiseMaxDelay(900ms, freshStorage));
+            }
+            d.Process(out.data(), noise.data(), noise.size());
+            fresh.Process(expected.data(), noise.data(), noise.size());
+            ASSERT_EQ(out, expected) << "block " << b;
+            // Two fixed reads blended piece by piece (the modes that take them).
+            std::vector<float> wa(64, 0.25f), wb(64, 0.75f);
+            zsp::GainPiece const pieces[2] = {{24, 0.5f, 0.5f, nullptr}, {40, 0.5f, 1.0f, nullptr}};
+            double const a = 9000.0 + 17.0 * b, c = 25000.0 + 23.0 * b;
+            if (d.TapOutScaledPieces(out.data(), a, c, mode, wa.data(), wb.data(), pieces, 2, false))
+            {
+                ASSERT_TRUE(fresh.TapOutScaledPieces(expected.data(), a, c, mode, wa.data(), wb.data(), pieces, 2, false));
+                ASSERT_EQ(out, expected) << "pieces, block " << b;
+            }
+            // An extra reader at a delay of its own, and samples read at delays of their own.
+            d.TapOut(out.data(), 64, 16000.0 + 40.0 * b, mode, lineState);
+            fresh.TapOut(expected.data(), 64, 16000.0 + 40.0 * b, mode, freshState);
+            ASSERT_EQ(out, expected) << "tap, block " << b;
+            std::vector<double> delays(64);
+            for (std::size_t i = 0; i < delays.size(); ++i)
+                delays[i] = 3.0 + 511.0 * double((b * 7 + int(i)) % 64);
+            d.tapOut(out.data(), delays.data(), 64, mode, lineState);
+            fresh.tapOut(expected.data(), delays.data(), 64, mode, freshState);
+            ASSERT_EQ(out, expected) << "per sample, block " << b;
+        }
+    }
+}
+
 TEST(DelayLine, ImpossibleSizesAreRefusedAndTheLineKeepsWorking)
 {
     Delay line(200ms, Mode::Linear);

@@ -182,6 +182,7 @@ void FadedFilters<T>::update()
 template <typename T>
 void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
+    ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;
     unsigned long const chunk = std::min(firstBuffer.Size(), secondBuffer.Size());
     // Replacing into a buffer of its own, the first instance writes straight into it and the
@@ -212,6 +213,7 @@ template <typename T>
 void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
     update();
+    ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;
     auto runAlone = [&](T& instance, float* o, float const* i, unsigned long m) {
         if (adding)
@@ -310,8 +312,11 @@ void FadedFilters<T>::setMaxBlockSize(unsigned int maxBlockSize)
 template <typename T>
 void FadedFilters<T>::clearState()
 {
+    if (!ranSinceClear)
+        return;
     first.Clear();
     second.Clear();
+    ranSinceClear = false;
 }
 
 template class FadedFilters<Fir>;
@@ -347,6 +352,15 @@ void FadedFirFilter::SetImplementationMethod(Fir::Implementation const& implemen
     second.SetImplementationMethod(implementation);
 }
 
+void FadedFirFilter::SetSilent()
+{
+    pendingCoefficients.Resize(GetNumCoefficients());
+    std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+    pending = true;
+    changeMode = Immediateness::Immediate;
+    update();
+}
+
 // ---- FadedBiquad ----
 
 FadedBiquad::FadedBiquad() : FadedFilters<BiquadIPP>(Crossfade::DefaultCrossFadeType)
@@ -378,6 +392,18 @@ void FadedCascade::SetNumCascades(unsigned long n)
         std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
         loadedSetHeard = false;
     }
+}
+
+void FadedCascade::SetSilent()
+{
+    if (GetNumCascades() == 0)
+        return;
+    pendingCoefficients.Resize(6 * GetNumCascades());
+    for (unsigned long i = 0; i < pendingCoefficients.Size(); ++i)
+        pendingCoefficients[i] = (i % 6 == 3) ? 1.0 : 0.0;
+    pending = true;
+    changeMode = Immediateness::Immediate;
+    update();
 }
 
 void FadedCascade::SetCoefficients(CascadeCoefficients const& cascade, Immediateness const& immediateness)

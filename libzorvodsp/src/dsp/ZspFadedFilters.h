@@ -91,7 +91,9 @@ public:
 protected:
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
-    // Clears both instances; the fade itself goes on.
+    // Clears both instances; the fade itself goes on. A filter that has not run since its last
+    // clear holds the memory that clear left (loading an instance restarts or copies it), so it
+    // has nothing to clear: a box of many idle filters clears in little time.
     void clearState() override;
 
     // Loads the pending set into `target`, the other instance being `other`.
@@ -106,6 +108,7 @@ protected:
     std::uint64_t counter = 0; // samples left in the armed or fading phase
     FadeState fadeState = FadeState::FirstActive;
     bool pending = false;
+    bool ranSinceClear = false; // an instance ran since the last clear
     // The pending vector holds the set last loaded into an instance (until a resize resets it).
     bool loadedSetHeard = false;
     Immediateness changeMode = Immediateness::Ramped;
@@ -131,6 +134,8 @@ public:
     unsigned long GetNumCoefficients() const { return first.GetNumCoefficients(); }
     // On both instances; refused (exception) for an implementation without engine.
     void SetImplementationMethod(Fir::Implementation const& implementation);
+    // Zero taps at once (the instance heard becomes silent); allocates nothing.
+    void SetSilent();
 };
 
 // One biquad; coefficients b0 b1 b2 a0 a1 a2.
@@ -154,6 +159,9 @@ public:
     unsigned long GetNumCascades() const noexcept { return first.GetNumCascades(); }
     // Ignored without sections; the cascade has the filter's number of sections.
     void SetCoefficients(CascadeCoefficients const& cascade, Immediateness const& immediateness);
+    // Silent sections (b = 0 0 0, a = 1 0 0) at once: the instance heard becomes silent, so that a
+    // new set fades in from silence rather than from pass-through sections. Allocates nothing.
+    void SetSilent();
     using FadedFilters<CascadeIPP>::SetCoefficients;
 
     // Common and "/dsp" messages; "/cascades" with 5 numbers per section (b0 b1 b2 a1 a2): the

@@ -408,3 +408,59 @@ TEST(FadedFilters, TheSetHeardChangesNothing)
         [](zsp::FadedFirstOrder& f, Immediateness i) { f.SetCoefficients(0.4, 0.2, -0.3, i); },
         [](zsp::FadedFirstOrder& f) { f.SetCoefficients(0.4, 0.2, -0.2, Immediateness::Ramped); });
 }
+
+// After a clear, a filter plays what a filter fed silence until then plays: with a set taken up
+// before it (the fade going on through it), cleared again before it runs, and cleared in a fade
+// (a filter that has not run since its last clear is not cleared again).
+TEST(FadedFilters, AClearedFilterPlaysAsOneThatHeardSilence)
+{
+    auto check = [](auto& cleared, auto& silent, auto const& set, auto const& other) {
+        std::vector<float> noise(64);
+        unsigned int seed = 3;
+        for (float& v : noise)
+        {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<float>((seed >> 8) & 0xffff) / 32768.0f - 1.0f;
+        }
+        std::vector<float> const zeros(64, 0.0f);
+        std::vector<float> a(64), b(64);
+        auto both = [&](bool heard) {
+            cleared.processBlock(a.data(), noise.data(), 64, 0);
+            silent.processBlock(b.data(), heard ? noise.data() : zeros.data(), 64, 0);
+        };
+        for (auto* f : {&cleared, &silent})
+            f->SetCoefficients(zsp::VectorSpan<double const>(set), Immediateness::Immediate);
+        for (int k = 0; k < 5; ++k)
+            both(false);
+        for (auto* f : {&cleared, &silent})
+            f->SetCoefficients(zsp::VectorSpan<double const>(other), Immediateness::Ramped);
+        both(false); // armed: both instances run
+        cleared.Clear();
+        cleared.Clear(); // nothing ran in between
+        for (int k = 0; k < 8; ++k)
+        {
+            both(true);
+            // (A FIR sums its taps in the order its write position gives, which the clear resets.)
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ASSERT_NEAR(a[i], b[i], 1e-6f) << "block " << k << ", sample " << i;
+            if (k == 2) // within the fade: cleared, and fed silence up to here by the other
+            {
+                cleared.Clear();
+                for (int j = 0; j < 3; ++j)
+                {
+                    cleared.processBlock(a.data(), zeros.data(), 64, 0);
+                    silent.processBlock(b.data(), zeros.data(), 64, 0);
+                }
+                ASSERT_EQ(a, std::vector<float>(64, 0.0f));
+            }
+        }
+    };
+    FadedCascade cascadeA(2), cascadeB(2);
+    SCOPED_TRACE("cascade");
+    check(cascadeA, cascadeB, zsp::Vector<double>{1, 0.5, 0.2, 1, -0.5, 0.3, 0.7, 0, 0.1, 1, 0.2, 0},
+          zsp::Vector<double>{0.4, 0.1, 0, 1, -0.9, 0.4, 1, 0, 0, 1, 0, 0});
+    FadedFirFilter firA(7), firB(7);
+    SCOPED_TRACE("fir");
+    check(firA, firB, zsp::Vector<double>{1, 0.5, 0.25, 0, 0, 0, 0, 0.1},
+          zsp::Vector<double>{0, 0, 0.3, -0.2, 0.8, 0, 0, 0});
+}

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -64,10 +66,30 @@ std::string limitsNumber(double value, char const* format = "%g")
     return String(value, String(format)).GetStdString();
 }
 
-// A level found to a tenth of a dB, a limit to the dB.
-std::string decibels(double linear, char const* format = "%+.1f")
+// A limit to the dB.
+std::string decibels(double linear, char const* format)
 {
     return limitsNumber(20.0 * std::log10(linear), format) + " dB";
+}
+
+// A level found above a limit, to a tenth of a dB or, where that would read as the limit or
+// below it (+60.009 dB as +60.0), to as many more decimals as show the excess.
+std::string decibelsAbove(double linear, double limit)
+{
+    double const level = 20.0 * std::log10(linear);
+    double const bound = 20.0 * std::log10(limit);
+    std::string text;
+    for (int decimals = 1; decimals <= 15; ++decimals)
+    {
+        char format[16];
+        std::snprintf(format, sizeof format, "%%+.%df", decimals);
+        text = limitsNumber(level, format);
+        double shown = 0.0;
+        char const* const digits = text.c_str() + (text[0] == '+' ? 1 : 0);
+        if (std::from_chars(digits, text.c_str() + text.size(), shown).ec == std::errc() && shown > bound)
+            break;
+    }
+    return text + " dB";
 }
 
 // The sections as the filters run them: divided by a0 in double precision, then rounded to
@@ -209,10 +231,11 @@ std::string Describe(CascadeFault const& fault, std::string const& filter)
         return section + " has a pole at radius " + limitsNumber(fault.value, "%.9g") + " (poles lie within radius " +
                limitsNumber(kMaxPoleRadius, "%.9g") + ")";
     case CascadeFault::Kind::Level:
-        return filter + " reaches " + decibels(fault.value) + " (filter levels lie within " + decibels(kMaxLevel, "%+.0f") +
-               ")";
+        return filter + " reaches " + decibelsAbove(fault.value, kMaxLevel) + " (filter levels lie within " +
+               decibels(kMaxLevel, "%+.0f") + ")";
     case CascadeFault::Kind::PartialLevel:
-        return filter + " reaches " + decibels(fault.value) + " after section " + std::to_string(fault.section) +
+        return filter + " reaches " + decibelsAbove(fault.value, kMaxPartialLevel) + " after section " +
+               std::to_string(fault.section) +
                " (levels between sections lie within " + decibels(kMaxPartialLevel, "%+.0f") + ")";
     }
     return {};

@@ -216,6 +216,16 @@ TEST(FilterSetLimits, RefusalsStateTheValueAndTheLimits)
     EXPECT_EQ(L::Describe({Kind::PartialLevel, 0, 1e7}, filter),
               "the filter of point 3 (channel 1) reaches +140.0 dB after section 0 (levels between sections lie "
               "within +120 dB)");
+    // A level that rounds to the limit at a tenth of a dB shows as many decimals as its excess needs.
+    EXPECT_EQ(L::Describe({Kind::Level, 5, std::pow(10.0, 60.009 / 20.0)}, "Data.SOS[0][1]"),
+              "Data.SOS[0][1] reaches +60.01 dB (filter levels lie within +60 dB)");
+    EXPECT_EQ(L::Describe({Kind::Level, 5, 1000.0001}, "Data.SOS[0][1]"),
+              "Data.SOS[0][1] reaches +60.000001 dB (filter levels lie within +60 dB)");
+    EXPECT_EQ(L::Describe({Kind::Level, 5, std::pow(10.0, 60.04 / 20.0)}, "Data.SOS[0][1]"),
+              "Data.SOS[0][1] reaches +60.04 dB (filter levels lie within +60 dB)");
+    EXPECT_EQ(L::Describe({Kind::PartialLevel, 1, 1.001e6}, filter),
+              "the filter of point 3 (channel 1) reaches +120.01 dB after section 1 (levels between sections lie "
+              "within +120 dB)");
     EXPECT_EQ(L::Describe({}, filter), "");
     EXPECT_EQ(L::OutOfRange(1e30, "", L::LevelLimits("taps")), "is out of range (1e+30; taps lie within -1000 to 1000)");
     EXPECT_EQ(L::OutOfRange(1e12, "Hz", L::SampleRateLimits()),

@@ -57,6 +57,11 @@ public:
     // Whether every channel rests at the gain, so that a glide to it would hold it all the same.
     // The channels are set and run together: the first stands for all.
     bool RestsAt(double gain) const noexcept;
+
+protected:
+    // Nothing: a ramp holds no sample memory, and a clear leaves it where it stands (each
+    // channel's own clear does nothing either), so the channels are not visited one by one.
+    void clearState() override {}
 };
 
 } // namespace zsp

@@ -82,6 +82,14 @@ public:
     // Inputs and outputs must be different buffers.
     bool SupportsInplaceProcessing() const override { return false; }
 
+    // The cells of the mix gathered now, when gains set at once left them to be gathered by the
+    // next block: a matrix set up off the audio thread does it before it is used there.
+    void GatherCells() noexcept
+    {
+        if (activeCellsStale)
+            updateActiveCells();
+    }
+
     // ---- OSC ----
     // "/row/number" and "/col/number" (accepted when unchanged), "/ramp/time", "/clear" and the
     // cells /row/i/col/j and /col/j/row/i, optionally followed by "/value", "/db" or

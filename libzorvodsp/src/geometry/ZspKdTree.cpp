@@ -2,6 +2,7 @@
 
 #include "containers/ZspVectorSpan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,6 +24,7 @@ void KdTree<D>::clear()
 {
     m_positions.Clear();
     m_boxes.Clear();
+    m_bounds.Clear();
     m_pointOrder.Clear();
     m_built = false;
 }
@@ -181,6 +183,22 @@ void KdTree<D>::build()
             taskAxes[tasks++] = next;
         }
     }
+    m_bounds.Resize(m_boxes.Size());
+    for (unsigned long k = 0; k < m_boxes.Size(); ++k)
+    {
+        NBoxNode const& node = m_boxes[k];
+        Bounds& bounds = m_bounds[k];
+        bounds.low = bounds.high = m_positions[m_pointOrder[static_cast<unsigned long>(node.firstPoint)]];
+        for (int i = node.firstPoint + 1; i <= node.lastPoint; ++i)
+        {
+            NPoint const& p = m_positions[m_pointOrder[static_cast<unsigned long>(i)]];
+            for (unsigned int a = 0; a < D; ++a)
+            {
+                bounds.low.Set(a, std::min(bounds.low[a], p[a]));
+                bounds.high.Set(a, std::max(bounds.high[a], p[a]));
+            }
+        }
+    }
     m_built = true;
 }
 
@@ -208,12 +226,12 @@ inline double outside(double c, double low, double high)
 } // namespace
 
 template <unsigned int D>
-double KdTree<D>::squaredDistanceToBox(NBoxNode const& box, NPoint const& p) const
+double KdTree<D>::squaredDistanceToBounds(Bounds const& bounds, NPoint const& p) const
 {
-    double const sum = outside(p.x, box.low.x, box.high.x) + outside(p.y, box.low.y, box.high.y);
+    double const sum = outside(p.x, bounds.low.x, bounds.high.x) + outside(p.y, bounds.low.y, bounds.high.y);
     if constexpr (D == 2)
         return sum;
-    return sum + outside(p.z, box.low.z, box.high.z);
+    return sum + outside(p.z, bounds.low.z, bounds.high.z);
 }
 
 template <unsigned int D>
@@ -257,8 +275,9 @@ unsigned int KdTree<D>::GetNearestPointIndex(NPoint const& point) const
     stack[size++] = 0;
     while (size > 0)
     {
-        NBoxNode const& node = m_boxes[static_cast<unsigned long>(stack[--size])];
-        if (squaredDistanceToBox(node, point) < best)
+        unsigned long const k = static_cast<unsigned long>(stack[--size]);
+        NBoxNode const& node = m_boxes[k];
+        if (squaredDistanceToBounds(m_bounds[k], point) < best)
         {
             if (node.firstChild != 0)
             {
@@ -330,7 +349,7 @@ void KdTree<D>::getKNearestNeighbors(NPoint const& point, unsigned int k, Vector
         if (index == start)
             continue;
         NBoxNode const& node = m_boxes[static_cast<unsigned long>(index)];
-        if (squaredDistanceToBox(node, point) < heap[0])
+        if (squaredDistanceToBounds(m_bounds[static_cast<unsigned long>(index)], point) < heap[0])
         {
             if (node.firstChild != 0)
             {

@@ -111,8 +111,18 @@ private:
     void clear();
     int locateLeaf(NPoint const& point) const;
     double squaredDistance(NPoint const& a, NPoint const& b) const;
-    double squaredDistanceToBox(NBoxNode const& box, NPoint const& p) const;
 
+    // The smallest box around each node's points (its cell, m_boxes, reaches to infinity on the
+    // outside): a search prunes a node by it, so that a query far from the positions (a source
+    // beyond the sphere of an HRTF set's directions) skips what the cells cannot tell apart. A
+    // node it prunes holds no point nearer than the best found, so the result is the same.
+    struct Bounds
+    {
+        NPoint low;
+        NPoint high;
+    };
+    double squaredDistanceToBounds(Bounds const& bounds, NPoint const& p) const;
+    Vector<Bounds> m_bounds;
     Vector<NPoint> m_positions;
     Vector<NBoxNode> m_boxes;
     Vector<unsigned int> m_pointOrder;

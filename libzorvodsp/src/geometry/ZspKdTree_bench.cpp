@@ -1,6 +1,7 @@
 // The k-d tree's nearest-point query against a plain scan of every position and against
 // nanoflann (when installed, scripts/deps/geometry-bench.txt), on the same random directions
 // (the shape of loudspeaker and HRTF measurement sets) and the same queries:
+// Nearest_KdTreeOutside queries from beyond the sphere of the directions.
 //   build/bin/zorvodsp_bench --benchmark_filter=Nearest
 #include "geometry/ZspKdTree.h"
 
@@ -36,10 +37,13 @@ Point3Array RandomDirections(std::size_t n, unsigned seed)
     return points;
 }
 
-void Nearest_KdTree(benchmark::State& state)
+// Queries at `scale` times the radius of the directions.
+void NearestByKdTree(benchmark::State& state, double scale)
 {
     Point3Array const positions = RandomDirections(static_cast<std::size_t>(state.range(0)), 1);
-    Point3Array const queries = RandomDirections(kQueries, 2);
+    Point3Array queries = RandomDirections(kQueries, 2);
+    for (Point3& p : queries)
+        p = p * scale;
     zsp::KdTree<3> tree;
     tree.SetPositions(positions);
     std::size_t q = 0;
@@ -49,6 +53,11 @@ void Nearest_KdTree(benchmark::State& state)
         q = (q + 1) % kQueries;
     }
 }
+
+void Nearest_KdTree(benchmark::State& state) { NearestByKdTree(state, 1.0); }
+
+// Queries three times as far as the directions (a source 3 m away from a set measured at 1 m).
+void Nearest_KdTreeOutside(benchmark::State& state) { NearestByKdTree(state, 3.0); }
 
 void Nearest_Scan(benchmark::State& state)
 {
@@ -114,6 +123,7 @@ BENCHMARK(Nearest_Nanoflann)->Arg(1000)->Arg(100000);
 #endif
 
 BENCHMARK(Nearest_KdTree)->Arg(1000)->Arg(100000);
+BENCHMARK(Nearest_KdTreeOutside)->Arg(1000)->Arg(100000);
 BENCHMARK(Nearest_Scan)->Arg(1000)->Arg(100000);
 
 } // namespace
