@@ -5,6 +5,7 @@
 
 #include "maxsdk_host.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -189,6 +190,13 @@ public:
     {
         Perform();
         Advance();
+    }
+
+    // From the next block on, every input is exact zero.
+    void FeedSilence()
+    {
+        for (auto& channel : noise)
+            std::fill(channel.begin(), channel.end(), 0.0);
     }
 
     double const* Output(size_t channel) const { return outputs[channel].data(); }

@@ -15,6 +15,7 @@ WfsPanning::WfsPanning(unsigned int numInputs, unsigned int numOutputs)
     workView.Resize(numOutputs, 0);
     inputView.Resize(numInputs, 0);
     addSubProcessor(processor);
+    processor.FollowInletsActivityOf(this); // a source auto-mute holds inactive skips its delays
     processor.Configure(GetSamplerate(), GetMaxBlockSize(), true);
 }
 

@@ -126,6 +126,9 @@ public:
     zsp::Vector<double> const& GetEarlyGains() const noexcept { return earlyGains; }
     double GetEarlyWidth() const noexcept { return earlyWidth; }
     double GetEarlyShape() const noexcept { return earlyShape; }
+    // The sources whose own path (send, filter, gain, panning) the last block ran: the others
+    // were held inactive by auto-mute or unconnected. Published by the block: any thread.
+    unsigned int GetNumSourcesRendered() const noexcept { return sourcesRendered.load(std::memory_order_relaxed); }
 
 protected:
     // Runs the queued messages with the early pair's placements held back to the end of the
@@ -348,6 +351,7 @@ private:
     zsp::Point3 requestedListenerPosition;
     zsp::Quaternion requestedListenerOrientation = zsp::Quaternion::Identity();
     std::atomic<std::uint32_t> layoutChangesInFlight{0};
+    std::atomic<unsigned int> sourcesRendered{0};
 
     unsigned int const numInternals;
     double roomOffset = 0.0; // ms

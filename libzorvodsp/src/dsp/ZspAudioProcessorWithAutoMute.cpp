@@ -65,6 +65,8 @@ bool AudioProcessorWithAutoMute::isOutletConnected(unsigned int outlet) const
 
 bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
 {
+    if (activitySource != nullptr)
+        return activitySource->IsInletActive(inlet);
     return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
 }
 
@@ -98,6 +100,8 @@ void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
 
 void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& inputBuffer)
 {
+    if (activitySource != nullptr)
+        return; // the parent has read these signals already
     analyzer.SetSamplerate(samplerate); // nothing unless the rate changed
     analyzer.Update(inputBuffer);
 }

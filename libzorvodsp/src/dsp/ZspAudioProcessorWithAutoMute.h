@@ -41,6 +41,14 @@ public:
     unsigned long GetNumActiveInlets() const noexcept { return analyzer.GetNumActive(); }
     InletsActivityAnalyzer const& GetInletsActivityAnalyzer() const noexcept { return analyzer; }
 
+    // For a processor that a parent runs on the signals of the parent's own inlets, inlet for
+    // inlet (the bank of per-source filters, the panner of the sources): the parent's inlet
+    // activity stands for this processor's own, so that the silence of an input is found once,
+    // at the parent, and every stage of its path skips the inlet alike. nullptr: its own
+    // analysis again. The parent outlives the link or breaks it first.
+    void FollowInletsActivityOf(AudioProcessorWithAutoMute const* parent) noexcept { activitySource = parent; }
+    AudioProcessorWithAutoMute const* GetInletsActivitySource() const noexcept { return activitySource; }
+
 protected:
     // Inlet i and outlet i both connected.
     bool isChannelConnected(unsigned int channel) const override;
@@ -51,10 +59,14 @@ protected:
     // counters. Derived processors that override these call them first.
     void setNumInputs(unsigned int numInputs) override;
     void setNumOutputs(unsigned int numOutputs) override;
-    // Updates the inlet activity for the block. Derived processors that override it call it.
+    // Updates the inlet activity for the block (nothing while it follows a parent's). Derived
+    // processors that override it call it.
     void aboutToProcess(AudioBufferBase<float> const& inputs) override;
 
     InletsActivityAnalyzer analyzer;
+
+private:
+    AudioProcessorWithAutoMute const* activitySource = nullptr;
 };
 
 } // namespace zsp

@@ -84,6 +84,8 @@ public:
     MaxMspDocumentation GetMaxMspDocumentation() const override;
 
 protected:
+    // Shelving biquads: their state has decayed to zero long before the auto-mute attack ends.
+    bool skipsInactiveInlets() const noexcept override { return true; }
     // "/params" and "/crossfade/duration" of channel 0 (nothing without channels).
     OscBundle getCurrentStateAsOscBundle() const override;
     OscDocumentation getOscDocumentation() const override;

@@ -198,15 +198,20 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
 }
 
 void AddCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, Vector<double> const& gains,
-              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames) noexcept
+              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames,
+              AudioProcessorWithAutoMute const* activity) noexcept
 {
     for (unsigned int i = 0; i < numInputs; ++i)
+    {
+        if (activity != nullptr && !activity->IsInletActive(i))
+            continue;
         for (unsigned int j = 0; j < numOutputs; ++j)
         {
             double const g = gains[static_cast<unsigned long>(i) * numOutputs + j];
             if (std::fabs(g) > kNegligibleGain)
                 Array::MulAdd(out.GetChannel(j), in.GetChannel(i), static_cast<float>(g), numFrames);
         }
+    }
 }
 
 double DecibelsToGain(double decibels) noexcept { return std::pow(10.0, decibels / 20.0); }

@@ -5,6 +5,7 @@
 
 #include "containers/ZspVector.h"
 #include "dsp/ZspAudioBuffer.h"
+#include "dsp/ZspAudioProcessorWithAutoMute.h"
 
 namespace zsp
 {
@@ -33,9 +34,11 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
                         unsigned int numInputs, unsigned long numFrames) noexcept;
 
 // out[j] += g × in[i] for every cell (i, j) whose gain g (stored row by row, one row per input,
-// rounded to float) has a magnitude above kNegligibleGain, over numFrames samples.
+// rounded to float) has a magnitude above kNegligibleGain, over numFrames samples. With
+// `activity`, the rows of the inlets it holds inactive (only zeros, auto-mute) are skipped.
 void AddCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, Vector<double> const& gains,
-              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames) noexcept;
+              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames,
+              AudioProcessorWithAutoMute const* activity = nullptr) noexcept;
 
 // 10^(dB / 20).
 double DecibelsToGain(double decibels) noexcept;

@@ -445,7 +445,7 @@ void SignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<floa
     outputs.Zero();
     rampPosition = 0;
     MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
-                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples(), this);
 }
 
 void SignalMatrix::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
@@ -465,7 +465,7 @@ void SignalMatrix::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBas
     }
     rampPosition = 0;
     MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
-                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples(), this);
 }
 
 void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, bool adding)

@@ -42,6 +42,7 @@ ZorvoVerb::ZorvoVerb(int numInternals)
     zorvodsp::ResizeOrThrow(roomSend_, 6);
     zorvodsp::ResizeOrThrow(sourcePositions_, 6);
     earlyGains_.assign(static_cast<size_t>(numInternals), 1.0f);
+    directBank_.FollowInputsActivityOf(this);  // a source auto-mute holds inactive skips its filter
     for (zorvodsp::Ramp* ramp : {&directGain_, &earlyGain_, &clusterGain_, &lateGain_}) ramp->SetRampTime(100.0f);
     early_ = std::make_unique<Early>(numInternals, 1, 44100.0f);
     cluster_ = std::make_unique<Cluster>(numInternals, 44100.0f);
@@ -189,8 +190,12 @@ void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint3
     directBank_.Process(directChannels, inputs, n);
     float* room = roomBus_.GetChannel(0);
     std::fill(room, room + n, 0.0f);
+    // A source that auto-mute holds inactive (only zeros for the attack time) costs nothing on
+    // its own path: no filter, no send, no gain, no panning. Its ramps still move, so that its
+    // first sound plays at the gains of a source never muted.
     for (uint32_t i = 0; i < numInputs_; ++i) {
         const float send = roomSend_[i].Advance(n);
+        if (!IsInputActive(i)) continue;
         const float* x = directChannels[i];
         for (uint32_t k = 0; k < n; ++k) room[k] += x[k] * send;
     }
@@ -202,9 +207,11 @@ void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint3
     for (uint32_t j = 0; j < numOutputs_; ++j) std::fill(outputs[j], outputs[j] + n, 0.0f);
     for (uint32_t i = 0; i < numInputs_; ++i) {
         const float g = directDistance_[i].Advance(n) * direct;
+        if (!IsInputActive(i)) continue;
         float* x = directChannels[i];
         for (uint32_t k = 0; k < n; ++k) x[k] *= g;
     }
+    direct_->FollowInputsActivityOf(this);  // whichever panner Initialize made
     direct_->ProcessAdding(outputs, directChannels, n);
 
     for (uint32_t c = 0; c < internals; ++c) {

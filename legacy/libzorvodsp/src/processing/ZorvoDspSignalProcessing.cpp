@@ -300,7 +300,7 @@ String SignalProcessing::GetOutputDescription(int index) const {
 
 void SignalProcessing::Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
                                int hostDisabled) {
-    connectionStatus_.UpdateActivity(inputs, n);
+    if (activitySource_ == nullptr) connectionStatus_.UpdateActivity(inputs, n);  // else read by the parent
     const auto& connected = connectionStatus_.outputsConnected;
     if (numOutputs_ > 0 && std::none_of(connected.begin(), connected.end(), [](int16_t f) { return f > 0; })) {
         Mute(outputs, n);

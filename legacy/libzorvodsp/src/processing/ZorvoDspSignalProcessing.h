@@ -91,7 +91,15 @@ public:
 
     void SetNumOutputs(uint32_t count);
     void SetNumInputsAndOutputs(uint32_t numInputs, uint32_t numOutputs);
-    bool IsInputActive(uint32_t index) const { return connectionStatus_.inputsActive[index] > 0; }
+    bool IsInputActive(uint32_t index) const {
+        return activitySource_ != nullptr ? activitySource_->IsInputActive(index)
+                                          : connectionStatus_.inputsActive[index] > 0;
+    }
+    // For a unit that a parent runs on the signals of the parent's own inputs, input for input
+    // (the bank of per-source filters, the panner of the sources): the parent's input activity
+    // stands for this unit's own, so that the silence of an input is found once and every stage
+    // of its path skips it alike. nullptr: its own analysis again. The parent outlives the link.
+    void FollowInputsActivityOf(const SignalProcessing* parent) { activitySource_ = parent; }
     bool IsChannelConnected(uint32_t index) const;
     void SetDownsampling(bool enable, float samplerate, uint32_t blockSize);
     void PrintStatus(std::ostream& stream) const;
@@ -125,6 +133,7 @@ private:
     void sizeHalfRateInputs();
     void sizeHalfRateOutputs();
 
+    const SignalProcessing* activitySource_ = nullptr;
     bool downsampling_ = false;
     float hostSamplerate_ = 44100.0f;
     uint32_t hostBlockSize_ = 512;
