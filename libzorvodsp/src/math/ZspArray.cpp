@@ -18,22 +18,6 @@ namespace zsp
 namespace
 {
 
-// Byte copies and fills with n = 0 may receive null pointers, which the C library's
-// declarations do not allow.
-template <typename T>
-void copyBytes(T* d, const T* s, unsigned long n)
-{
-    if (n != 0 && d != s)
-        std::memmove(d, s, n * sizeof(T));
-}
-
-template <typename T>
-void zeroBytes(T* d, unsigned long n)
-{
-    if (n != 0)
-        std::memset(d, 0, n * sizeof(T));
-}
-
 // vForce takes its count as a 32-bit int; longer arrays go in chunks rather than being
 // truncated.
 template <typename F>
@@ -48,60 +32,7 @@ void inIntChunks(unsigned long n, F f)
     }
 }
 
-template <typename T>
-void scaleInPlace(T* d, T x, unsigned long n)
-{
-    if (x == T(0))
-        zeroBytes(d, n);
-    else if (x == T(1))
-        return;
-    else if (x == T(-1))
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vnegD(d, 1, d, 1, n);
-        else
-            vDSP_vneg(d, 1, d, 1, n);
-    }
-    else
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vsmulD(d, 1, &x, d, 1, n);
-        else
-            vDSP_vsmul(d, 1, &x, d, 1, n);
-    }
-}
-
-template <typename T>
-void scale(T* d, const T* s, T x, unsigned long n)
-{
-    if (d == s)
-        scaleInPlace(d, x, n);
-    else if (x == T(1))
-        copyBytes(d, s, n);
-    else if (x == T(0))
-        zeroBytes(d, n);
-    else if (x == T(-1))
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vnegD(s, 1, d, 1, n);
-        else
-            vDSP_vneg(s, 1, d, 1, n);
-    }
-    else
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vsmulD(s, 1, &x, d, 1, n);
-        else
-            vDSP_vsmul(s, 1, &x, d, 1, n);
-    }
-}
-
 } // namespace
-
-void Array::Negate(double* a, unsigned long n)
-{
-    vDSP_vnegD(a, 1, a, 1, n);
-}
 
 float Array::DotProd(const float* a, const float* b, unsigned long n)
 {
@@ -117,107 +48,6 @@ double Array::DotProd(const double* a, const double* b, unsigned long n)
     return r;
 }
 
-void Array::Add(double* d, const double* s, unsigned long n)
-{
-    vDSP_vaddD(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Add(float* d, const float* s, unsigned long n)
-{
-    vDSP_vadd(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Add(double* d, double x, unsigned long n)
-{
-    if (x == 0.0)
-        return;
-    vDSP_vsaddD(d, 1, &x, d, 1, n);
-}
-
-void Array::Add(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vadd(a, 1, b, 1, d, 1, n);
-}
-
-// vDSP_vsub takes the subtrahend first.
-void Array::Sub(double* d, const double* a, const double* b, unsigned long n)
-{
-    vDSP_vsubD(b, 1, a, 1, d, 1, n);
-}
-
-void Array::Sub(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vsub(b, 1, a, 1, d, 1, n);
-}
-
-void Array::Sub(double* d, const double* s, unsigned long n)
-{
-    vDSP_vsubD(s, 1, d, 1, d, 1, n);
-}
-
-void Array::Sub(float* d, const float* s, unsigned long n)
-{
-    vDSP_vsub(s, 1, d, 1, d, 1, n);
-}
-
-void Array::Mul(double* d, const double* s, unsigned long n)
-{
-    vDSP_vmulD(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Mul(float* d, const float* s, unsigned long n)
-{
-    vDSP_vmul(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Mul(double* d, double x, unsigned long n)
-{
-    scaleInPlace(d, x, n);
-}
-
-void Array::Mul(float* d, float x, unsigned long n)
-{
-    scaleInPlace(d, x, n);
-}
-
-void Array::Mul(double* d, const double* s, double x, unsigned long n)
-{
-    scale(d, s, x, n);
-}
-
-void Array::Mul(float* d, const float* s, float x, unsigned long n)
-{
-    scale(d, s, x, n);
-}
-
-void Array::MulAdd(float* d, const float* a, float x, const float* b, unsigned long n)
-{
-    if (x == 1.0f)
-        vDSP_vadd(a, 1, b, 1, d, 1, n);
-    else if (x == -1.0f)
-        vDSP_vsub(a, 1, b, 1, d, 1, n); // b − a
-    else if (x == 0.0f)
-        copyBytes(d, b, n);
-    else
-        vDSP_vsma(a, 1, &x, b, 1, d, 1, n);
-}
-
-void Array::MulAdd(double* d, const double* s, double x, unsigned long n)
-{
-    if (x == 1.0)
-        vDSP_vaddD(d, 1, s, 1, d, 1, n);
-    else if (x != 0.0)
-        vDSP_vsmaD(s, 1, &x, d, 1, d, 1, n);
-}
-
-void Array::MulAdd(float* d, const float* s, float x, unsigned long n)
-{
-    if (x == 1.0f)
-        vDSP_vadd(d, 1, s, 1, d, 1, n);
-    else if (x != 0.0f)
-        vDSP_vsma(s, 1, &x, d, 1, d, 1, n);
-}
-
 void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
 {
     vDSP_vma(a, 1, b, 1, d, 1, d, 1, n);
@@ -226,16 +56,6 @@ void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
 void Array::Sqrt(double* d, unsigned long n)
 {
     inIntChunks(n, [d](unsigned long offset, int count) { vvsqrt(d + offset, d + offset, &count); });
-}
-
-void Array::Fill(double* d, double x, unsigned long n)
-{
-    vDSP_vfillD(&x, d, 1, n);
-}
-
-void Array::Fill(float* d, float x, unsigned long n)
-{
-    vDSP_vfill(&x, d, 1, n);
 }
 
 double Array::MaximumMagnitude(const double* a, unsigned long n)
@@ -313,10 +133,7 @@ void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigne
 {
     if (start == end)
     {
-        if (start == 1.0f)
-            vDSP_vadd(d, 1, s, 1, d, 1, n);
-        else if (start != 0.0f)
-            vDSP_vsma(s, 1, &start, d, 1, d, 1, n);
+        MulAdd(d, s, start, n);
     }
     else if (n >= 2)
     {
