@@ -57,7 +57,7 @@ TEST_P(ZorvoVerbAutoMuteTest, SilentSourcesStopAndComeBackWithoutLosingTheirOnse
         std::vector<std::string> lines{"/panning/type " + std::string(c.type)};
         if (autoMute)
             lines.push_back("/dsp/automute/attack 1");
-        for (std::string const& line : {":seconds 1.5", "/dsp/post", ":seconds 0.2", "/dsp/post", ":seconds 1.8"})
+        for (char const* line : {":seconds 1.5", "/dsp/post", ":seconds 0.2", "/dsp/post", ":seconds 1.8"})
             lines.push_back(line);
         Result const r = script(lines, {"@sources", std::to_string(kMutedBoxSources), "@speakers", std::to_string(c.speakers)},
                                 {"--in", in, "--out", path(out)});
@@ -94,8 +94,8 @@ TEST_P(ZorvoVerbAutoMuteTest, SilentSourcesStopAndComeBackWithoutLosingTheirOnse
 }
 
 INSTANTIATE_TEST_SUITE_P(PanningTypes, ZorvoVerbAutoMuteTest,
-                         ::testing::Values(AutoMuteCase{"vbap", 8}, AutoMuteCase{"nfchoa3d", 8},
-                                           AutoMuteCase{"binaural", 2}, AutoMuteCase{"hoa2d", 8}),
+                         ::testing::Values(AutoMuteCase{"vbap", 8}, AutoMuteCase{"nfchoa3d", 9},
+                                           AutoMuteCase{"binaural", 2}, AutoMuteCase{"hoa2d", 7}),
                          [](::testing::TestParamInfo<AutoMuteCase> const& info) {
                              return std::string(info.param.type);
                          });

@@ -34,7 +34,9 @@ TEST(ZorvoVerbAutoMuteTest, InactiveSourcesSkipTheirPathInEveryStage)
     for (char const* type : {"vbap", "nfchoa3d", "binaural", "hoa3d", "dbap"})
     {
         SCOPED_TRACE(type);
-        unsigned int const speakers = std::string(type) == "binaural" ? 2 : 8;
+        // The ambisonic types take (N + 1)² loudspeakers, binaural two ears.
+        std::string const name = type;
+        unsigned int const speakers = name == "binaural" ? 2 : (name == "nfchoa3d" || name == "hoa3d" ? 9 : 8);
         auto engine = std::make_unique<ZorvoVerb>(8);
         engine->Configure(kAutoMuteRate, kAutoMuteBlock, 4, speakers);
         ASSERT_TRUE(engine->ProcessMessage(zsp::OscMessage::CreateFromText(std::string("/panning/type ") + type), 0));
