@@ -379,7 +379,7 @@ t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_a
     const t_atom_long value = atom_getlong(argv) != 0 ? 1 : 0;
     if (value == x->downsampling2x) return 0;
     if (sys_getdspstate() != 0) {
-        object_error(&x->ob.z_ob, "please switch dsp off to change the downsampling2x attribute");
+        object_error(&x->ob.z_ob, "please swith dsp off to change the downsampling2x attribute");
         return 0;
     }
     if (x->engine == nullptr) return 0;

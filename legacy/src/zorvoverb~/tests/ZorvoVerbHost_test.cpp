@@ -132,7 +132,7 @@ TEST_F(ZorvoVerbHost, DspStatusAndDownsamplingRefusal) {
     EXPECT_TRUE(contains(r.out, "post zorvoverb~: dsp processing is enabled\npost zorvoverb~: dsp is on")) << r.out;
     EXPECT_TRUE(contains(r.out, "post zorvoverb~: dsp processing is muted")) << r.out;
     EXPECT_TRUE(contains(r.out, "post zorvoverb~: auto-mute is disabled")) << r.out;
-    EXPECT_TRUE(contains(r.out, "error zorvoverb~: please switch dsp off to change the downsampling2x attribute\n"
+    EXPECT_TRUE(contains(r.out, "error zorvoverb~: please swith dsp off to change the downsampling2x attribute\n"
                                 "outlet 4: downsampling2x 0"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "dsp is off")) << r.out;
