@@ -1,10 +1,15 @@
 // Auto-mute as a user meets it through maxhost: after the attack time of exact zeros a source's
-// inlet is inactive and its own path (send, filter, gain, panning) is skipped, which "/dsp/post"
-// shows in its count of active inlets; the first non-zero sample wakes it in the same block, and
-// from there on the box renders what the same box without auto-mute renders, sample for sample.
+// inlet is inactive ("/dsp/post" counts the active inlets), and once its path has settled (its
+// delay lines empty, its ramps and cross-fades done) that path is skipped; the first non-zero
+// sample wakes it in the same block. The box renders what the same box without auto-mute
+// renders, sample for sample: nothing a delay line still held is cut, and a source moved and
+// filtered anew while it was skipped sounds again from where it would stand.
 #include "ZorvoVerbHost.h"
 
+#include "wfs/WfsTestSets_test.h"
+
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,10 @@ struct AutoMuteCase
 {
     char const* type;
     int speakers;
+    // "wfs": a filter set whose delays reach 1000 ms, as long as the attack.
+    bool longDelays = false;
 };
+
 
 class ZorvoVerbAutoMuteTest : public HostTest, public ::testing::WithParamInterface<AutoMuteCase>
 {
@@ -36,9 +44,11 @@ class ZorvoVerbAutoMuteTest : public HostTest, public ::testing::WithParamInterf
 
 // Source 1 is silent for 1.6 s, then sounds to the end (its first sample in the middle of a
 // block); source 2 sounds for 0.3 s, is silent for 2 s (inactive from 1.3 s on) and sounds again
-// from 2.3 s; sources 3 and 4 are silent throughout. At 1.5 s every inlet is inactive, at 1.7 s
-// source 1 is back. Both renders, with and without auto-mute, are equal sample for sample over
-// the whole file, from source 1's first sample on and across source 2's return alike.
+// from 2.3 s; sources 3 and 4 are silent throughout. At 1.2 s, while source 1 is skipped, it
+// moves and the direct filter changes (their ramps and cross-fades run on its silence); at 1.5 s
+// every inlet is inactive, at 1.7 s source 1 is back. Both renders, with and without auto-mute,
+// are equal sample for sample over the whole file: source 1's onset, source 2's delayed copies
+// (in "wfs" up to 1 s after its sound, the last of them while it is inactive) and its return.
 TEST_P(ZorvoVerbAutoMuteTest, SilentSourcesStopAndComeBackWithoutLosingTheirOnset)
 {
     AutoMuteCase const c = GetParam();
@@ -53,11 +63,18 @@ TEST_P(ZorvoVerbAutoMuteTest, SilentSourcesStopAndComeBackWithoutLosingTheirOnse
             input[size_t(t) * kMutedBoxSources + 1] = MutedBoxNoise(seed);
     }
     std::string const in = writeWav("sources.wav", kMutedBoxSources, input);
+    std::vector<std::string> setup{"/panning/type " + std::string(c.type)};
+    if (c.longDelays)
+    {
+        std::ofstream(path("long.sdif"), std::ios::binary) << wfs::testing::longDelayFilterSet(4, unsigned(c.speakers)).Bytes();
+        setup.push_back("/load " + path("long.sdif"));
+    }
     auto render = [&](bool autoMute, std::string const& out) {
-        std::vector<std::string> lines{"/panning/type " + std::string(c.type)};
+        std::vector<std::string> lines = setup;
         if (autoMute)
             lines.push_back("/dsp/automute/attack 1");
-        for (char const* line : {":seconds 1.5", "/dsp/post", ":seconds 0.2", "/dsp/post", ":seconds 1.8"})
+        for (char const* line : {":seconds 1.2", "/source/1/aed 70 20 2.5", "/direct/filter/params 0 -6 0 6 300 3000",
+                                 ":seconds 0.3", "/dsp/post", ":seconds 0.2", "/dsp/post", ":seconds 1.8"})
             lines.push_back(line);
         Result const r = script(lines, {"@sources", std::to_string(kMutedBoxSources), "@speakers", std::to_string(c.speakers)},
                                 {"--in", in, "--out", path(out)});
@@ -86,16 +103,19 @@ TEST_P(ZorvoVerbAutoMuteTest, SilentSourcesStopAndComeBackWithoutLosingTheirOnse
     EXPECT_EQ(firstDifference, muting.size())
         << "frame " << firstDifference / size_t(c.speakers) << ": " << muting[firstDifference] << " against "
         << plain[firstDifference];
-    // Both sound from source 1's first sample on: nothing of its onset is lost.
+    // Both sound from source 1's first sample on (in "wfs", from its shortest delay, 100 ms, on):
+    // nothing of its onset is lost.
+    int const heard = onset + (c.longDelays ? int(0.1 * kMutedBoxRate) : 0);
     double energy = 0.0;
-    for (size_t k = size_t(onset) * size_t(c.speakers); k < size_t(onset + 64) * size_t(c.speakers); ++k)
+    for (size_t k = size_t(heard) * size_t(c.speakers); k < size_t(heard + 64) * size_t(c.speakers); ++k)
         energy += double(muting[k]) * muting[k];
     EXPECT_GT(energy, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(PanningTypes, ZorvoVerbAutoMuteTest,
                          ::testing::Values(AutoMuteCase{"vbap", 8}, AutoMuteCase{"nfchoa3d", 9},
-                                           AutoMuteCase{"binaural", 2}, AutoMuteCase{"hoa2d", 7}),
+                                           AutoMuteCase{"binaural", 2}, AutoMuteCase{"hoa2d", 7},
+                                           AutoMuteCase{"wfs", 16, true}),
                          [](::testing::TestParamInfo<AutoMuteCase> const& info) {
                              return std::string(info.param.type);
                          });

@@ -86,6 +86,10 @@ zsp::GenericTapOutMode WfsPanning::GetDelayMode() const
     return static_cast<zsp::GenericTapOutMode>(static_cast<std::int32_t>(processor.GetDelayMode()));
 }
 void WfsPanning::SetDelayScalingForWfs(double factor) { processor.SetDelayScaling(factor); }
+Pan::Milliseconds WfsPanning::GetSourceSettlingTime() const
+{
+    return Pan::GetSourceSettlingTime() + processor.GetSettlingTime();
+}
 
 void WfsPanning::updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                                       zsp::Immediateness const& /*immediateness*/)

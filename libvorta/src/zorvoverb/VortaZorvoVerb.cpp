@@ -191,6 +191,7 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
 {
     sourcePositions[index] = position;
+    WakeInlet(index); // its panning ramps start: a silent source renders them
     if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
     {
         if (directPanner)
@@ -376,6 +377,14 @@ void ZorvoVerb::updateReverbDelays()
     late.update(zsp::Immediateness::Ramped);
 }
 
+unsigned long ZorvoVerb::getSettlingSamples() const
+{
+    Pan::Milliseconds const settling =
+        directFilter.GetCrossFadeTime() + (directPanner != nullptr ? directPanner->GetSourceSettlingTime() : Pan::Milliseconds(0.0));
+    double const samples = std::ceil(settling.count() * 0.001 * GetSamplerate());
+    return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     if (!configured)
@@ -403,9 +412,10 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
     roomSend.Zero();
     unsigned long const sendFrames = std::min(roomSend.GetNumSamples(), frames);
     unsigned int const numSources = std::min(GetNumSources(), inputs.GetNumChannels());
-    // A source that auto-mute holds inactive (only zeros for the attack time) costs nothing
-    // on its own path: no send, no filter, no gain, no panning. Its ramps still move, so that
-    // its first sound plays at the gains a source never muted would have.
+    // A source that auto-mute holds inactive (only zeros for the attack time, then the settling
+    // time of its path, getSettlingSamples) costs nothing on its own path: no send, no filter,
+    // no gain, no panning. Its distance ramps still move, so that its first sound plays at the
+    // gains a source never muted would have.
     unsigned int rendered = 0;
     for (unsigned int i = 0; i < numSources; ++i)
     {

@@ -137,6 +137,9 @@ protected:
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     void clearState() override;
+    // A silent source's path settles within the direct filter's cross-fade and what the
+    // direct panner needs (Pan::GetSourceSettlingTime): it is skipped only after that.
+    unsigned long getSettlingSamples() const override;
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;

@@ -8,6 +8,9 @@ namespace zsp
 AudioProcessorWithAutoMute::AudioProcessorWithAutoMute(unsigned int numInputs_, unsigned int numOutputs_)
     : AudioProcessorBase(numInputs_, numOutputs_), analyzer(numInputs_, numOutputs_)
 {
+    settledSamples.Resize(numInputs_);
+    rendered.Resize(numInputs_);
+    rendered.SetAll(true);
 }
 
 AudioProcessorWithAutoMute::~AudioProcessorWithAutoMute() = default;
@@ -67,7 +70,18 @@ bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
 {
     if (activitySource != nullptr)
         return activitySource->IsInletActive(inlet);
-    return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
+    return inlet < rendered.Size() && rendered.Get(inlet);
+}
+
+void AudioProcessorWithAutoMute::WakeInlet(unsigned int inlet) noexcept
+{
+    if (inlet < settledSamples.Size())
+        settledSamples[inlet] = 0;
+}
+
+void AudioProcessorWithAutoMute::WakeAllInlets() noexcept
+{
+    std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
 }
 
 bool AudioProcessorWithAutoMute::atLeastOneOutletConnected() const
@@ -84,9 +98,13 @@ void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
     // Activity and counters first: should the connection flags then fail to grow, they are
     // still the shorter list, which bounds every walk over the inlets.
     analyzer.setNumInputs(n);
+    settledSamples.Resize(n);
+    rendered.Resize(n);
     inlets.Resize(n);
     inlets.SetAll(true);
     analyzer.markAllInletsAsConnected();
+    WakeAllInlets();
+    rendered.SetAll(true);
 }
 
 void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
@@ -104,6 +122,22 @@ void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& in
         return; // the parent has read these signals already
     analyzer.SetSamplerate(samplerate); // nothing unless the rate changed
     analyzer.Update(inputBuffer);
+    // An inactive inlet is rendered on until its path has settled: this block counts towards it.
+    unsigned long const settling = getSettlingSamples();
+    unsigned long const frames = inputBuffer.GetNumSamples();
+    unsigned long const count = std::min({rendered.Size(), settledSamples.Size(), analyzer.GetActivity().Size()});
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        unsigned long& settled = settledSamples[i];
+        if (analyzer.IsInletActive(static_cast<unsigned int>(i)))
+        {
+            settled = 0;
+            rendered.Set(i, true);
+            continue;
+        }
+        rendered.Set(i, settled < settling);
+        settled = settled < settling && settling - settled > frames ? settled + frames : settling;
+    }
 }
 
 } // namespace zsp

@@ -49,6 +49,13 @@ public:
     void FollowInletsActivityOf(AudioProcessorWithAutoMute const* parent) noexcept { activitySource = parent; }
     AudioProcessorWithAutoMute const* GetInletsActivitySource() const noexcept { return activitySource; }
 
+    // What an inlet's path renders changed (its source moved, one of its filters or panning
+    // settings): an inactive inlet is rendered, on its silence, for the settling time again
+    // (getSettlingSamples), so that the ramps and cross-fades the change started run as they
+    // would without auto-mute. The thread that runs messages; nothing allocates.
+    void WakeInlet(unsigned int inlet) noexcept;
+    void WakeAllInlets() noexcept;
+
 protected:
     // Inlet i and outlet i both connected.
     bool isChannelConnected(unsigned int channel) const override;
@@ -62,11 +69,23 @@ protected:
     // Updates the inlet activity for the block (nothing while it follows a parent's). Derived
     // processors that override it call it.
     void aboutToProcess(AudioBufferBase<float> const& inputs) override;
+    // How long (samples, at the present rate) the work of an inlet can still sound or change
+    // after its input fell silent or its settings changed: delay lines that still hold its
+    // signal, ramps and cross-fades under way. An inlet the analyzer finds inactive is still
+    // reported active (isInletActive) until it has been silent and unchanged that long, so
+    // that what a processor then skips is exact silence at rest, and a source that sounds again
+    // starts from where it would stand without auto-mute. 0 here (a processor without such
+    // state); asked once a block.
+    virtual unsigned long getSettlingSamples() const { return 0; }
 
     InletsActivityAnalyzer analyzer;
 
 private:
     AudioProcessorWithAutoMute const* activitySource = nullptr;
+    // Per inlet: the samples of silence rendered since the analyzer found it inactive or since it
+    // was woken, up to the settling time; and whether this block renders it.
+    Vector<unsigned long> settledSamples;
+    VectorBoolean rendered;
 };
 
 } // namespace zsp

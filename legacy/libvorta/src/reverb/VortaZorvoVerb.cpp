@@ -173,6 +173,15 @@ zorvodsp::String ZorvoVerb::GetOutputDescription(int index) const {
     return "dumpout";
 }
 
+uint32_t ZorvoVerb::settlingSamples() const {
+    // The direct filters' fade (channel 0's time) and kSourceSettlingMs for the panners' gain
+    // ramps (30 ms), delays and near-field filters; in host samples (twice the rate at half rate).
+    const float fade = directBank_.GetFadeTime();
+    const float rate = GetSamplerate() * (IsDownsampling() ? 2.0f : 1.0f);
+    const float samples = std::ceil((std::max(fade, 0.0f) + kSourceSettlingMs) * 0.001f * rate);
+    return samples > 0.0f && samples < 4e9f ? static_cast<uint32_t>(samples) : 0u;
+}
+
 void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint32_t n) {
     if (!initialized_) {
         for (uint32_t j = 0; j < numOutputs_; ++j) std::fill(outputs[j], outputs[j] + n, 0.0f);
@@ -247,6 +256,7 @@ void ZorvoVerb::setGainRamp(zorvodsp::Ramp& ramp, float db) {
 
 void ZorvoVerb::SetDirectFilter(const zorvodsp::HLShelfParameters& p) {
     directFilter_ = p;
+    WakeAllInputs();  // every source's filter fades to the new one, silent or not
     setGainRamp(directGain_, p.gain);
     directBank_.SetParameters(0.0f, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency);
 }
@@ -387,6 +397,7 @@ void ZorvoVerb::updateLateStructure() {
 
 void ZorvoVerb::SetSourcePosition(int index, const Point3& xyz) {
     sourcePositions_[static_cast<size_t>(index)] = xyz;
+    WakeInput(static_cast<uint32_t>(index));  // its panning and distance ramps run on its silence
     direct_->SetSourcePosition(index, xyz, false, false);
     const float half = earlyWidth_ * 0.5f * 0.0174533f;
     const float c = std::cos(half), s = std::sin(half);
@@ -401,6 +412,7 @@ void ZorvoVerb::SetSourcePosition(int index, const Point3& xyz) {
 
 void ZorvoVerb::SetSpeakerPositions(const Point3* xyz) {
     std::copy(xyz, xyz + numOutputs_, speakerPositions_.begin());
+    WakeAllInputs();
     direct_->UpdateSpeakerPositions(speakerPositions_.data());
     earlyPanner_->UpdateSpeakerPositions(speakerPositions_.data());
 }

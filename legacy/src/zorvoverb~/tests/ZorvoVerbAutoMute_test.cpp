@@ -31,9 +31,11 @@ float mutedBoxNoise(unsigned int& seed) {
 
 // Source 1 silent for 1.6 s, then sounding (its first sample inside a block); source 2 sounding
 // for 0.3 s, silent for 2 s, sounding again from 2.3 s; sources 3 and 4 silent. At 1.5 s no input
-// is active, at 1.7 s source 1 is. With the half-rate path too (the parameter). Every sample from
-// source 1's first one on equals the render without auto-mute: the source's first block is
-// rendered whole, and a source that comes back resumes filters that had settled on its silence.
+// is active, at 1.7 s source 1 is; at 1.2 s, while source 1 is skipped, it moves and the direct
+// filter changes (their ramps and fades run on its silence). With the half-rate path too (the
+// parameter). Every sample from source 1's first one on equals the render without auto-mute: the
+// source's first block is rendered whole, from where its panning and filter would stand, and a
+// source that comes back resumes filters that had settled on its silence.
 // (Before it, the silent sources of the box without auto-mute carry their filters' anti-denormal
 // offset, some 1e-19, which the skipped paths of the other leave out.)
 TEST_P(ZorvoVerbAutoMute, SilentSourcesStopAndComeBackWithoutLosingTheirOnset) {
@@ -49,7 +51,8 @@ TEST_P(ZorvoVerbAutoMute, SilentSourcesStopAndComeBackWithoutLosingTheirOnset) {
     const std::string in = writeWav("sources.wav", kMutedBoxSources, input, kMutedBoxRate);
     auto render = [&](bool autoMute, const std::string& out) {
         const Result r = script("zorvoverb~",
-                                {":seconds 1.5", "postdspstate", ":seconds 0.2", "postdspstate", ":seconds 1.8"},
+                                {":seconds 1.2", "source 1 aed 70 20 2.5", "direct 0 -6 0 6 300 3000", ":seconds 0.3", "postdspstate",
+                                 ":seconds 0.2", "postdspstate", ":seconds 1.8"},
                                 {"@numsources", std::to_string(kMutedBoxSources), "@numspeakers", std::to_string(kMutedBoxSpeakers),
                                  "@automute", autoMute ? "1" : "0", "@downsampling2x", halfRate ? "1" : "0"},
                                 {"--in", in, "--out", path(out)});
