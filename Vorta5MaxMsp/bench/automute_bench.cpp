@@ -3,18 +3,18 @@
 // auto-mute on (1 s attack) and every input at exact zero for 2 s before timing starts; its twin
 // is the same box fed noise ("x_signal": silent over signal), the same silent box with auto-mute
 // off ("x_silent_off") or the same box under "/dsp/mute" ("x_mute"). Per panning type of the
-// newer vorta5.zorvoverb~ (64 loudspeakers on a horizontal ring, 2 ears for
-// "binaural", 16 internal channels) and for the older zorvoverb~ (its "automute" and "mute"
-// attributes). The room's early reflections, cluster and late tail keep running on silence (a
-// tail may still ring), so the silent box costs what the room costs.
+// newer vorta5.zorvoverb~ ("vbap", "nfchoa3d" and "wfs" (from the benchmarks' filter set) on 64
+// loudspeakers on a horizontal ring, "binaural" on 2 ears, 16 internal channels) and for the older
+// zorvoverb~ (its "automute" and "mute" attributes). The room's early reflections, cluster and
+// late tail keep running on silence (a tail may still ring), so the silent box costs what the room
+// costs.
 //   taskset -c N build-rel/bin/vorta5_externals_bench --benchmark_filter=AutoMute
+#include "PanningCases.h"
 #include "TimedInTurns.h"
 #include "ZorvoVerbBox.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,34 +37,16 @@ enum class Twin
     Muted
 };
 
-struct AutoMuteType
-{
-    char const* type;
-    long speakers;
-};
+PanningCase const kAutoMuteTypes[] = {{"vbap", 64, 0.0}, {"nfchoa3d", 64, 0.0}, {"binaural", 2, 0.0}, {"wfs", 64, 0.0}};
 
-AutoMuteType const kAutoMuteTypes[] = {{"vbap", 64}, {"nfchoa3d", 64}, {"binaural", 2}};
-
-// The loudspeakers 2 m away on a horizontal ring.
-std::string AutoMuteRing(long speakers)
-{
-    std::string text = "/speakers/xyz";
-    for (long k = 0; k < speakers; ++k)
-    {
-        double const a = 2.0 * 3.141592653589793 * double(k) / double(speakers);
-        char numbers[64];
-        std::snprintf(numbers, sizeof numbers, " %.6f %.6f 0", 2.0 * std::sin(a), 2.0 * std::cos(a));
-        text += numbers;
-    }
-    return text;
-}
-
-std::unique_ptr<Box> AutoMuteNewerBox(AutoMuteType const& c, bool autoMute)
+std::unique_ptr<Box> AutoMuteNewerBox(PanningCase const& c, bool autoMute)
 {
     std::vector<std::string> placements;
     for (long s = 0; s < kAutoMuteSources; ++s)
         placements.push_back(SourceMove(s, kAutoMuteSources, 0.0));
-    std::vector<std::string> setup{AutoMuteRing(c.speakers), "/panning/type " + std::string(c.type)};
+    std::vector<std::string> setup{Layout(c), "/panning/type " + std::string(c.type)};
+    if (std::string(c.type) == "wfs")
+        setup.push_back("/load \"" + WfsSet(c.speakers) + "\"");
     if (autoMute)
         setup.push_back("/dsp/automute/attack 1");
     return std::make_unique<Box>("vorta5.zorvoverb~",
@@ -120,7 +102,7 @@ void AutoMuteAgainstTwin(benchmark::State& state, MakeBox makeBox, Twin twin, ch
 
 void BM_AutoMuteNewer(benchmark::State& state)
 {
-    AutoMuteType const& c = kAutoMuteTypes[state.range(0)];
+    PanningCase const& c = kAutoMuteTypes[state.range(0)];
     state.SetLabel(c.type);
     AutoMuteAgainstTwin(
         state, [&c](bool autoMute) { return AutoMuteNewerBox(c, autoMute); }, Twin(state.range(1)), "/dsp/mute 1");
@@ -135,7 +117,7 @@ void BM_AutoMuteOlder(benchmark::State& state)
 
 BENCHMARK(BM_AutoMuteNewer)
     ->ArgNames({"type", "twin"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoMuteOlder)->ArgName("twin")->DenseRange(0, 2)->Iterations(40)->Unit(benchmark::kMillisecond);
