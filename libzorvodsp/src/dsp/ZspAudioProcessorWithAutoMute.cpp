@@ -68,9 +68,8 @@ bool AudioProcessorWithAutoMute::isOutletConnected(unsigned int outlet) const
 
 bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
 {
-    if (activitySource != nullptr)
-        return activitySource->IsInletActive(inlet);
-    return inlet < rendered.Size() && rendered.Get(inlet);
+    // Without auto-mute nothing is held: the analyzer's flags (connected) are the answer.
+    return IsInletActive(inlet);
 }
 
 void AudioProcessorWithAutoMute::WakeInlet(unsigned int inlet) noexcept
@@ -105,6 +104,7 @@ void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
     analyzer.markAllInletsAsConnected();
     WakeAllInlets();
     rendered.SetAll(true);
+    holding = false;
 }
 
 void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
@@ -122,6 +122,15 @@ void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& in
         return; // the parent has read these signals already
     analyzer.SetSamplerate(samplerate); // nothing unless the rate changed
     analyzer.Update(inputBuffer);
+    bool const wasHolding = holding;
+    holding = analyzer.IsEnabled();
+    if (!holding)
+    {
+        // Every inlet is rendered while auto-mute is off: switched on again, each settles anew.
+        if (wasHolding)
+            WakeAllInlets();
+        return;
+    }
     // An inactive inlet is rendered on until its path has settled: this block counts towards it.
     unsigned long const settling = getSettlingSamples();
     unsigned long const frames = inputBuffer.GetNumSamples();

@@ -33,7 +33,16 @@ public:
     // Queries; an index past the matching count answers false.
     bool IsChannelConnected(unsigned int channel) const { return isChannelConnected(channel); }
     bool IsOutletConnected(unsigned int outlet) const { return isOutletConnected(outlet); }
-    bool IsInletActive(unsigned int inlet) const { return isInletActive(inlet); }
+    // Whether this block renders the inlet: active, or inactive but not yet settled (without
+    // auto-mute: connected); a follower answers with its parent's. Inline: the stages of a
+    // source's path ask it per source and block.
+    bool IsInletActive(unsigned int inlet) const noexcept
+    {
+        AudioProcessorWithAutoMute const* source = this;
+        while (source->activitySource != nullptr)
+            source = source->activitySource;
+        return source->rendersInlet(inlet);
+    }
     bool AreAllInletsAndOutletsConnected() const noexcept;
     unsigned long GetNumConnectedInlets() const noexcept { return analyzer.GetInletConnections().CountTrue(); }
     unsigned long GetNumConnectedOutlets() const noexcept { return analyzer.GetOutletConnections().CountTrue(); }
@@ -81,11 +90,20 @@ protected:
     InletsActivityAnalyzer analyzer;
 
 private:
+    bool rendersInlet(unsigned int inlet) const noexcept
+    {
+        if (!holding)
+            return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
+        return inlet < rendered.Size() && rendered.Get(inlet);
+    }
+
     AudioProcessorWithAutoMute const* activitySource = nullptr;
     // Per inlet: the samples of silence rendered since the analyzer found it inactive or since it
     // was woken, up to the settling time; and whether this block renders it.
     Vector<unsigned long> settledSamples;
     VectorBoolean rendered;
+    // Whether this block's `rendered` applies (auto-mute on); off, the analyzer's flags do.
+    bool holding = false;
 };
 
 } // namespace zsp
