@@ -175,23 +175,25 @@ void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, dou
     unsigned long i = 0;
     bool rescan = false;
 #if defined(__SSE2__)
-    // Four samples a step, held within the bound after the rounding (the cast's, the default mode):
-    // the same floats as before it, the rounding being monotonic. NaN reads as 0 (the comparison
-    // masks it out). An infinite float is either an infinity, which must read as 0, or a finite
-    // double beyond the float range, held at the bound: only then is the block converted again
-    // sample by sample.
+    // Eight samples a step, rounded (the cast's rounding, the default mode) and stored as they
+    // are, while one comparison a four notes any float whose magnitude is not within the bound:
+    // a NaN, an infinity, or a finite double beyond it. Only then, rarely, is the block converted
+    // again sample by sample with the guard; otherwise the floats stored are what the guard
+    // would give.
     __m128 const highest = _mm_set1_ps(static_cast<float>(bound));
-    __m128 const lowest = _mm_set1_ps(-static_cast<float>(bound));
-    __m128 const infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 infinite = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4)
+    __m128 outside = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
     {
-        __m128 const f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
-        infinite = _mm_or_ps(infinite, _mm_cmpeq_ps(_mm_and_ps(f, magnitude), infinity));
-        _mm_storeu_ps(d + i, _mm_and_ps(_mm_cmpord_ps(f, f), _mm_min_ps(_mm_max_ps(f, lowest), highest)));
+        __m128 const a = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
+        __m128 const b = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i + 4)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 6)));
+        _mm_storeu_ps(d + i, a);
+        _mm_storeu_ps(d + i + 4, b);
+        // Not (|x| <= bound): true for NaN too.
+        outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(a, magnitude), highest),
+                                               _mm_cmpnle_ps(_mm_and_ps(b, magnitude), highest)));
     }
-    rescan = _mm_movemask_ps(infinite) != 0;
+    rescan = _mm_movemask_ps(outside) != 0;
 #endif
     // x - x is 0 for a finite x and NaN otherwise.
     for (i = rescan ? 0 : i; i < n; ++i)
