@@ -11,6 +11,15 @@ AudioProcessorWithAutoMute::AudioProcessorWithAutoMute(unsigned int numInputs_, 
     settledSamples.Resize(numInputs_);
     rendered.Resize(numInputs_);
     rendered.SetAll(true);
+    sizeWakeRequests(numInputs_);
+}
+
+void AudioProcessorWithAutoMute::sizeWakeRequests(unsigned long count)
+{
+    wakeRequests = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    for (unsigned long i = 0; i < count; ++i)
+        wakeRequests[i].store(0, std::memory_order_relaxed);
+    numWakeRequests = count;
 }
 
 AudioProcessorWithAutoMute::~AudioProcessorWithAutoMute() = default;
@@ -74,13 +83,28 @@ bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
 
 void AudioProcessorWithAutoMute::WakeInlet(unsigned int inlet) noexcept
 {
-    if (inlet < settledSamples.Size())
-        settledSamples[inlet] = 0;
+    if (inlet >= numWakeRequests)
+        return;
+    wakeRequests[inlet].store(1, std::memory_order_relaxed);
+    someWakeRequested.store(true, std::memory_order_release);
 }
 
-void AudioProcessorWithAutoMute::WakeAllInlets() noexcept
+void AudioProcessorWithAutoMute::WakeAllInlets() noexcept { allWakeRequested.store(true, std::memory_order_release); }
+
+void AudioProcessorWithAutoMute::takeWakeRequests() noexcept
 {
-    std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
+    // A plain load first: most blocks find nothing and write nothing shared.
+    if (allWakeRequested.load(std::memory_order_relaxed) && allWakeRequested.exchange(false, std::memory_order_acquire))
+        std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
+    if (!someWakeRequested.load(std::memory_order_relaxed) || !someWakeRequested.exchange(false, std::memory_order_acquire))
+        return;
+    unsigned long const count = std::min(numWakeRequests, settledSamples.Size());
+    for (unsigned long i = 0; i < count; ++i)
+        if (wakeRequests[i].load(std::memory_order_relaxed) != 0)
+        {
+            wakeRequests[i].store(0, std::memory_order_relaxed);
+            settledSamples[i] = 0;
+        }
 }
 
 bool AudioProcessorWithAutoMute::atLeastOneOutletConnected() const
@@ -99,10 +123,11 @@ void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
     analyzer.setNumInputs(n);
     settledSamples.Resize(n);
     rendered.Resize(n);
+    sizeWakeRequests(n);
     inlets.Resize(n);
     inlets.SetAll(true);
     analyzer.markAllInletsAsConnected();
-    WakeAllInlets();
+    std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
     rendered.SetAll(true);
     holding = false;
 }
@@ -128,9 +153,10 @@ void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& in
     {
         // Every inlet is rendered while auto-mute is off: switched on again, each settles anew.
         if (wasHolding)
-            WakeAllInlets();
+            std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
         return;
     }
+    takeWakeRequests();
     // An inactive inlet is rendered on until its path has settled: this block counts towards it.
     unsigned long const settling = getSettlingSamples();
     unsigned long const frames = inputBuffer.GetNumSamples();

@@ -6,7 +6,10 @@
 #include "dsp/ZspAudioProcessorBase.h"
 #include "dsp/ZspInletsActivityAnalyzer.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 namespace zsp
 {
@@ -61,7 +64,8 @@ public:
     // What an inlet's path renders changed (its source moved, one of its filters or panning
     // settings): an inactive inlet is rendered, on its silence, for the settling time again
     // (getSettlingSamples), so that the ramps and cross-fades the change started run as they
-    // would without auto-mute. The thread that runs messages; nothing allocates.
+    // would without auto-mute. Any thread (the audio thread's messages, a reader's beside it):
+    // the request is taken by the next block; nothing allocates.
     void WakeInlet(unsigned int inlet) noexcept;
     void WakeAllInlets() noexcept;
 
@@ -102,6 +106,14 @@ private:
     // was woken, up to the settling time; and whether this block renders it.
     Vector<unsigned long> settledSamples;
     VectorBoolean rendered;
+    // Wake requests, one flag per inlet and one for all, with a flag that any inlet's is set:
+    // written by any thread, taken (the counters reset) by the block.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> wakeRequests;
+    unsigned long numWakeRequests = 0;
+    std::atomic<bool> someWakeRequested{false};
+    std::atomic<bool> allWakeRequested{false};
+    void sizeWakeRequests(unsigned long count);
+    void takeWakeRequests() noexcept;
     // Whether this block's `rendered` applies (auto-mute on); off, the analyzer's flags do.
     bool holding = false;
 };
