@@ -48,11 +48,6 @@ double Array::DotProd(const double* a, const double* b, unsigned long n)
     return r;
 }
 
-void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vma(a, 1, b, 1, d, 1, d, 1, n);
-}
-
 void Array::Sqrt(double* d, unsigned long n)
 {
     inIntChunks(n, [d](unsigned long offset, int count) { vvsqrt(d + offset, d + offset, &count); });
@@ -102,50 +97,6 @@ double Array::GetMinimumValue(const double* a, unsigned long n)
     return r;
 }
 
-void Array::LinearInterpolation(float* d, const float* s, float t, unsigned long n)
-{
-    vDSP_vintb(s, 1, s + 1, 1, &t, d, 1, n);
-}
-
-void Array::Smax(double* d, double x, unsigned long n)
-{
-    vDSP_vthrD(d, 1, &x, d, 1, n);
-}
-
-void Array::MulRamp(float* d, const float* s, float start, float end, unsigned long n)
-{
-    if (start == end)
-    {
-        Mul(d, s, start, n);
-    }
-    else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        vDSP_vrampmul(s, 1, &start, &step, d, 1, n);
-    }
-    else if (n == 1)
-    {
-        d[0] = s[0] * end;
-    }
-}
-
-void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigned long n)
-{
-    if (start == end)
-    {
-        MulAdd(d, s, start, n);
-    }
-    else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        vDSP_vrampmuladd(s, 1, &start, &step, d, 1, n);
-    }
-    else if (n == 1)
-    {
-        d[0] += s[0] * end;
-    }
-}
-
 double Array::GetSum(const double* a, unsigned long n)
 {
     double r = 0.0;
@@ -163,11 +114,6 @@ double Array::SquareNorm(const double* a, unsigned long n)
 void Array::Reciprocal(double* d, const double* s, unsigned long n)
 {
     inIntChunks(n, [d, s](unsigned long offset, int count) { vvrec(d + offset, s + offset, &count); });
-}
-
-void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
-{
-    vDSP_vdpsp(s, 1, d, 1, n);
 }
 
 void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, double bound)
@@ -201,11 +147,6 @@ void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, dou
         double const x = s[i];
         d[i] = x - x == 0.0 ? static_cast<float>(std::clamp(x, -bound, bound)) : 0.0f;
     }
-}
-
-void Array::SingleToDouble(double* d, const float* s, unsigned long n)
-{
-    vDSP_vspdp(s, 1, d, 1, n);
 }
 
 float ArrayWithStride::DotProd(const float* a, int strideA, const float* b, int strideB,

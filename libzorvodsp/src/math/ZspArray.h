@@ -131,36 +131,26 @@ public:
 
 // The element-wise kernels are defined here, inline: at block sizes (tens to hundreds of samples)
 // a call and its dispatch cost as much as the loop, which the caller's compiler vectorises in
-// place. An in-place call takes a loop of its own, so that no overlap test sends the vectoriser
-// to its scalar fallback. Plain IEEE operations, one per element: the results are the same to
-// the bit wherever they are compiled.
+// place. Each is the one loop a caller would write: the vectoriser's overlap test (GCC's) takes
+// an exact in-place call (d the same array as an operand) to the vector loop as well, and only a
+// partial overlap to the scalar one. Plain IEEE operations, one per element: the results are the
+// same to the bit wherever they are compiled.
 namespace arrayloops
 {
 // d[i] = f(a[i]); d may be a.
 template <typename T, typename F>
 inline void Map(T* d, const T* a, unsigned long n, F f)
 {
-    if (d == a)
-        for (unsigned long i = 0; i < n; ++i)
-            d[i] = f(d[i]);
-    else
-        for (unsigned long i = 0; i < n; ++i)
-            d[i] = f(a[i]);
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = f(a[i]);
 }
 
 // d[i] = f(a[i], b[i]); d may be a or b.
 template <typename T, typename F>
 inline void Map(T* d, const T* a, const T* b, unsigned long n, F f)
 {
-    if (d == a)
-        for (unsigned long i = 0; i < n; ++i)
-            d[i] = f(d[i], b[i]);
-    else if (d == b)
-        for (unsigned long i = 0; i < n; ++i)
-            d[i] = f(a[i], d[i]);
-    else
-        for (unsigned long i = 0; i < n; ++i)
-            d[i] = f(a[i], b[i]);
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = f(a[i], b[i]);
 }
 
 template <typename T>
@@ -274,6 +264,69 @@ inline void Array::Fill(float* d, float x, unsigned long n)
 {
     for (unsigned long i = 0; i < n; ++i)
         d[i] = x;
+}
+inline void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = a[i] * b[i] + d[i];
+}
+inline void Array::LinearInterpolation(float* d, const float* s, float t, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = s[i] + t * (s[i + 1] - s[i]);
+}
+inline void Array::Smax(double* d, double x, unsigned long n)
+{
+    arrayloops::Map(d, d, n, [x](double v) { return v >= x ? v : x; });
+}
+inline void Array::MulRamp(float* d, const float* s, float start, float end, unsigned long n)
+{
+    if (start == end)
+        Mul(d, s, start, n);
+    else if (n >= 2)
+    {
+        float const step = (end - start) / static_cast<float>(n - 1);
+        float gain = start;
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            d[i] = s[i] * gain;
+            gain += step;
+        }
+    }
+    else if (n == 1)
+        d[0] = s[0] * end;
+}
+inline void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigned long n)
+{
+    if (start == end)
+        MulAdd(d, s, start, n);
+    else if (n >= 2)
+    {
+        float const step = (end - start) / static_cast<float>(n - 1);
+        float gain = start;
+        for (unsigned long i = 0; i < n; ++i)
+        {
+            d[i] += s[i] * gain;
+            gain += step;
+        }
+    }
+    else if (n == 1)
+        d[0] += s[0] * end;
+}
+inline void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = static_cast<float>(s[i]);
+}
+inline void Array::SingleToDouble(double* d, const float* s, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = static_cast<double>(s[i]);
+}
+inline void Array::FillRealPart(Complex<double>* c, double x, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        c[i] = Complex<double>(x, 0.0);
 }
 
 struct CompareComplexHelper
