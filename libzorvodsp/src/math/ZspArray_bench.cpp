@@ -75,8 +75,8 @@ constexpr int kTurns = 101;
 int turnCalls(unsigned long n) { return static_cast<int>(std::max(200L, kTurnElements / static_cast<long>(n))); }
 
 // The buffers of one benchmark and the names the kernels and loops use.
-#define ZSP_BENCH_BUFFERS                                                                       \
-    Buffers buf(state.range(0));                                                               \
+// The names the kernels and loops use, over the buffers `buf`.
+#define ZSP_BENCH_NAMES                                                                         \
     [[maybe_unused]] unsigned long const n = buf.n;                                             \
     [[maybe_unused]] double* a = buf.a.data();                                                  \
     [[maybe_unused]] double* b = buf.b.data();                                                  \
@@ -87,6 +87,9 @@ int turnCalls(unsigned long n) { return static_cast<int>(std::max(200L, kTurnEle
     [[maybe_unused]] double const* sg = buf.signs.data();                                       \
     [[maybe_unused]] float const* fsg = buf.fsigns.data();                                      \
     [[maybe_unused]] zsp::Complex<double>* c = buf.complex.data();
+#define ZSP_BENCH_BUFFERS                                                                       \
+    Buffers buf(state.range(0));                                                               \
+    ZSP_BENCH_NAMES
 
 #define ZSP_BENCH_PAIR(name, kernel, plain)                                                     \
     void BM_Array_##name(benchmark::State& state)                                              \
@@ -111,20 +114,32 @@ int turnCalls(unsigned long n) { return static_cast<int>(std::max(200L, kTurnEle
         state.SetItemsProcessed(state.iterations() * state.range(0));                          \
     }                                                                                           \
     BENCHMARK(BM_Plain_##name)->Arg(64)->Arg(512)->Arg(4096);                                   \
+    /* In turns each side is a function of its own, called alike: a loop's cost then does not */ \
+    /* depend on the code the compiler put around it in the timing loop. */                     \
+    [[gnu::noinline]] void TurnKernel_##name(Buffers& buf)                                      \
+    {                                                                                           \
+        ZSP_BENCH_NAMES                                                                         \
+        kernel;                                                                                 \
+    }                                                                                           \
+    [[gnu::noinline]] void TurnPlain_##name(Buffers& buf)                                       \
+    {                                                                                           \
+        ZSP_BENCH_NAMES                                                                         \
+        plain;                                                                                  \
+    }                                                                                           \
     void BM_Turns_##name(benchmark::State& state)                                              \
     {                                                                                           \
-        ZSP_BENCH_BUFFERS                                                                       \
+        Buffers buf(state.range(0));                                                           \
         maxhostbench::timeInTurns(                                                              \
             state,                                                                              \
             [&] {                                                                               \
-                kernel;                                                                         \
+                TurnKernel_##name(buf);                                                         \
                 benchmark::ClobberMemory();                                                     \
             },                                                                                  \
             [&] {                                                                               \
-                plain;                                                                          \
+                TurnPlain_##name(buf);                                                          \
                 benchmark::ClobberMemory();                                                     \
             },                                                                                  \
-            turnCalls(n), "x_plain", "plain");                                                    \
+            turnCalls(buf.n), "x_plain", "plain");                                              \
     }                                                                                           \
     BENCHMARK(BM_Turns_##name)->Arg(64)->Arg(512)->Arg(4096)->Iterations(kTurns);
 
