@@ -18,13 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <cstdlib>
 #include <ctime>
@@ -116,18 +111,6 @@ BENCHMARK(BM_ZorvoVerbBlocks)
     ->UseRealTime();
 
 // ---- every panning type, a quarter of the sources moving ----
-
-PanningCase const kPanningCases[] = {
-    {"vbap", 64, 0.0},      {"vbip", 64, 0.0},        {"vbap2d", 64, 0.0},   {"vbip2d", 64, 0.0},
-    {"vbap3d", 64, 20.0},   {"vbip3d", 64, 20.0},     {"dualbandvbp", 64, 20.0}, {"lbap", 64, 20.0},
-    {"angular", 64, 0.0},   {"dbap2d", 64, 0.0},      {"dbap3d", 64, 20.0},  {"knn", 64, 20.0},
-    {"spcap", 64, 20.0},    {"subwoofers", 64, 0.0},  {"laap", 64, -1.0},    {"panr", 6, 0.0},
-    {"surround", 4, 0.0},   {"aep2d", 64, 0.0},       {"aep3d", 64, 20.0},   {"bformat", 4, 0.0},
-    {"hoa2d", 15, 0.0},     {"hoa3d", 64, 0.0},       {"nfchoa2d", 15, 0.0}, {"nfchoa3d", 64, 0.0},
-    {"wfs", 64, 0.0},       {"xy", 2, 0.0},           {"ms", 2, 0.0},        {"ab", 2, 0.0},
-    {"stereopan", 2, 0.0},  {"binaural", 2, 0.0},     {"sphericalheadmodel", 2, 0.0},
-    {"snowmanmodel", 2, 0.0}, {"nearfieldbinaural", 2, 0.0},
-};
 
 // Turn t of the moving sources (every fourth): the scene turned and every distance changed.
 std::string MovingSourceMove(long source, long sources, long t)

@@ -46,6 +46,13 @@ inline constexpr Format StreamedSoundFile{"sound file", 64 * GiB};
 // XML documents of the older library (documentation database, settings).
 inline constexpr Format XmlDocument{"XML file", 16 * MiB, "an"};
 
+// A file read through the libraries' general signatures, which name no format (zsp::FileReader of a
+// file alone, zsp::BinaryFile::ReadData, zsp::TextFileReader::Open, zsp::FileHandle's opening for
+// reading) and the older library's copy of a file it adds to: they read the whole file into
+// memory, so the limit is the largest file a reader of the libraries takes whole, the 4 GiB of a
+// plain WAV file.
+inline constexpr Format AnyFile{"file", 4 * GiB};
+
 // maxhost and tmx.
 // maxhost's input sound (--in): read a block at a time, so only the format bounds it (RF64 and
 // Wave64 go beyond 4 GiB).

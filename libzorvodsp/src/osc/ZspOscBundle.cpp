@@ -5,6 +5,7 @@
 #include "common/ZspExceptions.h"
 #include "common/ZspSystemClipboard.h"
 #include "files/ZspBinaryFile.h"
+#include "files/ZspFileReplacement.h"
 #include "files/ZspTextFileReader.h"
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscLimits.h"
@@ -188,6 +189,19 @@ StringArray OscBundle::ToStringArray() const
 
 String OscBundle::ToString(String const& separator) const { return ToStringArray().Flattened(separator); }
 
+String OscBundle::ToPresetText(String const& separator) const
+{
+    StringArray lines;
+    for (Element const& element : *this)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            lines.PushBack(message->ToPresetText());
+        else if (OscBundle const* bundle = element.GetBundle())
+            lines.PushBack(bundle->ToPresetText(separator));
+    }
+    return lines.Flattened(separator);
+}
+
 void OscBundle::CopyToClipboard(String const& separator) const { SystemClipboard::CopyTextToClipboard(ToString(separator)); }
 
 OscBundle OscBundle::CreateFromText(StringArray const& lines)
@@ -210,17 +224,6 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
 
 namespace
 {
-
-// Writes the text into a new or truncated file; false when it cannot be written.
-bool WriteText(File const& file, String const& text)
-{
-    std::ofstream stream(file.GetFullPathName().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream.is_open())
-        return false;
-    stream.write(text.c_str(), static_cast<std::streamsize>(text.Length()));
-    stream.close();
-    return !stream.fail();
-}
 
 // The messages of a text or coll preset's lines, as CreateFromText reads them (a coll line
 // without a comma is skipped), one line at a time; a line the parser refuses is named with the
@@ -279,10 +282,13 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
 {
     File target(file);
     if (!target.HasAnExtension())
+    {
+        CheckNameForWriting(target); // a device is not the stem of a new name
         target.AppendExtension(".txt");
-    if (!target.OverwriteIfNeeded(overwrite) || !target.CreateDirectoryFor())
-        return false;
-    return WriteText(target, ToString(separator));
+    }
+    String const text = ToPresetText(separator);
+    WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()));
+    return true;
 }
 
 bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
@@ -290,14 +296,13 @@ bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) con
     for (Element const& element : *this)
         if (element.GetBundle() != nullptr)
             return Flattened().SaveAsCollFile(file, overwrite);
-    if (!file.OverwriteIfNeeded(overwrite))
-        return false;
     String text;
     unsigned long position = 0;
     for (Element const& element : *this)
         if (OscMessage const* message = element.GetMessage())
-            text << String(++position) << ", " << message->ToString() << ";\n";
-    return WriteText(file, text);
+            text << String(++position) << ", " << message->ToPresetText() << ";\n";
+    WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()));
+    return true;
 }
 
 bool OscBundle::SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const

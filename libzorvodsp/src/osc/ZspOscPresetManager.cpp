@@ -2,16 +2,13 @@
 
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
+#include "files/ZspFileReplacement.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscLimits.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include <sys/stat.h>
 
@@ -47,29 +44,16 @@ bool OscPresetManager::SavePreset(File const& file)
 {
     File target(file);
     if (!target.HasAnExtension())
-        target.AppendExtension(".txt");
-    PresetFormat const format = formatFromExtension(target);
-    // A preset goes into a folder that exists: a mistyped path creates no folders.
-    String const name = target.GetFullPathName();
-    std::filesystem::path const path(name.GetStdString());
-    std::filesystem::path const folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(folder, ignored))
-        throw Exception("cannot write " + name.Quoted('"') + ": the folder " + String(folder.string()).Quoted('"') +
-                            " does not exist",
-                        ZSP_HERE);
-    errno = 0;
-    if (!savePreset(target, Overwrite::Allowed, format))
     {
-        int const cause = errno;
-        // What a failed write left (a truncated file) is removed; the file it replaced is in the
-        // trash.
-        if (std::filesystem::is_regular_file(path, ignored))
-            std::filesystem::remove(path, ignored);
-        throw Exception("cannot write " + name.Quoted('"') + ": " +
-                            (cause != 0 ? String(std::strerror(cause)) : String("the file cannot be written")),
-                        ZSP_HERE);
+        CheckNameForWriting(target); // "/dev/full" is the device it is, not the stem of "/dev/full.txt"
+        target.AppendExtension(".txt");
     }
+    PresetFormat const format = formatFromExtension(target);
+    // The writer refuses a folder that does not exist (a mistyped path creates no folders) and
+    // throws whatever keeps the file from being written whole, the earlier file then as it was.
+    if (!savePreset(target, Overwrite::Allowed, format))
+        throw Exception("cannot write " + target.GetFullPathName().Quoted('"') + ": the state cannot be encoded",
+                        ZSP_HERE);
     m_lastSaved = target;
     m_lastUsed = target;
     for (unsigned long i = 0; i < m_listeners.Size(); ++i)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -224,6 +226,72 @@ TEST_F(OscPresets, CollFormatRoundTrip)
     EXPECT_EQ(loaded.name, "a,b");
 }
 
+// The text forms hold each number in the fewest digits that read back as the same value, so a
+// text preset is the binary one: a value below 5e-7, one of seven or more significant digits,
+// whole values beyond 2^24 and beyond the int32 range. The message text of dumps and console
+// lines keeps its six significant digits.
+TEST_F(OscPresets, TextFormsKeepEveryDigitOfTheirNumbers)
+{
+    struct Case
+    {
+        float value;
+        char const* text;
+        char const* sixDigits;
+    };
+    Case const cases[] = {
+        {1.995f, "1.995", "1.995"},
+        {0.5f, "0.5", "0.5"},
+        {2.0f, "2", "2"},
+        {-0.25f, "-0.25", "-0.25"},
+        {1e-07f, "1e-07", "0.000000"},
+        {4.9e-07f, "4.9e-07", "0.000000"},
+        {0.1234567f, "0.1234567", "0.123457"},
+        {1.0f / 3.0f, "0.33333334", "0.333333"},
+        {123456792.0f, "123456792", "123456792.000000"},
+        {3e9f, "3e+09", "3000000000.000000"},
+        {-1e20f, "-1e+20", "-100000002004087734272.000000"},
+        {2.5e-38f, "2.5e-38", "0.000000"},
+    };
+    OscMessage message{zsp::OscAddressPattern("/values")};
+    std::string text = "/values", sixDigits = "/values";
+    for (Case const& c : cases)
+    {
+        message.Add(c.value);
+        text += std::string(" ") + c.text;
+        sixDigits += std::string(" ") + c.sixDigits;
+    }
+    message.Add(7);
+    message.Add(String("a \"b\""));
+    text += " 7 \"a  b \"";
+    sixDigits += " 7 \"a  b \"";
+    EXPECT_EQ(message.ToPresetText().GetStdString(), text);
+    EXPECT_EQ(message.ToString().GetStdString(), sixDigits);
+
+    OscBundle const bundle(message);
+    ASSERT_TRUE(bundle.SaveAsTextFile(File(Path("values.txt")), zsp::Overwrite::Allowed, String::NewLine()));
+    ASSERT_TRUE(bundle.SaveAsCollFile(File(Path("values.coll")), zsp::Overwrite::Allowed));
+    EXPECT_EQ(ReadText(Path("values.txt")), text);
+    EXPECT_EQ(ReadText(Path("values.coll")), "1, " + text + ";\n");
+    for (OscBundle const& read : {OscBundle::CreateFromTextFile(File(Path("values.txt"))),
+                                  OscBundle::CreateFromCollFile(File(Path("values.coll")))})
+    {
+        ASSERT_EQ(read.Size(), 1u);
+        OscMessage const& back = *read.begin()->GetMessage();
+        ASSERT_EQ(back.GetNumArguments(), message.GetNumArguments());
+        for (unsigned long i = 0; i < std::size(cases); ++i)
+        {
+            // The value itself; a whole one comes back as the int32 of that value (the text
+            // form's reading) while it fits one, and beyond as the float it was.
+            EXPECT_EQ(static_cast<float>(back.GetArgument(i).GetValueAsDouble()), cases[i].value) << cases[i].text;
+            bool const whole = cases[i].value == static_cast<float>(static_cast<long long>(cases[i].value)) &&
+                               std::abs(cases[i].value) < 2147483648.0f;
+            EXPECT_EQ(back.GetArgument(i).GetType(), whole ? 'i' : 'f') << cases[i].text;
+        }
+        EXPECT_EQ(back.GetArgument(std::size(cases)).GetInt32(), 7);
+        EXPECT_EQ(back.GetArgument(std::size(cases) + 1).GetValueAsString().GetStdString(), "a  b ");
+    }
+}
+
 TEST_F(OscPresets, BinaryFormatKeepsTheBundle)
 {
     EXPECT_TRUE(saved.SavePreset(File(Path("state.osc"))));
@@ -327,12 +395,15 @@ TEST_F(OscPresets, FileErrors)
     // folder created, nothing left behind.
     WriteText(Path("plainfile"), "x");
     auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
-    EXPECT_EQ(underFile.text, "cannot write \"" + Path("plainfile/state.coll") + "\": the folder \"" +
-                                  Path("plainfile") + "\" does not exist");
+    EXPECT_EQ(underFile.text, "\"" + Path("plainfile/state.coll") + "\" cannot be written: Not a directory (\"" +
+                                  Path("plainfile") + "\" is a file, not a folder)");
     auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
-    EXPECT_EQ(noFolder.text,
-              "cannot write \"" + Path("no/such/state.txt") + "\": the folder \"" + Path("no/such") +
-                  "\" does not exist");
+    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.txt") +
+                                 "\" cannot be written: No such file or directory (the folder \"" + Path("no/such") +
+                                 "\" does not exist)");
+    // A device is refused as what it is, never turned into a new file beside it.
+    auto const device = CatchExceptionInCapture([&] { saved.SavePreset(File("/dev/full")); });
+    EXPECT_EQ(device.text, "\"/dev/full\" is a character device, not a file");
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
     std::filesystem::create_directory(Path("taken.txt"));
     auto const failed = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("taken.txt"))); });

@@ -231,8 +231,11 @@ TEST_F(ViewerMessages, SnapshotsAreWrittenIntoAnExistingFolderOnly) {
                       {"@numsources", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string error = "error vorta.viewer: ";
-    for (const std::string& line : {error + "error writing file " + missing + ": its folder does not exist",
-                                    error + "error writing file " + folder + ": not a regular file",
+    for (const std::string& line : {error + "error writing file " + missing + ": \"" + missing +
+                                        "\" cannot be written: No such file or directory (the folder \"" +
+                                        path("no/such/folder") + "\" does not exist)",
+                                    error + "error writing file " + folder + ": \"" + folder +
+                                        "\" is a folder, not a file",
                                     error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"})
         EXPECT_TRUE(contains(r.out, line + "\n")) << line << "\n" << r.out;
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + good + " properly written\n")) << r.out;
