@@ -297,20 +297,28 @@ inline void Array::Smax(double* d, double x, unsigned long n)
 {
     arrayloops::Map(d, d, n, [x](double v) { return v >= x ? v : x; });
 }
+namespace arrayloops
+{
+// d[i] = op(d[i], s[i]·g) with g from start, a step (end − start) / (n − 1) a sample, summed in
+// single precision; n at least 2.
+template <typename Op>
+inline void Ramp(float* d, const float* s, float start, float end, unsigned long n, Op op)
+{
+    float const step = (end - start) / static_cast<float>(n - 1);
+    float gain = start;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        d[i] = op(d[i], s[i] * gain);
+        gain += step;
+    }
+}
+} // namespace arrayloops
 inline void Array::MulRamp(float* d, const float* s, float start, float end, unsigned long n)
 {
     if (start == end)
         Mul(d, s, start, n);
     else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        float gain = start;
-        for (unsigned long i = 0; i < n; ++i)
-        {
-            d[i] = s[i] * gain;
-            gain += step;
-        }
-    }
+        arrayloops::Ramp(d, s, start, end, n, [](float, float product) { return product; });
     else if (n == 1)
         d[0] = s[0] * end;
 }
@@ -319,15 +327,7 @@ inline void Array::MulRampAdd(float* d, const float* s, float start, float end, 
     if (start == end)
         MulAdd(d, s, start, n);
     else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        float gain = start;
-        for (unsigned long i = 0; i < n; ++i)
-        {
-            d[i] += s[i] * gain;
-            gain += step;
-        }
-    }
+        arrayloops::Ramp(d, s, start, end, n, [](float sum, float product) { return sum + product; });
     else if (n == 1)
         d[0] += s[0] * end;
 }
