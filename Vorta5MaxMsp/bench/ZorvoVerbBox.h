@@ -5,6 +5,7 @@
 
 #include "maxsdk_host.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -22,6 +23,8 @@ constexpr double kRate = 48000.0;
 constexpr long kNoiseBlocks = 128;
 // Past the position ramps and into a full tail before timing starts.
 constexpr long kWarmUpBlocks = long(2.0 * kRate) / kBlock;
+// Blocks that a state report asked while the DSP runs may take to reach the console.
+constexpr long kSettleBlocks = 16;
 
 // The class of an external of build/externals, loaded once; the host is configured at the first.
 inline t_class* ExternalClass(std::string const& name)
@@ -88,7 +91,8 @@ public:
     // Any external of the family: its box text, then the messages that set it up and those that
     // place its sources (one signal input per source, one output per loudspeaker). `expected`: a
     // text the object's "/post/state" must post after them (the set-up took), else it throws with
-    // the errors the object posted.
+    // the errors the object posted. While another box's DSP runs the messages are queued for this
+    // box's first blocks: then the state is asked again after the warm-up.
     Box(std::string const& external, std::string const& text, std::vector<std::string> const& placement,
         long speakers, std::vector<std::string> const& setup = {}, std::string const& expected = {})
         : numSources(long(placement.size()))
@@ -100,12 +104,13 @@ public:
             throw std::runtime_error(error);
         std::string posts;
         bool found = expected.empty();
-        maxsdk::host::setLineSink([&](std::string_view line) {
+        auto const listen = [&](std::string_view line) {
             if (line.find("error") != std::string_view::npos)
                 posts += std::string(line) + "\n";
             if (!expected.empty() && line.find(expected) != std::string_view::npos)
                 found = true;
-        });
+        };
+        maxsdk::host::setLineSink(listen);
         for (std::string const& message : setup)
             Send(message);
         for (std::string const& message : placement)
@@ -113,7 +118,8 @@ public:
         if (!expected.empty())
             Send("/post/state");
         maxsdk::host::setLineSink([](std::string_view) {});
-        if (!found)
+        bool const queued = sys_getdspstate() != 0; // another box runs: queued for this one
+        if (!found && !queued)
         {
             maxsdk::host::freeObject(object);
             throw std::runtime_error("the set-up did not take: " + posts);
@@ -143,6 +149,24 @@ public:
         inPointers.resize(noise.size());
         for (long b = 0; b < kWarmUpBlocks; ++b)
             Render();
+        if (!found)
+        {
+            maxsdk::host::setLineSink(listen);
+            Send("/post/state");
+            for (long b = 0; b < kSettleBlocks && !found; ++b)
+            {
+                Render();
+                maxsdk::host::serviceMainThread();
+            }
+            maxsdk::host::setLineSink([](std::string_view) {});
+            if (!found)
+            {
+                chain.reset();
+                maxsdk::host::stopDsp(object);
+                maxsdk::host::freeObject(object);
+                throw std::runtime_error("the set-up did not take: " + posts);
+            }
+        }
         // A silent or broken render would time nothing worth knowing.
         double energy = 0.0;
         for (auto const& channel : outputs)
@@ -188,6 +212,13 @@ public:
     {
         Perform();
         Advance();
+    }
+
+    // From the next block on, every input is exact zero.
+    void FeedSilence()
+    {
+        for (auto& channel : noise)
+            std::fill(channel.begin(), channel.end(), 0.0);
     }
 
     // DSP switched off and on again, as the host's audio switch does (the object's "dsp64" runs

@@ -42,6 +42,7 @@ AmplitudePanning::AmplitudePanning(unsigned int numInputs, unsigned int numOutpu
 {
     std::fill(radiusForDivergence.begin(), radiusForDivergence.end(), 1.0);
     addSubProcessor(gains);
+    gains.FollowInletsActivityOf(this); // a source auto-mute holds inactive is not mixed
 }
 
 AmplitudePanning::~AmplitudePanning() = default;

@@ -490,6 +490,11 @@ void Pan::updateSpeakerPositions(zsp::Point3Array const& /*localPositions*/, zsp
 {
 }
 
+Pan::Milliseconds Pan::GetSourceSettlingTime() const
+{
+    return GetRampTime() + GetInterpolationTime() + GetFilterCrossFadeTime() + kSourceSettlingMargin;
+}
+
 // ---- default parameter operations ----
 
 void Pan::SetInterpolationTime(Milliseconds const& /*time*/) {}

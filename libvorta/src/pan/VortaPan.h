@@ -344,6 +344,15 @@ public:
     zsp::String GetSpreadModeAsString() const;
     zsp::String GetSpreadLawAsString() const;
 
+    // How long a source's rendering can go on sounding or changing once its input fell silent,
+    // or after its position or a setting changed: its ramps, cross-fades, filters' memory and
+    // delay lines. Auto-mute renders a silent source (on its zeros) that long before it skips
+    // it, so that what it skips is silence at rest and a source that sounds again starts as one
+    // never skipped would. Here: the ramp, interpolation and filter cross-fade times with
+    // kSourceSettlingMargin (the fixed fades, short delay lines and smoothing of the types).
+    static constexpr Milliseconds kSourceSettlingMargin{100.0};
+    virtual Milliseconds GetSourceSettlingTime() const;
+
     // ---- parameter operations: do nothing unless a panner supports them ----
     virtual void SetInterpolationTime(Milliseconds const& time);
     virtual Milliseconds GetInterpolationTime() const; // 0 ms

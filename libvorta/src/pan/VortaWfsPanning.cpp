@@ -15,6 +15,7 @@ WfsPanning::WfsPanning(unsigned int numInputs, unsigned int numOutputs)
     workView.Resize(numOutputs, 0);
     inputView.Resize(numInputs, 0);
     addSubProcessor(processor);
+    processor.FollowInletsActivityOf(this); // a source auto-mute holds inactive skips its delays
     processor.Configure(GetSamplerate(), GetMaxBlockSize(), true);
 }
 
@@ -85,6 +86,10 @@ zsp::GenericTapOutMode WfsPanning::GetDelayMode() const
     return static_cast<zsp::GenericTapOutMode>(static_cast<std::int32_t>(processor.GetDelayMode()));
 }
 void WfsPanning::SetDelayScalingForWfs(double factor) { processor.SetDelayScaling(factor); }
+Pan::Milliseconds WfsPanning::GetSourceSettlingTime() const
+{
+    return Pan::GetSourceSettlingTime() + processor.GetSettlingTime();
+}
 
 void WfsPanning::updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                                       zsp::Immediateness const& /*immediateness*/)

@@ -35,6 +35,8 @@ public:
     zsp::Delay::InterpolationMode GetInterpolationMode() const override;
     void SetRampTime(Milliseconds const& time) override;
     Milliseconds GetRampTime() const override;
+    // The base's with the longest delay line of a source, and its directivity filters.
+    Milliseconds GetSourceSettlingTime() const override;
     void SetDelayMode(zsp::GenericTapOutMode const& mode) override;
     zsp::GenericTapOutMode GetDelayMode() const override;
     // Percent (the renderer clamps to [0, 200]).

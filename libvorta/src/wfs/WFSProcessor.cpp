@@ -5,6 +5,7 @@
 #include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPoint3Array.h"
 #include "math/ZspArray.h"
+#include "osc/ZspOscIndexMatching.h"
 #include "sdif/ZspSdifUtils.h"
 
 #include <algorithm>
@@ -166,6 +167,7 @@ zsp::GenericTapOut::Mode WFSProcessor::GetDelayMode() const
 void WFSProcessor::SetSourcePosition(unsigned int index, zsp::Point3 const& position, bool force,
                                      zsp::Immediateness const& immediateness)
 {
+    WakeInlet(index); // its delays and gains change: a silent source renders the change
     delayGainBlocks[index]->SetSourcePosition(position, force, immediateness);
     directivityBlocks[index]->SetSourcePosition(position, force);
     if (HasObserver())
@@ -385,6 +387,23 @@ std::unique_ptr<zsp::PreparedChange> WFSProcessor::prepareChange(zsp::OscMessage
 
 // ---- processing ----
 
+WFSProcessor::Milliseconds WFSProcessor::GetSettlingTime() const noexcept
+{
+    Milliseconds longest(0.0);
+    for (DelayGainProcessing const* b : delayGainBlocks)
+        longest = std::max(longest, Milliseconds(b->GetSettlingTime()));
+    Milliseconds filters(0.0);
+    for (DirectivityProcessing const* b : directivityBlocks)
+        filters = std::max(filters, Milliseconds(b->GetSettlingTime()));
+    return longest + filters;
+}
+
+unsigned long WFSProcessor::getSettlingSamples() const
+{
+    double const samples = std::ceil(GetSettlingTime().count() * 0.001 * GetSamplerate());
+    return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
 void WFSProcessor::setMaxBlockSize(unsigned int maxBlockSize)
 {
     zsp::AudioProcessorWithOscInAudioInterrupt::setMaxBlockSize(maxBlockSize);
@@ -544,6 +563,15 @@ zsp::OscBundle WFSProcessor::GetVirtualGridAsOscBundle() const
 
 bool WFSProcessor::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    // A source's settings ("/source/N/...") or anything else may start fades and ramps on the
+    // path of a silent source: those it names (every one) render their silence for the settling
+    // time again.
+    if (message.GetPattern().GetNumPatterns() >= 3 && message.PatternStartsWith("/source"))
+        zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [this](unsigned long i) {
+            WakeInlet(static_cast<unsigned int>(i));
+        });
+    else
+        WakeAllInlets();
     if (processCommonAndDspMessage(message, flag))
         return true;
     double count = 0.0;

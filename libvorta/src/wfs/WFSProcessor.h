@@ -78,6 +78,9 @@ public:
     Milliseconds GetInterpolationTime() const;
     zsp::Delay::InterpolationMode GetInterpolationMode() const;
     zsp::GenericTapOut::Mode GetDelayMode() const;
+    // The longest time any source's delays, gains and directivity filters can go on sounding or
+    // changing once its input fell silent or its settings changed.
+    Milliseconds GetSettlingTime() const noexcept;
 
     // index below the number of sources (not checked).
     void SetSourcePosition(unsigned int index, zsp::Point3 const& position, bool force,
@@ -154,6 +157,9 @@ public:
 
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
+    // GetSettlingTime in samples: with its own auto-mute, a silent source is skipped only once
+    // its delay lines have emptied and its ramps and fades have run.
+    unsigned long getSettlingSamples() const override;
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
     // "/load", "/filters/file" and "/directivity/file" with a name: read here, installed later.

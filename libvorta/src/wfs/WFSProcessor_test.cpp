@@ -132,6 +132,55 @@ TEST_F(WfsProcessorTest, DelayScalingIsClampedAndReapplied)
     EXPECT_EQ(p->GetDelayGainBlock(0).GetDelayScaling(), 100.0);
 }
 
+// The processor's own auto-mute with delays of up to 1000 ms scaled to 200 %: a source that fell
+// silent (inactive after the 1 s attack) still has 2 s of its sound in its delay line, and it is
+// skipped only once that has come out. Its output equals the processor's without auto-mute,
+// sample for sample, the last copy on the farthest speaker included.
+TEST_F(WfsProcessorTest, AutoMuteSkipsASilentSourceOnlyOnceItsDelayLineHasEmptied)
+{
+    std::string const set = fileOf(longDelayFilterSet(4, 16));
+    auto renderBursts = [&](bool autoMute, std::vector<unsigned long>& rendered) {
+        auto p = make(2, 16);
+        EXPECT_TRUE(p->LoadFromFile(zsp::File(set)));
+        EXPECT_TRUE(p->ProcessMessage(msg("/source/*/delay/scaling 200"), {}));
+        if (autoMute)
+        {
+            EXPECT_TRUE(p->ProcessMessage(msg("/dsp/automute/attack 1"), {}));
+        }
+        unsigned const blocks = unsigned(4.0 * kRate) / kBlock;
+        std::vector<float> out;
+        zsp::AudioBuffer<float> in(2, kBlock), o(16, kBlock);
+        unsigned seed = 3;
+        for (unsigned b = 0; b < blocks; ++b)
+        {
+            in.Zero();
+            for (unsigned t = 0; t < kBlock && b < unsigned(0.2 * kRate) / kBlock; ++t)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in.GetChannel(0)[t] = float(int(seed >> 8) - (1 << 23)) / float(1 << 23);
+            }
+            p->Perform(o, in);
+            for (unsigned c = 0; c < 16; ++c)
+                out.insert(out.end(), o.GetChannel(c), o.GetChannel(c) + kBlock);
+            if (b % 50 == 0)
+                rendered.push_back(p->IsInletActive(0) ? 1 : 0);
+        }
+        return out;
+    };
+    std::vector<unsigned long> renderedMuting, renderedPlain;
+    std::vector<float> const muting = renderBursts(true, renderedMuting);
+    std::vector<float> const plain = renderBursts(false, renderedPlain);
+    ASSERT_EQ(muting.size(), plain.size());
+    size_t differences = 0;
+    for (size_t k = 0; k < muting.size(); ++k)
+        differences += muting[k] != plain[k] ? 1 : 0;
+    EXPECT_EQ(differences, 0u);
+    // Inactive from 1.2 s, rendered on until its 2 s of delay (and the ramps) have passed, then
+    // skipped: block 50 k is at k / 15 s.
+    EXPECT_EQ(renderedMuting[45], 1u);    // 3 s
+    EXPECT_EQ(renderedMuting.back(), 0u); // 3.9 s
+}
+
 // A move inside the cell of the same grid point re-applies nothing unless the flag is 1.
 TEST_F(WfsProcessorTest, SameGridPointReappliesOnlyWhenForced)
 {

@@ -350,6 +350,12 @@ unsigned int DirectivityProcessing::GetFiltersLength() const noexcept
     return firTaps->GetNumChannels() == 0 ? 0u : firTaps->GetChannel(0).GetNumCoefficients();
 }
 
+std::chrono::duration<double, std::milli> DirectivityProcessing::GetSettlingTime() const noexcept
+{
+    return std::chrono::duration<double, std::milli>(1000.0 * GetFiltersLength() / GetSamplerate()) +
+           firTaps->GetCrossFadeTime();
+}
+
 std::unique_ptr<zsp::MultiFirXfadingTaps> DirectivityProcessing::MakeFilters(unsigned int numSpeakers,
                                                                             unsigned int length, double samplerate,
                                                                             unsigned int blockSize)

@@ -88,6 +88,13 @@ public:
     bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
 
     unsigned long GetWorkFrames() const noexcept { return work.GetNumSamples(); }
+    // How long the block's output can go on sounding or changing once its input fell silent or
+    // its delays or gains changed: the longest delay its line can hold, its cross-fade and its
+    // gain ramp.
+    Milliseconds GetSettlingTime() const noexcept
+    {
+        return tapOut.GetMaxDelay() + tapOut.GetInterpolationTime() + gains.GetRampTime();
+    }
 
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
@@ -148,6 +155,9 @@ public:
 
     // Whether the FIRs apply (not muted, enabled, a grid point, a directivity set).
     bool IsFiltering() const noexcept;
+    // How long the FIRs' output can go on once their input fell silent or their taps changed:
+    // their length and their cross-fade (ms).
+    std::chrono::duration<double, std::milli> GetSettlingTime() const noexcept;
     // Filters `buffer` in place, channel by channel; the caller checks IsFiltering.
     void Filter(zsp::AudioBufferBase<float>& buffer) noexcept;
 

@@ -105,6 +105,21 @@ inline SdifTestWriter filterSet(unsigned points, unsigned speakers, WfsFixtureEd
     return w;
 }
 
+// The fixture's points and gains with long delays: speaker s is 100 + 60 s ms from every point
+// (1000 ms, the longest a set may hold, at 16 speakers).
+inline SdifTestWriter longDelayFilterSet(unsigned points, unsigned speakers)
+{
+    SdifTestWriter w = startSet(filterHeader(points, speakers));
+    for (unsigned p = 0; p < points; ++p)
+    {
+        std::vector<Matrix> matrices = filterMatrices(p, speakers);
+        for (unsigned s = 0; s < speakers; ++s)
+            matrices[1].values[s] = 100.0 + 60.0 * s;
+        w.Frame("XWFS", p + 1, 0.0, matrices);
+    }
+    return w;
+}
+
 inline std::vector<Matrix> directivityMatrices(unsigned p, unsigned s, unsigned harmonics, unsigned length)
 {
     std::vector<double> taps;

@@ -97,6 +97,9 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     addSubProcessor(roomFilter);
     addSubProcessor(earlyFilter);
     addSubProcessor(clusterFilter);
+    // The direct filters run on the sources' own signals: a source that auto-mute holds
+    // inactive skips its filter too.
+    directFilter.FollowInletsActivityOf(this);
     // Looked up here (they are built on first use), so that the audio thread only reads them.
     (void)ZorvoVerbAddress();
     (void)zsp::Coordinates::getCoordinatesFormatMap();
@@ -238,6 +241,7 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
     sourcePositions[index] = position;
     lastPlacedSource = index;
     publishSources(index);
+    WakeInlet(index); // its panning ramps start: a silent source renders them
     if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
     {
         if (directPanner)
@@ -473,6 +477,14 @@ void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
     late.update(immediateness);
 }
 
+unsigned long ZorvoVerb::getSettlingSamples() const
+{
+    Pan::Milliseconds const settling =
+        directFilter.GetCrossFadeTime() + (directPanner != nullptr ? directPanner->GetSourceSettlingTime() : Pan::Milliseconds(0.0));
+    double const samples = std::ceil(settling.count() * 0.001 * GetSamplerate());
+    return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     if (!configured)
@@ -500,11 +512,20 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
     roomSend.Zero();
     unsigned long const sendFrames = std::min(roomSend.GetNumSamples(), frames);
     unsigned int const numSources = std::min(GetNumSources(), inputs.GetNumChannels());
+    // A source that auto-mute holds inactive (only zeros for the attack time, then the settling
+    // time of its path, getSettlingSamples) costs nothing on its own path: no send, no filter,
+    // no gain, no panning. Its distance ramps still move, so that its first sound plays at the
+    // gains a source never muted would have.
+    unsigned int rendered = 0;
     for (unsigned int i = 0; i < numSources; ++i)
     {
         float const r = static_cast<float>(TakeBlockGain(roomSendDistanceGains[i], frames));
+        if (!IsInletActive(i))
+            continue;
         zsp::Array::MulAdd(roomSend.GetChannel(0), inputs.GetChannel(i), r, sendFrames);
+        ++rendered;
     }
+    sourcesRendered.store(rendered, std::memory_order_relaxed);
     roomFilter.Perform(roomSend, roomSend);
 
     early.Process(earlyOutput, roomSend);
@@ -517,9 +538,10 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
     for (unsigned int i = 0; i < GetNumSources(); ++i)
     {
         float const t = static_cast<float>(TakeBlockGain(directDistanceGains[i], frames));
-        if (directBuffer.GetNumSamples() != 0)
+        if (directBuffer.GetNumSamples() != 0 && IsInletActive(i))
             zsp::Array::Mul(directBuffer.GetChannel(i), t * directScale, directBuffer.GetNumSamples());
     }
+    directPanner->FollowInletsActivityOf(this); // whichever panner the last type change installed
     directPanner->ProcessAdding(outputs, directBuffer);
 
     for (unsigned int j = 0; j < numInternals; ++j)

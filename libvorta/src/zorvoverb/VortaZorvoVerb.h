@@ -132,6 +132,9 @@ public:
     zsp::Vector<double> const& GetEarlyGains() const noexcept { return earlyGains; }
     double GetEarlyWidth() const noexcept { return earlyWidth; }
     double GetEarlyShape() const noexcept { return earlyShape; }
+    // The sources whose own path (send, filter, gain, panning) the last block ran: the others
+    // were held inactive by auto-mute or unconnected. Published by the block: any thread.
+    unsigned int GetNumSourcesRendered() const noexcept { return sourcesRendered.load(std::memory_order_relaxed); }
 
 protected:
     // Runs the queued messages with the early pair's placements held back to the end of the
@@ -140,6 +143,9 @@ protected:
     void setSamplerate(double samplerate) override;
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     void clearState() override;
+    // A silent source's path settles within the direct filter's cross-fade and what the
+    // direct panner needs (Pan::GetSourceSettlingTime): it is skipped only after that.
+    unsigned long getSettlingSamples() const override;
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
@@ -390,6 +396,7 @@ private:
     zsp::Point3 requestedListenerPosition;
     zsp::Quaternion requestedListenerOrientation = zsp::Quaternion::Identity();
     std::atomic<std::uint32_t> layoutChangesInFlight{0};
+    std::atomic<unsigned int> sourcesRendered{0};
 
     unsigned int const numInternals;
     double roomOffset = 0.0; // ms

@@ -136,6 +136,16 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     // (Parts compare by their pooled texts' hashes.)
     bool const sourceMessage = pattern.GetNumPatterns() >= 3 &&
                                pattern.GetPatterns().GetHash(0) == ZorvoVerbAddress().source.GetPatterns().GetHash(0);
+    // What a message changes may start ramps and cross-fades on the path of a source that
+    // auto-mute skips: the sources it names ("/source/N/..."; every source for any other
+    // message) are rendered on their silence for their settling time again, as they would be
+    // without auto-mute.
+    if (sourceMessage)
+        zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, GetNumSources(), [this](unsigned long i) {
+            WakeInlet(static_cast<unsigned int>(i));
+        });
+    else
+        WakeAllInlets();
     // Only source moves may follow a held placement of the early pair (offerToPanners places
     // it too, for the source messages the panners take).
     if (heldEarlyPair.pending && !sourceMessage)

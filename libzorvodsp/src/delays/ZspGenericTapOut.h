@@ -11,6 +11,7 @@
 #include "delays/ZspCrossFadingTapOut.h"
 #include "delays/ZspMultiTapOut.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zsp
@@ -62,6 +63,11 @@ public:
     Milliseconds GetInterpolationTime() const noexcept { return m_glidingTaps.GetInterpolationTime(); }
     // From 0 up, both lines.
     void SetMaxDelay(Milliseconds maxDelay);
+    // The longer of the two lines' maximum delays: how far back a tap can read.
+    Milliseconds GetMaxDelay() const noexcept
+    {
+        return std::max(m_glidingTaps.GetLine().GetMaxDelay(), m_crossFadingTaps.GetLine().GetMaxDelay());
+    }
     // Both lines' maximum raised without allocating (Delay::RaiseMaxDelay, each line with its
     // storage): the active engine's line keeps its signal, the idle one restarts silent (a mode
     // change clears it anyway). False when a line needed more storage than given.

@@ -8,6 +8,18 @@ namespace zsp
 AudioProcessorWithAutoMute::AudioProcessorWithAutoMute(unsigned int numInputs_, unsigned int numOutputs_)
     : AudioProcessorBase(numInputs_, numOutputs_), analyzer(numInputs_, numOutputs_)
 {
+    settledSamples.Resize(numInputs_);
+    rendered.Resize(numInputs_);
+    rendered.SetAll(true);
+    sizeWakeRequests(numInputs_);
+}
+
+void AudioProcessorWithAutoMute::sizeWakeRequests(unsigned long count)
+{
+    wakeRequests = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    for (unsigned long i = 0; i < count; ++i)
+        wakeRequests[i].store(0, std::memory_order_relaxed);
+    numWakeRequests = count;
 }
 
 AudioProcessorWithAutoMute::~AudioProcessorWithAutoMute() = default;
@@ -65,7 +77,34 @@ bool AudioProcessorWithAutoMute::isOutletConnected(unsigned int outlet) const
 
 bool AudioProcessorWithAutoMute::isInletActive(unsigned int inlet) const
 {
-    return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
+    // Without auto-mute nothing is held: the analyzer's flags (connected) are the answer.
+    return IsInletActive(inlet);
+}
+
+void AudioProcessorWithAutoMute::WakeInlet(unsigned int inlet) noexcept
+{
+    if (inlet >= numWakeRequests)
+        return;
+    wakeRequests[inlet].store(1, std::memory_order_relaxed);
+    someWakeRequested.store(true, std::memory_order_release);
+}
+
+void AudioProcessorWithAutoMute::WakeAllInlets() noexcept { allWakeRequested.store(true, std::memory_order_release); }
+
+void AudioProcessorWithAutoMute::takeWakeRequests() noexcept
+{
+    // A plain load first: most blocks find nothing and write nothing shared.
+    if (allWakeRequested.load(std::memory_order_relaxed) && allWakeRequested.exchange(false, std::memory_order_acquire))
+        std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
+    if (!someWakeRequested.load(std::memory_order_relaxed) || !someWakeRequested.exchange(false, std::memory_order_acquire))
+        return;
+    unsigned long const count = std::min(numWakeRequests, settledSamples.Size());
+    for (unsigned long i = 0; i < count; ++i)
+        if (wakeRequests[i].load(std::memory_order_relaxed) != 0)
+        {
+            wakeRequests[i].store(0, std::memory_order_relaxed);
+            settledSamples[i] = 0;
+        }
 }
 
 bool AudioProcessorWithAutoMute::atLeastOneOutletConnected() const
@@ -82,9 +121,15 @@ void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
     // Activity and counters first: should the connection flags then fail to grow, they are
     // still the shorter list, which bounds every walk over the inlets.
     analyzer.setNumInputs(n);
+    settledSamples.Resize(n);
+    rendered.Resize(n);
+    sizeWakeRequests(n);
     inlets.Resize(n);
     inlets.SetAll(true);
     analyzer.markAllInletsAsConnected();
+    std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
+    rendered.SetAll(true);
+    holding = false;
 }
 
 void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
@@ -98,8 +143,36 @@ void AudioProcessorWithAutoMute::setNumOutputs(unsigned int n)
 
 void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& inputBuffer)
 {
+    if (activitySource != nullptr)
+        return; // the parent has read these signals already
     analyzer.SetSamplerate(samplerate); // nothing unless the rate changed
     analyzer.Update(inputBuffer);
+    bool const wasHolding = holding;
+    holding = analyzer.IsEnabled();
+    if (!holding)
+    {
+        // Every inlet is rendered while auto-mute is off: switched on again, each settles anew.
+        if (wasHolding)
+            std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
+        return;
+    }
+    takeWakeRequests();
+    // An inactive inlet is rendered on until its path has settled: this block counts towards it.
+    unsigned long const settling = getSettlingSamples();
+    unsigned long const frames = inputBuffer.GetNumSamples();
+    unsigned long const count = std::min({rendered.Size(), settledSamples.Size(), analyzer.GetActivity().Size()});
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        unsigned long& settled = settledSamples[i];
+        if (analyzer.IsInletActive(static_cast<unsigned int>(i)))
+        {
+            settled = 0;
+            rendered.Set(i, true);
+            continue;
+        }
+        rendered.Set(i, settled < settling);
+        settled = settled < settling && settling - settled > frames ? settled + frames : settling;
+    }
 }
 
 } // namespace zsp

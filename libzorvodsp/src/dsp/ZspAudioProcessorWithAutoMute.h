@@ -6,7 +6,10 @@
 #include "dsp/ZspAudioProcessorBase.h"
 #include "dsp/ZspInletsActivityAnalyzer.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 namespace zsp
 {
@@ -33,13 +36,38 @@ public:
     // Queries; an index past the matching count answers false.
     bool IsChannelConnected(unsigned int channel) const { return isChannelConnected(channel); }
     bool IsOutletConnected(unsigned int outlet) const { return isOutletConnected(outlet); }
-    bool IsInletActive(unsigned int inlet) const { return isInletActive(inlet); }
+    // Whether this block renders the inlet: active, or inactive but not yet settled (without
+    // auto-mute: connected); a follower answers with its parent's. Inline: the stages of a
+    // source's path ask it per source and block.
+    bool IsInletActive(unsigned int inlet) const noexcept
+    {
+        AudioProcessorWithAutoMute const* source = this;
+        while (source->activitySource != nullptr)
+            source = source->activitySource;
+        return source->rendersInlet(inlet);
+    }
     bool AreAllInletsAndOutletsConnected() const noexcept;
     unsigned long GetNumConnectedInlets() const noexcept { return analyzer.GetInletConnections().CountTrue(); }
     unsigned long GetNumConnectedOutlets() const noexcept { return analyzer.GetOutletConnections().CountTrue(); }
     // As the last block left it (a copy it publishes: any thread).
     unsigned long GetNumActiveInlets() const noexcept { return analyzer.GetNumActive(); }
     InletsActivityAnalyzer const& GetInletsActivityAnalyzer() const noexcept { return analyzer; }
+
+    // For a processor that a parent runs on the signals of the parent's own inlets, inlet for
+    // inlet (the bank of per-source filters, the panner of the sources): the parent's inlet
+    // activity stands for this processor's own, so that the silence of an input is found once,
+    // at the parent, and every stage of its path skips the inlet alike. nullptr: its own
+    // analysis again. The parent outlives the link or breaks it first.
+    void FollowInletsActivityOf(AudioProcessorWithAutoMute const* parent) noexcept { activitySource = parent; }
+    AudioProcessorWithAutoMute const* GetInletsActivitySource() const noexcept { return activitySource; }
+
+    // What an inlet's path renders changed (its source moved, one of its filters or panning
+    // settings): an inactive inlet is rendered, on its silence, for the settling time again
+    // (getSettlingSamples), so that the ramps and cross-fades the change started run as they
+    // would without auto-mute. Any thread (the audio thread's messages, a reader's beside it):
+    // the request is taken by the next block; nothing allocates.
+    void WakeInlet(unsigned int inlet) noexcept;
+    void WakeAllInlets() noexcept;
 
 protected:
     // Inlet i and outlet i both connected.
@@ -51,10 +79,43 @@ protected:
     // counters. Derived processors that override these call them first.
     void setNumInputs(unsigned int numInputs) override;
     void setNumOutputs(unsigned int numOutputs) override;
-    // Updates the inlet activity for the block. Derived processors that override it call it.
+    // Updates the inlet activity for the block (nothing while it follows a parent's). Derived
+    // processors that override it call it.
     void aboutToProcess(AudioBufferBase<float> const& inputs) override;
+    // How long (samples, at the present rate) the work of an inlet can still sound or change
+    // after its input fell silent or its settings changed: delay lines that still hold its
+    // signal, ramps and cross-fades under way. An inlet the analyzer finds inactive is still
+    // reported active (isInletActive) until it has been silent and unchanged that long, so
+    // that what a processor then skips is exact silence at rest, and a source that sounds again
+    // starts from where it would stand without auto-mute. 0 here (a processor without such
+    // state); asked once a block.
+    virtual unsigned long getSettlingSamples() const { return 0; }
 
     InletsActivityAnalyzer analyzer;
+
+private:
+    bool rendersInlet(unsigned int inlet) const noexcept
+    {
+        if (!holding)
+            return inlet < analyzer.GetActivity().Size() && analyzer.IsInletActive(inlet);
+        return inlet < rendered.Size() && rendered.Get(inlet);
+    }
+
+    AudioProcessorWithAutoMute const* activitySource = nullptr;
+    // Per inlet: the samples of silence rendered since the analyzer found it inactive or since it
+    // was woken, up to the settling time; and whether this block renders it.
+    Vector<unsigned long> settledSamples;
+    VectorBoolean rendered;
+    // Wake requests, one flag per inlet and one for all, with a flag that any inlet's is set:
+    // written by any thread, taken (the counters reset) by the block.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> wakeRequests;
+    unsigned long numWakeRequests = 0;
+    std::atomic<bool> someWakeRequested{false};
+    std::atomic<bool> allWakeRequested{false};
+    void sizeWakeRequests(unsigned long count);
+    void takeWakeRequests() noexcept;
+    // Whether this block's `rendered` applies (auto-mute on); off, the analyzer's flags do.
+    bool holding = false;
 };
 
 } // namespace zsp

@@ -21,6 +21,7 @@ bool BiquadIPP::SetCoefficients(BiquadCoefficients const& section)
     coefficients = section.WithNormalizedDenominator();
     IppBiquadKernel::WriteTaps(taps, coefficients);
     kernel.Init(taps);
+    delayLineClear = true;
     gainOnly = coefficients.IsOnlyGain();
     return gainOnly;
 }
@@ -37,9 +38,10 @@ void BiquadIPP::Process(float* out, float const* in, std::size_t n)
     if (gainOnly)
     {
         Array::Mul(out, in, taps[0], n);
-        kernel.ClearDelayLine();
+        clearDelayLine();
         return;
     }
+    delayLineClear = false;
     kernel.Process(in, out, n);
 }
 
@@ -48,9 +50,10 @@ void BiquadIPP::ProcessAdding(float* out, float const* in, std::size_t n)
     if (gainOnly)
     {
         Array::MulAdd(out, in, taps[0], n);
-        kernel.ClearDelayLine();
+        clearDelayLine();
         return;
     }
+    delayLineClear = false;
     kernel.ProcessAdding(in, out, n, work.Data(), work.Size());
 }
 
@@ -58,6 +61,18 @@ void BiquadIPP::SetState(Filter const&) { Clear(); }
 
 void BiquadIPP::setMaxBlockSize(unsigned int maxBlockSize) { work.Resize(std::max(maxBlockSize, 1u)); }
 
-void BiquadIPP::clearState() { kernel.ClearDelayLine(); }
+void BiquadIPP::clearState()
+{
+    kernel.ClearDelayLine();
+    delayLineClear = true;
+}
+
+void BiquadIPP::clearDelayLine() noexcept
+{
+    if (delayLineClear)
+        return;
+    kernel.ClearDelayLine();
+    delayLineClear = true;
+}
 
 } // namespace zsp

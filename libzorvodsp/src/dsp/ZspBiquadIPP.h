@@ -39,11 +39,16 @@ protected:
     void clearState() override;
 
 private:
+    // The kernel's memory zeroed, unless it is already (a plain gain keeps no memory; blocks of
+    // it clear nothing again).
+    void clearDelayLine() noexcept;
+
     BiquadCoefficients coefficients;
     IppBiquadKernel kernel;
     float taps[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     Vector<float> work;
     bool gainOnly = true;
+    bool delayLineClear = true; // since Init or the last clear, the kernel ran no sample
 };
 
 } // namespace zsp

@@ -75,6 +75,11 @@ public:
     ~MultiFadedHLShelf() override;
 
     void SetParameters(HLShelf::Parameters const& parameters, Immediateness const& immediateness);
+    // Channel 0's cross-fade time (0 without channels).
+    FadedHLShelf::Milliseconds GetCrossFadeTime() const noexcept
+    {
+        return processors.IsEmpty() ? FadedHLShelf::Milliseconds(0.0) : processors[0]->GetCrossFadeTime();
+    }
 
     // Common and "/dsp" messages (the whole bank), "/crossfade/duration" with one number (ms,
     // negative as 0), then the record's vocabulary applied to every channel with a cross-fade.
@@ -84,6 +89,9 @@ public:
     MaxMspDocumentation GetMaxMspDocumentation() const override;
 
 protected:
+    // Shelving biquads: their state has decayed to nothing long before the auto-mute attack ends
+    // (a change's cross-fade is in the settling time of the owner that skips them).
+    bool skipsInactiveInlets() const noexcept override { return true; }
     // "/params" and "/crossfade/duration" of channel 0 (nothing without channels).
     OscBundle getCurrentStateAsOscBundle() const override;
     OscDocumentation getOscDocumentation() const override;

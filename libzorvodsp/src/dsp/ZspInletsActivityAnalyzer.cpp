@@ -103,12 +103,25 @@ void InletsActivityAnalyzer::Update(AudioBufferBase<float> const& inputs) noexce
     unsigned long const numInlets = std::min({inletConnections.Size(), activity.Size(), silentSamples.Size(),
                                               static_cast<unsigned long>(inputs.GetNumChannels())});
     unsigned long const numSamples = inputs.GetNumSamples();
+    if (!enabled)
+    {
+        // Active exactly when connected: a copy of the flags, counted on the way.
+        short const* const connections = inletConnections.Data();
+        unsigned long active = 0;
+        for (unsigned long i = 0; i < numInlets; ++i)
+        {
+            bool const connected = connections[i] != 0;
+            activity.Set(i, connected);
+            active += connected ? 1 : 0;
+        }
+        numActive.store(active, std::memory_order_relaxed);
+        return;
+    }
     for (unsigned long i = 0; i < numInlets; ++i)
     {
-        bool const connected = inletConnections.Get(i);
-        if (!enabled || !connected)
+        if (!inletConnections.Get(i))
         {
-            activity.Set(i, enabled ? false : connected);
+            activity.Set(i, false);
             continue;
         }
         float const* const samples = inputs.GetChannel(static_cast<unsigned int>(i));

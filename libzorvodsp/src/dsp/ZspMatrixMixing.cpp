@@ -197,16 +197,45 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
     }
 }
 
-void AddCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, Vector<double> const& gains,
-              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames) noexcept
+unsigned long ListCells(Vector<double> const& gains, unsigned int numInputs, unsigned int numOutputs,
+                        std::uint32_t* inputs, std::uint32_t* outputs, float* floatGains) noexcept
 {
+    unsigned long count = 0;
     for (unsigned int i = 0; i < numInputs; ++i)
         for (unsigned int j = 0; j < numOutputs; ++j)
         {
             double const g = gains[static_cast<unsigned long>(i) * numOutputs + j];
             if (std::fabs(g) > kNegligibleGain)
-                Array::MulAdd(out.GetChannel(j), in.GetChannel(i), static_cast<float>(g), numFrames);
+            {
+                inputs[count] = i;
+                outputs[count] = j;
+                floatGains[count++] = static_cast<float>(g);
+            }
         }
+    return count;
+}
+
+void AddListedCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, std::uint32_t const* inputs,
+                    std::uint32_t const* outputs, float const* floatGains, unsigned long count, unsigned int numInputs,
+                    unsigned int numOutputs, unsigned long numFrames, AudioProcessorWithAutoMute const* activity) noexcept
+{
+    // The activity of a row is asked once, at its first cell.
+    std::uint32_t row = ~std::uint32_t(0);
+    bool rowActive = true;
+    for (unsigned long c = 0; c < count; ++c)
+    {
+        std::uint32_t const i = inputs[c];
+        std::uint32_t const j = outputs[c];
+        if (i >= numInputs || j >= numOutputs)
+            continue;
+        if (i != row)
+        {
+            row = i;
+            rowActive = activity == nullptr || activity->IsInletActive(i);
+        }
+        if (rowActive)
+            Array::MulAdd(out.GetChannel(j), in.GetChannel(i), floatGains[c], numFrames);
+    }
 }
 
 double DecibelsToGain(double decibels) noexcept { return std::pow(10.0, decibels / 20.0); }

@@ -5,6 +5,9 @@
 
 #include "containers/ZspVector.h"
 #include "dsp/ZspAudioBuffer.h"
+#include "dsp/ZspAudioProcessorWithAutoMute.h"
+
+#include <cstdint>
 
 namespace zsp
 {
@@ -32,10 +35,17 @@ void MultiplyTransposed(AudioBufferBase<float>& out, unsigned long outOffset, Au
                         unsigned long inOffset, float const* gains, unsigned int numOutputs,
                         unsigned int numInputs, unsigned long numFrames) noexcept;
 
-// out[j] += g × in[i] for every cell (i, j) whose gain g (stored row by row, one row per input,
-// rounded to float) has a magnitude above kNegligibleGain, over numFrames samples.
-void AddCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, Vector<double> const& gains,
-              unsigned int numInputs, unsigned int numOutputs, unsigned long numFrames) noexcept;
+// The sparse steady mix, in two steps. ListCells, when the gains change: the cells (i, j) of
+// `gains` (stored row by row, one row per input) whose gain has a magnitude above
+// kNegligibleGain, row by row: input, output and gain rounded to float, into the caller's lists
+// (room for every cell); returns their number. AddListedCells, every block: out[j] += g × in[i]
+// for each listed cell, in that order, over numFrames samples, so that no block tests every cell;
+// cells beyond numInputs or numOutputs are left out, and with `activity` the rows of the inlets
+// it holds inactive (only zeros, auto-mute).
+void AddListedCells(AudioBufferBase<float>& out, AudioBufferBase<float> const& in, std::uint32_t const* inputs,
+                    std::uint32_t const* outputs, float const* floatGains, unsigned long count, unsigned int numInputs,
+                    unsigned int numOutputs, unsigned long numFrames,
+                    AudioProcessorWithAutoMute const* activity = nullptr) noexcept;
 
 // 10^(dB / 20).
 double DecibelsToGain(double decibels) noexcept;

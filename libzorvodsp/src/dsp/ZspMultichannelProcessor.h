@@ -76,7 +76,7 @@ public:
             T& processor = *processors[i];
             float* out = outputs.GetChannel(i);
             float const* in = inputs.GetChannel(i);
-            if (processor.IsMuted() || !IsChannelConnected(i))
+            if (processor.IsMuted() || !IsChannelConnected(i) || (skipsInactiveInlets() && !IsInletActive(i)))
             {
                 if (outputs.GetNumSamples() != 0)
                     std::memset(out, 0, outputs.GetNumSamples() * sizeof(float));
@@ -94,6 +94,12 @@ public:
     }
 
 protected:
+    // True for blocks whose output dies out with their input (filters whose state decays within
+    // the auto-mute attack time): an inlet that auto-mute holds inactive, having carried only
+    // zeros for that time, is skipped and its output is silence. False (the default) for blocks
+    // that go on sounding or counting after their input stops (delays, ramps).
+    virtual bool skipsInactiveInlets() const noexcept { return false; }
+
     // A new instance owned by the caller, with the block's default parameters.
     virtual T* createNewProcessor() { return new T(); }
 

@@ -332,6 +332,7 @@ void SignalMatrix::commitCells(unsigned long first, unsigned long count, Immedia
         std::copy_n(pendingGains.Data() + first, count, currentGains.Data() + first);
         std::copy_n(pendingGains.Data() + first, count, previousGains.Data() + first);
         activeCellsStale = true;
+        steadyCellsStale = true;
     }
     gainsChanged = true;
 }
@@ -376,6 +377,10 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     std::fill(currentGains.begin(), currentGains.end(), 0.0);
     std::fill(pendingGains.begin(), pendingGains.end(), 0.0);
     activeCells.Resize(numCells);
+    steadyInputs.Resize(numCells);
+    steadyOutputs.Resize(numCells);
+    steadyGains.Resize(numCells);
+    numSteadyCells = 0;
     activeStarts.Resize(numCells);
     activeSlopes.Resize(numCells);
     pieceGains.Resize(numCells);
@@ -404,6 +409,7 @@ void SignalMatrix::resizeBuffers(unsigned int numInputs, unsigned int numOutputs
     laneSink.Resize(kColumnStretch);
     mixByLanes = false;
     activeCellsStale = true;
+    steadyCellsStale = true;
     gainsChanged = true;
 }
 
@@ -413,6 +419,7 @@ void SignalMatrix::swapGains()
     std::copy(currentGains.begin(), currentGains.end(), previousGains.begin());
     std::copy(pendingGains.begin(), pendingGains.end(), currentGains.begin());
     activeCellsStale = true;
+    steadyCellsStale = true;
     if (!gainsChanged)
         return;
     for (unsigned long k = 0; k < currentGains.Size(); ++k)
@@ -444,8 +451,7 @@ void SignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<floa
     }
     outputs.Zero();
     rampPosition = 0;
-    MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
-                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+    addSteadyCells(outputs, inputs);
 }
 
 void SignalMatrix::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
@@ -464,8 +470,20 @@ void SignalMatrix::ProcessAdding(AudioBufferBase<float>& outputs, AudioBufferBas
         return;
     }
     rampPosition = 0;
-    MatrixMixing::AddCells(outputs, inputs, currentGains, std::min(GetNumInputs(), inputs.GetNumChannels()),
-                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+    addSteadyCells(outputs, inputs);
+}
+
+void SignalMatrix::addSteadyCells(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) noexcept
+{
+    if (steadyCellsStale)
+    {
+        numSteadyCells = MatrixMixing::ListCells(currentGains, GetNumInputs(), GetNumOutputs(), steadyInputs.Data(),
+                                                 steadyOutputs.Data(), steadyGains.Data());
+        steadyCellsStale = false;
+    }
+    MatrixMixing::AddListedCells(outputs, inputs, steadyInputs.Data(), steadyOutputs.Data(), steadyGains.Data(),
+                                 numSteadyCells, std::min(GetNumInputs(), inputs.GetNumChannels()),
+                                 std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples(), this);
 }
 
 void SignalMatrix::mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, bool adding)

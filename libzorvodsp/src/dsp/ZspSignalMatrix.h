@@ -129,6 +129,8 @@ private:
                   unsigned long m);
     void commitCells(unsigned long first, unsigned long count, Immediateness const& immediateness) noexcept;
     void mixByProduct(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs, bool adding);
+    // The steady mix (no ramp running): MatrixMixing::AddListedCells over the current gains.
+    void addSteadyCells(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) noexcept;
     bool processNumberMessage(OscMessage const& message);
     bool processCellMessage(OscMessage const& message, Immediateness const& immediateness);
 
@@ -157,6 +159,14 @@ private:
     Vector<std::uint32_t> rampCells;
     std::uint32_t numRampCells = 0;
     bool activeCellsStale = true;
+    // The current gains' cells above the negligible gain, row by row (input, output, gain as a
+    // float): the steady mix adds these and tests no other cell. Rebuilt, without allocating,
+    // after the current gains change.
+    Vector<std::uint32_t> steadyInputs;
+    Vector<std::uint32_t> steadyOutputs;
+    Vector<float> steadyGains;
+    unsigned long numSteadyCells = 0;
+    bool steadyCellsStale = true;
     // The inputs at the piece's start, one output's terms in the ramped mix when some cells add
     // nothing (row, running gain, step), one place per input, and the ramps' gains over a
     // stretch of frames (64 per input).

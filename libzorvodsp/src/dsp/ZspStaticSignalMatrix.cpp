@@ -14,6 +14,9 @@ StaticSignalMatrix::StaticSignalMatrix(unsigned int numInputs, unsigned int numO
     unsigned long const numCells = static_cast<unsigned long>(numInputs) * numOutputs;
     gains.Resize(numCells);
     floatGains.Resize(numCells);
+    listedInputs.Resize(numCells);
+    listedOutputs.Resize(numCells);
+    listedGains.Resize(numCells);
 }
 
 StaticSignalMatrix::~StaticSignalMatrix() = default;
@@ -29,6 +32,8 @@ void StaticSignalMatrix::SetGains(Matrix<double> const& m)
             gains[static_cast<unsigned long>(i) * numOutputs + j] =
                 (i < m.GetNumRows() && j < m.GetNumColumns()) ? m.Data()[i * m.GetNumColumns() + j] : 0.0;
     useMatrixProduct = MatrixMixing::IsDense(gains);
+    numListedCells = MatrixMixing::ListCells(gains, numInputs, numOutputs, listedInputs.Data(), listedOutputs.Data(),
+                                             listedGains.Data());
 }
 
 bool StaticSignalMatrix::productApplies(AudioBufferBase<float> const& outputs,
@@ -39,8 +44,9 @@ bool StaticSignalMatrix::productApplies(AudioBufferBase<float> const& outputs,
 
 void StaticSignalMatrix::addCells(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) const noexcept
 {
-    MatrixMixing::AddCells(outputs, inputs, gains, std::min(GetNumInputs(), inputs.GetNumChannels()),
-                           std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
+    MatrixMixing::AddListedCells(outputs, inputs, listedInputs.Data(), listedOutputs.Data(), listedGains.Data(),
+                                 numListedCells, std::min(GetNumInputs(), inputs.GetNumChannels()),
+                                 std::min(GetNumOutputs(), outputs.GetNumChannels()), inputs.GetNumSamples());
 }
 
 void StaticSignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)

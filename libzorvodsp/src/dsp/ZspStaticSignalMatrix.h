@@ -9,6 +9,8 @@
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
 #include "math/ZspMatrix.h"
 
+#include <cstdint>
+
 namespace zsp
 {
 
@@ -44,6 +46,12 @@ private:
 
     Vector<double> gains;
     Vector<float> floatGains;
+    // The cells above the negligible gain, row by row (MatrixMixing::ListCells), as SetGains
+    // left them: the mix adds these and tests no other cell.
+    Vector<std::uint32_t> listedInputs;
+    Vector<std::uint32_t> listedOutputs;
+    Vector<float> listedGains;
+    unsigned long numListedCells = 0;
     AudioBuffer<float> workBuffer;
     bool useMatrixProduct = false;
 };

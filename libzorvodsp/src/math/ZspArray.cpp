@@ -21,22 +21,6 @@ namespace zsp
 namespace
 {
 
-// Byte copies and fills with n = 0 may receive null pointers, which the C library's
-// declarations do not allow.
-template <typename T>
-void copyBytes(T* d, const T* s, unsigned long n)
-{
-    if (n != 0 && d != s)
-        std::memmove(d, s, n * sizeof(T));
-}
-
-template <typename T>
-void zeroBytes(T* d, unsigned long n)
-{
-    if (n != 0)
-        std::memset(d, 0, n * sizeof(T));
-}
-
 // vForce takes its count as a 32-bit int; longer arrays go in chunks rather than being
 // truncated.
 template <typename F>
@@ -51,60 +35,7 @@ void inIntChunks(unsigned long n, F f)
     }
 }
 
-template <typename T>
-void scaleInPlace(T* d, T x, unsigned long n)
-{
-    if (x == T(0))
-        zeroBytes(d, n);
-    else if (x == T(1))
-        return;
-    else if (x == T(-1))
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vnegD(d, 1, d, 1, n);
-        else
-            vDSP_vneg(d, 1, d, 1, n);
-    }
-    else
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vsmulD(d, 1, &x, d, 1, n);
-        else
-            vDSP_vsmul(d, 1, &x, d, 1, n);
-    }
-}
-
-template <typename T>
-void scale(T* d, const T* s, T x, unsigned long n)
-{
-    if (d == s)
-        scaleInPlace(d, x, n);
-    else if (x == T(1))
-        copyBytes(d, s, n);
-    else if (x == T(0))
-        zeroBytes(d, n);
-    else if (x == T(-1))
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vnegD(s, 1, d, 1, n);
-        else
-            vDSP_vneg(s, 1, d, 1, n);
-    }
-    else
-    {
-        if constexpr (sizeof(T) == sizeof(double))
-            vDSP_vsmulD(s, 1, &x, d, 1, n);
-        else
-            vDSP_vsmul(s, 1, &x, d, 1, n);
-    }
-}
-
 } // namespace
-
-void Array::Negate(double* a, unsigned long n)
-{
-    vDSP_vnegD(a, 1, a, 1, n);
-}
 
 float Array::DotProd(const float* a, const float* b, unsigned long n)
 {
@@ -120,125 +51,9 @@ double Array::DotProd(const double* a, const double* b, unsigned long n)
     return r;
 }
 
-void Array::Add(double* d, const double* s, unsigned long n)
-{
-    vDSP_vaddD(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Add(float* d, const float* s, unsigned long n)
-{
-    vDSP_vadd(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Add(double* d, double x, unsigned long n)
-{
-    if (x == 0.0)
-        return;
-    vDSP_vsaddD(d, 1, &x, d, 1, n);
-}
-
-void Array::Add(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vadd(a, 1, b, 1, d, 1, n);
-}
-
-// vDSP_vsub takes the subtrahend first.
-void Array::Sub(double* d, const double* a, const double* b, unsigned long n)
-{
-    vDSP_vsubD(b, 1, a, 1, d, 1, n);
-}
-
-void Array::Sub(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vsub(b, 1, a, 1, d, 1, n);
-}
-
-void Array::Sub(double* d, const double* s, unsigned long n)
-{
-    vDSP_vsubD(s, 1, d, 1, d, 1, n);
-}
-
-void Array::Sub(float* d, const float* s, unsigned long n)
-{
-    vDSP_vsub(s, 1, d, 1, d, 1, n);
-}
-
-void Array::Mul(double* d, const double* s, unsigned long n)
-{
-    vDSP_vmulD(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Mul(float* d, const float* s, unsigned long n)
-{
-    vDSP_vmul(d, 1, s, 1, d, 1, n);
-}
-
-void Array::Mul(double* d, double x, unsigned long n)
-{
-    scaleInPlace(d, x, n);
-}
-
-void Array::Mul(float* d, float x, unsigned long n)
-{
-    scaleInPlace(d, x, n);
-}
-
-void Array::Mul(double* d, const double* s, double x, unsigned long n)
-{
-    scale(d, s, x, n);
-}
-
-void Array::Mul(float* d, const float* s, float x, unsigned long n)
-{
-    scale(d, s, x, n);
-}
-
-void Array::MulAdd(float* d, const float* a, float x, const float* b, unsigned long n)
-{
-    if (x == 1.0f)
-        vDSP_vadd(a, 1, b, 1, d, 1, n);
-    else if (x == -1.0f)
-        vDSP_vsub(a, 1, b, 1, d, 1, n); // b − a
-    else if (x == 0.0f)
-        copyBytes(d, b, n);
-    else
-        vDSP_vsma(a, 1, &x, b, 1, d, 1, n);
-}
-
-void Array::MulAdd(double* d, const double* s, double x, unsigned long n)
-{
-    if (x == 1.0)
-        vDSP_vaddD(d, 1, s, 1, d, 1, n);
-    else if (x != 0.0)
-        vDSP_vsmaD(s, 1, &x, d, 1, d, 1, n);
-}
-
-void Array::MulAdd(float* d, const float* s, float x, unsigned long n)
-{
-    if (x == 1.0f)
-        vDSP_vadd(d, 1, s, 1, d, 1, n);
-    else if (x != 0.0f)
-        vDSP_vsma(s, 1, &x, d, 1, d, 1, n);
-}
-
-void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
-{
-    vDSP_vma(a, 1, b, 1, d, 1, d, 1, n);
-}
-
 void Array::Sqrt(double* d, unsigned long n)
 {
     inIntChunks(n, [d](unsigned long offset, int count) { vvsqrt(d + offset, d + offset, &count); });
-}
-
-void Array::Fill(double* d, double x, unsigned long n)
-{
-    vDSP_vfillD(&x, d, 1, n);
-}
-
-void Array::Fill(float* d, float x, unsigned long n)
-{
-    vDSP_vfill(&x, d, 1, n);
 }
 
 double Array::MaximumMagnitude(const double* a, unsigned long n)
@@ -283,53 +98,6 @@ double Array::GetMinimumValue(const double* a, unsigned long n)
     double r = 0.0;
     vDSP_minvD(a, 1, &r, n);
     return r;
-}
-
-void Array::LinearInterpolation(float* d, const float* s, float t, unsigned long n)
-{
-    vDSP_vintb(s, 1, s + 1, 1, &t, d, 1, n);
-}
-
-void Array::Smax(double* d, double x, unsigned long n)
-{
-    vDSP_vthrD(d, 1, &x, d, 1, n);
-}
-
-void Array::MulRamp(float* d, const float* s, float start, float end, unsigned long n)
-{
-    if (start == end)
-    {
-        Mul(d, s, start, n);
-    }
-    else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        vDSP_vrampmul(s, 1, &start, &step, d, 1, n);
-    }
-    else if (n == 1)
-    {
-        d[0] = s[0] * end;
-    }
-}
-
-void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigned long n)
-{
-    if (start == end)
-    {
-        if (start == 1.0f)
-            vDSP_vadd(d, 1, s, 1, d, 1, n);
-        else if (start != 0.0f)
-            vDSP_vsma(s, 1, &start, d, 1, d, 1, n);
-    }
-    else if (n >= 2)
-    {
-        float const step = (end - start) / static_cast<float>(n - 1);
-        vDSP_vrampmuladd(s, 1, &start, &step, d, 1, n);
-    }
-    else if (n == 1)
-    {
-        d[0] += s[0] * end;
-    }
 }
 
 namespace
@@ -451,33 +219,30 @@ void Array::Reciprocal(double* d, const double* s, unsigned long n)
     inIntChunks(n, [d, s](unsigned long offset, int count) { vvrec(d + offset, s + offset, &count); });
 }
 
-void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
-{
-    vDSP_vdpsp(s, 1, d, 1, n);
-}
-
 void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, double bound)
 {
     unsigned long i = 0;
     bool rescan = false;
 #if defined(__SSE2__)
-    // Four samples a step, held within the bound after the rounding (the cast's, the default mode):
-    // the same floats as before it, the rounding being monotonic. NaN reads as 0 (the comparison
-    // masks it out). An infinite float is either an infinity, which must read as 0, or a finite
-    // double beyond the float range, held at the bound: only then is the block converted again
-    // sample by sample.
+    // Eight samples a step, rounded (the cast's rounding, the default mode) and stored as they
+    // are, while one comparison a four notes any float whose magnitude is not within the bound:
+    // a NaN, an infinity, or a finite double beyond it. Only then, rarely, is the block converted
+    // again sample by sample with the guard; otherwise the floats stored are what the guard
+    // would give.
     __m128 const highest = _mm_set1_ps(static_cast<float>(bound));
-    __m128 const lowest = _mm_set1_ps(-static_cast<float>(bound));
-    __m128 const infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 const magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 infinite = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4)
+    __m128 outside = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
     {
-        __m128 const f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
-        infinite = _mm_or_ps(infinite, _mm_cmpeq_ps(_mm_and_ps(f, magnitude), infinity));
-        _mm_storeu_ps(d + i, _mm_and_ps(_mm_cmpord_ps(f, f), _mm_min_ps(_mm_max_ps(f, lowest), highest)));
+        __m128 const a = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 2)));
+        __m128 const b = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(s + i + 4)), _mm_cvtpd_ps(_mm_loadu_pd(s + i + 6)));
+        _mm_storeu_ps(d + i, a);
+        _mm_storeu_ps(d + i + 4, b);
+        // Not (|x| <= bound): true for NaN too.
+        outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(a, magnitude), highest),
+                                               _mm_cmpnle_ps(_mm_and_ps(b, magnitude), highest)));
     }
-    rescan = _mm_movemask_ps(infinite) != 0;
+    rescan = _mm_movemask_ps(outside) != 0;
 #endif
     // x - x is 0 for a finite x and NaN otherwise.
     for (i = rescan ? 0 : i; i < n; ++i)
@@ -485,11 +250,6 @@ void Array::DoubleToSingleWithin(float* d, const double* s, unsigned long n, dou
         double const x = s[i];
         d[i] = x - x == 0.0 ? static_cast<float>(std::clamp(x, -bound, bound)) : 0.0f;
     }
-}
-
-void Array::SingleToDouble(double* d, const float* s, unsigned long n)
-{
-    vDSP_vspdp(s, 1, d, 1, n);
 }
 
 float ArrayWithStride::DotProd(const float* a, int strideA, const float* b, int strideB,

@@ -147,6 +147,206 @@ public:
                          unsigned long n);
 };
 
+// The element-wise kernels are defined here, inline: at block sizes (tens to hundreds of samples)
+// a call and its dispatch cost as much as the loop, which the caller's compiler vectorises in
+// place. Each is the one loop a caller would write: the vectoriser's overlap test (GCC's) takes
+// an exact in-place call (d the same array as an operand) to the vector loop as well, and only a
+// partial overlap to the scalar one. Plain IEEE operations, one per element: the results are the
+// same to the bit wherever they are compiled.
+namespace arrayloops
+{
+// d[i] = f(a[i]); d may be a.
+template <typename T, typename F>
+inline void Map(T* d, const T* a, unsigned long n, F f)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = f(a[i]);
+}
+
+// d[i] = f(a[i], b[i]); d may be a or b.
+template <typename T, typename F>
+inline void Map(T* d, const T* a, const T* b, unsigned long n, F f)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = f(a[i], b[i]);
+}
+
+template <typename T>
+inline void Zero(T* d, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = T(0);
+}
+
+// d[i] = s[i]·x with the shortcuts of the gains 0, 1 and −1.
+template <typename T>
+inline void Scale(T* d, const T* s, T x, unsigned long n)
+{
+    if (x == T(0))
+        Zero(d, n);
+    else if (x == T(1))
+    {
+        if (d != s)
+            for (unsigned long i = 0; i < n; ++i)
+                d[i] = s[i];
+    }
+    else if (x == T(-1))
+        Map(d, s, n, [](T v) { return -v; });
+    else
+        Map(d, s, n, [x](T v) { return v * x; });
+}
+
+// d[i] += s[i]·x with the shortcuts of the gains 0 and 1.
+template <typename T>
+inline void ScaleAdd(T* d, const T* s, T x, unsigned long n)
+{
+    if (x == T(1))
+        Map(d, d, s, n, [](T a, T b) { return a + b; });
+    else if (x != T(0))
+        Map(d, d, s, n, [x](T a, T b) { return a + b * x; });
+}
+} // namespace arrayloops
+
+inline void Array::Negate(double* a, unsigned long n)
+{
+    arrayloops::Map(a, a, n, [](double v) { return -v; });
+}
+inline void Array::Add(double* d, const double* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](double a, double b) { return a + b; });
+}
+inline void Array::Add(float* d, const float* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](float a, float b) { return a + b; });
+}
+inline void Array::Add(double* d, double x, unsigned long n)
+{
+    if (x != 0.0)
+        arrayloops::Map(d, d, n, [x](double v) { return v + x; });
+}
+inline void Array::Add(float* d, const float* a, const float* b, unsigned long n)
+{
+    arrayloops::Map(d, a, b, n, [](float x, float y) { return x + y; });
+}
+inline void Array::Sub(double* d, const double* a, const double* b, unsigned long n)
+{
+    arrayloops::Map(d, a, b, n, [](double x, double y) { return x - y; });
+}
+inline void Array::Sub(float* d, const float* a, const float* b, unsigned long n)
+{
+    arrayloops::Map(d, a, b, n, [](float x, float y) { return x - y; });
+}
+inline void Array::Sub(double* d, const double* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](double a, double b) { return a - b; });
+}
+inline void Array::Sub(float* d, const float* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](float a, float b) { return a - b; });
+}
+inline void Array::Mul(double* d, const double* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](double a, double b) { return a * b; });
+}
+inline void Array::Mul(float* d, const float* s, unsigned long n)
+{
+    arrayloops::Map(d, d, s, n, [](float a, float b) { return a * b; });
+}
+inline void Array::Mul(double* d, double x, unsigned long n) { arrayloops::Scale(d, d, x, n); }
+inline void Array::Mul(float* d, float x, unsigned long n) { arrayloops::Scale(d, d, x, n); }
+inline void Array::Mul(double* d, const double* s, double x, unsigned long n) { arrayloops::Scale(d, s, x, n); }
+inline void Array::Mul(float* d, const float* s, float x, unsigned long n) { arrayloops::Scale(d, s, x, n); }
+inline void Array::MulAdd(float* d, const float* a, float x, const float* b, unsigned long n)
+{
+    if (x == 1.0f)
+        arrayloops::Map(d, a, b, n, [](float p, float q) { return p + q; });
+    else if (x == -1.0f)
+        arrayloops::Map(d, a, b, n, [](float p, float q) { return q - p; });
+    else if (x == 0.0f)
+    {
+        if (d != b)
+            for (unsigned long i = 0; i < n; ++i)
+                d[i] = b[i];
+    }
+    else
+        arrayloops::Map(d, a, b, n, [x](float p, float q) { return p * x + q; });
+}
+inline void Array::MulAdd(double* d, const double* s, double x, unsigned long n) { arrayloops::ScaleAdd(d, s, x, n); }
+inline void Array::MulAdd(float* d, const float* s, float x, unsigned long n) { arrayloops::ScaleAdd(d, s, x, n); }
+inline void Array::Fill(double* d, double x, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = x;
+}
+inline void Array::Fill(float* d, float x, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = x;
+}
+inline void Array::MulAdd(float* d, const float* a, const float* b, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = a[i] * b[i] + d[i];
+}
+inline void Array::LinearInterpolation(float* d, const float* s, float t, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = s[i] + t * (s[i + 1] - s[i]);
+}
+inline void Array::Smax(double* d, double x, unsigned long n)
+{
+    arrayloops::Map(d, d, n, [x](double v) { return v >= x ? v : x; });
+}
+namespace arrayloops
+{
+// d[i] = op(d[i], s[i]·g) with g from start, a step (end − start) / (n − 1) a sample, summed in
+// single precision; n at least 2.
+template <typename Op>
+inline void Ramp(float* d, const float* s, float start, float end, unsigned long n, Op op)
+{
+    float const step = (end - start) / static_cast<float>(n - 1);
+    float gain = start;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        d[i] = op(d[i], s[i] * gain);
+        gain += step;
+    }
+}
+} // namespace arrayloops
+inline void Array::MulRamp(float* d, const float* s, float start, float end, unsigned long n)
+{
+    if (start == end)
+        Mul(d, s, start, n);
+    else if (n >= 2)
+        arrayloops::Ramp(d, s, start, end, n, [](float, float product) { return product; });
+    else if (n == 1)
+        d[0] = s[0] * end;
+}
+inline void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigned long n)
+{
+    if (start == end)
+        MulAdd(d, s, start, n);
+    else if (n >= 2)
+        arrayloops::Ramp(d, s, start, end, n, [](float sum, float product) { return sum + product; });
+    else if (n == 1)
+        d[0] += s[0] * end;
+}
+inline void Array::DoubleToSingle(float* d, const double* s, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = static_cast<float>(s[i]);
+}
+inline void Array::SingleToDouble(double* d, const float* s, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        d[i] = static_cast<double>(s[i]);
+}
+inline void Array::FillRealPart(Complex<double>* c, double x, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        c[i] = Complex<double>(x, 0.0);
+}
+
 struct CompareComplexHelper
 {
     // qsort comparison of two Complex<T>: −1 when a's imaginary part is the greater, 1 when

@@ -1,4 +1,4 @@
-// Complex-array members of zsp::Array: filling and ordering roots and poles.
+// Complex-array members of zsp::Array: ordering roots and poles.
 #include "math/ZspArray.h"
 
 #include "containers/ZspVector.h"
@@ -7,26 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zsp
 {
-
-void Array::FillRealPart(Complex<double>* c, double x, unsigned long n)
-{
-#if defined(__SSE2__)
-    // One 16-byte store per element; the compiler would split it into two 8-byte stores.
-    __m128d const value = _mm_set_pd(0.0, x);
-    for (unsigned long i = 0; i < n; ++i)
-        _mm_storeu_pd(&c[i].re, value);
-#else
-    Complex<double> const value(x, 0.0);
-    for (unsigned long i = 0; i < n; ++i)
-        c[i] = value;
-#endif
-}
 
 void Array::SortByDecreasingImagPart(Complex<double>* c, unsigned long n)
 {

@@ -1,7 +1,11 @@
 // Each kernel of zsp::Array against the plain loop it replaces, written as a caller would
-// write it and compiled with the library's ordinary flags. Run:
-//   build/bin/zorvodsp_bench --benchmark_filter=Array
+// write it and compiled with the library's ordinary flags: each alone (BM_Array_, BM_Plain_),
+// and both on the same buffers in alternating turns (BM_Turns_, counter x_plain: the median of
+// the turns' kernel / loop ratios), which a loaded machine's drift does not bias. Run:
+//   build/bin/zorvodsp_bench --benchmark_filter=Turns
 #include "math/ZspArray.h"
+
+#include "TimedInTurns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,20 +68,33 @@ void sink(T v)
     (void)x;
 }
 
+// Alternating turns: each times a stretch of calls of one side, some 100 µs long at 64
+// elements (shorter stretches time the first side of a turn slower than the second).
+constexpr long kTurnElements = 320000;
+constexpr int kTurns = 101;
+int turnCalls(unsigned long n) { return static_cast<int>(std::max(200L, kTurnElements / static_cast<long>(n))); }
+
+// The buffers of one benchmark and the names the kernels and loops use.
+// The names the kernels and loops use, over the buffers `buf`.
+#define ZSP_BENCH_NAMES                                                                         \
+    [[maybe_unused]] unsigned long const n = buf.n;                                             \
+    [[maybe_unused]] double* a = buf.a.data();                                                  \
+    [[maybe_unused]] double* b = buf.b.data();                                                  \
+    [[maybe_unused]] double* d = buf.d.data();                                                  \
+    [[maybe_unused]] float* fa = buf.fa.data();                                                 \
+    [[maybe_unused]] float* fb = buf.fb.data();                                                 \
+    [[maybe_unused]] float* fd = buf.fd.data();                                                 \
+    [[maybe_unused]] double const* sg = buf.signs.data();                                       \
+    [[maybe_unused]] float const* fsg = buf.fsigns.data();                                      \
+    [[maybe_unused]] zsp::Complex<double>* c = buf.complex.data();
+#define ZSP_BENCH_BUFFERS                                                                       \
+    Buffers buf(state.range(0));                                                               \
+    ZSP_BENCH_NAMES
+
 #define ZSP_BENCH_PAIR(name, kernel, plain)                                                     \
     void BM_Array_##name(benchmark::State& state)                                              \
     {                                                                                           \
-        Buffers buf(state.range(0));                                                           \
-        [[maybe_unused]] unsigned long const n = buf.n;                                         \
-        [[maybe_unused]] double* a = buf.a.data();                                              \
-        [[maybe_unused]] double* b = buf.b.data();                                              \
-        [[maybe_unused]] double* d = buf.d.data();                                              \
-        [[maybe_unused]] float* fa = buf.fa.data();                                             \
-        [[maybe_unused]] float* fb = buf.fb.data();                                             \
-        [[maybe_unused]] float* fd = buf.fd.data();                                             \
-        [[maybe_unused]] double const* sg = buf.signs.data();                                   \
-        [[maybe_unused]] float const* fsg = buf.fsigns.data();                                  \
-        [[maybe_unused]] zsp::Complex<double>* c = buf.complex.data();                          \
+        ZSP_BENCH_BUFFERS                                                                       \
         for (auto _ : state)                                                                    \
         {                                                                                       \
             kernel;                                                                             \
@@ -88,17 +105,7 @@ void sink(T v)
     BENCHMARK(BM_Array_##name)->Arg(64)->Arg(512)->Arg(4096);                                   \
     void BM_Plain_##name(benchmark::State& state)                                              \
     {                                                                                           \
-        Buffers buf(state.range(0));                                                           \
-        [[maybe_unused]] unsigned long const n = buf.n;                                         \
-        [[maybe_unused]] double* a = buf.a.data();                                              \
-        [[maybe_unused]] double* b = buf.b.data();                                              \
-        [[maybe_unused]] double* d = buf.d.data();                                              \
-        [[maybe_unused]] float* fa = buf.fa.data();                                             \
-        [[maybe_unused]] float* fb = buf.fb.data();                                             \
-        [[maybe_unused]] float* fd = buf.fd.data();                                             \
-        [[maybe_unused]] double const* sg = buf.signs.data();                                   \
-        [[maybe_unused]] float const* fsg = buf.fsigns.data();                                  \
-        [[maybe_unused]] zsp::Complex<double>* c = buf.complex.data();                          \
+        ZSP_BENCH_BUFFERS                                                                       \
         for (auto _ : state)                                                                    \
         {                                                                                       \
             plain;                                                                              \
@@ -106,7 +113,35 @@ void sink(T v)
         }                                                                                       \
         state.SetItemsProcessed(state.iterations() * state.range(0));                          \
     }                                                                                           \
-    BENCHMARK(BM_Plain_##name)->Arg(64)->Arg(512)->Arg(4096);
+    BENCHMARK(BM_Plain_##name)->Arg(64)->Arg(512)->Arg(4096);                                   \
+    /* In turns each side is a function of its own, called alike: a loop's cost then does not */ \
+    /* depend on the code the compiler put around it in the timing loop. */                     \
+    [[gnu::noinline]] void TurnKernel_##name(Buffers& buf)                                      \
+    {                                                                                           \
+        ZSP_BENCH_NAMES                                                                         \
+        kernel;                                                                                 \
+    }                                                                                           \
+    [[gnu::noinline]] void TurnPlain_##name(Buffers& buf)                                       \
+    {                                                                                           \
+        ZSP_BENCH_NAMES                                                                         \
+        plain;                                                                                  \
+    }                                                                                           \
+    void BM_Turns_##name(benchmark::State& state)                                              \
+    {                                                                                           \
+        Buffers buf(state.range(0));                                                           \
+        maxhostbench::timeInTurns(                                                              \
+            state,                                                                              \
+            [&] {                                                                               \
+                TurnKernel_##name(buf);                                                         \
+                benchmark::ClobberMemory();                                                     \
+            },                                                                                  \
+            [&] {                                                                               \
+                TurnPlain_##name(buf);                                                          \
+                benchmark::ClobberMemory();                                                     \
+            },                                                                                  \
+            turnCalls(buf.n), "x_plain", "plain");                                              \
+    }                                                                                           \
+    BENCHMARK(BM_Turns_##name)->Arg(64)->Arg(512)->Arg(4096)->Iterations(kTurns);
 
 #define LOOP for (unsigned long i = 0; i < n; ++i)
 

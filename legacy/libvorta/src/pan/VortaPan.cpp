@@ -90,6 +90,7 @@ AmplitudePanning::AmplitudePanning(int numSources, int numSpeakers)
     zorvodsp::ResizeOrThrow(omniSpread_, numInputs_);
     matrix_->SetSamplerate(samplerate_);
     matrix_->SetRampTime(30.0f);
+    matrix_->FollowInputsActivityOf(this);  // a source auto-mute holds inactive is not mixed
 }
 
 AmplitudePanning::~AmplitudePanning() = default;

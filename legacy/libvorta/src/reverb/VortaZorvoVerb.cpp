@@ -42,6 +42,7 @@ ZorvoVerb::ZorvoVerb(int numInternals)
     zorvodsp::ResizeOrThrow(roomSend_, 6);
     zorvodsp::ResizeOrThrow(sourcePositions_, 6);
     earlyGains_.assign(static_cast<size_t>(numInternals), 1.0f);
+    directBank_.FollowInputsActivityOf(this);  // a source auto-mute holds inactive skips its filter
     for (zorvodsp::Ramp* ramp : {&directGain_, &earlyGain_, &clusterGain_, &lateGain_}) ramp->SetRampTime(100.0f);
     early_ = std::make_unique<Early>(numInternals, 1, 44100.0f);
     cluster_ = std::make_unique<Cluster>(numInternals, 44100.0f);
@@ -172,6 +173,15 @@ zorvodsp::String ZorvoVerb::GetOutputDescription(int index) const {
     return "dumpout";
 }
 
+uint32_t ZorvoVerb::settlingSamples() const {
+    // The direct filters' fade (channel 0's time) and kSourceSettlingMs for the panners' gain
+    // ramps (30 ms), delays and near-field filters; in host samples (twice the rate at half rate).
+    const float fade = directBank_.GetFadeTime();
+    const float rate = GetSamplerate() * (IsDownsampling() ? 2.0f : 1.0f);
+    const float samples = std::ceil((std::max(fade, 0.0f) + kSourceSettlingMs) * 0.001f * rate);
+    return samples > 0.0f && samples < 4e9f ? static_cast<uint32_t>(samples) : 0u;
+}
+
 void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint32_t n) {
     if (!initialized_) {
         for (uint32_t j = 0; j < numOutputs_; ++j) std::fill(outputs[j], outputs[j] + n, 0.0f);
@@ -189,8 +199,12 @@ void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint3
     directBank_.Process(directChannels, inputs, n);
     float* room = roomBus_.GetChannel(0);
     std::fill(room, room + n, 0.0f);
+    // A source that auto-mute holds inactive (only zeros for the attack time) costs nothing on
+    // its own path: no filter, no send, no gain, no panning. Its ramps still move, so that its
+    // first sound plays at the gains of a source never muted.
     for (uint32_t i = 0; i < numInputs_; ++i) {
         const float send = roomSend_[i].Advance(n);
+        if (!IsInputActive(i)) continue;
         const float* x = directChannels[i];
         for (uint32_t k = 0; k < n; ++k) room[k] += x[k] * send;
     }
@@ -202,9 +216,11 @@ void ZorvoVerb::Process(float* const* outputs, const float* const* inputs, uint3
     for (uint32_t j = 0; j < numOutputs_; ++j) std::fill(outputs[j], outputs[j] + n, 0.0f);
     for (uint32_t i = 0; i < numInputs_; ++i) {
         const float g = directDistance_[i].Advance(n) * direct;
+        if (!IsInputActive(i)) continue;
         float* x = directChannels[i];
         for (uint32_t k = 0; k < n; ++k) x[k] *= g;
     }
+    direct_->FollowInputsActivityOf(this);  // whichever panner Initialize made
     direct_->ProcessAdding(outputs, directChannels, n);
 
     for (uint32_t c = 0; c < internals; ++c) {
@@ -240,6 +256,7 @@ void ZorvoVerb::setGainRamp(zorvodsp::Ramp& ramp, float db) {
 
 void ZorvoVerb::SetDirectFilter(const zorvodsp::HLShelfParameters& p) {
     directFilter_ = p;
+    WakeAllInputs();  // every source's filter fades to the new one, silent or not
     setGainRamp(directGain_, p.gain);
     directBank_.SetParameters(0.0f, p.lowGain, p.midGain, p.highGain, p.lowFrequency, p.highFrequency);
 }
@@ -380,6 +397,7 @@ void ZorvoVerb::updateLateStructure() {
 
 void ZorvoVerb::SetSourcePosition(int index, const Point3& xyz) {
     sourcePositions_[static_cast<size_t>(index)] = xyz;
+    WakeInput(static_cast<uint32_t>(index));  // its panning and distance ramps run on its silence
     direct_->SetSourcePosition(index, xyz, false, false);
     const float half = earlyWidth_ * 0.5f * 0.0174533f;
     const float c = std::cos(half), s = std::sin(half);
@@ -394,6 +412,7 @@ void ZorvoVerb::SetSourcePosition(int index, const Point3& xyz) {
 
 void ZorvoVerb::SetSpeakerPositions(const Point3* xyz) {
     std::copy(xyz, xyz + numOutputs_, speakerPositions_.begin());
+    WakeAllInputs();
     direct_->UpdateSpeakerPositions(speakerPositions_.data());
     earlyPanner_->UpdateSpeakerPositions(speakerPositions_.data());
 }

@@ -89,7 +89,14 @@ public:
     float GetLateGainTarget() const { return lateGain_.GetTarget(); }
     const std::vector<float>& GetClusterDelays() const { return clusterDelays_; }
 
+protected:
+    // How long a silent source's path may still sound or change: auto-mute skips it after that.
+    uint32_t settlingSamples() const override;
+
 private:
+    // What a silent source's panning may still move after its input stopped or it changed.
+    static constexpr float kSourceSettlingMs = 200.0f;
+
     void earlyRange(float& first, float& last) const;
     void updateEarlyStructure();
     void updateClusterStructure();

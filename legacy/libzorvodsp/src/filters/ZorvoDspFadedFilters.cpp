@@ -89,8 +89,12 @@ void MultiFadedHLShelf::SetNumChannels(uint32_t count) {
 
 void MultiFadedHLShelf::Process(float* const* outputs, const float* const* inputs, uint32_t n) {
     const size_t count = std::min<size_t>(channels_.size(), std::min(numInputs_, numOutputs_));
+    // An input that auto-mute holds inactive has carried only zeros for the attack time and its
+    // owner's settling time (a change renders it on its silence until its fade is done): its
+    // shelf is at rest and is left as it stands.
     auto active = [&](size_t i) {
-        return connectionStatus_.inputsConnected[i] > 0 && connectionStatus_.outputsConnected[i] > 0;
+        return connectionStatus_.inputsConnected[i] > 0 && connectionStatus_.outputsConnected[i] > 0 &&
+               IsInputActive(static_cast<uint32_t>(i));
     };
     // Every channel takes its pending change first. The channels change together: the first
     // channel that takes a change designs it, the others with the same change copy that design.

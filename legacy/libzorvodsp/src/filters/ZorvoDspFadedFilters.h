@@ -390,6 +390,8 @@ public:
     void SetParameters(float gain, float low, float mid, float high, float lowFrequency, float highFrequency);
     void SetNumChannels(uint32_t count);
     FadedHLShelf& GetChannel(uint32_t channel) { return *channels_[channel]; }
+    // Channel 0's fade time (ms; 0 without channels).
+    float GetFadeTime() const { return channels_.empty() ? 0.0f : channels_.front()->fadeTimeMs; }
 
     void Process(float* const* outputs, const float* const* inputs, uint32_t n) override;
     void SetSamplerate(float samplerate) override;

@@ -108,7 +108,7 @@ void SignalMatrix::ProcessAdding(float* const* outputs, const float* const* inpu
     while (done < n) {
         const uint32_t d = std::min(n - done, static_cast<uint32_t>(segmentLength_ - position_));
         for (uint32_t i = 0; i < numInputs_; ++i) {
-            if (connectionStatus_.inputsActive[i] <= 0) continue;
+            if (!IsInputActive(i)) continue;
             const float* in = inputs[i] + done;
             const size_t row = static_cast<size_t>(i) * numOutputs_;
             for (uint32_t j = 0; j < numOutputs_; ++j) {

@@ -157,6 +157,25 @@ void ConnectionStatus::Print(std::ostream& stream) const {
 SignalProcessing::SignalProcessing(uint32_t numInputs, uint32_t numOutputs)
     : numInputs_(numInputs), numOutputs_(numOutputs), connectionStatus_(numInputs, numOutputs) {
     resizeScratch();
+    ResizeOrThrow(settled_, numInputs);
+    rendered_.assign(numInputs, 1);
+}
+
+void SignalProcessing::WakeAllInputs() { std::fill(settled_.begin(), settled_.end(), 0u); }
+
+void SignalProcessing::updateRendering(uint32_t n) {
+    const uint32_t settling = settlingSamples();
+    const size_t count = std::min({settled_.size(), rendered_.size(), connectionStatus_.inputsActive.size()});
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t& settled = settled_[i];
+        if (connectionStatus_.IsActive(i)) {
+            settled = 0;
+            rendered_[i] = 1;
+            continue;
+        }
+        rendered_[i] = settled < settling ? 1 : 0;
+        settled = settled < settling && settling - settled > n ? settled + n : settling;
+    }
 }
 
 SignalProcessing::~SignalProcessing() = default;
@@ -258,8 +277,12 @@ void SignalProcessing::SetNumInputs(uint32_t count) {
     ResizeOrThrow(connectionStatus_.inputsActive, count);
     ResizeOrThrow(connectionStatus_.silentSamples, count);
     ResizeOrThrow(pieceInputs_, count);
+    ResizeOrThrow(settled_, count);
+    ResizeOrThrow(rendered_, count);
     numInputs_ = count;
     connectionStatus_.MarkAllConnected();
+    WakeAllInputs();
+    std::fill(rendered_.begin(), rendered_.end(), uint8_t(1));
     // Banks and buffers follow the new count so that a running half-rate path never pairs a
     // bank with buffers of another width.
     if (inputDownsampler_ && inputDownsampler_->GetNumChannels() != count) {
@@ -300,7 +323,10 @@ String SignalProcessing::GetOutputDescription(int index) const {
 
 void SignalProcessing::Perform(float* const* outputs, const float* const* inputs, uint32_t n, int mute, int bypass,
                                int hostDisabled) {
-    connectionStatus_.UpdateActivity(inputs, n);
+    if (activitySource_ == nullptr) {  // else read by the parent
+        connectionStatus_.UpdateActivity(inputs, n);
+        updateRendering(n);
+    }
     const auto& connected = connectionStatus_.outputsConnected;
     if (numOutputs_ > 0 && std::none_of(connected.begin(), connected.end(), [](int16_t f) { return f > 0; })) {
         Mute(outputs, n);

@@ -91,7 +91,24 @@ public:
 
     void SetNumOutputs(uint32_t count);
     void SetNumInputsAndOutputs(uint32_t numInputs, uint32_t numOutputs);
-    bool IsInputActive(uint32_t index) const { return connectionStatus_.inputsActive[index] > 0; }
+    // Active, or inactive but not yet settled (settlingSamples): the block renders it.
+    bool IsInputActive(uint32_t index) const {
+        return activitySource_ != nullptr ? activitySource_->IsInputActive(index)
+                                          : (index < rendered_.size() ? rendered_[index] != 0
+                                                                      : connectionStatus_.inputsActive[index] > 0);
+    }
+    // What an input's path renders changed (its source moved, a filter): an inactive input is
+    // rendered, on its silence, for the settling time again, so that the ramps and cross-fades
+    // the change started run as they would without auto-mute. The thread that runs the block.
+    void WakeInput(uint32_t index) {
+        if (index < settled_.size()) settled_[index] = 0;
+    }
+    void WakeAllInputs();
+    // For a unit that a parent runs on the signals of the parent's own inputs, input for input
+    // (the bank of per-source filters, the panner of the sources): the parent's input activity
+    // stands for this unit's own, so that the silence of an input is found once and every stage
+    // of its path skips it alike. nullptr: its own analysis again. The parent outlives the link.
+    void FollowInputsActivityOf(const SignalProcessing* parent) { activitySource_ = parent; }
     bool IsChannelConnected(uint32_t index) const;
     void SetDownsampling(bool enable, float samplerate, uint32_t blockSize);
     void PrintStatus(std::ostream& stream) const;
@@ -105,6 +122,12 @@ public:
     const ConnectionStatus& GetConnectionStatus() const { return connectionStatus_; }
 
 protected:
+    // How long (samples) an input's path can still sound or change once its input fell silent
+    // or its settings changed (delays, ramps, cross-fades): an input auto-mute finds inactive is
+    // rendered that long more before IsInputActive turns false, so that what is then skipped is
+    // silence at rest. 0 here; asked once a block.
+    virtual uint32_t settlingSamples() const { return 0; }
+
     uint32_t numInputs_;
     uint32_t numOutputs_;
     ConnectionStatus connectionStatus_;
@@ -125,6 +148,14 @@ private:
     void sizeHalfRateInputs();
     void sizeHalfRateOutputs();
 
+    // The inputs this block renders, from the activity and the settling (see IsInputActive).
+    void updateRendering(uint32_t n);
+
+    const SignalProcessing* activitySource_ = nullptr;
+    // Per input: the samples of silence rendered since it fell inactive or woke (up to the
+    // settling time), and whether this block renders it.
+    std::vector<uint32_t> settled_;
+    std::vector<uint8_t> rendered_;
     bool downsampling_ = false;
     float hostSamplerate_ = 44100.0f;
     uint32_t hostBlockSize_ = 512;
