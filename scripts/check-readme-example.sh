@@ -18,5 +18,6 @@ ln -s "$build" "$work/build"
 ln -s "$repo/docs" "$work/docs"
 ln -s "$repo/scripts" "$work/scripts"
 mkdir "$work/home"
-exec /usr/bin/python3 "$repo/scripts/doc-examples.py" "$work" "$build/externals/main-externals.txt" \
+# Not exec: the scratch folder (about 80 MB) is removed when the checks end.
+/usr/bin/python3 "$repo/scripts/doc-examples.py" "$work" "$build/externals/main-externals.txt" \
   "$repo/README.md" "$repo"/docs/*.md
