@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -188,5 +189,7 @@ double getMeanDilate(const std::vector<double>& positions, const std::vector<dou
 // Mean of the factor itself over a segment, weighted by position (0 without factors, the factor
 // itself for one).
 double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors);
-// Mean of a piecewise-constant function over a segment.
+// Mean of a piecewise-constant function over a segment. The span form reads a frame header's
+// lists where they are, so that a frame's processing copies (and allocates) nothing.
+double getMeanPC(std::span<const double> positions, std::span<const double> values);
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values);
