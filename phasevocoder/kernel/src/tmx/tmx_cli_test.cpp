@@ -242,3 +242,31 @@ TEST(TmxCommand, BreakPointLinesAreReadAsTheirLeadingNumbersWithOneWarningPerFil
               std::string::npos)
         << r.out;
 }
+
+// Refusals name what the user gave: the transposition of a stretch beyond any number, the option
+// that asked for the data output synthesis cannot write.
+TEST(TmxCommand, RefusalsNameTheValuesAndOptionsGiven) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -Z -trans 1e308 --", 255,
+         "a transposition of up to 1e+308 cents at a dilation of up to 1 is a stretch beyond any number"},
+        {"-Imem 1024 -M1024 -R48000 -Afft -Z -trans 1e308 --", 255,
+         "a transposition of up to 1e+308 cents at a dilation of up to 1 is a stretch beyond any number"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -Z -trans -1e308 --", 214,
+         "the transpositions -1e+308 to -1e+308 cents lie beyond twelve octaves"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Z -Af0 'fm 5000 fM 10' --", 255,
+         "-Af0 asks for a data output, but synthesis (-Z) writes sound"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Z -Atenv --", 255, "-Atenv asks for a data output, but synthesis (-Z) writes sound"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -OM1 -Z --", 255, "-OM1 asks for a data output, but synthesis (-Z) writes sound"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runTmx(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("(-O)"), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
