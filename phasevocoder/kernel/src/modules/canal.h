@@ -156,8 +156,6 @@ public:
     // The share of a call's frame budget the oldest waiting frame takes on: one frame, and one
     // more per two transient decisions its analysis makes ready at once.
     int heldCost() { return paceCost(mHold.front()); }
-    // Whether a cost fits in what is left of the call's budget: within it, or the budget whole.
-    bool paceFits(int cost) const;
 
     double fixedIncrement = 32;  // samples, without the automatic step
     std::vector<double> userDataCopy;
