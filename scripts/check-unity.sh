@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 dir="${BUILD_DIR:-build-unity-check}"
 cmake -S . -B "$dir" -G Ninja -DZORVO_SANITIZE=ON -DZORVO_WERROR=ON -DZORVO_BUILD_TESTS=ON \
   -DZORVO_BUILD_BENCHMARKS=ON -DZORVO_UNITY_BATCH_SIZE=0 "$@" >/dev/null
-# Generated sources (faust's reference reverb) must exist before their batch is checked (their
+# Generated sources (faust's reference reverb, the kernel's catalogue keys) must exist before their batch is checked (their
 # rules also build the libraries the benchmark depends on). A failure shows its log.
-generated=$(ninja -C "$dir" -t targets all | sed -nE 's/^([^:]*generated[^:]*\.h): CUSTOM_COMMAND.*/\1/p')
+generated=$(ninja -C "$dir" -t targets all | sed -nE 's/^([^:]*(generated[^:]*\.h|catalogue_keys\.cpp)): CUSTOM_COMMAND.*/\1/p')
 if [ -n "$generated" ] && ! ninja -C "$dir" -j "${JOBS:-$(nproc)}" $generated >"$dir/generated.log" 2>&1; then
   tail -50 "$dir/generated.log"
   echo "check-unity: building the generated sources failed (log: $dir/generated.log)" >&2

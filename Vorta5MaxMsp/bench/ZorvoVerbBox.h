@@ -119,7 +119,6 @@ public:
             throw std::runtime_error("the set-up did not take: " + posts);
         }
         maxsdk::host::DspLayout const layout = maxsdk::host::dspLayout(object);
-        maxsdk::host::DspRequest request;
         request.inletCordChannels.assign(size_t(layout.signalInlets), 1);
         request.outletsConnected = true;
         chain = maxsdk::host::startDsp(object, request, error);
@@ -191,6 +190,18 @@ public:
         Advance();
     }
 
+    // DSP switched off and on again, as the host's audio switch does (the object's "dsp64" runs
+    // on this thread); the next Perform is the first block of the new chain.
+    void RestartDsp()
+    {
+        chain.reset();
+        maxsdk::host::stopDsp(object);
+        std::string error;
+        chain = maxsdk::host::startDsp(object, request, error);
+        if (!chain)
+            throw std::runtime_error(error);
+    }
+
     double const* Output(size_t channel) const { return outputs[channel].data(); }
     long NumSources() const { return numSources; }
 
@@ -205,6 +216,7 @@ private:
 
     long numSources;
     t_object* object = nullptr;
+    maxsdk::host::DspRequest request;
     std::unique_ptr<maxsdk::host::DspChain> chain;
     std::vector<std::vector<double>> noise, outputs;
     std::vector<double*> inPointers, outPointers;

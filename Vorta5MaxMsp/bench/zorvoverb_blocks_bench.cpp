@@ -13,18 +13,13 @@
 // Run:
 //   build-rel/bin/vorta5_externals_bench --benchmark_filter=Blocks
 #include "BlockTiming.h"
+#include "PanningCases.h"
 #include "ZorvoVerbBox.h"
-#include "wfs/WfsTestSets_test.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <cstdlib>
 #include <ctime>
@@ -116,75 +111,6 @@ BENCHMARK(BM_ZorvoVerbBlocks)
     ->UseRealTime();
 
 // ---- every panning type, a quarter of the sources moving ----
-
-// The loudspeakers a type renders onto (a count it takes) and their layout: a ring 2 m away,
-// tilted up and down in turn by `tilt` degrees (0: horizontal); a negative tilt: a line 4 m ahead.
-struct PanningCase
-{
-    char const* type;
-    long speakers;
-    double tilt;
-};
-
-PanningCase const kPanningCases[] = {
-    {"vbap", 64, 0.0},      {"vbip", 64, 0.0},        {"vbap2d", 64, 0.0},   {"vbip2d", 64, 0.0},
-    {"vbap3d", 64, 20.0},   {"vbip3d", 64, 20.0},     {"dualbandvbp", 64, 20.0}, {"lbap", 64, 20.0},
-    {"angular", 64, 0.0},   {"dbap2d", 64, 0.0},      {"dbap3d", 64, 20.0},  {"knn", 64, 20.0},
-    {"spcap", 64, 20.0},    {"subwoofers", 64, 0.0},  {"laap", 64, -1.0},    {"panr", 6, 0.0},
-    {"surround", 4, 0.0},   {"aep2d", 64, 0.0},       {"aep3d", 64, 20.0},   {"bformat", 4, 0.0},
-    {"hoa2d", 15, 0.0},     {"hoa3d", 64, 0.0},       {"nfchoa2d", 15, 0.0}, {"nfchoa3d", 64, 0.0},
-    {"wfs", 64, 0.0},       {"xy", 2, 0.0},           {"ms", 2, 0.0},        {"ab", 2, 0.0},
-    {"stereopan", 2, 0.0},  {"binaural", 2, 0.0},     {"sphericalheadmodel", 2, 0.0},
-    {"snowmanmodel", 2, 0.0}, {"nearfieldbinaural", 2, 0.0},
-};
-
-std::string Layout(PanningCase const& c)
-{
-    std::string text = "/speakers/xyz";
-    for (long k = 0; k < c.speakers; ++k)
-    {
-        double x = 0.0, y = 0.0, z = 0.0;
-        if (c.tilt < 0.0)
-        {
-            x = -8.0 + 16.0 * double(k) / double(c.speakers - 1);
-            y = 4.0;
-        }
-        else
-        {
-            double const a = 2.0 * 3.141592653589793 * double(k) / double(c.speakers);
-            double const e = (k % 2 == 0 ? c.tilt : -c.tilt) * 3.141592653589793 / 180.0;
-            x = 2.0 * std::cos(e) * std::sin(a);
-            y = 2.0 * std::cos(e) * std::cos(a);
-            z = 2.0 * std::sin(e);
-        }
-        char numbers[96];
-        std::snprintf(numbers, sizeof numbers, " %.6f %.6f %.6f", x, y, z);
-        text += numbers;
-    }
-    return text;
-}
-
-// "wfs" renders from a filter set: 16 grid points ahead of the listener, a delay and a gain per
-// loudspeaker each (the test sets' values), written once into the temporary folder and removed
-// when the benchmark program ends.
-struct TemporaryFile
-{
-    std::string path;
-    ~TemporaryFile() { std::remove(path.c_str()); }
-};
-
-std::string WfsSet(long speakers)
-{
-    static TemporaryFile const set = [speakers] {
-        std::string const file = (std::filesystem::temp_directory_path() /
-                                  ("zorvoverb_blocks_bench_wfs_" + std::to_string(::getpid()) + ".sdif"))
-                                     .string();
-        std::string const bytes = wfs::testing::filterSet(16, static_cast<unsigned>(speakers)).Bytes();
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return TemporaryFile{file};
-    }();
-    return set.path;
-}
 
 // Turn t of the moving sources (every fourth): the scene turned and every distance changed.
 std::string MovingSourceMove(long source, long sources, long t)

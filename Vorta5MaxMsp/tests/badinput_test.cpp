@@ -108,8 +108,8 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
         {{},
          {"/preset/export " + path("no/such/room.txt")},
          Spoil::none,
-         {error + "cannot write \"" + path("no/such/room.txt") + "\": the folder \"" + path("no/such") +
-          "\" does not exist "}},
+         {error + "\"" + path("no/such/room.txt") + "\" cannot be written: No such file or directory (the folder \"" +
+          path("no/such") + "\" does not exist) "}},
         // Non-finite input reads as silence; huge input is held at 1e6, and the output follows that.
         {{}, {}, Spoil::nan, {}},
         {{}, {}, Spoil::inf, {}},

@@ -106,6 +106,9 @@ TEST_F(InputBoundsTest, EveryPanningTypeStaysFiniteAndBelowTheStatedLevel)
                 if (type[0] == '+')
                 {
                     lines.push_back(type.substr(1));
+                    // The dump follows the messages before it: a type set between turns counts.
+                    if (type.rfind("+/panning/type ", 0) == 0)
+                        lastType = type.substr(std::string("+/panning/type ").size());
                     continue;
                 }
                 lines.push_back(type[0] == '/' ? type : "/panning/type " + type);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,13 +74,16 @@ TEST_F(NonFiniteTest, InfiniteNumbersLeaveTheStateAsItWas)
             << refused << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 1: /early/min 30\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 1.995\n")) << r.out;
-    // Nothing infinite in the state.
+    // Nothing infinite in the state (no value "inf" or "nan"; "/reverb/infinite" is a name).
     for (std::string const& line : lines(r.out))
     {
-        if (line.rfind("outlet 1: ", 0) == 0)
-        {
-            EXPECT_FALSE(contains(line, "inf")) << line;
-        }
+        if (line.rfind("outlet 1: ", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(10));
+        std::string word;
+        words >> word; // the address
+        while (words >> word)
+            EXPECT_TRUE(word.find("inf") == std::string::npos && word.find("nan") == std::string::npos) << line;
     }
 }
 

@@ -23,6 +23,9 @@ namespace
 
 using maxhosttest::Result;
 
+// The messages one preset load applies (its nested presets included).
+constexpr unsigned long kPresetMessages = 4ul << 20;
+
 // `count` times the text.
 std::string Repeated(std::string const& text, unsigned long count)
 {
@@ -85,9 +88,10 @@ protected:
              -5},
             // The bound of one load counts the messages of every preset it reads.
             {"a nested preset beyond the messages of one load",
-             {{"outer.txt", "/reverb/tr0 2.1\n" + load("more.txt") + "\n"}, {"more.txt", Repeated("/reverb/gain -2\n", 4096)}},
+             {{"outer.txt", "/reverb/tr0 2.1\n" + load("more.txt") + "\n"},
+              {"more.txt", Repeated("/reverb/gain -2\n", kPresetMessages)}},
              "outer.txt",
-             "one preset load applies at most 4096 messages: " + quoted("more.txt") + " goes beyond",
+             "one preset load applies at most 4194304 messages: " + quoted("more.txt") + " goes beyond",
              2.1,
              0},
             {"a nested binary preset cut short",
@@ -264,8 +268,8 @@ TEST_F(OutsideInputTest, LongMessagesBeyondABoundNothingIsConvertedWithinItTheEn
          "long.txt\", line 2: " + tooLong + "1048577 bytes (at most 1048576)"},
         {"as many bytes as allowed", "full.txt", LineOfBytes(kBytes), engine},
         // (after the first line's gain)
-        {"one message too many", "messages.txt", Repeated("/reverb/fl 300\n", 4095) + "/reverb/fl 301",
-         "messages.txt\", line 4097: more than 4096 messages in one preset"},
+        {"one message too many", "messages.txt", Repeated("/reverb/fl 300\n", kPresetMessages - 1) + "/reverb/fl 301",
+         "messages.txt\", line 4194305: more than 4194304 messages in one preset"},
         {"500 000 atoms", "", Numbers(500000, "1.5"),
          "too many atoms for an OSC message: 500000 (at most 65536) in \"/speakers/aed\""},
         {"one atom too many", "", Numbers(kArguments + 1),

@@ -96,6 +96,42 @@ TEST_P(Vorta5Threaded, DocumentedVocabularyWithTypesLayoutsAndSetsWhileBlocksRun
     EXPECT_TRUE(contains(r.out, "Reason: the block size changes only when DSP starts")) << r.out;
 }
 
+// Saves in bursts while blocks run on the audio thread (maxhost --threaded), the main thread
+// taking the state of each save while the audio thread goes on: every file holds the value set
+// just before its export, none set after it.
+class Vorta5ThreadedSaves : public zorvoverbtest::HostTest
+{
+};
+
+TEST_F(Vorta5ThreadedSaves, EachSaveHoldsItsMomentWhileBlocksRun)
+{
+    constexpr int kSaves = 24;
+    std::vector<std::string> lines = {":dsp 1", ":tick 2"};
+    for (int k = 1; k <= kSaves; ++k)
+    {
+        lines.push_back("/reverb/tr0 " + std::to_string(k) + ".5");
+        lines.push_back(k % 3 == 0 ? "/dump" : "/preset/export " + path("s" + std::to_string(k) + ".txt"));
+        lines.push_back("/source/1/aed " + std::to_string(5 * k) + " 0 2");
+        if (k % 4 == 0)
+            lines.insert(lines.end(), {":tick 3", ":pump"});
+    }
+    for (int round = 0; round < kSaves; ++round)
+        lines.insert(lines.end(), {":tick 2", ":pump"});
+    lines.insert(lines.end(), {":sync", ":pump"});
+    Result const r = script(lines, {}, {"--threaded"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int k = 1; k <= kSaves; ++k)
+    {
+        if (k % 3 == 0)
+            continue;
+        std::string const saved = slurp(path("s" + std::to_string(k) + ".txt"));
+        EXPECT_TRUE(contains(saved, "/reverb/tr0 " + std::to_string(k) + ".5\n")) << k;
+        EXPECT_TRUE(contains(saved, "/source/1/aed " + std::to_string(5 * (k - 1)) + " 0 2\n") || k == 1) << k;
+    }
+    for (int k = 3; k <= kSaves; k += 3)
+        EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 " + std::to_string(k) + ".5\n")) << k;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Vorta5Threaded,
     ::testing::Values(Vorta5Stress{"loudspeakers", 9, {"vbap", "hoa2d", "hoa3d", "aep3d", "dbap3d", "nfchoa3d", "knn", "vbip"}, 55},

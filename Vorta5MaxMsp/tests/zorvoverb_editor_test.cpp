@@ -188,6 +188,62 @@ TEST_F(EditorTest, PattrRoundTripRestoresWithoutABang)
     EXPECT_EQ(after, (std::vector<std::string>{"outlet 0: /reverb/tr0 2.5", "notify vorta5.zorvoverb: modified"}));
 }
 
+// The editor's state in every form it is kept in (the three preset files, the patcher's
+// dictionary, pattr's value), taken by a new box: "/dump" gives the same lines, the window's
+// rendering engine included (a new box's window has no native window yet).
+TEST_F(EditorTest, EveryFormOfTheStateGivesTheSameDumpInANewBox)
+{
+    std::vector<std::string> const scene{":pump",
+                                         "/reverb/tr0 2.5",
+                                         "/early/min 14.2",
+                                         "/cluster/max 130.7",
+                                         "/reverb/density 1.2345678",
+                                         "/direct/filter/params -3 2 1 0 300 5000",
+                                         "/room/filter/mute 1",
+                                         "/viewer/source/number 3",
+                                         "/viewer/source/2/aed 40 0 2.345678",
+                                         "/window/title Mine",
+                                         "/window/rendering/fps/visible 1",
+                                         ":pump"};
+    auto dump = [](std::string const& out, int which) {
+        std::vector<std::string> found;
+        int marks = 0;
+        for (std::string const& line : lines(out))
+        {
+            if (line.rfind("post vorta5.zorvoverb: ", 0) == 0 && line.find("version") != std::string::npos)
+                ++marks;
+            else if (marks == 2 * which + 1 && line.rfind("outlet 1: ", 0) == 0)
+                found.push_back(line);
+        }
+        return found;
+    };
+    std::vector<std::string> const marked{"/post/version", "/dump", "/post/version"};
+    std::vector<std::string> saving = scene;
+    saving.insert(saving.end(), marked.begin(), marked.end());
+    for (char const* form : {"txt", "osc", "coll"})
+        saving.push_back("/preset/export " + path(std::string("state.") + form));
+    saving.insert(saving.end(), {":pump", ":getvalueof", ":save", ":reopen", ":pump"});
+    saving.insert(saving.end(), marked.begin(), marked.end());
+    saving.insert(saving.end(), {":setvalueof", ":pump"});
+    saving.insert(saving.end(), marked.begin(), marked.end());
+    Result const saved = editor(saving, {"@embed", "1"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::vector<std::string> const state = dump(saved.out, 0);
+    ASSERT_FALSE(state.empty()) << saved.out;
+    EXPECT_GE(find(state, "outlet 1: /window/rendering/engine \"Software Renderer\""), 0) << saved.out;
+    EXPECT_EQ(dump(saved.out, 1), state) << "the patcher's dictionary, reopened";
+    EXPECT_EQ(dump(saved.out, 2), state) << "pattr's value, in the reopened box";
+    for (char const* form : {"txt", "osc", "coll"})
+    {
+        std::vector<std::string> loading{"/preset/load " + path(std::string("state.") + form), ":pump"};
+        loading.insert(loading.end(), marked.begin(), marked.end());
+        Result const loaded = editor(loading);
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(dump(loaded.out, 0), state) << form;
+        EXPECT_TRUE(starting(loaded.out, "error").empty()) << loaded.out;
+    }
+}
+
 TEST_F(EditorTest, InitwithRunsInOrderAndTextThatDoesNotParseIsRefused)
 {
     Result const r = editor({":pump"}, {"@initwith", "\"/reverb/tr0 2.5, /reverb/gain -3, /reverb/nothing 1\""});
@@ -251,6 +307,13 @@ TEST_F(EditorTest, BadInputIsPostedAndTheObjectKeepsWorking)
 TEST_F(EditorTest, BadInputTableNamesEachFault)
 {
     std::ofstream(path("foreign.xml")) << "<PRESET/>";
+    // An A-law WAV file (format tag 6): 8 samples of 8 bits, which no reader decodes.
+    {
+        std::string const fmt("\x06\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00", 16);
+        std::ofstream alaw(path("alaw.wav"), std::ios::binary);
+        alaw << "RIFF" << std::string("\x2c\x00\x00\x00", 4) << "WAVEfmt " << std::string("\x10\x00\x00\x00", 4)
+             << fmt << "data" << std::string("\x08\x00\x00\x00", 4) << std::string(8, '\xd5');
+    }
     std::string const refused = "error vorta5.zorvoverb: error occurred when processing ";
     struct Case
     {
@@ -281,9 +344,14 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
           "error vorta5.zorvoverb: error occurred: error loading \"" + path("foreign.xml") + "\" file ",
           refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
               "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
+        // A sound file whose samples cannot be read loads nothing, and says why.
+        {{"/direct/filter/curve/1/load " + path("alaw.wav")},
+         {refused + "\"/direct/filter/curve/1/load \"" + path("alaw.wav") + "\"\". Reason: File \"" + path("alaw.wav") +
+          "\" holds no samples that can be read: an audio file of integer (PCM) or floating-point samples is needed "
+          "(A-law, mu-law and compressed files are not read) "}},
         {{"/preset/export " + path("no/such/editor.txt")},
-         {"error vorta5.zorvoverb: cannot write \"" + path("no/such/editor.txt") + "\": the folder \"" +
-          path("no/such") + "\" does not exist "}},
+         {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
+          "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},
         // A display with a marker: the whole state leaves the outlet.
         {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},
          {"outlet 1: /direct/filter/marker/number 1", "outlet 1: /direct/filter/marker/1/freq 1000",

@@ -279,5 +279,171 @@ TEST_F(PanningHostTest, HostileNormalisationsAndPositionsLeaveTheBoxWorking)
     }
 }
 
+// A source in front, the room model silenced: for each type, an impulse with the listener facing
+// the front, then "/reference/yaw 90" and the same impulse again. The types that keep the scene
+// in the room turn their loudspeakers with the sources: the second response is the first. The
+// others turn the scene: a source in front is then at the listener's left. One maxhost run per
+// loudspeaker count, the types in turn (a type switch puts the listener back at the front).
+struct TurnCase
+{
+    char const* type;
+    int speakers;
+    bool turns;
+    char const* layout; // sent before the type ("" for the box's default ring)
+};
+
+constexpr char const* kDome = "/speakers/aed 0 0 2 90 0 2 180 0 2 -90 0 2 45 40 2 -135 40 2 0 -30 2 180 -30 2";
+constexpr char const* kRing = "/speakers/aed 0 0 2 45 0 2 90 0 2 135 0 2 180 0 2 -135 0 2 -90 0 2 -45 0 2";
+
+TurnCase const kTurnCases[] = {
+    {"vbap", 8, false, kRing},   {"vbip", 8, false, kRing},      {"vbap2d", 8, false, kRing},
+    {"vbip2d", 8, false, kRing}, {"vbap3d", 8, false, kDome},    {"vbip3d", 8, false, kDome},
+    {"dualbandvbp", 8, false, kRing}, {"angular", 8, false, kRing}, {"dbap2d", 8, false, kRing},
+    {"dbap3d", 8, false, kDome}, {"spcap", 8, false, kRing},     {"knn", 8, false, kRing},
+    {"lbap", 8, false, kDome},   {"subwoofers", 8, false, kRing}, {"aep2d", 8, false, kRing},
+    {"aep3d", 8, false, kDome},  {"surround", 4, false, ""},
+    {"panr", 6, false, ""},      {"bformat", 4, true, ""},       {"hoa2d", 5, true, ""},
+    {"nfchoa2d", 5, true, ""},   {"hoa3d", 16, true, ""},        {"nfchoa3d", 16, true, ""},
+    {"binaural", 2, true, ""},   {"nearfieldbinaural", 2, true, ""}, {"sphericalheadmodel", 2, true, ""},
+    {"snowmanmodel", 2, true, ""}, {"xy", 2, true, ""},          {"ms", 2, true, ""},
+    {"ab", 2, true, ""},         {"stereopan", 2, true, ""},
+};
+
+constexpr double kTurnSlot = 0.3;     // seconds per type
+constexpr double kTurnImpulse = 0.1;  // the first impulse into its slot; the second 0.15 s later
+constexpr int kTurnWindow = 2400;     // frames of each response (the snowman's torso echo: 26 ms)
+
+TEST_F(PanningHostTest, TurnedListenerTurnsTheSceneOrKeepsItInTheRoom)
+{
+    // One run per loudspeaker count and layout.
+    std::vector<std::pair<int, char const*>> groups;
+    for (TurnCase const& c : kTurnCases)
+        if (std::find(groups.begin(), groups.end(), std::pair<int, char const*>{c.speakers, c.layout}) == groups.end())
+            groups.emplace_back(c.speakers, c.layout);
+    for (auto const& [speakers, layout] : groups)
+    {
+        std::vector<TurnCase> cases;
+        for (TurnCase const& c : kTurnCases)
+            if (c.speakers == speakers && c.layout == layout)
+                cases.push_back(c);
+        int const slot = int(kTurnSlot * 48000.0);
+        std::vector<float> input(size_t(slot) * cases.size(), 0.0f);
+        std::vector<std::string> lines{"/room/filter/mute true"};
+        if (*layout != '\0')
+            lines.push_back(layout);
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            int const first = int(k) * slot + int(kTurnImpulse * 48000.0);
+            input[size_t(first)] = input[size_t(first + 7200)] = 1.0f;
+            lines.push_back(std::string("/panning/type ") + cases[k].type);
+            lines.push_back("/source/1/aed 0 0 2");
+            lines.push_back(":seconds 0.15");
+            lines.push_back("/reference/yaw 90");
+            lines.push_back(":seconds 0.15");
+        }
+        std::string const in = writeWav("impulses.wav", 1, input);
+        Result const r = script(lines, {"@speakers", std::to_string(speakers)}, {"--in", in, "--out", path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out;
+        int channels = 0;
+        std::vector<float> const out = readWav("out.wav", channels);
+        ASSERT_EQ(channels, speakers);
+        ASSERT_GE(out.size(), input.size() * size_t(speakers));
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            TurnCase const& c = cases[k];
+            std::size_t const first = (k * size_t(slot) + size_t(kTurnImpulse * 48000.0) - 100) * size_t(speakers);
+            std::size_t const second = first + 7200 * size_t(speakers);
+            double difference = 0.0, level = 0.0;
+            std::vector<double> before(static_cast<size_t>(speakers)), after(static_cast<size_t>(speakers));
+            for (std::size_t i = 0; i < size_t(kTurnWindow) * size_t(speakers); ++i)
+            {
+                difference = std::max(difference, double(std::fabs(out[first + i] - out[second + i])));
+                level = std::max(level, double(std::fabs(out[first + i])));
+                before[i % size_t(speakers)] += double(out[first + i]);
+                after[i % size_t(speakers)] += double(out[second + i]) * (c.speakers == 2 ? out[second + i] : 1.0f);
+            }
+            EXPECT_GT(level, 1e-4) << c.type; // "subwoofers": its low-passed share
+            if (!c.turns)
+            {
+                EXPECT_LE(difference, 1e-6 * level) << c.type << ": the scene stays in the room";
+                continue;
+            }
+            EXPECT_GT(difference, 0.1 * level) << c.type << ": the scene turns";
+            std::string const type = c.type;
+            if (c.speakers == 2 && type != "ms")
+            {
+                EXPECT_GT(after[0], 2.0 * after[1]) << type << ": heard at the left (energy of the ears)";
+            }
+            if (type == "hoa3d" || type == "nfchoa3d")
+            {
+                EXPECT_LT(after[3], -0.5 * std::fabs(before[1])) << type << ": negative ACN 3 (the left)";
+            }
+            if (type == "bformat")
+            {
+                EXPECT_LT(after[1], -0.5 * std::fabs(before[2])) << type << ": X (right) negative";
+            }
+        }
+    }
+    // "laap" keeps its line along the x axis: a turn that would take it off is refused (the
+    // line is laid out first, refused by the box's vector-base panners and kept for it).
+    std::vector<float> input(14400, 0.0f);
+    input[4800] = input[12000] = 1.0f;
+    std::string const in = writeWav("impulses.wav", 1, input);
+    Result const r = script({"/room/filter/mute true", "/speakers/xyz -3 4 0 -2 4 0 -1 4 0 0 4 0 1 4 0 2 4 0 3 4 0 4 4 0",
+                             "/panning/type laap", "/source/1/aed 0 0 2", ":seconds 0.15", "/reference/yaw 10",
+                             ":seconds 0.15"},
+                            {"@speakers", "8"}, {"--in", in, "--out", path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_TRUE(contains(r.out, "error occurred when processing \"/reference/yaw 10\". Reason: the speaker array "
+                                "must be linear, along the x-axis."))
+        << r.out;
+    int channels = 0;
+    std::vector<float> const out = readWav("out.wav", channels);
+    ASSERT_EQ(channels, 8);
+    ASSERT_GE(out.size(), size_t(14400) * 8);
+    double level = 0.0;
+    for (std::size_t i = 4700 * 8; i < 7100 * 8; ++i)
+    {
+        EXPECT_EQ(out[i], out[i + 7200 * 8]) << "laap, sample " << i;
+        level = std::max(level, double(std::fabs(out[i])));
+    }
+    EXPECT_GT(level, 1e-3);
+}
+
+// The cross-faded filters of "binaural" under the equal-power curve ("/crossfade/type cosine"):
+// the set in use loaded again changes nothing in the ears' signals (it swelled them by 2.9 dB for
+// 5 ms, a fade between two copies of one filter).
+TEST_F(PanningHostTest, ReloadingTheHrtfSetInUseChangesNothing)
+{
+    std::vector<float> input(26400);
+    unsigned state = 7;
+    for (float& v : input)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = 0.5f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+    std::string const in = writeWav("noise.wav", 1, input);
+    for (char const* type : {"binaural"})
+    {
+        auto run = [&](bool reload) {
+            std::vector<std::string> lines{std::string("/panning/type ") + type, "/crossfade/type cosine",
+                                           "/room/filter/mute true", "/source/1/aed 30 0 2", ":seconds 0.3"};
+            if (reload)
+                lines.push_back("/hrtf kemar");
+            lines.push_back(":seconds 0.25");
+            Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("out.wav")});
+            EXPECT_EQ(r.status, 0) << r.err << r.out;
+            EXPECT_FALSE(contains(r.out, "error")) << r.out;
+            EXPECT_TRUE(!reload || contains(r.out, "hrtf loaded from: \"kemar\"")) << r.out;
+            int channels = 0;
+            return readWav("out.wav", channels);
+        };
+        std::vector<float> const alone = run(false);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(run(true), alone) << type;
+    }
+}
+
 } // namespace
 } // namespace zorvoverbtest

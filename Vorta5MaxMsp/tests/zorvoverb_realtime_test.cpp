@@ -884,10 +884,11 @@ TEST_F(ZorvoVerbInProcess, RefusedMessagesAllocateNothingAndDumpThePreviousLayou
     // The dump's packet printed as maxhost prints it, one line per message.
     auto const dumpedLayout = [this] {
         lines.clear();
+        // Sent from the main thread once the block has run the queue up to the dump.
         maxsdk::host::setOutletHook(&maxhost::printFullPacket);
         send("/dump");
-        maxsdk::host::setOutletHook(nullptr);
         render();
+        maxsdk::host::setOutletHook(nullptr);
         for (std::string const& line : lines)
             if (line.find("/speakers/aed") != std::string::npos)
                 return line;

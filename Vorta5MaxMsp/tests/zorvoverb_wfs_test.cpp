@@ -148,5 +148,116 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
     EXPECT_LT(energy, 1e-12);
 }
 
+// A set reloaded while audio runs that gives every source the delays and gains it has (the same
+// file, a copy of it under another name, a second "/load" before a block ran the first) changes
+// nothing in the output: no fade between two copies of the delayed signal, which swelled it by
+// 3 dB for 8.6 ms. A set of other delays still fades to them, between the levels of the two.
+TEST_F(WfsHostTest, ReloadingTheSetInUseChangesNothing)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    std::string const copy = writeFile("copy.sdif", filterSet(4, kSpeakers).Bytes());
+    // The same grid, every delay 2 ms longer and every gain the same.
+    SdifTestWriter later = startSet(filterHeader(4, kSpeakers));
+    for (unsigned p = 0; p < 4; ++p)
+    {
+        std::vector<Matrix> matrices = filterMatrices(p, kSpeakers);
+        for (double& d : matrices[1].values)
+            d += 2.0;
+        later.Frame("XWFS", p + 1, 0.0, matrices);
+    }
+    std::string const longer = writeFile("longer.sdif", later.Bytes());
+    // Noise on two sources; the reloads at 0.3 s, 0.25 s rendered after them.
+    std::vector<float> input(2 * 28800);
+    unsigned state = 1;
+    for (float& v : input)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = 0.5f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+    std::string const in = writeWav("noise.wav", 2, input);
+    auto run = [&](std::vector<std::string> const& at) {
+        std::vector<std::string> lines{"/panning/type wfs", "/room/filter/mute true", "/load " + set,
+                                       "/source/1/xyz 1 3 0", "/source/2/xyz -1 2 0", ":seconds 0.3"};
+        lines.insert(lines.end(), at.begin(), at.end());
+        lines.push_back(":seconds 0.25"); // the rest of the input
+        Result const r = script(lines, {"@sources", "2", "@speakers", std::to_string(kSpeakers)},
+                                {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out;
+        int channels = 0;
+        std::vector<float> out = readWav("out.wav", channels);
+        EXPECT_EQ(channels, kSpeakers);
+        return out;
+    };
+    std::vector<float> const alone = run({});
+    ASSERT_FALSE(alone.empty());
+    for (std::vector<std::string> const& reloads :
+         {std::vector<std::string>{"/load " + set}, {"/load " + copy}, {"/load " + set, "/load " + set},
+          {":seconds 0.05", "/load " + copy, ":tick 1", "/load " + set}})
+    {
+        std::vector<float> out = run(reloads);
+        ASSERT_GE(out.size(), alone.size()) << reloads.front();
+        out.resize(alone.size()); // the last script renders 0.05 s and a block more
+        EXPECT_EQ(out, alone) << reloads.front();
+    }
+
+    // Another set: the delayed copies fade from the old delays to the new ones, never above the
+    // louder of the steady levels before and after (RMS over 1 ms).
+    std::vector<float> const moved = run({"/load " + longer});
+    ASSERT_EQ(moved.size(), alone.size());
+    EXPECT_NE(moved, alone);
+    auto rms = [&](std::vector<float> const& out, std::size_t frame) {
+        double sum = 0.0;
+        for (std::size_t i = frame * kSpeakers; i < (frame + 48) * kSpeakers; ++i)
+            sum += double(out[i]) * out[i];
+        return std::sqrt(sum / (48.0 * kSpeakers));
+    };
+    double steady = 0.0;
+    for (std::size_t f = 4800; f + 48 < 14400; f += 48)
+        steady = std::max(steady, rms(alone, f));
+    for (std::size_t f = 16800; f + 48 < 26000; f += 48)
+        steady = std::max(steady, rms(moved, f));
+    for (std::size_t f = 14400; f + 48 < 16800; f += 48)
+        EXPECT_LE(rms(moved, f), 1.05 * steady) << "frame " << f;
+}
+
+// A set loaded with DSP off is loaded and said so as with DSP on, once for the box (its two
+// panners that render it share the one read); so is a set of another speaker count refused.
+TEST_F(WfsHostTest, LoadsSayWhatTheyDidWithAndWithoutDsp)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    std::string const wrong = writeFile("wrong.sdif", filterSet(4, 8).Bytes());
+    std::vector<float> silence(4800, 0.0f);
+    std::string const in = writeWav("silence.wav", 1, silence);
+    for (bool dsp : {false, true})
+    {
+        std::vector<std::string> options;
+        if (dsp)
+            options = {"--in", in, "--out", path("out.wav")};
+        Result const r = script({"/panning/type wfs", "/load " + set, "/load " + wrong, "/load " + set},
+                                {"@speakers", std::to_string(kSpeakers)}, options);
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        std::string const loaded = "post vorta5.zorvoverb~: file \"" + set + "\" properly loaded";
+        std::size_t count = 0;
+        for (std::string const& line : lines(r.out))
+            count += line.rfind(loaded, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(count, 2u) << (dsp ? "DSP on" : "DSP off") << r.out;
+        EXPECT_TRUE(contains(r.out, "invalid number of speakers in file \"" + wrong + "\"")) << r.out;
+    }
+}
+
+// "wfs" renders the scene as the listener faces it, against the loudspeaker line of its set: a
+// turned listener moves a source to another grid point of the set.
+TEST_F(WfsHostTest, TurnedListenerTurnsTheScene)
+{
+    std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
+    Result r;
+    std::vector<float> const facing = render({"/load " + set, "/source/1/xyz 1 3 0"}, r);
+    std::vector<float> const turned = render({"/load " + set, "/reference/yaw -20", "/source/1/xyz 1 3 0"}, r);
+    expectGridPoint(facing, 2, std::sqrt(10.0));
+    // (1, 3) seen by a listener turned 20° to the left lies further right: nearest to point 3.
+    expectGridPoint(turned, 3, std::sqrt(10.0));
+}
+
 } // namespace wfshost
 } // namespace zorvoverbtest

@@ -33,6 +33,7 @@ public:
             e.GetSpeakerPositions(points);
         } catch (const zorvodsp::Exception& error) {
             object_error(&x->viewer.ob, "exception : %s", error.what());
+            error.MarkReported();
             return;
         }
         zorvoverb_control_output_speakers(x, points);

@@ -76,6 +76,10 @@ void zorvoverb_control_refuse(zorvoverb_control_t* x, long argc, const t_atom* a
                               const char* reason);
 
 // Hands a parameter change (its name and atoms) to the main thread, where the editor takes it.
+// The "readinorder" method: every parameter and scene change of the control is applied on the
+// main thread after a deferral, so a reader of the state ("exportdict", "dump") is handed there
+// behind them.
+long zorvoverb_control_read_in_order(zorvoverb_control_t* x, method reader, t_symbol* s, long argc, t_atom* argv);
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv);
 
 // JUCE's events on Linux run only when the host's idle time gives its event loop a turn (as a

@@ -35,6 +35,7 @@ void controlRegisterMessages(t_class* c) {
         zorvomax_addmethod_gimme(c, reinterpret_cast<method>(handler), selector);
     };
     zorvomax_addmethods_common(c);
+    class_addmethod(c, reinterpret_cast<method>(&zorvoverb_control_read_in_order), "readinorder", A_CANT, 0);
     zorvomax_addmethod_dump(c);
     zorvomax_addmethod_reset(c);
     zorvomax_addmethod_assist(c, reinterpret_cast<method>(&zorvoverb_control_assist));

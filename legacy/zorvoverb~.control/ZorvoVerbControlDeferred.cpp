@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace legacy {
 
@@ -204,6 +205,30 @@ void deferredEditorTurn(zorvoverb_control_t*, t_symbol*, short, t_atom*) {
 
 void zorvoverb_control_editor_turn(zorvoverb_control_t* x) {
     defer_low(x, reinterpret_cast<method>(&deferredEditorTurn), nullptr, 0, nullptr);
+}
+
+namespace {
+
+// Main thread, in line after the changes sent before the reader: the editor's sliders report
+// their values to the record from JUCE's loop, so the loop runs first; then the reader, which
+// rides in the first atom.
+void controlReadAfterEditorTurn(vorta_viewer_t* viewer, t_symbol* s, short argc, t_atom* argv) {
+    if (argc < 1 || atom_gettype(&argv[0]) != A_OBJ) return;
+    deferredEditorTurn(nullptr, nullptr, 0, nullptr);
+    using Reader = void (*)(t_object*, t_symbol*, short, t_atom*);
+    const auto reader = reinterpret_cast<Reader>(reinterpret_cast<void*>(atom_getobj(&argv[0])));
+    reader(&viewer->ob, s, static_cast<short>(argc - 1), argv + 1);
+}
+
+}  // namespace
+
+long zorvoverb_control_read_in_order(zorvoverb_control_t* x, method reader, t_symbol* s, long argc, t_atom* argv) {
+    std::vector<t_atom> atoms(static_cast<size_t>(std::clamp(argc, 0L, 32765L) + 1));
+    atom_setobj(&atoms[0], reinterpret_cast<t_object*>(reinterpret_cast<void*>(reader)));
+    std::copy(argv, argv + (atoms.size() - 1), atoms.begin() + 1);
+    vorta_viewer_defer_in_order(&x->viewer, &controlReadAfterEditorTurn, s, static_cast<long>(atoms.size()),
+                                atoms.data());
+    return 1;
 }
 
 void zorvoverb_control_defer_msg(zorvoverb_control_t* x, t_symbol* name, long argc, const t_atom* argv) {

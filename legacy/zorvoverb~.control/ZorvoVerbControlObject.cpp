@@ -11,10 +11,14 @@
 #include "math/ZorvoDspExceptions.h"
 #include "plane/ZorvoGuiPlaneBase.h"
 
+#include "outsidefiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace legacy {
 
@@ -57,6 +61,7 @@ zorvoverb_control_t* zorvoverb_control_new(t_symbol*, long argc, t_atom* argv) {
         vorta_viewer_alloc_buffers(v);
     } catch (const zorvodsp::Exception& e) {
         object_error(&v->ob, "exception : %s", e.what());
+        e.MarkReported();
         vorta_viewer_free_buffers(v);
         object_free(x);
         return nullptr;
@@ -154,11 +159,15 @@ void zorvoverb_control_snapshot(zorvoverb_control_t* x, t_symbol* file, t_symbol
     // Painted offscreen whether or not the window is open.
     const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds(), false, 1.0f);
     const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(file->s_name));
-    target.deleteFile();
-    juce::FileOutputStream stream(target);
+    // Written whole before it replaces an earlier picture (which goes to the trash).
+    juce::MemoryOutputStream stream;
     juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream)) {
-        object_error(&x->viewer.ob, "snapshot: cannot write %s", file->s_name);
+    std::string refusal = "cannot encode the picture";
+    if (!png.writeImageToStream(image, stream) ||
+        !outside::WriteWhole(target.getFullPathName().toStdString(),
+                             std::string_view(static_cast<const char*>(stream.getData()), stream.getDataSize()),
+                             refusal)) {
+        object_error(&x->viewer.ob, "snapshot: %s", refusal.c_str());
         return;
     }
     object_post(&x->viewer.ob, "snapshot written to %s", file->s_name);

@@ -1,10 +1,12 @@
 #include "MaxReferencePages.h"
 
-#include "files/ZspFileWriter.h"
+#include "common/ZspExceptions.h"
+
+#include "outsidefiles.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <string>
 
 namespace zsp
 {
@@ -48,28 +50,36 @@ String ArgumentsColumn(String const& types)
 
 String PageFileName(String const& name, char const* extension) { return name + extension; }
 
-// Clears the way (to the trash) and opens the page for writing; closed on failure.
-bool OpenPage(std::ofstream& stream, File const& file)
-{
-    file.OverwriteIfNeeded(Overwrite::Allowed);
-    stream.open(file.GetFullPathName().GetStdString(), std::ios::out | std::ios::trunc | std::ios::binary);
-    return stream.is_open();
-}
-
+// A page's lines, each ended by the library's line end.
 class PageWriter
 {
 public:
-    explicit PageWriter(std::ofstream& stream) : stream(stream) {}
     PageWriter& line(String const& text)
     {
-        stream << text.GetStdString() << String::NewLine().GetStdString();
+        page << text << String::NewLine();
         return *this;
     }
     PageWriter& empty() { return line(String()); }
+    String const& Text() const { return page; }
 
 private:
-    std::ofstream& stream;
+    String page;
 };
+
+File LaTeXPageFile(File const& folder, String const& name)
+{
+    return File::Combine(folder, PageFileName(name, ".tex").Replacing("~", "_tilda"));
+}
+File MarkdownPageFile(File const& folder, String const& name) { return File::Combine(folder, PageFileName(name, ".md")); }
+File XmlPageFile(File const& folder, String const& name) { return File::Combine(folder, PageFileName(name, ".maxref.xml")); }
+
+// Writes one page whole (files/ZspFileReplacement.h); false, with nothing changed, when it cannot.
+bool WritePage(File const& file, String const& text)
+{
+    std::string error;
+    return outside::WriteWhole(file.GetFullPathName().GetStdString(), std::string_view(text.c_str(), text.Length()),
+                               error);
+}
 
 char const* const kHiddenAttributes[] = {
     "annotation", "background", "canhilite", "description", "drawfirstin", "drawinlast", "droprole", "editactive",
@@ -93,15 +103,50 @@ bool MaxReferencePages::GenerateXmlReferencePage(File const& folder, String cons
                                                  String const& description, String const& seeAlso,
                                                  StringArray const& attributes, OscDocumentation const& documentation)
 {
-    generateLaTeXReferencePage(folder, name, digest, description, seeAlso, attributes, documentation);
-    generateMarkdownReferencePage(folder, name, digest, description, seeAlso, attributes, documentation);
+    struct Page
+    {
+        File file;
+        String text;
+        outside::Replacement replacement;
+    };
+    Page pages[] = {
+        {LaTeXPageFile(folder, name), latexPageText(name, digest, description, seeAlso, attributes, documentation), {}},
+        {MarkdownPageFile(folder, name),
+         markdownPageText(name, digest, description, seeAlso, attributes, documentation),
+         {}},
+        {XmlPageFile(folder, name), xmlPageText(name, digest, description, seeAlso, attributes, documentation), {}},
+    };
+    // All three or none: every page must be writable before the first is written, and each is
+    // written whole before any replaces its earlier version (which goes to the trash).
+    std::string error;
+    for (Page& page : pages)
+        if (!page.replacement.Begin(page.file.GetFullPathName().GetStdString(), error) ||
+            !page.replacement.Write(page.text.c_str(), page.text.Length(), error))
+            throw Exception("no reference page written: " + String(error), ZSP_HERE);
+    String written;
+    for (Page& page : pages)
+    {
+        if (!page.replacement.Commit(error))
+            throw Exception(String(error) + (written.IsEmpty() ? String() : "; written:" + written), ZSP_HERE);
+        written << " " << page.file.GetFullPathName().Quoted('"');
+    }
+    return true;
+}
 
+StringArray MaxReferencePages::GetPageFiles(File const& folder, String const& name)
+{
+    StringArray files;
+    for (File const& file : {LaTeXPageFile(folder, name), MarkdownPageFile(folder, name), XmlPageFile(folder, name)})
+        files.PushBack(file.GetFullPathName());
+    return files;
+}
+
+String MaxReferencePages::xmlPageText(String const& name, String const& digest, String const& description,
+                                      String const& seeAlso, StringArray const& attributes,
+                                      OscDocumentation const& documentation)
+{
     std::unique_ptr<XmlElement> const root(
         GenerateXmlReferencePage(name, digest, description, seeAlso, attributes, documentation));
-    File const file = File::Combine(folder, PageFileName(name, ".maxref.xml"));
-    if (file.Exists())
-        file.DeleteFile();
-
     String text = root->CreateDocument("<?xml-stylesheet href=\"./_c74_ref.xsl\" type=\"text/xsl\"?>\n\n", false, true,
                                        "UTF-8", 200);
     // The host's inline markup in the descriptions becomes real markup of the page.
@@ -109,11 +154,8 @@ bool MaxReferencePages::GenerateXmlReferencePage(File const& folder, String cons
     text.Replace("&gt;", ">");
     text.Replace("&#246;", "\xC3\xB6");
     text.Replace("&#228;", "\xC3\xA4");
-    if (text.IsEmpty())
-        return false;
-    FileWriter writer(file);
-    unsigned long const length = std::strlen(text.c_str());
-    return writer.Write(text.c_str(), length);
+    // The bytes up to the first zero byte, as the page is written.
+    return String(std::string(text.c_str(), std::strlen(text.c_str())));
 }
 
 XmlElement* MaxReferencePages::GenerateXmlReferencePage(String const& name, String const& digest,
@@ -330,13 +372,16 @@ bool MaxReferencePages::generateLaTeXReferencePage(File const& folder, String co
                                                    String const& description, String const& seeAlso,
                                                    StringArray const& attributes, OscDocumentation const& documentation)
 {
-    File const file = File::Combine(folder, PageFileName(name, ".tex").Replacing("~", "_tilda"));
-    std::ofstream stream;
-    if (!OpenPage(stream, file))
-        return false;
+    return WritePage(LaTeXPageFile(folder, name),
+                     latexPageText(name, digest, description, seeAlso, attributes, documentation));
+}
 
+String MaxReferencePages::latexPageText(String const& name, String const& digest, String const& description,
+                                        String const& seeAlso, StringArray const& attributes,
+                                        OscDocumentation const& documentation)
+{
     String const title = cleanForLaTeX(name) + " \\hspace{1cm} " + cleanForLaTeX(digest);
-    PageWriter page(stream);
+    PageWriter page;
     page.line("\\section*{" + title + "}");
     page.line("\\addcontentsline{toc}{section}{" + title + "}");
     page.empty();
@@ -376,7 +421,7 @@ bool MaxReferencePages::generateLaTeXReferencePage(File const& folder, String co
             page.line("\\item " + cleanForLaTeX(item));
         page.line("\\end{itemize}");
     }
-    return true;
+    return page.Text();
 }
 
 bool MaxReferencePages::generateMarkdownReferencePage(File const& folder, String const& name, String const& digest,
@@ -384,12 +429,15 @@ bool MaxReferencePages::generateMarkdownReferencePage(File const& folder, String
                                                       StringArray const& attributes,
                                                       OscDocumentation const& documentation)
 {
-    File const file = File::Combine(folder, PageFileName(name, ".md"));
-    std::ofstream stream;
-    if (!OpenPage(stream, file))
-        return false;
+    return WritePage(MarkdownPageFile(folder, name),
+                     markdownPageText(name, digest, description, seeAlso, attributes, documentation));
+}
 
-    PageWriter page(stream);
+String MaxReferencePages::markdownPageText(String const& name, String const& digest, String const& description,
+                                           String const& seeAlso, StringArray const& attributes,
+                                           OscDocumentation const& documentation)
+{
+    PageWriter page;
     page.line("# " + name + " : " + digest);
     page.empty();
     page.line("## description");
@@ -421,7 +469,7 @@ bool MaxReferencePages::generateMarkdownReferencePage(File const& folder, String
     page.empty();
     for (String const& item : SeeAlsoItems(seeAlso))
         page.line("* " + cleanForMarkdown(item));
-    return true;
+    return page.Text();
 }
 
 String MaxReferencePages::cleanForLaTeX(String const& text)

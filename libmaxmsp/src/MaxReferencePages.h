@@ -18,12 +18,15 @@ class MaxReferencePages
 {
 public:
     // Writes, into `folder`: "<name>.tex" ('~' written "_tilda"), "<name>.md" and
-    // "<name>.maxref.xml", in this order. An existing LaTeX or Markdown page goes to the trash
-    // first (a failure there throws and ends the export); an existing XML page is deleted. True
-    // when the XML page was written whole.
+    // "<name>.maxref.xml", in this order, all three or none: each is written whole before any
+    // replaces its earlier version, which goes to the trash (files/ZspFileReplacement.h). True
+    // when written; a page that cannot be written throws its reason ("no reference page written:
+    // ..."), nothing then changed.
     static bool GenerateXmlReferencePage(File const& folder, String const& name, String const& digest,
                                          String const& description, String const& seeAlso,
                                          StringArray const& attributes, OscDocumentation const& documentation);
+    // The three files, in that order.
+    static StringArray GetPageFiles(File const& folder, String const& name);
     // The c74object tree, owned by the caller.
     static XmlElement* GenerateXmlReferencePage(String const& name, String const& digest, String const& description,
                                                 String const& seeAlso, StringArray const& attributes,
@@ -39,13 +42,24 @@ public:
     // Attributes the host adds to every box, and every "_parameter_..." one.
     static bool attributeShouldBeHidden(String const& name);
 
-    // False when the page cannot be opened for writing.
+    // One page each, written whole; false, with nothing changed, when it cannot be written.
     static bool generateLaTeXReferencePage(File const& folder, String const& name, String const& digest,
                                            String const& description, String const& seeAlso,
                                            StringArray const& attributes, OscDocumentation const& documentation);
     static bool generateMarkdownReferencePage(File const& folder, String const& name, String const& digest,
                                               String const& description, String const& seeAlso,
                                               StringArray const& attributes, OscDocumentation const& documentation);
+
+    // The texts of the three pages.
+    static String latexPageText(String const& name, String const& digest, String const& description,
+                                String const& seeAlso, StringArray const& attributes,
+                                OscDocumentation const& documentation);
+    static String markdownPageText(String const& name, String const& digest, String const& description,
+                                   String const& seeAlso, StringArray const& attributes,
+                                   OscDocumentation const& documentation);
+    static String xmlPageText(String const& name, String const& digest, String const& description,
+                              String const& seeAlso, StringArray const& attributes,
+                              OscDocumentation const& documentation);
 
     static String cleanForLaTeX(String const& text);
     static String cleanForMarkdown(String const& text);

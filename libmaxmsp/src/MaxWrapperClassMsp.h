@@ -22,6 +22,7 @@
 #include "MaxWrapperOsc.h"
 #include "MaxWrapperQueueing.h"
 #include "MaxWrapperStartup.h"
+#include "MaxWrapperStateReaders.h"
 
 #include "common/ZguiMaxMspOscHelpAndStatus.h"
 #include "common/ZspExceptions.h"
@@ -72,6 +73,8 @@ struct MspObject : MaxBaseClass
     MainThreadWork* mainThreadWork;
     // Owned; the kept bundle of "FullPacket" messages.
     FullPacketReceiver* fullPacketReceiver;
+    // Owned; the exports, saves and dumps waiting for the state of their moment.
+    StateReaders* stateReaders;
     // Whether this object counts in numInstances.
     bool countedInstance;
 
@@ -116,6 +119,7 @@ struct MspObject : MaxBaseClass
     void PostTextInfos();
 
     // ---- preset work on the main thread ----
+    // A bundle that loads a preset counts as a load waiting for the main thread until it runs.
     void DeferToMainThread(zsp::OscBundle&& bundle);
     // Runs what was deferred, in order: preset messages at once (their file work here, any
     // bundle they load queued while audio runs), the other messages queued or at once as any
@@ -129,6 +133,10 @@ private:
 };
 
 // ---- free templates ----
+
+// The deferred turn of the object's next state reader (StateReaders::TakeTurn).
+template <typename T>
+void StateReaderTurnOf(MspObject<T>* x, t_symbol*, short, t_atom*);
 
 // Throws "Couldn't create object" when the object holds no processor.
 template <typename T>
@@ -332,6 +340,8 @@ void MspObject<T>::Initialize()
     PrepareQueueing();
     mainThreadWork = new MainThreadWork();
     fullPacketReceiver = new FullPacketReceiver();
+    stateReaders = new StateReaders(
+        GetObject(), *processor, [] { return !MustQueueMessages(); }, reinterpret_cast<method>(&StateReaderTurnOf<T>));
 }
 
 template <typename T>
@@ -397,6 +407,12 @@ void MspObject<T>::Free()
         delete consoleListener;
         consoleListener = nullptr;
         z_dsp_free(&header);
+        // The audio no longer runs this object: what still waits for the state of its moment is
+        // done now, the queue run here.
+        if (stateReaders != nullptr)
+            stateReaders->Finish();
+        delete stateReaders;
+        stateReaders = nullptr;
         // The holder destroys the snapshot, status and help windows, in this order.
         delete helpAndStatus;
         helpAndStatus = nullptr;
@@ -444,10 +460,14 @@ void MspObject<T>::ProcessOscMessageOrBundleInQueueMSP(zsp::OscMessage const& me
         if (ProcessHelpAndStatus(message))
             return;
         bool const queue = MustQueueMessages();
-        // File work never runs on the audio thread.
+        // File work never runs on the audio thread: a save takes the state of its moment in the
+        // queue and writes it on the main thread; a load runs there.
         if (queue && IsPresetFileMessage(message))
         {
-            DeferToMainThread(zsp::OscBundle(message));
+            if (zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kSave)
+                stateReaders->Save(message, true);
+            else
+                DeferToMainThread(zsp::OscBundle(message));
             return;
         }
         processor->ProcessOsc(message, zsp::MessageFlag::kNotify, queue);
@@ -553,8 +573,17 @@ void RunDeferredWorkOf(MspObject<T>* x, t_symbol*, short, t_atom*)
 }
 
 template <typename T>
+void StateReaderTurnOf(MspObject<T>* x, t_symbol*, short, t_atom*)
+{
+    if (x->stateReaders != nullptr)
+        x->stateReaders->TakeTurn();
+}
+
+template <typename T>
 void MspObject<T>::DeferToMainThread(zsp::OscBundle&& bundle)
 {
+    if (ContainsPresetLoadMessage(bundle))
+        stateReaders->LoadDeferred();
     mainThreadWork->Add(std::move(bundle));
     defer_low(GetObject(), reinterpret_cast<method>(&RunDeferredWorkOf<T>), nullptr, 0, nullptr);
 }
@@ -566,7 +595,12 @@ void MspObject<T>::RunDeferredWork()
         return;
     try
     {
-        runOnMainThread(mainThreadWork->TakeAll());
+        zsp::OscBundle const work = mainThreadWork->TakeAll();
+        // The loads run now, in order with the saves among them (marked as they come).
+        for (zsp::OscBundle::Element const& deferred : work)
+            if (deferred.GetBundle() != nullptr && ContainsPresetLoadMessage(*deferred.GetBundle()))
+                stateReaders->LoadRan();
+        runOnMainThread(work);
     }
     catch (...)
     {
@@ -591,9 +625,14 @@ void MspObject<T>::runMessage(zsp::OscMessage const& message, bool presetFileWor
 {
     try
     {
-        // A preset message runs here without draining the queue, beside the audio thread's
-        // runs of it: what it loads is queued by the processor itself while audio runs.
-        if (presetFileWork)
+        // A save takes the state of its moment: the messages before it in this bundle were
+        // queued (or run) just now.
+        if (presetFileWork &&
+            zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kSave)
+            stateReaders->Save(message, MustQueueMessages());
+        // A load runs here without draining the queue, beside the audio thread's runs of it:
+        // what it loads is queued by the processor itself while audio runs.
+        else if (presetFileWork)
             processor->ProcessOscBesideAudio(message, zsp::MessageFlag::kNotify);
         else
             processor->ProcessOsc(message, zsp::MessageFlag::kNotify, MustQueueMessages());

@@ -121,14 +121,18 @@ zsp::String OpenDialogForTxtFile()
     return zsp::File::TranslateAbsolutePathFromMaxMSP(zsp::String(fullPath));
 }
 
-void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path)
+namespace
+{
+
+template <typename Save>
+void savePresetAndPost(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path, Save&& save)
 {
     if (oscInterface == nullptr)
         return;
     try
     {
         // The name written, ".txt" included when the preset manager added it.
-        if (oscInterface->SavePreset(zsp::File(path)))
+        if (save())
         {
             zsp::String const written = oscInterface->GetPresetManager().GetLastSavedFile().GetFullPathName();
             Console::postMessage(x, "file saved: " + (written.IsEmpty() ? path : written).Quoted('"'));
@@ -138,6 +142,18 @@ void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const&
     {
         PostThrownException(x);
     }
+}
+
+} // namespace
+
+void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path)
+{
+    savePresetAndPost(x, oscInterface, path, [&] { return oscInterface->SavePreset(zsp::File(path)); });
+}
+
+void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path, zsp::OscBundle const& state)
+{
+    savePresetAndPost(x, oscInterface, path, [&] { return oscInterface->SavePreset(zsp::File(path), state); });
 }
 
 void LoadPreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path)

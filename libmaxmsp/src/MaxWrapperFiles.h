@@ -45,6 +45,8 @@ zsp::String OpenDialogForTxtFile();
 // "file loaded: " and the quoted path in the object's name. Failures (a missing folder, a write
 // that fails) are the preset manager's exceptions, posted in the object's name.
 void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path);
+// The same with the state taken at the export's moment.
+void SavePreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path, zsp::OscBundle const& state);
 void LoadPreset(t_object* x, zsp::OscInterface* oscInterface, zsp::String const& path);
 
 // The main-thread halves of "/preset/export" and "/preset/load". Export: no atom opens the save

@@ -89,7 +89,13 @@ void generic_dump_method(MspObject<T>* x)
 {
     try
     {
-        if (x->processor != nullptr)
+        if (x->processor == nullptr)
+            return;
+        // While messages are queued, the state as the queued messages before the dump leave it,
+        // sent from the main thread once the audio thread's run has reached it.
+        if (MustQueueMessages() && x->stateReaders != nullptr)
+            x->stateReaders->Dump(true);
+        else
             DumpFullPacket(x->GetObject(), x->processor->GetCurrentStateAsOscBundle(), false);
     }
     catch (...)
@@ -114,13 +120,21 @@ void generic_presetexport_handler_deferred(MspObject<T>* x, t_symbol*, short arg
 template <typename T>
 void generic_presetload_handler_deferred(MspObject<T>* x, t_symbol*, short argc, t_atom* argv)
 {
+    if (x->stateReaders != nullptr)
+        x->stateReaders->LoadRan();
     RunPresetLoad(x->GetObject(), x->processor, argc, argv);
 }
 
-// Files and dialogs are only touched on the main thread.
+// Files and dialogs are only touched on the main thread; an export holds the state of its
+// moment in the message order (StateReaders).
 template <typename T>
 void generic_presetexport_handler(MspObject<T>* x, t_symbol* selector, long argc, t_atom* argv)
 {
+    if (x->stateReaders != nullptr && StateReaders::IsExportForm(argc, argv))
+    {
+        x->stateReaders->Export(argc, argv, MustQueueMessages());
+        return;
+    }
     defer_low(x->GetObject(), reinterpret_cast<method>(&generic_presetexport_handler_deferred<T>), selector,
               static_cast<short>(argc), argv);
 }
@@ -128,6 +142,8 @@ void generic_presetexport_handler(MspObject<T>* x, t_symbol* selector, long argc
 template <typename T>
 void generic_presetload_handler(MspObject<T>* x, t_symbol* selector, long argc, t_atom* argv)
 {
+    if (x->stateReaders != nullptr)
+        x->stateReaders->LoadDeferred();
     defer_low(x->GetObject(), reinterpret_cast<method>(&generic_presetload_handler_deferred<T>), selector,
               static_cast<short>(argc), argv);
 }

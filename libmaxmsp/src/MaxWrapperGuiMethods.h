@@ -101,8 +101,7 @@ void gui_dump_method(T* x)
 {
     try
     {
-        if (x->gui.windowManager != nullptr)
-            DumpFullPacket(reinterpret_cast<t_object*>(x), x->gui.windowManager->GetCurrentStateAsOscBundle(), false);
+        x->gui.Dump();
     }
     catch (...)
     {
@@ -119,18 +118,29 @@ void gui_presetexport_deferred(T* x, t_symbol*, short argc, t_atom* argv)
 template <typename T>
 void gui_presetload_deferred(T* x, t_symbol*, short argc, t_atom* argv)
 {
+    if (x->gui.stateReaders != nullptr)
+        x->gui.stateReaders->LoadRan();
     RunPresetLoad(reinterpret_cast<t_object*>(x), x->gui.windowManager, argc, argv);
 }
 
+// An export holds the state of its moment in the message order; the dialog and the file come on
+// the main thread.
 template <typename T>
 void gui_presetexport_handler(T* x, t_symbol* selector, long argc, t_atom* argv)
 {
+    if (x->gui.stateReaders != nullptr && StateReaders::IsExportForm(argc, argv))
+    {
+        x->gui.Export(argc, argv);
+        return;
+    }
     defer_low(x, reinterpret_cast<method>(&gui_presetexport_deferred<T>), selector, static_cast<short>(argc), argv);
 }
 
 template <typename T>
 void gui_presetload_handler(T* x, t_symbol* selector, long argc, t_atom* argv)
 {
+    if (x->gui.stateReaders != nullptr)
+        x->gui.stateReaders->LoadDeferred();
     defer_low(x, reinterpret_cast<method>(&gui_presetload_deferred<T>), selector, static_cast<short>(argc), argv);
 }
 

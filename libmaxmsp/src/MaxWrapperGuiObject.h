@@ -18,6 +18,7 @@
 #include "MaxWrapperListeners.h"
 #include "MaxWrapperOsc.h"
 #include "MaxWrapperStartup.h"
+#include "MaxWrapperStateReaders.h"
 
 #include "common/ZguiMaxMspWindowManager.h"
 #include "common/ZspExceptions.h"
@@ -46,6 +47,8 @@ struct GuiObject : MaxBaseClass
     MaxMspFilePathSearcher* filePathSearcher;
     MaxMspConsole<GuiObject<C>, zgui::MaxMspWindowManager>* windowManagerConsole;
     MaxMspConsole<GuiObject<C>, C>* componentConsole;
+    // Owned; the exports and dumps waiting for the state of their moment.
+    StateReaders* stateReaders;
     bool countedInstance;
 
     // Live objects; the GUI runtime's message manager starts with the first.
@@ -68,6 +71,11 @@ struct GuiObject : MaxBaseClass
     void ProcessAnything(t_symbol* selector, long argc, t_atom* argv);
     // The queue task's body: the queued messages in order through the window manager.
     void ProcessOscMessageOrBundleInQueue();
+    // Where a reader of the state arrives: on the main thread every message delivered before it
+    // has run (the queue is run first); elsewhere the reader's moment is marked in the queue.
+    bool MessagesRunHere() const noexcept { return systhread_ismainthread() == 1; }
+    void Export(long argc, t_atom* argv);
+    void Dump();
     void Free();
 
     // The patcher's state: restored (and re-sent by a deferred "bang") when saved with "embed" 1.
@@ -77,6 +85,13 @@ struct GuiObject : MaxBaseClass
     void GetStateAttribute(long* argc, t_atom** argv);
     void SetStateAttribute(long argc, t_atom* argv);
 };
+
+template <typename C>
+void GuiStateReaderTurnOf(GuiObject<C>* x, t_symbol*, short, t_atom*)
+{
+    if (x->stateReaders != nullptr)
+        x->stateReaders->TakeTurn();
+}
 
 // The state of a window manager as a Max dictionary, and the key under which the patcher keeps it.
 t_symbol* EmbeddedStateKey();
@@ -100,6 +115,36 @@ void GuiObject<C>::Initialize(method task)
     queueElement = qelem_new(GetObject(), task);
     filePathSearcher = new MaxMspFilePathSearcher();
     component->SetFilePathSearcher(filePathSearcher);
+    // The queue runs on the main thread, where the readers' work runs.
+    stateReaders = new StateReaders(
+        GetObject(), *windowManager, [] { return true; }, reinterpret_cast<method>(&GuiStateReaderTurnOf<C>));
+}
+
+template <typename C>
+void GuiObject<C>::Export(long argc, t_atom* argv)
+{
+    stateReaders->Export(argc, argv, !MessagesRunHere());
+}
+
+template <typename C>
+void GuiObject<C>::Dump()
+{
+    try
+    {
+        if (windowManager == nullptr)
+            return;
+        if (!MessagesRunHere())
+        {
+            stateReaders->Dump(true);
+            return;
+        }
+        ProcessOscMessageOrBundleInQueue();
+        DumpFullPacket(GetObject(), windowManager->GetCurrentStateAsOscBundle(), false);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
 }
 
 template <typename C>
@@ -196,6 +241,10 @@ void GuiObject<C>::Free()
     try
     {
         object_detach_byptr(GetObject(), GetObject());
+        if (stateReaders != nullptr)
+            stateReaders->Finish();
+        delete stateReaders;
+        stateReaders = nullptr;
         delete windowManagerConsole;
         windowManagerConsole = nullptr;
         delete componentConsole;
@@ -256,6 +305,8 @@ void GuiObject<C>::SaveEmbeddedData(t_dictionary* boxDictionary)
     {
         if (embed != 1 || windowManager == nullptr || boxDictionary == nullptr)
             return;
+        // The state after every message delivered before the save.
+        ProcessOscMessageOrBundleInQueue();
         t_dictionary* const state = OscToDict(windowManager->GetCurrentStateAsOscBundle());
         if (dictionary_appendlong(state, gensym("embed"), embed) != MAX_ERR_NONE)
         {
@@ -281,6 +332,9 @@ void GuiObject<C>::GetStateAttribute(long* argc, t_atom** argv)
     char allocated = 0;
     if (atom_alloc(argc, argv, &allocated) != MAX_ERR_NONE)
         throw zsp::Exception("could not allocate the pattr atom", ZSP_HERE);
+    // The state after every message delivered before pattr asked (pattr asks on the main thread).
+    if (MessagesRunHere())
+        ProcessOscMessageOrBundleInQueue();
     t_dictionary* const state =
         windowManager != nullptr ? OscToDict(windowManager->GetCurrentStateAsOscBundle()) : dictionary_new();
     atom_setobj(*argv, state);

@@ -24,22 +24,37 @@ bool IsPresetFileMessage(zsp::OscMessage const& message)
     return zsp::OscInterface::GetPresetFileWork(message) != zsp::OscInterface::PresetFileWork::kNone;
 }
 
-bool ContainsPresetFileMessage(zsp::OscBundle const& bundle)
+namespace
+{
+
+template <typename Test>
+bool anyMessageOf(zsp::OscBundle const& bundle, Test const& test)
 {
     for (zsp::OscBundle::Element const& element : bundle)
     {
         if (zsp::OscMessage const* message = element.GetMessage())
         {
-            if (IsPresetFileMessage(*message))
+            if (test(*message))
                 return true;
         }
         else if (zsp::OscBundle const* nested = element.GetBundle())
         {
-            if (ContainsPresetFileMessage(*nested))
+            if (anyMessageOf(*nested, test))
                 return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool ContainsPresetFileMessage(zsp::OscBundle const& bundle) { return anyMessageOf(bundle, IsPresetFileMessage); }
+
+bool ContainsPresetLoadMessage(zsp::OscBundle const& bundle)
+{
+    return anyMessageOf(bundle, [](zsp::OscMessage const& message) {
+        return zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kLoad;
+    });
 }
 
 void MainThreadWork::Add(zsp::OscBundle&& bundle)

@@ -33,6 +33,8 @@ void PrepareQueueing();
 bool IsPresetFileMessage(zsp::OscMessage const& message);
 // The same for any message of a bundle, nested bundles included.
 bool ContainsPresetFileMessage(zsp::OscBundle const& bundle);
+// Whether a message of the bundle (nested bundles included) loads a preset file.
+bool ContainsPresetLoadMessage(zsp::OscBundle const& bundle);
 
 // Bundles waiting for an object's turn on the main thread. Filled by the thread that delivers
 // messages (main or scheduler, never the audio thread), emptied on the main thread.

@@ -1,5 +1,7 @@
 #include "MaxWrapperReferencePages.h"
 
+#include "MaxWrapperConsole.h"
+
 namespace maxmsp
 {
 
@@ -8,10 +10,16 @@ void ExportXmlRefPages(t_object* x, zsp::OscInterface* textSource, zsp::OscInter
     if (textSource == nullptr || documentationSource == nullptr)
         return;
     zsp::String const name(object_classname(x)->s_name);
-    zsp::MaxReferencePages::GenerateXmlReferencePage(
-        zsp::File::GetUserHomeDirectory(), name, textSource->GetMaxMspDigest(),
-        textSource->GetMaxMspCompleteDescription(), textSource->GetMaxMspSeeAlso(), GetListOfAttributeNames(x),
-        documentationSource->GetOscDocumentation(true));
+    // The home folder as it is: a missing one is refused with the reason, never made.
+    zsp::File const folder = zsp::File::GetUserHomeDirectory();
+    zsp::MaxReferencePages::GenerateXmlReferencePage(folder, name, textSource->GetMaxMspDigest(),
+                                                     textSource->GetMaxMspCompleteDescription(),
+                                                     textSource->GetMaxMspSeeAlso(), GetListOfAttributeNames(x),
+                                                     documentationSource->GetOscDocumentation(true));
+    zsp::String written;
+    for (zsp::String const& file : zsp::MaxReferencePages::GetPageFiles(folder, name))
+        written << (written.IsEmpty() ? "" : ", ") << file.Quoted('"');
+    Console::postMessage(x, "reference pages written: " + written);
 }
 
 } // namespace maxmsp

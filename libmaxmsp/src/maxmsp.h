@@ -20,4 +20,5 @@
 #include "MaxWrapperQueueing.h"
 #include "MaxWrapperReferencePages.h"
 #include "MaxWrapperStartup.h"
+#include "MaxWrapperStateReaders.h"
 #include "MaxWrapperTypes.h"

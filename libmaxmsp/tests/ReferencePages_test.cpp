@@ -1,6 +1,6 @@
 // "/exportref" on maxmsp.test~ as a user sends it: three pages in the home folder, compared with
-// the expected pages (the date of the XML page's "created by" comment masked), and a second
-// export that keeps the previous LaTeX and Markdown pages in the trash.
+// the expected pages (the date of the XML page's "created by" comment masked), named on the
+// console; a second export that keeps the previous pages in the trash; all three or none.
 #include "MaxmspHost.h"
 
 namespace maxmsptest {
@@ -31,7 +31,9 @@ std::string maskDate(const std::string& page) {
 TEST_F(ReferencePages, ExportWritesThreePagesIntoTheHomeFolder) {
   Result r = script({"/exportref"}, {"@outputs", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "outlet 1: /dsp/latency 0\n");
+  EXPECT_EQ(r.out, "outlet 1: /dsp/latency 0\npost maxmsp.test~: reference pages written: \"" +
+                       path("maxmsp.test_tilda.tex") + "\", \"" + path("maxmsp.test~.md") + "\", \"" +
+                       path("maxmsp.test~.maxref.xml") + "\" \n");
   // '~' cannot appear in a LaTeX file name.
   EXPECT_EQ(slurp(path("maxmsp.test_tilda.tex")), expected("exportref.tex"));
   EXPECT_EQ(slurp(path("maxmsp.test~.md")), expected("exportref.md"));
@@ -46,8 +48,7 @@ TEST_F(ReferencePages, ASecondExportKeepsThePreviousPagesInTheTrash) {
   const fs::path trash = dir_ / ".local/share/Trash/files";
   EXPECT_EQ(slurp((trash / "maxmsp.test_tilda.tex").string()), expected("exportref.tex"));
   EXPECT_EQ(slurp((trash / "maxmsp.test~.md").string()), expected("exportref.md"));
-  // The XML page is deleted, not kept.
-  EXPECT_FALSE(fs::exists(trash / "maxmsp.test~.maxref.xml"));
+  EXPECT_EQ(maskDate(slurp((trash / "maxmsp.test~.maxref.xml").string())), expected("exportref.maxref.xml"));
   EXPECT_EQ(maskDate(slurp(path("maxmsp.test~.maxref.xml"))), expected("exportref.maxref.xml"));
 }
 
@@ -58,10 +59,11 @@ TEST_F(ReferencePages, AFailedExportIsPostedAndTheObjectGoesOn) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> out = lines(r.out);
   ASSERT_EQ(out.size(), 5u) << r.out;
-  EXPECT_EQ(out[1], "error maxmsp.test~: \"" + path("maxmsp.test~.md") + "\" is a folder ");
+  EXPECT_EQ(out[1], "error maxmsp.test~: no reference page written: \"" + path("maxmsp.test~.md") +
+                        "\" is a folder, not a file ");
   EXPECT_EQ(out[2], "post maxmsp.test~: maxmsp test processor");
-  // Pages written before the failure stay.
-  EXPECT_EQ(slurp(path("maxmsp.test_tilda.tex")), expected("exportref.tex"));
+  // All three or none: no page was written.
+  EXPECT_FALSE(fs::exists(path("maxmsp.test_tilda.tex")));
   EXPECT_FALSE(fs::exists(path("maxmsp.test~.maxref.xml")));
 }
 

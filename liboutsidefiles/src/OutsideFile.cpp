@@ -1,4 +1,5 @@
 #include "OutsideFile.h"
+#include "OutsideFileKinds.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -15,35 +16,12 @@ namespace outside
 namespace
 {
 
-std::string quoted(std::string const& path) { return "\"" + path + "\""; }
-
-// What a file that is not a regular file is, as the refusal names it.
-char const* kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe (fifo)";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    return "not a regular file";
-}
-
-std::string notAFile(std::string const& path, mode_t mode)
-{
-    char const* kind = kindOf(mode);
-    if (std::strcmp(kind, "not a regular file") == 0)
-        return quoted(path) + " is not a regular file";
-    return quoted(path) + " is " + kind + ", not a file";
-}
+using detail::NotAFile;
+using detail::Quoted;
 
 std::string systemReason(std::string const& path, int code)
 {
-    return quoted(path) + " cannot be opened: " + std::strerror(code);
+    return Quoted(path) + " cannot be opened: " + std::strerror(code);
 }
 
 void closeKeepingErrno(int descriptor)
@@ -126,13 +104,13 @@ bool File::ReadAll(std::string& bytes, std::string& error)
             continue;
         if (got < 0)
         {
-            error = quoted(path_) + " cannot be read: " + std::strerror(errno);
+            error = Quoted(path_) + " cannot be read: " + std::strerror(errno);
             bytes.clear();
             return false;
         }
         if (got == 0)
         {
-            error = quoted(path_) + " became shorter while it was read";
+            error = Quoted(path_) + " became shorter while it was read";
             bytes.clear();
             return false;
         }
@@ -151,7 +129,7 @@ std::FILE* File::ReleaseAsStream(std::string& error)
     std::FILE* const stream = ::fdopen(descriptor_, "rb");
     if (!stream)
     {
-        error = quoted(path_) + " cannot be read: " + std::strerror(errno);
+        error = Quoted(path_) + " cannot be read: " + std::strerror(errno);
         ::close(descriptor_);
     }
     descriptor_ = -1;
@@ -177,7 +155,7 @@ File Open(std::string const& path, Format const& format, std::string& error)
     }
     if (!S_ISREG(named.st_mode))
     {
-        error = notAFile(path, named.st_mode);
+        error = NotAFile(path, named.st_mode);
         return {};
     }
     // Then the descriptor, without waiting should the name now lead to a fifo, and checked to be
@@ -197,14 +175,14 @@ File Open(std::string const& path, Format const& format, std::string& error)
     }
     if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
     {
-        error = S_ISREG(opened.st_mode) ? quoted(path) + " changed while it was opened" : notAFile(path, opened.st_mode);
+        error = S_ISREG(opened.st_mode) ? Quoted(path) + " changed while it was opened" : NotAFile(path, opened.st_mode);
         ::close(descriptor);
         return {};
     }
     auto const size = static_cast<std::uint64_t>(opened.st_size);
     if (size > format.maxBytes)
     {
-        error = quoted(path) + " is too large for " + format.article + " " + format.name + ": " +
+        error = Quoted(path) + " is too large for " + format.article + " " + format.name + ": " +
                 std::to_string(size) + " bytes (at most " + DescribeBytes(format.maxBytes) + ")";
         ::close(descriptor);
         return {};

@@ -12,9 +12,11 @@ inline constexpr std::uint64_t KiB = 1024;
 inline constexpr std::uint64_t MiB = 1024 * KiB;
 inline constexpr std::uint64_t GiB = 1024 * MiB;
 
-// Presets of the newer externals (OSC text ".txt", binary bundle ".osc", Max coll ".coll"): the
-// whole state of a box of 250 sources and 250 loudspeakers is well under 1 MiB.
-inline constexpr Format Preset{"preset", 16 * MiB};
+// Presets of the newer externals (OSC text ".txt", binary bundle ".osc", Max coll ".coll"): one
+// object's whole state, which must load back. The reverberator's is well under 1 MiB; the
+// editor's largest (every element kind of its scene at its largest count, about 2.6 million
+// messages: ZspOscLimits.h) is about 130 MB as text, 150 MB as ".osc", 165 MB as ".coll".
+inline constexpr Format Preset{"preset", 256 * MiB};
 // Scene snapshots of the older viewers ("readsnapshot"): XML, one element a source; a stored
 // scene of the viewers' 250 sources is 16.5 KB, so some thousand of them.
 inline constexpr Format ViewerSnapshot{"snapshot file", 16 * MiB};
@@ -45,6 +47,13 @@ inline constexpr Format AudioFile{"audio file", 4 * GiB, "an"};
 inline constexpr Format StreamedSoundFile{"sound file", 64 * GiB};
 // XML documents of the older library (documentation database, settings).
 inline constexpr Format XmlDocument{"XML file", 16 * MiB, "an"};
+
+// A file read through the libraries' general signatures, which name no format (zsp::FileReader of a
+// file alone, zsp::BinaryFile::ReadData, zsp::TextFileReader::Open, zsp::FileHandle's opening for
+// reading) and the older library's copy of a file it adds to: they read the whole file into
+// memory, so the limit is the largest file a reader of the libraries takes whole, the 4 GiB of a
+// plain WAV file.
+inline constexpr Format AnyFile{"file", 4 * GiB};
 
 // maxhost and tmx.
 // maxhost's input sound (--in): read a block at a time, so only the format bounds it (RF64 and

@@ -77,6 +77,7 @@
 #include "files/ZspFile.h"
 #include "files/ZspFileHandle.h"
 #include "files/ZspFileReader.h"
+#include "files/ZspFileReplacement.h"
 #include "files/ZspFileWriter.h"
 #include "files/ZspTextFileReader.h"
 #include "filterdesign/ZspComplexConjugatePairs.h"

@@ -11,6 +11,7 @@
 // each analysis's frequency and periodicity, queued for the tick clock, and the state that "print"
 // shows.
 #include "PitchExternal.h"
+#include "fpstate.h"
 #include "consoleposts.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
@@ -108,6 +109,10 @@ struct Morvi {
   float* in;     // inStorage + kGuard
   float* in8;
   float* corr;
+  YinEstimator* estimator; // for the eighth-rate window
+  int timedLag;   // the lag range, block and rate of the last analysis timed
+  int timedBlock;
+  double timedRate;
   float* out;
   int inCapacity;
   int n_in;
@@ -227,7 +232,7 @@ void analyse(Morvi* x, const Settings& settings, long n) {
     double lag = yin_calculate_lag(x->in, x->corr, x->max_lag_high, threshold, absThreshold, &aperiodicity);
     if (x->max_lag_low > 128) {
       double low = 1.0;
-      double lag8 = 8.0 * yin_calculate_lag(x->in8, x->corr, x->max_lag_low / 8, threshold, absThreshold, &low);
+      double lag8 = 8.0 * x->estimator->estimate(x->in8, x->corr, x->max_lag_low / 8, threshold, absThreshold, &low);
       if (low < aperiodicity) {
         lag = lag8;
         aperiodicity = low;
@@ -323,6 +328,8 @@ void morviPiece(Morvi* x, const Settings& settings, const double* input, double*
 // A block longer than the vector size DSP started with (a host fault) is taken in pieces of that
 // size, as that many blocks would be: the same output and analyses, and no buffer outgrown.
 void morviPerform(Morvi* x, t_object*, double** ins, long, double** outs, long, long n, long, void*) {
+  // Subnormal numbers flushed for this object's work only: the host's thread gets its modes back.
+  const fpstate::ScopedFlushToZero flushToZero;
   x->settings->take();
   const Settings& settings = x->settings->current();
   takeRequests(x);
@@ -357,6 +364,25 @@ void reallocate(T*& p, size_t n) {
   p = new T[n]();
 }
 
+// DSP start (no perform runs): one analysis timed, once per lag range and block, and a warning
+// when it takes longer than a host block lasts. Analyses come one per period (128 samples while
+// unvoiced), so a voice above sr / n Hz has more than one in a block of n frames.
+void checkRealTime(Morvi* x, double f, int maxLag, double sr, int n) {
+  if (maxLag == x->timedLag && n == x->timedBlock && sr == x->timedRate) return;
+  x->timedLag = maxLag;
+  x->timedBlock = n;
+  x->timedRate = sr;
+  YinEstimator high(128);
+  double ms = 1e3 * yin_estimate_seconds(high, 128);
+  if (maxLag > 128) ms += 1e3 * yin_estimate_seconds(*x->estimator, maxLag / 8);
+  const double blockMs = 1e3 * n / sr;
+  if (ms > blockMs)
+    object_warn(&x->ob.z_ob,
+                "f_min %g: one analysis takes %.3g ms here, longer than a block of %d %s lasts (%.3g ms); the "
+                "audio thread cannot keep real time (raise f_min or lengthen the blocks)",
+                f, ms, n, framesNoun(n), blockMs);
+}
+
 void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
   double sr = samplerate > 0 ? samplerate : 44100.0;
   int n = int(std::max(1L, maxvectorsize));
@@ -375,7 +401,12 @@ void morviDsp64(Morvi* x, t_object* dsp64, short*, double samplerate, long maxve
     reallocate(x->in8, size_t(x->inCapacity / 8 + 1));
     x->n_in = nIn;
   }
-  if (maxLag != x->max_lag || x->corr == nullptr) reallocate(x->corr, size_t(maxLag));
+  if (maxLag != x->max_lag || x->corr == nullptr) {
+    reallocate(x->corr, size_t(maxLag));
+    delete x->estimator;
+    x->estimator = new YinEstimator(maxLag / 8);
+  }
+  checkRealTime(x, f, maxLag, sr, n);
   int nOut = n + 9 * maxLag + 2048;
   if (nOut != x->n_out || x->out == nullptr) {
     reallocate(x->out, size_t(nOut));
@@ -571,6 +602,7 @@ void morviFree(Morvi* x) {
   delete[] x->inStorage;
   delete[] x->in8;
   delete[] x->corr;
+  delete x->estimator;
   delete[] x->out;
   delete x->voices;
   delete x->voiceHandoff;

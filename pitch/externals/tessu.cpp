@@ -11,6 +11,7 @@
 // over before the set, so the audio thread never allocates. Estimates go back through a queue that
 // the clock empties.
 #include "PitchExternal.h"
+#include "fpstate.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -60,11 +61,12 @@ struct Estimate {
   double periodicity;
 };
 
-// The analysis buffers for one (L, H): frame of 2L + H samples, scratch of L + 4.
+// The analysis buffers for one (L, H): frame of 2L + H samples, scratch of L + 4, and the
+// estimator for windows up to L.
 struct Buffers {
   Buffers(int frameLength, int hopLength)
       : frame(frameLength), hop(hopLength), samples(new float[size_t(2 * frameLength + hopLength)]()),
-        corr(new float[size_t(frameLength + 4)]()) {}
+        corr(new float[size_t(frameLength + 4)]()), estimator(frameLength) {}
   ~Buffers() {
     delete[] samples;
     delete[] corr;
@@ -73,6 +75,7 @@ struct Buffers {
   int hop;
   float* samples;
   float* corr;
+  YinEstimator estimator;
   Buffers* next = nullptr;
 };
 
@@ -84,10 +87,14 @@ struct Tessu {
   double minfreq;
   double period;
   double samplerate;
+  long blockFrames; // the host's vector size of the last DSP start
   int publishedFrame;
   int publishedHop;
   bool reportedTooLarge;
   bool reportedMinfreqCap;
+  Config timedConfig; // the configuration and block size last timed against the block
+  long timedBlock;
+  bool reportedSlow;
   ValueExchange<Settings>* settings;
   Handoff<Buffers>* handoff;
   unsigned bangRequests; // advanced by "bang" (atomic)
@@ -125,6 +132,30 @@ Config configure(double samplerate, t_atom_long down, double minfreq, double per
   return c;
 }
 
+// Main thread: an estimate of configuration c timed, once per configuration and block size, and
+// a warning when the estimates a host block may hold take longer than the block lasts.
+void checkRealTime(Tessu* x, const Config& c) {
+  if (x->blockFrames <= 0 || (c == x->timedConfig && x->blockFrames == x->timedBlock)) return;
+  x->timedConfig = c;
+  x->timedBlock = x->blockFrames;
+  YinEstimator estimator(c.window);
+  const long hopFrames = long(c.hop) << c.exponent;
+  const long perBlock = std::max(1L, (x->blockFrames + hopFrames - 1) / hopFrames);
+  const double ms = 1e3 * yin_estimate_seconds(estimator, c.window) * double(perBlock);
+  const double blockMs = 1e3 * double(x->blockFrames) / x->samplerate;
+  if (ms <= blockMs) {
+    x->reportedSlow = false;
+    return;
+  }
+  if (!x->reportedSlow)
+    object_warn(&x->ob.z_ob,
+                "minfreq %g, down %ld and period %g: the estimates of a block of %ld %s take %.3g ms here, "
+                "longer than the block lasts (%.3g ms); the audio thread cannot keep real time (raise minfreq or "
+                "down, lengthen period or the blocks)",
+                x->minfreq, long(x->down), x->period, x->blockFrames, framesNoun(x->blockFrames), ms, blockMs);
+  x->reportedSlow = true;
+}
+
 // Main thread: the configuration the attributes give at the rate of the last DSP start, with
 // its buffers published first, and the settings handed over (unless nothing changed).
 void update(Tessu* x) {
@@ -152,6 +183,7 @@ void update(Tessu* x) {
         x->publishedHop = c.hop;
       }
       s.config = c;
+      checkRealTime(x, c);
     }
   }
   x->settings->publish();
@@ -187,7 +219,7 @@ void hopEnd(Tessu* x, const Settings& s, unsigned bangs) {
   x->fill = 0;
   if (!s.periodic && bangs == x->bangsSeen) return;
   double aperiodicity = 1.0;
-  double lag = yin_calculate_lag(b.samples, b.corr, c.window, s.threshold, 1.0, &aperiodicity);
+  double lag = b.estimator.estimate(b.samples, b.corr, c.window, s.threshold, 1.0, &aperiodicity);
   double energy = b.corr[0];
   x->estimates->push({c.rate / lag, energy > 0 ? std::sqrt(energy / c.frame) : 0.0, 1.0 - std::sqrt(aperiodicity)});
   clock_fdelay(x->clock, 0);
@@ -195,6 +227,8 @@ void hopEnd(Tessu* x, const Settings& s, unsigned bangs) {
 }
 
 void tessuPerform(Tessu* x, t_object*, double** ins, long, double**, long, long frames, long, void*) {
+  // Subnormal numbers flushed for this object's work only: the host's thread gets its modes back.
+  const fpstate::ScopedFlushToZero flushToZero;
   x->settings->take();
   const Settings& s = x->settings->current();
   reconfigure(x, s);
@@ -224,8 +258,9 @@ void tessuTick(Tessu* x) {
     object_error(&x->ob.z_ob, "%lu estimates dropped: the scheduler fell behind the audio", dropped);
 }
 
-void tessuDsp64(Tessu* x, t_object* dsp64, short*, double samplerate, long, long) {
+void tessuDsp64(Tessu* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
   x->samplerate = samplerate > 0 ? samplerate : 44100.0;
+  x->blockFrames = std::max(1L, maxvectorsize);
   ++x->settings->edit().dspStarts;
   update(x);
   dsp_add64(dsp64, &x->ob.z_ob, reinterpret_cast<t_perfroutine64>(tessuPerform), 0, nullptr);
@@ -295,6 +330,10 @@ void* tessuNew(t_symbol*, long argc, t_atom* argv) {
   x->minfreq = 60;
   x->period = 5;
   x->samplerate = 0;
+  x->blockFrames = 0;
+  x->timedConfig = Config{};
+  x->timedBlock = 0;
+  x->reportedSlow = false;
   x->publishedFrame = x->publishedHop = 0;
   x->reportedTooLarge = false;
   x->reportedMinfreqCap = false;

@@ -12,6 +12,7 @@
 // voice's) and hand it over whole; perform takes the latest set at the start of a block, so a
 // block never reads half of a change. "resetoutputs" is a request counted atomically.
 #include "PitchExternal.h"
+#include "fpstate.h"
 #include "maxsdk.h"
 #include "pitchcommon.h"
 
@@ -126,6 +127,10 @@ struct Velqua {
   int inLength;
   float* corr;
   int corrLength;
+  YinEstimator* estimator; // for the window K >> exponent
+  int timedK;     // the K, block and rate of the last analysis timed
+  int timedBlock;
+  double timedRate;
   int fill;
   double total;
   double start; // c
@@ -211,7 +216,7 @@ void analyse(Velqua* x, const Settings& s) {
   const int K = x->K, e = x->exponent;
   while (x->total > 2.0 * K + x->last) {
     double aperiodicity = 1.0;
-    double lag = yin_calculate_lag(x->down, x->corr, K >> e, s.threshold, s.absThreshold, &aperiodicity) *
+    double lag = x->estimator->estimate(x->down, x->corr, K >> e, s.threshold, s.absThreshold, &aperiodicity) *
                  double(1 << e);
     double l = x->last;
     double o = std::ceil(l);
@@ -390,6 +395,8 @@ void velquaPiece(Velqua* x, const Settings& s, double** ins, double** outs, long
 // A block longer than the vector size DSP started with (a host fault) is taken in pieces of that
 // size, as that many blocks would be: the same voices, and no buffer outgrown.
 void velquaPerform(Velqua* x, t_object*, double** ins, long, double** outs, long numouts, long n, long, void*) {
+  // Subnormal numbers flushed for this object's work only: the host's thread gets its modes back.
+  const fpstate::ScopedFlushToZero flushToZero;
   x->settings->take();
   const Settings& s = x->settings->current();
   unsigned requests = std::atomic_ref<unsigned>(x->resetRequests).load(std::memory_order_acquire);
@@ -420,6 +427,23 @@ void recomputeSamples(Velqua* x) {
     v.delay = v.delaySeconds * x->sr;
   }
   x->settings->publish();
+}
+
+// DSP start (no perform runs): one analysis timed, once per window and block, and a warning when
+// it takes longer than a host block lasts. Analyses come one per period (128 samples while
+// unvoiced), so a voice above sr / n Hz has more than one in a block of n frames.
+void checkRealTime(Velqua* x, int K, double sr, int n) {
+  if (K == x->timedK && n == x->timedBlock && sr == x->timedRate) return;
+  x->timedK = K;
+  x->timedBlock = n;
+  x->timedRate = sr;
+  const double ms = 1e3 * yin_estimate_seconds(*x->estimator, K >> x->exponent);
+  const double blockMs = 1e3 * n / sr;
+  if (ms > blockMs)
+    object_warn(&x->ob.z_ob,
+                "fmin %g with down %d: one analysis takes %.3g ms here, longer than a block of %d %s lasts "
+                "(%.3g ms); the audio thread cannot keep real time (raise fmin or down, or lengthen the blocks)",
+                x->fmin, x->exponent, ms, n, framesNoun(n), blockMs);
 }
 
 void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long maxvectorsize, long) {
@@ -454,6 +478,8 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
     delete[] x->corr;
     x->corr = new float[size_t(K)]();
     x->corrLength = K;
+    delete x->estimator;
+    x->estimator = new YinEstimator(K >> x->exponent);
   }
   int outLength = n + 5 * K;
   for (int i = 0; i < x->voiceCount; ++i) {
@@ -471,6 +497,7 @@ void velquaDsp64(Velqua* x, t_object* dsp64, short*, double samplerate, long max
     restart = true;
   }
   if (N > x->allocated) growPool(x, N);
+  checkRealTime(x, K, sr, n);
   x->K = K;
   x->unvoicedPeriod = kUnvoicedPeriod;
   if (restart) resetStream(x);
@@ -731,6 +758,7 @@ void velquaFree(Velqua* x) {
   delete[] x->in;
   delete[] x->down;
   delete[] x->corr;
+  delete x->estimator;
   delete x->settings;
   delete x->averager;
 }

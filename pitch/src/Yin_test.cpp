@@ -1,10 +1,12 @@
 // The estimator against the YIN definition computed directly in double precision, and the
 // behaviour at its edges.
 #include "Yin.h"
+#include "YinEstimator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -142,6 +144,114 @@ TEST(Yin, EnergyAndThresholds) {
            wantBest = reference(x, n, 0.0, 1.0);
   EXPECT_NEAR(first.lag, 16.0, 0.01);
   EXPECT_NEAR(best.lag, wantBest.lag, 1e-3);
+}
+
+// A constant that drifts slowly (a filter's anti-denormal offset, a DC offset settling) has a
+// difference function within the rounding of its float correlation at the short lags: no
+// period, at any level (the rounding once passed for periods of 2 to 30 samples).
+TEST(Yin, DriftingConstantsHaveNoPeriod) {
+  for (double level : {1.4e-19, 0.5}) {
+    for (double slope : {1e-5, 1e-4}) {
+      for (int n : {113, 128, 500, 2000}) {
+        std::vector<float> x(static_cast<size_t>(2 * n));
+        for (int i = 0; i < 2 * n; ++i) x[size_t(i)] = float(level * (1.0 - slope * i + 1e-5 * std::sin(i * 0.001)));
+        std::vector<float> corr(static_cast<size_t>(n));
+        YinEstimator estimator(n);
+        double ap = 0;
+        EXPECT_EQ(estimator.estimate(x.data(), corr.data(), n, 0.1, 0.3, &ap), double(n)) << level << " " << slope << " " << n;
+        EXPECT_EQ(ap, 1.0);
+      }
+    }
+  }
+}
+
+// Noise so far below full scale that its float products underflow (the end of a decaying tail)
+// has no period, through the direct sums and the transforms alike: its float r(0) is 0 while the
+// energies carried in double are not, which once read as perfect periods at random lags.
+TEST(Yin, NoiseWhoseProductsUnderflowHasNoPeriod) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (float level : {1e-25f, 1e-30f, 1e-35f}) {
+    for (int n : {128, 1024, 2402}) {
+      std::vector<float> x(size_t(2 * n - 1));
+      for (float& v : x) v = level * noise(rng);
+      YinEstimator estimator(n);
+      std::vector<float> corr(static_cast<size_t>(n));
+      double ap = 0;
+      EXPECT_EQ(estimator.estimate(x.data(), corr.data(), n, 0.1, 0.3, &ap), double(n)) << level << " " << n;
+      EXPECT_EQ(ap, 1.0) << level << " " << n;
+    }
+  }
+}
+
+TEST(Yin, LanesSumAsThePlainLoopToTheBit) {
+  // Several lags at once in vector lanes, each summed in the order of the definition: the same
+  // floats as one lag at a time, for lengths on and off the lanes' multiples.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (int n : {1, 5, 31, 32, 128, 129, 333}) {
+    std::vector<float> x(size_t(2 * n - 1));
+    for (float& v : x) v = noise(rng);
+    std::vector<float> got(static_cast<size_t>(n)), plain(static_cast<size_t>(n));
+    yin_correlation(x.data(), got.data(), n);
+    for (int tau = 0; tau < n; ++tau) {
+      float sum = 0.0f;
+      for (int j = 0; j < n; ++j) sum += x[size_t(j)] * x[size_t(j + tau)];
+      plain[size_t(tau)] = sum;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), plain.data(), sizeof(float) * size_t(n)), 0) << n;
+  }
+}
+
+TEST(YinEstimator, LongWindowsThroughSpectraMatchTheDefinition) {
+  std::mt19937 rng(5);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  for (int n : {1100, 2402}) {
+    for (double period : {9.5, 180.3, 801.0}) {
+      auto x = harmonic(2 * n - 1, period, 6);
+      for (float& v : x) v += 0.05f * noise(rng);
+      YinEstimator estimator(n);
+      std::vector<float> corr(static_cast<size_t>(n));
+      for (auto [rel, abs] : {std::pair{0.1, 1.0}, std::pair{0.1, 0.3}}) {
+        Estimate got{};
+        got.lag = estimator.estimate(x.data(), corr.data(), n, rel, abs, &got.aperiodicity);
+        Estimate want = reference(x, n, rel, abs);
+        EXPECT_NEAR(got.lag, want.lag, 1e-3) << n << " " << period;
+        EXPECT_NEAR(got.aperiodicity, want.aperiodicity, 1e-4) << n << " " << period;
+      }
+      double energy = 0;
+      for (int j = 0; j < n; ++j) energy += double(x[size_t(j)]) * x[size_t(j)];
+      EXPECT_NEAR(corr[0], energy, 1e-6 * energy);
+    }
+  }
+}
+
+TEST(YinEstimator, ShortWindowsAreTheDirectSums) {
+  auto x = harmonic(2 * 1024 - 1, 37.7, 4);
+  YinEstimator estimator(3000); // a set-up for long windows, which short ones do not use
+  for (int n : {128, 1024}) {
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    double apA = 0, apB = 0;
+    EXPECT_EQ(estimator.estimate(x.data(), a.data(), n, 0.1, 0.3, &apA), yin_calculate_lag(x.data(), b.data(), n, 0.1, 0.3, &apB));
+    EXPECT_EQ(apA, apB);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * size_t(n)), 0);
+  }
+}
+
+TEST(YinEstimator, ConstantAndSilentLongFramesHaveNoPeriod) {
+  // Every lag of a constant matches: no strict minimum, as the direct sums find (exactly 0 at
+  // every lag), not the rounding of the transforms.
+  const int n = 3000;
+  YinEstimator estimator(n);
+  std::vector<float> corr(static_cast<size_t>(n));
+  for (float level : {0.0f, 1e-15f, 0.5f, -1.0f}) {
+    std::vector<float> x(size_t(2 * n - 1), level);
+    double ap = 0;
+    EXPECT_EQ(estimator.estimate(x.data(), corr.data(), n, 0.1, 1.0, &ap), double(n)) << level;
+    EXPECT_EQ(ap, 1.0) << level;
+    std::vector<float> direct(static_cast<size_t>(n));
+    EXPECT_EQ(yin_calculate_lag(x.data(), direct.data(), n, 0.1, 1.0, &ap), double(n)) << level;
+  }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "Hann.h"
 #include "InputStage.h"
 #include "Random.h"
+#include "RealTimeCheck.h"
 #include "ReportQueue.h"
 #include "ValueExchange.h"
 #include "Yin.h"
+#include "YinEstimator.h"

@@ -132,6 +132,34 @@ TEST_F(Tessu, SettingsAtTheirCurrentValuesLeaveTheHopAsItIs) {
   EXPECT_EQ(same.out, plain.out);
 }
 
+// A change that gives another analysis (averaging, window or hop) restarts it: the hop begins
+// anew, and a new frame length or hop empties the frame. A setting moved every block (a slider)
+// then stops the estimates until it rests; a value with the same analysis changes nothing.
+TEST_F(Tessu, ChangesOfTheAnalysisRestartIt) {
+  std::string in = writeWav("in.wav", harmonicTone(220, 1.0, 0.3, 5));
+  // At 44.1 kHz and down 2: minfreq 60 gives W = 186 (L = 188), 61 gives W = 183 (L = 184), 60.2
+  // W = 186 again; period 5 a hop of 4 blocks, 6 of 5 blocks; down 1 averages by 2.
+  const std::vector<std::pair<std::string, std::string>> moves = {
+      {"minfreq 61", "minfreq 60"}, {"period 6", "period 5"}, {"down 1", "down 2"}};
+  for (const auto& [there, back] : moves) {
+    std::vector<std::string> args{"--in", in};
+    for (int i = 0; i < 25; ++i) args.insert(args.end(), {"-e", there, "-e", ":tick 1", "-e", back, "-e", ":tick 1"});
+    args.insert(args.end(), {"-e", ":tick 8", "tessu~"});
+    Result r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(estimates(r).size(), 2u) << there; // none in 50 blocks, then one a hop of 4 blocks
+  }
+  Result same = run({"--in", in, "-e", ":tick 10", "-e", "minfreq 60.2", "-e", ":tick 100", "tessu~"});
+  EXPECT_EQ(estimates(same).size(), 110u / 4);
+  // A new frame length: the next estimate, a hop after the change, sees the emptied frame (its
+  // level is that of the oldest W samples, zeros still).
+  Result moved = run({"--in", in, "-e", ":tick 40", "-e", "minfreq 61", "-e", ":tick 4", "tessu~"});
+  std::vector<Estimate> e = estimates(moved);
+  ASSERT_EQ(e.size(), 40u / 4 + 1);
+  EXPECT_GT(e[e.size() - 2].level, 0.05);
+  EXPECT_EQ(e.back().level, 0.0);
+}
+
 TEST_F(Tessu, RelativeThresholdChoosesBetweenPeriodAndSubharmonic) {
   // 400 Hz over a 200 Hz component: a fair minimum at the 400 Hz lag, a perfect one at twice it.
   std::vector<float> x(size_t(0.3 * kRate));

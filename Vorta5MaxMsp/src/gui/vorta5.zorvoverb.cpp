@@ -155,11 +155,12 @@ void vorta_zorvoverb_snapshot(vorta_zorvoverb_t* x, t_symbol* file, t_symbol* pa
             throw zsp::Exception("snapshot: nothing to paint", ZSP_HERE);
         juce::Image const image = target->createComponentSnapshot(target->getLocalBounds(), false, 1.0f);
         juce::File const destination = juce::File::getCurrentWorkingDirectory().getChildFile(file->s_name);
-        destination.deleteFile();
-        juce::FileOutputStream stream(destination);
+        juce::MemoryOutputStream stream;
         juce::PNGImageFormat png;
-        if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-            throw zsp::Exception("snapshot: cannot write " + zsp::String(file->s_name), ZSP_HERE);
+        std::string refusal = "cannot encode the picture";
+        if (!png.writeImageToStream(image, stream) ||
+            !zgui::WriteFileBytes(destination, stream.getData(), stream.getDataSize(), refusal))
+            throw zsp::Exception("snapshot: " + zsp::String(refusal), ZSP_HERE);
     }
     catch (...)
     {

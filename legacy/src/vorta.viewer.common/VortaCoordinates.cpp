@@ -20,12 +20,32 @@ namespace {
 struct Format {
     const char* keyword;
     long count;
+    const char* names[3];  // what each value is, as a refusal names it
 };
 
 const Format kFormats[kVortaNumberOfCoordinateTypes] = {
-    {"xyz", 3},  {"xy", 2},     {"x++", 1},  {"y++", 1},    {"z++", 1},    {"ade", 3},    {"aed", 3},    {"ae", 2},
-    {"ad", 2},   {"az", 1},     {"azim", 1}, {"azim++", 1}, {"elev", 1},   {"elev++", 1}, {"dist", 1},   {"dist++", 1},
-    {"dist*=", 1}, {"vorta3", 3}, {"wfs", 2}, {"x", 1},      {"y", 1},      {"z", 1}};
+    {"xyz", 3, {"x", "y", "z"}},
+    {"xy", 2, {"x", "y"}},
+    {"x++", 1, {"x step"}},
+    {"y++", 1, {"y step"}},
+    {"z++", 1, {"z step"}},
+    {"ade", 3, {"azimuth", "distance", "elevation"}},
+    {"aed", 3, {"azimuth", "elevation", "distance"}},
+    {"ae", 2, {"azimuth", "elevation"}},
+    {"ad", 2, {"azimuth", "distance"}},
+    {"az", 1, {"azimuth"}},
+    {"azim", 1, {"azimuth"}},
+    {"azim++", 1, {"azimuth step"}},
+    {"elev", 1, {"elevation"}},
+    {"elev++", 1, {"elevation step"}},
+    {"dist", 1, {"distance"}},
+    {"dist++", 1, {"distance step"}},
+    {"dist*=", 1, {"distance factor"}},
+    {"vorta3", 3, {"azimuth", "distance", "elevation"}},
+    {"wfs", 2, {"azimuth", "distance"}},
+    {"x", 1, {"x"}},
+    {"y", 1, {"y"}},
+    {"z", 1, {"z"}}};
 
 constexpr float kMinimumDistance = 0.00001f;
 
@@ -104,21 +124,46 @@ void vorta_refuse(t_object* x, const char* format, ...) {
     }
 }
 
+namespace {
+// Why value i of the atoms is no number ("nan is not a number"), after `name` when given.
+std::string badNumberText(const t_atom& a, const char* name) {
+    const std::string atom = zorvomax_atoms_to_text(1, &a);
+    const std::string text = atom.empty() ? std::string("a value") : atom.substr(0, atom.size() - 1);
+    const bool large = a.a_type == A_FLOAT && !std::isnan(a.a_w.w_float);
+    return (name != nullptr ? std::string("the ") + name + " " : std::string()) + text +
+           (large ? " is out of range" : " is not a number");
+}
+}  // namespace
+
 std::string vorta_bad_number_text(long argc, const t_atom* argv) {
-    for (long i = 0; i < argc && argv != nullptr; ++i) {
-        if (isNumber(argv[i])) continue;
-        const std::string atom = zorvomax_atoms_to_text(1, argv + i);
-        const std::string text = atom.empty() ? std::string("a value") : atom.substr(0, atom.size() - 1);
-        const bool large = argv[i].a_type == A_FLOAT && !std::isnan(argv[i].a_w.w_float);
-        return text + (large ? " is out of range" : " is not a number");
-    }
+    for (long i = 0; i < argc && argv != nullptr; ++i)
+        if (!isNumber(argv[i])) return badNumberText(argv[i], nullptr);
     return std::string();
 }
 
+std::string vorta_bad_coordinate_text(long code, long argc, const t_atom* argv) {
+    if (code < 0 || code >= kVortaNumberOfCoordinateTypes) return vorta_bad_number_text(argc, argv);
+    const long values = std::min(argc, kFormats[code].count);
+    for (long i = 0; i < values && argv != nullptr; ++i)
+        if (!isNumber(argv[i])) return badNumberText(argv[i], kFormats[code].names[i]);
+    return std::string();
+}
+
+std::string vorta_bad_position_text(long argc, const t_atom* argv) {
+    if (argv == nullptr || argc <= 0) return std::string();
+    long code = kVortaAde;
+    if (argv[0].a_type == A_SYM) {
+        if (!vorta_coordinate_type_from_symbol(argv[0].a_w.w_sym, code)) return std::string();
+        --argc;
+        ++argv;
+    }
+    return vorta_bad_coordinate_text(code, argc, argv);
+}
+
 namespace {
-// A reader's error followed by why its values are no coordinates.
-void postReadError(t_object* x, const char* text, long count, const t_atom* atoms) {
-    const std::string why = vorta_bad_number_text(count, atoms);
+// A reader's error followed by why its values are no coordinates, the value named.
+void postReadError(t_object* x, const char* text, long code, long count, const t_atom* atoms) {
+    const std::string why = vorta_bad_coordinate_text(code, count, atoms);
     if (why.empty())
         vorta_refuse(x, "%s", text);
     else
@@ -271,7 +316,7 @@ bool vorta_parse_source_position(t_object* x, long numberOfSources, long argc, c
             zorvodsp::SetNavigationalAzimuth(point, -number(argv[0]));
             return true;
         }
-        postReadError(x, "error reading source coordinates", argc, argv);
+        postReadError(x, "error reading source coordinates", code, argc, argv);
         return false;
     }
     const long c = vorta_coordinate_value_count(code);
@@ -281,7 +326,7 @@ bool vorta_parse_source_position(t_object* x, long numberOfSources, long argc, c
     }
     if (argc > c) object_warn(x, "too many source coordinates. only %ld coordinates will be read", c);
     if (!vorta_atoms_to_point(point, code, argc, argv)) {
-        postReadError(x, "error reading source coordinates", c, argv);
+        postReadError(x, "error reading source coordinates", code, c, argv);
         return false;
     }
     return true;
@@ -303,7 +348,7 @@ bool parseOne(t_object* x, long argc, const t_atom* argv, Point3& point, const c
     }
     if (argc > c) object_warn(x, tooMany, 1L);
     if (!vorta_atoms_to_point(point, code, argc, argv)) {
-        postReadError(x, readError, c, argv);
+        postReadError(x, readError, code, c, argv);
         return false;
     }
     return true;
@@ -357,7 +402,7 @@ bool vorta_parse_points_positions(t_object* x, long maximumPoints, long argc, co
     long read = 0;
     for (long at = 0; at < argc && read < maximumPoints; at += c) {
         if (!vorta_atoms_to_point(points[read], code, argc - at, argv + at)) {
-            const std::string why = vorta_bad_number_text(std::min(c, argc - at), argv + at);
+            const std::string why = vorta_bad_coordinate_text(code, std::min(c, argc - at), argv + at);
             vorta_refuse(x, "error reading %ld th point position: %s", read + 1,
                          why.empty() ? "not enough values" : why.c_str());
             return false;
@@ -386,7 +431,8 @@ bool vorta_parse_speakers_positions(t_object* x, long numberOfSpeakers, long arg
     zorvodsp::ResizeOrThrow(points, static_cast<std::size_t>(numberOfSpeakers > 0 ? numberOfSpeakers : 0));
     for (long i = 0; i < numberOfSpeakers; ++i) {
         if (!vorta_atoms_to_point(points[static_cast<std::size_t>(i)], code, c, argv + i * c)) {
-            vorta_refuse(x, "error reading %ld th speaker position: %s", i + 1, vorta_bad_number_text(c, argv + i * c).c_str());
+            vorta_refuse(x, "error reading %ld th speaker position: %s", i + 1,
+                         vorta_bad_coordinate_text(code, c, argv + i * c).c_str());
             return false;
         }
     }

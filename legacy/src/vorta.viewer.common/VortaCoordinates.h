@@ -48,6 +48,12 @@ void vorta_refuse_with_reason(void* x, long argc, const t_atom* argv, const char
 // The text that says why the atoms are no coordinates: the first one that is not a number, or
 // that is too large for a float ("nan is not a number", "1e+39 is out of range").
 std::string vorta_bad_number_text(long argc, const t_atom* argv);
+// The same for the values of a point in the format `code`, the value named ("the azimuth nan is
+// not a number"); empty when the values it takes are numbers.
+std::string vorta_bad_coordinate_text(long code, long argc, const t_atom* argv);
+// The same for a position message's atoms: an optional coordinate format keyword (ade without
+// one), then its values; empty for an unknown keyword.
+std::string vorta_bad_position_text(long argc, const t_atom* argv);
 
 bool vorta_coordinate_type_from_symbol(const t_symbol* s, long& code);
 bool vorta_coordinate_type_to_symbol(t_symbol*& s, long code);

@@ -165,8 +165,8 @@ TEST_F(Coordinates, SourceMessages) {
         {"2 xy 1", false, 1, "", "error : not enough source coordinates. expected 2 coordinates\n"},
         {"2 polar 1 2 3", false, 1, "", "error : unknown coordinate type polar\n"},
         {"2 vorta3", false, 1, "", "error : error reading source coordinates\n"},
-        {"2 xyz 1 foo 3", false, 1, "", "error : error reading source coordinates: foo is not a number\n"},
-        {"2 xyz 1 1e39 3", false, 1, "", "error : error reading source coordinates: 1e+39 is out of range\n"},
+        {"2 xyz 1 foo 3", false, 1, "", "error : error reading source coordinates: the y foo is not a number\n"},
+        {"2 xyz 1 1e39 3", false, 1, "", "error : error reading source coordinates: the y 1e+39 is out of range\n"},
     };
     for (const Case& c : cases) {
         long index = -1;

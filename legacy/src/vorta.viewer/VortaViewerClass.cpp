@@ -298,6 +298,7 @@ t_class* vorta_viewer_register_class(const char* className, bool embedded, metho
     vorta_class_documentation_attribute(c, "externalversion", VIEWER_OFFSET(externalversion), version);
 
     zorvomax_addmethods_common(c);
+    class_addmethod(c, reinterpret_cast<method>(&vorta_viewer_read_in_order), "readinorder", A_CANT, 0);
     zorvomax_addmethod_dump(c);
     zorvomax_addmethod_reset(c);
     zorvomax_addmethod_assist(c, reinterpret_cast<method>(&vorta_viewer_assist));

@@ -11,12 +11,15 @@
 #include "plane/ZorvoGuiPlaneMultiView.h"
 #include "text/ZorvoDspIndexList.h"
 
+#include "outsidefiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace legacy {
@@ -140,6 +143,7 @@ vorta_viewer_t* vorta_viewer_setup(vorta_viewer_t* x, long argc, t_atom* argv) {
         vorta_viewer_alloc_buffers(x);
     } catch (const zorvodsp::Exception& e) {
         object_error(&x->ob, "exception : %s", e.what());
+        e.MarkReported();
         vorta_viewer_free_buffers(x);
         object_free(x);
         return nullptr;
@@ -392,11 +396,15 @@ void vorta_viewer_snapshot(vorta_viewer_t* x, t_symbol* file, t_symbol*) {
     }
     // Painted offscreen whether or not the window is open.
     const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
-    target.deleteFile();
-    juce::FileOutputStream stream(target);
+    // Written whole before it replaces an earlier picture (which goes to the trash).
+    juce::MemoryOutputStream stream;
     juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream)) {
-        object_error(&x->ob, "snapshot: cannot write %s", file->s_name);
+    std::string refusal = "cannot encode the picture";
+    if (!png.writeImageToStream(image, stream) ||
+        !outside::WriteWhole(target.getFullPathName().toStdString(),
+                             std::string_view(static_cast<const char*>(stream.getData()), stream.getDataSize()),
+                             refusal)) {
+        object_error(&x->ob, "snapshot: %s", refusal.c_str());
         return;
     }
     object_post(&x->ob, "snapshot written to %s", file->s_name);

@@ -391,6 +391,7 @@ t_max_err zorvoverb_downsampling2x_set(t_zorvoverb* x, t_object*, long argc, t_a
     } catch (const std::exception& e) {
         x->downsampling2x = previous;  // the attribute and the engine stay in agreement
         object_bug(&x->ob.z_ob, "exception : %s", e.what());
+        legacy::zorvodsp::MarkReported(e);
     } catch (...) {
         x->downsampling2x = previous;
         object_bug(&x->ob.z_ob, "unknown exception");
@@ -561,6 +562,7 @@ void zorvoverb_dsp(t_zorvoverb* x, t_signal** sp, short* count) {
         x->engine->Prepare(sys_getsr(), static_cast<uint32_t>(n), true);
     } catch (const legacy::zorvodsp::Exception& e) {
         object_bug(&x->ob.z_ob, "exception : %s", e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_bug(&x->ob.z_ob, "out of memory : %s", e.what());
     } catch (...) {
@@ -618,6 +620,7 @@ legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
         x->engine = new legacy::Vorta::ZorvoVerb(static_cast<int>(x->numinternals));
     } catch (const legacy::zorvodsp::Exception& e) {
         object_bug(&x->ob.z_ob, "exception : %s", e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_bug(&x->ob.z_ob, "out of memory : %s", e.what());
     } catch (...) {

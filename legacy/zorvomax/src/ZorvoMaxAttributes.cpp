@@ -1,4 +1,5 @@
 #include "ZorvoMaxAttributes.h"
+#include "ZorvoMaxClass.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -569,7 +570,11 @@ void zorvomax_preset(t_object* x) {
 
 // ---- Message handlers
 
-void zorvomax_dump_message(t_object* x, t_symbol*, long argc, t_atom* argv) {
+void zorvomax_dump_message(t_object* x, t_symbol* s, long argc, t_atom* argv) {
+    zorvomax_reader_in_order<&zorvomax_dump_message_now>(x, s, argc, argv);
+}
+
+void zorvomax_dump_message_now(t_object* x, t_symbol*, long argc, t_atom* argv) {
     void* outlet = zorvomax_dumpout_get(x);
     if (outlet == nullptr) {
         object_error(x, "no dump outlet");

@@ -71,7 +71,9 @@ t_max_err zorvomax_setvalueof(t_object* x, long ac, t_atom* av);
 void zorvomax_preset(t_object* x);
 
 // Message handlers.
+// "dump" reads in the message order (zorvomax_read_in_order); the _now form reads at once.
 void zorvomax_dump_message(t_object* x, t_symbol* s, long argc, t_atom* argv);
+void zorvomax_dump_message_now(t_object* x, t_symbol* s, long argc, t_atom* argv);
 void zorvomax_postattributes_message(t_object* x, t_symbol* s, long argc, t_atom* argv);
 void zorvomax_reset_message(t_object* x, t_symbol* s, long argc, t_atom* argv);
 void zorvomax_recallpreset(t_object* x, t_symbol* s, long argc, t_atom* argv);

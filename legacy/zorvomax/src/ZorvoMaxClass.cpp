@@ -93,6 +93,13 @@ t_class* zorvomax_class_add_flag_newdictionary(t_class* c) {
     return c;
 }
 
+bool zorvomax_read_in_order(t_object* x, method reader, t_symbol* s, long argc, t_atom* argv) {
+    static t_symbol* const readInOrder = gensym("readinorder");
+    using ReadInOrder = long (*)(t_object*, method, t_symbol*, long, t_atom*);
+    const method handler = object_getmethod(x, readInOrder);
+    return handler != nullptr && reinterpret_cast<ReadInOrder>(handler)(x, reader, s, argc, argv) != 0;
+}
+
 void zorvomax_version(t_object* x) {
     t_symbol* name = gensym("externalversion");
     if (object_attr_get(x, name) == nullptr) {

@@ -20,6 +20,26 @@ t_class* zorvomax_class_add_flag_newdictionary(t_class* c);
 
 // Handlers of "version" and "dumpdict".
 void zorvomax_version(t_object* x);
+
+// A reader of the state asked by message ("exportdict", "dump") reads it as the messages before
+// it left it. An object that applies its messages later on the main thread registers the
+// method "readinorder" (A_CANT: object, reader, selector, count, atoms; returns a long): it
+// hands the reader (the host's deferred-call signature) to the main thread behind its own
+// waiting work and returns 1, or returns 0 when the state is up to date now. True when the
+// reader was handed over.
+bool zorvomax_read_in_order(t_object* x, method reader, t_symbol* s, long argc, t_atom* argv);
+
+// The message handler of a reader `Now` (it reads the state at once) that reads in the message
+// order: handed over by zorvomax_read_in_order, else run now.
+template <void (*Now)(t_object*, t_symbol*, long, t_atom*)>
+void zorvomax_reader_in_line(t_object* x, t_symbol* s, short argc, t_atom* argv) {
+    Now(x, s, argc, argv);
+}
+template <void (*Now)(t_object*, t_symbol*, long, t_atom*)>
+void zorvomax_reader_in_order(t_object* x, t_symbol* s, long argc, t_atom* argv) {
+    if (!zorvomax_read_in_order(x, reinterpret_cast<method>(&zorvomax_reader_in_line<Now>), s, argc, argv))
+        Now(x, s, argc, argv);
+}
 void zorvomax_dumpdict(t_object* x, t_symbol* s, long argc, t_atom* argv);
 
 namespace zorvomax {

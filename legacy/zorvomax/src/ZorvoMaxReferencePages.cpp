@@ -1,10 +1,10 @@
 #include "ZorvoMaxReferencePages.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "MaxCommonSymbols.h"
@@ -13,6 +13,7 @@
 #include "ZorvoMaxClass.h"
 #include "ZorvoMaxFiles.h"
 #include "files/ZorvoDspFile.h"
+#include "outsidefiles.h"
 
 namespace legacy {
 
@@ -85,15 +86,34 @@ std::string jsonString(const char* text) {
     return out + "\"";
 }
 
+// A float in six decimals ("%f", 0.5 gives 0.500000) when that reads back as the same value,
+// which the attributes keep in single precision; otherwise (1e-07, 0.1234567) in the fewest
+// digits that read back as it (std::to_chars, C conventions), so that no digit is lost.
+std::string jsonFloat(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%f", value);
+    const float single = static_cast<float>(value);
+    const bool isSingle = static_cast<double>(single) == value;
+    double read = 0.0;
+    const bool complete = length > 0 && length < static_cast<int>(sizeof buffer);
+    if (complete && std::from_chars(buffer, buffer + length, read).ec == std::errc() &&
+        (isSingle ? static_cast<float>(read) == single : read == value))
+        return buffer;
+    const std::to_chars_result written = isSingle ? std::to_chars(buffer, buffer + sizeof buffer, single)
+                                                  : std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, written.ptr);
+    // Still a real number for a JSON reader: 3e+09 stays one, 1234567.1 has its point.
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
 // One atom's JSON text; empty for an atom type JSON cannot hold.
 std::string jsonAtom(const t_atom& a) {
     char buffer[512];
     switch (a.a_type) {
         case A_LONG: std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(a.a_w.w_long)); return buffer;
-        case A_FLOAT:
-            if (!std::isfinite(a.a_w.w_float)) return "null";
-            std::snprintf(buffer, sizeof buffer, "%f", a.a_w.w_float);
-            return buffer;
+        case A_FLOAT: return jsonFloat(a.a_w.w_float);
         case A_SYM: return jsonString(a.a_w.w_sym->s_name);
         default: return std::string();
     }
@@ -120,12 +140,14 @@ std::string zorvomax_atoms_to_json(long argc, const t_atom* argv) {
 }
 
 bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        object_error(x, "could not create %s (%s)", path, errno != 0 ? std::strerror(errno) : "cannot open it");
+    // Refused before the text is built when nothing may be written there.
+    outside::Replacement replacement;
+    std::string reason;
+    if (!replacement.Begin(path, reason)) {
+        object_error(x, "could not create %s (%s)", path, reason.c_str());
         return false;
     }
+    std::ostringstream out;
     long n = 0;
     t_symbol** keys = nullptr;
     const t_max_err error = dictionary_getkeys_ordered(dictionary, &n, &keys);
@@ -155,17 +177,21 @@ bool DictionaryToJson(t_object* x, t_dictionary* dictionary, const char* path) {
     }
     out << "}\n";
     if (keys != nullptr) dictionary_freekeys(dictionary, n, keys);
-    // A full disk or device shows only when the buffered text is written out.
-    errno = 0;
-    out.close();
-    if (!out) {
-        object_error(x, "could not write %s (%s)", path, errno != 0 ? std::strerror(errno) : "write failed");
+    // Written whole beside the file and moved over it: a full disk leaves the earlier file as it
+    // was (it goes to the trash only once the new one is complete).
+    const std::string text = out.str();
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
+        object_error(x, "could not write %s (%s)", path, reason.c_str());
         return false;
     }
     return true;
 }
 
-void zorvomax_exportdict(t_object* x, t_symbol*, long argc, t_atom* argv) {
+void zorvomax_exportdict(t_object* x, t_symbol* s, long argc, t_atom* argv) {
+    zorvomax_reader_in_order<&zorvomax_exportdict_now>(x, s, argc, argv);
+}
+
+void zorvomax_exportdict_now(t_object* x, t_symbol*, long argc, t_atom* argv) {
     String path;
     if (argc > 0 && argv != nullptr && argv[0].a_type == A_SYM) path = argv[0].a_w.w_sym->s_name;
     else path = zorvomax_saveas_dialog_json();
@@ -304,11 +330,13 @@ bool MaxXmlDocumentation::WriteReferencePage() { return WriteReferencePage(zorvo
 bool MaxXmlDocumentation::WriteReferencePage(const String& folder) {
     const char* className = object_classname(object_)->s_name;
     const String path = zorvodsp::File::Join(folder, String(className) + ".maxref.xml");
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        object_error(object_, "could not create %s", path.c_str());
+    outside::Replacement replacement;
+    std::string reason;
+    if (!replacement.Begin(path.ToStdString(), reason)) {
+        object_error(object_, "could not create %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
+    std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n";
     out << "<?xml-stylesheet href=\"" << stylesheet_ << "\" type=\"text/xsl\"?>\n\n";
     out << "<c74object name=\"" << className << "\">\n";
@@ -398,9 +426,9 @@ bool MaxXmlDocumentation::WriteReferencePage(const String& folder) {
     out << tabs(1) << "<!--MENU ITEMS-->\n" << tabs(1) << "<menuitemlist>\n" << tabs(1) << "</menuitemlist>\n\n";
     out << tabs(1) << "<!--EXAMPLE-->\n" << tabs(1) << "<examplelist>\n" << tabs(1) << "</examplelist>\n\n";
     out << "\n</c74object>\n\n";
-    out.close();
-    if (!out) {
-        object_error(object_, "could not create %s", path.c_str());
+    const std::string text = out.str();
+    if (!replacement.Write(text.data(), text.size(), reason) || !replacement.Commit(reason)) {
+        object_error(object_, "could not create %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
     object_post(object_, "documentation generated in %s", path.c_str());

@@ -13,7 +13,9 @@
 namespace legacy {
 
 void zorvomax_generatexml(t_object* x);
+// "exportdict" reads in the message order (zorvomax_read_in_order); the _now form at once.
 void zorvomax_exportdict(t_object* x, t_symbol* s, long argc, t_atom* argv);
+void zorvomax_exportdict_now(t_object* x, t_symbol* s, long argc, t_atom* argv);
 
 // The JSON value of an atom list: a number, a quoted string or "[ ... ]"; non-finite floats and
 // other atom types are written null.

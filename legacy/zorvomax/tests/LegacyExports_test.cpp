@@ -22,12 +22,15 @@ TEST_F(Exports, GeneratexmlWritesTheReferencePageIntoTheHomeFolder) {
 }
 
 TEST_F(Exports, ExportdictWritesTheStateAsJson) {
-    // A missing folder is not made, and a write that fails (a full device) is said.
+    // A missing folder is not made, and a device is refused as what it is.
     Result r = script({"a 0.25", "exportdict " + path("state.json"), "exportdict " + path("sub") + "/none.json",
                        "exportdict /dev/full"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json (No such file or directory)\n"
-                     "error legacy.test: could not write /dev/full (No space left on device)\n");
+    EXPECT_EQ(r.out, "error legacy.test: could not create " + path("sub") + "/none.json (\"" + path("sub") +
+                         "/none.json\" cannot be written: No such file or directory (the folder \"" + path("sub") +
+                         "\" does not exist))\n"
+                         "error legacy.test: could not create /dev/full (\"/dev/full\" is a character device, not a "
+                         "file)\n");
     EXPECT_FALSE(std::filesystem::exists(path("sub")));
     std::string expected = slurp(ZORVO_TEST_DATA_DIR "/legacy.test.json");
     expected.replace(expected.find("0.500000"), 8, "0.250000");
@@ -56,6 +59,20 @@ TEST(JsonText, AtomListsAndFiles) {
     EXPECT_EQ(legacy::zorvomax_atoms_to_json(2, atoms), "[ \"say \\\"hi\\\"\\\\\\u000a\", null ]");
     atom_setfloat(&atoms[0], 0.5);
     EXPECT_EQ(legacy::zorvomax_atoms_to_json(1, atoms), "0.500000");
+
+    // Six decimals where they read back as the value (the attributes keep single precision),
+    // else the fewest digits that do: nothing is lost.
+    struct Case {
+        double value;
+        const char* json;
+    };
+    for (const Case& c : {Case{double(1.995f), "1.995000"}, Case{double(1e-07f), "1e-07"},
+                          Case{double(0.1234567f), "0.1234567"}, Case{double(-4.9e-07f), "-4.9e-07"},
+                          Case{double(3e9f), "3000000000.000000"}, Case{0.1, "0.100000"},
+                          Case{1.23456789012, "1.23456789012"}, Case{double(1e-30f), "1e-30"}}) {
+        atom_setfloat(&atoms[0], c.value);
+        EXPECT_EQ(legacy::zorvomax_atoms_to_json(1, atoms), c.json) << c.value;
+    }
 }
 
 class JsonFiles : public LegacyHostTest {};

@@ -140,7 +140,7 @@ TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) 
         {{}, {"reverb tr0 foo"}, {error + "invalid message : reverb tr0 foo (foo is not a number)"}, ""},
         {{}, {"direct G0 nan"}, {error + "invalid message : direct G0 nan (nan is not a number)"}, ""},
         {{}, {"source 1 aed nan 0 1"},
-         {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"}, ""},
+         {error + "invalid message : source 1 aed nan 0 1 (error reading source coordinates: the azimuth nan is not a number)"}, ""},
         {{}, {"source 9 yaw 0"}, {error + "invalid message : source 9 yaw 0 (invalid source index 9)"}, ""},
         {{}, {"speaker 1 aed foo"}, {error + "invalid message : speaker 1 aed foo (invalid speaker message: aed takes 3 values)"}, ""},
         {{}, {"numsources 8"}, {error + "could not dynamically change number of sources"}, ""},
@@ -177,6 +177,18 @@ TEST_F(ControlMessages, BadInputIsRefusedInOneLineOrClampedAndTheControlGoesOn) 
             EXPECT_TRUE(contains(parts[k], "outlet 0: reverb tr0 " + std::to_string(k + 1) + ".\n")) << parts[k];
         }
     }
+}
+
+// The control applies its changes on the main thread (and the editor reports them from JUCE's
+// loop): "exportdict" and "dump" in one burst with them read the state that the messages before
+// them left, each its own.
+TEST_F(ControlMessages, ReadersInABurstHoldTheirOwnMoment) {
+    Result r = control({"tr0 2.5", "exportdict " + path("a.json"), "tr0 3.5", "dump tr0",
+                        "exportdict " + path("b.json"), "tr0 4.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(slurp(path("a.json")), "\"tr0\" : 2.500000")) << slurp(path("a.json"));
+    EXPECT_TRUE(contains(slurp(path("b.json")), "\"tr0\" : 3.500000")) << slurp(path("b.json"));
+    EXPECT_EQ(linesStarting(r.out, "outlet 1: tr0"), std::vector<std::string>{"outlet 1: tr0 3.5"}) << r.out;
 }
 
 TEST_F(ControlMessages, FreeingWithHandlersPendingReachesNothing) {

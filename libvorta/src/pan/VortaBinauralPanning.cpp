@@ -30,8 +30,14 @@ zsp::String BinauralPanning::GetOutletDescription(int index, zsp::PatchCordType 
 
 void BinauralPanning::SetListenerHeadRadius(double centimetres)
 {
-    m_headRadius = std::isnan(centimetres) ? 1.0 : std::max(centimetres, 1.0);
+    double const radius = std::isnan(centimetres) ? 1.0 : std::max(centimetres, 1.0);
+    bool const changed = radius != m_headRadius;
+    m_headRadius = radius;
     m_itd.SetListenerHeadRadius(m_headRadius);
+    // The sources' interaural delays follow the head now, not from their next move on (so the
+    // order of a head radius and a source position sent together does not matter).
+    if (changed)
+        forceUpdate(zsp::Immediateness::Ramped);
 }
 
 void BinauralPanning::storeHeadRadiusKeepingItd(double centimetres) noexcept

@@ -333,8 +333,12 @@ void BinauralPanningNearfield::SetListenerHeadRadius(double centimetres)
 {
     if (std::isnan(centimetres))
         return;
+    double const before = GetListenerHeadRadius();
     storeHeadRadiusAsGiven(std::clamp(centimetres, 0.0, 100.0 * kReferenceDistance));
     placeEars();
+    // Every source is seen from the ears' new places now, not from its next move on.
+    if (GetListenerHeadRadius() != before)
+        forceUpdate(zsp::Immediateness::Ramped);
 }
 
 void BinauralPanningNearfield::SetFilterCrossFadeTime(Milliseconds const& time)

@@ -178,7 +178,7 @@ private:
     ProcessingMode nearfieldFilterType = ProcessingMode::PassThrough;
     std::unique_ptr<Hrtf> hrtf;
     std::unique_ptr<NearfieldCompensationFilters> compensationFilters;
-    double nearfieldRadius = 0.2; // m
+    double nearfieldRadius = 0.2f; // m, as the 32-bit float "/nearfield/radius 0.2" sets
     zsp::Point3 headCenter{0.0, 0.0, 0.0};
     zsp::Point3 leftEarPosition{-0.0875, 0.0, 0.0};
     zsp::Point3 rightEarPosition{0.0875, 0.0, 0.0};

@@ -45,7 +45,7 @@ public:
         zsp::FadedFirstOrder torsoShadowFilter;
         zsp::FadedFirstOrder headShadowFilter;
         bool isShadowed = false;
-        double reflectionCoefficient = 0.3;
+        double reflectionCoefficient = 0.3f; // the 32-bit float of "/listener/torso/reflection 0.3"
         zsp::Vector<float> directBuffer;
         zsp::Vector<float> reflectionBuffer;
     };
@@ -117,9 +117,10 @@ private:
     zsp::Point3 leftEarPosition{-0.0875, 0.0, 0.0};
     zsp::Point3 rightEarPosition{0.0875, 0.0, 0.0};
     zsp::Point3 torsoCenter{0.0, 0.0, -8.972};
-    double torsoRadius = 16.9;               // cm
-    double neckHeight = 5.3;                 // cm
-    double torsoReflectionCoefficient = 0.3; // linear
+    // As the 32-bit floats their messages carry: the state sent back sets the same values.
+    double torsoRadius = 16.9f;               // cm
+    double neckHeight = 5.3f;                 // cm
+    double torsoReflectionCoefficient = 0.3f; // linear
     std::vector<std::unique_ptr<DelayAndFilterVoice>> voices;
     zsp::Vector<float> leftBuffer;
     zsp::Vector<float> rightBuffer;

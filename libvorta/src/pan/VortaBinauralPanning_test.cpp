@@ -62,23 +62,33 @@ TEST(BinauralPanning, DefaultsAndOutletTexts)
     EXPECT_EQ(pan.GetOutletDescription(0, zsp::PatchCordType(7)), zsp::String("dumpout"));
 }
 
-TEST(BinauralPanning, HeadRadiusIsClampedAndNotReEvaluated)
+// A new radius re-evaluates every source at once, ramped (the interaural delays follow the head
+// now, not at each source's next move, so that a state sent back in any order is the same
+// scene); the radius in use again changes nothing.
+TEST(BinauralPanning, HeadRadiusIsClampedAndReEvaluatesTheSourcesWhenItChanges)
 {
     RecordingBinaural pan(2);
     pan.updates.clear();
     struct Case
     {
         double given, stored;
+        bool changes;
     };
-    for (Case const c : {Case{0.5, 1.0}, Case{12.0, 12.0}, Case{-3.0, 1.0},
-                         Case{std::numeric_limits<double>::quiet_NaN(), 1.0},
-                         Case{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}})
+    for (Case const c : {Case{0.5, 1.0, true}, Case{12.0, 12.0, true}, Case{12.0, 12.0, false},
+                         Case{-3.0, 1.0, true}, Case{std::numeric_limits<double>::quiet_NaN(), 1.0, false},
+                         Case{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), true}})
     {
+        pan.updates.clear();
         pan.SetListenerHeadRadius(c.given);
         EXPECT_EQ(pan.GetListenerHeadRadius(), c.stored) << c.given;
         EXPECT_EQ(pan.settingsRadius(), c.stored) << c.given;
+        ASSERT_EQ(pan.updates.size(), c.changes ? 2u : 0u) << c.given;
+        for (unsigned int i = 0; i < pan.updates.size(); ++i)
+        {
+            EXPECT_EQ(pan.updates[i].index, i);
+            EXPECT_EQ(pan.updates[i].how, zsp::Immediateness::Ramped);
+        }
     }
-    EXPECT_TRUE(pan.updates.empty());
 }
 
 TEST(BinauralPanning, ItdSettingsReEvaluateOnlyOnChange)

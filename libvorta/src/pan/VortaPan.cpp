@@ -126,11 +126,13 @@ void Pan::SetSourcePositions(zsp::Point3Array const& positions, zsp::Immediatene
 
 void Pan::ThrowIfCoincident(zsp::Point3Array const& positions)
 {
+    // Each pair once, in ascending order: the first pair found is the one the full double loop
+    // finds first (a listener's every turn checks the layout again).
     unsigned long const n = positions.Size();
     for (unsigned long i = 0; i < n; ++i)
-        for (unsigned long j = 0; j < n; ++j)
+        for (unsigned long j = i + 1; j < n; ++j)
         {
-            if (i == j || (positions[i] - positions[j]).Length() >= 0.03)
+            if ((positions[i] - positions[j]).Length() >= 0.03)
                 continue;
             throw zsp::Exception(zsp::String("invalid loudspeaker setup: ") + "speaker #" + zsp::String(i + 1) +
                                      " and #" + zsp::String(j + 1) + " are almost coincident",
@@ -214,10 +216,44 @@ void Pan::initializeWithDefaultSpeakersPositions(zsp::Immediateness const& immed
                             immediateness);
 }
 
+namespace
+{
+
+// The listener as the state reports it ("/reference/xyz", "/reference/orientation": 32-bit
+// floats), so that the state sent back sets it exactly again. A position keeps the floats of its
+// coordinates (one beyond the float range stays as given).
+zsp::Point3 ListenerPositionAsReported(zsp::Point3 const& p)
+{
+    float const x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return p;
+    return {x + 0.0, y + 0.0, z + 0.0};
+}
+
+// An orientation is normalised, then moved to the nearest one whose four floats, normalised,
+// give it back (a step or two of float rounding; within about 1e-7 of the one asked for).
+zsp::Quaternion ListenerOrientationAsReported(zsp::Quaternion const& orientation)
+{
+    zsp::Quaternion n = orientation.Normalized();
+    for (int step = 0; step < 4; ++step)
+    {
+        zsp::Quaternion const back = zsp::Quaternion(static_cast<float>(n.x), static_cast<float>(n.y),
+                                                     static_cast<float>(n.z), static_cast<float>(n.w))
+                                         .Normalized();
+        if (back == n)
+            break;
+        n = back;
+    }
+    // No -0 (the text of a preset reads "-0" as 0).
+    return {n.x + 0.0, n.y + 0.0, n.z + 0.0, n.w + 0.0};
+}
+
+} // namespace
+
 void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness const& immediateness,
                               bool updateSpeakers)
 {
-    listenerPosition = position;
+    listenerPosition = ListenerPositionAsReported(position);
     ++layoutGeneration;
     if (updateSpeakers && recordedListenerSteps != nullptr)
         recordedListenerSteps->push_back({listenerPosition, listenerOrientation, nullptr});
@@ -229,7 +265,7 @@ void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness co
 void Pan::SetListenerOrientation(zsp::Quaternion const& orientation, zsp::Immediateness const& immediateness,
                                  bool updateSpeakers)
 {
-    listenerOrientation = orientation.Normalized();
+    listenerOrientation = ListenerOrientationAsReported(orientation);
     ++layoutGeneration;
     if (updateSpeakers && recordedListenerSteps != nullptr)
         recordedListenerSteps->push_back({listenerPosition, listenerOrientation, nullptr});

@@ -544,14 +544,18 @@ TEST(VortaPanOsc, MuteDropsAndRestoresTheGains)
 
 TEST(VortaPanOsc, ListenerOrientationFromAnglesAndQuaternions)
 {
-    // A yaw of 90 degrees about z: (0, 0, sin 45°, cos 45°), up to the sign of the quaternion.
+    // A yaw of 90 degrees about z: (0, 0, sin 45°, cos 45°), up to the sign of the quaternion; the
+    // orientation is kept as the 32-bit floats the state reports (within 1e-7 of what was set).
     auto const expectOrientation = [](Pan const& pan, zsp::Quaternion const& q, std::string const& what) {
         zsp::Quaternion const& o = pan.GetListenerOrientation();
         double const sign = (o.w * q.w + o.x * q.x + o.y * q.y + o.z * q.z) < 0.0 ? -1.0 : 1.0;
-        EXPECT_NEAR(o.x, sign * q.x, 1e-12) << what;
-        EXPECT_NEAR(o.y, sign * q.y, 1e-12) << what;
-        EXPECT_NEAR(o.z, sign * q.z, 1e-12) << what;
-        EXPECT_NEAR(o.w, sign * q.w, 1e-12) << what;
+        EXPECT_NEAR(o.x, sign * q.x, 1e-7) << what;
+        EXPECT_NEAR(o.y, sign * q.y, 1e-7) << what;
+        EXPECT_NEAR(o.z, sign * q.z, 1e-7) << what;
+        EXPECT_NEAR(o.w, sign * q.w, 1e-7) << what;
+        // Its floats, normalised, give it back exactly: the state sent back turns the listener so.
+        zsp::Quaternion const floats(float(o.x), float(o.y), float(o.z), float(o.w));
+        EXPECT_EQ(floats.Normalized(), o) << what;
     };
     double const h = std::sqrt(0.5);
     zsp::Quaternion const yaw90(0.0, 0.0, h, h);

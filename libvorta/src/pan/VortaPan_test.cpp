@@ -158,6 +158,8 @@ TEST(VortaPan, LocalPositionsFollowListenerMovesAndRotations)
     };
     Point3 listener(0, 0, 0);
     Quaternion orientation(0, 0, 0, 1);
+    // The listener is kept as the 32-bit floats the state reports (within 1e-7 of what was set).
+    double const kept = 1e-6;
     for (Step const& step : steps)
     {
         pan.sourceUpdates.clear();
@@ -181,22 +183,22 @@ TEST(VortaPan, LocalPositionsFollowListenerMovesAndRotations)
         {
             Point3 const expected = rotate(orientation, pan.GetSourcePositions()[i] - listener);
             EXPECT_EQ(pan.sourceUpdates[i].first, i);
-            expectNear(pan.sourceUpdates[i].second, expected);
-            expectNear(pan.GetLocalSourcePositions()[i], expected);
+            expectNear(pan.sourceUpdates[i].second, expected, kept);
+            expectNear(pan.GetLocalSourcePositions()[i], expected, kept);
         }
         ASSERT_EQ(pan.speakerUpdates.size(), 1u);
         Point3Array const& absolute = pan.GetSpeakersPositions(Pan::Positioning::Absolute);
         for (unsigned int i = 0; i < 4; ++i)
         {
             Point3 const expected = rotate(orientation, absolute[i] - listener);
-            expectNear(pan.GetSpeakersPositions(Pan::Positioning::RelativeToListener)[i], expected);
-            expectNear(pan.speakerUpdates[0][i], expected);
+            expectNear(pan.GetSpeakersPositions(Pan::Positioning::RelativeToListener)[i], expected, kept);
+            expectNear(pan.speakerUpdates[0][i], expected, kept);
         }
     }
 
     // A source moved under a moved and turned listener is localised the same way.
     pan.SetSourcePosition(0, Point3(4, -1, 0.5), Immediateness::Immediate);
-    expectNear(pan.GetLocalSourcePositions()[0], rotate(orientation, Point3(4, -1, 0.5) - listener));
+    expectNear(pan.GetLocalSourcePositions()[0], rotate(orientation, Point3(4, -1, 0.5) - listener), kept);
 }
 
 TEST(VortaPan, ListenerOffsetGivesTheRelativePosition)

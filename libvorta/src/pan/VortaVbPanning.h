@@ -45,9 +45,12 @@ public:
     }
 
     // Remembered, and applied to a three-dimensional inner panner (which may refuse the
-    // layout); then every source is re-panned at once.
+    // layout); then every source is re-panned at once. The setting in use already changes
+    // nothing (the gains keep their ramps).
     void InsertPhantomZenith(bool insert) override
     {
+        if (insert == phantomZenith)
+            return;
         phantomZenith = insert;
         if (panner2D == nullptr && panner3D != nullptr)
             panner3D->InsertPhantomZenith(insert);
@@ -55,6 +58,8 @@ public:
     }
     void InsertPhantomNadir(bool insert) override
     {
+        if (insert == phantomNadir)
+            return;
         phantomNadir = insert;
         if (panner2D == nullptr && panner3D != nullptr)
             panner3D->InsertPhantomNadir(insert);
@@ -66,6 +71,8 @@ public:
     // Remembered as given; checked only when a three-dimensional inner panner takes it.
     void SetTriangulationMode(zsp::String const& mode) override
     {
+        if (mode == triangulationMode)
+            return;
         triangulationMode = mode;
         triangulationSetting = triangulationModeOf(mode);
         if (panner2D == nullptr && panner3D != nullptr)

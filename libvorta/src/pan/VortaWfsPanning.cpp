@@ -125,7 +125,7 @@ std::unique_ptr<wfs::WFSProcessor::PreparedLoad> WfsPanning::PrepareWfsLoad(zsp:
 
 void WfsPanning::InstallWfsLoad(wfs::WFSProcessor::PreparedLoad& load)
 {
-    processor.InstallLoad(load);
+    processor.InstallLoad(load, wfs::WFSProcessor::Placement::ByCaller);
     forceUpdate(zsp::Immediateness::Ramped);
 }
 

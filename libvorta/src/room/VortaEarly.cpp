@@ -203,8 +203,12 @@ void Early::GetRecommendedEarlyGains(zsp::Vector<double>& gains, unsigned int n,
     if (n <= 8)
         return;
 
+    // The factors of drand48 from its initial state, drawn anew for every set: the same shape
+    // and length give the same gains (a state sent back is the same room), and no engine touches
+    // the process's generator, which the audio threads of several boxes would share.
+    unsigned short generator[3] = {kRandomSeed[0], kRandomSeed[1], kRandomSeed[2]};
     for (unsigned int i = 0; i < n; ++i)
-        gains[i] *= 0.95 + drand48() * (1.05 - 0.95);
+        gains[i] *= 0.95 + erand48(generator) * (1.05 - 0.95);
 
     // Inner reflections of each group are weaker in a short pattern. A length that is not a
     // number counts as a short one.

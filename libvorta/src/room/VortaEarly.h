@@ -57,9 +57,12 @@ public:
     // n gains (n up to 64; beyond, the polarities repeat) for a shape in [0, 1]: 0 puts all the
     // weight on the first reflection, 0.25 decays linearly, 0.5 is flat, 0.75 rises linearly, 1
     // puts it all on the last. They sum (before polarity) to n. Above eight reflections each
-    // gain is also scaled by a random factor in [0.95, 1.05) drawn from drand48, and the inner
+    // gain is also scaled by a factor in [0.95, 1.05) drawn from drand48's sequence from its
+    // initial state (kRandomSeed; the same factors for every call), and the inner
     // reflections of each group of n/4 are attenuated by a factor that grows from 0.1 to 1 as
     // the early length grows from 20 to 60 ms; normalise then restores the total energy.
+    // drand48's initial state (X = 0x1234ABCD330E), low word first as erand48 takes it.
+    static constexpr unsigned short kRandomSeed[3] = {0x330E, 0xABCD, 0x1234};
     static void GetRecommendedEarlyGains(zsp::Vector<double>& gains, unsigned int n, double shape,
                                          Milliseconds earlyLength, bool normalise);
 

@@ -209,9 +209,9 @@ TEST(Early, DelayChangesRampUnlessTheFlagAsksForAnImmediateOne)
 
 TEST(Early, RecommendedGainsFollowTheShapeAndGroupRules)
 {
+    srand48(99); // the process's generator: the gains do not take their factors from it
     for (Vorta::EarlyTestTables::GainCase const& c : Vorta::EarlyTestTables::gainCases)
     {
-        srand48(c.seed);
         zsp::Vector<double> gains(3); // resized by the call
         Early::GetRecommendedEarlyGains(gains, c.count, c.shape, Early::Milliseconds(c.earlyLength), c.normalise);
         ASSERT_EQ(gains.Size(), c.count);
@@ -251,9 +251,7 @@ TEST(Early, RecommendedGainsWorkedValues)
 
     // 16 reflections, 40 ms: reflections 1, 2, 5, 6, 9, 10, 13, 14 are scaled by 0.55 and the
     // normalised set is the plain one times sqrt(16 / 12.4).
-    srand48(7);
     Early::GetRecommendedEarlyGains(plain, 16, 0.5, 40ms, false);
-    srand48(7);
     Early::GetRecommendedEarlyGains(normalised, 16, 0.5, 40ms, true);
     for (unsigned int i = 0; i < 16; ++i)
     {
@@ -266,12 +264,36 @@ TEST(Early, RecommendedGainsWorkedValues)
     }
 
     // An early length that is not a number counts as a short one (A = 0.1).
-    srand48(3);
     Early::GetRecommendedEarlyGains(plain, 12, 0.5, 10ms, false);
-    srand48(3);
     Early::GetRecommendedEarlyGains(normalised, 12, 0.5, Early::Milliseconds(std::nan("")), false);
     for (unsigned int i = 0; i < 12; ++i)
         EXPECT_EQ(normalised[i], plain[i]) << i;
+}
+
+// Above eight reflections the factors are those of drand48 from its initial state, the same for
+// every set: an engine that recomputes its early pattern from the same shape and length (a state
+// sent back) gets the same gains, whatever else drew from the process's generator meanwhile.
+TEST(Early, RecommendedGainsAboveEightAreTheSameForTheSameParameters)
+{
+    zsp::Vector<double> first, second;
+    Early::GetRecommendedEarlyGains(first, 16, 0.5, 40ms, false);
+    srand48(12345); // the process's generator elsewhere
+    (void)drand48();
+    Early::GetRecommendedEarlyGains(second, 16, 0.5, 40ms, false);
+    EXPECT_EQ(std::vector<double>(first.begin(), first.end()), std::vector<double>(second.begin(), second.end()));
+
+    // The factors: libc's drand48 restarted at its documented initial state X0 = 0x1234ABCD330E.
+    unsigned short initial[3] = {0x330E, 0xABCD, 0x1234};
+    seed48(initial);
+    std::vector<double> factors(16);
+    for (double& f : factors)
+        f = 0.95 + drand48() * (1.05 - 0.95);
+    for (unsigned int i = 0; i < 16; ++i)
+    {
+        bool const inner = i % 4 == 1 || i % 4 == 2;
+        // Shape 0.5 is flat: each gain is its polarity times its factor (times 0.55 inside a group).
+        EXPECT_DOUBLE_EQ(first[i], Early::randomPhase[i] * factors[i] * (inner ? 0.55 : 1.0)) << i;
+    }
 }
 
 TEST(Early, RandomPhaseHoldsThirtyTwoOfEachSign)

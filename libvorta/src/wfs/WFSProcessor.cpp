@@ -85,12 +85,14 @@ WFSProcessor::WFSProcessor(unsigned int numSources, unsigned int numSpeakers)
     inputView.Resize(1, 0);
     workView.Resize(numSpeakers, 0);
     outputView.Resize(numSpeakers, 0);
+    fadeWorkspace.SetCapacity(kProcessorWorkFrames);
     for (unsigned int i = 0; i < numSources; ++i)
     {
         directivityBlocks.PushBack(new DirectivityProcessing(*this, i + 1));
         addSubProcessor(directivityBlocks.Last());
         delayGainBlocks.PushBack(new DelayGainProcessing(*this, i + 1));
         addSubProcessor(delayGainBlocks.Last());
+        delayGainBlocks.Last()->GetTapOut().GetCrossFadingTaps().ShareWorkspace(&fadeWorkspace);
     }
 }
 
@@ -270,7 +272,7 @@ void WFSProcessor::PrepareStages(PreparedLoad& load, unsigned int numSources, un
     }
 }
 
-void WFSProcessor::InstallLoad(PreparedLoad& load)
+void WFSProcessor::InstallLoad(PreparedLoad& load, Placement placement)
 {
     zsp::Point3 const origin(0.0, 0.0, 0.0);
     if (load.kind == PreparedLoad::Kind::Filters)
@@ -317,7 +319,12 @@ void WFSProcessor::InstallLoad(PreparedLoad& load)
         }
     }
     for (unsigned int i = 0; i < GetNumSources(); ++i)
-        SetSourcePosition(i, origin, true, zsp::Immediateness::Ramped);
+    {
+        if (placement == Placement::AtOrigin)
+            SetSourcePosition(i, origin, true, zsp::Immediateness::Ramped);
+        else
+            directivityBlocks[i]->SetSourcePosition(origin, true);
+    }
 }
 
 void WFSProcessor::loadNow(zsp::File const& file, PreparedLoad::Kind const* kind)
@@ -383,6 +390,8 @@ void WFSProcessor::setMaxBlockSize(unsigned int maxBlockSize)
     zsp::AudioProcessorWithOscInAudioInterrupt::setMaxBlockSize(maxBlockSize);
     if (work.GetNumSamples() != maxBlockSize)
         work.Resize(work.GetNumChannels(), maxBlockSize);
+    if (fadeWorkspace.a.Size() != std::max(maxBlockSize, 1u))
+        fadeWorkspace.SetCapacity(maxBlockSize);
 }
 
 void WFSProcessor::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)

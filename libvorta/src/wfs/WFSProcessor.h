@@ -108,13 +108,23 @@ public:
     // PreparedLoad). Nothing for a load without a set.
     static void PrepareStages(PreparedLoad& load, unsigned int numSources, unsigned int numSpeakers,
                               double samplerate, unsigned int blockSize);
-    // The processor's message thread, between blocks: swaps the set in and places every source
-    // at the origin, forced and ramped. Directivity FIRs of another length and delay lines that
-    // grow take the load's prepared stages, keeping their signal (the FIRs glide from their
-    // taps, the delayed copies cross-fade from the samples the lines held), and allocate
-    // nothing; without prepared stages that fit they are resized in place (allocating; a line
-    // grown beyond its storage restarts silent).
-    void InstallLoad(PreparedLoad& load);
+    // Who places the sources once a set is installed: the processor, at the origin (forced and
+    // ramped), or its caller, which places every source itself right after (a panner, with its
+    // sources' positions): the delay-gain blocks then wait for that placement, which is what
+    // they would take after the origin's (its delays and gains replace those of the origin's
+    // before any block runs), and so do the work once.
+    enum class Placement
+    {
+        AtOrigin,
+        ByCaller
+    };
+    // The processor's message thread, between blocks: swaps the set in and places the sources.
+    // Directivity FIRs of another length and delay lines that grow take the load's prepared
+    // stages, keeping their signal (the FIRs glide from their taps, the delayed copies
+    // cross-fade from the samples the lines held), and allocate nothing; without prepared stages
+    // that fit they are resized in place (allocating; a line grown beyond its storage restarts
+    // silent).
+    void InstallLoad(PreparedLoad& load, Placement placement = Placement::AtOrigin);
 
     // ---- what the blocks read ----
     WfsFilterSet const* GetFilterSet() const noexcept { return filterSet.get(); }
@@ -171,6 +181,9 @@ private:
     zsp::AudioBufferReference<float> workView;
     zsp::AudioBufferReference<float> outputView;
     mutable zsp::Vector<double> directivityScratch;
+    // The fade workspace of every source's cross-fading taps (sources render one at a time): the
+    // fades of sources moved together compute their weights once.
+    zsp::CrossFadingTapOut::Workspace fadeWorkspace;
 };
 
 } // namespace wfs

@@ -64,7 +64,9 @@ DelayGainProcessing::DelayGainProcessing(WFSProcessor const& processor_, unsigne
     : zsp::AudioProcessorWithOscInAudioInterrupt(1, processor_.GetNumOutputs()), processor(processor_),
       root(zsp::String("/source/") + zsp::String(number)), tapOut(processor_.GetNumOutputs()),
       gains(processor_.GetNumOutputs()), work(processor_.GetNumOutputs(), kBlockWorkFrames),
-      scaledDelays(processor_.GetNumOutputs())
+      scaledDelays(processor_.GetNumOutputs()),
+      pieceScratch(processor_.GetNumOutputs() * zsp::DiagonalSignalMatrix::kMaxBlockPieces),
+      rampColumn(processor_.GetNumOutputs()), rampRows(processor_.GetNumOutputs())
 {
     workView.Resize(work.GetNumChannels(), 0);
     tapOut.SetInterpolationMode(DefaultDelayInterpolationMode);
@@ -141,51 +143,70 @@ zsp::Vector<double> DelayGainProcessing::GetCurrentGains() const
     return g.Size() >= GetNumOutputs() ? g : zsp::Vector<double>(GetNumOutputs());
 }
 
-bool DelayGainProcessing::renderSteady(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input,
-                                       bool adding)
+bool DelayGainProcessing::renderFused(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input,
+                                      bool adding)
 {
     zsp::MultiCrossFadingTapOut& taps = tapOut.GetCrossFadingTaps();
     unsigned int const channels = gains.GetNumChannels();
+    unsigned long const n = input.GetNumSamples();
+    zsp::DiagonalSignalMatrix::BlockPlan plan;
     if (tapOut.GetMode() != zsp::GenericTapOut::Mode::XDelay || !taps.IsInletActive(0) || channels == 0 ||
         taps.GetNumTaps() != channels || work.GetNumChannels() != channels || outputs.GetNumChannels() != channels ||
-        input.GetNumChannels() == 0 || (!adding && gains.GetNumActiveInlets() == 0) || !gains.IsSteady())
+        input.GetNumChannels() == 0 || (!adding && gains.GetNumActiveInlets() == 0) || !gains.PlanBlock(n, plan))
         return false;
-    // What the tap block and the gain matrix would do, one speaker at a time: a steady tap is
-    // read, scaled and summed in one pass; a fading or gliding one goes through its own block.
-    unsigned long const n = input.GetNumSamples();
+    // What the tap block and the gain matrix would do, one speaker at a time: a tap that reads
+    // fixed delays (steady, or fading through the block) is read, blended, scaled and summed in
+    // one pass; a gliding one, or one whose fade ends inside the block, goes through its own
+    // block and the gains after it.
     zsp::Delay& line = taps.GetLine();
     line.TapIn(input.GetChannel(0), n, 0);
+    // Every channel's gains over the pieces; the ramps' gains per sample filled for all channels
+    // at once (their running sums overlap) into the work rows, which a tap that goes through its
+    // own block overwrites only after it has taken its own gains from its pieces.
+    unsigned int const k = zsp::DiagonalSignalMatrix::kMaxBlockPieces;
+    for (unsigned int j = 0; j < channels; ++j)
+        gains.GetChannelPieces(j, plan, pieceScratch.Data() + j * k);
+    for (unsigned int p = 0, offset = 0; p < plan.numPieces; offset += static_cast<unsigned int>(plan.lengths[p]), ++p)
+    {
+        bool ramps = false;
+        for (unsigned int j = 0; j < channels && !ramps; ++j)
+            ramps = pieceScratch[j * k + p].start != pieceScratch[j * k + p].end;
+        if (!ramps)
+            continue;
+        for (unsigned int j = 0; j < channels; ++j)
+        {
+            rampColumn[j] = pieceScratch[j * k + p];
+            rampRows[j] = work.GetChannel(j) + offset;
+            pieceScratch[j * k + p].gains = rampRows[j];
+        }
+        zsp::Array::FillRamps(rampRows.Data(), rampColumn.Data(), channels, plan.lengths[p]);
+    }
     for (unsigned int j = 0; j < channels; ++j)
     {
         zsp::CrossFadingTapOut& tap = taps.GetTap(j);
         float* const out = outputs.GetChannel(j);
-        bool const heard = gains.IsInletActive(j);
-        float const gain = static_cast<float>(gains.GetCurrentGain(j));
-        double delay = 0.0;
-        zsp::Delay::InterpolationMode mode{};
-        if (heard && tap.PrepareSteadyBlock(delay, mode) && line.TapOutScaled(out, n, delay, mode, gain, adding))
+        zsp::GainPiece const* const pieces = pieceScratch.Data() + j * k;
+        zsp::CrossFadingTapOut::FixedBlock block;
+        if (tap.PrepareFixedBlock(n, block) &&
+            line.TapOutScaledPieces(out, block.delayA, block.delayB, block.mode, block.weightsA, block.weightsB,
+                                    pieces, plan.numPieces, adding, block.cacheA, block.cacheB))
+        {
+            tap.FinishFixedBlock(n);
             continue;
+        }
         float* const copy = work.GetChannel(j);
         tap.ProcessBlock(copy, n, false);
-        if (!heard)
-        {
-            if (!adding)
-                std::fill_n(out, n, 0.0f);
-        }
-        else if (adding)
-            zsp::Array::MulAdd(out, copy, gain, n);
-        else
-            zsp::Array::Mul(out, copy, gain, n);
+        zsp::Array::MulPieces(out, copy, pieces, plan.numPieces, adding);
     }
     line.AdvanceWriteIndex(n);
-    gains.AdvanceSteady(n);
+    gains.FinishBlock(plan);
     return true;
 }
 
 void DelayGainProcessing::Render(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input,
                                  bool adding)
 {
-    if (renderSteady(outputs, input, adding))
+    if (renderFused(outputs, input, adding))
         return;
     unsigned long const n = input.GetNumSamples();
     workView.SetNumSamples(n);

@@ -94,9 +94,9 @@ protected:
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
 
 private:
-    // Render's path for steady gains (no ramp running or waiting): false, with nothing done,
-    // when it does not apply.
-    bool renderSteady(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input, bool adding);
+    // Render's path for the cross-fading taps with the gains applied per tap (the tap block and
+    // the gain matrix in one pass, to the bit): false, with nothing done, when it does not apply.
+    bool renderFused(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input, bool adding);
 
     WFSProcessor const& processor;
     zsp::String const root;
@@ -108,6 +108,10 @@ private:
     zsp::AudioBuffer<float> work;
     zsp::AudioBufferReference<float> workView;
     zsp::Vector<double> scaledDelays; // one per speaker, filled in place
+    // renderFused's: every speaker's gain pieces of the block, and one piece's ramps to fill.
+    zsp::Vector<zsp::GainPiece> pieceScratch;
+    zsp::Vector<zsp::GainPiece> rampColumn;
+    zsp::Vector<float*> rampRows;
 };
 
 class DirectivityProcessing : public zsp::AudioProcessorWithOscInAudioInterrupt

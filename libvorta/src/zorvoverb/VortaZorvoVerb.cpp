@@ -1,6 +1,7 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbAddresses.h"
 
+#include "geometry/ZspCoordinatesConverter.h"
 #include "geometry/ZspCoordinatesFormat.h"
 #include "math/ZspArray.h"
 #include "utils/VortaSpeakers.h"
@@ -32,6 +33,27 @@ void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
         buffer.Resize(buffer.GetNumChannels(), frames);
 }
 } // namespace
+
+zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
+{
+    // The values "/dump" writes (Point3Array::CreateOscBundle in "aed", each a 32-bit float),
+    // read back as a message reads them.
+    double const reported[3] = {static_cast<float>(position.GetNavigationalAzimuth()) + 0.0,
+                                static_cast<float>(position.GetNavigationalElevation()) + 0.0,
+                                static_cast<float>(position.Length()) + 0.0};
+    if (!std::all_of(std::begin(reported), std::end(reported), [](double v) { return std::isfinite(v); }))
+        return position; // beyond the float range: no message sets it again anyway
+    zsp::Point3 result;
+    zsp::CoordinatesConverter::Float2Coordinates(result, zsp::Coordinates::Format::Aed, reported, 3);
+    // No -0 (the text of a preset reads "-0" as 0).
+    return {result.x + 0.0, result.y + 0.0, result.z + 0.0};
+}
+
+void ZorvoVerb::KeepAsReported(zsp::Point3Array& positions)
+{
+    for (zsp::Point3& position : positions)
+        position = AsReported(position);
+}
 
 ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     : zsp::AudioProcessorWithOscInAudioInterrupt(kInitialChannels, kInitialChannels),
@@ -130,7 +152,17 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
         return;
     }
 
-    SetSpeakersPositions(Speakers::GetDefaultPositionsFor2D(numSpeakers));
+    zsp::Point3Array layout = Speakers::GetDefaultPositionsFor2D(numSpeakers);
+    KeepAsReported(layout);
+    SetSpeakersPositions(layout);
+
+    // The stages start with the delays the engine's own time structure gives, the delays its
+    // state reports and that its time-structure messages recompute: a new box sent its own state
+    // back is the room it was (the stages' own first delays would be another room).
+    updateEarlyDelays(zsp::Immediateness::Immediate);
+    updateClusterDelays(zsp::Immediateness::Immediate);
+    late.SetDecayTime(Reverb::Seconds(reverberationTime), zsp::Immediateness::Immediate);
+    updateReverbDelays(zsp::Immediateness::Immediate);
 
     directBuffer.Resize(numSources, directBuffer.GetNumSamples());
     directFilter.SetNumChannels(numSources);
@@ -185,9 +217,26 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
             live[i]->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
 }
 
-void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& position)
+bool ZorvoVerb::layoutInUse(zsp::Point3Array const& layout) const
 {
+    auto const same = [&layout](zsp::Point3Array const& other) {
+        return other.Size() == layout.Size() && std::equal(layout.begin(), layout.end(), other.begin());
+    };
+    if (!same(speakerPositions))
+        return false;
+    for (Pan const* panner : {directPanner.get(), earlyPanner.get()})
+        if (panner != nullptr && !same(panner->GetSpeakersPositions(Pan::Positioning::Absolute)))
+            return false;
+    return true;
+}
+
+void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& requested)
+{
+    // The position the state reports, so that the state sent back places the source exactly
+    // where it was (a position given in xyz moves by less than a 32-bit float's step).
+    zsp::Point3 const position = AsReported(requested);
     sourcePositions[index] = position;
+    lastPlacedSource = index;
     if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
     {
         if (directPanner)
@@ -212,14 +261,29 @@ void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness cons
     zsp::Point3 const& position = sourcePositions[index];
     if (directPanner)
         directPanner->SetSourcePosition(index, position, immediateness, force);
-    if (earlyPanner)
-    {
-        zsp::Point3 plus;
-        zsp::Point3 minus;
-        earlyPairOf(position, plus, minus);
-        earlyPanner->SetSourcePosition(0, plus, immediateness, force);
-        earlyPanner->SetSourcePosition(1, minus, immediateness, force);
-    }
+    placeEarlyPair(position, immediateness, force);
+}
+
+void ZorvoVerb::placeEarlyPair(zsp::Point3 const& position, zsp::Immediateness const& immediateness, bool force)
+{
+    if (!earlyPanner)
+        return;
+    zsp::Point3 plus;
+    zsp::Point3 minus;
+    earlyPairOf(position, plus, minus);
+    earlyPanner->SetSourcePosition(0, plus, immediateness, force);
+    earlyPanner->SetSourcePosition(1, minus, immediateness, force);
+}
+
+void ZorvoVerb::placeEarlyPairAroundLastSource()
+{
+    if (lastPlacedSource >= GetNumSources())
+        return;
+    zsp::Point3 const& position = sourcePositions[lastPlacedSource];
+    if (heldEarlyPair.holding && earlyPanner && earlyPanner->LastSourceMoveWins())
+        holdEarlyPair(position);
+    else
+        placeEarlyPair(position, zsp::Immediateness::Ramped, false);
 }
 
 void ZorvoVerb::earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept
@@ -332,7 +396,7 @@ void ZorvoVerb::updateRecommendedEarlyGains()
     Early::GetRecommendedEarlyGains(earlyGains, numInternals, earlyShape, early.GetLength(), true);
 }
 
-void ZorvoVerb::updateEarlyDelays()
+void ZorvoVerb::updateEarlyDelays(zsp::Immediateness const& immediateness)
 {
     RoomIRParameters::Span const span =
         RoomIRParameters::BoundSpan(earlyStart, earlyEnd, Default::Early::MaxStart, Default::Early::MaxEnd);
@@ -340,11 +404,12 @@ void ZorvoVerb::updateEarlyDelays()
     delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                    RoomIRParameters::BoundDistribution(earlyDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    early.SetDelays(delays, zsp::Immediateness::Ramped);
+    early.SetDelays(delays, immediateness);
+    earlyDelaysAsGiven = false;
     updateRecommendedEarlyGains();
 }
 
-void ZorvoVerb::updateClusterDelays()
+void ZorvoVerb::updateClusterDelays(zsp::Immediateness const& immediateness)
 {
     // Relative to the early delays: the cluster is fed by the early output.
     RoomIRParameters::Span const span = RoomIRParameters::BoundSpan(
@@ -353,10 +418,11 @@ void ZorvoVerb::updateClusterDelays()
     delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                      RoomIRParameters::BoundDistribution(clusterDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+    cluster.SetDelays(delays, immediateness);
+    clusterDelaysAsGiven = false;
 }
 
-void ZorvoVerb::updateReverbDelays()
+void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
 {
     double start = lateStart - clusterStart;
     if (!(start >= 0.0))
@@ -369,8 +435,9 @@ void ZorvoVerb::updateReverbDelays()
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
     for (unsigned int i = 0; i < lines; ++i)
-        late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
-    late.update(zsp::Immediateness::Ramped);
+        late.SetLineDelay(i, Milliseconds(delays[i]), immediateness);
+    lateDelaysAsGiven = false;
+    late.update(immediateness);
 }
 
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)

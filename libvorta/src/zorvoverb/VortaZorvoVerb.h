@@ -67,6 +67,12 @@ public:
 
     static bool SupportsConfiguration(unsigned int numSources, unsigned int numSpeakers, unsigned int numInternals);
 
+    // A position as the state reports it: its azimuth, elevation and distance rounded to the
+    // 32-bit floats of "/dump" and converted back. The engine keeps its sources and loudspeakers
+    // so, and a state sent back sets them exactly again.
+    static zsp::Point3 AsReported(zsp::Point3 const& position);
+    static void KeepAsReported(zsp::Point3Array& positions);
+
     // The first call fixes N and M and creates the panners; later calls change only the rate and
     // the block size (and clear the state).
     void Configure(double samplerate, unsigned int maxBlockSize, unsigned int numSources, unsigned int numSpeakers);
@@ -144,9 +150,10 @@ protected:
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
-    void updateEarlyDelays();
-    void updateClusterDelays();
-    void updateReverbDelays();
+    // Each stage's delay set from the time structure, ramped (at once when the engine is made).
+    void updateEarlyDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
+    void updateClusterDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
+    void updateReverbDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
 
 private:
     // ---- message groups (VortaZorvoVerbOsc.cpp), each true when it handled the message ----
@@ -170,6 +177,10 @@ private:
 
     void updateRecommendedEarlyGains();
     void deletePanners() noexcept;
+    // True when the engine and its direct and early panners hold this layout already.
+    bool layoutInUse(zsp::Point3Array const& layout) const;
+    // The panners' part of the state (VortaZorvoVerbState.cpp).
+    void appendPannerSettings(zsp::OscBundle& state) const;
 
     // ---- the panning type (VortaZorvoVerbPanning.cpp) ----
     class PanningChange;
@@ -255,7 +266,10 @@ private:
     bool takePreparedLayout(zsp::OscMessage const& message);
     LayoutChange* installingLayout = nullptr;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
-    // sending thread, and installed into the direct and early panners between blocks.
+    // sending thread, and installed into the direct and early panners between blocks. Its notice
+    // ("properly loaded") or refusal is posted here, for a message queued while audio runs and
+    // for one run as it arrives alike (the latter installs the change at once); null for any
+    // other message (and for an empty name, which loads nothing).
     std::unique_ptr<zsp::PreparedChange> prepareWfsLoad(zsp::OscMessage const& message);
     // Builds the three panners of a type for the published rate and block size and the
     // published layout, or `layout` when given (of the same size).
@@ -271,6 +285,16 @@ private:
     void installHrtf(HrtfChange& change) noexcept;
     // The source's direction in the direct panner and its pair in the early panner.
     void placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force);
+    void placeEarlyPair(zsp::Point3 const& position, zsp::Immediateness const& immediateness, bool force);
+    // The pair around the source positioned last, at the early width of now ("/early/width").
+    void placeEarlyPairAroundLastSource();
+    // The source positioned last, which the early pair follows (the state places it last again).
+    unsigned int lastPlacedSource = 0;
+    // A stage runs a delay list given as such ("/early/delays ..."), not the one its time
+    // structure gives, until the time structure changes: the state gives the list again last.
+    bool earlyDelaysAsGiven = false;
+    bool clusterDelaysAsGiven = false;
+    bool lateDelaysAsGiven = false;
     // The early pair of a source at that position: rotated by plus and minus half the early width
     // (the cosines and sines kept while the width stays).
     void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept;
@@ -354,19 +378,21 @@ private:
 
     zsp::HLShelf::Parameters directParameters;
     zsp::HLShelf::Parameters roomParameters;
-    double earlyStart = 22.22;  // ms
-    double earlyEnd = 39.71;    // ms
+    // The defaults as the 32-bit floats that a message (and so the state sent back) carries:
+    // "/early/min 22.22" sets exactly the value a new engine starts with.
+    double earlyStart = 22.22f; // ms
+    double earlyEnd = 39.71f;   // ms
     double earlyDistribution = 0.5;
     double earlyWidth = 30.0; // degrees between the two virtual sources of the early pair
     double earlyShape = 0.5;
     zsp::HLShelf::Parameters earlyParameters;
-    double clusterStart = 42.47; // ms
-    double clusterEnd = 105.64;  // ms
+    double clusterStart = 42.47f; // ms
+    double clusterEnd = 105.64f;  // ms
     double clusterDistribution = 0.5;
     zsp::HLShelf::Parameters clusterParameters;
-    double reverberationTime = 1.995; // s
-    double lateStart = 95.37;         // ms
-    double modalDensity = 0.86;
+    double reverberationTime = 1.995f; // s
+    double lateStart = 95.37f;         // ms
+    double modalDensity = 0.86f;
     double lateGainDb = 0.0;
     double relativeDecayLow = 1.0;
     double relativeDecayMedium = 1.0;

@@ -187,6 +187,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
             return nullptr;
+        KeepAsReported(change->layout);
     }
     catch (std::exception const& e)
     {
@@ -264,6 +265,10 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayoutSettings(zsp::OscMe
                                           settings[1], message, change->earlySettings, after[1]))
         return nullptr;
     change->refused = change->directSettings.refused || change->earlySettings.refused;
+    // The settings in use again (a state sent back): nothing to build; in place, the panners
+    // keep their tables and gains.
+    if (!change->refused && after == settings)
+        return nullptr;
     zsp::String const reason =
         change->directSettings.refused ? change->directSettings.refusal : change->earlySettings.refusal;
     if (change->refused && !reason.IsEmpty())
@@ -494,6 +499,9 @@ bool ZorvoVerb::offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::
 
 void ZorvoVerb::adoptPreparedLayout(LayoutChange& change)
 {
+    // The layout the panners render already (a state sent back): their tables and gains stay.
+    if (layoutInUse(change.layout))
+        return;
     speakerPositions = change.layout; // same size: the storage is reused
     publishSetup();
     Pan* const live[] = {directPanner.get(), earlyPanner.get()};

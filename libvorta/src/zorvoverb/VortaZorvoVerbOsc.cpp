@@ -190,6 +190,14 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         if (hasRefusalReason())
             return false;
     }
+    // A WFS set loaded where the message runs as it arrives (no audio) is read, reported and
+    // installed as one loaded while audio runs: once for both panners that render it.
+    if (!handled && !isRunningQueueOnThisThread())
+        if (std::unique_ptr<zsp::PreparedChange> load = prepareWfsLoad(message))
+        {
+            load->Install();
+            return true;
+        }
     if (!handled)
         handled = offerToPanners(message, flag);
     return handled && !hasRefusalReason();
@@ -213,14 +221,19 @@ bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
     if (earlyList)
     {
         early.SetDelays(delays, zsp::Immediateness::Ramped);
+        earlyDelaysAsGiven = true;
         updateRecommendedEarlyGains();
     }
     else if (clusterList)
+    {
         cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+        clusterDelaysAsGiven = true;
+    }
     else
     {
         for (unsigned int i = 0; i < numInternals && i < late.GetNumChannels(); ++i)
             late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+        lateDelaysAsGiven = true;
         late.update(zsp::Immediateness::Ramped);
     }
     return true;
@@ -303,11 +316,12 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
             updateClusterDelays();
             return true;
         }
-        // Stored so that a state sent back is accepted whole: the width places the early pair
-        // from the next source move on, the shape recomputes the early gains now.
+        // The width places the early pair around the source positioned last at once, the shape
+        // recomputes the early gains now.
         if (message.PatternMatches(ZorvoVerbAddress().earlyWidth))
         {
             earlyWidth = std::clamp(value, 0.0, 360.0);
+            placeEarlyPairAroundLastSource();
             return true;
         }
         if (message.PatternMatches(ZorvoVerbAddress().earlyShape))
@@ -563,6 +577,10 @@ bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
     // A layout with an infinite coordinate cannot be panned onto: refused, the layout kept.
     if (!std::all_of(positions.begin(), positions.end(), IsFinite))
         return false;
+    KeepAsReported(positions);
+    // The layout the panners render already (a state sent back): their tables and gains stay.
+    if (layoutInUse(positions))
+        return true;
     SetSpeakersPositions(positions);
     return true;
 }
@@ -665,60 +683,19 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
                                     : 0.0;
     state.AddNewMessage("/reverb/air/freq", airFrequency);
     state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
-    // The ambisonic and binaural panners' own settings, taken by them when the state is sent back.
-    if (directPanner)
-        switch (directPanner->GetType())
-        {
-        case Pan::Type::Binaural:
-        case Pan::Type::SphericalHeadModel:
-        case Pan::Type::SnowmanModel:
-        case Pan::Type::NearfieldBinaural:
-        {
-            Pan::Type const type = directPanner->GetType();
-            if (type == Pan::Type::Binaural || type == Pan::Type::NearfieldBinaural)
-                state.AddNewMessage("/hrtf", directPanner->GetHrtfMetadata().name);
-            state.AddNewMessage("/itd/type", InterauralTimeDifference::GetTypeName(directPanner->GetItdType()));
-            state.AddNewMessage("/itd/scaling", directPanner->GetItdAdaptation());
-            state.AddNewMessage("/itd/latencymode",
-                                InterauralTimeDifference::GetLatencyModeName(directPanner->GetItdLatencyMode()));
-            state.AddNewMessage("/interpolation/time", directPanner->GetInterpolationTime());
-            state.AddNewMessage("/interpolation/mode",
-                                zsp::Delay::GetInterpolationModeName(directPanner->GetInterpolationMode()));
-            state.AddNewMessage("/crossfade/duration", directPanner->GetFilterCrossFadeTime());
-            state.AddNewMessage("/crossfade/type", zsp::Crossfade::GetTypeName(directPanner->GetCrossFadeType()));
-            state.AddNewMessage("/listener/head/radius", directPanner->GetListenerHeadRadius());
-            if (type == Pan::Type::SnowmanModel)
-            {
-                state.AddNewMessage("/listener/neck/height", directPanner->GetListenerNeckHeight());
-                state.AddNewMessage("/listener/torso/radius", directPanner->GetListenerTorsoRadius());
-                state.AddNewMessage("/listener/torso/reflection", directPanner->GetTorsoReflectionCoefficient());
-            }
-            if (auto const* nearfield = dynamic_cast<BinauralPanningNearfield const*>(directPanner.get()))
-            {
-                state.AddNewMessage("/nearfield/file", nearfield->GetCompensationMetadata().name);
-                state.AddNewMessage("/nearfield/filters", nearfield->nearfieldFiltersEnabled);
-                state.AddNewMessage("/nearfield/crossears", nearfield->crossEarsEnabled);
-                state.AddNewMessage("/nearfield/attenuation", nearfield->attenuationEnabled);
-                state.AddNewMessage("/nearfield/delay/correction", nearfield->delayCorrectionEnabled);
-                state.AddNewMessage("/nearfield/gain/correction", nearfield->gainCorrectionEnabled);
-                state.AddNewMessage("/nearfield/radius", nearfield->GetNearfieldRadius());
-            }
-            break;
-        }
-        case Pan::Type::NfcHoa2D:
-        case Pan::Type::NfcHoa3D:
-            state.AddNewMessage("/nfc/highpass", directPanner->IsUsingHighPassFiltersForNFC());
-            [[fallthrough]];
-        case Pan::Type::Hoa2D:
-        case Pan::Type::Hoa3D:
-        case Pan::Type::Aep2D:
-        case Pan::Type::Aep3D:
-            state.AddNewMessage("/norm",
-                                zsp::SphericalHarmonic::GetNormalizationName(directPanner->GetEncodingNormalization()));
-            break;
-        default:
-            break;
-        }
+    // After the order above: the lossless tail, which "/reverb/infinite" switches.
+    state.AddNewMessage("/reverb/infinite", late.IsInfinite());
+    // A delay list given as such comes last again: the time structure above, sent back, sets
+    // the delays it gives.
+    if (earlyDelaysAsGiven)
+        state.AddNewMessage("/early/delays", early.GetDelays());
+    if (clusterDelaysAsGiven)
+        state.AddNewMessage("/cluster/delays", cluster.GetDelays());
+    if (lateDelaysAsGiven)
+        state.AddNewMessage("/reverb/delays", late.GetDelays());
+    // Then what the panners hold (the listener, per-source switches, spread, their own
+    // settings, the sets they loaded), taken by them when the state is sent back.
+    appendPannerSettings(state);
     return state;
 }
 

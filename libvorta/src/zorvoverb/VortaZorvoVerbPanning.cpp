@@ -223,6 +223,9 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
         }
         for (unsigned int i = 0; i < GetNumSources(); ++i)
             placeSourceInPanners(i, zsp::Immediateness::Immediate, true);
+        // The early pair stays around the source positioned last.
+        if (lastPlacedSource + 1 < GetNumSources())
+            placeEarlyPair(sourcePositions[lastPlacedSource], zsp::Immediateness::Immediate, true);
         publishLayoutSettings();
     }
     catch (std::exception const& e)
@@ -365,6 +368,9 @@ public:
 
 std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage const& message)
 {
+    if (!configured || !message.CheckArgumentsFormat("s", true) || !message.PatternMatches(ZorvoVerbAddress().load) ||
+        requestedPanningType.load(std::memory_order_relaxed) != static_cast<std::int32_t>(Pan::Type::Wfs))
+        return nullptr;
     zsp::File const file(message.GetArgument(0).GetValueAsString());
     if (file.GetFullPathName().IsEmpty())
         return nullptr; // loads nothing: the message runs at its turn
@@ -433,11 +439,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         return prepareHrtf(message.GetArgument(0).GetValueAsString(), true);
     }
     if (message.PatternMatches(ZorvoVerbAddress().load))
-    {
-        if (requested != static_cast<std::int32_t>(Pan::Type::Wfs))
-            return nullptr;
         return prepareWfsLoad(message);
-    }
     if (!isPanningTypeAddress(message))
         return nullptr;
     Pan::Type const type = typeOf(message.GetArgument(0).GetValueAsString());
@@ -525,9 +527,15 @@ bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag 
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr && (panner == directPanner.get() || !addressesSourceBeyond(*panner, message)))
         {
-            handled |= offerToPanner(*panner, message, flag);
-            // A panner's refusal is the engine's, and ends the message there.
-            if (std::string_view const reason = panner->GetNotedRefusalReason(); !reason.empty())
+            bool const taken = offerToPanner(*panner, message, flag);
+            // A panner's refusal is the engine's, and ends the message there; but a setting the
+            // early pair's or the tail's panner does not support ("/spread" in the tail's) is no
+            // refusal once the direct panner took it.
+            std::string_view const reason = panner->GetNotedRefusalReason();
+            bool const unsupportedAside = panner != directPanner.get() && handled &&
+                                          panner->GetNotedRefusalKind() == zsp::MaxConsoleNotifier::Notification::kWarning;
+            handled |= taken;
+            if (!reason.empty() && !unsupportedAside)
             {
                 noteRefusalReason(reason, panner->GetNotedRefusalKind());
                 return false;

@@ -322,7 +322,6 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
             {{}, "/reverb/delays 1", "invalid number of delays. Expected 8 values but received 1 in list."},
             {{}, "/source/1/aperture 10", "panner does not support aperture", true, true},
             {{}, "/source/*/orientation 0 0 0 1", "panner does not support orientation", true, true},
-            {{}, "/spread 0.5", "panner does not support spread", true, true},
             {{}, "/spread/mode foo", "invalid spread mode : \"foo\""},
             {{}, "/spread/law foo", "invalid spread law : \"foo\""},
             {{}, "/itd/type foo", "invalid ITD type : \"foo\""},
@@ -340,6 +339,11 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
             refused.whole = true;
             cases.push_back(refused);
         }
+        // A spread where the direct sources have none (the tail's panner has none in any type: a
+        // spread the direct panner takes is no refusal).
+        std::unique_ptr<Pan> const direct(Pan::Create(1, c.speakers, type, Pan::SubType::Direct));
+        if (direct != nullptr && !direct->SupportsOmniSpread())
+            cases.push_back({{}, "/spread 0.5", "panner does not support spread", true, true});
         // The list of names is longer than the console copy kept here: its start.
         cases.push_back({{}, "/panning/type 3", "/panning/type takes one panning type name (binaural, "});
         if (type == Pan::Type::Hoa3D)

@@ -138,7 +138,14 @@ TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
         "/cluster/delays",       "/reverb/delays",        "/reverb/gain",          "/reverb/tr0",
         "/reverb/trl",           "/reverb/trm",           "/reverb/trh",           "/reverb/fl",
         "/reverb/fh",            "/reverb/min",           "/reverb/density",       "/reverb/air",
-        "/reverb/air/freq",      "/reverb/roomoffset"};
+        "/reverb/air/freq",      "/reverb/roomoffset",
+        // Then the tail's switch and what the panners hold ("vbap", two sources): the sources'
+        // switches and spread, the type's settings, the listener.
+        "/reverb/infinite",      "/source/1/mute",        "/source/2/mute",        "/spread/mode",
+        "/spread/law",           "/source/1/spread/omni", "/source/2/spread/omni", "/source/1/divergence",
+        "/source/1/divergence/radius", "/source/2/divergence", "/source/2/divergence/radius", "/phantom/zenith",
+        "/phantom/nadir",        "/triangulation/mode",   "/ramp/time",            "/reference/xyz",
+        "/reference/orientation"};
     EXPECT_EQ(addresses, expected);
 
     auto value = [&](char const* address, unsigned long argument = 0) {

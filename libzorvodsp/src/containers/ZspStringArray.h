@@ -88,9 +88,10 @@ public:
     Vector<unsigned long> GetIndicesToSortIntoAlphabeticalOrder(Case const& caseMode = Case::Sensitive) const;
 
     // ---- saving (defined in files/ZspStringArrayTextFile.cpp) ----
-    // Writes every text followed by `separator` (the last one too) to the file, with ".txt"
-    // added to a name without extension. The refusals of File::OverwriteIfNeeded pass through
-    // as its exceptions; false when the file cannot be opened.
+    // Writes every text followed by `separator` (the last one too) as the whole file, with ".txt"
+    // added to a name without extension, as files/ZspFileReplacement.h writes (the earlier file
+    // goes to the trash once the new one is complete). True when written; the refusals of
+    // File::OverwriteIfNeeded and any failure (a missing folder, a full disk) throw the reason.
     bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
 
     // ---- splitting ----

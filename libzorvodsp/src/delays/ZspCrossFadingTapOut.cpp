@@ -22,9 +22,12 @@ constexpr double kLongestFade = 4503599627370496.0; // 2^52
 
 void CrossFadingTapOut::FadeWeights::SetCapacity(unsigned long samples)
 {
-    m_a.Resize(std::max<unsigned long>(samples, 1));
-    m_b.Resize(std::max<unsigned long>(samples, 1));
-    m_length = 0;
+    for (Held& held : m_held)
+    {
+        held.a.Resize(std::max<unsigned long>(samples, 1));
+        held.b.Resize(std::max<unsigned long>(samples, 1));
+        held.length = 0;
+    }
 }
 
 void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA,
@@ -33,10 +36,17 @@ void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fad
     std::uint32_t const key[5] = {static_cast<std::uint32_t>(law), std::bit_cast<std::uint32_t>(fadeA),
                                   std::bit_cast<std::uint32_t>(fadeB), std::bit_cast<std::uint32_t>(incrementA),
                                   std::bit_cast<std::uint32_t>(incrementB)};
-    if (n == m_length && std::equal(key, key + 5, m_key))
-        return;
-    float* const a = m_a.Data();
-    float* const b = m_b.Data();
+    for (unsigned int h : {m_last, 1u - m_last})
+        if (n == m_held[h].length && std::equal(key, key + 5, m_held[h].key))
+        {
+            m_last = h;
+            return;
+        }
+    // Into the one used longer ago.
+    m_last = 1u - m_last;
+    Held& held = m_held[m_last];
+    float* const a = held.a.Data();
+    float* const b = held.b.Data();
     // The weights of the fade laws, phase by phase as the tap steps them.
     for (unsigned long i = 0; i < n; ++i)
     {
@@ -62,19 +72,26 @@ void CrossFadingTapOut::FadeWeights::Prepare(FadeLaw law, float fadeA, float fad
         fadeA += incrementA;
         fadeB += incrementB;
     }
-    m_endA = fadeA;
-    m_endB = fadeB;
-    std::copy(key, key + 5, m_key);
-    m_length = n;
+    held.endA = fadeA;
+    held.endB = fadeB;
+    std::copy(key, key + 5, held.key);
+    held.length = n;
 }
 
 // ---- CrossFadingTapOut ----
 
-CrossFadingTapOut::CrossFadingTapOut(Delay& line) : m_readerA(line), m_readerB(line)
+void CrossFadingTapOut::Workspace::SetCapacity(unsigned long samples)
 {
-    m_bufferA.Resize(m_maxBlockSize);
-    m_bufferB.Resize(m_maxBlockSize);
-    m_ownWeights.SetCapacity(m_maxBlockSize);
+    weights.SetCapacity(samples);
+    a.Resize(std::max<unsigned long>(samples, 1));
+    b.Resize(std::max<unsigned long>(samples, 1));
+}
+
+CrossFadingTapOut::CrossFadingTapOut(Delay& line, Workspace* shared)
+    : m_readerA(line), m_readerB(line), m_workspace(shared != nullptr ? shared : &m_ownWorkspace)
+{
+    if (shared == nullptr)
+        m_ownWorkspace.SetCapacity(m_maxBlockSize);
     m_readerA.SetInterpolationMode(InterpolationMode::Linear);
     m_readerB.SetInterpolationMode(InterpolationMode::Linear);
 }
@@ -131,10 +148,30 @@ void CrossFadingTapOut::startFade(bool towardsB) noexcept
     }
 }
 
+bool CrossFadingTapOut::changesNothing() const noexcept
+{
+    // The delay the idle reader would take (handOver's conversion to ms and back), and the one
+    // the active reader holds, at rest. A fade between them would mix two copies of one signal,
+    // which an equal-power law swells by up to 3 dB.
+    if (m_fadeSamplesLeft > 0 || m_pendingTarget < 0.0)
+        return false;
+    TapOut const& active = isBActive() ? m_readerB : m_readerA;
+    TapOut const& idle = isBActive() ? m_readerA : m_readerB;
+    double const taken = m_pendingTarget * 1000.0 / idle.GetSamplerate() * 0.001 * idle.GetSamplerate();
+    return !active.GetRamp().IsRamping() && active.GetRamp().GetCurrentValue() == taken &&
+           idle.GetSamplerate() == active.GetSamplerate();
+}
+
 void CrossFadingTapOut::update()
 {
     if (!m_changePending)
         return;
+    // A change to the delay the tap reads at is no change: neither a fade nor a switch.
+    if (changesNothing())
+    {
+        m_changePending = false;
+        return;
+    }
     if (m_changeImmediateness == Immediateness::Ramped && m_crossFadeTime > 0.0)
     {
         switch (m_state)
@@ -178,13 +215,14 @@ void CrossFadingTapOut::endFadeIfOver() noexcept
 
 void CrossFadingTapOut::ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset)
 {
-    FadeWeights& weights = m_sharedWeights != nullptr ? *m_sharedWeights : m_ownWeights;
-    unsigned long const chunk = std::max<unsigned long>(std::min(m_bufferA.Size(), weights.GetCapacity()), 1);
+    FadeWeights& weights = m_workspace->weights;
+    unsigned long const chunk =
+        std::max<unsigned long>(std::min(m_workspace->a.Size(), weights.GetCapacity()), 1);
     for (unsigned long done = 0; done < n;)
     {
         unsigned long const m = std::min(chunk, n - done);
-        float* const a = m_bufferA.Data();
-        float* const b = m_bufferB.Data();
+        float* const a = m_workspace->a.Data();
+        float* const b = m_workspace->b.Data();
         m_readerA.Process(a, m, offset + done);
         m_readerB.Process(b, m, offset + done);
         weights.Prepare(m_runningLaw, m_fadeA, m_fadeB, m_incrementA, m_incrementB, m);
@@ -211,12 +249,13 @@ void CrossFadingTapOut::readActive(float* out, unsigned long n, bool adding, uns
         reader.Process(out, n, offset);
         return;
     }
-    unsigned long const chunk = std::max<unsigned long>(m_bufferA.Size(), 1);
+    float* const scratch = m_workspace->a.Data();
+    unsigned long const chunk = std::max<unsigned long>(m_workspace->a.Size(), 1);
     for (unsigned long done = 0; done < n;)
     {
         unsigned long const m = std::min(chunk, n - done);
-        reader.Process(m_bufferA.Data(), m, offset + done);
-        Array::Add(out + done, m_bufferA.Data(), m);
+        reader.Process(scratch, m, offset + done);
+        Array::Add(out + done, scratch, m);
         done += m;
     }
 }
@@ -246,17 +285,40 @@ void CrossFadingTapOut::ProcessBlock(float* out, unsigned long n, bool adding)
     }
 }
 
-bool CrossFadingTapOut::PrepareSteadyBlock(double& delaySamples, InterpolationMode& mode)
+bool CrossFadingTapOut::PrepareFixedBlock(unsigned long n, FixedBlock& block)
 {
     update();
-    if (m_fadeSamplesLeft > 0)
+    if (m_fadeSamplesLeft <= 0)
+    {
+        TapOut& reader = isBActive() ? m_readerB : m_readerA;
+        if (reader.GetRamp().IsRamping())
+            return false;
+        block = FixedBlock{reader.GetRamp().GetCurrentValue(), 0.0, reader.GetInterpolationMode(), nullptr, nullptr,
+                           &reader.GetWeightCache(), nullptr};
+        return true;
+    }
+    // A fade read as ProcessFading reads it: the whole block in one stretch of weights.
+    FadeWeights& weights = m_workspace->weights;
+    if (m_fadeSamplesLeft < static_cast<std::int64_t>(n) || n > weights.GetCapacity() || n > m_workspace->a.Size() ||
+        m_readerA.GetRamp().IsRamping() || m_readerB.GetRamp().IsRamping() ||
+        m_readerA.GetInterpolationMode() != m_readerB.GetInterpolationMode())
         return false;
-    TapOut const& reader = isBActive() ? m_readerB : m_readerA;
-    if (reader.GetRamp().IsRamping())
-        return false;
-    delaySamples = reader.GetRamp().GetCurrentValue();
-    mode = reader.GetInterpolationMode();
+    weights.Prepare(m_runningLaw, m_fadeA, m_fadeB, m_incrementA, m_incrementB, n);
+    block = FixedBlock{m_readerA.GetRamp().GetCurrentValue(), m_readerB.GetRamp().GetCurrentValue(),
+                       m_readerA.GetInterpolationMode(), weights.A(), weights.B(), &m_readerA.GetWeightCache(),
+                       &m_readerB.GetWeightCache()};
     return true;
+}
+
+void CrossFadingTapOut::FinishFixedBlock(unsigned long n) noexcept
+{
+    if (m_fadeSamplesLeft <= 0)
+        return;
+    FadeWeights const& weights = m_workspace->weights;
+    m_fadeA = weights.EndA();
+    m_fadeB = weights.EndB();
+    m_fadeSamplesLeft -= static_cast<std::int64_t>(n);
+    endFadeIfOver();
 }
 
 void CrossFadingTapOut::SetInterpolationMode(InterpolationMode const& mode) noexcept
@@ -274,9 +336,8 @@ void CrossFadingTapOut::SetSamplerate(double samplerate)
 
 void CrossFadingTapOut::SetMaxBlockSize(unsigned int maxBlockSize)
 {
-    m_bufferA.Resize(std::max(maxBlockSize, 1u));
-    m_bufferB.Resize(std::max(maxBlockSize, 1u));
-    m_ownWeights.SetCapacity(maxBlockSize);
+    if (m_workspace == &m_ownWorkspace)
+        m_ownWorkspace.SetCapacity(maxBlockSize);
     m_maxBlockSize = maxBlockSize;
 }
 
@@ -293,16 +354,19 @@ MultiCrossFadingTapOut::MultiCrossFadingTapOut(unsigned int numTaps)
       m_line(Delay::DefaultDelayLineLength, Delay::DefaultInterpolationMode)
 {
     m_taps.Reserve(numTaps);
-    m_fadeWeights.SetCapacity(512);
+    m_workspace.SetCapacity(512);
     for (unsigned int i = 0; i < numTaps; ++i)
-    {
-        m_taps.PushBack(new CrossFadingTapOut(m_line));
-        m_taps.Last()->ShareFadeWeights(&m_fadeWeights);
-    }
+        m_taps.PushBack(new CrossFadingTapOut(m_line, &m_workspace));
     addSubProcessor(m_line);
 }
 
 MultiCrossFadingTapOut::~MultiCrossFadingTapOut() = default;
+
+void MultiCrossFadingTapOut::ShareWorkspace(CrossFadingTapOut::Workspace* shared) noexcept
+{
+    for (CrossFadingTapOut* tap : m_taps)
+        tap->UseWorkspace(shared != nullptr ? shared : &m_workspace);
+}
 
 void MultiCrossFadingTapOut::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
@@ -327,7 +391,7 @@ void MultiCrossFadingTapOut::setSamplerate(double newSamplerate)
 
 void MultiCrossFadingTapOut::setMaxBlockSize(unsigned int newMaxBlockSize)
 {
-    m_fadeWeights.SetCapacity(newMaxBlockSize);
+    m_workspace.SetCapacity(newMaxBlockSize);
     for (CrossFadingTapOut* tap : m_taps)
         tap->SetMaxBlockSize(newMaxBlockSize);
 }

@@ -50,28 +50,48 @@ public:
     public:
         // Room for `samples` weights per reader (at least 1); forgets the weights held.
         void SetCapacity(unsigned long samples);
-        unsigned long GetCapacity() const noexcept { return m_a.Size(); }
+        unsigned long GetCapacity() const noexcept { return m_held[0].a.Size(); }
         // The weights of n samples (at most the capacity) from fadeA, fadeB on, stepping as the
-        // tap does, computed unless they are those held.
+        // tap does, computed unless they are among those held (the last two: taps fading either
+        // way in step, as the sources of a renderer moved together do).
         void Prepare(FadeLaw law, float fadeA, float fadeB, float incrementA, float incrementB, unsigned long n) noexcept;
-        float const* A() const noexcept { return m_a.Data(); }
-        float const* B() const noexcept { return m_b.Data(); }
-        float EndA() const noexcept { return m_endA; }
-        float EndB() const noexcept { return m_endB; }
+        float const* A() const noexcept { return m_held[m_last].a.Data(); }
+        float const* B() const noexcept { return m_held[m_last].b.Data(); }
+        float EndA() const noexcept { return m_held[m_last].endA; }
+        float EndB() const noexcept { return m_held[m_last].endB; }
 
     private:
-        Vector<float> m_a;
-        Vector<float> m_b;
-        float m_endA = 0.0f;
-        float m_endB = 0.0f;
-        // The key: the law and the bits of the phases and steps, and the length.
-        std::uint32_t m_key[5] = {0, 0, 0, 0, 0};
-        unsigned long m_length = 0; // 0: nothing held
+        struct Held
+        {
+            Vector<float> a;
+            Vector<float> b;
+            float endA = 0.0f;
+            float endB = 0.0f;
+            // The key: the law and the bits of the phases and steps, and the length.
+            std::uint32_t key[5] = {0, 0, 0, 0, 0};
+            unsigned long length = 0; // 0: nothing held
+        };
+        Held m_held[2];
+        unsigned int m_last = 0; // the one prepared last
+    };
+
+    // What a fade's block needs besides the tap: its weights and the two readers' samples. The
+    // taps of one owner, which reads them one at a time, share one (so that a tap takes a few
+    // hundred bytes, and the taps of a line lie together in memory).
+    struct Workspace
+    {
+        // Room for `samples` samples (at least 1); forgets the weights held.
+        void SetCapacity(unsigned long samples);
+        FadeWeights weights;
+        Vector<float> a;
+        Vector<float> b;
     };
 
     // Reader A active at delay 0; both readers linear, 30 ms. The line must outlive the tap;
-    // its owner writes it and moves its write index after every tap has read.
-    explicit CrossFadingTapOut(Delay& line);
+    // its owner writes it and moves its write index after every tap has read. A shared
+    // workspace (null: the tap's own, of its maximum block) must outlive the tap and hold at
+    // least the maximum block; its owner sizes it.
+    explicit CrossFadingTapOut(Delay& line, Workspace* shared = nullptr);
     virtual ~CrossFadingTapOut() = default;
     CrossFadingTapOut(CrossFadingTapOut const&) = delete;
     CrossFadingTapOut& operator=(CrossFadingTapOut const&) = delete;
@@ -79,18 +99,38 @@ public:
     // A new delay, in samples at the tap's rate. Immediateness 1 asks for a cross-fade (it
     // waits for a running fade to end; the latest such change wins), any other value for a
     // switch at once. A negative delay leaves the reader's delay alone; the switch or fade
-    // still takes place.
+    // still takes place. The delay the tap reads at already (no fade running) changes nothing:
+    // no fade mixes two copies of one signal.
     void SetDelayInSamples(double samples, Immediateness const& immediateness);
     // Applies a pending change (see SetDelayInSamples); called at the start of every block.
     void update();
 
     // n samples into out (added to it with `adding`).
     void ProcessBlock(float* out, unsigned long n, bool adding);
-    // For owners that read a steady tap themselves: applies the block's pending change, as
-    // ProcessBlock does first, then tells whether the block reads the active reader alone at one
-    // fixed delay (no fade, no glide). If so, that delay (samples) and the reader's mode are
-    // given, and ProcessBlock over the block would be that plain read and nothing else.
-    bool PrepareSteadyBlock(double& delaySamples, InterpolationMode& mode);
+    // What a block of n samples reads when it reads fixed delays only: the active reader alone
+    // at one delay (weights null), or a fade over the whole block between the two readers, each
+    // at its delay (samples), in one mode, with the fade's weights of reader A and reader B for
+    // the block's samples.
+    struct FixedBlock
+    {
+        double delayA = 0.0;
+        double delayB = 0.0;
+        InterpolationMode mode{};
+        float const* weightsA = nullptr;
+        float const* weightsB = nullptr;
+        // The readers' kernel weights kept (A: the one read alone).
+        Delay::WeightCache* cacheA = nullptr;
+        Delay::WeightCache* cacheB = nullptr;
+    };
+    // For owners that read the taps themselves (Delay::TapOutScaledPieces): applies the block's
+    // pending change, as ProcessBlock does first, then tells whether the block reads fixed
+    // delays only (no glide, and a fade, if any, running through the whole block). If so, the
+    // block is given, ProcessBlock over it would be that read (or blend) and nothing else, and
+    // the owner, once it has read the block, calls FinishFixedBlock(n) before this tap or
+    // another one sharing its weights prepares again.
+    bool PrepareFixedBlock(unsigned long n, FixedBlock& block);
+    // The fade moved on by the n samples read, as ProcessBlock moves it.
+    void FinishFixedBlock(unsigned long n) noexcept;
     // n samples of the running fade, the first one `offset` samples after the write index.
     void ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset = 0);
 
@@ -114,6 +154,9 @@ public:
     State GetState() const noexcept { return m_state; }
     bool IsChangePending() const noexcept { return m_changePending; }
     std::int64_t GetFadeSamplesLeft() const noexcept { return m_fadeSamplesLeft; }
+    // Another workspace (not null), under the constructor's terms.
+    void UseWorkspace(Workspace* workspace) noexcept { m_workspace = workspace; }
+
     // Cosine unless the owner asks otherwise; takes effect at the next fade.
     void SetFadeLaw(FadeLaw law) noexcept { m_fadeLaw = law; }
     FadeLaw GetFadeLaw() const noexcept { return m_fadeLaw; }
@@ -124,12 +167,11 @@ public:
     // The reader that holds the newest delay (B once a change has gone to it).
     TapOut const& GetActiveReader() const noexcept { return isBActive() ? m_readerB : m_readerA; }
 
-    // Fade weights shared with other taps, for an owner of several (they must outlive this tap
-    // and hold at least the maximum block); null: the tap's own.
-    void ShareFadeWeights(FadeWeights* shared) noexcept { m_sharedWeights = shared; }
 
 private:
     bool isBActive() const noexcept { return m_state == State::BActive || m_state == State::FadingAToB; }
+    // Whether the pending change gives the delay the active reader reads at, no fade running.
+    bool changesNothing() const noexcept;
     // `to` takes the mode, interpolation time and allpass state of `from`, and the pending delay.
     void handOver(TapOut& from, TapOut& to);
     void startFade(bool towardsB) noexcept;
@@ -146,8 +188,6 @@ private:
     bool m_changePending = false;
     Immediateness m_changeImmediateness = Immediateness::Ramped;
     double m_crossFadeTime = DefaultCrossFadeTime.count(); // ms
-    Vector<float> m_bufferA;
-    Vector<float> m_bufferB;
     TapOut m_readerA;
     TapOut m_readerB;
     FadeLaw m_fadeLaw = FadeLaw::Cosine;
@@ -155,8 +195,8 @@ private:
     double m_pendingTarget = 0.0; // samples
     double m_samplerate = 44100.0;
     unsigned int m_maxBlockSize = 512;
-    FadeWeights m_ownWeights;
-    FadeWeights* m_sharedWeights = nullptr;
+    Workspace m_ownWorkspace;
+    Workspace* m_workspace; // the shared one, or the tap's own
 };
 
 class MultiCrossFadingTapOut : public AudioProcessorWithOscInAudioInterrupt
@@ -174,6 +214,10 @@ public:
     CrossFadingTapOut const& GetTap(unsigned int index) const noexcept { return *m_taps[index]; }
     Delay& GetLine() noexcept { return m_line; }
     Delay const& GetLine() const noexcept { return m_line; }
+    // The taps' workspace, for an owner that reads several lines one at a time (the sources of
+    // a renderer), so that taps fading in step on every line compute their weights once: it
+    // must outlive the taps and hold at least the maximum block. Null: the line's own.
+    void ShareWorkspace(CrossFadingTapOut::Workspace* shared) noexcept;
 
     // Inlet 0 inactive (auto-mute): silence, the line neither written nor advanced. Otherwise
     // every tap reads, connected or not, so that fades keep their timing.
@@ -187,8 +231,8 @@ protected:
 private:
     Delay m_line; // a sub-processor
     OwnedVector<CrossFadingTapOut> m_taps;
-    // The taps' fade weights: taps fading in step compute them once.
-    CrossFadingTapOut::FadeWeights m_fadeWeights;
+    // The taps' workspace: taps fading in step compute their weights once.
+    CrossFadingTapOut::Workspace m_workspace;
 };
 
 } // namespace zsp

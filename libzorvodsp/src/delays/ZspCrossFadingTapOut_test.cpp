@@ -353,3 +353,90 @@ TEST(MultiCrossFadingTapOut, TapsOfOneLineFadeAsEachWouldAlone)
         }
     }
 }
+
+TEST(CrossFadingTapOut, AChangeToTheDelayHeardChangesNothing)
+{
+    // The delay the tap reads at, given again (ramped, at once, or waiting for a fade to end):
+    // no fade between two copies of one signal (the cosine law would swell them by 3 dB), no
+    // switch; the output is, sample for sample, that of a tap left alone.
+    for (Law const law : {Law::Linear, Law::Cosine, Law::SquareCosine})
+    {
+        Rig changed, alone;
+        for (Rig* rig : {&changed, &alone})
+        {
+            rig->Tap().SetFadeLaw(law);
+            rig->Tap().SetDelayInSamples(100.0, Immediateness::Ramped);
+            rig->Run(1024, 512); // fading to 100
+        }
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Ramped); // waits for the fade's end
+        for (Rig* rig : {&changed, &alone})
+            rig->Run(2048, 512);
+        EXPECT_FALSE(changed.Tap().IsChangePending());
+        EXPECT_EQ(changed.Tap().GetState(), State::BActive);
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Ramped);
+        changed.Run(512, 512);
+        alone.Run(512, 512);
+        changed.Tap().SetDelayInSamples(100.0, Immediateness::Immediate);
+        EXPECT_EQ(changed.Tap().GetState(), State::BActive) << "no switch";
+        for (Rig* rig : {&changed, &alone})
+            rig->Run(1024, 512);
+        EXPECT_EQ(changed.Tap().GetFadeSamplesLeft(), 0);
+        ASSERT_EQ(changed.out, alone.out) << static_cast<int>(law);
+    }
+    // Another delay still fades.
+    Rig rig;
+    rig.Run(512, 512);
+    rig.Tap().SetDelayInSamples(0.5, Immediateness::Ramped);
+    rig.Run(512, 512);
+    EXPECT_EQ(rig.Tap().GetState(), State::FadingAToB);
+}
+
+TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
+{
+    // An owner that reads the tap's fixed blocks itself (a steady read, or a fade through the
+    // whole block), with the readers' kept weights, gets, to the bit, what the tap's own block
+    // gives, through fades both ways, a fade ending inside a block (read by the tap) and every law.
+    for (Law const law : {Law::Linear, Law::Cosine, Law::SquareCosine})
+    {
+        MultiCrossFadingTapOut own(1), read(1);
+        for (MultiCrossFadingTapOut* taps : {&own, &read})
+        {
+            taps->Configure(44100.0, 64, true);
+            taps->GetTap(0).SetFadeLaw(law);
+            taps->GetTap(0).SetCrossFadeTime(CrossFadingTapOut::Milliseconds(3.0));
+            taps->GetTap(0).SetInterpolationMode(zsp::Delay::InterpolationMode::Lagrange3);
+        }
+        long fixedBlocks = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            // Now and then a shorter block, which moves a fade's end inside a later block.
+            unsigned long const n = block % 7 == 3 ? 40 : 64;
+            AudioBuffer<float> in(1, n), expected(1, n);
+            std::vector<float> got(n);
+            zsp::GainPiece const one{n, 1.0f, 1.0f};
+            if (block == 2 || block == 9 || block == 10 || block == 25)
+                for (MultiCrossFadingTapOut* taps : {&own, &read})
+                    taps->GetTap(0).SetDelayInSamples(10.25 + 7.5 * block, Immediateness::Ramped);
+            for (unsigned long k = 0; k < n; ++k)
+                in.GetChannel(0)[k] = std::sin(0.03f * static_cast<float>(block * 64 + static_cast<int>(k)));
+            own.Process(expected, in);
+            zsp::Delay& line = read.GetLine();
+            line.TapIn(in.GetChannel(0), n, 0);
+            CrossFadingTapOut::FixedBlock fixed;
+            if (read.GetTap(0).PrepareFixedBlock(n, fixed) &&
+                line.TapOutScaledPieces(got.data(), fixed.delayA, fixed.delayB, fixed.mode, fixed.weightsA,
+                                        fixed.weightsB, &one, 1, false, fixed.cacheA, fixed.cacheB))
+            {
+                read.GetTap(0).FinishFixedBlock(n);
+                ++fixedBlocks;
+            }
+            else
+                read.GetTap(0).ProcessBlock(got.data(), n, false);
+            line.AdvanceWriteIndex(n);
+            for (unsigned long k = 0; k < n; ++k)
+                ASSERT_EQ(got[k], expected.GetChannel(0)[k]) << static_cast<int>(law) << " block " << block << " k " << k;
+            EXPECT_EQ(read.GetTap(0).GetState(), own.GetTap(0).GetState()) << block;
+        }
+        EXPECT_GT(fixedBlocks, 30);
+    }
+}

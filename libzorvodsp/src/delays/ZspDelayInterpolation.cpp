@@ -235,13 +235,34 @@ struct FixedRead
     Weights weights;
 };
 
+// std::floor and std::rint of a position, which lies from 0 up (below 2^52) for every delay the
+// ring holds: the truncation, and the nearest whole number by the 2^52 sum (in the rounding mode,
+// as rint), give them exactly without a call into the C library.
+double WholeOf(double p, bool nearest) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(p >= 0.0 && p < kTwo52))
+        return nearest ? std::rint(p) : std::floor(p);
+    if (nearest)
+    {
+        double const shifted = p + kTwo52;
+        return shifted - kTwo52;
+    }
+    return static_cast<double>(static_cast<std::int64_t>(p));
+}
+
 FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_t mask, double delaySamples,
-                      Mode mode) noexcept
+                      Mode mode, Delay::WeightCache* cache = nullptr) noexcept
 {
     double const p = static_cast<double>(size) + static_cast<double>(writeIndex) - delaySamples;
-    double const whole = RoundsToNearest(mode) ? std::rint(p) : std::floor(p);
+    double const whole = WholeOf(p, RoundsToNearest(mode));
     float const x = static_cast<float>(p - whole);
     FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {0.0f, 1.0f, 0.0f, 0.0f}};
+    if (cache != nullptr && cache->x == x && cache->mode == mode)
+    {
+        read.weights = Weights{cache->weights[0], cache->weights[1], cache->weights[2], cache->weights[3]};
+        return read;
+    }
     switch (mode)
     {
     case Mode::Lagrange3: read.weights = Lagrange3Weights(x); break;
@@ -250,8 +271,112 @@ FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_
     case Mode::Parabolic: read.weights = ParabolicWeights(x); break;
     default: break;
     }
+    if (cache != nullptr)
+        *cache = Delay::WeightCache{x, mode, {read.weights.wm1, read.weights.w0, read.weights.w1, read.weights.w2}};
     return read;
 }
+
+// ---- one block read in pieces of gain: a fixed read, or the blend of two, times the gain ----
+
+// One block's stretch without a wrap: y₀ of its first sample for each read (b unused alone),
+// the fade's weights from there (null alone) and the gains (per sample, or `gain` held).
+struct ScaledStretch
+{
+    float const* a;
+    float const* b;
+    float const* wa;
+    float const* wb;
+    float const* gains;
+    float gain;
+};
+
+// The read of one sample as TapOut makes it: the four neighbours weighted left to right, or the
+// nearest sample.
+template <bool weighted>
+inline float FixedReadSample(float const* y, Weights const& w) noexcept
+{
+    if constexpr (weighted)
+        return w.wm1 * y[-1] + w.w0 * y[0] + w.w1 * y[1] + w.w2 * y[2];
+    else
+        return y[0];
+}
+
+#if defined(ZSP_DELAY_READ_AVX)
+template <bool weighted>
+__attribute__((target("avx"))) inline __m256 FixedReadAvx(float const* y, __m256 const (&w)[4]) noexcept
+{
+    if constexpr (weighted)
+    {
+        __m256 v = _mm256_add_ps(_mm256_mul_ps(w[0], _mm256_loadu_ps(y - 1)), _mm256_mul_ps(w[1], _mm256_loadu_ps(y)));
+        v = _mm256_add_ps(v, _mm256_mul_ps(w[2], _mm256_loadu_ps(y + 1)));
+        return _mm256_add_ps(v, _mm256_mul_ps(w[3], _mm256_loadu_ps(y + 2)));
+    }
+    else
+        return _mm256_loadu_ps(y);
+}
+
+// ScaledStretchRun's steps eight lanes wide; the samples done (a multiple of 8).
+template <bool weighted, bool blend, bool perSample, bool adding>
+__attribute__((target("avx"))) unsigned long ScaledStretchRunAvx(float* out, unsigned long n, ScaledStretch const& r,
+                                                                 Weights const& a, Weights const& b) noexcept
+{
+    __m256 const wa[4] = {_mm256_set1_ps(a.wm1), _mm256_set1_ps(a.w0), _mm256_set1_ps(a.w1), _mm256_set1_ps(a.w2)};
+    __m256 const wb[4] = {_mm256_set1_ps(b.wm1), _mm256_set1_ps(b.w0), _mm256_set1_ps(b.w1), _mm256_set1_ps(b.w2)};
+    __m256 const held = _mm256_set1_ps(r.gain);
+    unsigned long j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256 v = FixedReadAvx<weighted>(r.a + j, wa);
+        if constexpr (blend)
+            v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r.wa + j), v),
+                              _mm256_mul_ps(_mm256_loadu_ps(r.wb + j), FixedReadAvx<weighted>(r.b + j, wb)));
+        v = _mm256_mul_ps(v, perSample ? _mm256_loadu_ps(r.gains + j) : held);
+        if constexpr (adding)
+            v = _mm256_add_ps(v, _mm256_loadu_ps(out + j));
+        _mm256_storeu_ps(out + j, v);
+    }
+    return j;
+}
+#endif
+
+// out[j] (+)= (wa[j]·A + wb[j]·B)·g per sample, A (and B) read as TapOut reads them, the blend as
+// CrossFadingTapOut's fade mixes and the product and sum as Array::Mul(Ramp)(Add): every width
+// takes the same steps per sample.
+template <bool weighted, bool blend, bool perSample, bool adding>
+void ScaledStretchRun(float* out, unsigned long n, ScaledStretch const& r, Weights const& a, Weights const& b) noexcept
+{
+    unsigned long j = 0;
+#if defined(ZSP_DELAY_READ_AVX)
+    if (kHasAvx)
+        j = ScaledStretchRunAvx<weighted, blend, perSample, adding>(out, n, r, a, b);
+#endif
+    for (; j < n; ++j)
+    {
+        float v = FixedReadSample<weighted>(r.a + j, a);
+        if constexpr (blend)
+            v = r.wa[j] * v + r.wb[j] * FixedReadSample<weighted>(r.b + j, b);
+        v = v * (perSample ? r.gains[j] : r.gain);
+        out[j] = adding ? v + out[j] : v;
+    }
+}
+
+template <bool weighted, bool blend>
+void ScaledStretchBy(float* out, unsigned long n, ScaledStretch const& r, Weights const& a, Weights const& b,
+                     bool adding) noexcept
+{
+    bool const perSample = r.gains != nullptr;
+    if (perSample && adding)
+        ScaledStretchRun<weighted, blend, true, true>(out, n, r, a, b);
+    else if (perSample)
+        ScaledStretchRun<weighted, blend, true, false>(out, n, r, a, b);
+    else if (adding)
+        ScaledStretchRun<weighted, blend, false, true>(out, n, r, a, b);
+    else
+        ScaledStretchRun<weighted, blend, false, false>(out, n, r, a, b);
+}
+
+// The gains of a ramp piece cut in chunks of this many samples.
+constexpr unsigned long kRampChunk = 128;
 
 } // namespace
 
@@ -337,6 +462,84 @@ bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, Inter
     return true;
 }
 
+bool Delay::TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
+                               float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding,
+                               WeightCache* cacheA, WeightCache* cacheB) noexcept
+{
+    bool const weighted =
+        mode == Mode::Lagrange3 || mode == Mode::Hermite3 || mode == Mode::Watte3 || mode == Mode::Parabolic;
+    if (!weighted && !RoundsToNearest(mode))
+        return false;
+    bool const blend = wa != nullptr && wb != nullptr;
+    // The positions and weights of the whole block, as TapOut computes them; the pieces go on
+    // from there.
+    FixedRead const readA = FixedReadAt(m_size, m_writeIndex, m_mask, delayA, mode, cacheA);
+    FixedRead const readB = blend ? FixedReadAt(m_size, m_writeIndex, m_mask, delayB, mode, cacheB) : readA;
+    refreshGuards();
+    float const* const ring = data();
+    std::uint64_t a = readA.start;
+    std::uint64_t b = readB.start;
+    unsigned long done = 0;
+    float ramp[kRampChunk];
+    for (unsigned int p = 0; p < numPieces; ++p)
+    {
+        GainPiece const& piece = pieces[p];
+        bool const held = piece.start == piece.end;
+        if (held && piece.start == 0.0f)
+        {
+            if (!adding)
+                std::fill_n(out + done, piece.length, 0.0f);
+            a = (a + piece.length) & m_mask;
+            b = (b + piece.length) & m_mask;
+            done += piece.length;
+            continue;
+        }
+        // Array::MulRamp's gains: from the start by its step, the end alone for one sample.
+        float gain = piece.length == 1 && !held ? piece.end : piece.start;
+        float const step =
+            held || piece.length < 2 ? 0.0f : (piece.end - piece.start) / static_cast<float>(piece.length - 1);
+        for (unsigned long k = 0; k < piece.length;)
+        {
+            unsigned long m = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - a, piece.length - k));
+            if (blend)
+                m = static_cast<unsigned long>(std::min<std::uint64_t>(m_size - b, m));
+            float const* gains = nullptr;
+            if (!held && piece.gains != nullptr)
+                gains = piece.gains + k;
+            else if (!held)
+            {
+                m = std::min(m, kRampChunk);
+                for (unsigned long i = 0; i < m; ++i)
+                {
+                    ramp[i] = gain;
+                    gain += step;
+                }
+                gains = ramp;
+            }
+            ScaledStretch const stretch{ring + a,
+                                        ring + b,
+                                        blend ? wa + done + k : nullptr,
+                                        blend ? wb + done + k : nullptr,
+                                        gains,
+                                        gain};
+            float* const o = out + done + k;
+            if (weighted && blend)
+                ScaledStretchBy<true, true>(o, m, stretch, readA.weights, readB.weights, adding);
+            else if (weighted)
+                ScaledStretchBy<true, false>(o, m, stretch, readA.weights, readB.weights, adding);
+            else if (blend)
+                ScaledStretchBy<false, true>(o, m, stretch, readA.weights, readB.weights, adding);
+            else
+                ScaledStretchBy<false, false>(o, m, stretch, readA.weights, readB.weights, adding);
+            a = (a + m) & m_mask;
+            b = (b + m) & m_mask;
+            k += m;
+        }
+        done += piece.length;
+    }
+    return true;
+}
+
 namespace
 {
 
@@ -347,7 +550,7 @@ void PerSampleLoop(float* out, T const* delays, unsigned long n, std::uint64_t s
     for (unsigned long i = 0; i < n; ++i)
     {
         double const p = static_cast<double>(start + i) - static_cast<double>(delays[i]);
-        double const whole = rounds ? std::rint(p) : std::floor(p);
+        double const whole = WholeOf(p, rounds);
         std::uint64_t const b = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask;
         out[i] = kernel(static_cast<float>(p - whole), ring + b);
     }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -78,6 +80,18 @@ std::vector<float> Impulse(unsigned long length)
     in[0] = 1.0f;
     return in;
 }
+
+// What a fused read writes over (or adds to): zeros of both signs and other values.
+std::vector<float> Prior(unsigned long n)
+{
+    std::vector<float> out(n);
+    for (unsigned long k = 0; k < n; ++k)
+        out[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+    return out;
+}
+
+// The modes the fused reads take: a weighted sum of the four neighbours, or the nearest sample.
+bool TakesFusedReads(Mode mode) { return mode != Mode::Linear && mode != Mode::Allpass && mode != Mode::BSpline3; }
 
 } // namespace
 
@@ -311,13 +325,9 @@ TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
                 for (bool adding : {false, true})
                 {
                     unsigned long const n = 67;
-                    std::vector<float> expected(n), got(n), read(n);
-                    for (unsigned long k = 0; k < n; ++k)
-                        expected[k] = got[k] = k % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(k % 3);
+                    std::vector<float> expected = Prior(n), got = Prior(n), read(n);
                     bool const accepted = line.TapOutScaled(got.data(), n, delay, mode, gain, adding);
-                    bool const fourPointOrNearest = mode != Mode::Linear && mode != Mode::Allpass &&
-                                                    mode != Mode::BSpline3;
-                    ASSERT_EQ(accepted, fourPointOrNearest) << Name(mode);
+                    ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
                     if (!accepted)
                     {
                         EXPECT_EQ(got, expected) << Name(mode);
@@ -334,4 +344,84 @@ TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
                     ASSERT_EQ(got, expected) << Name(mode) << " delay " << delay << " gain " << gain
                                              << (adding ? " adding" : "");
                 }
+}
+
+// The pieces read is the reads of a block (one, or two blended by a fade's weights) followed by
+// Array::MulRamp or MulRampAdd on each piece of its gain, fused: the same floats, signs of
+// zeros included, for every mode it accepts, held gains (0, 1, −1 and others), ramps, a ramp of
+// one sample, and reads crossing the ring's end at different places. The other modes are
+// declined with nothing written.
+TEST(DelayInterpolation, ScaledPiecesEqualReadsBlendAndGains)
+{
+    Delay line(Delay::DefaultDelayLineLength, Mode::Nearest);
+    unsigned long const ring = line.GetBufferSize();
+    std::vector<float> in(ring);
+    for (unsigned long k = 0; k < ring; ++k)
+        in[k] = static_cast<float>(std::sin(0.013 * double(k)) + 0.3 * std::sin(1.7 * double(k)));
+    in[ring - 9] = -0.0f;
+    line.TapIn(in.data(), ring, 0);
+    line.AdvanceWriteIndex(ring - 5);
+    unsigned long const n = 67;
+    // A cosine fade's weights, and pieces of gain as a period boundary cuts a block.
+    std::vector<float> wa(n), wb(n);
+    for (unsigned long k = 0; k < n; ++k)
+    {
+        wa[k] = std::cos(0.02f * static_cast<float>(k));
+        wb[k] = std::sin(0.02f * static_cast<float>(k));
+    }
+    using Pieces = std::vector<zsp::GainPiece>;
+    Pieces const gains[] = {
+        {{n, 0.37f, 0.37f}},   {{n, 1.0f, 1.0f}},  {{n, -1.0f, -1.0f}},
+        {{n, 0.0f, 0.0f}},     {{n, 0.2f, 0.9f}},  {{30, 0.5f, 0.25f}, {1, 0.25f, 0.125f}, {36, 0.125f, 0.125f}},
+        {{40, 0.0f, 0.0f}, {27, 0.0f, 0.6f}},
+    };
+    float allpass = 0.0f;
+    for (Mode mode : kAllModes)
+        for (auto const& [delayA, delayB] : {std::pair{3.0, 70.25}, {1000.5, 1234.875}, {64.0, 62.0}})
+            for (bool blended : {false, true})
+                for (Pieces const& pieces : gains)
+                    for (bool adding : {false, true})
+                    {
+                        std::vector<float> expected = Prior(n), got = Prior(n), a(n), b(n), o(n);
+                        bool const accepted = line.TapOutScaledPieces(
+                            got.data(), delayA, delayB, mode, blended ? wa.data() : nullptr,
+                            blended ? wb.data() : nullptr, pieces.data(), static_cast<unsigned int>(pieces.size()),
+                            adding);
+                        ASSERT_EQ(accepted, TakesFusedReads(mode)) << Name(mode);
+                        if (!accepted)
+                        {
+                            EXPECT_EQ(got, expected) << Name(mode);
+                            continue;
+                        }
+                        line.TapOut(a.data(), n, delayA, mode, allpass);
+                        line.TapOut(b.data(), n, delayB, mode, allpass);
+                        for (unsigned long k = 0; k < n; ++k)
+                            o[k] = blended ? wa[k] * a[k] + wb[k] * b[k] : a[k];
+                        zsp::Array::MulPieces(expected.data(), o.data(), pieces.data(),
+                                              static_cast<unsigned int>(pieces.size()), adding);
+                        // The ramps' gains given with the pieces (Array::FillRamps) read the same.
+                        std::vector<float> filled(n, 0.0f);
+                        Pieces given = pieces;
+                        for (std::size_t p = 0, offset = 0; p < given.size(); offset += given[p].length, ++p)
+                        {
+                            float* row = filled.data() + offset;
+                            zsp::Array::FillRamps(&row, &given[p], 1, given[p].length);
+                            given[p].gains = row;
+                        }
+                        std::vector<float> again = Prior(n);
+                        ASSERT_TRUE(line.TapOutScaledPieces(again.data(), delayA, delayB, mode,
+                                                            blended ? wa.data() : nullptr, blended ? wb.data() : nullptr,
+                                                            given.data(), static_cast<unsigned int>(given.size()),
+                                                            adding));
+                        for (unsigned long k = 0; k < n; ++k)
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(again[k]), std::bit_cast<std::uint32_t>(got[k]))
+                                << Name(mode) << " k " << k;
+                        for (unsigned long k = 0; k < n; ++k)
+                        {
+                            ASSERT_EQ(got[k], expected[k]) << Name(mode) << " delays " << delayA << " " << delayB
+                                                           << (blended ? " blended" : "") << " piece gains "
+                                                           << pieces[0].start << " k " << k;
+                            ASSERT_EQ(std::signbit(got[k]), std::signbit(expected[k])) << Name(mode) << " k " << k;
+                        }
+                    }
 }

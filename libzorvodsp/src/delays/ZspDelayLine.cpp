@@ -231,6 +231,11 @@ void Delay::SetInterpolationTime(Milliseconds time) noexcept
 
 void Delay::StartGlide(Ramp& ramp, double target, double timeMs) noexcept
 {
+    // A delay at rest where it is asked to be stays: a glide to the length it holds would read
+    // every sample at that one delay, per sample, for the whole glide (a DSP start or a rate set
+    // again keeps every delay so).
+    if (!ramp.IsRamping() && ramp.GetCurrentValue() == target && ramp.GetTargetValue() == target)
+        return;
     ramp.Start(target, Milliseconds(timeMs));
     if (!ramp.IsRamping())
         ramp.SetValue(target, Immediateness::Immediate);

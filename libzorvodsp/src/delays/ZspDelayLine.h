@@ -17,6 +17,7 @@
 #include "containers/ZspVector.h"
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
 #include "dsp/ZspRamp.h"
+#include "math/ZspArray.h"
 
 #include <chrono>
 #include <cstdint>
@@ -129,6 +130,26 @@ public:
     // neighbours or as the nearest sample (false otherwise, nothing written).
     bool TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
                       bool adding) noexcept;
+    // TapOutScaled for a block whose gain changes piece by piece, and for the blocks of a
+    // cross-fade: out[j] (+)= (wa[j]·A[j] + wb[j]·B[j])·g[j], A and B TapOut's reads of the block
+    // at delayA and delayB (both in one mode), wa and wb the fade's weights per sample (null: A
+    // alone, unweighted), g[j] the gain of the pieces, which follow one another from the block's
+    // start. Each sample takes the steps of the reads, of CrossFadingTapOut's blend and of
+    // Array::Mul, MulAdd, MulRamp and MulRampAdd on the pieces, so the samples are theirs; a
+    // piece held at 0 adds nothing (writes zeros). A ramp's gains are read from the piece when it
+    // carries them (Array::FillRamps). The modes TapOutScaled takes; false otherwise, nothing
+    // written.
+    // A reader's kernel weights kept from one block to the next (its fraction rarely changes):
+    // computed again only for another fraction or mode, so the same weights to the bit.
+    struct WeightCache
+    {
+        float x = -1.0f; // none kept
+        InterpolationMode mode = InterpolationMode::Nearest;
+        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    bool TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
+                            float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding,
+                            WeightCache* cacheA = nullptr, WeightCache* cacheB = nullptr) noexcept;
     // n samples, sample i at its own delay delays[i] (sample i sits at write index + i).
     template <typename T>
     void tapOut(float* out, T const* delays, unsigned long n, InterpolationMode const& mode, float& allpassState);

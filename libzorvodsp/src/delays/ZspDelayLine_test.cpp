@@ -1,4 +1,5 @@
 #include "delays/ZspDelayLine.h"
+#include "delays/ZspTapOut.h"
 
 #include "common/ZspConsoleLogCapture.h"
 #include "memory/ZspAllocationCounter.h"
@@ -314,6 +315,24 @@ TEST(DelayLine, SamplerateChangeKeepsTheDelayInMilliseconds)
     EXPECT_TRUE(line.IsGliding()) << "the new length is reached by a glide";
     EXPECT_DOUBLE_EQ(line.GetCurrentDelayInSamples(), 441.0);
     EXPECT_EQ(line.GetBufferSize(), 32768u); // (385.76 + 50) ms × 48 kHz + 8193 = 29110
+
+    // The rate it runs at again (a DSP start), or the delay it holds, is no glide: a glide to the
+    // length held would read every sample of it per sample, at that one delay. Its readers alike.
+    Delay settled(200ms, Mode::Linear);
+    settled.SetSamplerate(48000.0);
+    settled.SetDelay(10ms, Immediateness::Immediate);
+    zsp::TapOut tap(settled);
+    tap.SetSamplerate(48000.0);
+    tap.SetDelay(5ms, Immediateness::Immediate);
+    settled.SetSamplerate(48000.0);
+    settled.SetDelay(10ms, Immediateness::Ramped);
+    tap.SetSamplerate(48000.0);
+    tap.SetDelay(5ms, Immediateness::Ramped);
+    EXPECT_FALSE(settled.IsGliding());
+    EXPECT_FALSE(tap.IsGliding());
+    EXPECT_DOUBLE_EQ(settled.GetCurrentDelayInSamples(), 480.0);
+    tap.SetSamplerate(96000.0);
+    EXPECT_TRUE(tap.IsGliding()) << "another rate: the new length by a glide";
 }
 
 TEST(DelayLine, TapInWritesWithoutMovingTheWriteIndex)

@@ -1,8 +1,10 @@
 // One input read at N delays by either of two engines, chosen by a mode keyword: gliding taps
 // ("vdelay": each tap interpolates while its delay moves) or cross-fading taps ("xdelay": each
 // tap fades from its old fixed delay to the new one). Both engines receive every change, so
-// switching mode needs no set-up; the switch starts from silence. No OSC vocabulary of its own:
-// the owner configures it and reports for it.
+// switching mode needs no set-up; the switch starts from silence. The gliding taps, while idle,
+// take the delays last given when they are looked at or become active (they do not run
+// meanwhile, so they are then where every change would have left them). No OSC vocabulary of
+// its own: the owner configures it and reports for it.
 #pragma once
 
 #include "containers/ZspStringMap.h"
@@ -65,16 +67,26 @@ public:
     // change clears it anyway). False when a line needed more storage than given.
     bool RaiseMaxDelay(Milliseconds maxDelay, Vector<float>& glidingStorage, Vector<float>& crossFadingStorage) noexcept;
 
-    MultiTapOut& GetGlidingTaps() noexcept { return m_glidingTaps; }
+    MultiTapOut& GetGlidingTaps() noexcept
+    {
+        takeIdleGlidingDelays();
+        return m_glidingTaps;
+    }
     MultiCrossFadingTapOut& GetCrossFadingTaps() noexcept { return m_crossFadingTaps; }
 
     // The engine of the mode; silence for a mode outside the table.
     void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override;
 
 private:
+    // The delays kept for the idle gliding taps, given to them now.
+    void takeIdleGlidingDelays();
+
     Mode m_mode;
     MultiTapOut m_glidingTaps;
     MultiCrossFadingTapOut m_crossFadingTaps;
+    Vector<double> m_idleGlidingDelays; // ms, one per tap
+    Immediateness m_idleGlidingImmediateness = Immediateness::Ramped;
+    bool m_idleGlidingPending = false;
 };
 
 } // namespace zsp

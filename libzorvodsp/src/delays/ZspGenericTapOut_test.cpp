@@ -87,6 +87,21 @@ TEST(GenericTapOut, BothEnginesReadTheSameDelays)
     EXPECT_TRUE(taps.GetGlidingTaps().GetTap(0).IsGliding());
     EXPECT_TRUE(taps.GetCrossFadingTaps().GetTap(0).IsChangePending());
 
+    // Idle gliding taps (cross-fading mode) stand still: they take the last delay, gliding from
+    // where they stood, when they become active, as if they had taken every one.
+    GenericTapOut idle(1, GenericMode::XDelay), eager(1, GenericMode::VDelay);
+    for (double ms : {3.0, 1.0, 2.0})
+    {
+        idle.SetDelays(zsp::Vector<double>{ms}, Immediateness::Ramped);
+        eager.SetDelays(zsp::Vector<double>{ms}, Immediateness::Ramped);
+    }
+    idle.SetMode(GenericMode::VDelay);
+    zsp::TapOut const& switched = idle.GetGlidingTaps().GetTap(0);
+    zsp::TapOut const& always = eager.GetGlidingTaps().GetTap(0);
+    EXPECT_TRUE(switched.IsGliding());
+    EXPECT_EQ(switched.GetDelayInSamples(), always.GetDelayInSamples());
+    EXPECT_EQ(switched.GetRamp().GetCurrentValue(), always.GetRamp().GetCurrentValue());
+
     EXPECT_EQ(CatchException([&] { GenericRig(GenericMode::VDelay).taps.SetDelays(zsp::Vector<double>{1.0},
                                                                               Immediateness::Ramped); })
                   .text,

@@ -52,6 +52,9 @@ public:
 
     Delay& GetLine() noexcept { return m_line; }
     Ramp const& GetRamp() const noexcept { return m_ramp; }
+    // The kernel weights of the reader's fixed reads, for an owner that reads it itself
+    // (Delay::TapOutScaledPieces).
+    Delay::WeightCache& GetWeightCache() noexcept { return m_weights; }
 
 private:
     Delay& m_line;
@@ -60,6 +63,7 @@ private:
     double m_interpolationTime = Delay::DefaultInterpolationTime.count(); // ms
     Ramp m_ramp;                                                          // the delay in samples
     float m_allpassState = 0.0f;
+    Delay::WeightCache m_weights;
 };
 
 } // namespace zsp

@@ -163,6 +163,23 @@ bool AudioProcessorWithOscInAudioInterrupt::ProcessOscBesideAudio(OscMessage con
     return ProcessMessageOrBundle(message, flag);
 }
 
+std::uint64_t AudioProcessorWithOscInAudioInterrupt::MarkStateMoment(bool queued)
+{
+    if (queued)
+        return OscInterface::MarkStateMoment(true);
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
+    return OscInterface::MarkStateMoment(false);
+}
+
+std::optional<OscBundle> AudioProcessorWithOscInAudioInterrupt::TakeStateAtMoment(std::uint64_t moment,
+                                                                               bool runQueueHere)
+{
+    // The audio thread, stopped at the marker, runs no message meanwhile; the guard keeps it from
+    // running the queue again before the state is taken.
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
+    return OscInterface::TakeStateAtMoment(moment, runQueueHere);
+}
+
 void AudioProcessorWithOscInAudioInterrupt::prepareRefusalShapes()
 {
     if (!refusalShapesAreStale())
@@ -324,6 +341,26 @@ void AudioProcessorWithOscInAudioInterrupt::runQueuedMessages()
 }
 
 // ---- the "/dsp" vocabulary ----
+
+std::optional<String> AudioProcessorWithOscInAudioInterrupt::DescribeHostSetting(OscMessage const& message) const
+{
+    if (message.GetNumArguments() != 1 || !IsOneNumber(message))
+        return std::nullopt;
+    OscAddressPattern const& pattern = message.GetPattern();
+    double const value = message.GetArgument(0).GetValueAsDouble();
+    // After any number of "/set" parts, as the common vocabulary reads them.
+    for (unsigned long skip = 0; skip + 1 < pattern.GetNumPatterns(); ++skip)
+    {
+        if (pattern.MatchesAfterFirstPatterns(skip, Dsp().samplerate))
+            return value == GetSamplerate() ? String() : "the host's sample rate " + String(GetSamplerate()) + " Hz";
+        if (pattern.MatchesAfterFirstPatterns(skip, Dsp().buffersize))
+            return value == double(GetMaxBlockSize()) ? String()
+                                                      : "the host's block size " + String(GetMaxBlockSize());
+        if (!OscAddressPattern::matchOscPattern(pattern.GetPattern(skip), CommonPatterns::set().GetPattern(0)))
+            break;
+    }
+    return std::nullopt;
+}
 
 bool AudioProcessorWithOscInAudioInterrupt::processCommonAndDspMessage(OscMessage const& message,
                                                                        MessageFlag const& flag)

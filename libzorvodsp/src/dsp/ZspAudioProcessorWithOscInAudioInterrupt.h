@@ -59,9 +59,19 @@ public:
     // and queue what it loads.
     bool ProcessOscBesideAudio(OscMessage const& message, MessageFlag const& flag);
 
+    // A save's moment in message order (OscInterface::MarkStateMoment), under the state guard:
+    // while messages are queued the audio thread's run stops at the marker, the queue waiting
+    // until TakeStateAtMoment has taken the state on the main thread; the blocks go on meanwhile.
+    std::uint64_t MarkStateMoment(bool queued) override;
+    std::optional<OscBundle> TakeStateAtMoment(std::uint64_t moment, bool runQueueHere) override;
+
     // Deletes what installed changes replaced; not on the audio thread.
     void ReleaseInstalledChanges() noexcept { preparedChanges.ReleaseInstalled(); }
     PreparedChangeQueue const& GetPreparedChanges() const noexcept { return preparedChanges; }
+
+    // "/dsp/samplerate" and "/dsp/buffersize" (also under "/set") with a number: the host's
+    // settings, which a preset does not change.
+    std::optional<String> DescribeHostSetting(OscMessage const& message) const override;
 
     // The "/dsp" vocabulary; false for anything else or for arguments its address refuses.
     bool ProcessDspMessage(OscMessage const& message, MessageFlag const& flag);
@@ -85,6 +95,9 @@ protected:
     // subclass that works around the run overrides this and calls it. Failures escaping the run
     // are sent as errors (SendText: nothing allocated) and the block goes on.
     virtual void runQueuedMessages();
+
+    // The audio thread's run of the queue within a host block.
+    bool mustStopAtMoments() const noexcept override { return runningInHostBlock; }
 
     // ProcessCommonMessage, then ProcessDspMessage.
     bool processCommonAndDspMessage(OscMessage const& message, MessageFlag const& flag);

@@ -87,23 +87,73 @@ void DiagonalSignalMatrix::swapGains()
 
 // ---- audio ----
 
-bool DiagonalSignalMatrix::IsSteady() const noexcept
+bool DiagonalSignalMatrix::PlanBlock(unsigned long n, BlockPlan& plan) const noexcept
 {
-    for (unsigned int j = 0; j < GetNumChannels(); ++j)
-        if (previousGains[j] != currentGains[j] || currentGains[j] != pendingGains[j])
+    plan.numSamples = n;
+    plan.numPieces = 0;
+    std::int32_t position = rampPosition;
+    unsigned int boundaries = 0;
+    for (unsigned long remaining = n; remaining != 0;)
+    {
+        if (plan.numPieces == kMaxBlockPieces)
             return false;
+        unsigned long const m = std::min(static_cast<unsigned long>(rampLength - position), remaining);
+        plan.lengths[plan.numPieces] = m;
+        plan.positions[plan.numPieces] = static_cast<float>(position);
+        plan.boundaries[plan.numPieces] = boundaries;
+        ++plan.numPieces;
+        position += static_cast<std::int32_t>(m);
+        if (position >= rampLength)
+        {
+            position = 0;
+            ++boundaries;
+        }
+        remaining -= m;
+    }
     return true;
 }
 
-void DiagonalSignalMatrix::AdvanceSteady(unsigned long n) noexcept
+void DiagonalSignalMatrix::GetChannelPieces(unsigned int channel, BlockPlan const& plan, GainPiece* pieces) const noexcept
 {
-    while (n != 0)
+    bool const heard = IsInletActive(channel);
+    float const increment = static_cast<float>(rampIncrement);
+    for (unsigned int p = 0; p < plan.numPieces; ++p)
     {
-        unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), n);
-        rampPosition += static_cast<std::int32_t>(m);
+        GainPiece& piece = pieces[p];
+        piece.length = plan.lengths[p];
+        piece.gains = nullptr;
+        if (!heard)
+        {
+            piece.start = piece.end = 0.0f;
+            continue;
+        }
+        // The gains a boundary brings: the current ones become the previous, the pending ones
+        // current (swapGains).
+        unsigned int const passed = plan.boundaries[p];
+        double const before = passed == 0 ? previousGains[channel] : (passed == 1 ? currentGains[channel] : pendingGains[channel]);
+        double const after = passed == 0 ? currentGains[channel] : pendingGains[channel];
+        float const a = static_cast<float>(before);
+        float const b = static_cast<float>(after);
+        if (a == b)
+        {
+            piece.start = piece.end = a;
+            continue;
+        }
+        // As mix: from the gain at the piece's place in the period to the gain after it.
+        float const position = plan.positions[p];
+        float const step = (b - a) * increment;
+        piece.start = a + step * position;
+        piece.end = a + step * (position + static_cast<float>(piece.length));
+    }
+}
+
+void DiagonalSignalMatrix::FinishBlock(BlockPlan const& plan) noexcept
+{
+    for (unsigned int p = 0; p < plan.numPieces; ++p)
+    {
+        rampPosition += static_cast<std::int32_t>(plan.lengths[p]);
         if (rampPosition >= rampLength)
             swapGains();
-        n -= m;
     }
 }
 

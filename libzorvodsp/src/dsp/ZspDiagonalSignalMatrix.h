@@ -9,6 +9,7 @@
 #include "containers/ZspVector.h"
 #include "containers/ZspVectorSpan.h"
 #include "dsp/ZspAudioProcessorWithOscInAudioInterrupt.h"
+#include "math/ZspArray.h"
 #include "osc/ZspOscAddress.h"
 
 #include <chrono>
@@ -52,12 +53,27 @@ public:
     double GetCurrentGain(unsigned int channel) const noexcept { return currentGains[channel]; }
     double GetPreviousGain(unsigned int channel) const noexcept { return previousGains[channel]; }
 
-    // Whether every channel's gain stays what it is over any number of samples (previous,
-    // current and pending alike): the mix is then a plain product by GetCurrentGain.
-    bool IsSteady() const noexcept;
-    // For owners that apply steady gains themselves: moves the period on by n samples, as a
-    // mix of n samples would.
-    void AdvanceSteady(unsigned long n) noexcept;
+    // ---- for owners that apply the gains themselves ----
+    // A block of n samples as the mix cuts it at the period's boundaries: at most
+    // kMaxBlockPieces pieces, each with the place in the period it starts at and the gains it
+    // runs between (those before the next boundary, then those after).
+    static constexpr unsigned int kMaxBlockPieces = 4;
+    struct BlockPlan
+    {
+        unsigned long numSamples = 0;
+        unsigned int numPieces = 0;
+        unsigned long lengths[kMaxBlockPieces] = {};
+        float positions[kMaxBlockPieces] = {};
+        unsigned int boundaries[kMaxBlockPieces] = {}; // the boundaries passed before the piece
+    };
+    // False (a block of more pieces, which a period shorter than the block makes) for the mix
+    // itself to run.
+    bool PlanBlock(unsigned long n, BlockPlan& plan) const noexcept;
+    // Channel j's gain over each piece of the plan, as the mix applies it (Array::MulRamp's
+    // start and end; held at 0 for an inactive channel).
+    void GetChannelPieces(unsigned int channel, BlockPlan const& plan, GainPiece* pieces) const noexcept;
+    // The period moved on by the plan's samples, as a mix of the block moves it.
+    void FinishBlock(BlockPlan const& plan) noexcept;
 
     // ---- audio (input and output may be the same buffer) ----
     // Silence, with the period standing still, when no inlet is active; inactive channels are

@@ -282,3 +282,62 @@ TEST(DiagonalSignalMatrix, TheAudioPathDoesNotAllocate)
     }
     EXPECT_EQ(counter.GetCount(), 0u);
 }
+
+// An owner applying the gains itself, piece by piece of its plan (Array::MulPieces on each
+// channel, then FinishBlock), gets the mix's bits and period: gains changed at once and ramped,
+// ramps cut by block boundaries and by period boundaries inside blocks, an unplugged channel,
+// adding and writing. A plan of more pieces than it holds is declined.
+TEST(DiagonalSignalMatrix, PiecesOfABlockGiveTheMix)
+{
+    for (bool adding : {false, true})
+    {
+        DiagonalSignalMatrix mixed(3), owned(3);
+        for (DiagonalSignalMatrix* m : {&mixed, &owned})
+        {
+            m->Configure(48000, 64, true);
+            m->SetRampTime(DiagonalSignalMatrix::Milliseconds(2.1)); // 100 samples
+            zsp::testing::Connect(*m, {1, 0, 1, 1, 1, 1});
+        }
+        AudioBuffer<float> in(3, 64), expected(3, 64), got(3, 64);
+        for (unsigned long t = 0, b = 0; b < 30; ++b, t += 64)
+        {
+            for (DiagonalSignalMatrix* m : {&mixed, &owned})
+            {
+                if (b == 1)
+                    m->SetGains(zsp::Vector<double>{0.5, 2.0, -1.0}, Immediateness::Immediate);
+                if (b == 3 || b == 4 || b == 11)
+                    m->SetGains(zsp::Vector<double>{0.1 * double(b), 1.0, 0.3 - 0.05 * double(b)}, Immediateness::Ramped);
+            }
+            for (unsigned int c = 0; c < 3; ++c)
+                for (unsigned long k = 0; k < 64; ++k)
+                {
+                    in.GetChannel(c)[k] = std::sin(0.07f * float(t + k) + float(c));
+                    expected.GetChannel(c)[k] = got.GetChannel(c)[k] = 0.25f * float(c);
+                }
+            if (adding)
+                mixed.ProcessAdding(expected, in);
+            else
+                mixed.Process(expected, in);
+            DiagonalSignalMatrix::BlockPlan plan;
+            ASSERT_TRUE(owned.PlanBlock(64, plan));
+            zsp::GainPiece pieces[DiagonalSignalMatrix::kMaxBlockPieces];
+            for (unsigned int c = 0; c < 3; ++c)
+            {
+                owned.GetChannelPieces(c, plan, pieces);
+                zsp::Array::MulPieces(got.GetChannel(c), in.GetChannel(c), pieces, plan.numPieces, adding);
+            }
+            owned.FinishBlock(plan);
+            EXPECT_EQ(owned.GetRampPosition(), mixed.GetRampPosition()) << b;
+            for (unsigned int c = 0; c < 3; ++c)
+                for (unsigned long k = 0; k < 64; ++k)
+                    ASSERT_EQ(got.GetChannel(c)[k], expected.GetChannel(c)[k])
+                        << (adding ? "adding" : "writing") << " block " << b << " channel " << c << " k " << k;
+        }
+    }
+    DiagonalSignalMatrix fine(1);
+    fine.Configure(48000, 64, true);
+    fine.SetRampTime(DiagonalSignalMatrix::Milliseconds(0.0)); // one-sample periods
+    DiagonalSignalMatrix::BlockPlan plan;
+    EXPECT_FALSE(fine.PlanBlock(64, plan));
+    EXPECT_TRUE(fine.PlanBlock(DiagonalSignalMatrix::kMaxBlockPieces, plan));
+}

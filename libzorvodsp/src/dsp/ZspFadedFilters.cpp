@@ -49,8 +49,20 @@ template <typename T>
 FadedFilters<T>::~FadedFilters() = default;
 
 template <typename T>
+bool FadedFilters<T>::holdsLoadedSet() const noexcept
+{
+    return loadedSetHeard && !pending &&
+           (fadeState == FadeState::FirstActive || fadeState == FadeState::SecondActive);
+}
+
+template <typename T>
 void FadedFilters<T>::SetCoefficients(VectorSpan<double const> coefficients, Immediateness const& immediateness)
 {
+    // The set heard now: no fade between two copies of one filter (an equal-power fade would
+    // swell them by up to 3 dB), and no restart of its memory.
+    if (holdsLoadedSet() && coefficients.Size() == pendingCoefficients.Size() &&
+        std::equal(coefficients.begin(), coefficients.end(), pendingCoefficients.begin()))
+        return;
     pendingCoefficients.Resize(coefficients.Size());
     std::copy(coefficients.begin(), coefficients.end(), pendingCoefficients.begin());
     pending = true;
@@ -70,6 +82,7 @@ void FadedFilters<T>::load(T& target, T& other)
 {
     loadInstance(target, other, pendingCoefficients);
     pending = false;
+    loadedSetHeard = true;
 }
 
 template <typename T>
@@ -324,6 +337,7 @@ void FadedFirFilter::SetNumCoefficients(unsigned long n)
     {
         pendingCoefficients.Resize(n);
         std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+        loadedSetHeard = false;
     }
 }
 
@@ -362,6 +376,7 @@ void FadedCascade::SetNumCascades(unsigned long n)
     {
         pendingCoefficients.Resize(6 * n);
         std::fill(pendingCoefficients.begin(), pendingCoefficients.end(), 0.0);
+        loadedSetHeard = false;
     }
 }
 
@@ -372,6 +387,19 @@ void FadedCascade::SetCoefficients(CascadeCoefficients const& cascade, Immediate
     // The full representation (b0 b1 b2 a0 a1 a2 per section) is written straight into the
     // pending set: once that has its length, a new design allocates nothing (audio thread).
     unsigned long const n = cascade.GetNumCascades();
+    if (holdsLoadedSet() && pendingCoefficients.Size() == 6 * n)
+    {
+        bool same = true;
+        for (unsigned long i = 0; i < n && same; ++i)
+        {
+            BiquadCoefficients const& c = cascade.GetCascade(i);
+            double const* const held = pendingCoefficients.Data() + 6 * i;
+            same = held[0] == c.b0 && held[1] == c.b1 && held[2] == c.b2 && held[3] == c.a0 && held[4] == c.a1 &&
+                   held[5] == c.a2;
+        }
+        if (same)
+            return; // the set heard now (see FadedFilters::SetCoefficients)
+    }
     pendingCoefficients.Resize(6 * n);
     for (unsigned long i = 0; i < n; ++i)
     {

@@ -54,7 +54,8 @@ public:
     ~FadedFilters() override;
 
     // Stores the set (in T's layout) as the pending one. At once (Immediate) it is loaded right
-    // away; ramped it is taken up at the start of the next block.
+    // away; ramped it is taken up at the start of the next block. The set the filter loaded last
+    // and plays alone (no fade running or armed, nothing pending) changes nothing.
     void SetCoefficients(VectorSpan<double const> coefficients, Immediateness const& immediateness);
 
     // Takes up a pending set or moves an armed fade on; run at every block start and by changes
@@ -95,6 +96,8 @@ protected:
 
     // Loads the pending set into `target`, the other instance being `other`.
     void load(T& target, T& other);
+    // Whether the filter plays the set it loaded last, alone: the pending vector holds that set.
+    bool holdsLoadedSet() const noexcept;
 
     float firstValue = 1.0f;  // gain (linear) or angle (cosine curves) of the first instance
     float secondValue = 0.0f; // likewise for the second
@@ -103,6 +106,8 @@ protected:
     std::uint64_t counter = 0; // samples left in the armed or fading phase
     FadeState fadeState = FadeState::FirstActive;
     bool pending = false;
+    // The pending vector holds the set last loaded into an instance (until a resize resets it).
+    bool loadedSetHeard = false;
     Immediateness changeMode = Immediateness::Ramped;
     double fadeTime = kDefaultCrossFadeTime;
     Vector<double> pendingCoefficients;

@@ -333,3 +333,78 @@ TEST(FadedFilters, FadesGiveTheSameBitsInPlaceOrNot)
             }
         }
 }
+
+namespace
+{
+
+// A filter and its twin left alone: both fade to a set at block 1; the first is given the same
+// set again at block 12 (ramped) and 16 (at once). Both must give the same bits throughout; then
+// another set is still taken up.
+template <typename Filter, typename Make, typename Again, typename Other>
+void ExpectTheSetHeardChangesNothing(Make make, Again again, Other other)
+{
+    for (Crossfade::Type type : {Crossfade::Type::Linear, Crossfade::Type::Cosine, Crossfade::Type::SquareCosine})
+    {
+        Filter changed = make(), alone = make();
+        for (Filter* f : {&changed, &alone})
+        {
+            f->SetCrossFadeType(type);
+            f->Configure(48000, 64, true);
+        }
+        for (unsigned long b = 0, t = 0; b < 24; ++b, t += 64)
+        {
+            if (b == 1)
+                for (Filter* f : {&changed, &alone})
+                    again(*f, Immediateness::Ramped);
+            if (b == 12)
+                again(changed, Immediateness::Ramped);
+            if (b == 16)
+                again(changed, Immediateness::Immediate);
+            std::vector<float> in(64), oc(64), oa(64);
+            for (unsigned long k = 0; k < 64; ++k)
+                in[k] = std::sin(0.05f * float(t + k)) + 0.3f * std::sin(1.7f * float(t + k));
+            changed.processBlock(oc.data(), in.data(), 64, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+            alone.processBlock(oa.data(), in.data(), 64, zsp::AudioProcessorBase::ProcessingMode::kReplacing);
+            EXPECT_FALSE(changed.IsPending()) << b;
+            for (unsigned long k = 0; k < 64; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(oc[k]), std::bit_cast<std::uint32_t>(oa[k]))
+                    << static_cast<int>(type) << " block " << b << " sample " << k;
+        }
+        other(changed);
+        EXPECT_TRUE(changed.IsPending()) << "another set";
+    }
+}
+
+} // namespace
+
+// The set a filter plays, given again (ramped or at once):
+// no fade between two copies of one filter (the cosine curve would swell them by 3 dB) and no
+// restart of its memory, for every instance kind and curve; another set still fades.
+TEST(FadedFilters, TheSetHeardChangesNothing)
+{
+    zsp::Vector<double> const fir{0.5, -0.25, 0.125, 0.0625};
+    zsp::Vector<double> const biquad{0.2, 0.3, 0.1, 1.0, -0.5, 0.2};
+    zsp::CascadeCoefficients cascade;
+    cascade.SetNumCascades(2);
+    cascade.SetCascade(0, zsp::BiquadCoefficients(0.2, 0.3, 0.1, 1.0, -0.5, 0.2));
+    cascade.SetCascade(1, zsp::BiquadCoefficients(0.9, -0.8, 0.0, 1.0, -0.95, 0.0));
+    ExpectTheSetHeardChangesNothing<FadedFirFilter>(
+        [] { return FadedFirFilter(3); },
+        [&](FadedFirFilter& f, Immediateness i) { f.SetCoefficients(zsp::VectorSpan<double const>(fir), i); },
+        [](FadedFirFilter& f) { f.SetCoefficients(zsp::Vector<double>{0.5, -0.25, 0.125, 0.0}, Immediateness::Ramped); });
+    ExpectTheSetHeardChangesNothing<FadedBiquad>(
+        [] { return FadedBiquad(); },
+        [&](FadedBiquad& f, Immediateness i) { f.SetCoefficients(zsp::VectorSpan<double const>(biquad), i); },
+        [](FadedBiquad& f) { SetGain(f, 0.5, Immediateness::Ramped); });
+    ExpectTheSetHeardChangesNothing<FadedCascade>(
+        [] { return FadedCascade(2); }, [&](FadedCascade& f, Immediateness i) { f.SetCoefficients(cascade, i); },
+        [&](FadedCascade& f) {
+            zsp::CascadeCoefficients moved = cascade;
+            moved.GetCascade(1).b0 = 0.8;
+            f.SetCoefficients(moved, Immediateness::Ramped);
+        });
+    ExpectTheSetHeardChangesNothing<zsp::FadedFirstOrder>(
+        [] { return zsp::FadedFirstOrder(); },
+        [](zsp::FadedFirstOrder& f, Immediateness i) { f.SetCoefficients(0.4, 0.2, -0.3, i); },
+        [](zsp::FadedFirstOrder& f) { f.SetCoefficients(0.4, 0.2, -0.2, Immediateness::Ramped); });
+}

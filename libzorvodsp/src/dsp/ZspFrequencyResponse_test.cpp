@@ -235,6 +235,30 @@ TEST_F(FrequencyResponseFileTest, FirTapsFromAudioFiles)
               "File \"" + (m_work / "toolong.wav").string() + "\" is too long");
     EXPECT_EQ(fir.GetTaps().Size(), 1048576u);
     EXPECT_FALSE(fir.LoadFromAudioFile(zsp::File(zsp::String()), 0));
+
+    // Samples the readers cannot decode (A-law: format tag 6, mu-law: 7) and a file without
+    // samples are refused, the taps as they were.
+    struct Unread
+    {
+        char const* name;
+        unsigned int tag;
+        unsigned int bytes;
+    } const unread[] = {{"alaw.wav", 6, 64}, {"mulaw.wav", 7, 64}, {"empty.wav", 1, 0}};
+    for (Unread const& c : unread)
+    {
+        zsp::testing::ByteWriter samples;
+        samples.Zeros(c.bytes);
+        zsp::testing::ByteWriter chunks;
+        chunks.RiffChunk("fmt ", zsp::testing::FmtPayload(static_cast<int>(c.tag), 1, 8000, c.tag == 1 ? 16 : 8))
+            .RiffChunk("data", samples);
+        zsp::File const file = Write(c.name, zsp::testing::RiffWave(chunks));
+        EXPECT_EQ(MessageOf([&] { fir.LoadFromAudioFile(file, 0); }),
+                  "File \"" + (m_work / c.name).string()
+                      + "\" holds no samples that can be read: an audio file of integer (PCM) or floating-point samples "
+                        "is needed (A-law, mu-law and compressed files are not read)")
+            << c.name;
+        EXPECT_EQ(fir.GetTaps().Size(), 1048576u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFileReader.h"
-#include "files/ZspFileWriter.h"
+#include "files/ZspFileReplacement.h"
 #include "memory/ZspMemoryOutputStream.h"
 
 namespace zsp
@@ -8,11 +8,8 @@ namespace zsp
 
 bool BinaryFile::WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite)
 {
-    file.OverwriteIfNeeded(overwrite);
-    FileWriter writer(file);
-    if (!writer.IsOpen())
-        return count == 0;
-    return writer.Write(data, count);
+    WriteWholeFile(file, overwrite, std::string_view(data, count));
+    return true;
 }
 
 bool BinaryFile::WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite)
@@ -32,5 +29,9 @@ MemoryBlock BinaryFile::ReadData(File const& file, outside::Format const& format
     ReadData(block, file, format);
     return block;
 }
+
+void BinaryFile::ReadData(MemoryBlock& block, File const& file) { ReadData(block, file, outside::formats::AnyFile); }
+
+MemoryBlock BinaryFile::ReadData(File const& file) { return ReadData(file, outside::formats::AnyFile); }
 
 } // namespace zsp

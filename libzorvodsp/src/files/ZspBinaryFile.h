@@ -14,8 +14,9 @@ class MemoryOutputStream;
 class BinaryFile
 {
 public:
-    // Checks File::OverwriteIfNeeded (an allowed replacement moves the old file to the trash),
-    // creates the folder and the file and writes the bytes; true when all were written.
+    // The bytes become the whole file (files/ZspFileReplacement.h: complete before it replaces
+    // the earlier file, which goes to the trash); true when written, else throws the refusal or
+    // failure, which names the file and the reason.
     static bool WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite);
     static bool WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite);
 
@@ -23,6 +24,10 @@ public:
     // FileReader.
     static void ReadData(MemoryBlock& block, File const& file, outside::Format const& format);
     static MemoryBlock ReadData(File const& file, outside::Format const& format);
+    // The same for a file of no particular format, under the general limit
+    // (outside::formats::AnyFile).
+    static void ReadData(MemoryBlock& block, File const& file);
+    static MemoryBlock ReadData(File const& file);
 };
 
 } // namespace zsp

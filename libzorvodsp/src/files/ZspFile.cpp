@@ -6,6 +6,7 @@
 #include "containers/ZspStringArray.h"
 
 #include "OsServices.h"
+#include "outsidefiles.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -361,8 +362,10 @@ bool File::macMoveToTrash() const
         return false;
     try
     {
-        File const trash = GetUserHomeDirectory().GetChildFile(".Trash");
-        if (!trash.CreateDirectory())
+        // Never a home folder that does not exist.
+        File const home = GetUserHomeDirectory();
+        File const trash = home.GetChildFile(".Trash");
+        if (!home.IsDirectory() || !trash.CreateDirectory())
             return false;
         File target = Combine(trash, name);
         for (int suffix = 2; target.Exists(); ++suffix)
@@ -383,6 +386,10 @@ bool File::CreateDirectory() const
 {
     if (IsDirectory())
         return true;
+    // A home folder that does not exist is never made: the folders of the user's files go inside
+    // one that is there.
+    if (m_path == GetUserHomeDirectory().m_path)
+        return false;
     String const parentPath = getPathUpToLastSlash();
     if (parentPath == m_path)
         throw Exception("Cannot create directory " + m_path.Quoted('"'), ZSP_HERE);
@@ -408,16 +415,16 @@ bool File::CreateDirectoryFor() const
 
 bool File::OverwriteIfNeeded(Overwrite const& overwrite) const
 {
-    if (ExistsAsFile())
-    {
-        if (overwrite != Overwrite::Allowed)
-            throw Exception("File already exists " + m_path.Quoted('"'), ZSP_HERE);
-        // The replaced file goes to the trash, never destroyed.
-        if (Exists() && !macMoveToTrash())
-            throw Exception("Error deleting " + m_path.Quoted('"'), ZSP_HERE);
-    }
-    else if (IsDirectory())
+    // A folder keeps its own words; a device, a fifo or a socket is named as what it is.
+    if (IsDirectory())
         throw Exception(m_path.Quoted('"') + " is a folder", ZSP_HERE);
+    std::string refusal;
+    if (!outside::CheckWriteTarget(m_path.GetStdString(), refusal))
+        throw Exception(String(refusal), ZSP_HERE);
+    if (ExistsAsFile() && overwrite != Overwrite::Allowed)
+        throw Exception("File already exists " + m_path.Quoted('"'), ZSP_HERE);
+    // The file stays until its replacement is complete: the writer (outside::Replacement) then
+    // moves it to the trash, never destroyed, and renames the new file into its place.
     return true;
 }
 

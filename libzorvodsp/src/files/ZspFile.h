@@ -10,7 +10,8 @@
 namespace zsp
 {
 
-// Handed to every export: Allowed replaces an existing file (which goes to the trash first);
+// Handed to every export: Allowed replaces an existing file (which goes to the trash once the new
+// one is complete);
 // any other value forbids it.
 enum class Overwrite : std::uint8_t
 {
@@ -106,13 +107,16 @@ public:
     // Moves the item to the trash; it is never deleted outright. True when nothing is left at
     // the path. Blocks for up to about a second: never on the audio thread.
     bool macMoveToTrash() const;
-    // Creates the folder and its missing parents. Throws when the path has no parent.
+    // Creates the folder and its missing parents, never a home folder that does not exist
+    // (false). Throws when the path has no parent.
     bool CreateDirectory() const;
     // Creates the folder that is to hold this file.
     bool CreateDirectoryFor() const;
     // Called by every export before it writes: throws "File already exists "... when the file
-    // exists and overwriting is forbidden, moves it to the trash when allowed ("Error deleting "
-    // ... when that fails) and throws "... is a folder" when a folder is in the way.
+    // exists and overwriting is forbidden, "... is a folder" when a folder is in the way, and
+    // names a device, a fifo or a socket as what it is. An allowed replacement leaves the file
+    // where it is: the writer (files/ZspFileReplacement.h) moves it to the trash only once the
+    // new file is complete.
     bool OverwriteIfNeeded(Overwrite const& overwrite) const;
 
     // Copies the item (file or folder) at `source` to `destination` with the file manager.

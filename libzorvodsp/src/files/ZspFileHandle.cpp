@@ -1,6 +1,7 @@
 #include "files/ZspFileHandle.h"
 #include "common/ZspExceptions.h"
 #include "files/ZspFile.h"
+#include "files/ZspOutsideFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +10,13 @@
 
 namespace zsp
 {
+
+int FileHandle::OpenFileForReading(File const& file, outside::Format const& format)
+{
+    return OpenOutsideFile(file, format).ReleaseDescriptor();
+}
+
+int FileHandle::OpenFileForReading(File const& file) { return OpenFileForReading(file, outside::formats::AnyFile); }
 
 int FileHandle::OpenFileForWriting(File const& file)
 {

@@ -19,6 +19,8 @@ FileReader::FileReader(File const& file, outside::Format const& format) : m_file
     m_descriptor = opened.ReleaseDescriptor();
 }
 
+FileReader::FileReader(File const& file) : FileReader(file, outside::formats::AnyFile) {}
+
 FileReader::~FileReader() { FileHandle::Close(m_descriptor); }
 
 bool FileReader::SetPosition(long long position)

@@ -17,6 +17,8 @@ public:
     // Opens through the outside-file gate with the limit of the reader's format; throws as
     // OpenOutsideFile (files/ZspOutsideFile.h).
     FileReader(File const& file, outside::Format const& format);
+    // A file of no particular format: the general limit (outside::formats::AnyFile).
+    explicit FileReader(File const& file);
     ~FileReader() override;
     FileReader(FileReader const&) = delete;
     FileReader& operator=(FileReader const&) = delete;

@@ -1,13 +1,16 @@
 #include "common/ZspConsoleLogCapture.h"
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
+#include "files/ZspFileHandle.h"
 #include "files/ZspFileReader.h"
 #include "files/ZspFileTestSupport.h"
+#include "files/ZspTextFileReader.h"
 #include "memory/ZspMemoryBlock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -138,5 +141,62 @@ TEST_F(FileReaderTest, MissingAndUnopenableFiles)
         WriteText(m_work / "locked.bin", "x");
         fs::permissions(m_work / "locked.bin", fs::perms::none);
         EXPECT_THROW((FileReader{File("locked.bin"), kData}), zsp::Exception);
+    }
+}
+
+// Code written to the library's general signatures (a file, no format) reads through the same
+// gate, under its general limit: the whole file, and a fifo or a device refused at once with the
+// gate's words.
+TEST_F(FileReaderTest, TheGeneralSignaturesReadThroughTheGate)
+{
+    WriteText(m_work / "notes.txt", "first\nsecond");
+    File const file("notes.txt");
+
+    FileReader reader(file);
+    EXPECT_EQ(reader.GetTotalLength(), 12);
+    MemoryBlock block;
+    EXPECT_EQ(reader.Read(block), 12);
+    EXPECT_EQ(block, MemoryBlock("first\nsecond", 12));
+
+    zsp::TextFileReader text;
+    ASSERT_TRUE(text.Open(file));
+    EXPECT_EQ(text.GetNextLine(true), "first");
+    EXPECT_EQ(text.GetNextLine(true), "second");
+    EXPECT_TRUE(text.IsExhausted());
+
+    MemoryBlock whole;
+    zsp::BinaryFile::ReadData(whole, file);
+    EXPECT_EQ(whole, block);
+    EXPECT_EQ(zsp::BinaryFile::ReadData(file), block);
+
+    int const descriptor = zsp::FileHandle::OpenFileForReading(file);
+    ASSERT_GE(descriptor, 0);
+    char bytes[6] = {};
+    EXPECT_EQ(::read(descriptor, bytes, 5), 5);
+    EXPECT_EQ(std::string(bytes), "first");
+    zsp::FileHandle::Close(descriptor);
+
+    ASSERT_EQ(::mkfifo((m_work / "pipe.txt").c_str(), 0600), 0);
+    zsp::testing::ConsoleLogCapture const log;
+    for (File const& refused : {File("pipe.txt"), File("/dev/zero")})
+    {
+        String const path = refused.GetFullPathName();
+        EXPECT_FALSE(zsp::TextFileReader().Open(refused)) << path;
+        auto const refusal = [&](auto read) {
+            try
+            {
+                read();
+            }
+            catch (zsp::Exception const& e)
+            {
+                return String(e.what());
+            }
+            return String("no refusal");
+        };
+        String const kind = path.EndsWith("zero") ? "a character device" : "a named pipe (fifo)";
+        String const expected = path.Quoted('"') + " is " + kind + ", not a file";
+        EXPECT_EQ(refusal([&] { FileReader{refused}; }), expected);
+        EXPECT_EQ(refusal([&] { zsp::BinaryFile::ReadData(refused); }), expected);
+        EXPECT_EQ(refusal([&] { zsp::FileHandle::OpenFileForReading(refused); }), expected);
     }
 }

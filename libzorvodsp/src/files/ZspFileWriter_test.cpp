@@ -90,6 +90,20 @@ TEST_F(FileWriterTest, BinaryFilesRoundTripAndNeverDestroyAFile)
     zsp::MemoryOutputStream stream;
     stream.WriteIntBigEndian(258);
     stream << "#bundle";
+    // No folder is made: a mistyped path is an error naming the file and the reason.
+    try
+    {
+        BinaryFile::WriteData(stream, File("presets/a.osc"), Overwrite::Forbidden);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "\"" + (m_work / "presets/a.osc").string() +
+                                             "\" cannot be written: No such file or directory (the folder \"" +
+                                             (m_work / "presets").string() + "\" does not exist)");
+    }
+    EXPECT_FALSE(fs::exists(m_work / "presets"));
+    fs::create_directory(m_work / "presets");
     EXPECT_TRUE(BinaryFile::WriteData(stream, File("presets/a.osc"), Overwrite::Forbidden));
     zsp::MemoryBlock const read = BinaryFile::ReadData(File("presets/a.osc"), outside::formats::Preset);
     EXPECT_EQ(read, zsp::MemoryBlock(stream.GetData(), stream.GetDataSize()));
@@ -118,5 +132,9 @@ TEST_F(FileWriterTest, StringArraySavedAsTextFile)
 
     fs::create_directories(m_work / "dir.txt");
     EXPECT_THROW(lines.SaveAsTextFile(File("dir.txt"), Overwrite::Allowed, "\n"), zsp::Exception);
-    EXPECT_FALSE(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n")); // cannot be opened
+    EXPECT_THROW(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n"), zsp::Exception);
+    EXPECT_FALSE(fs::exists(m_work / "no"));
+    // A device is not the stem of a new name.
+    EXPECT_THROW(lines.SaveAsTextFile(File("/dev/full"), Overwrite::Allowed, "\n"), zsp::Exception);
+    EXPECT_FALSE(fs::exists("/dev/full.txt"));
 }

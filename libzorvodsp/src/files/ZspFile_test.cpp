@@ -335,6 +335,12 @@ TEST_F(FileTest, CreateDirectory)
     EXPECT_FALSE(fs::exists(m_work / "for/this/file.txt"));
     EXPECT_TRUE(File("for").CreateDirectoryFor()); // a folder itself
 
+    // A home folder that does not exist is never made.
+    fs::remove_all(m_home);
+    EXPECT_FALSE(File("~/sub/file.txt").CreateDirectoryFor());
+    EXPECT_FALSE(fs::exists(m_home));
+    fs::create_directories(m_home);
+
     EXPECT_TRUE(log.GetCalls().empty());
     try
     {
@@ -367,12 +373,21 @@ TEST_F(FileTest, OverwriteMovesTheOldFileToTheTrash)
     EXPECT_THROW(file.OverwriteIfNeeded(static_cast<Overwrite>(2)), zsp::Exception); // only 1 allows
     EXPECT_EQ(ReadText(m_work / "export.txt"), "old");
 
+    // Allowed: the file stays until the writer's new file is complete (it then goes to the trash).
     EXPECT_TRUE(file.OverwriteIfNeeded(Overwrite::Allowed));
-    EXPECT_FALSE(fs::exists(m_work / "export.txt"));
-    EXPECT_EQ(ReadText(m_home / ".local/share/Trash/files/export.txt"), "old"); // never destroyed
-    EXPECT_TRUE(fs::exists(m_home / ".local/share/Trash/info/export.txt.trashinfo"));
+    EXPECT_EQ(ReadText(m_work / "export.txt"), "old");
+    EXPECT_FALSE(fs::exists(m_home / ".local/share/Trash/files/export.txt"));
 
-    EXPECT_TRUE(file.OverwriteIfNeeded(Overwrite::Forbidden)); // nothing there any more
+    EXPECT_TRUE(File("new.txt").OverwriteIfNeeded(Overwrite::Forbidden)); // nothing there
+    try
+    {
+        File("/dev/null").OverwriteIfNeeded(Overwrite::Allowed);
+        FAIL() << "no exception";
+    }
+    catch (zsp::Exception const& e)
+    {
+        EXPECT_EQ(String(e.what()), "\"/dev/null\" is a character device, not a file");
+    }
     for (Overwrite const overwrite : {Overwrite::Forbidden, Overwrite::Allowed})
     {
         try
@@ -403,21 +418,12 @@ TEST_F(FileTest, TrashFallsBackToAPlainMoveIntoDotTrash)
     EXPECT_EQ(ReadText(m_home / ".Trash/take.wav"), "first"); // the earlier one is kept
     EXPECT_EQ(ReadText(m_home / ".Trash/take.wav.2"), "second");
 
-    // Replacing an export goes through the same fallback.
-    WriteText(m_work / "take.wav", "third");
-    EXPECT_TRUE(File("take.wav").OverwriteIfNeeded(Overwrite::Allowed));
-    EXPECT_EQ(ReadText(m_home / ".Trash/take.wav.3"), "third");
-
-    // Neither trash usable: the file stays and the export is refused.
+    // Neither trash usable: the file stays.
     fs::remove_all(m_home / ".Trash");
     WriteText(m_home / ".Trash", "in the way too");
     WriteText(m_work / "keep.wav", "kept");
-    zsp::testing::ConsoleLogCapture log;
     EXPECT_FALSE(File("keep.wav").macMoveToTrash());
-    EXPECT_THROW(File("keep.wav").OverwriteIfNeeded(Overwrite::Allowed), zsp::Exception);
     EXPECT_EQ(ReadText(m_work / "keep.wav"), "kept");
-    ASSERT_FALSE(log.GetTexts().empty());
-    EXPECT_THAT(log.GetTexts().back(), ::testing::HasSubstr("Error deleting \"" + W + "/keep.wav\""));
 }
 
 TEST_F(FileTest, MaxPathForms)

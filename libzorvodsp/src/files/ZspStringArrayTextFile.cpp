@@ -1,7 +1,8 @@
 #include "containers/ZspStringArray.h"
 #include "files/ZspFile.h"
+#include "files/ZspFileReplacement.h"
 
-#include <fstream>
+#include <string>
 
 namespace zsp
 {
@@ -10,16 +11,14 @@ bool StringArray::SaveAsTextFile(File const& file, Overwrite const& overwrite, S
 {
     File target(file);
     if (!target.HasAnExtension())
+    {
+        CheckNameForWriting(target); // a device is not the stem of a new name
         target.AppendExtension(".txt");
-    if (!target.OverwriteIfNeeded(overwrite))
-        return false;
-    std::ofstream stream(target.GetFullPathName().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream.is_open())
-        return false;
-    for (String const& text : *this)
-        stream << text << separator;
-    stream.flush();
-    stream.close();
+    }
+    std::string text;
+    for (String const& item : *this)
+        text.append(item.c_str(), item.Length()).append(separator.c_str(), separator.Length());
+    WriteWholeFile(target, overwrite, text);
     return true;
 }
 

@@ -15,6 +15,12 @@ bool TextFileReader::Open(File const& file, outside::Format const& format, std::
     return true;
 }
 
+bool TextFileReader::Open(File const& file)
+{
+    std::string ignored;
+    return Open(file, outside::formats::AnyFile, ignored);
+}
+
 void TextFileReader::Close()
 {
     m_bytes.clear();

@@ -24,6 +24,9 @@ public:
     // Closes what was open and reads `file`; true when it was read, false with the gate's
     // refusal (which names the file and its fault) in `error`.
     bool Open(File const& file, outside::Format const& format, std::string& error);
+    // A file of no particular format, under the general limit (outside::formats::AnyFile); the
+    // refusal of a file that is not read is the gate's, as above, but not returned.
+    bool Open(File const& file);
     void Close();
 
     // The next line without its ending: a line feed ends it, and so does a carriage return

@@ -102,9 +102,10 @@ public:
     Matrix<unsigned int> GetTriplets();
 
     // The triangulation and the loudspeaker positions as a MATLAB/Octave script (".txt" is
-    // appended to a name without extension). An existing file is moved to the trash when
-    // `overwrite` allows it; otherwise the overwrite check throws. False when the file cannot
-    // be written.
+    // appended to a name without extension), written whole; an existing file is moved to the
+    // trash once the new one is complete when `overwrite` allows it, otherwise the overwrite
+    // check throws. A file that cannot be written (a missing folder, a full disk) throws the
+    // reason, the earlier file as it was.
     bool ExportMatlabScript(File const& file, Overwrite const& overwrite);
 
 protected:

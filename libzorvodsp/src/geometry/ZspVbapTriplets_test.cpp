@@ -566,8 +566,9 @@ TEST_F(VbapExportTest, ExistingFileGoesToTheTrashOrStays)
         trashed = trashed || ReadText(entry.path()) == "precious";
     EXPECT_TRUE(trashed);
 
-    // A folder that does not exist: false.
-    EXPECT_FALSE(triplets.ExportMatlabScript(zsp::File("missing/t.m"), zsp::Overwrite::Allowed));
+    // A folder that does not exist: the reason thrown, no folder made.
+    EXPECT_THROW(triplets.ExportMatlabScript(zsp::File("missing/t.m"), zsp::Overwrite::Allowed), zsp::Exception);
+    EXPECT_FALSE(fs::exists(m_work / "missing"));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -326,6 +329,106 @@ void Array::MulRampAdd(float* d, const float* s, float start, float end, unsigne
     else if (n == 1)
     {
         d[0] += s[0] * end;
+    }
+}
+
+namespace
+{
+
+constexpr unsigned int kRampGroup = 8;
+
+// Eight rows' running sums from sample i on, one row a lane, as the scalar loop takes them.
+void FillRampsFrom(float* const* rows, float* gain, float const* step, unsigned int m, unsigned long i,
+                   unsigned long n) noexcept
+{
+    for (; i < n; ++i)
+        for (unsigned int k = 0; k < m; ++k)
+        {
+            rows[k][i] = gain[k];
+            gain[k] += step[k];
+        }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool const kRampsHaveAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+// Eight rows eight samples at a time: the lanes' sums (the same additions as the scalar loop,
+// lane by lane), each tile of eight samples turned from lanes into rows.
+__attribute__((target("avx"))) unsigned long FillEightRampsAvx(float* const* rows, float* gain, float const* step,
+                                                               unsigned long n) noexcept
+{
+    __m256 g = _mm256_loadu_ps(gain);
+    __m256 const s = _mm256_loadu_ps(step);
+    unsigned long i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 r[8];
+        for (__m256& sample : r)
+        {
+            sample = g;
+            g = _mm256_add_ps(g, s);
+        }
+        __m256 const t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        __m256 const t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        __m256 const t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+        __m256 const t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+        __m256 const u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        __m256 const u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        __m256 const u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+        __m256 const u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+        _mm256_storeu_ps(rows[0] + i, _mm256_permute2f128_ps(u0, u4, 0x20));
+        _mm256_storeu_ps(rows[1] + i, _mm256_permute2f128_ps(u1, u5, 0x20));
+        _mm256_storeu_ps(rows[2] + i, _mm256_permute2f128_ps(u2, u6, 0x20));
+        _mm256_storeu_ps(rows[3] + i, _mm256_permute2f128_ps(u3, u7, 0x20));
+        _mm256_storeu_ps(rows[4] + i, _mm256_permute2f128_ps(u0, u4, 0x31));
+        _mm256_storeu_ps(rows[5] + i, _mm256_permute2f128_ps(u1, u5, 0x31));
+        _mm256_storeu_ps(rows[6] + i, _mm256_permute2f128_ps(u2, u6, 0x31));
+        _mm256_storeu_ps(rows[7] + i, _mm256_permute2f128_ps(u3, u7, 0x31));
+    }
+    _mm256_storeu_ps(gain, g);
+    return i;
+}
+#endif
+
+} // namespace
+
+void Array::FillRamps(float* const* rows, GainPiece const* pieces, unsigned int count, unsigned long n)
+{
+    for (unsigned int first = 0; first < count; first += kRampGroup)
+    {
+        unsigned int const m = std::min(kRampGroup, count - first);
+        float gain[kRampGroup];
+        float step[kRampGroup];
+        for (unsigned int k = 0; k < m; ++k)
+        {
+            GainPiece const& p = pieces[first + k];
+            // MulRamp's steps: a held gain, the end alone for one sample, else the running sum.
+            bool const held = p.start == p.end;
+            gain[k] = !held && n == 1 ? p.end : p.start;
+            step[k] = held || n < 2 ? 0.0f : (p.end - p.start) / static_cast<float>(n - 1);
+        }
+        unsigned long i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kRampsHaveAvx && m == kRampGroup)
+            i = FillEightRampsAvx(rows + first, gain, step, n);
+#endif
+        FillRampsFrom(rows + first, gain, step, m, i, n);
+    }
+}
+
+void Array::MulPieces(float* d, const float* s, GainPiece const* pieces, unsigned int numPieces, bool adding)
+{
+    for (unsigned int p = 0; p < numPieces; ++p)
+    {
+        if (adding)
+            MulRampAdd(d, s, pieces[p].start, pieces[p].end, pieces[p].length);
+        else
+            MulRamp(d, s, pieces[p].start, pieces[p].end, pieces[p].length);
+        d += pieces[p].length;
+        s += pieces[p].length;
     }
 }
 

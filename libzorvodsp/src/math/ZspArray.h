@@ -13,6 +13,18 @@ namespace zsp
 template <typename T>
 class Vector;
 
+// A stretch of a block over which a gain moves as Array::MulRamp moves it: from `start` to `end`
+// over `length` samples (held when they are equal).
+struct GainPiece
+{
+    unsigned long length = 0;
+    float start = 0.0f;
+    float end = 0.0f;
+    // The piece's gain per sample as MulRamp runs it, when an owner filled them (FillRamps) for a
+    // reader that takes them (Delay::TapOutScaledPieces); null: computed where needed.
+    float const* gains = nullptr;
+};
+
 class Array
 {
 public:
@@ -91,6 +103,12 @@ public:
     // shortcuts of Mul and MulAdd); one sample takes the end gain. No state between calls.
     static void MulRamp(float* d, const float* s, float start, float end, unsigned long n);
     static void MulRampAdd(float* d, const float* s, float start, float end, unsigned long n);
+    // MulRamp (adding: MulRampAdd) over pieces that follow one another from the arrays' start,
+    // each with its own start and end gains (GainPiece).
+    static void MulPieces(float* d, const float* s, GainPiece const* pieces, unsigned int numPieces, bool adding);
+    // rows[k][i] = the gain MulRamp gives sample i of pieces[k] (of one length, n), for every k
+    // below count: several rows at a time, so that their running sums overlap.
+    static void FillRamps(float* const* rows, GainPiece const* pieces, unsigned int count, unsigned long n);
 
     // Σ a[i] and Σ a[i]²
     static double GetSum(const double* a, unsigned long n);

@@ -394,8 +394,7 @@ TEST(ZspArray, DoubleToSingleWithinHoldsSamplesWithinTheBound)
 TEST(ZspArray, DoubleToSingleRoundsToNearestEven)
 {
 #if defined(__SSE__)
-    // An audio test earlier in the same process may have left flush-to-zero on this thread (the
-    // no-denormals guard does not restore it); this test needs the default modes.
+    // This test needs the default modes, whatever the thread's are.
     unsigned const savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr & ~0x8040u);
 #endif
@@ -551,4 +550,28 @@ TEST(ZspArray, ComplexSortsOfVectors)
     Array::SortByDecreasingImagPart(none);
     Array::SortByIncreasingRealPart(none);
     EXPECT_TRUE(none.IsEmpty());
+}
+
+// FillRamps gives, row by row, the gains MulRamp multiplies by (several rows at once): a ramp, a
+// held gain, one sample, rows beyond a group of eight.
+TEST(Array, FillRampsGivesMulRampsGains)
+{
+    for (unsigned long n : {1ul, 2ul, 64ul, 100ul})
+    {
+        std::vector<zsp::GainPiece> pieces;
+        for (int k = 0; k < 11; ++k)
+            pieces.push_back({n, 0.1f * float(k) - 0.3f, k % 4 == 3 ? 0.1f * float(k) - 0.3f : 0.07f * float(k * k)});
+        std::vector<std::vector<float>> rows(pieces.size(), std::vector<float>(n));
+        std::vector<float*> pointers;
+        for (auto& row : rows)
+            pointers.push_back(row.data());
+        zsp::Array::FillRamps(pointers.data(), pieces.data(), static_cast<unsigned int>(pieces.size()), n);
+        std::vector<float> const ones(n, 1.0f);
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+        {
+            std::vector<float> expected(n);
+            zsp::Array::MulRamp(expected.data(), ones.data(), pieces[k].start, pieces[k].end, n);
+            EXPECT_EQ(rows[k], expected) << "row " << k << " of " << n;
+        }
+    }
 }

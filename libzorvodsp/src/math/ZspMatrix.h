@@ -110,9 +110,10 @@ public:
 
     // The plain layout (through the virtual Print) into a file. Like every export it never
     // destroys an existing file: File::OverwriteIfNeeded first throws "File already exists "...
-    // unless `overwrite` allows replacing it, then moves it to the trash (it also throws when a
-    // folder is in the way). False when the file cannot be opened, for instance in a folder
-    // that does not exist; errors while writing are not reported.
+    // unless `overwrite` allows replacing it (it also throws when a folder is in the way), and
+    // the earlier file goes to the trash once the new one is complete (files/ZspFileReplacement.h).
+    // True when written; a file that cannot be written (a folder that does not exist, a full
+    // disk) throws the reason, the earlier file as it was.
     virtual bool SaveAs(File const& file, unsigned int precision, String const& name,
                         Overwrite const& overwrite = Overwrite::Forbidden) const;
     virtual bool SaveAs(File const& file, String const& format, String const& name,
@@ -120,7 +121,7 @@ public:
 
     // A text file for Max's "coll" object, one entry per element in storage order:
     // "k, row column value ;" with k = row × columns + column + 1, the value by the format.
-    // Existing files are handled as by SaveAs; false when the file cannot be opened.
+    // Existing files and failures are handled as by SaveAs.
     virtual bool SaveAsCollFile(File const& file, String const& format, Overwrite const& overwrite) const;
 
     // In place: the shape becomes columns × rows. Square matrices swap without allocating.

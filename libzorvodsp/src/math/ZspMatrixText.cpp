@@ -2,7 +2,9 @@
 // nothing depends on the stream's locale.
 #include "math/ZspMatrix.h"
 
-#include <fstream>
+#include "files/ZspFileReplacement.h"
+
+#include <sstream>
 #include <ostream>
 
 namespace zsp
@@ -92,13 +94,11 @@ void printLatex(std::ostream& os, Matrix<T> const& m, Style const& style, String
     os << "\\end{equation}" << std::endl;
 }
 
-// Opens `file` for writing after the export rule has let it through; an existing file is gone
-// to the trash by then.
-bool openForExport(std::ofstream& out, File const& file, Overwrite const& overwrite)
+// The text becomes the whole file (files/ZspFileReplacement.h); refusals and failures throw.
+bool exportText(std::ostringstream const& out, File const& file, Overwrite const& overwrite)
 {
-    file.OverwriteIfNeeded(overwrite);
-    out.open(file.GetFullPathName().GetStdString(), std::ios::out | std::ios::trunc | std::ios::binary);
-    return out.is_open();
+    WriteWholeFile(file, overwrite, out.str());
+    return true;
 }
 
 } // namespace
@@ -143,36 +143,30 @@ template <typename T>
 bool Matrix<T>::SaveAs(File const& file, unsigned int precision, String const& name,
                        Overwrite const& overwrite) const
 {
-    std::ofstream out;
-    if (!openForExport(out, file, overwrite))
-        return false;
+    std::ostringstream out;
     Print(out, precision, name);
-    return true;
+    return exportText(out, file, overwrite);
 }
 
 template <typename T>
 bool Matrix<T>::SaveAs(File const& file, String const& format, String const& name,
                        Overwrite const& overwrite) const
 {
-    std::ofstream out;
-    if (!openForExport(out, file, overwrite))
-        return false;
+    std::ostringstream out;
     Print(out, format, name);
-    return true;
+    return exportText(out, file, overwrite);
 }
 
 template <typename T>
 bool Matrix<T>::SaveAsCollFile(File const& file, String const& format, Overwrite const& overwrite) const
 {
-    std::ofstream out;
-    if (!openForExport(out, file, overwrite))
-        return false;
+    std::ostringstream out;
     for (unsigned long i = 0; i < m_rows; ++i)
         for (unsigned long j = 0; j < m_columns; ++j)
             out << (String(i * m_columns + j + 1) + ", " + String(i) + " " + String(j) + " " +
                     elementText((*this)(i, j), format) + " ;")
                 << std::endl;
-    return true;
+    return exportText(out, file, overwrite);
 }
 
 // The class itself is instantiated in ZspMatrix.cpp; these are its members defined here.

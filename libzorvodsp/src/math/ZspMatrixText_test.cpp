@@ -178,9 +178,9 @@ TEST_F(MatrixFileTest, SaveAsWritesThePlainLayout)
     EXPECT_TRUE(Tagged(1, 1).SaveAs(File("tagged.txt"), 2u, "T"));
     EXPECT_EQ(ReadText(m_work / "tagged.txt"), "tagged T");
 
-    // A folder that does not exist: false, nothing thrown, nothing created.
-    EXPECT_FALSE(a.SaveAs(File("missing/plain.txt"), 2u, "A"));
-    EXPECT_FALSE(a.SaveAs(File("missing/plain.txt"), String("%g"), "A"));
+    // A folder that does not exist: the reason thrown, nothing created.
+    EXPECT_THROW(a.SaveAs(File("missing/plain.txt"), 2u, "A"), zsp::Exception);
+    EXPECT_THROW(a.SaveAs(File("missing/plain.txt"), String("%g"), "A"), zsp::Exception);
     EXPECT_FALSE(fs::exists(m_work / "missing"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(MatrixFileTest, CollFileHasOneNumberedEntryPerElement)
 
     EXPECT_TRUE(Matrix<int>().SaveAsCollFile(File("empty.coll"), String("%d"), Overwrite::Forbidden));
     EXPECT_EQ(ReadText(m_work / "empty.coll"), "");
-    EXPECT_FALSE(a.SaveAsCollFile(File("missing/m.coll"), String("%g"), Overwrite::Forbidden));
+    EXPECT_THROW(a.SaveAsCollFile(File("missing/m.coll"), String("%g"), Overwrite::Forbidden), zsp::Exception);
 }
 
 } // namespace

@@ -1,31 +1,22 @@
 #include "math/ZspScopedNoDenormals.h"
 
+#include <fpstate.h>
 #include <ipp.h>
-
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 namespace zsp
 {
 
-namespace
-{
-constexpr unsigned int kFlushToZero = 0x8000;
-constexpr unsigned int kDenormalsAreZero = 0x0040;
-} // namespace
-
 ScopedNoDenormals::ScopedNoDenormals()
 {
-#if defined(__SSE__) || defined(__x86_64__)
-    unsigned int const csr = _mm_getcsr();
-    savedControlWord = csr;
-    _mm_setcsr(csr | kFlushToZero | kDenormalsAreZero);
-#else
-    (void)kFlushToZero;
-    (void)kDenormalsAreZero;
-#endif
+    savedControlWord = fpstate::enterFlushToZero();
     ippSetDenormAreZeros(1);
+}
+
+ScopedNoDenormals::~ScopedNoDenormals()
+{
+    std::uint32_t const found = static_cast<std::uint32_t>(savedControlWord);
+    ippSetDenormAreZeros((found & fpstate::kDenormalsAreZero) != 0 ? 1 : 0);
+    fpstate::leaveFlushToZero(found);
 }
 
 } // namespace zsp

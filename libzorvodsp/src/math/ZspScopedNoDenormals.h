@@ -1,5 +1,8 @@
 // Switches the calling thread to flush-to-zero and denormals-are-zero for the audio work done
-// while the guard lives. The only place where the library sets denormal handling.
+// while the guard lives, and gives the thread back the modes it found when the guard ends: the
+// host's audio thread, and every object the host runs after this one, compute in the host's own
+// modes. The library's form of the guard every external shares (fpstate::ScopedFlushToZero),
+// with the performance kit's own denormal mode switched along.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +17,9 @@ public:
     // denormals-are-zero (0x0040), and turns on the performance kit's own denormal mode.
     ScopedNoDenormals();
 
-    // Restores nothing: the modes stay set on the thread. The processor framework only needs
-    // them while a processor runs, and every audio callback makes a new guard anyway.
-    ~ScopedNoDenormals() = default;
+    // Writes the recorded register back (modes and exception flags as they were) and gives the
+    // performance kit back its mode of then.
+    ~ScopedNoDenormals();
 
     ScopedNoDenormals(ScopedNoDenormals const&) = delete;
     ScopedNoDenormals& operator=(ScopedNoDenormals const&) = delete;

@@ -34,7 +34,7 @@ protected:
     unsigned int original = 0;
 };
 
-TEST_F(ScopedNoDenormalsTest, SetsFlushToZeroAndDenormalsAreZeroAndKeepsTheOldWord)
+TEST_F(ScopedNoDenormalsTest, SetsFlushToZeroAndDenormalsAreZeroAndGivesBackTheWordItFound)
 {
     unsigned int const before = _mm_getcsr();
     ASSERT_EQ(before & kFtzDaz, 0u);
@@ -44,9 +44,17 @@ TEST_F(ScopedNoDenormalsTest, SetsFlushToZeroAndDenormalsAreZeroAndKeepsTheOldWo
         EXPECT_EQ(_mm_getcsr() & kFtzDaz, kFtzDaz);
         // Only the two mode bits change.
         EXPECT_EQ(_mm_getcsr() & ~kFtzDaz & ~0x3Fu, before & ~0x3Fu);
+        volatile float inexact = 1.0f / 3.0f; // raises an exception flag during the work
+        (void)inexact;
     }
-    // The destructor restores nothing.
-    EXPECT_EQ(_mm_getcsr() & kFtzDaz, kFtzDaz);
+    // The thread is as the guard found it: modes and flags.
+    EXPECT_EQ(_mm_getcsr(), before);
+    // A caller that flushes already keeps flushing (the kit's mode included).
+    _mm_setcsr(before | kFtzDaz);
+    {
+        zsp::ScopedNoDenormals guard;
+    }
+    EXPECT_EQ(_mm_getcsr(), before | kFtzDaz);
     static_assert(sizeof(zsp::ScopedNoDenormals) == 8);
 }
 

@@ -1,7 +1,30 @@
 #include "osc/ZspOscArgument.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace zsp
 {
+
+namespace
+{
+
+// A real number in the fewest digits that read back as the same value: std::to_chars, which
+// knows no locale. Whole values below 2^31 get all their digits, since the reader takes a whole
+// word for an int32 (the shortest form of 123456792.f, "1.2345679e+08", would read as the int
+// 123456790).
+template <typename Real>
+String ShortestText(Real value)
+{
+    char text[64];
+    std::to_chars_result const written =
+        std::abs(value) < Real(2147483648.0) && value == std::trunc(value)
+            ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
+            : std::to_chars(text, text + sizeof text, value);
+    return String(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+}
+
+} // namespace
 
 OscArgument OscArgument::FromInt32(int value) noexcept
 {
@@ -98,6 +121,24 @@ bool OscArgument::IsBooleanWord() const noexcept
 {
     return m_type == 'T' || m_type == 'F' ||
            (m_type == 's' && (m_text.EqualsIgnoreCase("true") || m_text.EqualsIgnoreCase("false")));
+}
+
+String OscArgument::ToPresetText() const
+{
+    switch (m_type)
+    {
+    case 'f':
+        if (std::isfinite(m_value.float32))
+            return ShortestText(m_value.float32);
+        break;
+    case 'd':
+        if (std::isfinite(m_value.float64))
+            return ShortestText(m_value.float64);
+        break;
+    default:
+        break;
+    }
+    return ToString();
 }
 
 String OscArgument::ToString() const

@@ -47,6 +47,11 @@ public:
     // quotes with inner double quotes made spaces and line feeds written as "\n"; "true" or
     // "false"; the empty text for a blob.
     String ToString() const;
+    // The text of preset files: as ToString, but each number in the shortest form that the text
+    // reader (OscMessage::CreateFromText) reads back as the same value: a float32 in the fewest
+    // digits that give that float again (1.995 stays "1.995", 1e-07 "1e-07"), a whole value
+    // below 2^31 in all its digits. C conventions whatever the locale.
+    String ToPresetText() const;
 
 private:
     OscArgument() noexcept = default;

@@ -5,12 +5,14 @@
 #include "common/ZspExceptions.h"
 #include "common/ZspSystemClipboard.h"
 #include "files/ZspBinaryFile.h"
+#include "files/ZspFileReplacement.h"
 #include "files/ZspTextFileReader.h"
 #include "osc/ZspOscAddressMap.h"
 #include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 
 #include <fstream>
+#include <optional>
 
 namespace zsp
 {
@@ -188,6 +190,19 @@ StringArray OscBundle::ToStringArray() const
 
 String OscBundle::ToString(String const& separator) const { return ToStringArray().Flattened(separator); }
 
+String OscBundle::ToPresetText(String const& separator) const
+{
+    StringArray lines;
+    for (Element const& element : *this)
+    {
+        if (OscMessage const* message = element.GetMessage())
+            lines.PushBack(message->ToPresetText());
+        else if (OscBundle const* bundle = element.GetBundle())
+            lines.PushBack(bundle->ToPresetText(separator));
+    }
+    return lines.Flattened(separator);
+}
+
 void OscBundle::CopyToClipboard(String const& separator) const { SystemClipboard::CopyTextToClipboard(ToString(separator)); }
 
 OscBundle OscBundle::CreateFromText(StringArray const& lines)
@@ -211,44 +226,47 @@ OscBundle OscBundle::CreateFromText(StringArray const& lines)
 namespace
 {
 
-// Writes the text into a new or truncated file; false when it cannot be written.
-bool WriteText(File const& file, String const& text)
+// The text of a text or coll preset's line that holds a message (a final ',' or ';' dropped; in
+// a coll what follows the first comma), or nothing: a blank line, a coll line without a comma.
+std::optional<String> PresetLineText(String text, bool coll)
 {
-    std::ofstream stream(file.GetFullPathName().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream.is_open())
-        return false;
-    stream.write(text.c_str(), static_cast<std::streamsize>(text.Length()));
-    stream.close();
-    return !stream.fail();
+    char const last = text.GetLastCharacter();
+    if (last == ',' || last == ';')
+        text.RemoveLastCharacter();
+    if (coll)
+    {
+        long const comma = text.IndexOfFirstOccurence(',');
+        if (comma < 0)
+            return std::nullopt; // not a coll entry
+        text = text.SubString(static_cast<unsigned long>(comma) + 1);
+        char const end = text.GetLastCharacter();
+        if (end == ',' || end == ';')
+            text.RemoveLastCharacter();
+    }
+    if (!text.ContainsNonWhitespaceCharacters())
+        return std::nullopt;
+    return text;
 }
 
-// The messages of a text or coll preset's lines, as CreateFromText reads them (a coll line
-// without a comma is skipped), one line at a time; a line the parser refuses is named with the
-// file, and so is the message beyond the bound of a preset load.
-OscBundle ParsePresetLines(File const& file, bool coll)
+void OpenPresetLines(TextFileReader& reader, File const& file)
 {
-    TextFileReader reader;
     std::string refusal;
     if (!reader.Open(file, outside::formats::Preset, refusal))
         throw Exception(String(refusal), ZSP_HERE);
+}
+
+// The messages of a text or coll preset's lines, as CreateFromText reads them, one line at a
+// time; a line the parser refuses is named with the file, and so is the message beyond the bound
+// of a preset load.
+OscBundle ParsePresetLines(File const& file, bool coll)
+{
+    TextFileReader reader;
+    OpenPresetLines(reader, file);
     OscBundle bundle;
     for (unsigned long number = 1; !reader.IsExhausted(); ++number)
     {
-        String text = reader.GetNextLine(true);
-        char const last = text.GetLastCharacter();
-        if (last == ',' || last == ';')
-            text.RemoveLastCharacter();
-        if (coll)
-        {
-            long const comma = text.IndexOfFirstOccurence(',');
-            if (comma < 0)
-                continue; // not a coll entry
-            text = text.SubString(static_cast<unsigned long>(comma) + 1);
-            char const end = text.GetLastCharacter();
-            if (end == ',' || end == ';')
-                text.RemoveLastCharacter();
-        }
-        if (!text.ContainsNonWhitespaceCharacters())
+        std::optional<String> const text = PresetLineText(reader.GetNextLine(true), coll);
+        if (!text)
             continue;
         auto const where = [&file, number] {
             return file.GetFullPathName().Quoted('"') + ", line " + String(number) + ": ";
@@ -259,7 +277,7 @@ OscBundle ParsePresetLines(File const& file, bool coll)
                             ZSP_HERE);
         try
         {
-            bundle.Add(OscMessage::CreateFromText(text));
+            bundle.Add(OscMessage::CreateFromText(*text));
         }
         catch (Exception const& refused)
         {
@@ -271,6 +289,17 @@ OscBundle ParsePresetLines(File const& file, bool coll)
 
 } // namespace
 
+std::optional<unsigned long> OscBundle::FindPresetLineBeyond(File const& file, bool coll, unsigned long messages)
+{
+    TextFileReader reader;
+    OpenPresetLines(reader, file);
+    unsigned long found = 0;
+    for (unsigned long number = 1; !reader.IsExhausted(); ++number)
+        if (PresetLineText(reader.GetNextLine(true), coll) && ++found > messages)
+            return number;
+    return std::nullopt;
+}
+
 OscBundle OscBundle::CreateFromTextFile(File const& file) { return ParsePresetLines(file, false); }
 
 OscBundle OscBundle::CreateFromCollFile(File const& file) { return ParsePresetLines(file, true); }
@@ -279,10 +308,13 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
 {
     File target(file);
     if (!target.HasAnExtension())
+    {
+        CheckNameForWriting(target); // a device is not the stem of a new name
         target.AppendExtension(".txt");
-    if (!target.OverwriteIfNeeded(overwrite) || !target.CreateDirectoryFor())
-        return false;
-    return WriteText(target, ToString(separator));
+    }
+    String const text = ToPresetText(separator);
+    WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()));
+    return true;
 }
 
 bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
@@ -290,14 +322,13 @@ bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) con
     for (Element const& element : *this)
         if (element.GetBundle() != nullptr)
             return Flattened().SaveAsCollFile(file, overwrite);
-    if (!file.OverwriteIfNeeded(overwrite))
-        return false;
     String text;
     unsigned long position = 0;
     for (Element const& element : *this)
         if (OscMessage const* message = element.GetMessage())
-            text << String(++position) << ", " << message->ToString() << ";\n";
-    return WriteText(file, text);
+            text << String(++position) << ", " << message->ToPresetText() << ";\n";
+    WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()));
+    return true;
 }
 
 bool OscBundle::SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const

@@ -13,6 +13,7 @@
 #include "osc/ZspOscMessage.h"
 
 #include <chrono>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -178,6 +179,8 @@ public:
     StringArray ToStringArray() const;
     // The entries joined by the separator (between entries only); empty for an empty bundle.
     String ToString(String const& separator) const;
+    // The same with the messages' preset texts (OscMessage::ToPresetText), as text presets hold.
+    String ToPresetText(String const& separator) const;
     void CopyToClipboard(String const& separator) const;
     // One message per line; a final ',' or ';' is dropped and blank lines are skipped. A line
     // that fails to parse fails the whole call. Time tag 1.
@@ -198,15 +201,20 @@ public:
     // Coll: as text, but only what follows the first comma of a line counts ("1, /a 2;");
     // lines without a comma are skipped.
     static OscBundle CreateFromCollFile(File const& file);
+    // The line of a text (or coll) preset that holds message number `messages` + 1, found by
+    // reading the lines without parsing them; nothing when the file holds no more messages. The
+    // gate's refusals are thrown as by CreateFromTextFile.
+    static std::optional<unsigned long> FindPresetLineBeyond(File const& file, bool coll, unsigned long messages);
+    // Each writes the whole file as files/ZspFileReplacement.h does (complete before it replaces
+    // the earlier file, which goes to the trash; its folder must exist) and returns true, or
+    // throws the refusal or failure, which names the file and the reason.
     // The text form with the separator between messages (nested bundles written as their
-    // lines), no separator after the last; ".txt" added to a name without extension and the
-    // folders created. False when the file cannot be written; the refusals of
-    // File::OverwriteIfNeeded pass through.
+    // lines), no separator after the last; ".txt" added to a name without extension.
     bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
     // "1, <message>;" and a line feed per message of the flattened bundle; the path is used
     // as it is.
     bool SaveAsCollFile(File const& file, Overwrite const& overwrite) const;
-    // The bundle packet (nesting and time tag kept).
+    // The bundle packet (nesting and time tag kept); false when it cannot be encoded.
     bool SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const;
 
 private:

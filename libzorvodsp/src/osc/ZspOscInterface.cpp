@@ -51,12 +51,13 @@ constexpr std::size_t kRefusalTextBytes = 1024;
 
 } // namespace
 
-OscInterface::OscInterface() : m_presetManager(this)
+OscInterface::OscInterface() : m_presetManager(this), m_momentToken(momentMarkerToken())
 {
     // Room for the lines reported where the queue runs (the console's slots take 1024 bytes).
     m_refusalReason.GetStdString().reserve(kRefusalTextBytes);
     m_refusalLine.GetStdString().reserve(2 * kRefusalTextBytes);
     m_presetManager.AddListener(this);
+    (void)momentMarkerAddress();
     // Here, on the creating thread, so that the audio thread only reads them.
     prepareCommonAddresses();
 }
@@ -80,6 +81,8 @@ OscDocumentation OscInterface::GetOscDocumentation(bool withCommonMessages) cons
 
 MaxMspDocumentation OscInterface::GetMaxMspDocumentation() const { return MaxMspDocumentation(); }
 
+std::optional<String> OscInterface::DescribeHostSetting(OscMessage const&) const { return std::nullopt; }
+
 // ---- running messages ----
 
 bool OscInterface::ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag)
@@ -97,49 +100,69 @@ bool OscInterface::ProcessMessageOrBundle(OscBundle const& bundle, MessageFlag c
     return processBundle(bundle, flag);
 }
 
+bool OscInterface::processOneMessage(OscMessage const& message, MessageFlag const& flag)
+{
+    bool handled = false;
+    m_refusalReason.Clear();
+    m_refusalKind = Notification::kError;
+    try
+    {
+        handled = ProcessMessage(message, flag);
+    }
+    catch (exceptions::ExceptionalWarning const& warning)
+    {
+        handleException(warning, message, {Notification::kWarning});
+        return false;
+    }
+    catch (std::exception const& error)
+    {
+        handleException(error, message, {Notification::kError});
+        return false;
+    }
+    if (!handled)
+        notifyUnhandledMessage(message);
+    return handled;
+}
+
 bool OscInterface::processBundle(OscBundle const& bundle, MessageFlag const& flag)
 {
-    bool result = true;
-    for (OscBundle::Element const& element : bundle)
+    // (Markers of moments are only ever in the queue; the same loop runs it.)
+    bool stopped = false;
+    unsigned long stoppedAt = 0;
+    return runElements(bundle, 0, flag, false, stopped, stoppedAt);
+}
+
+void OscInterface::limitRefusalReports(unsigned long count) noexcept
+{
+    m_refusalsLeft = count;
+    m_refusalsUnreported = 0;
+    m_refusalLimitThread.store(std::this_thread::get_id());
+}
+
+unsigned long OscInterface::endRefusalReportLimit() noexcept
+{
+    m_refusalLimitThread.store(std::thread::id());
+    return m_refusalsUnreported;
+}
+
+bool OscInterface::refusalReportSkipped() noexcept
+{
+    if (m_refusalLimitThread.load() != std::this_thread::get_id())
+        return false;
+    if (m_refusalsLeft > 0)
     {
-        if (OscMessage const* message = element.GetMessage())
-        {
-            bool handled = false;
-            m_refusalReason.Clear();
-            m_refusalKind = Notification::kError;
-            try
-            {
-                handled = ProcessMessage(*message, flag);
-            }
-            catch (exceptions::ExceptionalWarning const& warning)
-            {
-                handleException(warning, *message, {Notification::kWarning});
-                result = false;
-                continue;
-            }
-            catch (std::exception const& error)
-            {
-                handleException(error, *message, {Notification::kError});
-                result = false;
-                continue;
-            }
-            if (!handled)
-            {
-                notifyUnhandledMessage(*message);
-                result = false;
-            }
-        }
-        else if (OscBundle const* nested = element.GetBundle())
-        {
-            if (!processBundle(*nested, flag))
-                result = false;
-        }
+        --m_refusalsLeft;
+        return false;
     }
-    return result;
+    ++m_refusalsUnreported;
+    m_refusalReason.Clear();
+    return true;
 }
 
 void OscInterface::notifyUnhandledMessage(OscMessage const& message)
 {
+    if (refusalReportSkipped())
+        return;
     if (isRunningQueueOnThisThread() && m_refusalShapes != nullptr)
     {
         // Where the queue runs (the audio thread while audio runs): written into the storage
@@ -251,6 +274,11 @@ void OscInterface::sendNote(OscMessage const& message, Notification const& kind,
 void OscInterface::handleException(std::exception const& exception, OscMessage const& message,
                                    MaxConsoleNotifier::Notification const& kind)
 {
+    if (refusalReportSkipped())
+    {
+        NoteReported(exception); // counted in the load's line
+        return;
+    }
     if (isRunningQueueOnThisThread())
     {
         // Where the queue runs (the audio thread while audio runs): the line as describeFailure
@@ -279,11 +307,16 @@ bool OscInterface::ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool w
     // elements still to run, so it waits for the next run.
     if (isRunningQueueOnThisThread())
         return true;
+    // Waiting at a moment whose state no other thread has taken yet: nothing runs.
+    if (!takeHeldMomentHere())
+        return true;
     bool expected = false;
     if (!m_pendingInUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
     {
         // Another thread is running the queue (audio stopping while the main thread runs a
-        // message): its storage is busy, this run takes its own and destroys what ran.
+        // message): its storage is busy, this run takes its own and destroys what ran. Such a
+        // run never stops at moments (the runs that would, the audio thread's, hold the
+        // processor's state guard, as the other runner does), so it takes the state at each.
         OscBundle pending;
         if (waitForLock)
             m_queue.TakeContent(pending);
@@ -297,22 +330,50 @@ bool OscInterface::ProcessMessageOrBundleInQueue(MessageFlag const& flag, bool w
         std::atomic<bool>& inUse;
         ~Release() { inUse.store(false, std::memory_order_release); }
     } const release{m_pendingInUse};
+    bool result = true;
+    // The rest of a run that stopped at a moment goes before anything queued since.
+    if (m_resumePending && !runPendingFrom(flag, result))
+        return result;
     // The elements that ran are handed back to the senders, who destroy or reuse them: this
     // thread (the audio thread, usually) neither allocates nor frees here.
     if (!m_queue.ExchangeContent(m_ran, m_pending, waitForLock))
-        return true; // a sender holds the lock: next block
+        return result; // a sender holds the lock: next block
+    m_resumeAt = 0;
+    m_resumePending = true;
+    runPendingFrom(flag, result);
+    return result;
+}
+
+bool OscInterface::runPendingFrom(MessageFlag const& flag, bool& result)
+{
+    bool stopped = false;
     struct KeepWhatRan
     {
         OscBundle& pending;
         OscBundle& ran;
-        // A hand-back still waiting for a sender left `ran` full and took nothing.
+        bool& stopped;
+        bool& resumePending;
+        // Unless the run stopped at a moment (the rest then waits in `pending`), everything ran
+        // (or a handler threw past the dispatch, which ends the run as before): a hand-back
+        // still waiting for a sender left `ran` full and took nothing.
         ~KeepWhatRan()
         {
+            if (stopped)
+                return;
+            resumePending = false;
             if (ran.IsEmpty())
                 ran.GetStorage().swap(pending.GetStorage());
         }
-    } const keep{m_pending, m_ran};
-    return runQueue(m_pending, flag);
+    } const keep{m_pending, m_ran, stopped, m_resumePending};
+    if (m_resumeAt >= m_pending.Size())
+        return true;
+    QueueRunnerScope const runner(m_queueRunner);
+    unsigned long stoppedAt = 0;
+    if (!runElements(m_pending, m_resumeAt, flag, true, stopped, stoppedAt))
+        result = false;
+    if (stopped)
+        m_resumeAt = stoppedAt;
+    return !stopped;
 }
 
 bool OscInterface::runQueue(OscBundle& pending, MessageFlag const& flag)
@@ -320,7 +381,9 @@ bool OscInterface::runQueue(OscBundle& pending, MessageFlag const& flag)
     if (pending.IsEmpty())
         return true;
     QueueRunnerScope const runner(m_queueRunner);
-    return processBundle(pending, flag);
+    bool stopped = false;
+    unsigned long stoppedAt = 0;
+    return runElements(pending, 0, flag, false, stopped, stoppedAt);
 }
 
 bool OscInterface::isRunningQueueOnThisThread() const noexcept
@@ -439,6 +502,11 @@ File OscInterface::SearchInPath(String const& name) const
 }
 
 bool OscInterface::SavePreset(File const& file) { return m_presetManager.SavePreset(file); }
+
+bool OscInterface::SavePreset(File const& file, OscBundle const& state)
+{
+    return m_presetManager.SavePreset(file, state);
+}
 
 bool OscInterface::LoadPreset(File const& file, MessageFlag const& flag) { return m_presetManager.LoadPreset(file, flag); }
 

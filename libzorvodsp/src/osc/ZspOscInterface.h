@@ -26,11 +26,15 @@
 #include "osc/ZspThreadSafeOscBundle.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zsp
 {
@@ -94,6 +98,34 @@ public:
     // once, after whatever is still queued.
     bool ApplyBundle(OscBundle const& bundle, MessageFlag const& flag);
 
+    // ---- the state at a moment of the message order ----
+    // A save (a preset file, a dump) holds the state that the messages before it left, whatever
+    // comes after it and wherever its file work then runs. MarkStateMoment(false), while messages
+    // run at once: what is still queued runs first and the state is taken now. MarkStateMoment(
+    // true), while they are queued: a marker goes into the queue in the save's place, and the
+    // state is taken when a run of the queue reaches it; a run that may not allocate (the audio
+    // thread's, mustStopAtMoments) stops there instead, tells the moment listener, and the rest of
+    // the queue waits, block after block, until TakeStateAtMoment has taken the state on another
+    // thread. The moment's number (from 1); any thread but the audio thread.
+    virtual std::uint64_t MarkStateMoment(bool queued);
+    // The state of that moment, moved out (once). When the queue has not reached it yet: with
+    // runQueueHere (nothing runs the queue elsewhere meanwhile: the host's audio is off, or no
+    // longer runs this object) the queue runs on this thread up to and beyond it, and nothing
+    // then means the moment is lost; without, nothing: ask again when the listener says that
+    // the queue waits at a moment. Not on the audio thread.
+    virtual std::optional<OscBundle> TakeStateAtMoment(std::uint64_t moment, bool runQueueHere);
+    // Told on the audio thread, which it must not hold up: no allocation, no lock, no post.
+    class MomentListener
+    {
+    public:
+        virtual ~MomentListener() = default;
+        virtual void StateMomentReached() noexcept = 0;
+    };
+    // Not owned; null for none.
+    void SetMomentListener(MomentListener* listener) noexcept { m_momentListener.store(listener); }
+    // The moment the queue waits at, or 0.
+    std::uint64_t GetHeldMoment() const noexcept { return m_heldMoment.load(std::memory_order_acquire); }
+
     // ---- the common vocabulary ----
     // "/preset/export|save|store" and "/preset/load|import|recall" with one string, "/post/state",
     // "/post/doc", "/post/version", "/post/symbols" without arguments, and "/set/..." (the rest
@@ -153,11 +185,19 @@ public:
     // The searcher's answer, or File::CleanMaxMspFilename of the name without a searcher.
     File SearchInPath(String const& name) const;
     bool SavePreset(File const& file);
+    // A state taken before, at the save's moment (MarkStateMoment, TakeStateAtMoment).
+    bool SavePreset(File const& file, OscBundle const& state);
     bool LoadPreset(File const& file, MessageFlag const& flag);
     // A saved state held in a bundle (the patcher's), loaded as a preset from no file.
     bool LoadPresetFrom(OscBundle const& bundle, MessageFlag const& flag);
     OscPresetManager& GetPresetManager() noexcept { return m_presetManager; }
     OscPresetManager const& GetPresetManager() const noexcept { return m_presetManager; }
+
+    // A message of a preset that sets what the host decides (a processor's sample rate and block
+    // size, which follow the host's audio settings): the preset manager skips it. The text of
+    // what stays ("the host's sample rate 44100 Hz") when the preset's value differs, an empty
+    // text when it is the same; nothing for any other message (the default: every message).
+    virtual std::optional<String> DescribeHostSetting(OscMessage const& message) const;
 
     // ---- reference texts (from GetMaxMspDocumentation) ----
     String GetMaxMspDigest() const;
@@ -216,10 +256,18 @@ protected:
     void handleException(std::exception const& exception, OscMessage const& message,
                          MaxConsoleNotifier::Notification const& kind);
 
+    // While this thread runs a preset's messages: the first `count` refusals are reported, the
+    // others only counted (EndRefusalReportLimit gives how many).
+    void limitRefusalReports(unsigned long count) noexcept;
+    unsigned long endRefusalReportLimit() noexcept;
+
     // Before a message runs outside the queue: lets what is still queued run first, unless this
     // thread is already running the queue (then the pending ones are newer and wait).
     void runQueuedMessagesFirst();
     bool isRunningQueueOnThisThread() const noexcept;
+    // Whether a run of the queue on this thread stops at a moment's marker instead of taking the
+    // state there: the runs that may not allocate (the audio thread's).
+    virtual bool mustStopAtMoments() const noexcept { return false; }
     // For owners that need the queue's lock around more than one step.
     ThreadSafeOscBundle& getQueue() noexcept { return m_queue; }
     // How ApplyBundle queues a bundle for the audio thread: AddToQueue here; a processor may
@@ -227,9 +275,34 @@ protected:
     virtual void queueBundleForAudioThread(OscBundle const& bundle) { AddToQueue(bundle); }
 
 private:
+    // True when the refusal about to be reported is one beyond the limit (counted instead).
+    bool refusalReportSkipped() noexcept;
     // Builds the process-wide addresses that ProcessCommonMessage compares with.
     static void prepareCommonAddresses();
     bool runQueue(OscBundle& pending, MessageFlag const& flag);
+    // ProcessMessage with the reports of processBundle: false when not handled or failed.
+    bool processOneMessage(OscMessage const& message, MessageFlag const& flag);
+    // Runs the elements of `pending` from `first` on (processBundle's dispatch), a marker of a
+    // moment taking the state (takeStateNow) or, where mustStopAtMoments, stopping the run: then
+    // the moment is held, `stoppedAt` is the element after the marker and true is returned in
+    // `stopped`.
+    // `mayStop` false: the run takes the state at every marker (its elements are not kept).
+    bool runElements(OscBundle const& pending, unsigned long first, MessageFlag const& flag, bool mayStop,
+                     bool& stopped, unsigned long& stoppedAt);
+    // m_pending from m_resumeAt on; false when it stopped again at a moment. Its elements are
+    // handed to m_ran once they all ran.
+    bool runPendingFrom(MessageFlag const& flag, bool& result);
+    // The address and the process's token of the markers, made on first use (before audio runs:
+    // the constructor asks).
+    static OscAddress const& momentMarkerAddress();
+    static std::int64_t momentMarkerToken();
+    // The moment of a marker message of this interface, or 0.
+    std::uint64_t momentOfMarker(OscMessage const& message) const noexcept;
+    // Takes the state for the moment now (allocates; not the audio thread).
+    void takeStateNow(std::uint64_t moment);
+    std::optional<OscBundle> takeTakenState(std::uint64_t moment);
+    // The held moment's state taken here when this thread may; false when the queue must wait.
+    bool takeHeldMomentHere();
 
     String m_refusalReason; // see noteRefusalReason
     // The "/set" levels ProcessCommonMessage is in (one thread at a time runs the handlers).
@@ -252,6 +325,30 @@ private:
     std::atomic<bool> m_pendingInUse{false};
     // The thread running handlers of the queue, or the default id.
     std::atomic<std::thread::id> m_queueRunner{};
+
+    // Moments: the states taken, until their readers take them (any thread but the audio one).
+    struct TakenState
+    {
+        std::uint64_t moment;
+        OscBundle state;
+    };
+    std::mutex m_takenStatesLock;
+    std::vector<TakenState> m_takenStates;
+    std::atomic<std::uint64_t> m_nextMoment{1};
+    // The moment the queue waits at (0: none); set by the runner that stopped, cleared by the
+    // thread that took its state.
+    std::atomic<std::uint64_t> m_heldMoment{0};
+    // After a stopped run: the first element of m_pending that has not run (the runner's).
+    bool m_resumePending = false;
+    unsigned long m_resumeAt = 0;
+    // Only markers made here carry it.
+    std::int64_t const m_momentToken;
+    std::atomic<MomentListener*> m_momentListener{nullptr};
+
+    // The thread whose refusals limitRefusalReports limits (the default id: none), and its counts.
+    std::atomic<std::thread::id> m_refusalLimitThread{};
+    unsigned long m_refusalsLeft = 0;
+    unsigned long m_refusalsUnreported = 0;
 };
 
 } // namespace zsp

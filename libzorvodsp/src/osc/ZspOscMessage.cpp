@@ -6,6 +6,7 @@
 #include "osc/ZspOscLimits.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace zsp
@@ -254,17 +255,27 @@ OscMessage OscMessage::WithPatternPrepended(String const& prefix) const
 
 // ---- text form ----
 
-String OscMessage::StringRepresentationWithoutPattern() const
+namespace
 {
-    String text;
-    for (unsigned long i = 0; i < m_arguments.Size(); ++i)
+
+String ArgumentsText(OscArgumentList const& arguments, String (OscArgument::*text)() const)
+{
+    String joined;
+    for (unsigned long i = 0; i < arguments.Size(); ++i)
     {
         if (i > 0)
-            text += ' ';
-        text += m_arguments[i].ToString();
+            joined += ' ';
+        joined += (arguments[i].*text)();
     }
-    text.RemoveTrailingSpaces();
-    return text;
+    joined.RemoveTrailingSpaces();
+    return joined;
+}
+
+} // namespace
+
+String OscMessage::StringRepresentationWithoutPattern() const
+{
+    return ArgumentsText(m_arguments, &OscArgument::ToString);
 }
 
 String OscMessage::ToString() const
@@ -275,20 +286,25 @@ String OscMessage::ToString() const
     return text;
 }
 
+String OscMessage::ToPresetText() const
+{
+    String text(m_pattern.ToString());
+    if (!m_arguments.IsEmpty())
+        text << " " << ArgumentsText(m_arguments, &OscArgument::ToPresetText);
+    return text;
+}
+
 OscMessage OscMessage::CreateFromText(String const& line)
 {
-    // Bounded before anything is converted: the bytes at once, the words while the line is cut.
-    if (line.Length() > OscLimits::kMaximumMessageBytes)
-        throw Exception("OSC message too long: " + String(line.Length()) + " bytes (at most " +
-                            String(OscLimits::kMaximumMessageBytes) + ") in " + OscLimits::Preview(line.ToStringView()),
-                        ZSP_HERE);
+    // Bounded before anything is converted: the bytes at once, the words while the line is cut
+    // (the bounds a preset writer checks too).
+    if (String const refused = OscLimits::MessageTextRefusal(line.ToStringView(), 0); refused.IsNotEmpty())
+        throw Exception(refused, ZSP_HERE);
     String const text = line.CountOccurence('\'') == 2 ? line.Replacing('\'', '"') : line;
     StringArray const words =
         StringArray::SplitListPreservingQuotedText(text, '"', OscLimits::kMaximumArguments + 1);
-    if (words.Size() > OscLimits::kMaximumArguments + 1)
-        throw Exception("OSC message with too many arguments: more than " + String(OscLimits::kMaximumArguments) +
-                            " in " + OscLimits::Preview(line.ToStringView()),
-                        ZSP_HERE);
+    if (String const refused = OscLimits::MessageTextRefusal(line.ToStringView(), words.Size()); refused.IsNotEmpty())
+        throw Exception(refused, ZSP_HERE);
     if (words.IsEmpty() || !words.ContainsNonWhitespaceCharactersItem())
         throw Exception("invalid OSC message " + line.Quoted('"'), ZSP_HERE);
 
@@ -298,7 +314,15 @@ OscMessage OscMessage::CreateFromText(String const& line)
     {
         String const& word = words[i];
         if (word.IsInt())
-            message.Add(word.GetIntValue());
+        {
+            // A whole number beyond the int32 range (3e+09) is read as the float32 it is, not cut
+            // to the range: a preset's large value comes back as written.
+            long long const whole = word.GetInt64Value();
+            if (whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
+                message.Add(static_cast<int>(whole));
+            else
+                message.Add(static_cast<float>(word.GetDoubleValue()));
+        }
         else if (word.IsBoolean())
             message.Add(word.GetBooleanValue());
         else if (word.IsNumber())

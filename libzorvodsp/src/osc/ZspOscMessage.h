@@ -116,6 +116,9 @@ public:
     String StringRepresentationWithoutPattern() const;
     // The pattern text, then one space and the arguments when there are any.
     String ToString() const;
+    // The same line with the arguments' preset texts (OscArgument::ToPresetText): what preset
+    // files hold, read back as the same values.
+    String ToPresetText() const;
     // One line of text: the first word is the pattern, every further word an argument (an int,
     // a boolean, a float32, a quoted string or a bare word, in that order of preference). A
     // line with exactly two single quotes reads them as double quotes. Throws "invalid OSC

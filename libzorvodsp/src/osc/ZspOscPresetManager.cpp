@@ -2,16 +2,15 @@
 
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
+#include "files/ZspFileReplacement.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscLimits.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -43,33 +42,27 @@ OscPresetManager::PresetFormat OscPresetManager::formatFromExtension(File const&
     throw Exception("unexpected file extension for file " + file.GetFullPathName().Quoted('"'), ZSP_HERE);
 }
 
-bool OscPresetManager::SavePreset(File const& file)
+bool OscPresetManager::SavePreset(File const& file) { return SavePreset(file, m_interface->GetCurrentStateAsOscBundle()); }
+
+bool OscPresetManager::SavePreset(File const& file, OscBundle const& state)
 {
     File target(file);
     if (!target.HasAnExtension())
-        target.AppendExtension(".txt");
-    PresetFormat const format = formatFromExtension(target);
-    // A preset goes into a folder that exists: a mistyped path creates no folders.
-    String const name = target.GetFullPathName();
-    std::filesystem::path const path(name.GetStdString());
-    std::filesystem::path const folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(folder, ignored))
-        throw Exception("cannot write " + name.Quoted('"') + ": the folder " + String(folder.string()).Quoted('"') +
-                            " does not exist",
-                        ZSP_HERE);
-    errno = 0;
-    if (!savePreset(target, Overwrite::Allowed, format))
     {
-        int const cause = errno;
-        // What a failed write left (a truncated file) is removed; the file it replaced is in the
-        // trash.
-        if (std::filesystem::is_regular_file(path, ignored))
-            std::filesystem::remove(path, ignored);
-        throw Exception("cannot write " + name.Quoted('"') + ": " +
-                            (cause != 0 ? String(std::strerror(cause)) : String("the file cannot be written")),
-                        ZSP_HERE);
+        CheckNameForWriting(target); // "/dev/full" is the device it is, not the stem of "/dev/full.txt"
+        target.AppendExtension(".txt");
     }
+    PresetFormat const format = formatFromExtension(target);
+    // What the loader would refuse is not written (what an object saves, it can load).
+    if (String const refused = OscLimits::PresetStateRefusal(
+            state, format == kOscBinary ? ".osc" : format == kColl ? ".coll" : ".txt");
+        refused.IsNotEmpty())
+        throw Exception("cannot write " + target.GetFullPathName().Quoted('"') + ": " + refused, ZSP_HERE);
+    // The writer refuses a folder that does not exist (a mistyped path creates no folders) and
+    // throws whatever keeps the file from being written whole, the earlier file then as it was.
+    if (!savePreset(target, Overwrite::Allowed, format, state))
+        throw Exception("cannot write " + target.GetFullPathName().Quoted('"') + ": the state cannot be encoded",
+                        ZSP_HERE);
     m_lastSaved = target;
     m_lastUsed = target;
     for (unsigned long i = 0; i < m_listeners.Size(); ++i)
@@ -79,7 +72,12 @@ bool OscPresetManager::SavePreset(File const& file)
 
 bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format) const
 {
-    OscBundle const state = m_interface->GetCurrentStateAsOscBundle();
+    return savePreset(file, overwrite, format, m_interface->GetCurrentStateAsOscBundle());
+}
+
+bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format,
+                                  OscBundle const& state) const
+{
     switch (format)
     {
     case kOscBinary:
@@ -282,6 +280,29 @@ bool OscPresetManager::expandNestedPresets(OscBundle& bundle)
 namespace
 {
 
+// The messages of an OSC packet, counted from its elements' sizes without decoding them, up to
+// one more than `limit`; in a malformed packet what was found (the decoder then says what is
+// wrong).
+unsigned long CountPacketMessages(char const* data, unsigned long size, unsigned long limit, int depth = 0)
+{
+    if (size < 8 || std::memcmp(data, "#bundle", 8) != 0)
+        return size > 0 ? 1 : 0;
+    if (depth > 64)
+        return 0;
+    unsigned long count = 0;
+    for (unsigned long at = 16; at + 4 <= size && count <= limit;)
+    {
+        auto const byte = [&](unsigned long k) { return static_cast<unsigned long>(static_cast<unsigned char>(data[at + k])); };
+        unsigned long const elementSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        at += 4;
+        if (elementSize > size - at)
+            break;
+        count += CountPacketMessages(data + at, elementSize, limit - count, depth + 1);
+        at += elementSize;
+    }
+    return count;
+}
+
 // The messages of a bundle, those of its nested bundles included.
 unsigned long CountMessages(OscBundle const& bundle)
 {
@@ -303,6 +324,13 @@ OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const&
         // The file is a packet from outside: the decoder checks every size against what was
         // read and bounds the nesting of bundles; its refusal is named with the file.
         MemoryBlock const data = BinaryFile::ReadData(file, outside::formats::Preset);
+        // Counted from the element sizes before any is decoded: the millions of tiny messages that
+        // fit in a preset file would take gigabytes.
+        if (CountPacketMessages(data.GetData(), data.GetSize(), OscLimits::kMaximumPresetMessages - m_messagesRead) >
+            OscLimits::kMaximumPresetMessages - m_messagesRead)
+            throw Exception("one preset load applies at most " + String(OscLimits::kMaximumPresetMessages) +
+                                " messages: " + file.GetFullPathName().Quoted('"') + " goes beyond",
+                            ZSP_HERE);
         try
         {
             bundle = OscBundle::CreateFromData(data.GetData(), data.GetSize());
@@ -315,14 +343,28 @@ OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const&
         break;
     }
     case kColl:
-        bundle = OscBundle::CreateFromCollFile(file);
-        break;
     case kText:
     default:
-        bundle = OscBundle::CreateFromTextFile(file);
+    {
+        // Counted before any line is parsed: a file of millions of lines more is refused in the
+        // time it takes to read it.
+        bool const coll = format == kColl;
+        unsigned long const left = OscLimits::kMaximumPresetMessages - m_messagesRead;
+        if (std::optional<unsigned long> const line = OscBundle::FindPresetLineBeyond(file, coll, left))
+        {
+            if (m_messagesRead == 0)
+                throw Exception(file.GetFullPathName().Quoted('"') + ", line " + String(*line) + ": more than " +
+                                    String(OscLimits::kMaximumPresetMessages) + " messages in one preset",
+                                ZSP_HERE);
+            throw Exception("one preset load applies at most " + String(OscLimits::kMaximumPresetMessages) +
+                                " messages: " + file.GetFullPathName().Quoted('"') + " goes beyond",
+                            ZSP_HERE);
+        }
+        bundle = coll ? OscBundle::CreateFromCollFile(file) : OscBundle::CreateFromTextFile(file);
         break;
     }
-    // (The text forms stop at the bound of one file as they read it.)
+    }
+    // (Counted before they were read; this holds the file that grew meanwhile too.)
     unsigned long const messages = CountMessages(bundle);
     if (messages > OscLimits::kMaximumPresetMessages - m_messagesRead)
         throw Exception("one preset load applies at most " + String(OscLimits::kMaximumPresetMessages) +
@@ -332,6 +374,29 @@ OscBundle OscPresetManager::readPresetFile(File const& file, PresetFormat const&
     return bundle;
 }
 
+void OscPresetManager::skipHostSettings(OscBundle& bundle, StringArray& kept) const
+{
+    OscBundle applied;
+    applied.SetTimeTag(bundle.GetTimeTag());
+    for (OscBundle::Element& element : bundle)
+    {
+        if (OscBundle* nested = element.GetBundle())
+            skipHostSettings(*nested, kept);
+        else if (OscMessage const* message = element.GetMessage())
+        {
+            if (std::optional<String> const stays = m_interface->DescribeHostSetting(*message))
+            {
+                String const note = message->ToString().Quoted('"') + " skipped, " + *stays + " kept";
+                if (stays->IsNotEmpty() && !kept.Contains(note))
+                    kept.PushBack(note);
+                continue;
+            }
+        }
+        applied.AddElement(std::move(element));
+    }
+    bundle = std::move(applied);
+}
+
 bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag)
 {
     // Run inside the chain too: a load that reaches this manager again while the messages run
@@ -339,7 +404,26 @@ bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, 
     InChain const link(*this, file);
     OscBundle bundle = readPresetFile(file, format);
     bool const allRead = expandNestedPresets(bundle);
-    return m_interface->ApplyBundle(bundle, flag) && allRead;
+    StringArray kept;
+    skipHostSettings(bundle, kept);
+    if (!kept.IsEmpty())
+        m_interface->SendMessage(file.GetFullPathName().Quoted('"') + ": " + kept.Flattened("; "));
+    // Run here (not queued), the refusals beyond the first ones are only counted.
+    struct Limited
+    {
+        OscInterface& interface;
+        ~Limited() { interface.endRefusalReportLimit(); }
+    };
+    m_interface->limitRefusalReports(OscLimits::kMaximumReportedRefusals);
+    Limited const limited{*m_interface};
+    bool const applied = m_interface->ApplyBundle(bundle, flag);
+    unsigned long const unreported = m_interface->endRefusalReportLimit();
+    if (unreported > 0)
+        m_interface->Send({MaxConsoleNotifier::Notification::kError},
+                          String(unreported) + " more messages of " + file.GetFullPathName().Quoted('"') +
+                              " refused (the first " + String(OscLimits::kMaximumReportedRefusals) +
+                              " are reported one by one)");
+    return applied && allRead;
 }
 
 bool OscPresetManager::loadPresetFromOscBinary(File const& file, MessageFlag const& flag)

@@ -4,6 +4,7 @@
 // before and after every load and after every save.
 #pragma once
 
+#include "containers/ZspStringArray.h"
 #include "containers/ZspVector.h"
 #include "files/ZspFile.h"
 #include "osc/ZspMessageFlag.h"
@@ -53,6 +54,8 @@ public:
     // reason when its folder does not exist (no folder is created) or the write fails (a
     // partly written file is removed).
     bool SavePreset(File const& file);
+    // The same with a state taken before (at the save's moment in message order).
+    bool SavePreset(File const& file, OscBundle const& state);
 
     // Reads the file and runs its messages with the caller's flag through the interface
     // (OscInterface::ApplyBundle: queued for the audio thread while the interface's messages
@@ -73,6 +76,10 @@ public:
     // make one load read more than kMaximumFilesPerLoad files, kMaximumBytesPerLoad bytes or
     // OscLimits::kMaximumPresetMessages messages.
     // Listeners hear of the load they asked for only.
+    //
+    // What the host sets is not taken from a preset: a "/dsp/samplerate" or "/dsp/buffersize"
+    // line (a processor's state holds them) is skipped, and when its value differs from the
+    // host's one note says so, naming the value kept.
     bool LoadPreset(File const& file, MessageFlag const& flag);
 
     // The files in one chain of presets loading presets, the first included.
@@ -96,6 +103,8 @@ public:
     static PresetFormat formatFromExtension(File const& file);
 
     bool savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format) const;
+    bool savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format,
+                    OscBundle const& state) const;
     bool loadPreset(File const& file, PresetFormat const& format, MessageFlag const& flag);
     bool loadPresetFromOscBinary(File const& file, MessageFlag const& flag);
 
@@ -115,6 +124,9 @@ private:
     OscBundle readPresetFile(File const& file, PresetFormat const& format);
     // The nested loads of the bundle replaced by what they load; false when one was refused.
     bool expandNestedPresets(OscBundle& bundle);
+    // The host's settings (OscInterface::DescribeHostSetting) left out of what a load applies;
+    // the texts of those whose value differs from the host's go to `kept`.
+    void skipHostSettings(OscBundle& bundle, StringArray& kept) const;
     // Throws the refusal of `file` as the next link of the chain; else enters it.
     void enterChain(File const& file);
     String describeChain(File const& next) const;

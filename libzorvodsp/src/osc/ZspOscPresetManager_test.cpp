@@ -5,6 +5,7 @@
 #include "osc/ZspOscInputStream.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
+#include "osc/ZspOscLimits.h"
 #include "osc/ZspOscOutputStream.h"
 #include "osc/ZspOscSnapshotManager.h"
 #include "osc/ZspOscTestSupport.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -224,6 +227,72 @@ TEST_F(OscPresets, CollFormatRoundTrip)
     EXPECT_EQ(loaded.name, "a,b");
 }
 
+// The text forms hold each number in the fewest digits that read back as the same value, so a
+// text preset is the binary one: a value below 5e-7, one of seven or more significant digits,
+// whole values beyond 2^24 and beyond the int32 range. The message text of dumps and console
+// lines keeps its six significant digits.
+TEST_F(OscPresets, TextFormsKeepEveryDigitOfTheirNumbers)
+{
+    struct Case
+    {
+        float value;
+        char const* text;
+        char const* sixDigits;
+    };
+    Case const cases[] = {
+        {1.995f, "1.995", "1.995"},
+        {0.5f, "0.5", "0.5"},
+        {2.0f, "2", "2"},
+        {-0.25f, "-0.25", "-0.25"},
+        {1e-07f, "1e-07", "0.000000"},
+        {4.9e-07f, "4.9e-07", "0.000000"},
+        {0.1234567f, "0.1234567", "0.123457"},
+        {1.0f / 3.0f, "0.33333334", "0.333333"},
+        {123456792.0f, "123456792", "123456792.000000"},
+        {3e9f, "3e+09", "3000000000.000000"},
+        {-1e20f, "-1e+20", "-100000002004087734272.000000"},
+        {2.5e-38f, "2.5e-38", "0.000000"},
+    };
+    OscMessage message{zsp::OscAddressPattern("/values")};
+    std::string text = "/values", sixDigits = "/values";
+    for (Case const& c : cases)
+    {
+        message.Add(c.value);
+        text += std::string(" ") + c.text;
+        sixDigits += std::string(" ") + c.sixDigits;
+    }
+    message.Add(7);
+    message.Add(String("a \"b\""));
+    text += " 7 \"a  b \"";
+    sixDigits += " 7 \"a  b \"";
+    EXPECT_EQ(message.ToPresetText().GetStdString(), text);
+    EXPECT_EQ(message.ToString().GetStdString(), sixDigits);
+
+    OscBundle const bundle(message);
+    ASSERT_TRUE(bundle.SaveAsTextFile(File(Path("values.txt")), zsp::Overwrite::Allowed, String::NewLine()));
+    ASSERT_TRUE(bundle.SaveAsCollFile(File(Path("values.coll")), zsp::Overwrite::Allowed));
+    EXPECT_EQ(ReadText(Path("values.txt")), text);
+    EXPECT_EQ(ReadText(Path("values.coll")), "1, " + text + ";\n");
+    for (OscBundle const& read : {OscBundle::CreateFromTextFile(File(Path("values.txt"))),
+                                  OscBundle::CreateFromCollFile(File(Path("values.coll")))})
+    {
+        ASSERT_EQ(read.Size(), 1u);
+        OscMessage const& back = *read.begin()->GetMessage();
+        ASSERT_EQ(back.GetNumArguments(), message.GetNumArguments());
+        for (unsigned long i = 0; i < std::size(cases); ++i)
+        {
+            // The value itself; a whole one comes back as the int32 of that value (the text
+            // form's reading) while it fits one, and beyond as the float it was.
+            EXPECT_EQ(static_cast<float>(back.GetArgument(i).GetValueAsDouble()), cases[i].value) << cases[i].text;
+            bool const whole = cases[i].value == static_cast<float>(static_cast<long long>(cases[i].value)) &&
+                               std::abs(cases[i].value) < 2147483648.0f;
+            EXPECT_EQ(back.GetArgument(i).GetType(), whole ? 'i' : 'f') << cases[i].text;
+        }
+        EXPECT_EQ(back.GetArgument(std::size(cases)).GetInt32(), 7);
+        EXPECT_EQ(back.GetArgument(std::size(cases) + 1).GetValueAsString().GetStdString(), "a  b ");
+    }
+}
+
 TEST_F(OscPresets, BinaryFormatKeepsTheBundle)
 {
     EXPECT_TRUE(saved.SavePreset(File(Path("state.osc"))));
@@ -327,12 +396,15 @@ TEST_F(OscPresets, FileErrors)
     // folder created, nothing left behind.
     WriteText(Path("plainfile"), "x");
     auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
-    EXPECT_EQ(underFile.text, "cannot write \"" + Path("plainfile/state.coll") + "\": the folder \"" +
-                                  Path("plainfile") + "\" does not exist");
+    EXPECT_EQ(underFile.text, "\"" + Path("plainfile/state.coll") + "\" cannot be written: Not a directory (\"" +
+                                  Path("plainfile") + "\" is a file, not a folder)");
     auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
-    EXPECT_EQ(noFolder.text,
-              "cannot write \"" + Path("no/such/state.txt") + "\": the folder \"" + Path("no/such") +
-                  "\" does not exist");
+    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.txt") +
+                                 "\" cannot be written: No such file or directory (the folder \"" + Path("no/such") +
+                                 "\" does not exist)");
+    // A device is refused as what it is, never turned into a new file beside it.
+    auto const device = CatchExceptionInCapture([&] { saved.SavePreset(File("/dev/full")); });
+    EXPECT_EQ(device.text, "\"/dev/full\" is a character device, not a file");
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
     std::filesystem::create_directory(Path("taken.txt"));
     auto const failed = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("taken.txt"))); });
@@ -350,6 +422,101 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.TXT"))), OscPresetManager::kText);
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.osc"))), OscPresetManager::kOscBinary);
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a.coll"))), OscPresetManager::kColl);
+}
+
+// What the loader would refuse is not written: a message whose text or packet is beyond a
+// message's bound, or too many arguments; each form refused with the reason, no file left, and
+// the same state with the message within the bounds written and read back.
+TEST_F(OscPresets, AnExportItsLoaderWouldRefuseIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        char const* label;
+        std::string name; // the value of "/name"
+        std::string reason;
+    };
+    std::string const tooLong(zsp::OscLimits::kMaximumMessageBytes, 'x');
+    std::vector<Case> const cases = {
+        {"a string longer than a message may be", tooLong,
+         "OSC message too long: " + std::to_string(tooLong.size() + 8) + " bytes (at most 1048576) in \"/name \"xxx"},
+        {"a string that fits", std::string(1000, 'y'), ""},
+    };
+    for (Case const& c : cases)
+    {
+        for (char const* form : {"big.txt", "big.osc", "big.coll"})
+        {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            saved.name = c.name;
+            std::filesystem::remove(Path(form));
+            auto const caught = CatchExceptionInCapture([&] { saved.SavePreset(File(Path(form))); });
+            if (c.reason.empty())
+            {
+                EXPECT_TRUE(caught.text.empty()) << caught.text;
+                loaded.LoadPreset(File(Path(form)), MessageFlag::kNotify);
+                EXPECT_EQ(loaded.name, c.name);
+                continue;
+            }
+            EXPECT_EQ(caught.text.rfind("cannot write \"" + Path(form) + "\": " + c.reason, 0), 0u) << caught.text;
+            EXPECT_FALSE(std::filesystem::exists(Path(form)));
+        }
+    }
+    // The shared checks, as the writer asks them.
+    OscMessage wide(zsp::OscAddressPattern("/speakers/aed"));
+    for (unsigned long i = 0; i <= zsp::OscLimits::kMaximumArguments; ++i)
+        wide.Add(1);
+    EXPECT_EQ(zsp::OscLimits::PresetStateRefusal(OscBundle(wide), ".osc").GetStdString().rfind(
+                  "OSC message with too many arguments: more than 65536 in \"/speakers/aed 1 1", 0),
+              0u);
+    EXPECT_TRUE(zsp::OscLimits::PresetStateRefusal(saved.GetCurrentStateAsOscBundle(), ".coll").IsEmpty());
+}
+
+// The state at a moment of the message order: while messages are queued, a marker takes the
+// state where the queue reaches it; a run that stops at moments leaves the rest for its next run.
+TEST(OscStateMoments, EachMomentHoldsTheStateTheMessagesBeforeItLeft)
+{
+    class Object : public PresetParameters
+    {
+    public:
+        bool stopping = false;
+
+    protected:
+        bool mustStopAtMoments() const noexcept override { return stopping; }
+    };
+    Object object;
+    // At once: what is queued runs first.
+    object.AddToQueue(PresetMessage("/gain 2"));
+    std::uint64_t const now = object.MarkStateMoment(false);
+    EXPECT_EQ(object.gain, 2);
+    // Queued: each marker holds its moment, taken by a run that may.
+    std::uint64_t const first = object.MarkStateMoment(true);
+    object.AddToQueue(PresetMessage("/gain 3"));
+    std::uint64_t const second = object.MarkStateMoment(true);
+    object.AddToQueue(PresetMessage("/gain 4"));
+    EXPECT_FALSE(object.TakeStateAtMoment(first, false).has_value()); // not reached yet
+    object.stopping = true; // the audio thread's run: it stops at the first marker
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    EXPECT_EQ(object.GetHeldMoment(), first);
+    EXPECT_EQ(object.gain, 2);
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // held: nothing runs
+    EXPECT_EQ(object.gain, 2);
+    object.stopping = false; // the main thread takes the held state
+    std::optional<OscBundle> const atFirst = object.TakeStateAtMoment(first, false);
+    ASSERT_TRUE(atFirst.has_value());
+    EXPECT_EQ(object.GetHeldMoment(), 0u);
+    object.stopping = true;
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false); // on to the second
+    EXPECT_EQ(object.gain, 3);
+    object.stopping = false;
+    std::optional<OscBundle> const atSecond = object.TakeStateAtMoment(second, true);
+    object.ProcessMessageOrBundleInQueue(MessageFlag::kNotify, false);
+    EXPECT_EQ(object.gain, 4);
+    std::optional<OscBundle> const atNow = object.TakeStateAtMoment(now, false);
+    ASSERT_TRUE(atSecond.has_value() && atNow.has_value());
+    auto const gainOf = [](OscBundle const& state) { return state[0].GetMessage()->GetArgument(0).GetValueAsDouble(); };
+    EXPECT_EQ(gainOf(*atNow), 2);
+    EXPECT_EQ(gainOf(*atFirst), 2);
+    EXPECT_EQ(gainOf(*atSecond), 3);
+    EXPECT_FALSE(object.TakeStateAtMoment(second, true).has_value()); // taken once
 }
 
 TEST_F(OscPresets, PresetMessages)

@@ -73,25 +73,48 @@ void Component::SetCurrentRenderingEngine(zsp::String const& name)
 {
     zsp::StringArray const engines = GetAvailableRenderingEngines();
     if (engines.Size() == 0)
+    {
+        renderingEngine = name; // taken when a peer comes
         return;
+    }
     long const index = engines.IndexOf(name, zsp::Case::Insensitive);
     if (index < 0)
         throw zsp::Exception(zsp::String("invalid rendering engine : ") + name.Quoted('"'), ZSP_HERE);
     SetCurrentRenderingEngine(static_cast<unsigned int>(index));
+    renderingEngine = engines[static_cast<unsigned long>(index)];
 }
 
 zsp::String Component::GetCurrentRenderingEngine() const
 {
     if (openGLContext && openGLContext->isAttached())
-        return zsp::String(openGLRendererName);
+        return renderingEngine = zsp::String(openGLRendererName);
     if (juce::ComponentPeer* const peer = getPeer())
     {
         zsp::StringArray const engines = GetAvailableRenderingEngines();
         int const index = peer->getCurrentRenderingEngine();
         if (index >= 0 && static_cast<unsigned long>(index) < engines.Size())
-            return engines[static_cast<unsigned long>(index)];
+            return renderingEngine = engines[static_cast<unsigned long>(index)];
+        return zsp::String();
     }
-    return zsp::String();
+    return renderingEngine;
+}
+
+void Component::parentHierarchyChanged()
+{
+    juce::Component::parentHierarchyChanged();
+    if (getPeer() == nullptr)
+        return;
+    if (renderingEngine.IsEmpty())
+    {
+        (void)GetCurrentRenderingEngine(); // kept for when the peer goes
+        return;
+    }
+    zsp::StringArray const engines = GetAvailableRenderingEngines();
+    long const index = engines.IndexOf(renderingEngine, zsp::Case::Insensitive);
+    if (index >= 0 && !(GetCurrentRenderingEngine() == engines[static_cast<unsigned long>(index)]))
+        SetCurrentRenderingEngine(static_cast<unsigned int>(index));
+    else if (index < 0)
+        (void)GetCurrentRenderingEngine(); // a name this peer does not know: its own engine kept
 }
 
 void Component::paintDefaultBackground(juce::Graphics& g)

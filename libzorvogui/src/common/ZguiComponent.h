@@ -36,10 +36,15 @@ public:
     // The peer's engines then "OpenGL Renderer"; empty without a peer.
     zsp::StringArray GetAvailableRenderingEngines() const;
     void SetCurrentRenderingEngine(unsigned int index);
-    // Case ignored; throws "invalid rendering engine : " and the quoted name for an unknown name
-    // (nothing happens without a peer).
+    // Case ignored; throws "invalid rendering engine : " and the quoted name for an unknown name.
+    // Without a peer (a window never shown, or closed) the name is kept and taken when a peer
+    // comes (a name the peer does not know is then left aside).
     void SetCurrentRenderingEngine(zsp::String const& name);
+    // The peer's engine; without a peer, the one kept for it (the last one set or in use), so
+    // that a closed window's state names the engine it renders with.
     zsp::String GetCurrentRenderingEngine() const;
+    // A peer came: it takes the engine kept for it.
+    void parentHierarchyChanged() override;
 
     void paintDefaultBackground(juce::Graphics& g);
     void paintOverChildren(juce::Graphics& g) override;
@@ -73,6 +78,8 @@ protected:
     int peerType = 0;
     juce::LookAndFeel_V3 lookAndFeel;
     bool fpsVisible = false;
+    // The engine a peer renders with, kept while there is none (empty: the peer's first).
+    mutable zsp::String renderingEngine;
     double frameStartTime = 0.0;
     double renderTime = 0.0;
     double framesPerSecond = 0.0;

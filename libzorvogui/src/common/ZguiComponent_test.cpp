@@ -102,13 +102,31 @@ TEST(ZguiComponent, FrameTimingIsSmoothedOnlyWhileTheOverlayIsOn)
     EXPECT_EQ(c.GetRenderTime(), render2);
 }
 
-TEST(ZguiComponent, EnginesNeedAPeer)
+// Without a peer an engine named is kept (the state of a closed window names it) and taken when
+// a peer comes; a name that peer does not know leaves it its own engine.
+TEST(ZguiComponent, EnginesNeedAPeerAndAreKeptWithoutOne)
 {
     zgui::Component c;
     EXPECT_EQ(c.GetAvailableRenderingEngines().Size(), 0u);
-    EXPECT_NO_THROW(c.SetCurrentRenderingEngine(String("Metal")));
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String());
     EXPECT_NO_THROW(c.SetCurrentRenderingEngine(3u));
     EXPECT_EQ(c.GetCurrentRenderingEngine(), String());
+    EXPECT_NO_THROW(c.SetCurrentRenderingEngine(String("Metal")));
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String("Metal"));
+
+    c.SetPeerType(1);
+    c.setBounds(0, 0, 50, 40);
+    c.addToDesktop(0);
+    ASSERT_NE(c.getPeer(), nullptr);
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String("Software Renderer")); // "Metal" is not the peer's
+    c.removeFromDesktop();
+    EXPECT_EQ(c.GetCurrentRenderingEngine(), String("Software Renderer")); // kept after the peer went
+
+    zgui::Component kept;
+    kept.SetCurrentRenderingEngine(String("software renderer"));
+    kept.SetPeerType(1);
+    kept.addToDesktop(0);
+    EXPECT_EQ(kept.GetCurrentRenderingEngine(), String("Software Renderer"));
 }
 
 TEST(ZguiComponent, MaxHostedPeerOffersTheSoftwareRendererAndOpenGL)

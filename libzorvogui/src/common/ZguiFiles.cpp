@@ -166,4 +166,16 @@ std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file, std
     return ParseXmlSafely(juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())));
 }
 
+bool WriteFileBytes(juce::File const& file, void const* data, std::size_t size, std::string& refusal)
+{
+    return outside::WriteWhole(file.getFullPathName().toStdString(),
+                               std::string_view(static_cast<char const*>(data), size), refusal);
+}
+
+bool WriteTextFile(juce::File const& file, juce::String const& text, std::string& refusal)
+{
+    juce::String::CharPointerType const bytes = text.toUTF8();
+    return WriteFileBytes(file, bytes.getAddress(), bytes.sizeInBytes() - 1, refusal);
+}
+
 } // namespace zgui

@@ -46,4 +46,11 @@ std::unique_ptr<juce::XmlElement> ParseXmlSafely(juce::String const& text);
 // text is not XML or is beyond the nesting limit.
 std::unique_ptr<juce::XmlElement> ParseXmlFileSafely(juce::File const& file, std::string& refusal);
 
+// The one way the GUI layer writes a user's file (outside::Replacement): the bytes, or the text
+// as UTF-8, become the whole file, complete before it replaces the earlier one, which goes to the
+// trash. False with the refusal or failure, which names the file and the reason, in `refusal`;
+// the earlier file is then as it was.
+bool WriteFileBytes(juce::File const& file, void const* data, std::size_t size, std::string& refusal);
+bool WriteTextFile(juce::File const& file, juce::String const& text, std::string& refusal);
+
 } // namespace zgui

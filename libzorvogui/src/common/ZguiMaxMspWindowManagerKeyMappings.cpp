@@ -7,6 +7,8 @@
 #include "common/ZguiFiles.h"
 #include "common/ZguiOscArguments.h"
 
+#include "outsidefiles.h"
+
 namespace zgui
 {
 
@@ -22,9 +24,16 @@ zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMs
 
 bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
 {
+    // The file's folder is made (never a home folder that does not exist).
     if (!file.CreateDirectoryFor())
     {
-        noteRefusalReason("cannot create the folder of " + file.GetFullPathName().Quoted('"'));
+        // The writer's own words for the folder's fault, with the system's reason ("Not a
+        // directory", a home folder that does not exist).
+        outside::Replacement probe;
+        std::string why;
+        probe.Begin(file.GetFullPathName().GetStdString(), why);
+        noteRefusalReason(why.empty() ? "cannot create the folder of " + file.GetFullPathName().Quoted('"')
+                                      : zsp::String(why));
         return false;
     }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
@@ -34,12 +43,18 @@ bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
     juce::XmlElement::TextFormat format;
     format.dtd = {};
     format.lineWrapLength = 200;
-    bool const saved = xml != nullptr && xml->writeTo(ToJuceFile(file), format);
+    // Written whole before it replaces the earlier file (which goes to the trash). What keeps it
+    // from being written is the reason of the message's report.
+    std::string refusal = "no key mappings to write";
+    bool const saved = xml != nullptr && WriteTextFile(ToJuceFile(file), xml->toString(format), refusal);
     zsp::String const path = file.GetFullPathName().Quoted('"');
     if (saved)
         SendMessage(zsp::String("file ") + path + zsp::String(" saved"));
     else
+    {
         SendError(zsp::String("error saving ") + path + zsp::String(" file"));
+        noteRefusalReason(zsp::String(refusal));
+    }
     return saved;
 }
 
@@ -81,7 +96,16 @@ bool MaxMspWindowManager::processKeyMappingMessage(zsp::OscMessage const& messag
     bool const none = message.GetNumArguments() == 0;
     std::optional<zsp::String> const name = oscargs::Text(message);
     if (name && message.PatternMatches("/keymapping/export"))
+    {
+        // "/dev/full" is refused as the device it is, not written as "/dev/full.xml".
+        std::string refusal;
+        if (!outside::CheckWriteTarget(zsp::File::CleanMaxMspFilename(*name).GetFullPathName().GetStdString(), refusal))
+        {
+            noteRefusalReason(zsp::String(refusal));
+            return false;
+        }
         return SaveKeyMappingInXmlFile(KeyMappingFile(*name));
+    }
     if (name && message.PatternMatches("/keymapping/load"))
         return LoadKeyMappingInXmlFile(KeyMappingFile(*name));
     if (none && (message.PatternMatches("/keymapping/open") || message.PatternMatches("/keymapping")))

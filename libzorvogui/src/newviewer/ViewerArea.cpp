@@ -194,6 +194,9 @@ void Area::SetNumEdges(unsigned int n)
     unsigned long const present = vertices.Size();
     if (n == present)
         return;
+    if (n > maxNumberOfVertices)
+        throw zsp::Exception(zsp::String("too many elements. max number is ") + areaNumber(maxNumberOfVertices),
+                             ZSP_HERE);
     if (n > present)
     {
         vertices.Reserve(n);

@@ -65,6 +65,11 @@ private:
 class Area : public zgui::ComponentWithOscInterface, private Proportions::Listener
 {
 public:
+    // One "/vertex/number" must not create vertices without end (a number in the billions froze
+    // the host); a polygon of 256 points draws any zone of a room smoothly (the older viewer takes
+    // 128).
+    static constexpr unsigned int maxNumberOfVertices = 256;
+
     // index counts from 0; the area answers at "/area/" + (index + 1).
     Area(ViewerComponent& view, unsigned int index);
     ~Area() override;
@@ -72,7 +77,8 @@ public:
     // The border takes the colour, the filling the same colour at alpha 0.4.
     void SetColor(juce::Colour const& c);
     // New vertices go on the unit circle of the horizontal plane, clockwise from the front at
-    // 360 × k / n degrees; existing ones keep their place.
+    // 360 × k / n degrees; existing ones keep their place. Above 256 throws "too many elements.
+    // max number is 256" and keeps the vertices.
     void SetNumEdges(unsigned int n);
     void updatePositionOnScreen();
     void updatePath();

@@ -83,6 +83,24 @@ TEST(ViewerArea, CountColoursAndVertices)
         EXPECT_STREQ(e.what(), "too many elements. max number is 512");
     }
     EXPECT_EQ(areas.GetNumAreas(), 1u);
+    // The vertices of an area too: 256 at most, the present ones kept (a count in the billions
+    // froze the host while it made them).
+    unsigned long const kept = areas.GetArea(0).GetNumVertices();
+    for (char const* count : {"/area/1/vertex/number 257", "/area/1/vertex/number 4000000000"})
+    {
+        try
+        {
+            areaTestRun(view, count);
+            ADD_FAILURE() << count << ": no exception";
+        }
+        catch (std::exception const& e)
+        {
+            EXPECT_STREQ(e.what(), "too many elements. max number is 256") << count;
+        }
+    }
+    EXPECT_EQ(areas.GetArea(0).GetNumVertices(), kept);
+    EXPECT_TRUE(areaTestRun(view, "/area/1/vertex/number 256"));
+    EXPECT_EQ(areas.GetArea(0).GetNumVertices(), 256u);
     EXPECT_TRUE(areaTestRun(view, "/area/number 512"));
     EXPECT_EQ(areas.GetNumAreas(), 512u);
     EXPECT_TRUE(areaTestRun(view, "/area/number 0"));

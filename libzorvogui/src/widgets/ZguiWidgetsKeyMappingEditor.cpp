@@ -84,7 +84,11 @@ bool KeyMappingEditorComponent::SaveAs(juce::File const& file)
     format.dtd = {};
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return xml->writeTo(file, format);
+    // Written whole before it replaces the earlier file; a failure is posted by the click's guard.
+    std::string refusal;
+    if (!zgui::WriteTextFile(file, xml->toString(format), refusal))
+        throw zsp::Exception(zsp::String(refusal), ZSP_HERE);
+    return true;
 }
 
 void KeyMappingEditorComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colours::lightgrey); }

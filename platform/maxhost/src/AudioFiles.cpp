@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "InputFiles.h"
+#include "WavHeader.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +13,26 @@
 #include <utility>
 
 namespace maxhost {
+
+namespace {
+
+// The whole of `bytes`, retried after a signal and a short write.
+bool writeAll(int descriptor, const void* bytes, std::size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t put = ::write(descriptor, at, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    at += put;
+    size -= std::size_t(put);
+  }
+  return true;
+}
+
+} // namespace
 
 std::unique_ptr<AudioReader> AudioReader::open(const std::string& path, std::string& error) {
   outside::File descriptor;
@@ -53,64 +74,58 @@ std::int64_t AudioReader::read(float* interleaved, std::int64_t frames) {
 
 std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int channels, double sampleRate,
                                                  std::string& error) {
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = int(std::lround(sampleRate));
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  // Checked first: libsndfile makes the file before it refuses the format, and leaves it empty.
   if (channels > kMaxChannels) {
     error = "cannot write " + path + ": " + std::to_string(channels) + " channels; a WAV file holds at most " +
             std::to_string(kMaxChannels);
     return nullptr;
   }
-  if (!sf_format_check(&info)) {
-    error = "cannot write " + path + ": " + std::to_string(channels) + " channels at " +
-            std::to_string(info.samplerate) + " Hz is no valid 32-bit float WAV format";
+  if (channels < 1 || !(sampleRate >= 1 && sampleRate <= 4294967295.0) || sampleRate != std::floor(sampleRate)) {
+    error = "cannot write " + path + ": " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
+            " Hz is no 32-bit float WAV format";
     return nullptr;
   }
-  // libsndfile's open of a named pipe that no program reads would wait for one for ever: the pipe
-  // is opened here without waiting, and that descriptor handed over (closing it and opening
-  // again would end the stream of a program that does read it).
-  SNDFILE* file = nullptr;
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
-    const int pipe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0) {
-      error = "cannot write " + path + ": it is a named pipe (fifo) that no program reads";
-      return nullptr;
-    }
-    const int flags = ::fcntl(pipe, F_GETFL);
-    if (flags < 0 || ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      ::close(pipe);
-      return nullptr;
-    }
-    file = sf_open_fd(pipe, SFM_WRITE, &info, SF_TRUE); // closes the descriptor, also on failure
-  } else {
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
-  }
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    return nullptr;
-  }
-  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE); // plain fmt and data chunks
   std::unique_ptr<AudioWriter> writer(new AudioWriter);
-  writer->file_ = file;
+  if (!writer->file_.Begin(path, error, outside::Earlier::Replaced)) return nullptr;
+  writer->path_ = path;
   writer->channels_ = channels;
+  writer->rate_ = std::uint32_t(sampleRate);
+  const auto header = wav::floatHeader(channels, writer->rate_, 0);
+  if (!writeAll(writer->file_.Descriptor(), header.data(), header.size())) {
+    error = writer->file_.Failure(errno);
+    return nullptr;
+  }
   return writer;
 }
 
 AudioWriter::~AudioWriter() {
-  if (file_) sf_close(static_cast<SNDFILE*>(file_));
+  std::string ignored;
+  if (!committed_ && !failed_) commit(ignored);
 }
 
 bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::string& error) {
   if (frames <= 0) return true;
-  sf_count_t put = sf_writef_float(static_cast<SNDFILE*>(file_), interleaved, frames);
-  if (put != frames) {
-    error = std::string("cannot write audio: ") + sf_strerror(static_cast<SNDFILE*>(file_));
+  if (failed_) return false;
+  // Samples are written as the machine holds them: little-endian IEEE floats on every target.
+  static_assert(sizeof(float) == wav::kBytesPerSample);
+  if (!writeAll(file_.Descriptor(), interleaved, std::size_t(frames) * std::size_t(channels_) * sizeof(float))) {
+    failed_ = true;
+    error = file_.Failure(errno);
     return false;
   }
+  frames_ += frames;
+  return true;
+}
+
+bool AudioWriter::commit(std::string& error) {
+  if (failed_) return false;
+  const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
+  failed_ = true; // one commit; the file is no longer ours after it
+  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
+    error = file_.Failure(errno);
+    return false;
+  }
+  if (!file_.Commit(error)) return false;
+  committed_ = true;
   return true;
 }
 

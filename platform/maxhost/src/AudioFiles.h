@@ -36,21 +36,35 @@ private:
   std::int64_t framesRead_ = 0;
 };
 
+// A 32-bit float WAV file (WavHeader.h: RIFF below 4 GiB, RF64 beyond), written under a
+// temporary name in the target's folder and renamed over the target by commit() (the outside-file
+// replacement: links written through, modes kept; a render replaces the earlier file outright):
+// until then, and when a write fails, the file at the path stays as it was.
 class AudioWriter {
 public:
   // The most channels a file holds.
   static constexpr int kMaxChannels = 1024;
-  // A 32-bit float WAV file. More than kMaxChannels channels are refused before any file is made.
+  // More than kMaxChannels channels, a rate of no whole hertz, or a target the replacement
+  // refuses (no regular file, not writable: its texts) are refused before any file is made.
   static std::unique_ptr<AudioWriter> create(const std::string& path, int channels, double sampleRate,
                                              std::string& error);
-  ~AudioWriter(); // closes the file (writes the header sizes)
+  // Commits what was written, unless a write or the commit failed (call commit to hear how it went).
+  ~AudioWriter();
   int channels() const { return channels_; }
+  std::int64_t frames() const { return frames_; }
   bool write(const float* interleaved, std::int64_t frames, std::string& error);
+  // Completes the header over the frames written, flushes and puts the file at its path.
+  bool commit(std::string& error);
 
 private:
   AudioWriter() = default;
-  void* file_ = nullptr;
+  std::string path_;
+  outside::Replacement file_;
   int channels_ = 0;
+  std::uint32_t rate_ = 0;
+  std::int64_t frames_ = 0;
+  bool failed_ = false;
+  bool committed_ = false;
 };
 
 } // namespace maxhost

@@ -1,7 +1,11 @@
 #include "BoxViews.h"
 
-#include <png.h>
+#include "outsidefiles.h"
 
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -150,17 +154,10 @@ bool BoxViews::execute(t_object* object, const std::string& command, const std::
   return false;
 }
 
-bool writePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
-              std::string& error) {
-  if (width <= 0 || height <= 0) {
-    error = "nothing to write: the box is empty";
-    return false;
-  }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path;
-    return false;
-  }
+namespace {
+
+// The picture encoded into `file`; false when libpng fails.
+bool encodePng(FILE* file, const std::vector<std::uint32_t>& pixels, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(size_t(width) * 4);
@@ -187,9 +184,41 @@ bool writePng(const std::string& path, const std::vector<std::uint32_t>& pixels,
     ok = false;
   }
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  if (!ok) error = "cannot write " + path + " as PNG";
   return ok;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
+              std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "nothing to write: the box is empty";
+    return false;
+  }
+  // Written whole beside the target, then renamed over it (an earlier picture goes to the trash).
+  outside::Replacement replacement;
+  if (!replacement.Begin(path, error)) return false;
+  const int descriptor = ::dup(replacement.Descriptor());
+  FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
+  if (file == nullptr) {
+    if (descriptor >= 0) ::close(descriptor);
+    error = replacement.Failure(errno);
+    return false;
+  }
+  const bool encoded = encodePng(file, pixels, width, height);
+  errno = 0;
+  const bool flushed = std::fflush(file) == 0;
+  const int flushError = errno;
+  std::fclose(file);
+  if (!encoded) {
+    error = "cannot write " + path + " as PNG";
+    return false;
+  }
+  if (!flushed) {
+    error = replacement.Failure(flushError != 0 ? flushError : EIO);
+    return false;
+  }
+  return replacement.Commit(error);
 }
 
 }  // namespace maxhost

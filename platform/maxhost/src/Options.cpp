@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -35,6 +36,14 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
     (void)name;
     return true;
   };
+  // An option that takes one value, given again: the last one counts, and the run says so.
+  std::vector<std::string> given;
+  const auto once = [&](const std::string& name, const std::string& shown) {
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      options.warnings.push_back(name + " is given more than once: the last one (" + shown + ") counts");
+    }
+    given.push_back(name);
+  };
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.size() < 2 || arg[0] != '-') break; // the external
@@ -57,20 +66,25 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
           !(options.sampleRate >= kLowestSampleRate && options.sampleRate <= kHighestSampleRate)) {
         return "--sr needs a sample rate from 1 to 768000 Hz";
       }
+      once(arg, v);
     } else if (arg == "--vs") {
       if (!value(arg, inlineValue, v) || !parseLong(v, options.blockSize) || options.blockSize < 1 ||
           options.blockSize > 65536) {
         return "--vs needs a block size from 1 to 65536 frames";
       }
+      once(arg, v);
     } else if (arg == "--perform-vs") {
       if (!value(arg, inlineValue, v) || !parseLong(v, options.performFrames) || options.performFrames < 1 ||
           options.performFrames > 65536) {
         return "--perform-vs needs a block length from 1 to 65536 frames";
       }
+      once(arg, v);
     } else if (arg == "--in") {
       if (!value(arg, inlineValue, options.inFile)) return "--in needs a WAV file";
+      once(arg, options.inFile);
     } else if (arg == "--out") {
       if (!value(arg, inlineValue, options.outFile)) return "--out needs a WAV file";
+      once(arg, options.outFile);
     } else if (arg == "-e") {
       if (!value(arg, inlineValue, v)) return "-e needs a script line";
       options.script.push_back({false, v});
@@ -82,12 +96,14 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
       options.searchPaths.push_back(v);
     } else if (arg == "--externals") {
       if (!value(arg, inlineValue, options.externalsDir)) return "--externals needs a folder";
+      once(arg, options.externalsDir);
     } else if (arg == "--maxversion") {
       long version = 0;
       if (!value(arg, inlineValue, v) || !parseLong(v, version, 16) || version < 0 || version > 0x7FFF) {
         return "--maxversion needs a hexadecimal version word such as 812 or 0x812";
       }
       options.maxVersion = short(version);
+      once(arg, v);
     } else if (arg == "--cords") {
       if (!value(arg, inlineValue, v)) return "--cords needs channel counts such as 1,2,1";
       options.cords.clear();
@@ -104,6 +120,7 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
         start = comma + 1;
       }
       options.cordsGiven = true;
+      once(arg, v);
     } else {
       return "unknown option " + arg;
     }
@@ -136,8 +153,11 @@ options:
                      runs no blocks itself, the whole file is rendered after it (a regular
                      file of at most 64 GiB, with audio frames)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
-                     (at most 1024 channels, checked when DSP starts); written only when DSP
-                     runs (--in or :dsp 1), otherwise a warning says nothing was rendered.
+                     (at most 1024 channels, checked when DSP starts; RF64 beyond 4 GiB);
+                     written only when DSP runs (--in or :dsp 1), otherwise a warning says
+                     nothing was rendered. Put at its path when the run ends, completed over
+                     the frames rendered (after SIGINT, SIGTERM or SIGPIPE too); a file there
+                     stays as it was until then, and when a write fails. Never the --in file.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
@@ -166,6 +186,13 @@ script lines (blank lines and lines starting with # are skipped):
   :sync              wait until the audio thread has run every queued block (--threaded)
   :threads           print the number of the process's threads (/proc/self/task) and their
                      sorted names: threads: N (NAME, NAME, ...) on one line
+  :fpstate           print the floating-point modes of the main thread and of the audio thread:
+                     "fpstate main: mxcsr M, x87 W", then "fpstate audio: mxcsr M -> M, x87 W
+                     -> W, changed by C of N blocks" (before the first and after the last
+                     block since DSP started, and the blocks after whose perform calls they
+                     differed from before), or "fpstate audio: no block"; M is the SSE control
+                     register without its exception flags (which arithmetic raises), W the
+                     x87 control word, both in hexadecimal; waits for queued blocks (--threaded)
   :dialog PATH       answer the next file dialog with PATH (:dialog cancel cancels it); a
                      PATH that exists must be a readable, non-empty regular file
   :packet FILE       send the file's bytes as a binary OSC packet through "FullPacket" (a
@@ -183,8 +210,10 @@ script lines (blank lines and lines starting with # are skipped):
   :reopen            free the object and create it again from the same box text and the
                      dictionary of the last :save
   :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
-                     the dictionary it hands over, or "getvalueof: error N"
-  :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof
+                     the dictionary it hands over, "getvalueof: ATOMS" for a list of atoms (the
+                     older externals' state), or "getvalueof: error N"
+  :setvalueof        pattr's write ("setvalueof") of the last value read by :getvalueof (also
+                     after :reopen, into the new object)
   :parameter         prints what the object told the parameter system: "parameter: type N"
                      (object_parameter_init; -1 when never called), then ", info ITEM VALUE"
                      per object_parameter_setinfo call

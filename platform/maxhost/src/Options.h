@@ -30,6 +30,7 @@ struct Options {
   std::vector<long> cords;      // channels of the cord into each signal inlet
   bool cordsGiven = false;
   bool help = false;
+  std::vector<std::string> warnings; // for standard error, each after "maxhost: warning: "
   std::string external;
   std::vector<std::string> boxArguments;
 };

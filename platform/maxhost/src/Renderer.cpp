@@ -1,5 +1,9 @@
 #include "Renderer.h"
 
+#include "Interrupts.h"
+
+#include <fpstate.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -16,6 +20,12 @@ bool refusedBlocks(std::string& error) {
 }
 
 } // namespace
+
+bool Renderer::interruptedBlocks(std::string& error) {
+  interrupted_ = true;
+  error = "interrupted";
+  return false;
+}
 
 Renderer::Renderer(long blockSize, bool threaded)
     : blockSize_(blockSize), threaded_(threaded), thread_([this] { audioLoop(); }) {}
@@ -50,7 +60,20 @@ bool Renderer::start(t_object* x, const maxsdk::host::DspRequest& request, std::
   for (auto& b : inBuffers_) inPointers_.push_back(b.data());
   for (auto& b : outBuffers_) outPointers_.push_back(b.data());
   chain_ = std::move(chain);
+  fpBlocks_ = 0;
+  fpChanged_ = 0;
   return true;
+}
+
+Renderer::FloatingPointModes Renderer::floatingPointModes() const {
+  FloatingPointModes m;
+  m.blocks = fpBlocks_.load();
+  m.changed = fpChanged_.load();
+  m.mxcsrBefore = fpMxcsrBefore_.load();
+  m.x87Before = fpX87Before_.load();
+  m.mxcsrAfter = fpMxcsrAfter_.load();
+  m.x87After = fpX87After_.load();
+  return m;
 }
 
 void Renderer::stop(t_object* x) {
@@ -74,6 +97,10 @@ void Renderer::process(Job& job) {
   const long outs = long(outPointers_.size());
   const long n = blockSize_;
   while (job.done < job.blocks) {
+    if (interruptSignal() != 0) {
+      job.interrupted = true;
+      break;
+    }
     const float* in = job.in.data() + size_t(job.done * n * inChannels_);
     for (long k = 0; k < ins; ++k) {
       double* dst = inPointers_[size_t(k)];
@@ -84,10 +111,21 @@ void Renderer::process(Job& job) {
         for (long i = 0; i < n; ++i) dst[i] = in[i * inChannels_ + channel];
       }
     }
+    // The modes the objects find on the audio thread and those they leave to the host.
+    const std::uint32_t mxcsr = fpstate::readMxcsr() & fpstate::kMxcsrModes, x87 = fpstate::readX87ControlWord();
     if (!chain_->perform(inPointers_.data(), outPointers_.data(), n)) {
       job.refused = true;
       break;
     }
+    const std::uint32_t mxcsrAfter = fpstate::readMxcsr() & fpstate::kMxcsrModes, x87After = fpstate::readX87ControlWord();
+    if (fpBlocks_.load(std::memory_order_relaxed) == 0) {
+      fpMxcsrBefore_.store(mxcsr, std::memory_order_relaxed);
+      fpX87Before_.store(x87, std::memory_order_relaxed);
+    }
+    fpMxcsrAfter_.store(mxcsrAfter, std::memory_order_relaxed);
+    fpX87After_.store(x87After, std::memory_order_relaxed);
+    if (mxcsrAfter != mxcsr || x87After != x87) fpChanged_.fetch_add(1, std::memory_order_relaxed);
+    fpBlocks_.fetch_add(1, std::memory_order_release);
     float* out = job.out.data() + size_t(job.done * n * outs);
     for (long k = 0; k < outs; ++k) {
       const double* src = outPointers_[size_t(k)];
@@ -131,19 +169,18 @@ bool Renderer::writeOutput(const Job& job, std::string& error) {
   return writer_->write(fitted.data(), frames, error);
 }
 
-void Renderer::advanceIdle(std::int64_t blocks) {
+bool Renderer::advanceIdle(std::int64_t blocks, std::string& error) {
   for (std::int64_t b = 0; b < blocks; ++b) {
+    if (interruptSignal() != 0) return interruptedBlocks(error);
     maxsdk::host::advanceSamples(blockSize_);
     maxsdk::host::serviceMainThread();
   }
+  return true;
 }
 
 bool Renderer::run(std::int64_t blocks, std::string& error) {
   if (blocks <= 0) return true;
-  if (!chain_) {
-    advanceIdle(blocks);
-    return true;
-  }
+  if (!chain_) return advanceIdle(blocks, error);
   if (threaded_) {
     while (blocks > 0) {
       std::int64_t n = std::min(blocks, kBatchBlocks);
@@ -168,6 +205,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
     job.done = 0;
     job.stopEarly = true;
     job.finished = false;
+    job.interrupted = false;
     prepareInput(job, n, carry);
     {
       std::unique_lock lock(mutex_);
@@ -178,6 +216,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
     if (job.refused) return refusedBlocks(error);
     if (!writeOutput(job, error)) return false;
     rendered_ += job.done;
+    if (job.interrupted) return interruptedBlocks(error);
     carry = n - job.done;
     if (carry > 0 && inChannels_ > 0) {
       const size_t from = size_t(job.done * blockSize_ * inChannels_);
@@ -201,6 +240,7 @@ bool Renderer::collect(std::string& error) {
     if (job->refused) return refusedBlocks(error);
     rendered_ += job->done;
     if (!writeOutput(*job, error)) return false;
+    if (job->interrupted) return interruptedBlocks(error);
   }
   maxsdk::host::serviceMainThread();
   return true;

@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "maxsdk_host.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,6 +44,20 @@ public:
   // Threaded mode: writes the blocks done so far and runs due main-thread work.
   bool poll(std::string& error) { return threaded_ ? collect(error) : true; }
   std::int64_t blocksRendered() const { return rendered_; }
+  // A signal stopped the blocks (run, sync or poll returned false with "interrupted"); the
+  // blocks done before it were written.
+  bool interrupted() const { return interrupted_; }
+
+  // The floating-point modes of the audio thread around the perform calls since DSP started
+  // (MXCSR without its exception flags, and the x87 control word): before the first block, after
+  // the last, and the number of blocks after which they differed from before. With --threaded,
+  // read after sync().
+  struct FloatingPointModes {
+    std::int64_t blocks = 0;
+    std::int64_t changed = 0;
+    std::uint32_t mxcsrBefore = 0, x87Before = 0, mxcsrAfter = 0, x87After = 0;
+  };
+  FloatingPointModes floatingPointModes() const;
 
 private:
   struct Job {
@@ -51,6 +66,7 @@ private:
     bool stopEarly = false;
     bool finished = false;
     bool refused = false; // a 32-bit chain refused blocks of another length than announced
+    bool interrupted = false; // a signal stopped it before its last block (Interrupts.h)
     std::vector<float> in;  // blocks x blockSize x input file channels
     std::vector<float> out; // blocks x blockSize x output channels
   };
@@ -60,7 +76,8 @@ private:
   void prepareInput(Job& job, std::int64_t blocks, std::int64_t carry);
   bool writeOutput(const Job& job, std::string& error);
   bool collect(std::string& error); // writes finished queued jobs (threaded mode)
-  void advanceIdle(std::int64_t blocks);
+  bool advanceIdle(std::int64_t blocks, std::string& error);
+  bool interruptedBlocks(std::string& error);
 
   const long blockSize_;
   const bool threaded_;
@@ -72,7 +89,11 @@ private:
   std::vector<std::vector<double>> inBuffers_, outBuffers_;
   std::vector<double*> inPointers_, outPointers_;
   Job job_; // deterministic mode
+  // Written by the audio thread around each perform, read by floatingPointModes().
+  std::atomic<std::int64_t> fpBlocks_{0}, fpChanged_{0};
+  std::atomic<std::uint32_t> fpMxcsrBefore_{0}, fpX87Before_{0}, fpMxcsrAfter_{0}, fpX87After_{0};
   std::int64_t rendered_ = 0;
+  bool interrupted_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;

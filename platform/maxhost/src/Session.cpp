@@ -1,7 +1,10 @@
 #include "Session.h"
 
 #include "InputFiles.h"
+#include "Interrupts.h"
 #include "OscText.h"
+
+#include <fpstate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,6 +47,30 @@ std::string firstWord(const std::string& s, std::string& rest) {
 }
 
 void complain(const std::string& text) { std::fprintf(stderr, "maxhost: %s\n", text.c_str()); }
+
+// Both name one file (the same device and inode, links followed): a link or a hard link to it
+// included. False when either does not exist.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A rate as the user wrote it: "22050.5".
+std::string formatRate(double rate) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, rate).ptr;
+  return std::string(text, end);
+}
+
+// "1 channel", "2 channels".
+std::string channelCount(long n) { return std::to_string(n) + (n == 1 ? " channel" : " channels"); }
+
+// "inlet 3", "inlets 1 to 3".
+std::string range(const std::string& noun, long first, long last) {
+  if (first == last) return noun + " " + std::to_string(first);
+  return noun + "s " + std::to_string(first) + " to " + std::to_string(last);
+}
 
 } // namespace
 
@@ -128,6 +156,16 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     t_dictionary* value = nullptr;
     if (result == MAX_ERR_NONE && ac >= 1 && av != nullptr && atom_gettype(av) == A_OBJ)
       value = static_cast<t_dictionary*>(atom_getobj(av));
+    // A list of atoms (the older externals' state, no dictionary): printed in one line and
+    // kept for :setvalueof.
+    if (value == nullptr && result == MAX_ERR_NONE && ac >= 1 && av != nullptr) {
+      maxsdk::host::freeDictionaryTree(lastValue_);
+      lastValue_ = nullptr;
+      lastAtoms_.assign(av, av + ac);
+      sysmem_freeptr(av);
+      maxsdk::host::emitLine("getvalueof: " + maxsdk::host::formatAtoms(long(lastAtoms_.size()), lastAtoms_.data()));
+      return true;
+    }
     if (av != nullptr) sysmem_freeptr(av);
     if (value == nullptr) {
       maxsdk::host::emitLine("getvalueof: error " + std::to_string(long(result)));
@@ -135,6 +173,7 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     }
     maxsdk::host::freeDictionaryTree(lastValue_);
     lastValue_ = value;
+    lastAtoms_.clear();
     for (const std::string& entry : maxsdk::host::dictionaryLines(lastValue_))
       maxsdk::host::emitLine("getvalueof: " + entry);
     return true;
@@ -145,13 +184,18 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     error = "the object has no setvalueof method";
     return false;
   }
+  using Set = t_max_err (*)(t_object*, long, t_atom*);
+  if (lastValue_ == nullptr && !lastAtoms_.empty()) {
+    std::vector<t_atom> atoms = lastAtoms_;
+    reinterpret_cast<Set>(fn)(object_, long(atoms.size()), atoms.data());
+    return true;
+  }
   if (lastValue_ == nullptr) {
     error = ":setvalueof needs a value read by :getvalueof";
     return false;
   }
   t_atom value;
   atom_setobj(&value, lastValue_);
-  using Set = t_max_err (*)(t_object*, long, t_atom*);
   reinterpret_cast<Set>(fn)(object_, 1, &value);
   return true;
 }
@@ -159,6 +203,16 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
 bool Session::setUp(int& status) {
   status = kExitUsage;
   std::string error;
+  // Checked before any file is opened: the output would replace the input being read.
+  if (!options_.inFile.empty() && !options_.outFile.empty() && sameFile(options_.inFile, options_.outFile)) {
+    complain("--out " + options_.outFile + " is the --in file " + options_.inFile + " (give another output file)");
+    return false;
+  }
+  if (!options_.outFile.empty() && options_.sampleRate > 0 && options_.sampleRate != std::floor(options_.sampleRate)) {
+    complain("--out " + options_.outFile + ": a WAV file holds a whole sample rate, and --sr " +
+             formatRate(options_.sampleRate) + " is none (give a whole one)");
+    return false;
+  }
   if (!options_.inFile.empty()) {
     reader_ = AudioReader::open(options_.inFile, error);
     if (!reader_) {
@@ -261,9 +315,22 @@ std::vector<int> Session::routes(const std::vector<long>& cords, bool multichann
     }
     next += c;
   }
-  if (reader_ && next != fileChannels) {
-    complain("warning: the cords take " + std::to_string(next) + " channels and " + options_.inFile +
-             " has " + std::to_string(fileChannels));
+  if (reader_ && options_.cordsGiven && next != fileChannels) {
+    complain("warning: the cords take " + channelCount(next) + " and " + options_.inFile + " has " +
+             std::to_string(fileChannels));
+  }
+  // The default cords: one file channel per inlet, or all into one multichannel inlet.
+  const long inlets = long(cords.size());
+  if (reader_ && !options_.cordsGiven && !multichannel && inlets > 0 && fileChannels != inlets) {
+    const std::string counts = options_.inFile + " has " + channelCount(fileChannels) + " and the box has " +
+                               std::to_string(inlets) + " signal inlet" + (inlets == 1 ? "" : "s");
+    if (fileChannels > inlets) {
+      complain("warning: " + counts + ": the last " + channelCount(fileChannels - inlets) + " of the file feed" +
+               (fileChannels - inlets == 1 ? "s" : "") + " nothing");
+    } else {
+      complain("warning: " + counts + ": " + range("inlet", fileChannels, inlets - 1) + " get" +
+               (inlets - fileChannels == 1 ? "s" : "") + " silence");
+    }
   }
   return result;
 }
@@ -382,6 +449,27 @@ bool Session::execute(const std::string& rawLine, std::string& error) {
     std::string text = "threads: " + std::to_string(names.size());
     for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " (" : ", ") + names[i];
     maxsdk::host::emitLine(text + (names.empty() ? "" : ")"));
+    return true;
+  }
+  if (command == ":fpstate") {
+    if (!rest.empty()) {
+      error = ":fpstate takes no argument";
+      return false;
+    }
+    if (!renderer_->sync(error)) return false;
+    char line[160];
+    std::snprintf(line, sizeof line, "fpstate main: mxcsr 0x%04x, x87 0x%04x",
+                  unsigned(fpstate::readMxcsr() & fpstate::kMxcsrModes), unsigned(fpstate::readX87ControlWord()));
+    maxsdk::host::emitLine(line);
+    const Renderer::FloatingPointModes m = renderer_->floatingPointModes();
+    if (m.blocks == 0) {
+      maxsdk::host::emitLine("fpstate audio: no block");
+    } else {
+      std::snprintf(line, sizeof line, "fpstate audio: mxcsr 0x%04x -> 0x%04x, x87 0x%04x -> 0x%04x, changed by %lld of %lld blocks",
+                    unsigned(m.mxcsrBefore), unsigned(m.mxcsrAfter), unsigned(m.x87Before), unsigned(m.x87After),
+                    static_cast<long long>(m.changed), static_cast<long long>(m.blocks));
+      maxsdk::host::emitLine(line);
+    }
     return true;
   }
   if (command == ":inlet") {
@@ -534,7 +622,19 @@ bool Session::finish(std::string& error, bool failed) {
     maxsdk::host::freeObject(object_);
     object_ = nullptr;
   }
+  if (renderer_) framesRendered_ = renderer_->blocksRendered() * renderer_->blockFrames();
   renderer_.reset();
+  // The frames rendered are put at the output's path, after a failure of the script too (not
+  // after a failed write, which left the file there as it was).
+  std::string closing;
+  if (writer_ && !writer_->commit(closing) && !closing.empty()) {
+    if (ok && !failed) {
+      ok = false;
+      error = closing;
+    } else {
+      complain(closing);
+    }
+  }
   writer_.reset();
   reader_.reset();
   return ok;
@@ -561,20 +661,26 @@ int Session::run() {
   }
   if (!setUp(status)) {
     finish(error, true);
-    return status;
+    return interruptSignal() != 0 ? stopInterrupted() : status;
   }
-  // `number` counts a file's lines from 1; 0 for an -e line.
+  // `number` counts a file's lines from 1; 0 for an -e line. False: stop the script, with the
+  // status in `status`.
   const auto run = [&](const std::string& line, const LoadedSource& source, int number) {
-    if (execute(line, error)) return true;
+    if (interruptSignal() == 0 && execute(line, error)) return true;
+    if (interruptSignal() != 0) {
+      status = stopInterrupted();
+      return false;
+    }
     complain(source.label + (number > 0 ? ":" + std::to_string(number) : std::string()) + ": " + error);
     std::string ignored;
     finish(ignored, true);
+    status = kExitUsage;
     return false;
   };
   std::string line;
   for (const LoadedSource& source : sources) {
     if (!source.isFile) {
-      if (!run(source.text, source, 0)) return kExitUsage;
+      if (!run(source.text, source, 0)) return status;
       continue;
     }
     // The lines as std::getline cuts them: at each line feed, a last line without one included.
@@ -584,14 +690,28 @@ int Session::run() {
       if (end == std::string::npos) end = source.text.size();
       line.assign(source.text, start, end - start);
       start = end + 1;
-      if (!run(line, source, ++number)) return kExitUsage;
+      if (!run(line, source, ++number)) return status;
     }
   }
   if (!finish(error, false)) {
+    if (interruptSignal() != 0) return stopInterrupted();
     complain(error);
     return kExitUsage;
   }
-  return kExitOk;
+  // A signal during the last render or the last deferred saves.
+  return interruptSignal() != 0 ? stopInterrupted() : kExitOk;
+}
+
+int Session::stopInterrupted() {
+  // What was rendered stays: the output file is completed over its frames.
+  std::string error;
+  if (renderer_) renderer_->sync(error); // collects the blocks done before the signal
+  error.clear();
+  const bool closed = finish(error, true);
+  const std::int64_t frames = framesRendered_;
+  complain("interrupted after " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s"));
+  if (!closed && !error.empty() && error != "interrupted") complain(error);
+  return interruptedStatus(interruptSignal());
 }
 
 } // namespace maxhost

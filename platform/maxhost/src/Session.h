@@ -34,6 +34,9 @@ public:
 private:
   // Warnings on standard error: --out given but DSP never on; input frames left unrendered.
   void reportUnrendered() const;
+  // After a signal (Interrupts.h): frees the object, completes the output file, says how many
+  // frames were rendered; returns the exit status.
+  int stopInterrupted();
   // The script's sources in order: an -e line as it is, a file as its bytes (read before the
   // object is made; its lines are taken one at a time as they run, so that a script of millions
   // of lines costs its bytes, not a string for each line).
@@ -61,9 +64,13 @@ private:
   std::vector<t_atom> boxAtoms_;
   t_dictionary* savedBox_ = nullptr;
   t_dictionary* lastValue_ = nullptr;
+  // The last value :getvalueof read as a list of atoms (the older externals' flat state), when
+  // it was no dictionary.
+  std::vector<t_atom> lastAtoms_;
   BoxViews views_;
   bool ranBlocks_ = false;
   bool finished_ = false;
+  std::int64_t framesRendered_ = 0; // kept by finish() when the renderer goes
 };
 
 // Prints "FullPacket" messages as one outlet line per OSC message; installed by Session.

@@ -51,10 +51,10 @@ protected:
     a.rate = int(reader->sampleRate());
     a.samples.resize(size_t(reader->frames() * a.channels));
     reader->read(a.samples.data(), reader->frames());
-    std::ifstream in(path(name), std::ios::binary);
-    char header[36] = {};
-    in.read(header, sizeof header);
-    a.float32 = header[20] == 3 && header[34] == 32; // IEEE float format tag, 32 bits
+    const std::string bytes = slurp(path(name)).substr(0, 256);
+    const size_t fmt = bytes.find("fmt ");
+    // IEEE float format tag, 32 bits
+    a.float32 = fmt != std::string::npos && bytes.size() > fmt + 23 && bytes[fmt + 8] == 3 && bytes[fmt + 22] == 32;
     return a;
   }
 };
@@ -216,6 +216,43 @@ TEST_F(MaxhostTest, CordsThatLeaveFileChannelsUnfedAreSaid) {
     EXPECT_EQ(r.status, 0) << c.cords << r.err;
     EXPECT_EQ(r.err, c.err) << c.cords;
   }
+  // Without --cords each inlet takes one channel of the file: what is left over on either side
+  // is said in the file's and the box's terms.
+  const std::string mono = writeInput("mono.wav", 64, 1);
+  const struct Default {
+    std::string file;
+    std::vector<std::string> box;
+    std::string err;
+  } defaults[] = {
+      {in, {"2"}, ""},
+      {in, {"1"}, "maxhost: warning: " + in + " has 2 channels and the box has 1 signal inlet: the last 1 channel of "
+                  "the file feeds nothing\n"},
+      {mono, {"4"}, "maxhost: warning: " + mono + " has 1 channel and the box has 4 signal inlets: inlets 1 to 3 get "
+                    "silence\n"},
+      {in, {"3"}, "maxhost: warning: " + in + " has 2 channels and the box has 3 signal inlets: inlet 2 gets silence\n"},
+      {mono, {"3", "@mc", "1"}, ""},
+  };
+  for (const Default& c : defaults) {
+    std::vector<std::string> args{"--in", c.file, "-e", ":tick 1", "maxhost.test~"};
+    args.insert(args.end(), c.box.begin(), c.box.end());
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << c.box[0] << r.err;
+    EXPECT_EQ(r.err, c.err) << c.file << " into " << c.box[0];
+  }
+}
+
+// An option that takes one value, given again: the last one counts, said on standard error.
+TEST_F(MaxhostTest, OptionsGivenTwiceAreSaid) {
+  Result r = run({"--sr", "44100", "--vs", "32", "--sr", "48000", "--vs=64", "-e", ":dsp 1", "-e", ":tick 1",
+                  "maxhost.test~"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, ": dsp64 48000. 64")) << r.out;
+  EXPECT_EQ(r.err, "maxhost: warning: --sr is given more than once: the last one (48000) counts\n"
+                   "maxhost: warning: --vs is given more than once: the last one (64) counts\n");
+  // Options that add (-e, -f, --search) are not said.
+  Result adding = run({"--search", path(""), "--search", path(""), "-e", ":tick 1", "-e", ":tick 1", "maxhost.test~"});
+  EXPECT_EQ(adding.status, 0) << adding.err;
+  EXPECT_EQ(adding.err, "");
 }
 
 TEST_F(MaxhostTest, DeferredWorkQueueElementsAndClocksRunOnTheMainThread) {
@@ -368,6 +405,12 @@ TEST_F(MaxhostTest, SampleRatesOutsideTheRangeAreRefused) {
     EXPECT_TRUE(contains(r.out, ": dsp64 " + c.rate + (c.rate.find('.') == std::string::npos ? "." : "") + " 64"))
         << r.out;
   }
+  // A WAV header holds whole hertz: a fractional rate renders, but not into a file.
+  Result fractional = run({"--sr", "22050.5", "--out", path("f.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
+  EXPECT_EQ(fractional.status, 2);
+  EXPECT_EQ(fractional.err, "maxhost: --out " + path("f.wav") + ": a WAV file holds a whole sample rate, and --sr "
+                            "22050.5 is none (give a whole one)\n");
+  EXPECT_FALSE(fs::exists(path("f.wav")));
   // A file at a rate outside the range: refused unless --sr replaces its rate.
   const std::string fast = writeWav("fast.wav", 1, std::vector<float>(64, 0.25f), 1000000);
   Result r = run({"--in", fast, "maxhost.test~"});
@@ -482,11 +525,11 @@ TEST_F(MaxhostTest, OutputChannelLimitIsCheckedBeforeRendering) {
   EXPECT_EQ(scripted.err, "maxhost: -e #1: --out: the object has 4096 signal outlet channels; a WAV file holds at most 1024\n");
   EXPECT_FALSE(fs::exists(path("out.wav")));
 
-  // A named pipe that no program reads is not waited for.
+  // A named pipe is refused without waiting for a reader (a WAV file needs its header completed).
   ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
   Result pipe = run({"--out", path("pipe.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~"});
   EXPECT_EQ(pipe.status, 2);
-  EXPECT_EQ(pipe.err, "maxhost: -e #1: cannot write " + path("pipe.wav") + ": it is a named pipe (fifo) that no program reads\n");
+  EXPECT_EQ(pipe.err, "maxhost: -e #1: \"" + path("pipe.wav") + "\" is a named pipe (fifo), not a file\n");
 
   Result most = run({"--out", path("most.wav"), "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "1024", "@mc", "1"});
   EXPECT_EQ(most.status, 0) << most.err;

@@ -1,4 +1,5 @@
 // maxhost: a headless host that loads one Max external and runs it from a script.
+#include "Interrupts.h"
 #include "Options.h"
 #include "Session.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::fputs(maxhost::helpText().c_str(), stdout);
     return maxhost::kExitOk;
   }
+  for (const std::string& warning : options.warnings) std::fprintf(stderr, "maxhost: warning: %s\n", warning.c_str());
+  maxhost::installInterruptHandlers();
   maxhost::Session session(std::move(options));
   return session.run();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -58,6 +59,7 @@ struct Scheduler {
   std::atomic<std::int64_t> nextFrontSeq{-1};
   std::atomic<bool> queuePending{false};
   std::atomic<double> earliestDue{kNever};
+  std::atomic<bool (*)()> serviceStop{nullptr};
   std::atomic<std::int64_t> samples{0};
   std::thread::id mainThread = std::this_thread::get_id();
 };
@@ -130,6 +132,11 @@ void guardedCall(void* owner, const char* what, F&& call) {
   }
 }
 
+bool stopRequested() {
+  bool (*stop)() = scheduler().serviceStop.load();
+  return stop != nullptr && stop();
+}
+
 bool runDueClocks() {
   Scheduler& s = scheduler();
   double now = host::nowMs();
@@ -144,6 +151,7 @@ bool runDueClocks() {
   std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.first < b.first; });
   bool ran = false;
   for (auto& [key, c] : due) {
+    if (stopRequested()) break; // the rest stays due
     void* owner = nullptr;
     method fn = nullptr;
     {
@@ -192,7 +200,19 @@ bool runQueue() {
   }
   for (Deferred& d : taken) items.push_back({d.seq, nullptr, &d});
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.seq < b.seq; });
-  for (Item& item : items) {
+  for (std::size_t next = 0; next < items.size(); ++next) {
+    Item& item = items[next];
+    if (stopRequested()) {
+      // What did not run goes back in front of anything queued since, in its order; queue
+      // elements not reached are still pending.
+      std::deque<Deferred> left;
+      for (std::size_t k = next; k < items.size(); ++k)
+        if (items[k].deferred != nullptr) left.push_back(std::move(*items[k].deferred));
+      std::lock_guard lock(s.mutex);
+      s.deferred.insert(s.deferred.begin(), std::make_move_iterator(left.begin()), std::make_move_iterator(left.end()));
+      s.queuePending.store(true);
+      return next > 0;
+    }
     if (item.qelem != nullptr) {
       void* owner = nullptr;
       method fn = nullptr;
@@ -278,9 +298,12 @@ bool mainThreadWorkDue() {
   return s.queuePending.load() || s.earliestDue.load() <= nowMs();
 }
 
+void setServiceStop(bool (*stop)()) { scheduler().serviceStop.store(stop); }
+
 long serviceMainThread() {
   long rounds = 0;
   for (; rounds < kMaxRounds; ++rounds) {
+    if (stopRequested()) return rounds;
     bool clocks = runDueClocks();
     bool queue = runQueue();
     if (!clocks && !queue) return rounds;

@@ -21,6 +21,19 @@ std::string HomeTrashFolder();
 // folder, no such item, a path ending in "." or "..").
 bool MoveToTrash(std::string const& path);
 
+// Puts the earlier version of a file that is about to be replaced into the home trash, the file
+// itself staying where it is: the trash item is a second name of the same file (a hard link)
+// where the trash shares its file system and links are allowed, else a copy of its bytes and
+// permission bits, flushed to disk. Once the new file takes the name, the trash holds the earlier
+// version, under the name and record MoveToTrash would give it. `trashed` receives the item's
+// path in the trash; false with the reason in `reason` ("HOME/.local/share/Trash/files: No
+// space left on device") and nothing left in the trash.
+bool KeepCopyInTrash(std::string const& path, std::string& trashed, std::string& reason);
+
+// Takes back an item KeepCopyInTrash put there (the item and its record), for a replacement that
+// did not happen after all.
+void WithdrawFromTrash(std::string const& trashed);
+
 // ---- file manager ----
 
 // Whether anything (a link included, even a dangling one) exists at `path`.

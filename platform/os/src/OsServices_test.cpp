@@ -189,3 +189,28 @@ TEST(OsServices, ExecutablePathAndClipboard)
     EXPECT_EQ(osservices::GetClipboardText(), "a \xc3\xa9 b");
     osservices::AutoreleasePool const pool; // a scope without effect
 }
+
+TEST_F(OsServicesTest, KeepsACopyOfAFileAboutToBeReplaced)
+{
+    fs::path const file = m_root / "room.txt";
+    WriteText(file, "earlier");
+    ::chmod(file.c_str(), 0600);
+    std::string trashed, reason;
+    ASSERT_TRUE(osservices::KeepCopyInTrash(file.string(), trashed, reason)) << reason;
+    EXPECT_EQ(trashed, (Trash() / "files/room.txt").string());
+    EXPECT_EQ(ReadText(file), "earlier"); // still there
+    EXPECT_EQ(ReadText(trashed), "earlier");
+    EXPECT_TRUE(fs::exists(Trash() / "info/room.txt.trashinfo"));
+    osservices::WithdrawFromTrash(trashed);
+    EXPECT_FALSE(fs::exists(trashed));
+    EXPECT_FALSE(fs::exists(Trash() / "info/room.txt.trashinfo"));
+
+    // Only regular files; a home folder that does not exist is never made.
+    fs::create_directories(m_root / "folder");
+    EXPECT_FALSE(osservices::KeepCopyInTrash((m_root / "folder").string(), trashed, reason));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    ScopedEnvironment const gone("HOME", (m_root / "gone").string());
+    EXPECT_FALSE(osservices::KeepCopyInTrash(file.string(), trashed, reason));
+    EXPECT_EQ(reason, "the home folder " + (m_root / "gone").string() + " does not exist");
+    EXPECT_FALSE(fs::exists(m_root / "gone"));
+}

@@ -145,6 +145,7 @@ void HrtfData::loadFromSdif(const std::string& name) {
         header_ = header;
         warnings_.swap(warnings);
     } catch (const zorvodsp::Exception& e) {
+        e.MarkReported(); // its text goes on in this one's report
         throw zorvodsp::Exception(e.GetMessage(), __FILE__, __LINE__, false, false);
     } catch (const std::exception& e) {
         throw zorvodsp::Exception(e, __FILE__, __LINE__, false, false);

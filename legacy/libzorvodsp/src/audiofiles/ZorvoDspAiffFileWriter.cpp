@@ -18,9 +18,12 @@ AiffFileWriter::AiffFileWriter(const String& path, double rate, std::uint32_t ch
 }
 
 AiffFileWriter::~AiffFileWriter() {
+    if (!IsCompleted()) finishStream();
+}
+
+void AiffFileWriter::finishStream() {
     if (bytesWritten & 1) output->WriteByte(0);
     WriteHeader();
-    output->Close();
 }
 
 void AiffFileWriter::EncodeSampleRate(double rate, unsigned char bytes[10]) {

@@ -22,6 +22,9 @@ public:
                                                             bool overwrite);
     // The 80-bit extended bytes of a rate, as the header holds them.
     static void EncodeSampleRate(double rate, unsigned char bytes[10]);
+
+private:
+    void finishStream() override;
 };
 
 }  // namespace zorvodsp

@@ -1,6 +1,7 @@
 #include "audiofiles/ZorvoDspAudioFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -30,15 +31,45 @@ std::unique_ptr<AudioFileWriter> createByExtension(const String& path, double sa
 }
 }  // namespace
 
-AudioFileWriter::AudioFileWriter(const String& path, double rate, std::uint32_t channels, std::uint32_t bits)
-    : output(std::make_unique<FileWriter>(path)) {
+AudioFileWriter::AudioFileWriter(const String& path, double rate, std::uint32_t channels, std::uint32_t bits) {
+    std::string refusal;
+    if (!replacement_.Begin(path.ToStdString(), refusal)) throw Exception(String(refusal), __FILE__, __LINE__, true, false);
+    output = std::make_unique<FileWriter>(replacement_);
     headerPosition = output->GetPosition();
     sampleRate = rate;
     numChannels = channels;
     bitsPerSample = bits;
 }
 
-AudioFileWriter::~AudioFileWriter() = default;
+AudioFileWriter::~AudioFileWriter() {
+    if (completed_) return;
+    String ignored;
+    putInPlace(ignored);
+}
+
+bool AudioFileWriter::putInPlace(String& error) {
+    completed_ = true;
+    output->Close();
+    if (writeFailed || output->HasFailed()) {
+        error = String(replacement_.Failure(output->FailureCode() != 0 ? output->FailureCode() : EIO));
+        return false;
+    }
+    std::string reason;
+    if (!replacement_.Commit(reason)) {
+        error = String(reason);
+        return false;
+    }
+    return true;
+}
+
+bool AudioFileWriter::Complete(String& error) {
+    if (completed_) {
+        error = String("the file is complete already");
+        return false;
+    }
+    finishStream();
+    return putInPlace(error);
+}
 
 std::unique_ptr<AudioFileWriter> AudioFileWriter::CreateWriterFor(const String& path, double sampleRate,
                                                                   std::uint32_t numChannels,
@@ -65,9 +96,8 @@ bool AudioFileWriter::prepareFile(const String& path, double sampleRate, const S
         throw Exception(String("Invalid bits depth : ") + String(bits), __FILE__, __LINE__, true, false);
     if (!IsSupportedSampleRate(sampleRate))
         throw Exception(String("Invalid samplerate : ") + rateText, __FILE__, __LINE__, true, false);
-    const File file(path);
-    file.PrepareForWriting(overwrite);
-    return file.CreateParentFolder();
+    // The folder must exist; the earlier file stays until the new one is complete.
+    return File(path).PrepareForWriting(overwrite);
 }
 
 std::int32_t AudioFileWriter::FloatToWord(float x) {

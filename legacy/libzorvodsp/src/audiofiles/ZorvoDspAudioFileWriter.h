@@ -1,7 +1,9 @@
 #pragma once
 // The writer interface of the older library's sound files (AIFF and WAV) and its factories. A
 // writer writes its header when made, appends frames with Write and completes the header when it
-// is destroyed. Main thread only.
+// is completed or destroyed. The file is written beside its name and moved over it only then,
+// whole (the earlier file goes to the trash); a writer whose writes failed leaves the earlier
+// file, or nothing, at the name. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,11 @@ public:
                                                             std::uint32_t numChannels, bool overwrite);
     static bool IsSupportedSampleRate(double rate);
 
+    // Completes the file (final header) and puts it in place; false with the reason (the file and
+    // the system's words) when it cannot be, nothing then left of it. The destructor does the
+    // same without a report.
+    bool Complete(String& error);
+
     // numChannels channels of source from startInBuffer on, in blocks of 8192 frames.
     bool WriteFromAudioBuffer(const AudioBuffer& source, std::uint32_t startInBuffer, std::uint32_t numSamples);
 
@@ -48,6 +55,11 @@ protected:
     static bool prepareFile(const String& path, double sampleRate, const String& rateText,
                             std::uint32_t bitsPerSample, bool overwrite);
 
+    // The pad byte and the final header, once (the formats' destructors call it too).
+    virtual void finishStream() = 0;
+    bool IsCompleted() const { return completed_; }
+
+    outside::Replacement replacement_;
     std::unique_ptr<FileWriter> output;
     std::uint64_t bytesWritten = 0;
     bool writeFailed = false;
@@ -55,6 +67,9 @@ protected:
     std::vector<unsigned char> scratchBytes;
 
 private:
+    bool putInPlace(String& error);
+
+    bool completed_ = false;
     std::vector<const int*> channelPointers_;
     std::vector<std::int32_t> converted_;
 };

@@ -36,9 +36,12 @@ WavFileWriter::WavFileWriter(const String& path, double rate, std::uint32_t chan
 }
 
 WavFileWriter::~WavFileWriter() {
+    if (!IsCompleted()) finishStream();
+}
+
+void WavFileWriter::finishStream() {
     if (bytesWritten & 1) output->WriteByte(0);
     WriteHeader();
-    output->Close();
 }
 
 void WavFileWriter::WriteHeader() {

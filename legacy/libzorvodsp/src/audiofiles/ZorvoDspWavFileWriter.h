@@ -24,6 +24,7 @@ public:
                                                             bool overwrite);
 
 private:
+    void finishStream() override;
     bool isRF64_ = false;
 };
 

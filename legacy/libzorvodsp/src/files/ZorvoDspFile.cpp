@@ -10,7 +10,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "OsServices.h"
 #include "math/ZorvoDspExceptions.h"
+#include "outsidefiles.h"
 
 namespace legacy {
 namespace zorvodsp {
@@ -204,8 +206,12 @@ bool File::CreateParentFolder() const {
 bool File::PrepareForWriting(bool overwrite) const {
     if (IsEmpty() || !Exists()) return true;
     if (IsDirectory()) throw Exception(path_ + " is a folder", __FILE__, __LINE__, true, false);
+    std::string refusal;
+    if (!outside::CheckWriteTarget(path_.ToStdString(), refusal))
+        throw Exception(String(refusal), __FILE__, __LINE__, true, false);
     if (!overwrite) throw Exception(String("File already exists : ") + path_, __FILE__, __LINE__, true, false);
-    if (!DeleteFile()) throw Exception(String("Error deleting ") + path_, __FILE__, __LINE__, true, false);
+    // The file stays until its replacement is complete (outside::Replacement), which then moves
+    // it to the trash: never deleted before the new file exists.
     return true;
 }
 
@@ -223,9 +229,15 @@ bool TemporaryFile::OverwriteTargetFileWithTemporary() const {
     if (temporary_.IsEmpty() || !temporary_.Exists()) return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (target_ == temporary_) return true;
-        if (temporary_.Exists() && target_.DeleteFile() &&
-            std::rename(temporary_.GetFullPathName().c_str(), target_.GetFullPathName().c_str()) == 0)
-            return true;
+        // The rename replaces the target in one step; the earlier file goes to the trash first,
+        // never deleted (a failed rename takes it back out).
+        std::string trashed, reason;
+        const bool earlier = target_.IsExistingFile();
+        if (temporary_.Exists() && (!earlier || osservices::KeepCopyInTrash(target_.GetFullPathName().ToStdString(),
+                                                                            trashed, reason))) {
+            if (std::rename(temporary_.GetFullPathName().c_str(), target_.GetFullPathName().c_str()) == 0) return true;
+            if (earlier) osservices::WithdrawFromTrash(trashed);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

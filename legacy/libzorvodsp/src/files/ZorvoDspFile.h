@@ -59,9 +59,10 @@ public:
 
     // True when the path is a folder; otherwise makes its parent folders (and says so).
     bool CreateParentFolder() const;
-    // Makes the path free for a new file: true when nothing is there; an existing file is
-    // deleted when `overwrite` is set, else throws "File already exists : <path>"; throws
-    // "<path> is a folder" and "Error deleting <path>".
+    // Checks the path for a new file: true when nothing is there, or an existing file when
+    // `overwrite` is set (it stays until the writer's new file is complete, which then replaces
+    // it and sends it to the trash: outside::Replacement), else throws "File already exists :
+    // <path>"; throws "<path> is a folder", and the gate's refusal of a device, a fifo or a socket.
     bool PrepareForWriting(bool overwrite) const;
 
 private:

@@ -30,16 +30,31 @@ FileWriter::FileWriter(const String& path) : path_(path) {
     position_ = static_cast<std::uint64_t>(end);
 }
 
+FileWriter::FileWriter(outside::Replacement& replacement)
+    : path_(replacement.Path()), handle_(replacement.Descriptor()), owned_(false) {
+    if (handle_ < 0) {
+        failed_ = true;
+        failureCode_ = EBADF;
+        return;
+    }
+    const off_t at = ::lseek(handle_, 0, SEEK_CUR);
+    position_ = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+}
+
 FileWriter::~FileWriter() { Close(); }
 
 void FileWriter::Close() {
-    if (handle_ >= 0 && ::close(handle_) != 0 && errno != EINTR) failed_ = true;
+    if (handle_ >= 0 && owned_ && ::close(handle_) != 0 && errno != EINTR) {
+        if (!failed_) failureCode_ = errno;
+        failed_ = true;
+    }
     handle_ = -1;
 }
 
 bool FileWriter::Write(const void* bytes, std::size_t count) {
     if (count == 0) return true;
     if (handle_ < 0 || bytes == nullptr) {
+        if (!failed_) failureCode_ = EBADF;
         failed_ = true;
         return false;
     }
@@ -49,6 +64,7 @@ bool FileWriter::Write(const void* bytes, std::size_t count) {
         const ssize_t n = ::write(handle_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (!failed_) failureCode_ = n < 0 ? errno : ENOSPC;
             failed_ = true;
             return false;
         }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "outsidefiles.h"
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
@@ -13,6 +14,9 @@ public:
     // Throws "Couldnt create or write in folder : " when the folder cannot be made; a file that
     // cannot be opened leaves a writer that writes nothing.
     explicit FileWriter(const String& path);
+    // Writes into the temporary file of a replacement (outside::Replacement: the file is then put
+    // in place, or abandoned, by its owner); the descriptor stays the replacement's.
+    explicit FileWriter(outside::Replacement& replacement);
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -21,6 +25,8 @@ public:
     // True once a write or the closing failed (no file open, a full disk or device): what was
     // written may be incomplete.
     bool HasFailed() const { return failed_; }
+    // The system's error of the first failure (0 when none, or none was reported).
+    int FailureCode() const { return failureCode_; }
     std::uint64_t GetPosition() const { return position_; }
     bool Write(const void* bytes, std::size_t count);
     bool WriteByte(char byte) { return Write(&byte, 1); }
@@ -44,7 +50,9 @@ private:
     String path_;
     std::uint64_t position_ = 0;
     int handle_ = -1;
+    bool owned_ = true;
     bool failed_ = false;
+    int failureCode_ = 0;
 };
 
 }  // namespace zorvodsp

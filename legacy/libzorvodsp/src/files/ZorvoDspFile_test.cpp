@@ -23,8 +23,13 @@ protected:
         fs::create_directories(root_);
         previous_ = fs::current_path();
         fs::current_path(root_);
+        // The trash that replaced files go to is the test's own.
+        if (const char* data = std::getenv("XDG_DATA_HOME")) previousData_ = data;
+        setenv("XDG_DATA_HOME", (root_ / ".data").c_str(), 1);
     }
     void TearDown() override {
+        if (previousData_.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", previousData_.c_str(), 1);
         fs::current_path(previous_);
         fs::remove_all(root_);
     }
@@ -37,6 +42,7 @@ protected:
         return text;
     }
     fs::path root_, previous_;
+    std::string previousData_;
 };
 
 TEST_F(LegacyFiles, Normalisation) {
@@ -175,12 +181,14 @@ TEST_F(LegacyFiles, TemporaryFileReplacesTheTarget) {
         EXPECT_TRUE(temporary.OverwriteTargetFileWithTemporary());
     }
     EXPECT_EQ(textOf(target), "new");
+    EXPECT_EQ(textOf(File(at(".data/Trash/files/scene.xml"))), "old");  // never destroyed
     {
         TemporaryFile abandoned(target, TemporaryFile::hiddenName);
         EXPECT_TRUE(abandoned.GetFile().GetFileName().StartsWith(".scene_temp"));
         { FileWriter(abandoned.GetFile().GetFullPathName()) << "partial"; }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);  // left over: deleted
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);  // left over: deleted
+    EXPECT_TRUE(fs::exists(root_ / ".data"));  // beside the trash
 }
 
 }  // namespace
@@ -217,7 +225,8 @@ TEST_F(LegacyFiles, PreparingForWriting) {
     }
     EXPECT_TRUE(file.Exists());
     EXPECT_TRUE(file.PrepareForWriting(true));
-    EXPECT_FALSE(file.Exists());
+    EXPECT_TRUE(file.Exists());  // until the writer's new file is complete
+    EXPECT_THROW(File("/dev/null").PrepareForWriting(true), Exception);
 
     const File folder(at("folder"));
     ASSERT_TRUE(folder.CreateDirectory());

@@ -1,6 +1,7 @@
 #include "files/ZorvoDspXml.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <cwctype>
 #include <string>
@@ -243,18 +244,36 @@ void XmlElement::writeElementAsText(FileWriter& out, int indentationLevel, int l
 }
 
 bool XmlElement::writeToFile(const File& file, const String& dtd, const String& encoding, int lineWrapLength) const {
-    TemporaryFile temporary(file, 0);
+    String ignored;
+    return writeToFile(file, dtd, encoding, lineWrapLength, ignored);
+}
+
+bool XmlElement::writeToFile(const File& file, const String& dtd, const String& encoding, int lineWrapLength,
+                             String& error) const {
+    outside::Replacement replacement;
+    std::string reason;
+    if (!replacement.Begin(file.GetFullPathName().ToStdString(), reason)) {
+        error = String(reason);
+        return false;
+    }
     {
-        FileWriter out(temporary.GetFile().GetFullPathName());
+        FileWriter out(replacement);
         out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\" standalone=\"yes\"?>" << kNewLine << kNewLine;
         if (dtd.IsNotEmpty()) out << dtd << kNewLine;
         writeElementAsText(out, 0, lineWrapLength);
         out << kNewLine;
         out.Close();
         // A text that could not be written whole never replaces the target.
-        if (out.HasFailed()) return false;
+        if (out.HasFailed()) {
+            error = String(replacement.Failure(out.FailureCode() != 0 ? out.FailureCode() : EIO));
+            return false;
+        }
     }
-    return temporary.OverwriteTargetFileWithTemporary();
+    if (!replacement.Commit(reason)) {
+        error = String(reason);
+        return false;
+    }
+    return true;
 }
 
 // ---- XmlDocument

@@ -46,7 +46,12 @@ public:
 
     // A negative indentation level writes everything on one line.
     void writeElementAsText(FileWriter& out, int indentationLevel, int lineWrapLength) const;
+    // The document as the whole file, written beside it and moved over it once complete (the
+    // earlier file goes to the trash); false when it cannot be, with the reason (the file and the
+    // system's words) in `error`, the earlier file then as it was.
     bool writeToFile(const File& file, const String& dtd, const String& encoding, int lineWrapLength) const;
+    bool writeToFile(const File& file, const String& dtd, const String& encoding, int lineWrapLength,
+                     String& error) const;
 
 private:
     struct Attribute {

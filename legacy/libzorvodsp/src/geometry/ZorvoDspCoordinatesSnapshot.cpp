@@ -130,7 +130,9 @@ bool CoordinatesSnapshotList::WriteFile(const File& file, const String& version,
     XmlElement root("vorta.viewer");
     if (version.IsNotEmpty()) root.setAttribute("version", version);
     for (const auto& s : snapshots_) root.addChildElement(s->ToXml());
-    return root.writeToFile(file, String(), String("UTF-8"), 60);
+    String error;
+    if (!root.writeToFile(file, String(), String("UTF-8"), 60, error)) fail(error, __LINE__);
+    return true;
 }
 
 bool CoordinatesSnapshotList::ReadFile(const File& file) {

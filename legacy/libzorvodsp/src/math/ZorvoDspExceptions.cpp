@@ -34,16 +34,32 @@ Exception::Exception(const String& message, const char* sourcePath, int line, bo
 Exception::Exception(const std::exception& other, const char* sourcePath, int line,
                      bool longReport, bool stop)
     : Exception(NoReport{}, String(other.what()), sourcePath, line) {
+    // Its text goes on in this one's report.
+    zorvodsp::MarkReported(other);
     report(longReport, stop);
 }
 
 Exception::Exception(const Exception& other)
     : std::exception(other), fileName_(other.fileName_), message_(other.message_),
-      line_(other.line_) {}
+      line_(other.line_), report_(other.report_) {}
 
 Exception::~Exception() = default;
 
-void Exception::report(bool longReport, bool stop) const {
+Exception::Report::~Report() {
+    if (reported) return;
+    std::cerr << text << '\n';
+    std::cerr.flush();
+}
+
+void Exception::MarkReported() const noexcept {
+    if (report_ != nullptr) report_->reported = true;
+}
+
+void MarkReported(const std::exception& reported) noexcept {
+    if (const auto* exception = dynamic_cast<const Exception*>(&reported)) exception->MarkReported();
+}
+
+void Exception::report(bool longReport, bool stop) {
     std::ostringstream text;
     if (longReport) {
         text << "Exception occured in : " << fileName_ << " at line " << line_ << " : " << '\n'
@@ -51,9 +67,13 @@ void Exception::report(bool longReport, bool stop) const {
     } else {
         text << "Exception occured : " << message_ << "\n\n";
     }
-    std::cerr << text.str() << '\n';
-    std::cerr.flush();
-    if (stop) std::exit(1);
+    if (stop) {
+        std::cerr << text.str() << '\n';
+        std::cerr.flush();
+        std::exit(1);
+    }
+    report_ = std::make_shared<Report>();
+    report_->text = text.str();
 }
 
 UnknownException::UnknownException(const char* sourcePath, int line, bool longReport, bool stop)

@@ -17,30 +17,60 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 TEST(LegacyExceptions, ReportTexts) {
+    // Written when the exception (its last copy) ends.
     CaptureStderr();
-    const Exception longForm(String("no snapshot"), "/src/geometry/ZorvoDspCoordinatesSnapshot.cpp",
-                             545, true, false);
+    {
+        const Exception longForm(String("no snapshot"), "/src/geometry/ZorvoDspCoordinatesSnapshot.cpp", 545, true,
+                                 false);
+        EXPECT_STREQ(longForm.what(), "no snapshot");
+        EXPECT_EQ(longForm.GetLine(), 545);
+    }
     EXPECT_EQ(GetCapturedStderr(),
               "Exception occured in : ZorvoDspCoordinatesSnapshot.cpp at line 545 : \n"
               "  no snapshot\n\n\n");
     CaptureStderr();
-    const Exception shortForm(String("no snapshot"), "x.cpp", 545, false, false);
+    { const Exception shortForm(String("no snapshot"), "x.cpp", 545, false, false); }
     EXPECT_EQ(GetCapturedStderr(), "Exception occured : no snapshot\n\n\n");
-    EXPECT_STREQ(longForm.what(), "no snapshot");
-    EXPECT_EQ(longForm.GetLine(), 545);
+
+    // Copies share the one report, written when the last goes.
+    CaptureStderr();
+    {
+        std::vector<Exception> copies;
+        {
+            const Exception original(String("shared"), "x.cpp", 1, false, false);
+            copies.push_back(original);
+            copies.push_back(copies.back());
+        }
+        EXPECT_EQ(GetCapturedStderr(), "");
+        EXPECT_EQ(copies.front().GetFileName(), "x.cpp");
+        CaptureStderr();
+    }
+    EXPECT_EQ(GetCapturedStderr(), "Exception occured : shared\n\n\n");
+
+    // A report a handler posted leaves no copy on standard error, through any copy; re-raised
+    // from another exception, the outer one carries the report.
+    CaptureStderr();
+    try {
+        throw Exception(String("posted"), "x.cpp", 2, true, false);
+    } catch (const std::exception& e) {
+        MarkReported(e);
+    }
+    {
+        const Exception inner(String("inner"), "x.cpp", 3, false, false);
+        const Exception outer(inner, "y.cpp", 4, false, false);
+        EXPECT_STREQ(outer.what(), "inner");
+    }
+    EXPECT_EQ(GetCapturedStderr(), "Exception occured : inner\n\n\n");
 
     CaptureStderr();
-    const Exception copy(longForm);  // copies write no report
-    EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_EQ(copy.GetFileName(), "ZorvoDspCoordinatesSnapshot.cpp");
-
-    CaptureStderr();
-    const Exception fromStandard(std::runtime_error("bad"), nullptr, 0, false, false);
-    const UnknownException unknown("a/b.cpp", 3, false, false);
+    {
+        const Exception fromStandard(std::runtime_error("bad"), nullptr, 0, false, false);
+        const UnknownException unknown("a/b.cpp", 3, false, false);
+        EXPECT_STREQ(fromStandard.what(), "bad");
+        EXPECT_EQ(fromStandard.GetFileName(), "");
+        EXPECT_STREQ(unknown.what(), "unknown exception");
+    }
     GetCapturedStderr();
-    EXPECT_STREQ(fromStandard.what(), "bad");
-    EXPECT_EQ(fromStandard.GetFileName(), "");
-    EXPECT_STREQ(unknown.what(), "unknown exception");
 }
 
 TEST(LegacyExceptions, FileNameIsTheLastComponent) {

@@ -44,21 +44,27 @@ bool writeElement(FileWriter& writer, const M& m, const String& name, bool compl
     return ok;
 }
 
+// The file is written beside its name and moved over it once complete (the earlier file goes to
+// the trash): an element added to an existing file (overwrite off) is added to a copy of it, so a
+// failure halfway leaves the earlier file as it was. Its folder must exist.
 template <typename M, typename Write>
 bool writeMatFile(const String& path, const M& m, const String& name, bool overwrite, Write write) {
     const File file(path);
-    const bool existed = file.IsExistingFile();
-    if (existed && overwrite && !file.DeleteFile()) return false;
+    const bool append = file.IsExistingFile() && !overwrite;
+    std::string earlier, reason;
+    if (append && !outside::ReadWhole(path.ToStdString(), outside::formats::AnyFile, earlier, reason)) return false;
+    outside::Replacement replacement;
+    if (!replacement.Begin(path.ToStdString(), reason)) return false;
     try {
-        if (!file.CreateParentFolder()) return false;
-        FileWriter writer(path);
-        if (!writer.IsOpen()) return false;
-        if (!existed || overwrite) {
-            if (WriteMatFileHeader(writer) != 128) return false;
+        FileWriter writer(replacement);
+        if (append) {
+            if (!writer.Write(earlier.data(), earlier.size())) return false;
+        } else if (WriteMatFileHeader(writer) != 128) {
+            return false;
         }
         const bool ok = write(writer, m, name);
         writer.Close();
-        return ok;
+        return ok && !writer.HasFailed() && replacement.Commit(reason);
     } catch (const Exception&) {
         return false;
     }

@@ -7,7 +7,7 @@
 // caller's to match: no operation checks them.
 
 #include <cstdint>
-#include <fstream>
+#include <sstream>
 #include <ostream>
 #include <type_traits>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "math/ZorvoDspComplex.h"
 #include "math/ZorvoDspVectorImplementation.h"
 #include "math/ZorvoDspVectorKernels.h"
+#include "outsidefiles.h"
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
@@ -269,11 +270,11 @@ private:
     }
     template <typename Style>
     bool saveAs(const String& path, const Style& style, const String& name) const {
-        std::ofstream file(path.c_str(), std::ios::out | std::ios::trunc);
-        if (!file.good()) return false;
-        printPlain(file, style, name);
-        file.close();
-        return true;
+        // Written whole beside the file and moved over it (the earlier one goes to the trash).
+        std::ostringstream text;
+        printPlain(text, style, name);
+        std::string error;
+        return outside::WriteWhole(path.ToStdString(), text.str(), error);
     }
 
     uint32_t numRows_ = 0;

@@ -1,5 +1,6 @@
 #include "matrix/ZorvoDspMatrix.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,14 +126,22 @@ protected:
         root_ = fs::temp_directory_path() / ("legacy_matrix_" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
+        // Replaced files go to the test's own trash.
+        if (const char* data = std::getenv("XDG_DATA_HOME")) previousData_ = data;
+        setenv("XDG_DATA_HOME", (root_ / ".data").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        if (previousData_.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", previousData_.c_str(), 1);
+        fs::remove_all(root_);
+    }
     String at(const char* name) const { return String((root_ / name).string()); }
     static std::string bytesOf(const String& path) {
         std::ifstream in(path.c_str(), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     fs::path root_;
+    std::string previousData_;
 };
 
 // The data element as the format lays it out, from the published layout.
@@ -161,7 +170,10 @@ TEST_F(LegacyMatrixFiles, TextFileAndMatFile) {
 
     Matrix<float> four(2, 2);
     four[0] = 1, four[1] = 2, four[2] = 3, four[3] = 4;
-    const String path = at("mat/m.mat");  // the folder is made
+    const String path = at("mat/m.mat");
+    EXPECT_FALSE(four.SaveAsMatFile(path, "m", false));  // no folder is made
+    EXPECT_FALSE(fs::exists(root_ / "mat"));
+    fs::create_directory(root_ / "mat");
     ASSERT_TRUE(four.SaveAsMatFile(path, "m", false));
     const std::string file = bytesOf(path);
     ASSERT_EQ(file.size(), 224u);
@@ -178,9 +190,11 @@ TEST_F(LegacyMatrixFiles, TextFileAndMatFile) {
     ASSERT_TRUE(one.SaveAsMatFile(path, "", false));
     const std::string appended = bytesOf(path);
     EXPECT_EQ(appended.substr(224), int32s({14, 56, 6, 8, 6, 0, 5, 8, 1, 1, 1, 0, 9, 8}) + doubles({0.5}));
-    // Overwriting replaces the file.
+    // Overwriting replaces the file; the earlier one is in the trash.
     ASSERT_TRUE(one.SaveAsMatFile(path, "", true));
     EXPECT_EQ(bytesOf(path).size(), 128u + 64u);
+    // (The append put the first version there as m.mat.)
+    EXPECT_EQ(bytesOf(String((root_ / ".data/Trash/files/m.mat.2").string())), appended);
 
     Matrix<Complex<float>> z(1, 1);
     z[0] = Complex<float>(1.0f, 2.0f);

@@ -32,13 +32,15 @@ bool AudioBuffer::SaveAsMatFile(const String& path, const String& name) const {
 
 bool AudioBuffer::SaveAsAudioFile(const String& path, double sampleRate, bool overwrite) const {
     auto writer = AudioFileWriter::CreateWriterFor(path, sampleRate, numChannels_, overwrite);
-    return writer != nullptr && writer->WriteFromAudioBuffer(*this, 0, numFrames_);
+    String ignored;
+    return writer != nullptr && writer->WriteFromAudioBuffer(*this, 0, numFrames_) && writer->Complete(ignored);
 }
 
 bool AudioBuffer::SaveAsAudioFile(const String& path, double sampleRate, uint32_t bitsPerSample,
                                   bool overwrite) const {
     auto writer = AudioFileWriter::CreateWriterFor(path, sampleRate, numChannels_, bitsPerSample, overwrite);
-    return writer != nullptr && writer->WriteFromAudioBuffer(*this, 0, numFrames_);
+    String ignored;
+    return writer != nullptr && writer->WriteFromAudioBuffer(*this, 0, numFrames_) && writer->Complete(ignored);
 }
 
 namespace {

@@ -100,6 +100,9 @@ struct vorta_viewer_t {
     float windowtopleft[2];  // top, left (pixels)
     zorvogui::PlaneListener* bridge;
     long embedded;  // set by the embedded viewer's constructor: its box rules apply
+    // Scene work handed to the main thread and not yet run there (vorta_viewer_defer_in_order);
+    // read and written through std::atomic_ref, from any thread.
+    long workinline;
 };
 
 // Buffers and initial state.
@@ -126,6 +129,21 @@ void vorta_viewer_update_counts(vorta_viewer_t* x);
 // Conversions shared by the handlers.
 float vorta_viewer_atom_number(const t_atom* a);
 zorvodsp::String vorta_viewer_atom_text(const t_atom* a);
+
+// The message order. Scene work handed to the main thread (the deferred updates, the snapshot,
+// area, anchor, rotation and zoom handlers, and the readers of the state that must follow them)
+// runs there in the order it was handed over; while any of it waits, an update that the
+// display/defer rule would apply at once waits behind it instead, so that nothing sent later
+// overtakes it (a "store" holds the positions that the messages before it gave, whatever comes
+// after it). The handler gets the atoms as they were given.
+using vorta_viewer_handler = void (*)(vorta_viewer_t* x, t_symbol* s, short argc, t_atom* argv);
+void vorta_viewer_defer_in_order(vorta_viewer_t* x, vorta_viewer_handler handler, t_symbol* s, long argc,
+                                 const t_atom* argv);
+bool vorta_viewer_has_work_in_line(const vorta_viewer_t* x);
+// The legacy layer's "readinorder" method: a reader of the state ("exportdict", "dump",
+// "dumpdict") runs in line when updates are deferred (display and defer 1) or work waits; false
+// when it may read now.
+long vorta_viewer_read_in_order(vorta_viewer_t* x, method reader, t_symbol* s, long argc, t_atom* argv);
 
 // Updates: the deferrers pack their arguments and route the applier by the display/defer rule.
 void vorta_viewer_set_source_visible(vorta_viewer_t* x, long index, bool visible);

@@ -66,8 +66,6 @@ long vortaMessageIndex(long argc, const t_atom* argv) {
     return static_cast<long>(value);
 }
 
-short vortaMessageShortCount(long argc) { return static_cast<short>(std::min<long>(argc, 32767)); }
-
 void vortaRotateHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     if (argc < 4) return;
     const long index = vortaMessageIndex(argc, argv);
@@ -160,7 +158,12 @@ bool vorta_viewer_source(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv
     const long index = vortaMessageIndex(argc, argv);
     const long i = index - 1;
     if (i < 0 || i >= x->numsources) {
-        vorta_refuse(&x->ob, "invalid source index %ld", index);
+        // A position that is no number is named too: both faults of the message at once.
+        const std::string bad = vorta_bad_position_text(argc - 1, argv + 1);
+        if (bad.empty())
+            vorta_refuse(&x->ob, "invalid source index %ld", index);
+        else
+            vorta_refuse(&x->ob, "invalid source index %ld, and %s", index, bad.c_str());
         return false;
     }
     const bool notify = vortaMessageNotifies(s);
@@ -357,22 +360,22 @@ void vorta_viewer_rotate(vorta_viewer_t* x, t_symbol*, long argc, t_atom* argv) 
                                               : "a source index (0 for every source) and three angles in degrees expected");
         return;
     }
-    defer_medium(x, reinterpret_cast<method>(&vortaRotateHandler), nullptr, vortaMessageShortCount(argc), argv);
+    vorta_viewer_defer_in_order(x, &vortaRotateHandler, nullptr, argc, argv);
     vorta_viewer_request_box_redraw(x);  // queued after the rotation
 }
 
 void vorta_viewer_areas(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
-    defer_medium(x, reinterpret_cast<method>(&vortaAreasHandler), s, vortaMessageShortCount(argc), argv);
+    vorta_viewer_defer_in_order(x, &vortaAreasHandler, s, argc, argv);
     vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_anchor(vorta_viewer_t* x, t_symbol* s, long argc, t_atom* argv) {
-    defer_medium(x, reinterpret_cast<method>(&vortaAnchorHandler), s, vortaMessageShortCount(argc), argv);
+    vorta_viewer_defer_in_order(x, &vortaAnchorHandler, s, argc, argv);
     vorta_viewer_request_box_redraw(x);
 }
 
 void vorta_viewer_adjustzoom(vorta_viewer_t* x) {
-    defer_medium(x, reinterpret_cast<method>(&vortaAdjustZoomHandler), nullptr, 0, nullptr);
+    vorta_viewer_defer_in_order(x, &vortaAdjustZoomHandler, nullptr, 0, nullptr);
     vorta_viewer_request_box_redraw(x);
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -42,6 +41,7 @@ void vortaSnapshotGuarded(vorta_viewer_t* x, Call call) {
         call();
     } catch (const zorvodsp::Exception& e) {
         object_bug(&x->ob, "exception : %s", e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_bug(&x->ob, "out of memory : %s", e.what());
     } catch (...) {
@@ -57,6 +57,7 @@ void vortaSnapshotFileGuarded(vorta_viewer_t* x, const char* failure, const zorv
         call();
     } catch (const zorvodsp::Exception& e) {
         object_error(&x->ob, "%s %s: %s", failure, path.c_str(), e.what());
+        e.MarkReported();
     } catch (const std::bad_alloc& e) {
         object_error(&x->ob, "%s %s: out of memory (%s)", failure, path.c_str(), e.what());
     } catch (...) {
@@ -127,20 +128,6 @@ void vortaXSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* arg
     if (x->plane != nullptr) x->plane->InterpolateSnapshots(first, second, vorta_viewer_atom_number(&argv[2]));
 }
 
-// Why the snapshots cannot be written at `path`, or null: they go into an existing folder as a
-// regular file, so a missing folder is never made and a device or a folder of that name never
-// replaced (the file is written beside it and moved over it).
-const char* vortaSnapshotTargetProblem(const zorvodsp::String& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path target(path.c_str());
-    const fs::file_status status = fs::status(target, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return "not a regular file";
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error)) return "its folder does not exist";
-    return nullptr;
-}
-
 void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom* argv) {
     zorvodsp::String path;
     if (!vortaSnapshotPath(x, argc, argv, true, "invalid message : writesnapshot", path) || path.GetLength() == 0)
@@ -152,10 +139,9 @@ void vortaWriteSnapshotHandler(vorta_viewer_t* x, t_symbol*, short argc, t_atom*
         object_error(&x->ob, "error writing file %s: no snapshot stored", path.c_str());
         return;
     }
-    if (const char* problem = vortaSnapshotTargetProblem(path)) {
-        object_error(&x->ob, "error writing file %s: %s", path.c_str(), problem);
-        return;
-    }
+    // The file is written beside its name and moved over it once complete: a missing folder is
+    // never made, a device, a fifo or a folder of that name never replaced, and a failure (the
+    // reason after the path) leaves the earlier file as it was.
     vortaSnapshotFileGuarded(x, "error writing file", path, [&] {
         if (x->plane->WriteSnapshots(path, vorta_library_version_text(), true))
             object_post(&x->ob, "file %s properly written", path.c_str());
@@ -185,7 +171,9 @@ void vortaSnapshotDefer(vorta_viewer_t* x, void (*handler)(vorta_viewer_t*, t_sy
         zorvomax_error_with_atoms(x, 0, nullptr, "too many atoms");
         return;
     }
-    defer_medium(x, reinterpret_cast<method>(handler), s, static_cast<short>(argc), argv);
+    // In line with the deferred scene work: a "store" holds the positions the messages before it
+    // gave (the updates sent after it wait behind it).
+    vorta_viewer_defer_in_order(x, handler, s, argc, argv);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "plane/ZorvoGuiPlaneBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace legacy {
@@ -21,12 +22,26 @@ using VortaApplier = void (*)(vorta_viewer_t*, t_symbol*, short, t_atom*);
 // thread makes itself, such as the initial state).
 enum class VortaWhen { ByRule, Now };
 
+std::atomic_ref<long> vortaWorkInLine(vorta_viewer_t* x) { return std::atomic_ref<long>(x->workinline); }
+
+// The host's deferred call of vorta_viewer_defer_in_order: the handler travels as the first atom.
+void vortaRunInLine(vorta_viewer_t* x, t_symbol* s, short argc, t_atom* argv) {
+    struct Done {
+        vorta_viewer_t* x;
+        ~Done() { vortaWorkInLine(x).fetch_sub(1); }
+    } const done{x};
+    if (argc < 1 || atom_gettype(&argv[0]) != A_OBJ) return;
+    const auto handler = reinterpret_cast<vorta_viewer_handler>(reinterpret_cast<void*>(atom_getobj(&argv[0])));
+    handler(x, s, static_cast<short>(argc - 1), argv + 1);
+}
+
 // The display/defer rule: with "display" and "defer" both 1 the applier runs later on the main
 // thread (the host copies the atoms); otherwise at once, and the plane is repainted on the main
-// thread through the repaint queue element.
+// thread through the repaint queue element. While scene work waits for the main thread, the
+// update waits behind it (the message order).
 void vortaRoute(vorta_viewer_t* x, VortaApplier applier, short argc, t_atom* argv, VortaWhen when = VortaWhen::ByRule) {
-    if (when == VortaWhen::ByRule && x->display != 0 && x->defer != 0) {
-        defer_medium(x, reinterpret_cast<method>(applier), nullptr, argc, argv);
+    if (when == VortaWhen::ByRule && ((x->display != 0 && x->defer != 0) || vorta_viewer_has_work_in_line(x))) {
+        vorta_viewer_defer_in_order(x, applier, nullptr, argc, argv);
         return;
     }
     applier(x, nullptr, argc, argv);
@@ -81,6 +96,27 @@ void vortaSetIndexColour(t_atom* atoms, long index, float r, float g, float b, f
 }
 
 }  // namespace
+
+void vorta_viewer_defer_in_order(vorta_viewer_t* x, vorta_viewer_handler handler, t_symbol* s, long argc,
+                                 const t_atom* argv) {
+    // The handler's pointer rides in an object atom (POSIX: function and data pointers convert).
+    const long count = std::clamp(argc, 0L, 32766L);
+    std::vector<t_atom> atoms(static_cast<size_t>(count + 1));
+    atom_setobj(&atoms[0], reinterpret_cast<t_object*>(reinterpret_cast<void*>(handler)));
+    if (count > 0) std::copy(argv, argv + count, atoms.begin() + 1);
+    vortaWorkInLine(x).fetch_add(1);
+    defer_medium(x, reinterpret_cast<method>(&vortaRunInLine), s, static_cast<short>(atoms.size()), atoms.data());
+}
+
+bool vorta_viewer_has_work_in_line(const vorta_viewer_t* x) {
+    return std::atomic_ref<long>(const_cast<vorta_viewer_t*>(x)->workinline).load() > 0;
+}
+
+long vorta_viewer_read_in_order(vorta_viewer_t* x, method reader, t_symbol* s, long argc, t_atom* argv) {
+    if ((x->display == 0 || x->defer == 0) && !vorta_viewer_has_work_in_line(x)) return 0;
+    vorta_viewer_defer_in_order(x, reinterpret_cast<vorta_viewer_handler>(reader), s, argc, argv);
+    return 1;
+}
 
 // Deferrers.
 

@@ -256,7 +256,7 @@ TEST_F(SceneTest, SourceMessages) {
     EXPECT_STREQ(x->orientationmode[2]->s_name, "translation");
     EXPECT_FALSE(source("3 aed 1e999 0 1"));  // the coordinate reader refuses infinities
     EXPECT_TRUE(std::isfinite(x->sourcespositions[6]));
-    EXPECT_EQ(take(), "error vorta.scene: error reading source coordinates: inf is out of range\n");
+    EXPECT_EQ(take(), "error vorta.scene: error reading source coordinates: the azimuth inf is out of range\n");
 }
 
 TEST_F(SceneTest, SpeakerListenerAndDeferredMessages) {

@@ -122,6 +122,41 @@ TEST_F(ViewerMessages, SnapshotsStoredRecalledMixedWrittenAndReadBack) {
     EXPECT_TRUE(contains(r.out, "error vorta.viewer: error loading file " + path("missing.xml") + ": cannot find file "))
         << r.out;
     EXPECT_FALSE(contains(r.out, "bug vorta.viewer")) << r.out;
+    // The refusal is on the console; standard error keeps no copy of the library's report.
+    EXPECT_FALSE(contains(r.err, "Exception occured")) << r.err;
+}
+
+// Saves in one burst (one message box: set, store, set, store, write), to both viewers with
+// the updates applied at once (defer 0) and handed to the main thread (defer 1): each snapshot
+// holds the positions the messages before it gave, and so does "exportdict"; a rotation sent
+// before a store is in it, a move sent after it is not.
+TEST_F(ViewerMessages, SavesInOneBurstEachHoldTheirOwnMoment) {
+    for (const char* external : {"vorta.viewer", "vorta.viewer.embedded"}) {
+        for (const char* defer : {"0", "1"}) {
+            SCOPED_TRACE(std::string(external) + " @defer " + defer);
+            const std::string snapshots = path("burst.xml");
+            const Result r = HostFolderTest::script(
+                external,
+                {"format xyz", "source 1 xyz 1 2 0", "store 1", "exportdict " + path("one.json"),
+                 "source 1 xyz 3 4 0", "store 2", "rotate 1 90 0 0", "store 3", "source 1 xyz 5 6 0",
+                 "writesnapshot " + snapshots, "exportdict " + path("last.json")},
+                {"@numsources", "1", "@defer", defer}, {});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string written = slurp(snapshots);
+            const auto stored = [&written](const std::string& name) {
+                const size_t at = written.find("<snapshot name=\"" + name + "\">");
+                return at == std::string::npos ? std::string() : written.substr(at, written.find("</snapshot>", at) - at);
+            };
+            EXPECT_TRUE(contains(stored("1"), "x=\"1\" y=\"2\"")) << written;
+            EXPECT_TRUE(contains(stored("2"), "x=\"3\" y=\"4\"")) << written;
+            // Turned by 90 degrees (the plane's turn): (3, 4) goes to (-4, 3).
+            EXPECT_TRUE(contains(stored("3"), "x=\"-4\" y=\"2.99999")) << written;
+            EXPECT_TRUE(contains(slurp(path("one.json")), "\"sourcespositions\" : [ 1.000000, 2.000000, 0.000000 ]"))
+                << slurp(path("one.json"));
+            EXPECT_TRUE(contains(slurp(path("last.json")), "\"sourcespositions\" : [ 5.000000, 6.000000, 0.000000 ]"))
+                << slurp(path("last.json"));
+        }
+    }
 }
 
 // Bad messages as a user sends them, one row a case, to both viewers: each refused message posts
@@ -134,9 +169,12 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
     };
     const std::string refused = "invalid message : ";
     const Case cases[] = {
-        {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: nan is not a number)"},
+        {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: the azimuth nan is not a number)"},
+        {"source 1 xyz 0 0 nan", refused + "source 1 xyz 0 0 nan (error reading source coordinates: the z nan is not a number)"},
+        // Both faults named: the index, and the value that is no number.
+        {"source 9 aed nan 0 1", refused + "source 9 aed nan 0 1 (invalid source index 9, and the azimuth nan is not a number)"},
         {"source 1 aed 1e39 0 1", refused + "source 1 aed 1e+39 0 1 (error reading "
-                                            "source coordinates: 1e+39 is out of range)"},
+                                            "source coordinates: the azimuth 1e+39 is out of range)"},
         {"source 1 aed 0 0", refused + "source 1 aed 0 0 (not enough source coordinates. expected 3 coordinates)"},
         {"source 1 polar 1 2 3", refused + "source 1 polar 1 2 3 (unknown coordinate type polar)"},
         {"source 4 yaw 0", refused + "source 4 yaw 0 (invalid source index 4)"},
@@ -156,9 +194,9 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
         {"set source 9 yaw 0", refused + "source 9 yaw 0 (invalid source index 9)"},
         {"speaker 9 aed 0 0 1", refused + "speaker 9 aed 0 0 1 (invalid speaker index 9)"},
         {"speaker 1 aed foo", refused + "speaker 1 aed foo (invalid speaker message: aed takes 3 values)"},
-        {"speaker 1 aed 0 nan 1", refused + "speaker 1 aed 0 nan 1 (error reading speaker position: nan is not a number)"},
+        {"speaker 1 aed 0 nan 1", refused + "speaker 1 aed 0 nan 1 (error reading speaker position: the elevation nan is not a number)"},
         {"speakers aed 1 2", refused + "speakers aed 1 2 (not enough loudspeakers positions. expected 4 loudspeakers positions)"},
-        {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: inf is not a number)"},
+        {"listener aed inf 0 1", refused + "listener aed inf 0 1 (error reading listener position: the azimuth inf is not a number)"},
         {"listener yaw foo", refused + "listener yaw foo (yaw takes one number: foo is not a number)"},
         {"rotate 1 1e39 0 0", "invalid rotate message 1 1e+39 0 0 "
                               "(1e+39 is out of range)"},
@@ -231,8 +269,11 @@ TEST_F(ViewerMessages, SnapshotsAreWrittenIntoAnExistingFolderOnly) {
                       {"@numsources", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string error = "error vorta.viewer: ";
-    for (const std::string& line : {error + "error writing file " + missing + ": its folder does not exist",
-                                    error + "error writing file " + folder + ": not a regular file",
+    for (const std::string& line : {error + "error writing file " + missing + ": \"" + missing +
+                                        "\" cannot be written: No such file or directory (the folder \"" +
+                                        path("no/such/folder") + "\" does not exist)",
+                                    error + "error writing file " + folder + ": \"" + folder +
+                                        "\" is a folder, not a file",
                                     error + "invalid message : writesnapshot 1 2 (one file name, or none, expected)"})
         EXPECT_TRUE(contains(r.out, line + "\n")) << line << "\n" << r.out;
     EXPECT_TRUE(contains(r.out, "post vorta.viewer: file " + good + " properly written\n")) << r.out;

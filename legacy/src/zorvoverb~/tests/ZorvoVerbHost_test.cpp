@@ -1,6 +1,7 @@
 // zorvoverb~ as a user meets it: loaded by maxhost, driven by messages and WAV files.
 #include "AudioFiles.h"
 #include "MaxhostRunner.h"
+#include "WriterFaultCases.h"
 
 #include <gtest/gtest.h>
 
@@ -348,8 +349,8 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
                   "crossovers in Hz)",
           error + "invalid message : direct 1 2 foo 4 5 6 (foo is not a number)",
           error + "Wrong number of delays (8 expected, one per internal channel; 2 given)",
-          error + "error reading source coordinates: nan is not a number",
-          error + "error reading source coordinates: 1e+39 is out of range",
+          error + "error reading source coordinates: the azimuth nan is not a number",
+          error + "error reading source coordinates: the azimuth 1e+39 is out of range",
           error + "unknown coordinate type foo", error + "invalid source index 0",
           error + "invalid message : speaker 9 aed 0 0 1 (invalid speaker index 9)",
           error + "invalid message : speakers aed 1 (not enough loudspeakers positions. expected 2 loudspeakers positions)",
@@ -367,8 +368,9 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
          Fault::none, {}, 50},
         {oneByTwo, {"source 1 aed 0 0 1", "exportdict /dev/full", "exportdict /nonexistent-folder/state.json"},
          Fault::none,
-         {error + "could not write /dev/full (No space left on device)",
-          error + "could not create /nonexistent-folder/state.json (No such file or directory)"},
+         {error + "could not create /dev/full (\"/dev/full\" is a character device, not a file)",
+          error + "could not create /nonexistent-folder/state.json (\"/nonexistent-folder/state.json\" cannot be "
+                  "written: No such file or directory (the folder \"/nonexistent-folder\" does not exist))"},
          0.5},
         {oneByTwo, {"source 1 aed 0 0 1"}, Fault::nan, {}, 0.5},
         {oneByTwo, {"source 1 aed 0 0 1"}, Fault::inf, {}, 0.5},
@@ -478,6 +480,15 @@ TEST_F(ZorvoVerbBadInput, InputExtremesStayFiniteAndBelowTheStatedLevel) {
             EXPECT_LE(loudest, levels[k]) << turns[k];
         }
     }
+}
+
+// "exportdict" where saving goes wrong (WriterFaultCases.h), all cases in one run.
+TEST_F(ZorvoVerbHost, ExportdictThroughTheWriterFaults) {
+    maxhosttest::expectWriterFaults(dir_, {"zorvoverb~"}, {"tr0 2.5"},
+                                    {{"exportdict", "state.json", [](const std::string& bytes) {
+                                          return bytes.rfind("{\n", 0) == 0 && bytes.find("\"tr0\" : 2.5") != std::string::npos &&
+                                                 bytes.find("}\n") != std::string::npos;
+                                      }}});
 }
 
 }  // namespace

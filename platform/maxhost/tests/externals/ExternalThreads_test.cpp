@@ -9,12 +9,12 @@
 // The environment variables that would keep a BLAS library single-threaded are removed for these
 // runs: the count must hold without them.
 
+#include "BuiltExternals.h"
 #include "MaxhostRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -49,14 +49,6 @@ const std::map<std::string, ThreadsExpectation>& threadsExpected() {
         {"velqua~", {true, {}}},
     };
     return table;
-}
-
-std::vector<std::string> builtExternals() {
-    std::vector<std::string> names;
-    std::istringstream in(ZORVO_EXTERNAL_CLASSES);
-    for (std::string name; std::getline(in, name, ',');)
-        if (!name.empty()) names.push_back(name);
-    return names;
 }
 
 // The names of the "threads: N (A, B, ...)" line of maxhost's output, sorted as printed; empty
@@ -114,11 +106,7 @@ TEST_P(ExternalThreads, AddsOnlyTheThreadsItStates) {
     EXPECT_EQ(threadsWith(external, expected->second, output), wanted) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExternal, ExternalThreads, ::testing::ValuesIn(builtExternals()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryExternal, ExternalThreads, ::testing::ValuesIn(maxhosttest::builtExternals()),
+                         maxhosttest::externalTestName);
 
 }  // namespace

@@ -1,0 +1,318 @@
+// When a save of vorta5.zorvoverb~ and vorta5.zorvoverb takes its state, as a user meets it
+// through maxhost: several saves in one burst (one message box: set, save, set, save) each hold
+// the state the messages before them left, with DSP off (messages run at once) and on (queued
+// for the audio thread), whatever comes after them; so does "/dump" in a burst. A preset never
+// takes the host's sample rate or block size; and the editor's states beyond the old bounds of a
+// preset load back, while the bounds hold its largest.
+#include "ZorvoVerbHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zorvoverbtest
+{
+namespace
+{
+
+class SaveMomentsTest : public HostTest
+{
+protected:
+    // The "/reverb/tr0" message a saved preset holds (an ".osc" one loaded back into a new box).
+    std::string savedTr0(std::string const& name) const
+    {
+        std::string text = slurp(path(name));
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".osc")
+            text = script({"/preset/load " + path(name), ":pump", "/dump"}, {}).out;
+        size_t const at = text.find("/reverb/tr0 ");
+        if (at == std::string::npos)
+            return std::string();
+        size_t const end = text.find_first_of(";\n", at);
+        return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+};
+
+TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
+{
+    struct Case
+    {
+        char const* label;
+        std::vector<std::string> before; // what starts the burst
+        std::vector<std::string> after;  // what ends the run
+    };
+    std::vector<Case> const cases = {
+        {"DSP off: messages run at once", {}, {}},
+        {"DSP on: the audio thread runs the queue up to each save", {":dsp 1", ":tick 1"}, {":tick 4"}},
+        // No block after the burst: the saves are done when the box is freed.
+        {"DSP on, no block after the burst", {":dsp 1"}, {}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> lines = c.before;
+        for (std::string const& line : std::vector<std::string>{
+                 "/reverb/tr0 2", "/preset/export " + path("a.txt"), "/reverb/tr0 3",
+                 "/preset/export " + path("b.coll"), "/reverb/tr0 4", "/preset/save " + path("c.osc"), "/reverb/tr0 5"})
+            lines.push_back(line);
+        lines.insert(lines.end(), c.after.begin(), c.after.end());
+        Result const r = script(lines, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(savedTr0("a.txt"), "/reverb/tr0 2");
+        EXPECT_EQ(savedTr0("b.coll"), "/reverb/tr0 3");
+        EXPECT_EQ(savedTr0("c.osc"), "/reverb/tr0 4");
+        EXPECT_TRUE(contains(r.out, "post vorta5.zorvoverb~: file saved: \"" + path("a.txt") + "\"")) << r.out;
+    }
+}
+
+// A "/dump" in a burst with DSP on reports the state the queued messages before it leave (once a
+// block has run them), not the state before them; a save after a load holds what the load
+// applied, the load being deferred to the main thread ahead of it.
+TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
+{
+    Result const dumped = script({":dsp 1", "/reverb/tr0 2", "/dump", "/reverb/tr0 3", ":tick 1", ":tick 1"}, {});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    std::vector<std::string> tr0;
+    for (std::string const& line : lines(dumped.out))
+        if (line.rfind("outlet 1: /reverb/tr0 ", 0) == 0)
+            tr0.push_back(line);
+    EXPECT_EQ(tr0, std::vector<std::string>{"outlet 1: /reverb/tr0 2"}) << dumped.out;
+
+    std::ofstream(path("room.txt")) << "/reverb/tr0 6.5\n";
+    for (bool const dsp : {false, true})
+    {
+        SCOPED_TRACE(dsp ? "DSP on" : "DSP off");
+        std::vector<std::string> lines = {"/preset/load " + path("room.txt"), "/preset/export " + path("after.txt"),
+                                          "/reverb/tr0 9"};
+        if (dsp)
+        {
+            lines.insert(lines.begin(), ":dsp 1");
+            lines.push_back(":tick 3");
+        }
+        Result const r = script(lines, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(savedTr0("after.txt"), "/reverb/tr0 6.5");
+    }
+}
+
+// The editor: messages on the main thread run at once, the exports' files are written later on
+// the main thread; each holds its moment, and so does its "/dump".
+TEST_F(SaveMomentsTest, TheEditorsSavesInABurstEachHoldTheirOwnMoment)
+{
+    Result const r = HostFolderTest::script("vorta5.zorvoverb",
+                                            {"/reverb/tr0 2", "/preset/export " + path("e1.txt"), "/reverb/tr0 3",
+                                             "/preset/export " + path("e2.coll"), "/reverb/tr0 4", "/dump",
+                                             "/reverb/tr0 5"},
+                                            {}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(savedTr0("e1.txt"), "/reverb/tr0 2");
+    std::string const coll = slurp(path("e2.coll"));
+    EXPECT_TRUE(contains(coll, ", /reverb/tr0 3;")) << coll;
+    EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 4\n")) << r.out;
+
+    // After a load (deferred to the main thread), an export holds what the load applied.
+    std::ofstream(path("room.txt")) << "/reverb/tr0 6.5\n";
+    Result const loaded = HostFolderTest::script(
+        "vorta5.zorvoverb", {"/preset/load " + path("room.txt"), "/preset/export " + path("e3.txt"), "/reverb/tr0 9"},
+        {}, {});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(savedTr0("e3.txt"), "/reverb/tr0 6.5");
+}
+
+// A preset saved at 48 kHz with 512-frame blocks, loaded into a box that runs at 44.1 kHz with
+// 64-frame blocks: the rate and block size lines are skipped with one note naming what stays, the
+// box goes on at the host's settings (its dump says so) and sounds as the same preset without
+// those lines does; loaded where they agree, nothing is said.
+TEST_F(SaveMomentsTest, APresetNeverTakesTheHostsRateOrBlockSize)
+{
+    Result const saved = script({":dsp 1", "/reverb/tr0 3.5", "/source/1/aed 40 0 2", ":tick 2",
+                                 "/preset/export " + path("at48.txt"), ":tick 2"},
+                                {"@speakers", "4"}, {"--sr", "48000", "--vs", "512"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::string const preset = slurp(path("at48.txt"));
+    ASSERT_TRUE(contains(preset, "/dsp/samplerate 48000\n")) << preset;
+    ASSERT_TRUE(contains(preset, "/dsp/buffersize 512\n")) << preset;
+    {
+        std::ofstream without(path("without.txt"));
+        std::istringstream lines(preset);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("/dsp/samplerate", 0) != 0 && line.rfind("/dsp/buffersize", 0) != 0)
+                without << line << "\n";
+    }
+    std::string const note = "post vorta5.zorvoverb~: \"" + path("at48.txt") +
+                             "\": \"/dsp/samplerate 48000\" skipped, the host's sample rate 44100 Hz kept; "
+                             "\"/dsp/buffersize 512\" skipped, the host's block size 64 kept \n";
+    // Loaded with DSP off: the dump after it.
+    Result const off = script({"/preset/load " + path("at48.txt"), ":pump", "/dump"}, {"@speakers", "4"},
+                              {"--sr", "44100"});
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_TRUE(contains(off.out, note)) << off.out;
+    EXPECT_TRUE(contains(off.out, "outlet 4: /dsp/samplerate 44100\n")) << off.out;
+    EXPECT_TRUE(contains(off.out, "outlet 4: /dsp/buffersize 64\n")) << off.out;
+    EXPECT_TRUE(contains(off.out, "outlet 4: /reverb/tr0 3.5\n")) << off.out;
+    EXPECT_FALSE(contains(off.out, "error")) << off.out;
+
+    // Loaded while DSP runs (an input sound switches it on first): the sound is that of the
+    // preset without the host's lines, sample for sample.
+    std::vector<float> input(44100 / 2, 0.0f);
+    input[1000] = 1.0f;
+    std::string const in = writeWav("click.wav", 1, input, 44100.0);
+    auto render = [&](std::string const& name) {
+        Result const r = script({"/preset/load " + path(name), ":pump", ":tick 1", "/dump", ":seconds 0.5"},
+                                {"@speakers", "4"}, {"--in", in, "--out", path("out.wav")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        int channels = 0;
+        return std::make_pair(r.out, readWav("out.wav", channels));
+    };
+    auto const reference = render("without.txt");
+    EXPECT_FALSE(contains(reference.first, "skipped")) << reference.first;
+    auto const loaded = render("at48.txt");
+    EXPECT_TRUE(contains(loaded.first, note)) << loaded.first;
+    EXPECT_TRUE(contains(loaded.first, "outlet 4: /dsp/samplerate 44100\n")) << loaded.first;
+    EXPECT_TRUE(contains(loaded.first, "outlet 4: /dsp/buffersize 64\n")) << loaded.first;
+    EXPECT_FALSE(contains(loaded.first, "error")) << loaded.first;
+    ASSERT_FALSE(loaded.second.empty());
+    EXPECT_TRUE(loaded.second == reference.second) << "the box sounds as the preset without the host's lines";
+    // Saved and loaded at the same settings: the lines agree and nothing is said.
+    Result const same = script({"/preset/export " + path("here.txt"), ":pump", "/preset/load " + path("here.txt")},
+                               {"@speakers", "4"}, {"--sr", "44100"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_FALSE(contains(same.out, "skipped")) << same.out;
+}
+
+// The editor's state beyond the old bound of a load (4096 messages): anchors, multi-channel
+// elements and areas with their vertices, saved in each form, loaded into a new box and saved
+// again, give the same file.
+TEST_F(SaveMomentsTest, TheEditorsLargeStatesLoadBackInEveryForm)
+{
+    std::vector<std::string> lines = {"/viewer/anchor/number 300", "/viewer/multi/number 2",
+                                      "/viewer/multi/*/channel/number 64", "/viewer/area/number 4",
+                                      "/viewer/area/*/vertex/number 64"};
+    for (char const* form : {"big.txt", "big.osc", "big.coll"})
+        lines.push_back("/preset/export " + path(form));
+    Result const saved = HostFolderTest::script("vorta5.zorvoverb", lines, {}, {});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    // (The window's rendering engine is not a scene setting, and does not come back: left out.)
+    auto const scene = [](std::string text) {
+        return std::regex_replace(text, std::regex("/window/rendering/engine [^\n]*"), "");
+    };
+    std::string const original = scene(slurp(path("big.txt")));
+    EXPECT_GT(std::count(original.begin(), original.end(), '\n'), 4096); // beyond the old bound of a load
+    for (char const* form : {"big.txt", "big.osc", "big.coll"})
+    {
+        SCOPED_TRACE(form);
+        Result const r = HostFolderTest::script(
+            "vorta5.zorvoverb", {"/preset/load " + path(form), ":pump", "/preset/export " + path("again.txt")}, {}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out.substr(0, 2000);
+        EXPECT_TRUE(scene(slurp(path("again.txt"))) == original);
+    }
+}
+
+// The bounds of a preset hold the editor's largest state: each element kind's messages and
+// bytes, as the editor writes them, times its largest count (the count it refuses beyond), in
+// each form, within what a load takes (4 Mi messages, 256 MiB); the element numbers of the
+// largest counts are counted as five digits each, the line numbers of a coll as seven.
+TEST_F(SaveMomentsTest, ThePresetBoundsHoldTheEditorsLargestState)
+{
+    struct Kind
+    {
+        std::string count;  // the state's count messages of the kind (a pattern; their numbers added)
+        std::string grow;   // a message that adds some
+        std::string refuse; // a count beyond its largest, refused naming the largest ("": see below)
+        int within;         // the kind whose every element holds its largest count of these (-1: none)
+    };
+    std::vector<Kind> const kinds = {
+        {"/viewer/source/number", "/viewer/source/number 4", "/viewer/source/number 100000", -1},
+        {"/viewer/stereo/number", "/viewer/stereo/number 3", "/viewer/stereo/number 100000", -1},
+        {"/viewer/speaker/number", "/viewer/speaker/number 5", "/viewer/speaker/number 100000", -1},
+        {"/viewer/subwoofer/number", "/viewer/subwoofer/number 3", "/viewer/subwoofer/number 100000", -1},
+        {"/viewer/phone/number", "/viewer/phone/number 3", "/viewer/phone/number 100000", -1},
+        {"/viewer/microphone/number", "/viewer/microphone/number 3", "/viewer/microphone/number 100000", -1},
+        {"/viewer/hoa/number", "/viewer/hoa/number 3", "/viewer/hoa/number 100000", -1},
+        {"/viewer/anchor/number", "/viewer/anchor/number 3", "/viewer/anchor/number 100000", -1},
+        {"/viewer/eigenmike/number", "/viewer/eigenmike/number 3", "/viewer/eigenmike/number 100000", -1},
+        {"/viewer/area/number", "/viewer/area/number 3", "/viewer/area/number 100000", -1},
+        {"/viewer/area/[0-9]+/vertex/number", "/viewer/area/*/vertex/number 4", "/viewer/area/1/vertex/number 100000",
+         9},
+        {"/viewer/multi/number", "/viewer/multi/number 3", "/viewer/multi/number 100000", -1},
+        // (a channel count beyond 256 is held at 256 without a word: the state shows it)
+        {"/viewer/multi/[0-9]+/channel/number", "/viewer/multi/*/channel/number 4", "", 11},
+    };
+    std::vector<std::string> lines;
+    auto const save = [&](size_t step) {
+        for (char const* form : {".txt", ".osc", ".coll"})
+            lines.push_back("/preset/export " + path("s" + std::to_string(step) + form));
+    };
+    save(0);
+    for (size_t k = 0; k < kinds.size(); ++k)
+    {
+        if (!kinds[k].refuse.empty())
+            lines.push_back(kinds[k].refuse);
+        lines.push_back(kinds[k].grow);
+        save(k + 1);
+    }
+    lines.push_back("/viewer/multi/1/channel/number 100000");
+    lines.push_back("/dump");
+    Result const r = HostFolderTest::script("vorta5.zorvoverb", lines, {}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    auto const text = [this](size_t step) { return slurp(path("s" + std::to_string(step) + ".txt")); };
+    auto const messages = [&](size_t step) {
+        std::string const t = text(step);
+        return double(std::count(t.begin(), t.end(), '\n') + 1);
+    };
+    auto const bytes = [this](size_t step, std::string const& form) {
+        return double(fs::file_size(path("s" + std::to_string(step) + form)));
+    };
+    auto const elements = [&](size_t step, std::string const& count) {
+        std::regex const line("(^|\n)" + count + " ([0-9]+)");
+        std::string const t = text(step);
+        double sum = 0;
+        for (std::sregex_iterator it(t.begin(), t.end(), line), end; it != end; ++it)
+            sum += std::stod((*it)[2]);
+        return sum;
+    };
+    std::vector<double> largest;
+    for (Kind const& kind : kinds)
+    {
+        if (kind.refuse.empty())
+        {
+            EXPECT_TRUE(contains(r.out, "outlet 1: /viewer/multi/1/channel/number 256\n")) << "channels";
+            largest.push_back(256);
+            continue;
+        }
+        std::string const refused = "\"" + kind.refuse + "\". Reason: too many elements. max number is ";
+        size_t const at = r.out.find(refused);
+        ASSERT_NE(at, std::string::npos) << kind.refuse;
+        largest.push_back(std::stod(r.out.substr(at + refused.size())));
+    }
+    double total = messages(0);
+    std::map<std::string, double> formBytes{{".txt", 0}, {".osc", 0}, {".coll", 0}};
+    for (auto& [form, sum] : formBytes)
+        sum = bytes(0, form);
+    for (size_t k = 0; k < kinds.size(); ++k)
+    {
+        double const added = elements(k + 1, kinds[k].count) - elements(k, kinds[k].count);
+        ASSERT_GT(added, 0) << kinds[k].grow;
+        double const count = kinds[k].within < 0 ? largest[k] : largest[k] * largest[size_t(kinds[k].within)];
+        double const perElement = (messages(k + 1) - messages(k)) / added;
+        total += perElement * count;
+        for (auto& [form, sum] : formBytes)
+            sum += ((bytes(k + 1, form) - bytes(k, form)) / added + perElement * (form == ".coll" ? 16 : 8)) * count;
+    }
+    std::printf("the editor's largest state: %.0f messages, %.0f MB as text, %.0f MB as .osc, %.0f MB as .coll\n",
+                total, formBytes[".txt"] / 1e6, formBytes[".osc"] / 1e6, formBytes[".coll"] / 1e6);
+    EXPECT_GT(total, 2.0e6); // what the bounds are sized from
+    EXPECT_LT(total, double(4ul << 20));
+    for (auto const& [form, sum] : formBytes)
+        EXPECT_LT(sum, double(256ul << 20)) << form;
+}
+
+} // namespace
+} // namespace zorvoverbtest

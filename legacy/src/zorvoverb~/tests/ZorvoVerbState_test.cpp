@@ -1,0 +1,91 @@
+// zorvoverb~'s state saved and loaded back, as a user keeps a scene: a box set up by messages,
+// then each form of its state (pattr, the preset object's recall, the JSON file of "exportdict"
+// and the dump as box attributes) taken by a new box of the same box text, which dumps the same
+// attributes and renders the same audio sample for sample (an input that starts with a quarter
+// second of silence, while the glides of the new box run out).
+#include "AudioFiles.h"
+#include "LegacyStateForms.h"
+#include "MaxhostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using maxhosttest::Result;
+
+struct Scene {
+    const char* name;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
+class ZorvoVerbState : public maxhosttest::HostFolderTest, public ::testing::WithParamInterface<Scene> {
+protected:
+    ZorvoVerbState() : HostFolderTest("zorvoverb_state_", true) {}
+
+    // Silence, then a noise of a fixed seed on both sources.
+    void writeInput() const {
+        constexpr int kSilence = 12000, kFrames = kSilence + 24000;
+        std::vector<float> frames(2 * kFrames, 0.0f);
+        std::uint32_t state = 777;
+        for (size_t i = 2 * kSilence; i < frames.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            frames[i] = 0.25f * (float(state >> 8) / float(1u << 24) - 0.5f);
+        }
+        std::string error;
+        auto writer = maxhost::AudioWriter::create(path("in.wav"), 2, 48000.0, error);
+        ASSERT_TRUE(writer) << error;
+        writer->write(frames.data(), kFrames, error);
+    }
+
+    std::vector<float> samples(const std::string& tag) const {
+        int channels = 0;
+        return readWav(tag + ".wav", channels);
+    }
+};
+
+TEST_P(ZorvoVerbState, EveryFormGivesTheSameStateAndAudioInANewBox) {
+    writeInput();
+    const std::vector<std::string> box{"@numsources", "2", "@numspeakers", "4"};
+    maxhosttest::LegacyRun const run = [&](const std::vector<std::string>& lines, const std::vector<std::string>& more,
+                                           const std::string& tag) {
+        std::vector<std::string> all = box;
+        all.insert(all.end(), more.begin(), more.end());
+        return script("zorvoverb~", lines, all, {"--in", path("in.wav"), "--out", path(tag + ".wav")});
+    };
+    // Set with DSP off, rendered after: every form is taken before the first block.
+    const maxhosttest::LegacyForms forms =
+        maxhosttest::legacyForms(run, GetParam().messages, path("state.json"), {":dsp 0"}, {":dsp 1"});
+    ASSERT_FALSE(forms.saved.empty());
+    const std::vector<float> audio = samples("saved");
+    ASSERT_FALSE(audio.empty());
+    for (const auto& [form, dump] : forms.loaded) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(dump, forms.saved);
+        const std::vector<float> again = samples(form);
+        ASSERT_EQ(again.size(), audio.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < audio.size(); ++i) differing += again[i] != audio[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "samples that differ, of " << audio.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ZorvoVerbState,
+    ::testing::Values(
+        Scene{"new_box", {}},
+        // The early reflections follow the source positioned last: here the last one, as a state
+        // places them (see the page).
+        Scene{"room",
+              {"tr0 2.7", "trh 0.37", "early_start 15.3", "early_end 33.7", "cluster_end 130.1", "reverb_start 110",
+               "modaldensity 1.13", "gain -2.5", "direct -3 2 0 -4 300 5000", "room -1 0 1 0 200 3000",
+               "airfreq 7000", "speakers aed -40 0 1.5 40 0 1.5 -140 0 2 140 0 2", "source 1 aed 33.3 0 1.2",
+               "source 2 xyz 0.5 1.5 0.2"}}),
+    [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The one way every writer of the project puts a user's file on disk (presets, exported states,
+// key mappings, snapshots, reference pages, sound files): the whole new file is written and
+// flushed under a temporary name beside the target, and only then renamed over it, so that the
+// name always holds either the complete earlier file or the complete new one. A failed write
+// (a full disk, a quota, an I/O error) leaves the earlier file as it was and says so; nothing of
+// the attempt is left behind. Main thread or a writer's own thread; never the audio thread.
+//
+// What the target becomes:
+// - a symbolic link is written through: the file it leads to is replaced, the link stays;
+// - the earlier file's permission bits (and, where the process may, its owner) are kept; a new
+//   file gets 0666 under the process's umask, as any program's new file;
+// - the earlier version goes to the trash once the new file is complete (Earlier::ToTrash), or
+//   is simply replaced (Earlier::Replaced, for files a program renders again at will);
+// - a file with several hard links is replaced at the name written: its other names keep the
+//   earlier content (writing in place would keep the links, but a failure halfway would destroy
+//   the file they all share).
+// Refused before anything is created, each with the file and the reason:
+//   "PATH" is a character device, not a file          (a fifo, a socket, a folder, a block device)
+//   "PATH" cannot be written: Permission denied (it is write-protected: mode 444)
+//   "PATH" cannot be written: Permission denied (its folder "DIR" is not writable)
+//   "PATH" cannot be written: Read-only file system
+//   "PATH" cannot be written: No such file or directory (the folder "DIR" does not exist)
+//   "PATH" cannot be written: Not a directory ("DIR" is a file, not a folder)
+// A file or folder that nobody may write (no write bit at all) is refused even to a user the
+// system would let write it (root): its mode is the owner's protection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace outside
+{
+
+// What becomes of the file a replacement takes the place of.
+enum class Earlier
+{
+    ToTrash,  // moved to the trash once the new file is complete: a user's work is never destroyed
+    Replaced, // replaced outright (a file the program writes again at will)
+};
+
+// Refuses, in the words above, a path at which something other than a regular file stands
+// (links followed): a device, a fifo, a socket, a folder, a loop of links. Nothing there, or a
+// regular file, passes. Writers whose rule adds an extension to a name ("x" becomes "x.txt") ask
+// this first, so that "/dev/full" is refused as the device it is rather than turned into a new
+// file "/dev/full.txt" beside it.
+bool CheckWriteTarget(std::string const& path, std::string& error);
+
+// One file being written: Begin() opens a temporary file beside the target, the writer writes
+// into it (Write(), or the descriptor itself, as libsndfile does), then Commit() puts it in place
+// or Abandon() removes it. Destroying a replacement that was not committed abandons it. Moves.
+class Replacement
+{
+public:
+    Replacement() = default;
+    Replacement(Replacement&& other) noexcept;
+    Replacement& operator=(Replacement&& other) noexcept;
+    Replacement(Replacement const&) = delete;
+    Replacement& operator=(Replacement const&) = delete;
+    ~Replacement();
+
+    // Checks the target (refusals above) and creates the temporary; false with the refusal in
+    // `error`, and nothing created.
+    bool Begin(std::string const& path, std::string& error, Earlier earlier = Earlier::ToTrash);
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The temporary's descriptor, open for writing (and reading; seekable). The writer may write
+    // and seek through it but never closes it.
+    int Descriptor() const { return descriptor_; }
+    // The path as given, and the file it names once links are followed (what Commit replaces),
+    // absolute: a relative name is taken in the working folder of Begin().
+    std::string const& Path() const { return path_; }
+    std::string const& Target() const { return target_; }
+    // Whether a file stood at the target when Begin() looked.
+    bool ReplacesAFile() const { return existed_; }
+    // After a commit that trashed the earlier version: where it is now (else empty).
+    std::string const& TrashedAs() const { return trashed_; }
+
+    // Appends all `count` bytes (retrying short writes); false with the failure in `error` (see
+    // Failure()), the replacement abandoned.
+    bool Write(void const* data, std::size_t count, std::string& error);
+
+    // Flushes the file to the disk, keeps the earlier version in the trash (Earlier::ToTrash),
+    // gives the new file the earlier one's mode and renames it over the target, then flushes the
+    // folder. False with the reason in `error` and the earlier file in place, untouched.
+    bool Commit(std::string& error);
+
+    // Removes the temporary; the target is untouched. Nothing to do after a commit.
+    void Abandon();
+
+    // For a writer that met the system error `code` on the descriptor: abandons and returns the
+    // failure's text, "\"PATH\" cannot be written: No space left on device (the earlier file is
+    // kept unchanged)" (or "... (no file was left there)" when there was none).
+    std::string Failure(int code);
+
+private:
+    void release();
+
+    std::string path_;
+    std::string target_;
+    std::string temporary_;
+    std::string trashed_;
+    Earlier earlier_ = Earlier::ToTrash;
+    int descriptor_ = -1;
+    bool existed_ = false;
+    mode_t mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+};
+
+// Begin(), Write() and Commit() in one: `bytes` become the whole file at `path`.
+bool WriteWhole(std::string const& path, std::string_view bytes, std::string& error,
+                Earlier earlier = Earlier::ToTrash);
+
+} // namespace outside

@@ -1,0 +1,341 @@
+// The --out file as a user meets it when a render is stopped or its file cannot be written: what
+// was rendered stays readable, the file at the path is replaced only by a complete one, and the
+// input is never the output.
+#include "MaxhostRunner.h"
+#include "WavHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using maxhosttest::Result;
+
+constexpr const char* kMaxhost = ZORVO_BINARY_DIR "/bin/maxhost";
+
+// The frames and channels libsndfile finds in a WAV file, and whether its sizes agree with the
+// file's length (the header completed over every sample written).
+struct Read {
+  std::int64_t frames = -1;
+  int channels = 0;
+  bool consistent = false;
+};
+
+Read readBack(const std::string& file) {
+  Read r;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+  if (f == nullptr) return r;
+  r.frames = info.frames;
+  r.channels = info.channels;
+  sf_close(f);
+  std::error_code failed;
+  const auto bytes = fs::file_size(file, failed);
+  r.consistent = !failed && bytes == maxhost::wav::kHeaderBytes + std::uint64_t(r.frames) * r.channels * 4;
+  return r;
+}
+
+class RenderOutputTest : public maxhosttest::HostFolderTest {
+protected:
+  RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
+
+  // A long render of the test external (2 channels), started in the background with standard
+  // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
+  // process.
+  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source) const {
+    std::vector<std::string> args{kMaxhost, "--sr", "48000"};
+    if (!file.empty()) args.insert(args.end(), {"--out", file});
+    args.insert(args.end(), source.begin(), source.end());
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    const std::string err = path("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, kMaxhost, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // Waits until the render's temporary file beside `file` holds a few blocks.
+  void waitForFrames(const std::string& file) const {
+    const fs::path folder = fs::path(file).parent_path();
+    const std::string prefix = "." + fs::path(file).filename().string() + ".";
+    for (int i = 0; i < 3000; ++i) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        std::error_code failed;
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), failed) > 100000)
+          return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the render never started";
+  }
+
+  static int waitStatus(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // No temporary file is left beside the output.
+  void expectNoTemporary() const {
+    for (const auto& entry : fs::directory_iterator(path("")))
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+};
+
+// SIGINT and SIGTERM stop the render between blocks, whether the script runs them or the --in file
+// is rendered after it; the file is completed over the frames rendered, which standard error
+// counts, and the status is that of the signal.
+TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
+  // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
+  const std::string in = path("hour.wav");
+  {
+    const std::uint32_t frames = 48000u * 3600u, data = frames * 8u;
+    std::ofstream wav(in, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav << "RIFF";
+    u32(36 + data);
+    wav << "WAVEfmt ";
+    u32(16);
+    u16(3); // IEEE float
+    u16(2);
+    u32(48000);
+    u32(48000 * 8);
+    u16(8);
+    u16(32);
+    wav << "data";
+    u32(data);
+    wav.close();
+    fs::resize_file(in, 44 + std::uintmax_t(data));
+  }
+  const struct {
+    int signal;
+    std::vector<std::string> source;
+  } cases[] = {
+      {SIGINT, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGTERM, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
+      {SIGINT, {"--in", in}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(c.source.back());
+    const std::string file = path("stopped.wav");
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    const pid_t pid = startRender(file, devnull, c.source);
+    ::close(devnull);
+    waitForFrames(file);
+    ::kill(pid, c.signal);
+    EXPECT_EQ(waitStatus(pid), 128 + c.signal);
+    const Read r = readBack(file);
+    EXPECT_GT(r.frames, 0);
+    EXPECT_EQ(r.frames % 64, 0);
+    EXPECT_EQ(r.channels, 2);
+    EXPECT_TRUE(r.consistent);
+    EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
+    expectNoTemporary();
+  }
+}
+
+// A signal while the main thread runs the object's deferred work (queued saves, a script without
+// blocks) stops it between two calls, rather than after the whole queue.
+TEST_F(RenderOutputTest, ASignalStopsTheDeferredWork) {
+  constexpr int kCalls = 100000;
+  {
+    std::ofstream script(path("defers.txt"));
+    for (int i = 0; i < kCalls; ++i) script << "defer " << i << "\n";
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  const pid_t pid = startRender("", pipe[1], {"-f", path("defers.txt")});
+  ::close(pipe[1]);
+  // The deferred calls print only once the script has queued them all: the first one says the
+  // service has begun.
+  std::string out;
+  char some[4096];
+  ssize_t got = 0;
+  while (out.find("deferred") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
+    out.append(some, size_t(got));
+  ::kill(pid, SIGINT);
+  while ((got = ::read(pipe[0], some, sizeof some)) > 0) out.append(some, size_t(got));
+  ::close(pipe[0]);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after 0 frames\n");
+  long calls = 0;
+  for (std::size_t at = out.find("deferred"); at != std::string::npos; at = out.find("deferred", at + 1)) ++calls;
+  EXPECT_GT(calls, 0);
+  EXPECT_LT(calls, kCalls);
+}
+
+// A reader of standard output that goes away (maxhost ... | head) stops the render the same way.
+TEST_F(RenderOutputTest, AClosedOutputPipeStopsTheRenderAndKeepsItsFrames) {
+  const std::string file = path("piped.wav");
+  // A render that prints a line every few blocks ("order" answers with its outlets' order).
+  {
+    std::ofstream script(path("script.txt"));
+    for (int i = 0; i < 100000; ++i) script << ":tick 8\norder\n";
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0); // maxhost holds no copy of the reading end
+  const pid_t pid = startRender(file, pipe[1], {"-e", ":dsp 1", "-f", path("script.txt")});
+  ::close(pipe[1]);
+  char some[256];
+  ASSERT_GT(::read(pipe[0], some, sizeof some), 0); // the render has started
+  waitForFrames(file);
+  ::close(pipe[0]); // maxhost's next line out meets a closed pipe
+  EXPECT_EQ(waitStatus(pid), 128 + SIGPIPE);
+  const Read r = readBack(file);
+  EXPECT_GT(r.frames, 0);
+  EXPECT_TRUE(r.consistent);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
+}
+
+// --out naming the --in file, through any name, is refused before a file is opened for writing.
+TEST_F(RenderOutputTest, TheOutputIsNeverTheInput) {
+  const std::string in = path("in.wav");
+  {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(in, 1, 48000, error);
+    ASSERT_TRUE(writer) << error;
+    std::vector<float> ramp(640);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / 1024.0f;
+    ASSERT_TRUE(writer->write(ramp.data(), 640, error)) << error;
+    ASSERT_TRUE(writer->commit(error)) << error;
+  }
+  const std::string before = slurp(in);
+  fs::create_symlink(in, path("link.wav"));
+  fs::create_hard_link(in, path("hard.wav"));
+  for (const std::string& out : std::vector<std::string>{in, path("link.wav"), path("hard.wav"), path("./in.wav")}) {
+    SCOPED_TRACE(out);
+    Result r = run({"--in", in, "--out", out, "maxhost.test~"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "maxhost: --out " + out + " is the --in file " + in + " (give another output file)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(in), before);
+  }
+  EXPECT_TRUE(fs::is_symlink(path("link.wav")));
+}
+
+// What is at the output's path when the file cannot be written stays as it was (bytes and mode),
+// with the reason; what is there and is no file is refused naming what it is; a link is written
+// through and a file keeps its mode.
+TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
+  // Permissions mean nothing to root: the cases run as "nobody" when the tests run as root.
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  const fs::path writable = path("w");
+  fs::create_directory(writable);
+  const fs::path locked = path("locked");
+  fs::create_directory(locked);
+  const auto own = [&](const fs::path& p) { (void)!::lchown(p.c_str(), user, group); };
+  own(writable);
+  own(locked);
+  const auto earlier = [&](const fs::path& p, mode_t mode) {
+    std::ofstream(p) << "earlier";
+    own(p);
+    ::chmod(p.c_str(), mode);
+  };
+  earlier(writable / "kept.wav", 0644);
+  earlier(writable / "protected.wav", 0444);
+  earlier(writable / "private.wav", 0600);
+  earlier(writable / "limit.wav", 0644);
+  earlier(writable / "target.wav", 0640);
+  earlier(locked / "inside.wav", 0644);
+  ::chmod(locked.c_str(), 0555);
+  fs::create_symlink(writable / "target.wav", writable / "link.wav");
+  ::mkfifo((writable / "fifo.wav").c_str(), 0644);
+  fs::create_directory(writable / "folder.wav");
+  fs::create_symlink("/dev/full", writable / "device.wav");
+  // Refusals come when DSP starts (script line 1), a failed write while the blocks run (line 2);
+  // each names the file (quoted) and the reason.
+  const auto quoted = [&](const std::string& name) { return "\"" + path(name) + "\""; };
+  struct Case {
+    std::string name;
+    std::string err; // after the quoted file; empty: written
+    mode_t mode = 0; // the mode after, for a file
+    int line = 1;
+    rlim_t sizeLimit = RLIM_INFINITY;
+  } cases[] = {
+      {"w/kept.wav", "", 0644},
+      {"w/private.wav", "", 0600},
+      {"w/link.wav", "", 0640},
+      {"w/new.wav", "", 0644 & ~0022},
+      {"w/protected.wav", " cannot be written: Permission denied (it is write-protected: mode 444)", 0444},
+      {"locked/inside.wav", " cannot be written: Permission denied (its folder " + quoted("locked") + " is not writable)",
+       0644},
+      {"locked/new.wav", " cannot be written: Permission denied (its folder " + quoted("locked") + " is not writable)"},
+      {"w/limit.wav", " cannot be written: File too large (the earlier file is kept unchanged)", 0644, 2, 50000},
+      {"w/fifo.wav", " is a named pipe (fifo), not a file"},
+      {"w/folder.wav", " is a folder, not a file"},
+      {"w/device.wav", " is a character device, not a file (it leads to \"/dev/full\")"},
+      {"w/kept.wav/under.wav", " cannot be written: Not a directory (" + quoted("w/kept.wav") + " is a file, not a folder)"},
+  };
+  const mode_t mask = ::umask(0022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    const std::string before = fs::is_regular_file(file) ? slurp(file) : "";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(99);
+      const rlimit limit{c.sizeLimit, c.sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
+                            "maxhost.test~", "2", nullptr};
+      ::execv(kMaxhost, const_cast<char* const*>(argv));
+      ::_exit(98);
+    }
+    const int status = waitStatus(pid);
+    const std::string err = slurp(path("stderr.txt"));
+    if (c.err.empty()) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(readBack(file).frames, 48000);
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(err, "maxhost: -e #" + std::to_string(c.line) + ": " + quoted(c.name) + c.err + "\n");
+      if (!before.empty()) {
+        EXPECT_EQ(slurp(file), before);
+      }
+    }
+    struct stat after {};
+    if (c.mode != 0 && ::stat(file.c_str(), &after) == 0) {
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+    }
+  }
+  ::umask(mask);
+  EXPECT_TRUE(fs::is_symlink(writable / "link.wav"));
+  for (const fs::path& folder : {writable, locked}) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+  ::chmod(locked.c_str(), 0755);
+}
+
+} // namespace
