@@ -36,6 +36,12 @@
 // range, +-1200 cents), R3 in the same conditions.
 // Three runs per case, each from DSP start; a block's time is its least over the runs (the
 // shared machine's preemptions of one run fall out), the raw worst beside it.
+// BM_TransChannels: tramel.trans~ alone at 8, 64 and 256 channels of the speech, +700 cents held,
+// per feature set (the transposition alone, transients, envelope preservation, wave-form and
+// stereo preservation, the frequency domain, several at once), every block timed as above from
+// DSP start: median, p99 and worst block against the budget, the blocks over it, and the thread
+// CPU time per second of audio. BM_TransChannelsPerCore: per feature set the most channels one
+// core carries in real time (no block over the budget), found by doubling and halving the count.
 // BM_TransPitch: the F0 after the transposition of a 110 Hz band-limited sawtooth, by aubio's
 // yinfft (window 2048, hop 512), over the steady part: error of the median F0 and mean absolute
 // error, in cents from 110 Hz * 2^(7/12), and the estimator's median error on the input itself
@@ -186,8 +192,10 @@ public:
         if (object_ == nullptr)
             throw std::runtime_error(error);
         const _maxtmx* const t = record();
-        if (t->channels != channels || t->transients != 1 || (t->flags & tmx_2_99_122::CF_TRANSIENTS) == 0 ||
-            t->enable_transpose != 1 || double(t->transpose) != cents) {
+        const long transients = box.find("@transients 1") != std::string::npos ? 1 : 0;
+        if (t->channels != channels || t->transients != transients ||
+            ((t->flags & tmx_2_99_122::CF_TRANSIENTS) != 0) != (transients != 0) || t->enable_transpose != 1 ||
+            double(t->transpose) != cents) {
             maxsdk::host::freeObject(object_);
             throw std::runtime_error("the box's settings did not reach the object: " + transBenchLastLine());
         }
@@ -218,6 +226,13 @@ public:
 
     // The next block's 64 input frames of channel c into its inlet's vector.
     void input(const float* in, int c = 0) { std::copy(in, in + kTransBenchBlock, ins_[size_t(c)]); }
+    // The next block's input of channel c: 64 frames of `signal` from `at` on, circularly.
+    void input(const std::vector<float>& signal, size_t at, int c)
+    {
+        double* v = ins_[size_t(c)];
+        for (int j = 0; j < kTransBenchBlock; ++j)
+            v[j] = signal[(at + size_t(j)) % signal.size()];
+    }
     // A message to the left inlet, as the main thread delivers it between blocks.
     void message(const char* selector, double value)
     {
@@ -413,6 +428,16 @@ const TransBenchSignal* transBenchSignalOf(benchmark::State& state)
 {
     std::string error;
     const TransBenchSignal* s = transBenchSignal(int(state.range(1)), error);
+    if (s == nullptr)
+        state.SkipWithError(error.c_str());
+    return s;
+}
+
+// The speech; null, the benchmark skipped with the reason, when it cannot be loaded.
+const TransBenchSignal* transBenchSpeechOf(benchmark::State& state)
+{
+    std::string error;
+    const TransBenchSignal* s = transBenchSignal(1, error);
     if (s == nullptr)
         state.SkipWithError(error.c_str());
     return s;
@@ -687,12 +712,9 @@ void BM_TransAutomation(benchmark::State& state)
     const int engine = int(state.range(0));
     const int channels = int(state.range(1));
     const int motion = int(state.range(2));
-    std::string error;
-    const TransBenchSignal* s = transBenchSignal(1, error);
-    if (s == nullptr) {
-        state.SkipWithError(error.c_str());
+    const TransBenchSignal* s = transBenchSpeechOf(state);
+    if (s == nullptr)
         return;
-    }
     std::vector<std::vector<float>> signals(size_t(channels), s->samples);
     for (int c = 1; c < channels; ++c) {
         const long shift = long(0.37 * kTransBenchRate * c) % kTransBenchLength;
@@ -748,6 +770,185 @@ BENCHMARK(BM_TransAutomation)
     ->ArgsProduct({{kTransTramel, kTransR3}, {1, 8}, {kTransHeld, kTransRandom, kTransVibrato}})
     ->ArgsProduct({{kTransTramel}, {1, 8}, {kTransHeldWide, kTransRandomFreq, kTransRandomNarrow}})
     ->Iterations(kTransBenchRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- Many channels on one core.
+
+// The feature sets of the channel benchmarks, each with +700 cents held (window 1024, overlap 4).
+const char* const kTransBenchFeatures[] = {
+    "",                  // the transposition alone
+    " @transients 1",    // transient preservation (the channels' attacks detected together)
+    " @envpres 1",       // the spectral envelope kept (true envelope)
+    " @shapeinv 1",      // wave-form preservation
+    " @stereopres 1",    // stereo preservation (the channels analysed together)
+    " @transmode freq",  // transposition in the frequency domain
+    " @transients 1 @envpres 1 @enable-remix 1",
+};
+constexpr int kTransBenchFeatureCount = int(std::size(kTransBenchFeatures));
+
+// The speech on every channel, channel c starting c x 0.37 s later (circularly), from DSP start:
+// `blocks` 64-frame blocks through a new object, each timed on its own (wall clock and thread CPU
+// time) into times and cpu. True when the blocks ran under SCHED_FIFO.
+bool transBenchChannelRun(const TransBenchSignal& s, int channels, int features, long blocks, std::vector<double>& times,
+                          std::vector<double>& cpu)
+{
+    TransBenchTramel tramel(std::to_string(channels) + " @transpose 700" + kTransBenchFeatures[features], channels);
+    std::vector<size_t> offsets;
+    for (int c = 0; c < channels; ++c)
+        offsets.push_back(size_t(long(0.37 * kTransBenchRate * c) % kTransBenchLength));
+    std::vector<float> out(static_cast<size_t>(kTransBenchBlock));
+    std::vector<float*> outs(1, out.data());
+    times.clear();
+    cpu.clear();
+    times.reserve(size_t(blocks));
+    cpu.reserve(size_t(blocks));
+    const bool fifo = maxhostbench::enterFifoIfAsked();
+    for (long b = 0; b < blocks; ++b) {
+        for (int c = 0; c < channels; ++c)
+            tramel.input(s.samples, size_t(b * kTransBenchBlock) + offsets[size_t(c)], c);
+        transBenchTimedBlock(&tramel, nullptr, nullptr, false, 0.0, out, outs, times, cpu);
+    }
+    if (fifo)
+        maxhostbench::leaveFifo();
+    return fifo;
+}
+
+// Of runs of one case: per block its least wall-clock time over the runs, and the blocks of that
+// over the budget.
+std::vector<double> transBenchLeastTimes(const std::vector<std::vector<double>>& runs, long& over)
+{
+    std::vector<double> least = runs.front();
+    for (const std::vector<double>& run : runs)
+        for (size_t b = 0; b < least.size(); ++b)
+            least[b] = std::min(least[b], run[b]);
+    const double budget = double(kTransBenchBlock) / kTransBenchRate;
+    over = long(std::count_if(least.begin(), least.end(), [budget](double t) { return t > budget; }));
+    return least;
+}
+
+constexpr long kTransChannelBlocks = 3000;  // 4 s
+
+// range(0): feature set (kTransBenchFeatures); range(1): channels. 3000 blocks (4 s) from DSP
+// start, kTransBenchRuns runs, each with a new object. Counters (microseconds): of the per-block
+// least times over the runs the mean, median, p99 and worst block, the blocks over the budget
+// (over_budget) and over the first 50 blocks (start_over); raw_over_budget the blocks over per
+// run; cpu_s_per_s the thread CPU time a second of audio takes (its least over the runs).
+void BM_TransChannels(benchmark::State& state)
+{
+    const int features = int(state.range(0));
+    const int channels = int(state.range(1));
+    const TransBenchSignal* s = transBenchSpeechOf(state);
+    if (s == nullptr)
+        return;
+    std::vector<std::vector<double>> runs, cpuRuns;
+    double cpuPerSecond = INFINITY;
+    bool fifo = false;
+    try {
+        for (auto _ : state) {
+            std::vector<double> times, cpu;
+            fifo = transBenchChannelRun(*s, channels, features, kTransChannelBlocks, times, cpu);
+            double total = 0.0;
+            for (double t : cpu)
+                total += t;
+            cpuPerSecond = std::min(cpuPerSecond, total / (double(kTransChannelBlocks * kTransBenchBlock) / kTransBenchRate));
+            runs.push_back(std::move(times));
+            cpuRuns.push_back(std::move(cpu));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.SetLabel("tramel.trans~ " + std::to_string(channels) + " @transpose 700" + kTransBenchFeatures[features]);
+    transBenchBlockCounters(state, runs, cpuRuns, fifo);
+    long over = 0;
+    std::vector<double> least = transBenchLeastTimes(runs, over);
+    std::sort(least.begin(), least.end());
+    state.counters["median_us"] = 1e6 * maxhostbench::quantile(least, 0.5);
+    state.counters["cpu_s_per_s"] = cpuPerSecond;
+}
+BENCHMARK(BM_TransChannels)
+    ->ArgNames({"features", "channels"})
+    ->ArgsProduct({{0, 1}, {8, 64, 256}})
+    ->ArgsProduct({{2, 3, 4, 5, 6}, {8, 64}})
+    ->Iterations(kTransBenchRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Whether `channels` channels of a feature set run in real time on this core: two runs of 1500
+// blocks (2 s) from DSP start, no block's least time over the budget. The mean and worst of the
+// least times (microseconds) and the blocks over are given back.
+bool transBenchRealTime(const TransBenchSignal& s, int features, int channels, double& mean, double& worst, long& over)
+{
+    constexpr long kBlocks = 1500;
+    std::vector<std::vector<double>> runs(2);
+    std::vector<double> cpu;
+    for (std::vector<double>& run : runs)
+        transBenchChannelRun(s, channels, features, kBlocks, run, cpu);
+    const std::vector<double> least = transBenchLeastTimes(runs, over);
+    double sum = 0.0;
+    for (double t : least)
+        sum += t;
+    mean = 1e6 * sum / double(least.size());
+    worst = 1e6 * *std::max_element(least.begin(), least.end());
+    return over == 0;
+}
+
+// range(0): feature set. The most channels (1 to 1024) that one core carries in real time: counts
+// doubled from 8 while they run in real time, then the interval between the last that did and the
+// first that did not halved down to 1/16 of it (at least one channel). Counters: channels_per_core,
+// its mean and worst block (least over two runs, microseconds), the next count tried above it
+// (channels_over, 0 when 1024 ran) with its worst block and blocks over the budget.
+void BM_TransChannelsPerCore(benchmark::State& state)
+{
+    const int features = int(state.range(0));
+    const TransBenchSignal* s = transBenchSpeechOf(state);
+    if (s == nullptr)
+        return;
+    int good = 0, bad = 0;
+    double goodMean = 0, goodWorst = 0, badWorst = 0;
+    long badOver = 0;
+    try {
+        for (auto _ : state) {
+            good = 0;
+            bad = 0;
+            auto trial = [&](int channels) {
+                double mean = 0, worst = 0;
+                long over = 0;
+                if (transBenchRealTime(*s, features, channels, mean, worst, over)) {
+                    good = channels;
+                    goodMean = mean;
+                    goodWorst = worst;
+                } else {
+                    bad = channels;
+                    badWorst = worst;
+                    badOver = over;
+                }
+            };
+            for (int channels = 8; bad == 0 && channels <= 1024; channels *= 2)
+                trial(channels);
+            if (good == 0 && bad > 1)
+                for (int channels = bad / 2; bad > 1 && good == 0; channels = bad / 2)
+                    trial(channels);
+            while (bad > 0 && bad - good > std::max(1, good / 16))
+                trial((good + bad) / 2);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.SetLabel(std::string("tramel.trans~ N @transpose 700") + kTransBenchFeatures[features]);
+    state.counters["channels_per_core"] = good;
+    state.counters["mean_us"] = goodMean;
+    state.counters["worst_us"] = goodWorst;
+    state.counters["channels_over"] = bad;
+    state.counters["over_worst_us"] = badWorst;
+    state.counters["over_blocks"] = double(badOver);
+}
+BENCHMARK(BM_TransChannelsPerCore)
+    ->ArgName("features")
+    ->DenseRange(0, kTransBenchFeatureCount - 1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -304,6 +305,85 @@ TEST_F(TramelTransAttributes, BadValuesWhileRunningLeaveTheObjectWorking) {
 namespace {
 
 using namespace tramel;
+
+// The object's attributes as ":attributes" lists them ("attribute NAME: TYPE VALUES"), in order:
+// each name with its values.
+std::vector<std::pair<std::string, std::vector<std::string>>> listedAttributes(const std::string& out) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> listed;
+  for (const std::string& line : HostTest::lines(out)) {
+    std::istringstream words(line);
+    std::string word, name, type;
+    if (!(words >> word) || word != "attribute" || !(words >> name) || name.back() != ':' || !(words >> type))
+      continue;
+    name.pop_back();
+    std::vector<std::string> values;
+    while (words >> word) values.push_back(word);
+    listed.emplace_back(name, values);
+  }
+  return listed;
+}
+
+// A box of the listed attributes ("@NAME VALUES ..."), in the listed order, or with each
+// "enable-" switch moved after the value it switches and "envwarp" without points left out.
+std::vector<std::string> boxOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& listed,
+                               bool switchesLast) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> order = listed;
+  if (switchesLast) {
+    std::erase_if(order, [](const auto& a) { return a.first == "envwarp" && a.second.empty(); });
+    for (const char* value : {"transpose", "envtrans", "envscale", "remix"}) {
+      const auto is = [](const std::string& name) { return [name](const auto& a) { return a.first == name; }; };
+      const auto on = std::find_if(order.begin(), order.end(), is(std::string("enable-") + value));
+      const auto at = std::find_if(order.begin(), order.end(), is(value));
+      if (on < at) std::rotate(on, on + 1, at + 1);
+    }
+  }
+  std::vector<std::string> box;
+  for (const auto& [name, values] : order) {
+    box.push_back("@" + name);
+    box.insert(box.end(), values.begin(), values.end());
+  }
+  return box;
+}
+
+TEST_F(TramelTransAttributes, ABoxOfItsOwnAttributesIsTheObjectWithEachSwitchAfterItsValue) {
+  // Every feature that has a value of its own off, with values other than a new box's. Its own
+  // attributes given back as a box in the order listed switch those features on (each switch is
+  // listed before its value, and a value given at creation switches its feature on), and the
+  // empty "envwarp" is refused; with each switch after its value and no empty "envwarp", the box
+  // lists the same attributes and renders the same samples.
+  const std::vector<std::string> box{"@transpose", "700", "@enable-transpose", "0", "@envtrans", "300",
+                                     "@enable-envtrans", "0", "@envscale", "1.5", "@enable-envscale", "0",
+                                     "@remix", "0.5", "2", "@enable-remix", "0", "@maxfreq", "200",
+                                     "@mintrans", "-2400", "@transients", "1"};
+  std::vector<float> input = sine(220, 48000, 0.3);
+  for (size_t i = 4000; i < input.size(); i += 9000) input[i] += 0.5f;
+  Result first;
+  const std::vector<float> out = render(input, box, 64, {":attributes"}, &first);
+  const auto listed = listedAttributes(first.out);
+  ASSERT_EQ(listed.size(), 24u) << first.out;
+  auto value = [](const std::vector<std::pair<std::string, std::vector<std::string>>>& l, const std::string& name) {
+    for (const auto& [n, v] : l)
+      if (n == name) return v;
+    return std::vector<std::string>{"(none)"};
+  };
+  for (const char* off : {"enable-transpose", "enable-envtrans", "enable-envscale", "enable-remix"})
+    EXPECT_EQ(value(listed, off), std::vector<std::string>{"0"}) << off;
+
+  Result inOrder;
+  render(input, boxOf(listed, false), 64, {":attributes"}, &inOrder);
+  const auto switched = listedAttributes(inOrder.out);
+  for (const char* on : {"enable-transpose", "enable-envtrans", "enable-envscale", "enable-remix"})
+    EXPECT_EQ(value(switched, on), std::vector<std::string>{"1"}) << on;
+  EXPECT_TRUE(contains(inOrder.out, "error tramel.trans~: invalid argument for envwarp")) << inOrder.out;
+
+  Result same;
+  const std::vector<float> again = render(input, boxOf(listed, true), 64, {":attributes"}, &same);
+  EXPECT_EQ(listedAttributes(same.out), listed) << same.out;
+  EXPECT_TRUE(errors(same.out).empty()) << same.out;
+  ASSERT_EQ(again.size(), out.size());
+  EXPECT_TRUE(again == out);
+  EXPECT_GT(rms(out, 10000, out.size()), 0.05);
+}
 
 TEST_F(TramelTransAttributes, DspRestartKeepsTheKernelAndItsSettings) {
   // DSP off and on again at the same rate and vector size: no re-creation, no new countdown, the

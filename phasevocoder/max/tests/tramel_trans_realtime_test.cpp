@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,29 +206,79 @@ TEST(TramelTransInProcess, TranspositionChangedEveryBlockAllocatesNothingInPerfo
   }
 }
 
+// A host's audio thread: a thread of its own, started with the object's DSP (so it has run none of
+// the object's code before, as in Max, where the main thread makes the kernel and the audio thread
+// runs it), on which run() executes one job at a time while the calling thread waits.
+class AudioThread {
+public:
+  AudioThread() : thread_([this] { loop(); }) {}
+  ~AudioThread() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  AudioThread(const AudioThread&) = delete;
+  AudioThread& operator=(const AudioThread&) = delete;
+
+  void run(const std::function<void()>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &job;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return job_ == nullptr; });
+  }
+
+private:
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || job_ != nullptr; });
+      if (job_ == nullptr) return;
+      (*job_)();
+      job_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::function<void()>* job_ = nullptr;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is made
+};
+
 // Runs `blocks` blocks of `signal` from DSP start, the transposition set to `cents(b)` by a
 // message before block b, and counts each perform's allocations and frees (C's malloc and free
 // as well in sanitizer builds): the blocks that allocated or freed ("block:count" each, empty
-// when none), then the stacks of the first.
+// when none), then the stacks of the first. Perform runs on `audio` when given (the messages stay
+// on this thread), else on this thread.
 std::string heapUseUnderAutomation(InProcess& host, const std::vector<float>& signal, int blocks,
-                                   const std::function<double(int)>& cents) {
+                                   const std::function<double(int)>& cents, AudioThread* audio = nullptr) {
   std::string where, stacks;
   size_t at = 0;
   for (int b = 0; b < blocks; ++b, at += 64) {
     host.send("transpose " + std::to_string(cents(b)));
     for (auto& v : host.ins)
       for (long j = 0; j < 64; ++j) v[size_t(j)] = signal[(at + size_t(j)) % signal.size()];
-    maxsdk::host::setAudioThread(true);
     size_t used = 0;
-    {
-      // C's malloc and free too (sanitizer builds): FFTW's, inside the transforms, included.
-      const pvtest::AllocationTrace trace(true);
-      const pvtest::AllocationScope scope;
-      host.chain->perform(host.inPointers.data(), host.outPointers.data());
-      used = scope.count() + scope.frees() + trace.cEvents();
-      if (used != 0 && stacks.empty()) stacks = trace.stacks();
-    }
-    maxsdk::host::setAudioThread(false);
+    const std::function<void()> block = [&] {
+      maxsdk::host::setAudioThread(true);
+      {
+        // C's malloc and free too (sanitizer builds): FFTW's, inside the transforms, included.
+        const pvtest::AllocationTrace trace(true);
+        const pvtest::AllocationScope scope;
+        host.chain->perform(host.inPointers.data(), host.outPointers.data());
+        used = scope.count() + scope.frees() + trace.cEvents();
+        if (used != 0 && stacks.empty()) stacks = trace.stacks();
+      }
+      maxsdk::host::setAudioThread(false);
+    };
+    if (audio != nullptr)
+      audio->run(block);
+    else
+      block();
     maxsdk::host::advanceSamples(64);
     if (used != 0) {
       where += ' ';
@@ -269,6 +322,29 @@ TEST(TramelTransInProcess, PerformAllocatesNothingFromDspStartUnderAutomation) {
                                      [&](int b) { return b < 100 ? high : b < 200 ? low : random(b); }),
               "")
         << box;
+  }
+}
+
+TEST(TramelTransInProcess, EveryFeatureAllocatesNothingOnAnAudioThreadOfItsOwn) {
+  // The kernel made on this thread (DSP start runs its first frames here), its blocks run on a
+  // thread that has run none of its code (as a host's audio thread): no state of the kernel is
+  // made lazily per thread. Every feature attribute on, over the boxes, the transposition set anew
+  // before every block, attacks in the signal (transient frames, their remix and relaxation).
+  for (const char* box : {"2 1024 0 4 @transients 1 @enable-remix 1 @remix 0.8 1.2 2 50 0.1",
+                          "2 1024 0 4 @transients 1 @shapeinv 1 @stereopres 1 @envpres 1 @sinmode additive",
+                          "1 1024 0 4 @envtrans 300 @envscale 1.2 0.9 @envwarp 1000 1200 @envmode lpc @lpcorder 20",
+                          "2 2048 1 8 @transients 1 @transmode freq @mintrans -2400 @maxtrans 2400 @envscale 0.8 "
+                          "@maxfreq 150 @enable-remix 1",
+                          "1 1024 0 4 @transients 1 @transmode auto @enable-remix 1 @remix 1 0.5 1.5 20 0.2"}) {
+    InProcess host;
+    ASSERT_TRUE(host.open(box, 64)) << host.error;
+    std::vector<float> signal = sine(196, 48000, 0.3);
+    for (size_t i = 1000; i < signal.size(); i += 3000) signal[i] += 0.6f;
+    // A setting made before DSP start that re-creates the kernel does so after the first block.
+    for (int b = 0; b < 4; ++b) blockIsSilent(host, signal, size_t(b) * 64, 64);
+    AudioThread audio;
+    auto random = randomOver(layerOf(host)->min_trans, layerOf(host)->max_trans, 31);
+    EXPECT_EQ(heapUseUnderAutomation(host, signal, 500, random, &audio), "") << box;
   }
 }
 

@@ -345,6 +345,8 @@ void set_frame_pacing(TMX_handleS* h, int frames) {
     c->handle->paceFrames = frames >= 0 ? frames : -1;
     if (frames < 0) return;
     Globals* g = kernelOfConfig(c->handle);
+    // The budgets start at the first paced call, from the transposition then.
+    g->paceSeeded = false;
     for (const std::vector<Fft*>* table : {&g->ffts1, &g->ffts2})
         for (Fft* f : *table)
             if (f) f->reservePacing();

@@ -165,11 +165,12 @@ bool warm_up(TMX_handleS* h, int blockFrames, int frames);
 // input resampler or with post-processors is not paced. Main thread, between calls.
 void set_output_pacing(TMX_handleS* h, int lagFrames, int capFrames);
 // Paces the analysis frames too, with the output paced: per processing call the channels
-// together take on a budget of `frames` analysis frames a channel, or a quarter more than the
-// recent calls took on (input frames, weighted by the transient decisions they make ready at
-// once, and finished frames that go on to phase locking and the synthesis), beyond that only
-// what their output due needs, the rest in the calls that follow (see P_handle::paceFrames);
-// below 0 switches it off. The input frames wait as the input channel cut them, before their
+// together take on a quarter more than the recent calls took on of each kind of frame and of
+// both together, at least `frames` frames (input frames, weighted by the transient decisions they make ready at once; and
+// finished frames that go on to phase locking and the synthesis), beyond that only what their
+// output due needs, the rest in the calls that follow (see P_handle::paceFrames): the frames of
+// channels whose hops fall in the same call spread over the calls of the hop. The recent calls
+// count from a frame a channel per call at the start. Below 0 switches it off. The input frames wait as the input channel cut them, before their
 // spectra (eight at most a channel). Channels analysed together (stereo preservation) are
 // not paced, nor the input frames of a second input or of whole-frame input. Main thread,
 // between calls, after the first frames have run (tmx_warm_up): it makes the frames for the

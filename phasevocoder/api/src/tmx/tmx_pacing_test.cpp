@@ -176,13 +176,14 @@ float paceError(const PaceRun& a, const PaceRun& b) {
 
 // Paced output, and paced frames: the frames a jump finishes at once wait for later blocks, and
 // so do the input frames that short hops bring in (with a budget of no frames, a frame goes on
-// only for the output due, and the input frames fill all the room made for them). Every block's
-// output is still ready in time, and nothing allocates. With the frames paced the output is the
-// same samples as with the output paced alone (the frames, their order and their stages are the
-// same, only the block that runs them changes), to the last sample the end of the input
-// delivers, also when pacing stops while frames wait; both are the unpaced output up to the
-// rounding of the resampler's positions. In the frequency domain the output is due within a
-// window of the input: the cut frames go on at once.
+// only for the output due, and the input frames fill all the room made for them; with a budget
+// they may too, the oldest then going on at once). Every block's output is still ready in time,
+// and nothing allocates. With the frames paced the output is the same samples as with the output
+// paced alone (the frames, their order and their stages are the same, only the block that runs
+// them changes), to the last sample the end of the input delivers, also when pacing stops while
+// frames wait; both are the unpaced output up to the rounding of the resampler's positions. In
+// the frequency domain the output is due within a window of the input: the cut frames go on at
+// once, and the budgets take the finished frames as they come.
 TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
     struct Case {
         int channels;
@@ -216,10 +217,11 @@ TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
         for (const PaceRun* run : {&free, &output, &frames})
             EXPECT_EQ(run->blocksWithHeapUse, 0) << run->firstHeapUse;
         EXPECT_EQ(output.blocksHolding + output.blocksHoldingInput, 0);
-        EXPECT_GT(frames.blocksHolding, 50);
+        EXPECT_GE(frames.blocksHolding, c.mode == 0 ? 51 : 0);
         EXPECT_GE(frames.blocksHoldingInput, c.holdingInput);
         EXPECT_GT(frames.inputRoom, 0);
-        EXPECT_EQ(frames.mostHeldInput == frames.inputRoom, c.budget == 0) << frames.mostHeldInput;
+        EXPECT_LE(frames.mostHeldInput, frames.inputRoom);
+        EXPECT_TRUE(c.budget != 0 || frames.mostHeldInput == frames.inputRoom) << frames.mostHeldInput;
         EXPECT_EQ(frames.heldWhenPacingStopped > 0, c.pacingOffAt >= 0);
         EXPECT_EQ(frames.heldAfterPacingOff, 0);
         EXPECT_LE(paceError(free, output), 1e-6f);
@@ -256,4 +258,80 @@ TEST(PacedFrames, OutputDoesNotDependOnTheBlockSize) {
     }
     ASSERT_GT(large.out.size(), 0u);
     EXPECT_LE(paceError(whole[0], whole[1]), 1e-6f);
+}
+
+// Every channel's hop falls in the same call (the channels are cut on one grid): with the frames
+// paced, each call takes on about the mean of each kind of frame (input frames, finished frames),
+// so that the channels' work spreads over the calls of the hop, where unpaced one call in two or
+// three takes every channel's frame. The output is the same samples as with the output paced
+// alone, every block in time, nothing allocated; at the lowest transposition of the range (the
+// least slack before the output is due, where little can wait) as well.
+TEST(PacedFrames, ChannelsWhoseHopsFallInOneCallSpreadOverTheCallsOfTheHop) {
+    constexpr int kChannels = 12;
+    for (const double cents : {700.0, 0.0, -1200.0}) {
+        // At the lowest transposition of the range the output is due soonest: what it needs goes
+        // on whatever the budget, so a call may take up to every channel's frame.
+        const bool lowest = cents == -1200.0;
+        SCOPED_TRACE(testing::Message() << cents << " cents");
+        struct Run {
+            std::vector<float> out;
+            int late = 0;
+            int heapUse = 0;
+            std::int64_t mostTaken[2] = {0, 0};  // input frames, finished frames in one call
+            std::int64_t taken[2] = {0, 0};      // in all
+            int calls = 0;
+        };
+        auto run = [&](bool frames) {
+            Run r;
+            const pvapitest::Processor p(tmx_init_cf_transform_sr(kChannels, kPaceWindow, 0, 48000, 48000, kPaceBlock,
+                                                                  1200, 4, CF_TRANSPOSE, 0, 1));
+            EXPECT_TRUE(p) << pvapitest::lastError();
+            if (!p) return r;
+            const double t = std::trunc(kPaceWindow / 4.0 + tmx_getMaxDelay(p.get(), -1200));
+            const int latency = kPaceBlock * static_cast<int>(std::ceil(t / kPaceBlock));
+            EXPECT_TRUE(tmx_warm_up(p.get(), kPaceBlock, latency + kPaceWindow));
+            tmx_set_output_pacing(p.get(), latency - kPaceBlock, 4 * kPaceBlock);
+            if (frames) tmx_set_frame_pacing(p.get(), 1);
+            tmx_set_transpose(p.get(), cents);
+            const auto* g = static_cast<const Globals*>(pvapitest::processorInfo(p).handle);
+            const std::vector<float> in = paceSignal(60000, kChannels);
+            std::vector<float> block(static_cast<std::size_t>(kPaceBlock) * kChannels);
+            for (int b = 0; (b + 1) * kPaceBlock * kChannels <= static_cast<int>(in.size()); ++b) {
+                const bool read = (b + 1) * kPaceBlock > latency;
+                int ready = 0;
+                {
+                    const pvtest::AllocationScope scope;
+                    ready = tmx_process_f(p.get(), in.data() + static_cast<std::size_t>(b) * block.size(), kPaceBlock);
+                    if (read && ready >= kPaceBlock) tmx_getOutput_f(p.get(), block.data(), kPaceBlock);
+                    r.heapUse += scope.count() + scope.frees() > 0;
+                }
+                if (read && ready < kPaceBlock) ++r.late;
+                if (read && ready >= kPaceBlock) r.out.insert(r.out.end(), block.begin(), block.end());
+                // From half a second on: the budgets have followed what comes in.
+                if (!frames || b < 24000 / kPaceBlock) continue;
+                ++r.calls;
+                for (int k = 0; k < 2; ++k) {
+                    const tmx_2_99_122::PaceBudget& budget = k == 0 ? g->paceBudgets.input : g->paceBudgets.finished;
+                    r.mostTaken[k] = std::max(r.mostTaken[k], budget.call - budget.left);
+                    r.taken[k] += budget.call - budget.left;
+                }
+            }
+            return r;
+        };
+        const Run output = run(false), frames = run(true);
+        EXPECT_EQ(output.late, 0);
+        EXPECT_EQ(frames.late, 0);
+        EXPECT_EQ(output.heapUse + frames.heapUse, 0);
+        ASSERT_GT(frames.out.size(), 0u);
+        EXPECT_TRUE(frames.out == output.out);
+        for (int k = 0; k < 2; ++k) {
+            // Each channel's frame every hop (at least every eight calls), each of both kinds.
+            const double mean = double(frames.taken[k]) / frames.calls;
+            EXPECT_GE(mean, kChannels / 8.0) << "kind " << k;
+            // At most a quarter more than the mean in any call (and a frame for the rounding), where
+            // unpaced the call of the hop takes all of them.
+            const double most = lowest ? kChannels : std::ceil(1.25 * mean) + 1;
+            EXPECT_LE(frames.mostTaken[k], most) << "kind " << k << ", mean " << mean;
+        }
+    }
 }

@@ -150,29 +150,43 @@ bool outputDue(P_handle* h, int c, std::int64_t ahead) {
     return h->outputBuffer.writePos(c) < h->inputFrames - h->paceLag + ahead;
 }
 
+// The analysis hop of the kernel's shortest window at the oversampling, in frames.
+std::int64_t paceHop(P_handle* h) {
+    const Globals* g = kernelOf(h);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(g->minWindowLength[0] / std::max(1.0, g->osControl.oversampling)));
+}
+
 // What channel c takes on in a round of frame pacing, while it has nothing pending in part 0: a
 // finished frame its analysis holds back (the analysis, granted the frame), else the oldest cut
-// frame that waits for the analysis (the input channel, when its cost fits in the budget); null
-// for nothing. With `due` only what the output due needs, whatever the budget: finished frames
-// while the output falls short of the caller's next read, cut frames while it falls short of the
-// read a window later (the output of a frame comes a window and the transient look-ahead after
-// its analysis, so that what the output needs soon is not left for one call to take at once).
-// `cost` is its share of the budget.
-Module* pacedModule(P_handle* h, int c, bool due, int& cost) {
+// frame that waits for the analysis (the input channel); null for nothing. Without `due`, each
+// within what is left of the call's budget of its kind; with `due` only what the output due
+// needs, whatever the budgets: finished frames while the output falls short of the caller's
+// next read, cut frames while it falls short of the read a hop later (the rounds of one call take
+// a cut frame through its analysis, and the finished frames that makes ready, its own or those of
+// the transient look-ahead, in the rounds after; the hop ahead leaves the frames that the output
+// needs next to the calls before, so that no call must take them all at once). The budgets keep
+// what waits to about one call's share. `finished` tells the kind taken and `cost` its share of
+// the budgets.
+Module* pacedModule(P_handle* h, int c, bool due, bool& finished, int& cost) {
     if (!h->parts[0].states[c].resumeStack.empty()) return nullptr;
     const std::vector<Fft*>& analyses = kernelOf(h)->ffts1;
     Fft* a = c < static_cast<int>(analyses.size()) ? analyses[static_cast<std::size_t>(c)] : nullptr;
     if (a && a->paceHolding()) {
-        if (due && !outputDue(h, c, 0)) return nullptr;
-        a->paceGrant();
-        cost = 1;
-        return a->module;
+        if (due ? outputDue(h, c, 0) : h->paceBudgets.fitsFinished()) {
+            a->paceGrant();
+            finished = true;
+            cost = 1;
+            return a->module;
+        }
+        // The output due takes the finished frames first.
+        if (due) return nullptr;
     }
     Canal_Num_Mem* in = c < static_cast<int>(h->paceInputs.size()) ? h->paceInputs[static_cast<std::size_t>(c)] : nullptr;
     if (!in || !in->holdsInput()) return nullptr;
-    if (due && !outputDue(h, c, kernelOf(h)->maxWindowLength[0])) return nullptr;
+    if (due && !outputDue(h, c, paceHop(h))) return nullptr;
+    finished = false;
     cost = in->heldCost();
-    return due || in->paceFits(cost) ? in : nullptr;
+    return due || h->paceBudgets.fitsInput(cost) ? in : nullptr;
 }
 
 // Resumes channel c at module m of its chain in part 0.
@@ -188,21 +202,25 @@ void resumeAt(P_handle* h, int c, const Module* m) {
 
 // Frame pacing, at the end of a call: rounds in which every channel that holds frames back
 // takes one on, through its chain (pacedModule). With `due`, the channels whose output is
-// short; otherwise while the call's budget lasts, channel after channel from where the last
-// round stopped. What goes on takes its share of the budget either way. Each round takes a held
+// short; otherwise while the call's budgets last, channel after channel from where the last
+// round stopped. What goes on takes its share of its budget either way. Each round takes a held
 // frame, so the rounds end.
 void paceFrames(P_handle* h, bool due) {
     const int channels = h->channelCount;
     for (;;) {
         int last = -1;
-        for (int k = 0; k < channels && (due || h->paceBudget > 0); ++k) {
+        for (int k = 0; k < channels && (due || h->paceBudgets.any()); ++k) {
             const int c = (h->paceNext + k) % channels;
+            bool finished = false;
             int cost = 0;
-            const Module* m = pacedModule(h, c, due, cost);
+            const Module* m = pacedModule(h, c, due, finished, cost);
             if (!m) continue;
             resumeAt(h, c, m);
             last = c;
-            h->paceBudget -= cost;
+            if (finished)
+                h->paceBudgets.takeFinished();
+            else
+                h->paceBudgets.takeInput(cost);
         }
         if (last < 0) return;
         if (!due) h->paceNext = (last + 1) % channels;
@@ -210,16 +228,33 @@ void paceFrames(P_handle* h, bool due) {
     }
 }
 
-// The budget of a call with frame pacing: paceFrames frames a channel, or a quarter more than
-// the recent calls took on (within their budget or beyond it), so that the budget keeps up with
-// what comes in and what waits does not pile up until it must all go on at once.
-void startPacedCall(P_handle* h) {
+// The means of the budgets at the first paced call: half as much again as each channel's analysis
+// hop at the transposition of that call brings in per call (transposing by resampling, the hop
+// shortens as the transposition rises), of each kind, and twice that of both. Followed from
+// there, they start neither below what a transposition moving from there brings in, which piles
+// frames up until they are due and must go on at once, nor so far above that the first calls take
+// every channel's frame at once.
+void seedPaceBudgets(P_handle* h, int callFrames) {
+    Globals* g = kernelOf(h);
+    const double range = std::max(0.0, g->params.resM);
+    const double cents = std::clamp(g->breakPoints[BP_TRANSPOSITION].valueAt(0.0, false), -range, range);
+    const double stretch = g->analysis1.transpositionMode == 2 ? 1.0 : std::exp2(cents / 1200);
+    const double hop = std::max(1.0, static_cast<double>(paceHop(h)) / stretch);
+    const double perCall = std::min(1.5 * h->channelCount * std::max(1, callFrames) / hop, 1e12);
+    PaceBudgets& budgets = h->paceBudgets;
+    for (PaceBudget* budget : {&budgets.input, &budgets.finished, &budgets.all}) {
+        budget->demand = static_cast<std::int64_t>(256.0 * perCall) * (budget == &budgets.all ? 2 : 1);
+        budget->call = budget->left = 0;
+    }
+    h->paceSeeded = true;
+}
+
+// The budgets of a call with frame pacing (P_handle::paceBudgets), so that they keep up with what
+// comes in and what waits does not pile up until it must all go on at once.
+void startPacedCall(P_handle* h, int callFrames) {
     if (h->paceFrames < 0) return;
-    const std::int64_t taken = h->paceCallBudget - h->paceBudget;
-    h->paceDemand += (taken * 256 - h->paceDemand) / 32;
-    const std::int64_t floor = static_cast<std::int64_t>(h->paceFrames) * h->channelCount;
-    h->paceCallBudget = h->paceFrames > 0 ? std::max(floor, (h->paceDemand * 5 / 4 + 255) / 256) : 0;
-    h->paceBudget = h->paceCallBudget;
+    if (!h->paceSeeded) seedPaceBudgets(h, callFrames);
+    h->paceBudgets.start(h->paceFrames);
 }
 
 // Paced output (P_handle::paceLag, paceFrames), at the end of a processing call: the analyses
@@ -443,7 +478,7 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
         if (inFrames <= 0) return outputLevel(h);
         h->inputFrames += inFrames;
         ++h->paceCall;
-        startPacedCall(h);
+        startPacedCall(h, inFrames);
         const std::int64_t channels = h->channelCount;
         const std::int64_t total = inFrames * channels;
         const std::int64_t total2 = inFrames2 > 0 ? inFrames2 * channels : 0;

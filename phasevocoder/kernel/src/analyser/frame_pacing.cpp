@@ -54,7 +54,7 @@ bool Fft::paceTakes() {
 void Fft::countPacedInput() {
     Globals* g = globals();
     const bool inputPaced = channel < static_cast<int>(g->paceInputs.size()) && g->paceInputs[static_cast<std::size_t>(channel)];
-    if (paceOn() && !inputPaced) --g->paceBudget;
+    if (paceOn() && !inputPaced) g->paceBudgets.takeInput(1);
 }
 
 int Fft::waitingFrames(int most) {

@@ -18,16 +18,24 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Reads the (time, value) lines of a break-point file, in order, through add(time, value).
+// Reads the (time, value) lines of a break-point file, in order, through add(time, value). A line
+// is read as the two numbers it begins with, each the start of a word (stored files rely on that);
+// what that leaves unread is told once for the file, after its points are read.
 template <class Add>
 void readBreakPointFile(const char* fileName, bool hasPoint, double lastTime, Add add) {
     FilePtr file(openParamFile(fileName, outside::formats::BreakPoints));
-    while (const char* line = next_line(file.get())) {
+    SkippedText skipped;
+    long lineNumber = 0;
+    while (const char* line = next_line(file.get(), &lineNumber)) {
         double time = 0;
         double value = 0;
         const char* cursor = line;
-        next_number(&cursor, &time, NUM_DOUBLE, true);
-        next_number(&cursor, &value, NUM_DOUBLE, true);
+        const char* timeEnd = nullptr;
+        const char* valueEnd = nullptr;
+        next_number(&cursor, &time, NUM_DOUBLE, true, &timeEnd);
+        const char* const valueStart = cursor;
+        next_number(&cursor, &value, NUM_DOUBLE, true, &valueEnd);
+        skipped.note(lineNumber, line, {{line, timeEnd}, {valueStart, valueEnd}});
         if (hasPoint && lastTime > time) {
             file.reset();
             MessageDie(LookupMessage("general:badtimeorder2"), fileName, lastTime, time);
@@ -36,6 +44,7 @@ void readBreakPointFile(const char* fileName, bool hasPoint, double lastTime, Ad
         hasPoint = true;
         lastTime = time;
     }
+    skipped.warn(fileName);
 }
 }  // namespace
 

@@ -107,7 +107,10 @@ BreakPoint* bpf_ReallocBreakPoint(BreakPoint* list, int capacity) {
     return list;
 }
 
-int bpf_ReadBreakPoint(FILE* file, BreakPoint* list, BPFFormat format, int) {
+namespace {
+// bpf_ReadBreakPoint, noting in `skipped` (when given) what the text lines held beyond their two
+// numbers and the lines that gave none.
+int readBreakPoints(FILE* file, BreakPoint* list, BPFFormat format, SkippedText* skipped) {
     if (format >= 6 || format < 0 || !list) return -1;
     list->count = 0;
     if (isSdif(format) || !file) return 0;
@@ -126,17 +129,29 @@ int bpf_ReadBreakPoint(FILE* file, BreakPoint* list, BPFFormat format, int) {
         }
     } else {
         char line[1024];
+        long lineNumber = 0;
+        bool lineStarts = true;  // the piece read begins a line (a longer line comes in pieces)
         while (std::fgets(line, sizeof line, file)) {
+            if (lineStarts) ++lineNumber;
+            lineStarts = std::strchr(line, '\n') != nullptr;
             char* end = nullptr;
             const float t = tmx_internal::strtof_c(line, &end);
-            if (end == line) continue;
-            char* end2 = nullptr;
-            const float v = tmx_internal::strtof_c(end, &end2);
-            if (end2 == end) continue;
+            char* end2 = end;
+            const float v = end == line ? 0.f : tmx_internal::strtof_c(end, &end2);
+            const bool point = end != line && end2 != end;
+            // A comment is no text skipped.
+            const char* first = line + std::strspn(line, " \t");
+            if (skipped && *first != '#') skipped->note(lineNumber, line, {{line, end}, {end, end2}});
+            if (!point) continue;
             if (!add(t, v)) return -1;
         }
     }
     return list->count;
+}
+}  // namespace
+
+int bpf_ReadBreakPoint(FILE* file, BreakPoint* list, BPFFormat format, int) {
+    return readBreakPoints(file, list, format, nullptr);
 }
 
 void bpf_WriteOneBreakPoint(FILE* file, float time, float value, BPFFormat format, int) {
@@ -179,7 +194,9 @@ bool checkFileType(const char* path, BPFFormat* format, std::string& refusal) {
     std::fclose(f);
     if (n == 0) return false;
     *format = BPF_FORMAT_TEXT;
-    for (std::size_t i = 0; i < n; ++i) {
+    // A byte order mark begins a text file (an editor's), not raw floats.
+    const bool marked = n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    for (std::size_t i = marked ? 3 : 0; i < n; ++i) {
         const unsigned char c = bytes[i];
         if (!((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r')) {
             *format = BPF_FORMAT_RAW;
@@ -203,9 +220,12 @@ BreakPoint* bpf_LoadBreakPoint2(const char* path, BPFFormat* format, int, std::s
     if (isSdif(*format)) return nullptr;
     FILE* f = isStdName(path) ? stdin : openOutsideFile(path, outside::formats::BreakPoints, reason);
     if (!f) return nullptr;
+    if (!isRaw(*format) && f != stdin) skipByteOrderMark(f);
     BreakPoint* list = bpf_CreateBreakPoint(10);
-    if (list) bpf_ReadBreakPoint(f, list, *format, 0);
+    SkippedText skipped;
+    if (list) readBreakPoints(f, list, *format, &skipped);
     bpf_CloseFile(f, *format);
+    skipped.warn(isStdName(path) ? "-" : path);
     return list;
 }
 

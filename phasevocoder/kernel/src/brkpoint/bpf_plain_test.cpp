@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brkpoint/bpf_plain.h"
+#include "testsupport/capture.h"
 #include "testsupport/tempfile.h"
 
 using pvtest::TempFile;
@@ -186,4 +187,28 @@ TEST(PlainBreakPoints, ReallocationKeepsPointsAndFailsWhole) {
     EXPECT_EQ(l->x, x);
     EXPECT_EQ(l->y, y);
     EXPECT_EQ(l->capacity, 1000);
+}
+
+// Text lines are read as the two numbers they begin with; what that leaves (the rest of a word, a
+// third number, a line of no numbers) is told once per file, naming the first such line (comments
+// are no such text). A UTF-8 byte order mark begins a text file, not raw floats, and is read past.
+TEST(PlainBreakPoints, TextBeyondTheNumbersIsToldOnceAndAByteOrderMarkBeginsText) {
+    pvtest::takeCaptured();
+    TempFile marked("\xEF\xBB\xBF" "0 1\r\n# a comment\r\n1 7oo\r\ngarbage\r\n2 3 4\r\n");
+    BPFFormat format = -1;
+    EXPECT_TRUE(bpf_CheckFileType(marked.c_str(), &format));
+    EXPECT_EQ(format, BPF_FORMAT_TEXT);
+    List l(bpf_LoadBreakPoint(marked.c_str(), 0));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(pointsOf(l.get()), (Points{{0, 1}, {1, 7}, {2, 3}}));
+    // Once, naming the first line and the lines more (without a catalogue the key stands for
+    // its text; tmx's own test reads the words).
+    const std::string told = pvtest::takeCaptured();
+    EXPECT_EQ(told.find("*** WARNING: brkpf:textskippedmore\n"), told.rfind("*** WARNING")) << told;
+    EXPECT_NE(told.find("*** WARNING"), std::string::npos) << told;
+
+    TempFile plain("0 1\n1 2\n");
+    List p(bpf_LoadBreakPoint(plain.c_str(), 0));
+    EXPECT_EQ(pointsOf(p.get()), (Points{{0, 1}, {1, 2}}));
+    EXPECT_EQ(pvtest::takeCaptured(), "");
 }

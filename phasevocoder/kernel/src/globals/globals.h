@@ -185,6 +185,7 @@ public:
     bool dataOutputText = false;
     std::int32_t averaging = 0;
     const char* dataOutputFile = nullptr;  // the word after a data "-O" option
+    const char* dataOutputOption = nullptr;  // the option word that first asked for a data output
     std::string dataColumns;
     std::int32_t peakCount = 0;
     std::int32_t dataOutputSmallK = 0;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "tmx/exceptions.h"
 #include "tmx/messages.h"
+#include "util/paramfile.h"
 
 namespace {
 
@@ -108,6 +110,10 @@ void checkpar(Globals* globals) {
     if (g.synthesisOn) {
         const double f = bp.readBPmaxval(BP_DILATION, BP_TRANSPOSITION, multWithCent<double>());
         if (!in1.autoIncrement) {
+            // A stretch beyond any double (a transposition of some million cents) is named by
+            // what was given: the transposition and the dilation.
+            if (!std::isfinite(f))
+                refuse("leccmd:stretchbeyond", bp.readBPmaxval(BP_TRANSPOSITION), bp.readBPmaxval(BP_DILATION));
             if (in1.stepSamples > 0 && in1.windowSamples > 0 && in1.stepSamples * f >= in1.windowSamples) {
                 const int window = static_cast<int>(std::min<double>(in1.windowSamples, INT_MAX));
                 if (!(in1.windowSamples / f > 1)) refuse("leccmd:stretch>windowsize", window, f);
@@ -141,7 +147,8 @@ void checkpar(Globals* globals) {
     g.params.input1UFlag = in1.centreOnStart ? 1 : 0;
     // 12-14. Sound against data output, channels of data.
     if (used1 && !g.synthesisOn && g.outSound.enabled) refuse("leccmd:dataoutputsndrequest");
-    if (g.synthesisOn && g.dataOutput && (a1.requested || !g.inputIsData)) refuse("leccmd:sndoutputdatarequest");
+    if (g.synthesisOn && g.dataOutput && (a1.requested || !g.inputIsData))
+        refuse("leccmd:sndoutputdatarequest", tmx_internal::shownText(g.dataOutputOption ? g.dataOutputOption : "-O").c_str());
     if (g.inputIsData && in1.channelGiven) refuse("leccmd:Cflagana");
     if (g.secondInputIsData && in2.channelGiven) refuse("leccmd:cflagana");
     // 15-17. Channels.

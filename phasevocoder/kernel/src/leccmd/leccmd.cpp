@@ -172,6 +172,29 @@ bool tryLongOptions(ParseState& s) {
     return false;
 }
 
+// Parses the option at the current word (with the values it takes) or the output name.
+void parseWord(ParseState& s) {
+    const char* w = s.word();
+    if (tryLongOptions(s) || ioExactOption(s) || exactGroupOption(s) || analysisExactOption(s)) return;
+    if (w[0] != '-') {
+        if (!s.isLast()) {
+            std::string text;
+            CreateMessageString(text, LookupMessage("leccmd:outputfilepos"), w);
+            parseError(text);
+        }
+        s.g->params.outputName = w;
+        return;
+    }
+    if (w[1] == 'h') {
+        usage(s.argv[0], w);
+        s.stop = true;
+        return;
+    }
+    if (!ioLetterOption(s, w[1]) && !frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1]) &&
+        !processingLetterOption(s, w[1]))
+        unknownFlag(w);
+}
+
 }  // namespace
 
 }  // namespace leccmd_internal
@@ -221,24 +244,11 @@ bool leccmd(int argc, const char* const* argv, Globals* globals, bool infoOnly) 
     globals->params.threadLimit = get_number_of_logical_cpus();
     for (s.index = 1; s.index < argc && !s.stop; ++s.index) {
         const char* w = s.word();
-        if (tryLongOptions(s) || ioExactOption(s) || exactGroupOption(s) || analysisExactOption(s)) continue;
-        if (w[0] != '-') {
-            if (!s.isLast()) {
-                std::string text;
-                CreateMessageString(text, LookupMessage("leccmd:outputfilepos"), w);
-                parseError(text);
-            }
-            globals->params.outputName = w;
-            continue;
-        }
-        if (w[1] == 'h') {
-            usage(argv[0], w);
-            s.stop = true;
-            break;
-        }
-        if (!ioLetterOption(s, w[1]) && !frameLetterOption(s, w[1]) && !analysisLetterOption(s, w[1]) &&
-            !processingLetterOption(s, w[1]))
-            unknownFlag(w);
+        const bool dataOutput = globals->dataOutput;
+        parseWord(s);
+        // The option that first asks for a data output (a form of -O, -avseg, an analysis whose
+        // results are data) is named where that output is refused.
+        if (!dataOutput && globals->dataOutput && !globals->dataOutputOption) globals->dataOutputOption = w;
     }
     if (s.stop) return true;
     completeParameters(s);

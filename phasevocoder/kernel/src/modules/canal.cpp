@@ -241,6 +241,10 @@ double getMeanTransp(const std::vector<double>& positions, const std::vector<dou
 }
 
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values) {
+    return getMeanPC(std::span<const double>(positions), std::span<const double>(values));
+}
+
+double getMeanPC(std::span<const double> positions, std::span<const double> values) {
     if (positions.empty() || values.empty()) return 0;
     const double span = positions.back() - positions.front();
     if (span < 2.220446049250313e-16) {

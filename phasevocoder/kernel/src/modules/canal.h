@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,6 @@ public:
     // The share of a call's frame budget the oldest waiting frame takes on: one frame, and one
     // more per two transient decisions its analysis makes ready at once.
     int heldCost() { return paceCost(mHold.front()); }
-    // Whether a cost fits in what is left of the call's budget: within it, or the budget whole.
-    bool paceFits(int cost) const;
 
     double fixedIncrement = 32;  // samples, without the automatic step
     std::vector<double> userDataCopy;
@@ -188,5 +187,7 @@ double getMeanDilate(const std::vector<double>& positions, const std::vector<dou
 // Mean of the factor itself over a segment, weighted by position (0 without factors, the factor
 // itself for one).
 double getMeanTransp(const std::vector<double>& positions, const std::vector<double>& factors);
-// Mean of a piecewise-constant function over a segment.
+// Mean of a piecewise-constant function over a segment. The span form reads a frame header's
+// lists where they are, so that a frame's processing copies (and allocates) nothing.
+double getMeanPC(std::span<const double> positions, std::span<const double> values);
 double getMeanPC(const std::vector<double>& positions, const std::vector<double>& values);

@@ -70,11 +70,6 @@ int Canal_Num_Mem::paceCost(const DataFrame& f) {
     return 1 + (a ? a->decisionsReadyWith(f.fhead.mSegEndTime) / 2 : 0);
 }
 
-bool Canal_Num_Mem::paceFits(int cost) const {
-    const Globals* g = mGlobals;
-    return g->paceBudget > 0 && (cost <= g->paceBudget || g->paceBudget == g->paceCallBudget);
-}
-
 std::int32_t Canal_Num_Mem::paceCut(std::int32_t cut) {
     const bool paced = analysisPaced();
     if (!paced) {
@@ -85,14 +80,15 @@ std::int32_t Canal_Num_Mem::paceCut(std::int32_t cut) {
     // The oldest frame goes on when the call's budget has room for it, or when more frames wait
     // than were made for them (it takes its share all the same); the others wait.
     const int cost = paceCost(mHold.empty() ? *mOut : mHold.front());
-    const bool goes = paceFits(cost);
+    tmx_2_99_122::PaceBudgets& budgets = mGlobals->paceBudgets;
+    const bool goes = budgets.fitsInput(cost);
     if (mHold.empty() && goes) {
-        mGlobals->paceBudget -= cost;
+        budgets.takeInput(cost);
         return cut;
     }
     mHold.push(*mOut);
     if (!goes && mHold.size() <= mHold.capacity()) return kRunNothing;
-    mGlobals->paceBudget -= cost;
+    budgets.takeInput(cost);
     return handOnHeld();
 }
 

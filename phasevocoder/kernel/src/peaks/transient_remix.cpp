@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "analysis/spectrum_conversion.h"
@@ -17,9 +18,10 @@ const char* version_transient_remix() { return "transient_remix 1.0"; }
 float getAmpRestartFac(Globals& g, ParameterHandler<false>& ampFactor, const DataFrameAna& frame) {
     const auto& h = frame.fhead;
     if (!h.mHasExt) h.throwError("getAmpRestartFac", "cannot retrieve extended header info\n");
-    thread_local std::vector<double> positions, speeds;
-    positions.assign(h.origTimes.begin(), h.origTimes.end());
-    speeds.assign(h.mvDilation.begin(), h.mvDilation.end());
+    // Read in place: a copy would allocate on the audio thread (in the first transient frame of
+    // every thread that runs the kernel).
+    const std::span<const double> positions(h.origTimes.data(), static_cast<std::size_t>(h.origTimes.size()));
+    const std::span<const double> speeds(h.mvDilation.data(), static_cast<std::size_t>(h.mvDilation.size()));
     const double v = positions.size() >= 2 && !speeds.empty() ? getMeanPC(positions, speeds) : 1.0;
     const double step = h.mHop != 0 ? h.mHop : 1.0;
     const float e = static_cast<float>(h.mWindowLength / (static_cast<float>(v) * step));

@@ -114,7 +114,15 @@ DataFrame* Module_Resampler::connect(DataFrame* input) {
     // buffer with the highest, and past that range neither fits the sizes they are held in.
     const double lowest = mMinRate / mInRate, highest = mMaxRate / mInRate;
     if (!(lowest >= kMinRateRatio && highest <= 1 / kMinRateRatio)) {
-        CreateMessageString(mScratch, LookupMessage("resampler:ratiorange"), lowest, highest);
+        if (mTimeVarying) {
+            // Named by the transpositions given (a ratio of 0 or inf says nothing of them).
+            const BreakPointDesc& bp = *mBreakPoints;
+            const double low = bp.readBPminval(BP_TRANSPOSITION, BP_TRANSPOSITION_NC, std::plus<double>());
+            const double high = bp.readBPmaxval(BP_TRANSPOSITION, BP_TRANSPOSITION_NC, std::plus<double>());
+            CreateMessageString(mScratch, LookupMessage("resampler:transpositionrange"), low, high);
+        } else {
+            CreateMessageString(mScratch, LookupMessage("resampler:ratiorange"), lowest, highest);
+        }
         MessageDie("\n*** ERROR: %s\n", mScratch.c_str());
     }
     designFilter();

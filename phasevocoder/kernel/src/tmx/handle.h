@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -78,6 +79,47 @@ public:
 
 // Thread entry of parts 1 and later: runs the PartPatch it is given with -1 and returns it.
 void* run_part_patch_v2(void* part);
+
+// One kind of frame pacing's budget (P_handle::paceBudgets): what a processing call may take on
+// of that kind of frame.
+struct PaceBudget {
+    std::int64_t call = 0;    // the current call's budget
+    std::int64_t left = 0;    // what is left of it (below 0 once frames went on beyond it)
+    std::int64_t demand = 0;  // frames taken on per call, a running mean, in 1/256 frames
+    // A new call: what the last one took on joins the mean (over about 32 calls), and the call's
+    // budget becomes a quarter more than the mean, at least `floor` frames.
+    void start(std::int64_t floor) {
+        demand += ((call - left) * 256 - demand) / 32;
+        call = floor > 0 ? std::max(floor, (demand * 5 / 4 + 255) / 256) : 0;
+        left = call;
+    }
+    // Whether a frame of `cost` fits in what is left: within it, or the budget whole.
+    bool fits(std::int64_t cost) const { return left > 0 && (cost <= left || left == call); }
+};
+
+// Frame pacing's budgets of a processing call: one per kind of frame (input frames, finished
+// frames), so that a call takes on about the mean of each whichever costs more, and one over
+// both, so that where the means are below a frame (few channels) a frame's two kinds go on in
+// different calls.
+struct PaceBudgets {
+    PaceBudget input, finished, all;
+    void start(std::int64_t floor) {
+        input.start(floor);
+        finished.start(floor);
+        all.start(floor);
+    }
+    bool any() const { return all.left > 0 && (input.left > 0 || finished.left > 0); }
+    bool fitsInput(std::int64_t cost) const { return input.fits(cost) && all.fits(cost); }
+    bool fitsFinished() const { return finished.fits(1) && all.fits(1); }
+    void takeInput(std::int64_t cost) {
+        input.left -= cost;
+        all.left -= cost;
+    }
+    void takeFinished() {
+        --finished.left;
+        --all.left;
+    }
+};
 
 }  // namespace tmx_2_99_122
 
@@ -156,18 +198,18 @@ public:
     // Frame pacing, with output pacing on: the frames a jump of the transposition finishes at
     // once, whose output is due only later, wait in the analyses' queues (before phase locking)
     // and go on, with their synthesis, over the calls that follow; the frames the input channels
-    // cut wait likewise before their analysis (paceInputs). Per processing call the channels
-    // together take on a budget of frames, `paceCallBudget`: `paceFrames` frames a channel, or
-    // more while the recent calls took on more (`paceDemand`), counting the input frames the
-    // analyses take (with their transient decisions) and the waiting frames that go on (one
-    // channel after the other, from `paceNext`); beyond that only the waiting frames the output
-    // due needs. `paceBudget` is what the current call has left (below 0 once frames went on
-    // beyond it). paceFrames below 0: every frame goes on at once. Set by the library's caller
-    // between calls, like paceLag.
+    // cut wait likewise before their analysis (paceInputs), and so do the frames that every
+    // channel's hop brings in the same call. A frame's work falls in two calls: its input frame
+    // (cut, transformed, analysed) and, later, the finished frame (peak processing, synthesis,
+    // resampling). Per processing call the channels together take on a budget of each kind and
+    // of both (`paceBudgets`): a quarter more than the recent calls took on (at least
+    // `paceFrames` frames), counting the input frames the analyses take (with their transient
+    // decisions) and the finished frames that go on (one channel after the other, from
+    // `paceNext`); beyond that only the waiting frames the output due needs. paceFrames below 0:
+    // every frame goes on at once. Set by the library's caller between calls, like paceLag.
     std::int32_t paceFrames = -1;
-    std::int64_t paceCallBudget = 0;
-    std::int64_t paceBudget = 0;
-    std::int64_t paceDemand = 0;  // frames taken on per call, a running mean, in 1/256 frames
+    tmx_2_99_122::PaceBudgets paceBudgets;
+    bool paceSeeded = false;  // the budgets' means start from what the first paced call's hop brings in
     std::int32_t paceNext = 0;
     // Per channel, its sound input channel when the frames it cuts may wait for the analysis too
     // (Canal_Num_Mem::reserveHold), else null; made with frame pacing (main thread).

@@ -180,3 +180,93 @@ TEST(TmxCommand, OutsideFilesThatAreNoRegularFileWithinTheLimitAreRefused) {
     }
     std::filesystem::remove_all(folder);
 }
+
+// A break-point line is read as the numbers its first two words begin with, and stored files may
+// rely on it: the reading stays, and one warning per file names the first line with text beyond
+// its numbers, that text and how many more lines hold some. What was read shows in the stretch
+// that a step too long for it is refused with (a transposition of c cents at the last point is a
+// stretch of 2^(c / 1200)). An editor's byte order mark and carriage returns are read past; the
+// text of a line that cannot be read is quoted with its unprintable bytes escaped, cut short.
+TEST(TmxCommand, BreakPointLinesAreReadAsTheirLeadingNumbersWithOneWarningPerFile) {
+    const std::string rule = " (a line is read as the numbers its first two words begin with, the time and the value)";
+    struct Case {
+        std::string content;
+        std::string warning;  // after the file's name; empty: none
+        std::string stretch;  // the stretch the step is refused at; empty: the file is refused
+        std::string refusal = {};
+    } cases[] = {
+        {"0 0\n1 7oo\n", ", line 2: \"oo\" skipped" + rule, "1.00405"},
+        {"0 0\n1 350,75\n", ", line 2: \",75\" skipped" + rule, "1.22405"},
+        {"0 0\n1 350;75\n", ", line 2: \";75\" skipped" + rule, "1.22405"},
+        {"0 0\n1 350abc\n", ", line 2: \"abc\" skipped" + rule, "1.22405"},
+        {"0 0\n1 350 75\n", ", line 2: \"75\" skipped" + rule, "1.22405"},
+        {"# a comment\n\n0 0x 1\r\n1 350 75\n2 350\n",
+         ", line 3: \"x 1\" skipped, and text on 1 more lines" + rule, "1.22405"},
+        {"0 0\n1 350\n", "", "1.22405"},
+        {"\xEF\xBB\xBF" "0 0\r\n1 350\r\n", "", "1.22405"},
+        {"\xEF\xBB\xBF", "", "", "the break-point file holds no point"},
+        {"\x01\x02zz\xFF\n", "", "", "not a finite number where one is expected: \"\\x01\\x02zz\\xFF\"\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "0 0\n", "", "", "not a finite number where one is expected: \"\\xEF\\xBB\\xBF0 0\""},
+        {std::string(100, '\x80'), "", "", "not a finite number where one is expected: \"" +
+                                               [] { std::string s; for (int i = 0; i < 15; ++i) s += "\\x80"; return s; }() + "...\""},
+    };
+    for (const Case& c : cases) {
+        pvtest::TempFile file(c.content, ".bpf");
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        const Result r = runTmx("-Imem 1024 -M1024 -I1023 -R48000 -Afft -Z -trans " + std::string(file.c_str()) + " --");
+        const std::string warning = "*** WARNING: \"" + std::string(file.c_str()) + "\"";
+        std::size_t warnings = 0;
+        for (std::size_t at = r.out.find("*** WARNING"); at != std::string::npos; at = r.out.find("*** WARNING", at + 1))
+            ++warnings;
+        if (c.warning.empty()) {
+            EXPECT_EQ(warnings, 0u) << r.out;
+        } else {
+            EXPECT_EQ(warnings, 1u) << r.out;
+            EXPECT_NE(r.out.find(warning + c.warning + "\n"), std::string::npos) << r.out;
+        }
+        if (!c.stretch.empty()) {
+            EXPECT_EQ(r.status, 255) << r.out;
+            EXPECT_NE(r.out.find("at a stretch of " + c.stretch + ":"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 214) << r.out;
+            EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+        }
+    }
+    // The reader of run-time parameters ("-td_ampfac" takes a break-point file too), whose lines
+    // of no numbers are skipped, tells them alike.
+    pvtest::TempFile factors("0 1\n1 7oo\ngarbage\n", ".bpf");
+    const Result r = runTmx("-Imem 1024 -M1024 -I64 -R48000 -Afft -Z -td_ampfac " + std::string(factors.c_str()) + " --");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("*** WARNING: \"" + std::string(factors.c_str()) +
+                         "\", line 2: \"oo\" skipped, and text on 1 more lines" + rule + "\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// Refusals name what the user gave: the transposition of a stretch beyond any number, the option
+// that asked for the data output synthesis cannot write.
+TEST(TmxCommand, RefusalsNameTheValuesAndOptionsGiven) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -Z -trans 1e308 --", 255,
+         "a transposition of up to 1e+308 cents at a dilation of up to 1 is a stretch beyond any number"},
+        {"-Imem 1024 -M1024 -R48000 -Afft -Z -trans 1e308 --", 255,
+         "a transposition of up to 1e+308 cents at a dilation of up to 1 is a stretch beyond any number"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -Z -trans -1e308 --", 214,
+         "the transpositions -1e+308 to -1e+308 cents lie beyond twelve octaves"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Z -Af0 'fm 5000 fM 10' --", 255,
+         "-Af0 asks for a data output, but synthesis (-Z) writes sound"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Z -Atenv --", 255, "-Atenv asks for a data output, but synthesis (-Z) writes sound"},
+        {"-Imem 1024 -M1024 -I64 -R48000 -Afft -OM1 -Z --", 255, "-OM1 asks for a data output, but synthesis (-Z) writes sound"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runTmx(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("(-O)"), std::string::npos) << c.args << "\n" << r.out;
+    }
+}

@@ -28,6 +28,31 @@ double strtod_c(const char* text, char** end) {
 float strtof_c(const char* text, char** end) {
     return strtof_l(text, end, cLocale());
 }
+
+std::string shownText(std::string_view text, std::size_t most) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const std::size_t at = shown.size();
+        if (c == '\\' || c == '"') {
+            shown += '\\';
+            shown += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 15];
+        }
+        if (shown.size() > most) {
+            shown.resize(at);
+            shown += "...";
+            break;
+        }
+    }
+    return shown;
+}
 }  // namespace tmx_internal
 
 bool is_full_path(const std::string& path) {
@@ -70,7 +95,20 @@ FILE* openParamFile(const char* name, const outside::Format& format) {
     std::string refusal;
     FILE* file = openOutsideFile(path.c_str(), format, refusal);
     if (!file) MessageDie(LookupMessage("util:outsidefile"), refusal.c_str());
+    // Parameter files are text: an editor may have begun one with a byte order mark.
+    skipByteOrderMark(file);
     return file;
+}
+
+void skipByteOrderMark(FILE* file) {
+    if (!file) return;
+    const long start = std::ftell(file);
+    unsigned char mark[3] = {0, 0, 0};
+    const std::size_t n = std::fread(mark, 1, sizeof mark, file);
+    if (n == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return;
+    // Not one: back to where the stream was (the outside-file gate opens regular files only).
+    std::clearerr(file);
+    if (start >= 0) std::fseek(file, start, SEEK_SET);
 }
 
 void openParamFile(const char* name, tmx_io::fstream_in&, bool) {
@@ -83,21 +121,28 @@ bool isBlankLine(const std::string& line, const char* blanks) {
     return line.find_first_not_of(blanks) == std::string::npos;
 }
 
-// Reads one line (without its end) into line; false at the end of the file with nothing read.
+// Reads one line (without its end: a line feed, a carriage return, or a carriage return and a line
+// feed) into line; false at the end of the file with nothing read.
 bool readLine(FILE* file, std::string& line) {
     line.clear();
     int c;
     while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n' || c == '\r') return true;
+        if (c == '\r') {
+            const int next = std::fgetc(file);
+            if (next != '\n' && next != EOF) std::ungetc(next, file);
+            return true;
+        }
+        if (c == '\n') return true;
         line += static_cast<char>(c);
     }
     return !line.empty();
 }
 }  // namespace
 
-char* next_line(FILE* file) {
+char* next_line(FILE* file, long* lineNumber) {
     thread_local std::string buffer;
     while (readLine(file, buffer)) {
+        if (lineNumber) ++*lineNumber;
         if (isBlankLine(buffer, " \t") || buffer[0] == '#') continue;
         return buffer.data();
     }
@@ -112,7 +157,14 @@ const char* next_line2(FILE* file, std::string& line) {
     return nullptr;
 }
 
-bool next_number(const char** cursor, void* out, num_type type, bool required) {
+namespace {
+// The rest of a line from a number on, as the refusal of a number shows it.
+[[noreturn]] void refuseNumber(const char* text) {
+    MessageDie(LookupMessage("general:nomatchparams"), tmx_internal::shownText(text).c_str());
+}
+}  // namespace
+
+bool next_number(const char** cursor, void* out, num_type type, bool required, const char** numberEnd) {
     if (!cursor || !*cursor) {
         if (required) MessageDie(LookupMessage("general:nomatchparams"), "");
         return false;
@@ -128,7 +180,7 @@ bool next_number(const char** cursor, void* out, num_type type, bool required) {
     if (type == NUM_FLOAT || type == NUM_DOUBLE) {
         const double value = type == NUM_FLOAT ? tmx_internal::strtof_c(p, &end) : tmx_internal::strtod_c(p, &end);
         if (end != p) {
-            if (!std::isfinite(value)) MessageDie(LookupMessage("general:nomatchparams"), p);
+            if (!std::isfinite(value)) refuseNumber(p);
             if (type == NUM_FLOAT)
                 *static_cast<float*>(out) = static_cast<float>(value);
             else
@@ -140,16 +192,55 @@ bool next_number(const char** cursor, void* out, num_type type, bool required) {
         const long long value = std::strtoll(p, &end, 10);
         if (end != p) {
             // Refused rather than wrapped: a count read from a file must not turn negative.
-            if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-                MessageDie(LookupMessage("general:nomatchparams"), p);
+            if (errno == ERANGE || value < INT_MIN || value > INT_MAX) refuseNumber(p);
             *static_cast<int*>(out) = static_cast<int>(value);
             stored = true;
         }
     }
-    if (!stored && required) MessageDie(LookupMessage("general:nomatchparams"), p);
+    if (!stored && required) refuseNumber(p);
+    if (numberEnd) *numberEnd = stored ? end : p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     *cursor = p;
     return stored;
+}
+
+void SkippedText::note(long line, const char* text, std::initializer_list<std::pair<const char*, const char*>> spans) {
+    if (!text) return;
+    auto skipped = [&](const char* c) {
+        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') return false;
+        for (const auto& span : spans)
+            if (span.first && c >= span.first && c < span.second) return false;
+        return true;
+    };
+    const char* c = text;
+    while (*c && !skipped(c)) ++c;
+    if (!*c || mLines++ > 0) return;
+    // The first line's pieces outside the spans, blanks aside, one blank between two; as much of
+    // them as a message shows.
+    mFirstLine = line;
+    bool gap = false;
+    for (; *c && mFirstText.size() < 256; ++c) {
+        if (!skipped(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !mFirstText.empty()) mFirstText += ' ';
+        gap = false;
+        mFirstText += *c;
+    }
+}
+
+void SkippedText::warn(const char* fileName) const {
+    if (mLines == 0) return;
+    std::string text;
+    const std::string shown = tmx_internal::shownText(mFirstText);
+    const std::string name = tmx_internal::shownText(fileName ? fileName : "", 200);
+    if (mLines == 1)
+        CreateMessageString(text, LookupMessage("brkpf:textskipped"), name.c_str(), mFirstLine, shown.c_str());
+    else
+        CreateMessageString(text, LookupMessage("brkpf:textskippedmore"), name.c_str(), mFirstLine, shown.c_str(),
+                            mLines - 1);
+    ComplexWarning("\n*** WARNING: %s\n", text.c_str());
 }
 
 bool file_is_pipe(FILE* file) {

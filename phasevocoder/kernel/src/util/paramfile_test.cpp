@@ -189,3 +189,40 @@ TEST(ParameterFiles, SmallUtilities) {
     std::fclose(f);
     EXPECT_GE(dtime(), 0.0);
 }
+
+// Lines are numbered as the file holds them (blank and comment lines counted, a carriage return
+// and a line feed one line end), a byte order mark at the start is read past, what a number's word
+// holds beyond it is reported, and outside text is shown with every byte beyond printable ASCII
+// escaped and cut.
+TEST(ParameterFiles, LineNumbersByteOrderMarksSkippedTextAndShownText) {
+    TempFile file("\xEF\xBB\xBF# c\r\n\r\n  \n1 2x\r\n3\n");
+    FILE* f = openParamFile(file.c_str(), outside::formats::BreakPoints);
+    ASSERT_NE(f, nullptr);
+    long line = 0;
+    const char* text = next_line(f, &line);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "1 2x");
+    EXPECT_EQ(line, 4);
+    const char* cursor = text;
+    const char* end = nullptr;
+    double d = 0;
+    EXPECT_TRUE(next_number(&cursor, &d, NUM_DOUBLE, true, &end));
+    EXPECT_EQ(end, text + 1);
+    EXPECT_TRUE(next_number(&cursor, &d, NUM_DOUBLE, true, &end));
+    EXPECT_EQ(d, 2.0);
+    EXPECT_EQ(std::string(end), "x");
+    EXPECT_STREQ(next_line(f, &line), "3");
+    EXPECT_EQ(line, 5);
+    EXPECT_EQ(next_line(f, &line), nullptr);
+    std::fclose(f);
+
+    // Without a mark the stream stays at its start.
+    TempFile unmarked("\xEF\xBB" "1 2\n");
+    f = openParamFile(unmarked.c_str(), outside::formats::BreakPoints);
+    EXPECT_STREQ(next_line(f), "\xEF\xBB" "1 2");
+    std::fclose(f);
+
+    EXPECT_EQ(tmx_internal::shownText("a \"b\" \\ \xEF\xBB\xBF\t\x7F"), "a \\\"b\\\" \\\\ \\xEF\\xBB\\xBF\\x09\\x7F");
+    EXPECT_EQ(tmx_internal::shownText(std::string(100, 'z'), 10), "zzzzzzzzzz...");
+    EXPECT_EQ(tmx_internal::shownText("\x01\x02\x03", 9), "\\x01\\x02...");
+}

@@ -21,9 +21,9 @@ using namespace tmx_2_99_122;
 
 namespace {
 
-// Frame pacing: per block the channels take on one analysis frame each per this many frames of
-// the vector (a frame that comes in or one that waits), or a quarter more than the recent blocks
-// took on, and beyond that only what their output is due.
+// Frame pacing: per block the channels take on a quarter more than the recent blocks took on of
+// each kind of frame (those that come in, those that go on to the synthesis), at least one frame
+// per this many frames of the vector, and beyond that only what their output is due.
 constexpr long kMaxtmxPacedFramesVector = 64;
 
 // Stores or clears the bits; true when the word changed.
