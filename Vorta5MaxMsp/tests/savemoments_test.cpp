@@ -1,19 +1,25 @@
-// When a save of vorta5.zorvoverb~ and vorta5.zorvoverb takes its state, as a user meets it
-// through maxhost: several saves in one burst (one message box: set, save, set, save) each hold
-// the state the messages before them left, with DSP off (messages run at once) and on (queued
-// for the audio thread), whatever comes after them; so does "/dump" in a burst. A preset never
+// When a save of vorta5.zorvoverb~ and vorta5.zorvoverb takes its state, and where a load applies,
+// as a user meets it through maxhost: several saves in one burst (one message box: set, save,
+// set, save) each hold the state the messages before them left, with DSP off (messages run at
+// once) and on (queued for the audio thread), whatever comes after them; so do "/dump" and
+// "/dump/dsp/latency" in a burst; a load in a burst applies in its place (its file read later on
+// the main thread): what came before it is overridden, what follows applies after it. A preset never
 // takes the host's sample rate or block size; and the editor's states beyond the old bounds of a
 // preset load back, while the bounds hold its largest.
 #include "ZorvoVerbHost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvoverbtest
@@ -21,20 +27,66 @@ namespace zorvoverbtest
 namespace
 {
 
+// A binary OSC bundle ("FullPacket") of messages with one float32 or one string argument each.
+std::string OscBundleBytes(std::vector<std::pair<std::string, std::string>> const& messages)
+{
+    auto const padded = [](std::string text) {
+        text.push_back('\0');
+        while (text.size() % 4 != 0)
+            text.push_back('\0');
+        return text;
+    };
+    auto const big = [](std::string& to, std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            to.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    std::string bundle = padded("#bundle");
+    big(bundle, 1, 8);
+    for (auto const& [address, argument] : messages)
+    {
+        std::string message = padded(address);
+        char* end = nullptr;
+        float const number = std::strtof(argument.c_str(), &end);
+        if (end != nullptr && *end == '\0')
+        {
+            message += padded(",f");
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &number, 4);
+            big(message, bits, 4);
+        }
+        else
+            message += padded(",s") + padded(argument);
+        big(bundle, message.size(), 4);
+        bundle += message;
+    }
+    return bundle;
+}
+
 class SaveMomentsTest : public HostTest
 {
 protected:
-    // The "/reverb/tr0" message a saved preset holds (an ".osc" one loaded back into a new box).
-    std::string savedTr0(std::string const& name) const
+    // The message of an address a saved preset holds (an ".osc" one loaded back into a new box).
+    std::string saved(std::string const& name, std::string const& address = "/reverb/tr0") const
     {
         std::string text = slurp(path(name));
         if (name.size() > 4 && name.substr(name.size() - 4) == ".osc")
             text = script({"/preset/load " + path(name), ":pump", "/dump"}, {}).out;
-        size_t const at = text.find("/reverb/tr0 ");
+        size_t const at = text.find(address + " ");
         if (at == std::string::npos)
             return std::string();
         size_t const end = text.find_first_of(";\n", at);
         return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    std::string savedTr0(std::string const& name) const { return saved(name); }
+
+    // The dump outlet's lines of an address, in order.
+    static std::vector<std::string> dumped(std::string const& out, std::string const& address)
+    {
+        std::vector<std::string> found;
+        for (std::string const& line : lines(out))
+            if (line.rfind("outlet 1: " + address + " ", 0) == 0)
+                found.push_back(line.substr(10));
+        return found;
     }
 };
 
@@ -67,21 +119,47 @@ TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
         EXPECT_EQ(savedTr0("b.coll"), "/reverb/tr0 3");
         EXPECT_EQ(savedTr0("c.osc"), "/reverb/tr0 4");
         EXPECT_TRUE(contains(r.out, "post vorta5.zorvoverb~: file saved: \"" + path("a.txt") + "\"")) << r.out;
+
+        // Loads in the same burst: each file's content applies in its place. What was set before
+        // a load and the file sets is overridden, what the file leaves stays; what follows a load
+        // applies after it, a save after a load holds it, and the second of two loads comes last.
+        // The first load is the host method's, the second the OSC vocabulary's.
+        std::ofstream(path("A.txt")) << "/reverb/tr0 6.5\n/reverb/gain -3\n";
+        std::ofstream(path("B.txt")) << "/reverb/tr0 7.5\n/reverb/trh 0.25\n";
+        lines = c.before;
+        for (std::string const& line : std::vector<std::string>{
+                 "/reverb/gain -1", "/reverb/trh 0.75", "/preset/load " + path("A.txt"),
+                 "/preset/export " + path("l1.txt"), "/reverb/tr0 3", "/preset/save " + path("l2.osc"),
+                 "/preset/import " + path("B.txt"), "/preset/load " + path("A.txt"),
+                 "/preset/export " + path("l3.coll"), "/reverb/tr0 4", "/dump", "/dump/dsp/latency", "/reverb/tr0 5"})
+            lines.push_back(line);
+        lines.insert(lines.end(), c.after.begin(), c.after.end());
+        Result const loads = script(lines, {});
+        ASSERT_EQ(loads.status, 0) << loads.err;
+        EXPECT_EQ(saved("l1.txt"), "/reverb/tr0 6.5");
+        EXPECT_EQ(saved("l1.txt", "/reverb/gain"), "/reverb/gain -3");
+        EXPECT_EQ(saved("l1.txt", "/reverb/trh"), "/reverb/trh 0.75");
+        EXPECT_EQ(saved("l2.osc"), "/reverb/tr0 3");
+        EXPECT_EQ(saved("l3.coll"), "/reverb/tr0 6.5");
+        EXPECT_EQ(saved("l3.coll", "/reverb/trh"), "/reverb/trh 0.25");
+        EXPECT_EQ(dumped(loads.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 4"}) << loads.out;
+        EXPECT_EQ(dumped(loads.out, "/reverb/trh"), std::vector<std::string>{"/reverb/trh 0.25"});
+        EXPECT_EQ(dumped(loads.out, "/reverb/gain"), std::vector<std::string>{"/reverb/gain -3"});
+        // The latency's reply follows the dump (whose last line is the latency too).
+        std::string const tail = loads.out.substr(std::min(loads.out.find("outlet 1: /reverb/tr0 4"), loads.out.size()));
+        EXPECT_EQ(dumped(tail, "/dsp/latency").size(), 2u) << loads.out;
+        EXPECT_FALSE(contains(loads.out, "error")) << loads.out;
     }
 }
 
 // A "/dump" in a burst with DSP on reports the state the queued messages before it leave (once a
 // block has run them), not the state before them; a save after a load holds what the load
-// applied, the load being deferred to the main thread ahead of it.
+// applied, the load being deferred to the main thread ahead of it, also from a "FullPacket".
 TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
 {
-    Result const dumped = script({":dsp 1", "/reverb/tr0 2", "/dump", "/reverb/tr0 3", ":tick 1", ":tick 1"}, {});
-    ASSERT_EQ(dumped.status, 0) << dumped.err;
-    std::vector<std::string> tr0;
-    for (std::string const& line : lines(dumped.out))
-        if (line.rfind("outlet 1: /reverb/tr0 ", 0) == 0)
-            tr0.push_back(line);
-    EXPECT_EQ(tr0, std::vector<std::string>{"outlet 1: /reverb/tr0 2"}) << dumped.out;
+    Result const dump = script({":dsp 1", "/reverb/tr0 2", "/dump", "/reverb/tr0 3", ":tick 1", ":tick 1"}, {});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dumped(dump.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 2"}) << dump.out;
 
     std::ofstream(path("room.txt")) << "/reverb/tr0 6.5\n";
     for (bool const dsp : {false, true})
@@ -97,6 +175,22 @@ TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
         Result const r = script(lines, {});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(savedTr0("after.txt"), "/reverb/tr0 6.5");
+
+        // A load inside a "FullPacket": the packet's messages after it, and what follows the
+        // packet, apply after the file's content.
+        std::ofstream(path("load.osc"), std::ios::binary)
+            << OscBundleBytes({{"/reverb/tr0", "2"}, {"/preset/import", path("room.txt")}, {"/reverb/trh", "0.375"}});
+        lines = {":packet " + path("load.osc"), "/preset/export " + path("packet.txt"), "/reverb/tr0 9", "/dump"};
+        if (dsp)
+        {
+            lines.insert(lines.begin(), ":dsp 1");
+            lines.push_back(":tick 3");
+        }
+        Result const packet = script(lines, {});
+        ASSERT_EQ(packet.status, 0) << packet.err;
+        EXPECT_EQ(saved("packet.txt"), "/reverb/tr0 6.5");
+        EXPECT_EQ(saved("packet.txt", "/reverb/trh"), "/reverb/trh 0.375");
+        EXPECT_EQ(dumped(packet.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 9"}) << packet.out;
     }
 }
 
@@ -122,6 +216,24 @@ TEST_F(SaveMomentsTest, TheEditorsSavesInABurstEachHoldTheirOwnMoment)
         {}, {});
     ASSERT_EQ(loaded.status, 0) << loaded.err;
     EXPECT_EQ(savedTr0("e3.txt"), "/reverb/tr0 6.5");
+
+    // Loads in a burst, each in its place: set then load, load then set, two loads, a save and
+    // a dump after them.
+    std::ofstream(path("other.txt")) << "/reverb/tr0 7.5\n/reverb/trh 0.25\n";
+    Result const burst = HostFolderTest::script(
+        "vorta5.zorvoverb",
+        {"/reverb/tr0 2", "/reverb/trh 0.75", "/preset/load " + path("room.txt"), "/preset/export " + path("e4.txt"),
+         "/reverb/tr0 3", "/preset/export " + path("e5.txt"), "/preset/load " + path("other.txt"),
+         "/preset/load " + path("room.txt"), "/preset/export " + path("e6.txt"), "/reverb/tr0 4", "/dump",
+         "/reverb/tr0 5"},
+        {}, {});
+    ASSERT_EQ(burst.status, 0) << burst.err;
+    EXPECT_EQ(savedTr0("e4.txt"), "/reverb/tr0 6.5");
+    EXPECT_EQ(saved("e4.txt", "/reverb/trh"), "/reverb/trh 0.75");
+    EXPECT_EQ(savedTr0("e5.txt"), "/reverb/tr0 3");
+    EXPECT_EQ(savedTr0("e6.txt"), "/reverb/tr0 6.5");
+    EXPECT_EQ(saved("e6.txt", "/reverb/trh"), "/reverb/trh 0.25");
+    EXPECT_EQ(dumped(burst.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 4"}) << burst.out;
 }
 
 // A preset saved at 48 kHz with 512-frame blocks, loaded into a box that runs at 44.1 kHz with

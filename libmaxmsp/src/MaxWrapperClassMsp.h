@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -69,11 +70,10 @@ struct MspObject : MaxBaseClass
     MspLatencyListener* latencyListener;
     // Owned by the processor's OSC interface.
     MaxMspFilePathSearcher* filePathSearcher;
-    // Owned; preset work moved to the main thread while messages are queued.
-    MainThreadWork* mainThreadWork;
     // Owned; the kept bundle of "FullPacket" messages.
     FullPacketReceiver* fullPacketReceiver;
-    // Owned; the exports, saves and dumps waiting for the state of their moment.
+    // Owned; the exports, saves and dumps waiting for the state of their moment, the loads
+    // waiting for the main thread and what arrived behind them.
     StateReaders* stateReaders;
     // Whether this object counts in numInstances.
     bool countedInstance;
@@ -118,18 +118,23 @@ struct MspObject : MaxBaseClass
     // Each line of the processor's GetTextInfos.
     void PostTextInfos();
 
-    // ---- preset work on the main thread ----
-    // A bundle that loads a preset counts as a load waiting for the main thread until it runs.
-    void DeferToMainThread(zsp::OscBundle&& bundle);
-    // Runs what was deferred, in order: preset messages at once (their file work here, any
-    // bundle they load queued while audio runs), the other messages queued or at once as any
-    // message is.
-    void RunDeferredWork();
+    // ---- the message order ----
+    // A message to the processor where it arrives (`held`: false) or at its turn behind a load
+    // (true: it waits no more). Files are never touched on the audio thread: while messages are
+    // queued a save takes the state of its moment in the queue and writes it on the main thread,
+    // and a load always waits for the main thread there; behind a load everything waits.
+    void routeMessage(zsp::OscMessage const& message, bool held);
+    // A bundle: run or queued whole, unless it saves or loads a file while messages are queued
+    // or waits behind a load: then message by message as routeMessage.
+    void routeBundle(zsp::OscBundle const& bundle, bool held);
+    // A load of the OSC vocabulary at its turn on the main thread: its file read here, what it
+    // loads queued while audio runs.
+    void runLoad(zsp::OscMessage const& message);
 
 private:
     void configureProcessor(double samplerate, long maxBlockSize);
-    void runOnMainThread(zsp::OscBundle const& bundle);
-    void runMessage(zsp::OscMessage const& message, bool presetFileWork);
+    void routeElements(zsp::OscBundle const& bundle);
+    void reportFailure(std::exception_ptr failure, zsp::OscMessage const& message);
 };
 
 // ---- free templates ----
@@ -338,10 +343,13 @@ void MspObject<T>::Initialize()
     // Presets and snapshots that the processor runs itself are queued while audio runs.
     processor->SetMessageQueueingPolicy(new MspMessageQueueingPolicy());
     PrepareQueueing();
-    mainThreadWork = new MainThreadWork();
     fullPacketReceiver = new FullPacketReceiver();
-    stateReaders = new StateReaders(
-        GetObject(), *processor, [] { return !MustQueueMessages(); }, reinterpret_cast<method>(&StateReaderTurnOf<T>));
+    StateReaders::Delivery delivery;
+    delivery.message = [this](zsp::OscMessage const& message) { routeMessage(message, true); };
+    delivery.bundle = [this](zsp::OscBundle const& bundle) { routeBundle(bundle, true); };
+    delivery.load = [this](zsp::OscMessage const& message) { runLoad(message); };
+    stateReaders = new StateReaders(GetObject(), *processor, [] { return !MustQueueMessages(); },
+                                    reinterpret_cast<method>(&StateReaderTurnOf<T>), std::move(delivery));
 }
 
 template <typename T>
@@ -420,8 +428,6 @@ void MspObject<T>::Free()
         delete processor;
         processor = nullptr;
         filePathSearcher = nullptr;
-        delete mainThreadWork;
-        mainThreadWork = nullptr;
         delete fullPacketReceiver;
         fullPacketReceiver = nullptr;
         if (countedInstance)
@@ -459,18 +465,122 @@ void MspObject<T>::ProcessOscMessageOrBundleInQueueMSP(zsp::OscMessage const& me
     {
         if (ProcessHelpAndStatus(message))
             return;
+    }
+    catch (...)
+    {
+        reportFailure(std::current_exception(), message);
+        return;
+    }
+    routeMessage(message, false);
+}
+
+template <typename T>
+void MspObject<T>::routeMessage(zsp::OscMessage const& message, bool held)
+{
+    if (processor == nullptr || stateReaders == nullptr)
+        return;
+    try
+    {
         bool const queue = MustQueueMessages();
-        // File work never runs on the audio thread: a save takes the state of its moment in the
-        // queue and writes it on the main thread; a load runs there.
-        if (queue && IsPresetFileMessage(message))
+        // (What waited behind a load was sorted on arrival: it holds no file work.)
+        if (!held)
         {
-            if (zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kSave)
-                stateReaders->Save(message, true);
-            else
-                DeferToMainThread(zsp::OscBundle(message));
-            return;
+            zsp::OscInterface::PresetFileWork const work = zsp::OscInterface::GetPresetFileWork(message);
+            if (work == zsp::OscInterface::PresetFileWork::kSave)
+            {
+                // At once, on this thread, unless queued or behind a load: then the save marks
+                // its moment (at its turn when it waits) and writes on the main thread.
+                if (queue || stateReaders->Waits())
+                {
+                    stateReaders->Save(message, queue);
+                    return;
+                }
+            }
+            else if (work == zsp::OscInterface::PresetFileWork::kLoad)
+            {
+                if (queue || stateReaders->Waits())
+                {
+                    stateReaders->Load(message);
+                    return;
+                }
+            }
+            else if (stateReaders->HoldBehindLoads(message))
+                return;
         }
         processor->ProcessOsc(message, zsp::MessageFlag::kNotify, queue);
+    }
+    catch (...)
+    {
+        reportFailure(std::current_exception(), message);
+    }
+}
+
+template <typename T>
+void MspObject<T>::routeBundle(zsp::OscBundle const& bundle, bool held)
+{
+    if (processor == nullptr || stateReaders == nullptr)
+        return;
+    bool const queue = MustQueueMessages();
+    if (!held)
+    {
+        if (ContainsPresetFileMessage(bundle))
+        {
+            if (queue || stateReaders->Waits())
+            {
+                routeElements(bundle);
+                return;
+            }
+        }
+        else if (stateReaders->HoldBehindLoads(bundle))
+            return;
+    }
+    try
+    {
+        // Queued: the processor copies the packet into storage that ran before, so a packet of
+        // a shape seen before allocates nothing from here to the audio thread.
+        processor->ProcessOsc(bundle, zsp::MessageFlag::kNotify, queue);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::routeElements(zsp::OscBundle const& bundle)
+{
+    for (zsp::OscBundle::Element const& element : bundle)
+    {
+        if (zsp::OscMessage const* message = element.GetMessage())
+            routeMessage(*message, false);
+        else if (zsp::OscBundle const* nested = element.GetBundle())
+            routeElements(*nested);
+    }
+}
+
+template <typename T>
+void MspObject<T>::runLoad(zsp::OscMessage const& message)
+{
+    if (processor == nullptr)
+        return;
+    try
+    {
+        // Beside the audio thread's runs of the queue, without draining it: what it loads is
+        // queued by the processor itself while audio runs, at once otherwise.
+        processor->ProcessOscBesideAudio(message, zsp::MessageFlag::kNotify);
+    }
+    catch (...)
+    {
+        reportFailure(std::current_exception(), message);
+    }
+}
+
+template <typename T>
+void MspObject<T>::reportFailure(std::exception_ptr failure, zsp::OscMessage const& message)
+{
+    try
+    {
+        std::rethrow_exception(failure);
     }
     catch (zsp::exceptions::ExceptionalWarning const& warning)
     {
@@ -493,17 +603,7 @@ void MspObject<T>::ProcessOscFullPacketInQueueMSP(t_symbol*, long argc, t_atom* 
         return;
     try
     {
-        auto run = [this](zsp::OscBundle const& bundle) {
-            bool const queue = MustQueueMessages();
-            if (queue && ContainsPresetFileMessage(bundle))
-            {
-                DeferToMainThread(zsp::OscBundle(bundle));
-                return;
-            }
-            // Queued: the processor copies the packet into storage that ran before, so a packet
-            // of a shape seen before allocates nothing from here to the audio thread.
-            processor->ProcessOsc(bundle, zsp::MessageFlag::kNotify, queue);
-        };
+        auto run = [this](zsp::OscBundle const& bundle) { routeBundle(bundle, false); };
         if (fullPacketReceiver != nullptr)
             fullPacketReceiver->Receive(argv, argc, run);
         else
@@ -567,88 +667,10 @@ void MspObject<T>::PostTextInfos()
 }
 
 template <typename T>
-void RunDeferredWorkOf(MspObject<T>* x, t_symbol*, short, t_atom*)
-{
-    x->RunDeferredWork();
-}
-
-template <typename T>
 void StateReaderTurnOf(MspObject<T>* x, t_symbol*, short, t_atom*)
 {
     if (x->stateReaders != nullptr)
         x->stateReaders->TakeTurn();
-}
-
-template <typename T>
-void MspObject<T>::DeferToMainThread(zsp::OscBundle&& bundle)
-{
-    if (ContainsPresetLoadMessage(bundle))
-        stateReaders->LoadDeferred();
-    mainThreadWork->Add(std::move(bundle));
-    defer_low(GetObject(), reinterpret_cast<method>(&RunDeferredWorkOf<T>), nullptr, 0, nullptr);
-}
-
-template <typename T>
-void MspObject<T>::RunDeferredWork()
-{
-    if (processor == nullptr || mainThreadWork == nullptr)
-        return;
-    try
-    {
-        zsp::OscBundle const work = mainThreadWork->TakeAll();
-        // The loads run now, in order with the saves among them (marked as they come).
-        for (zsp::OscBundle::Element const& deferred : work)
-            if (deferred.GetBundle() != nullptr && ContainsPresetLoadMessage(*deferred.GetBundle()))
-                stateReaders->LoadRan();
-        runOnMainThread(work);
-    }
-    catch (...)
-    {
-        PostThrownException(GetObject());
-    }
-}
-
-template <typename T>
-void MspObject<T>::runOnMainThread(zsp::OscBundle const& bundle)
-{
-    for (zsp::OscBundle::Element const& element : bundle)
-    {
-        if (zsp::OscMessage const* message = element.GetMessage())
-            runMessage(*message, IsPresetFileMessage(*message));
-        else if (zsp::OscBundle const* nested = element.GetBundle())
-            runOnMainThread(*nested);
-    }
-}
-
-template <typename T>
-void MspObject<T>::runMessage(zsp::OscMessage const& message, bool presetFileWork)
-{
-    try
-    {
-        // A save takes the state of its moment: the messages before it in this bundle were
-        // queued (or run) just now.
-        if (presetFileWork &&
-            zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kSave)
-            stateReaders->Save(message, MustQueueMessages());
-        // A load runs here without draining the queue, beside the audio thread's runs of it:
-        // what it loads is queued by the processor itself while audio runs.
-        else if (presetFileWork)
-            processor->ProcessOscBesideAudio(message, zsp::MessageFlag::kNotify);
-        else
-            processor->ProcessOsc(message, zsp::MessageFlag::kNotify, MustQueueMessages());
-    }
-    catch (zsp::exceptions::ExceptionalWarning const& warning)
-    {
-        handleException(warning, message, {zsp::MaxConsoleNotifier::Notification::kWarning});
-    }
-    catch (std::exception const& error)
-    {
-        handleException(error, message, {zsp::MaxConsoleNotifier::Notification::kError});
-    }
-    catch (...)
-    {
-        PostThrownException(GetObject());
-    }
 }
 
 } // namespace maxmsp

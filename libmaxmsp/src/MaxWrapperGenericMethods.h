@@ -92,9 +92,11 @@ void generic_dump_method(MspObject<T>* x)
         if (x->processor == nullptr)
             return;
         // While messages are queued, the state as the queued messages before the dump leave it,
-        // sent from the main thread once the audio thread's run has reached it.
-        if (MustQueueMessages() && x->stateReaders != nullptr)
-            x->stateReaders->Dump(true);
+        // sent from the main thread once the audio thread's run has reached it; behind a load
+        // waiting for the main thread, or another reply still to go out, in its turn too.
+        bool const queue = MustQueueMessages();
+        if (x->stateReaders != nullptr && (queue || x->stateReaders->RepliesWait()))
+            x->stateReaders->Dump(queue);
         else
             DumpFullPacket(x->GetObject(), x->processor->GetCurrentStateAsOscBundle(), false);
     }
@@ -104,11 +106,25 @@ void generic_dump_method(MspObject<T>* x)
     }
 }
 
+// "/dsp/latency" out of the dump outlet, in order with the dumps and what came before it, as
+// "/dump" is.
 template <typename T>
 void generic_dump_latency_method(MspObject<T>* x)
 {
-    if (x->latencyListener != nullptr && x->processor != nullptr)
-        x->latencyListener->LatencyChanged(*x->processor);
+    try
+    {
+        if (x->processor == nullptr)
+            return;
+        bool const queue = MustQueueMessages();
+        if (x->stateReaders != nullptr && (queue || x->stateReaders->RepliesWait()))
+            x->stateReaders->DumpLatency(queue);
+        else if (x->latencyListener != nullptr)
+            x->latencyListener->LatencyChanged(*x->processor);
+    }
+    catch (...)
+    {
+        PostThrownException(x->GetObject());
+    }
 }
 
 template <typename T>
@@ -120,8 +136,6 @@ void generic_presetexport_handler_deferred(MspObject<T>* x, t_symbol*, short arg
 template <typename T>
 void generic_presetload_handler_deferred(MspObject<T>* x, t_symbol*, short argc, t_atom* argv)
 {
-    if (x->stateReaders != nullptr)
-        x->stateReaders->LoadRan();
     RunPresetLoad(x->GetObject(), x->processor, argc, argv);
 }
 
@@ -139,11 +153,16 @@ void generic_presetexport_handler(MspObject<T>* x, t_symbol* selector, long argc
               static_cast<short>(argc), argv);
 }
 
+// The file is read on the main thread, and its content applied in the load's place in the
+// message order: what arrives after it waits for it (StateReaders).
 template <typename T>
 void generic_presetload_handler(MspObject<T>* x, t_symbol* selector, long argc, t_atom* argv)
 {
     if (x->stateReaders != nullptr)
-        x->stateReaders->LoadDeferred();
+    {
+        x->stateReaders->Load(argc, argv);
+        return;
+    }
     defer_low(x->GetObject(), reinterpret_cast<method>(&generic_presetload_handler_deferred<T>), selector,
               static_cast<short>(argc), argv);
 }

@@ -118,8 +118,6 @@ void gui_presetexport_deferred(T* x, t_symbol*, short argc, t_atom* argv)
 template <typename T>
 void gui_presetload_deferred(T* x, t_symbol*, short argc, t_atom* argv)
 {
-    if (x->gui.stateReaders != nullptr)
-        x->gui.stateReaders->LoadRan();
     RunPresetLoad(reinterpret_cast<t_object*>(x), x->gui.windowManager, argc, argv);
 }
 
@@ -139,8 +137,12 @@ void gui_presetexport_handler(T* x, t_symbol* selector, long argc, t_atom* argv)
 template <typename T>
 void gui_presetload_handler(T* x, t_symbol* selector, long argc, t_atom* argv)
 {
+    // Read on the main thread and applied in its place: what arrives after it waits for it.
     if (x->gui.stateReaders != nullptr)
-        x->gui.stateReaders->LoadDeferred();
+    {
+        x->gui.stateReaders->Load(argc, argv);
+        return;
+    }
     defer_low(x, reinterpret_cast<method>(&gui_presetload_deferred<T>), selector, static_cast<short>(argc), argv);
 }
 

@@ -65,8 +65,12 @@ struct GuiObject : MaxBaseClass
     // queue element on the main thread. Errors are posted.
     void ProcessMessage(zsp::OscMessage const& message);
     void ProcessBundle(zsp::OscBundle const& bundle);
+    // Behind a load waiting for the main thread, the element waits for its turn (StateReaders).
     template <typename OscElement>
     void queueForMainThread(OscElement const& element);
+    // Queued, and run at once on the main thread.
+    template <typename OscElement>
+    void deliver(OscElement const& element);
     void ProcessOscFullPacket(t_symbol* selector, long argc, t_atom* argv);
     void ProcessAnything(t_symbol* selector, long argc, t_atom* argv);
     // The queue task's body: the queued messages in order through the window manager.
@@ -116,8 +120,12 @@ void GuiObject<C>::Initialize(method task)
     filePathSearcher = new MaxMspFilePathSearcher();
     component->SetFilePathSearcher(filePathSearcher);
     // The queue runs on the main thread, where the readers' work runs.
-    stateReaders = new StateReaders(
-        GetObject(), *windowManager, [] { return true; }, reinterpret_cast<method>(&GuiStateReaderTurnOf<C>));
+    // What waits behind a load goes through the queue at its turn, on the main thread.
+    StateReaders::Delivery delivery;
+    delivery.message = [this](zsp::OscMessage const& message) { deliver(message); };
+    delivery.bundle = [this](zsp::OscBundle const& bundle) { deliver(bundle); };
+    stateReaders = new StateReaders(GetObject(), *windowManager, [] { return true; },
+                                    reinterpret_cast<method>(&GuiStateReaderTurnOf<C>), std::move(delivery));
 }
 
 template <typename C>
@@ -133,9 +141,9 @@ void GuiObject<C>::Dump()
     {
         if (windowManager == nullptr)
             return;
-        if (!MessagesRunHere())
+        if (!MessagesRunHere() || stateReaders->RepliesWait())
         {
-            stateReaders->Dump(true);
+            stateReaders->Dump(!MessagesRunHere());
             return;
         }
         ProcessOscMessageOrBundleInQueue();
@@ -166,6 +174,22 @@ void GuiObject<C>::createMaxMspWindowManager()
 template <typename C>
 template <typename OscElement>
 void GuiObject<C>::queueForMainThread(OscElement const& element)
+{
+    try
+    {
+        if (windowManager == nullptr || (stateReaders != nullptr && stateReaders->HoldBehindLoads(element)))
+            return;
+        deliver(element);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename C>
+template <typename OscElement>
+void GuiObject<C>::deliver(OscElement const& element)
 {
     try
     {

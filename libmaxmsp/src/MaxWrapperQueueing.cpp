@@ -50,25 +50,4 @@ bool anyMessageOf(zsp::OscBundle const& bundle, Test const& test)
 
 bool ContainsPresetFileMessage(zsp::OscBundle const& bundle) { return anyMessageOf(bundle, IsPresetFileMessage); }
 
-bool ContainsPresetLoadMessage(zsp::OscBundle const& bundle)
-{
-    return anyMessageOf(bundle, [](zsp::OscMessage const& message) {
-        return zsp::OscInterface::GetPresetFileWork(message) == zsp::OscInterface::PresetFileWork::kLoad;
-    });
-}
-
-void MainThreadWork::Add(zsp::OscBundle&& bundle)
-{
-    std::lock_guard<std::mutex> const lock(mutex);
-    pending.AddBundle(std::move(bundle));
-}
-
-zsp::OscBundle MainThreadWork::TakeAll()
-{
-    zsp::OscBundle taken;
-    std::lock_guard<std::mutex> const lock(mutex);
-    std::swap(taken, pending);
-    return taken;
-}
-
 } // namespace maxmsp

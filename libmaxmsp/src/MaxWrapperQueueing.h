@@ -1,14 +1,12 @@
 // Where a message for a processor runs. While the host's audio runs (and always inside Ableton
 // Live) messages are queued for the audio thread; otherwise they run at once on the delivering
-// thread. Preset file work never runs on the audio thread: while messages are queued, a preset
-// message is moved to the main thread instead.
+// thread. Preset file work never runs on the audio thread: while messages are queued, a save
+// marks its moment in the queue and a load waits for the main thread (StateReaders).
 #pragma once
 
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
-
-#include <mutex>
 
 namespace maxmsp
 {
@@ -33,21 +31,5 @@ void PrepareQueueing();
 bool IsPresetFileMessage(zsp::OscMessage const& message);
 // The same for any message of a bundle, nested bundles included.
 bool ContainsPresetFileMessage(zsp::OscBundle const& bundle);
-// Whether a message of the bundle (nested bundles included) loads a preset file.
-bool ContainsPresetLoadMessage(zsp::OscBundle const& bundle);
-
-// Bundles waiting for an object's turn on the main thread. Filled by the thread that delivers
-// messages (main or scheduler, never the audio thread), emptied on the main thread.
-class MainThreadWork
-{
-public:
-    void Add(zsp::OscBundle&& bundle);
-    // Everything added so far, in order, as nested bundles of one bundle.
-    zsp::OscBundle TakeAll();
-
-private:
-    std::mutex mutex;
-    zsp::OscBundle pending;
-};
 
 } // namespace maxmsp

@@ -14,9 +14,40 @@
 namespace maxmsp
 {
 
+namespace
+{
+
+zsp::OscMessage MessageOf(char const* address) { return zsp::OscMessage(zsp::OscAddressPattern(address)); }
+
+// The "/dsp/latency" of a state, as the latency listener sends it (one int32).
+std::optional<zsp::OscMessage> LatencyOf(zsp::OscBundle const& state)
+{
+    for (zsp::OscBundle::Element const& element : state)
+    {
+        if (zsp::OscMessage const* message = element.GetMessage())
+        {
+            if (message->GetNumArguments() == 1 && message->GetPattern().ToString() == zsp::String("/dsp/latency"))
+            {
+                zsp::OscMessage latency = MessageOf("/dsp/latency");
+                latency.Add(static_cast<int>(message->GetArgument(0).GetValueAsDouble()));
+                return latency;
+            }
+        }
+        else if (zsp::OscBundle const* nested = element.GetBundle())
+        {
+            if (std::optional<zsp::OscMessage> found = LatencyOf(*nested))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 StateReaders::StateReaders(t_object* owner_, zsp::OscInterface& oscInterface_, RunsQueueHere runsQueueHere_,
-                           method turn_)
+                           method turn_, Delivery delivery_)
     : owner(owner_), oscInterface(oscInterface_), runsQueueHere(runsQueueHere_), turn(turn_),
+      delivery(std::move(delivery_)),
       momentReached(qelem_new(this, reinterpret_cast<method>(&StateReaders::onMomentReached)))
 {
     oscInterface.SetMomentListener(this);
@@ -36,66 +67,178 @@ bool StateReaders::IsExportForm(long argc, t_atom const* argv)
 
 void StateReaders::Export(long argc, t_atom const* argv, bool queued)
 {
-    Reader reader{Kind::kExport, 0, false, false, {}, {}, zsp::OscMessage(zsp::OscAddressPattern("/preset/export"))};
+    Entry entry(Kind::kExport, MessageOf("/preset/export"));
     if (argc > 0)
-        reader.atoms.assign(argv, argv + argc);
-    add(std::move(reader), queued);
+        entry.atoms.assign(argv, argv + argc);
+    add(std::move(entry), queued);
 }
 
-void StateReaders::Save(zsp::OscMessage const& message, bool queued)
+void StateReaders::Save(zsp::OscMessage const& message, bool queued) { add(Entry(Kind::kSave, message), queued); }
+
+void StateReaders::Dump(bool queued) { add(Entry(Kind::kDump, MessageOf("/dump")), queued); }
+
+void StateReaders::DumpLatency(bool queued) { add(Entry(Kind::kLatency, MessageOf("/dump/dsp/latency")), queued); }
+
+void StateReaders::Load(long argc, t_atom const* argv)
 {
-    add(Reader{Kind::kSave, 0, false, false, {}, {}, message}, queued);
+    Entry entry(Kind::kLoad, MessageOf("/preset/load"));
+    if (argc > 0 && argv != nullptr)
+        entry.atoms.assign(argv, argv + argc);
+    push(std::move(entry));
 }
 
-void StateReaders::Dump(bool queued)
-{
-    add(Reader{Kind::kDump, 0, false, false, {}, {}, zsp::OscMessage(zsp::OscAddressPattern("/dump"))}, queued);
-}
+void StateReaders::Load(zsp::OscMessage const& message) { push(Entry(Kind::kLoadMessage, message)); }
 
-void StateReaders::add(Reader&& reader, bool queued)
+bool StateReaders::HoldBehindLoads(zsp::OscMessage const& message)
 {
     {
         std::lock_guard<std::mutex> const guard(lock);
-        // After a load still waiting for the main thread, the moment is marked at the reader's
-        // own turn there, which comes after that load's.
-        if (deferredLoads.load() == 0)
-            reader.moment = oscInterface.MarkStateMoment(queued);
-        readers.push_back(std::move(reader));
+        if (!anyWaitsForItsPlace())
+            return false;
+        entries.push_back(Entry(Kind::kMessage, message));
+    }
+    defer_low(owner, turn, nullptr, 0, nullptr);
+    return true;
+}
+
+bool StateReaders::HoldBehindLoads(zsp::OscBundle const& bundle)
+{
+    {
+        std::lock_guard<std::mutex> const guard(lock);
+        if (!anyWaitsForItsPlace())
+            return false;
+        Entry entry(Kind::kBundle, MessageOf("/"));
+        entry.bundle = bundle;
+        entries.push_back(std::move(entry));
+    }
+    defer_low(owner, turn, nullptr, 0, nullptr);
+    return true;
+}
+
+bool StateReaders::Waits()
+{
+    std::lock_guard<std::mutex> const guard(lock);
+    return anyWaitsForItsPlace();
+}
+
+bool StateReaders::RepliesWait()
+{
+    std::lock_guard<std::mutex> const guard(lock);
+    return std::any_of(entries.begin(), entries.end(), [](Entry const& entry) {
+        return waitsForItsPlace(entry) || entry.kind == Kind::kDump || entry.kind == Kind::kLatency;
+    });
+}
+
+bool StateReaders::anyWaitsForItsPlace() const
+{
+    return std::any_of(entries.begin(), entries.end(), waitsForItsPlace);
+}
+
+void StateReaders::add(Entry&& entry, bool queued)
+{
+    {
+        std::lock_guard<std::mutex> const guard(lock);
+        // Behind a load not applied yet (or what waits behind one), the moment is marked at the
+        // reader's own turn on the main thread, which comes after theirs.
+        if (!anyWaitsForItsPlace())
+            entry.moment = oscInterface.MarkStateMoment(queued);
+        entries.push_back(std::move(entry));
+    }
+    defer_low(owner, turn, nullptr, 0, nullptr);
+}
+
+void StateReaders::push(Entry&& entry)
+{
+    {
+        std::lock_guard<std::mutex> const guard(lock);
+        entries.push_back(std::move(entry));
     }
     defer_low(owner, turn, nullptr, 0, nullptr);
 }
 
 bool StateReaders::takeNextTurn(bool mayOpenDialog)
 {
-    Reader* reader = nullptr;
+    Entry* entry = nullptr;
     {
         std::lock_guard<std::mutex> const guard(lock);
-        auto const next = std::find_if(readers.begin(), readers.end(), [](Reader const& r) { return !r.turnTaken; });
-        if (next == readers.end())
+        auto const next = std::find_if(entries.begin(), entries.end(), [](Entry const& e) { return !e.turnTaken; });
+        if (next == entries.end())
             return false;
-        reader = &*next;
-        if (reader->moment == 0)
-            reader->moment = oscInterface.MarkStateMoment(!runsQueueHere());
+        entry = &*next;
+        if (isReader(entry->kind) && entry->moment == 0)
+            entry->moment = oscInterface.MarkStateMoment(!runsQueueHere());
     }
-    // Elements of a deque keep their place while others are added behind them.
-    if (reader->kind == Kind::kExport)
-    {
-        zsp::String path;
-        if (!reader->atoms.empty())
-            path = PrependPathIfNeeded(zsp::String(atom_getsym(reader->atoms.data())->s_name));
-        else if (mayOpenDialog)
-            path = OpenSaveAsDialogForTxtFile();
-        std::lock_guard<std::mutex> const guard(lock);
-        reader->path = path;
-        reader->cancelled = path.IsEmpty();
-    }
+    // Elements of a deque keep their place while others are added behind them, and only
+    // Complete, on this thread, removes those whose turn was taken.
+    run(*entry, mayOpenDialog);
     std::lock_guard<std::mutex> const guard(lock);
-    reader->turnTaken = true;
+    // Only now: what arrives while a load runs waits behind it.
+    entry->turnTaken = true;
     return true;
+}
+
+void StateReaders::run(Entry& entry, bool mayOpenDialog)
+{
+    try
+    {
+        switch (entry.kind)
+        {
+        case Kind::kExport:
+        {
+            zsp::String path;
+            if (!entry.atoms.empty())
+                path = PrependPathIfNeeded(zsp::String(atom_getsym(entry.atoms.data())->s_name));
+            else if (mayOpenDialog)
+                path = OpenSaveAsDialogForTxtFile();
+            std::lock_guard<std::mutex> const guard(lock);
+            entry.path = path;
+            entry.cancelled = path.IsEmpty();
+            return;
+        }
+        case Kind::kSave:
+        case Kind::kDump:
+        case Kind::kLatency:
+            return;
+        case Kind::kLoad:
+            // Without a file name and no dialog possible (the object is being freed): dropped.
+            if (!entry.atoms.empty() || mayOpenDialog)
+                RunPresetLoad(owner, &oscInterface, static_cast<long>(entry.atoms.size()), entry.atoms.data());
+            return;
+        case Kind::kLoadMessage:
+            if (delivery.load)
+                delivery.load(entry.message);
+            else
+                oscInterface.ProcessMessageOrBundle(entry.message, zsp::MessageFlag::kNotify);
+            return;
+        case Kind::kMessage:
+            if (delivery.message)
+                delivery.message(entry.message);
+            else
+                oscInterface.ProcessMessageOrBundle(entry.message, zsp::MessageFlag::kNotify);
+            return;
+        case Kind::kBundle:
+            if (delivery.bundle)
+                delivery.bundle(entry.bundle);
+            else
+                oscInterface.ProcessMessageOrBundle(entry.bundle, zsp::MessageFlag::kNotify);
+            return;
+        }
+    }
+    catch (...)
+    {
+        PostThrownException(owner);
+    }
 }
 
 void StateReaders::TakeTurn()
 {
+    // A turn that a dialog's loop lets in while another runs comes back after it, in its place.
+    if (inTurn)
+    {
+        defer_low(owner, turn, nullptr, 0, nullptr);
+        return;
+    }
+    inTurn = true;
     try
     {
         takeNextTurn(true);
@@ -105,6 +248,7 @@ void StateReaders::TakeTurn()
     {
         PostThrownException(owner);
     }
+    inTurn = false;
 }
 
 void StateReaders::Finish()
@@ -129,37 +273,43 @@ void StateReaders::Complete(bool runQueueHere)
         std::uint64_t moment = 0;
         {
             std::lock_guard<std::mutex> const guard(lock);
-            if (readers.empty() || !readers.front().turnTaken)
+            if (entries.empty() || !entries.front().turnTaken)
                 return;
-            moment = readers.front().moment;
+            if (!isReader(entries.front().kind))
+            {
+                // Run at its turn: nothing more to do.
+                entries.pop_front();
+                continue;
+            }
+            moment = entries.front().moment;
         }
         // Moments follow the queue's order: when this one is not reached, no later one is.
         std::optional<zsp::OscBundle> const state = oscInterface.TakeStateAtMoment(moment, runQueueHere);
         if (!state && !runQueueHere)
             return;
-        Reader reader{Kind::kDump, 0, false, false, {}, {}, zsp::OscMessage(zsp::OscAddressPattern("/dump"))};
+        Entry entry(Kind::kDump, MessageOf("/dump"));
         {
             std::lock_guard<std::mutex> const guard(lock);
-            reader = std::move(readers.front());
-            readers.pop_front();
+            entry = std::move(entries.front());
+            entries.pop_front();
         }
         if (!state)
         {
-            Console::postError(owner, "error occurred when processing " + reader.message.ToString().Quoted('"') +
+            Console::postError(owner, "error occurred when processing " + entry.message.ToString().Quoted('"') +
                                           ". Reason: the state of its moment was lost (the object's queue was discarded)");
             continue;
         }
-        if (!reader.cancelled)
-            perform(reader, *state);
+        if (!entry.cancelled)
+            perform(entry, *state);
     }
 }
 
-void StateReaders::perform(Reader const& reader, zsp::OscBundle const& state)
+void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
 {
-    switch (reader.kind)
+    switch (entry.kind)
     {
     case Kind::kExport:
-        SavePreset(owner, &oscInterface, reader.path, state);
+        SavePreset(owner, &oscInterface, entry.path, state);
         return;
     case Kind::kDump:
         try
@@ -171,16 +321,27 @@ void StateReaders::perform(Reader const& reader, zsp::OscBundle const& state)
             PostThrownException(owner);
         }
         return;
+    case Kind::kLatency:
+        try
+        {
+            if (std::optional<zsp::OscMessage> const latency = LatencyOf(state))
+                DumpOsc(owner, *latency);
+        }
+        catch (...)
+        {
+            PostThrownException(owner);
+        }
+        return;
     case Kind::kSave:
         // As the same message run at once reports it: nothing when saved.
         try
         {
-            oscInterface.SavePreset(zsp::OscInterface::PresetFileToSave(reader.message.GetArgument(0).GetValueAsString()),
+            oscInterface.SavePreset(zsp::OscInterface::PresetFileToSave(entry.message.GetArgument(0).GetValueAsString()),
                                     state);
         }
         catch (std::exception const& error)
         {
-            zsp::String text = "error occurred when processing " + reader.message.ToString().Quoted('"');
+            zsp::String text = "error occurred when processing " + entry.message.ToString().Quoted('"');
             if (zsp::String const reason(error.what()); reason.IsNotEmpty())
                 text << ". Reason: " << reason;
             Console::postError(owner, text);
@@ -190,6 +351,8 @@ void StateReaders::perform(Reader const& reader, zsp::OscBundle const& state)
         {
             PostThrownException(owner);
         }
+        return;
+    default:
         return;
     }
 }

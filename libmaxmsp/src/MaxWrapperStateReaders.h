@@ -1,17 +1,22 @@
-// The readers of an object's state that hold the state of their own moment in the message
-// order, wherever their work then runs: "/preset/export" (its dialog and its file on the main
-// thread), a save of the OSC vocabulary while messages are queued ("/preset/save NAME", ...) and
-// "/dump" while messages are queued. Several in one burst (set, save, set, save) each hold their
-// own moment.
+// The work of an object that must keep its place in the message order while it runs later on
+// the main thread: the readers of its state ("/preset/export", with its dialog and file; a save
+// of the OSC vocabulary while messages are queued, "/preset/save NAME", ...; "/dump" and
+// "/dump/dsp/latency" while messages are queued), and the preset loads, whose file is read and
+// applied there. Several in one burst (set, save, set, load, set, save) each take effect at their
+// own place: a reader holds the state the messages before it left, a load's content overrides
+// what came before it and what comes after it applies after it.
 //
-// Each reader marks its moment where its message arrives (zsp::OscInterface::MarkStateMoment):
-// at once while the object's messages run at once, else as a marker in the object's queue, which
+// A reader marks its moment where its message arrives (zsp::OscInterface::MarkStateMoment): at
+// once while the object's messages run at once, else as a marker in the object's queue, which
 // the audio thread's run stops at until the main thread has taken the state (this object's queue
-// element, set from the audio thread, says when). The work follows on the main thread, in the
-// readers' order, once the state of its moment is taken. A reader that arrives while a preset
-// load of the object still waits for the main thread (the load is deferred there) marks its
-// moment at its own turn on the main thread instead, after that load: a save never holds a
-// moment from before a load sent ahead of it.
+// element, set from the audio thread, says when). Its work follows on the main thread, in the
+// order of arrival, once the state of its moment is taken.
+//
+// A load has no place in the queue until its file is read: from its arrival until its turn on the
+// main thread, everything that arrives for the object waits here behind it (messages and bundles,
+// handed back to the owner at their turn as they would have run on arrival; readers, whose moment
+// is marked at their turn). So the queue, or the state when messages run at once, receives the
+// loaded content and what follows it in their order.
 #pragma once
 
 #include "osc/ZspOscBundle.h"
@@ -20,10 +25,11 @@
 
 #include <maxsdk.h>
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace maxmsp
@@ -35,9 +41,20 @@ public:
     // Whether the main thread may run the object's queue itself (nothing runs it elsewhere).
     using RunsQueueHere = bool (*)();
 
+    // How the owner runs what waited behind a load, at its turn on the main thread: a message or
+    // a bundle as on arrival (queued or at once), and a load of the OSC vocabulary
+    // ("/preset/import NAME", ...). An empty function: the interface runs it at once.
+    struct Delivery
+    {
+        std::function<void(zsp::OscMessage const&)> message;
+        std::function<void(zsp::OscBundle const&)> bundle;
+        std::function<void(zsp::OscMessage const&)> load;
+    };
+
     // `owner` posts and dumps in its name; the interface is the object's OSC entry (neither
     // owned); `turn` is the owner's deferred method that calls TakeTurn on these readers.
-    StateReaders(t_object* owner, zsp::OscInterface& oscInterface, RunsQueueHere runsQueueHere, method turn);
+    StateReaders(t_object* owner, zsp::OscInterface& oscInterface, RunsQueueHere runsQueueHere, method turn,
+                 Delivery delivery = {});
     ~StateReaders() override;
     StateReaders(StateReaders const&) = delete;
     StateReaders& operator=(StateReaders const&) = delete;
@@ -52,20 +69,32 @@ public:
     // A message that saves a preset file (zsp::OscInterface::GetPresetFileWork).
     void Save(zsp::OscMessage const& message, bool queued);
     void Dump(bool queued);
-    // A preset load deferred to the main thread (before it is deferred), and its end there.
-    void LoadDeferred() noexcept { deferredLoads.fetch_add(1); }
-    void LoadRan() noexcept { deferredLoads.fetch_sub(1); }
+    // "/dump/dsp/latency": the "/dsp/latency" of the state at its moment.
+    void DumpLatency(bool queued);
+    // "/preset/load" with its atoms (a dialog without any), and a message of the OSC vocabulary
+    // that loads a preset file: read and applied at its turn.
+    void Load(long argc, t_atom const* argv);
+    void Load(zsp::OscMessage const& message);
+    // While a load (or what waits behind one) has not taken its place: the message or bundle
+    // waits behind it, and true; false otherwise (the caller runs it as usual).
+    bool HoldBehindLoads(zsp::OscMessage const& message);
+    bool HoldBehindLoads(zsp::OscBundle const& bundle);
+    // Whether a load (or what waits behind one) has not taken its place yet.
+    bool Waits();
+    // Whether a reply that would go out now (a dump run at once) would come before work still
+    // waiting here: a load not applied yet, a dump or latency not yet sent.
+    bool RepliesWait();
 
     // ---- main thread ----
-    // One reader's turn, in arrival order: its moment marked if it waited for a load, an
-    // export's file chosen (dialog or name), then Complete.
+    // One turn, in arrival order: a load read and applied, what waited behind it run, a reader's
+    // moment marked if it waited, an export's file chosen (dialog or name), then Complete.
     void TakeTurn();
     // The readers whose turn came and whose moment's state can be taken, in order. With
     // `runQueueHere` the queue runs here up to each moment.
     void Complete(bool runQueueHere);
-    // When the object is freed, its audio stopped: every reader still waiting, its turn taken
-    // now (an export without a file name, whose dialog can no longer open, is dropped) and its
-    // work done with the queue run here.
+    // When the object is freed, its audio stopped: every turn still waiting is taken now (an
+    // export or a load without a file name, whose dialog can no longer open, is dropped) and the
+    // readers' work done with the queue run here.
     void Finish();
 
     void StateMomentReached() noexcept override;
@@ -76,31 +105,45 @@ private:
         kExport,
         kSave,
         kDump,
+        kLatency,
+        kLoad,        // the host method's atoms
+        kLoadMessage, // the OSC vocabulary's
+        kMessage,
+        kBundle,
     };
-    struct Reader
+    struct Entry
     {
+        Entry(Kind kind_, zsp::OscMessage message_) : kind(kind_), message(std::move(message_)) {}
         Kind kind;
-        std::uint64_t moment;  // 0 until marked
-        bool turnTaken;        // its main-thread turn came: marked, and an export's file chosen
-        bool cancelled;        // the dialog was cancelled: the state is taken and dropped
+        std::uint64_t moment = 0; // a reader's, 0 until marked
+        bool turnTaken = false;   // its main-thread turn came: a reader marked and its file chosen, or the work run
+        bool cancelled = false;   // the dialog was cancelled: the state is taken and dropped
         std::vector<t_atom> atoms;
         zsp::String path;
         zsp::OscMessage message;
+        zsp::OscBundle bundle;
     };
+    static bool isReader(Kind kind) noexcept { return kind <= Kind::kLatency; }
+    // Not yet in its place in the message order: later arrivals wait behind it.
+    static bool waitsForItsPlace(Entry const& entry) noexcept { return !entry.turnTaken && entry.moment == 0; }
+    bool anyWaitsForItsPlace() const;
 
-    void add(Reader&& reader, bool queued);
-    // The first reader whose turn has not come: marked, its file chosen. False when none.
+    void add(Entry&& entry, bool queued);
+    void push(Entry&& entry);
+    // The first entry whose turn has not come: run, marked or its file chosen. False when none.
     bool takeNextTurn(bool mayOpenDialog);
-    void perform(Reader const& reader, zsp::OscBundle const& state);
+    void run(Entry& entry, bool mayOpenDialog);
+    void perform(Entry const& entry, zsp::OscBundle const& state);
     static void onMomentReached(StateReaders* readers);
 
     t_object* const owner;
     zsp::OscInterface& oscInterface;
     RunsQueueHere const runsQueueHere;
     method const turn;
-    std::mutex lock; // the readers; never the audio thread
-    std::deque<Reader> readers;
-    std::atomic<int> deferredLoads{0};
+    Delivery const delivery;
+    std::mutex lock; // the entries; never the audio thread
+    std::deque<Entry> entries;
+    bool inTurn = false; // main thread: a turn runs (a dialog's loop may call back)
     void* momentReached; // queue element
 };
 
