@@ -1,8 +1,8 @@
 // When a save of vorta5.zorvoverb~ and vorta5.zorvoverb takes its state, and where a load applies,
 // as a user meets it through maxhost: several saves in one burst (one message box: set, save,
 // set, save) each hold the state the messages before them left, with DSP off (messages run at
-// once) and on (queued for the audio thread), whatever comes after them; so do "/dump" and
-// "/dump/dsp/latency" in a burst; a load in a burst applies in its place (its file read later on
+// once) and on (queued for the audio thread), whatever comes after them; so do "/dump",
+// "/dump/dsp/latency" and "/post/state" in a burst; a load in a burst applies in its place (its file read later on
 // the main thread): what came before it is overridden, what follows applies after it. A preset never
 // takes the host's sample rate or block size; and the editor's states beyond the old bounds of a
 // preset load back, while the bounds hold its largest.
@@ -88,6 +88,16 @@ protected:
                 found.push_back(line.substr(10));
         return found;
     }
+    // The console lines of "/post/state" for an address, in order.
+    static std::vector<std::string> posted(std::string const& out, std::string const& address)
+    {
+        std::vector<std::string> found;
+        std::string const poster = "post vorta5.zorvoverb~: ";
+        for (std::string const& line : lines(out))
+            if (line.rfind(poster + address + " ", 0) == 0)
+                found.push_back(line.substr(poster.size(), line.find_last_not_of(' ') + 1 - poster.size()));
+        return found;
+    }
 };
 
 TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
@@ -110,7 +120,8 @@ TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
         std::vector<std::string> lines = c.before;
         for (std::string const& line : std::vector<std::string>{
                  "/reverb/tr0 2", "/preset/export " + path("a.txt"), "/reverb/tr0 3",
-                 "/preset/export " + path("b.coll"), "/reverb/tr0 4", "/preset/save " + path("c.osc"), "/reverb/tr0 5"})
+                 "/preset/export " + path("b.coll"), "/reverb/tr0 4", "/preset/save " + path("c.osc"), "/post/state",
+                 "/reverb/tr0 5"})
             lines.push_back(line);
         lines.insert(lines.end(), c.after.begin(), c.after.end());
         Result const r = script(lines, {});
@@ -119,6 +130,7 @@ TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
         EXPECT_EQ(savedTr0("b.coll"), "/reverb/tr0 3");
         EXPECT_EQ(savedTr0("c.osc"), "/reverb/tr0 4");
         EXPECT_TRUE(contains(r.out, "post vorta5.zorvoverb~: file saved: \"" + path("a.txt") + "\"")) << r.out;
+        EXPECT_EQ(posted(r.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 4"}) << r.out;
 
         // Loads in the same burst: each file's content applies in its place. What was set before
         // a load and the file sets is overridden, what the file leaves stays; what follows a load
@@ -131,7 +143,8 @@ TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
                  "/reverb/gain -1", "/reverb/trh 0.75", "/preset/load " + path("A.txt"),
                  "/preset/export " + path("l1.txt"), "/reverb/tr0 3", "/preset/save " + path("l2.osc"),
                  "/preset/import " + path("B.txt"), "/preset/load " + path("A.txt"),
-                 "/preset/export " + path("l3.coll"), "/reverb/tr0 4", "/dump", "/dump/dsp/latency", "/reverb/tr0 5"})
+                 "/preset/export " + path("l3.coll"), "/reverb/tr0 4", "/dump", "/dump/dsp/latency", "/post/state",
+                 "/reverb/tr0 5"})
             lines.push_back(line);
         lines.insert(lines.end(), c.after.begin(), c.after.end());
         Result const loads = script(lines, {});
@@ -145,6 +158,7 @@ TEST_F(SaveMomentsTest, SavesInOneBurstEachHoldTheirOwnMomentWithDspOffAndOn)
         EXPECT_EQ(dumped(loads.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 4"}) << loads.out;
         EXPECT_EQ(dumped(loads.out, "/reverb/trh"), std::vector<std::string>{"/reverb/trh 0.25"});
         EXPECT_EQ(dumped(loads.out, "/reverb/gain"), std::vector<std::string>{"/reverb/gain -3"});
+        EXPECT_EQ(posted(loads.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 4"}) << loads.out;
         // The latency's reply follows the dump (whose last line is the latency too).
         std::string const tail = loads.out.substr(std::min(loads.out.find("outlet 1: /reverb/tr0 4"), loads.out.size()));
         EXPECT_EQ(dumped(tail, "/dsp/latency").size(), 2u) << loads.out;

@@ -410,17 +410,17 @@ void MspObject<T>::Free()
 {
     try
     {
-        delete latencyListener;
-        latencyListener = nullptr;
-        delete consoleListener;
-        consoleListener = nullptr;
         z_dsp_free(&header);
         // The audio no longer runs this object: what still waits for the state of its moment is
-        // done now, the queue run here.
+        // done now, the queue run here, its reports and replies still heard.
         if (stateReaders != nullptr)
             stateReaders->Finish();
         delete stateReaders;
         stateReaders = nullptr;
+        delete latencyListener;
+        latencyListener = nullptr;
+        delete consoleListener;
+        consoleListener = nullptr;
         // The holder destroys the snapshot, status and help windows, in this order.
         delete helpAndStatus;
         helpAndStatus = nullptr;
@@ -486,6 +486,12 @@ void MspObject<T>::routeMessage(zsp::OscMessage const& message, bool held)
         if (!held)
         {
             zsp::OscInterface::PresetFileWork const work = zsp::OscInterface::GetPresetFileWork(message);
+            // The lines of "/post/state" hold the state of its place, as "/dump" does.
+            if (StateReaders::IsPostState(message) && (queue || stateReaders->Waits()))
+            {
+                stateReaders->PostState(queue);
+                return;
+            }
             if (work == zsp::OscInterface::PresetFileWork::kSave)
             {
                 // At once, on this thread, unless queued or behind a load: then the save marks

@@ -79,6 +79,13 @@ void StateReaders::Dump(bool queued) { add(Entry(Kind::kDump, MessageOf("/dump")
 
 void StateReaders::DumpLatency(bool queued) { add(Entry(Kind::kLatency, MessageOf("/dump/dsp/latency")), queued); }
 
+bool StateReaders::IsPostState(zsp::OscMessage const& message)
+{
+    return message.GetNumArguments() == 0 && message.GetPattern().ToString() == zsp::String("/post/state");
+}
+
+void StateReaders::PostState(bool queued) { add(Entry(Kind::kPostState, MessageOf("/post/state")), queued); }
+
 void StateReaders::Load(long argc, t_atom const* argv)
 {
     Entry entry(Kind::kLoad, MessageOf("/preset/load"));
@@ -198,6 +205,7 @@ void StateReaders::run(Entry& entry, bool mayOpenDialog)
         case Kind::kSave:
         case Kind::kDump:
         case Kind::kLatency:
+        case Kind::kPostState:
             return;
         case Kind::kLoad:
             // Without a file name and no dialog possible (the object is being freed): dropped.
@@ -326,6 +334,16 @@ void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
         {
             if (std::optional<zsp::OscMessage> const latency = LatencyOf(state))
                 DumpOsc(owner, *latency);
+        }
+        catch (...)
+        {
+            PostThrownException(owner);
+        }
+        return;
+    case Kind::kPostState:
+        try
+        {
+            oscInterface.SendMessage(state.Flattened().ToStringArray());
         }
         catch (...)
         {

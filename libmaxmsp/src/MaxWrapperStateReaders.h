@@ -71,6 +71,10 @@ public:
     void Dump(bool queued);
     // "/dump/dsp/latency": the "/dsp/latency" of the state at its moment.
     void DumpLatency(bool queued);
+    // "/post/state" spelt out, without arguments: the state of its moment on the console, one
+    // line per message, as the OSC vocabulary posts it.
+    static bool IsPostState(zsp::OscMessage const& message);
+    void PostState(bool queued);
     // "/preset/load" with its atoms (a dialog without any), and a message of the OSC vocabulary
     // that loads a preset file: read and applied at its turn.
     void Load(long argc, t_atom const* argv);
@@ -106,6 +110,7 @@ private:
         kSave,
         kDump,
         kLatency,
+        kPostState,
         kLoad,        // the host method's atoms
         kLoadMessage, // the OSC vocabulary's
         kMessage,
@@ -123,7 +128,7 @@ private:
         zsp::OscMessage message;
         zsp::OscBundle bundle;
     };
-    static bool isReader(Kind kind) noexcept { return kind <= Kind::kLatency; }
+    static bool isReader(Kind kind) noexcept { return kind <= Kind::kPostState; }
     // Not yet in its place in the message order: later arrivals wait behind it.
     static bool waitsForItsPlace(Entry const& entry) noexcept { return !entry.turnTaken && entry.moment == 0; }
     bool anyWaitsForItsPlace() const;

@@ -86,7 +86,8 @@ std::string_view AutoMuteAttackNote(double seconds) noexcept
 // Console reports ("/post/...", "/dsp/post") and preset files ("/preset/..."), spelt out, and
 // every message that saves or loads a preset file (with wildcards or under "/set" too): file
 // access and texts, which have no place on the audio thread. Sent while messages are queued they
-// run at once on the sending thread, as "/dump" does (reporting the state as it is then). Another
+// run at once on the sending thread, reporting the state as it is then (the host wrapper marks the
+// place of a "/post/state", a save and a "/dump" in the queue itself, and reports that). Another
 // wildcard, which may reach other addresses too, is queued as any message.
 bool RunsOnTheSendingThread(OscMessage const& message) noexcept
 {
