@@ -85,7 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
               {"tr0 2.7", "trh 0.37", "early_start 15.3", "early_end 33.7", "cluster_end 130.1", "reverb_start 110",
                "modaldensity 1.13", "gain -2.5", "direct -3 2 0 -4 300 5000", "room -1 0 1 0 200 3000",
                "airfreq 7000", "speakers aed -40 0 1.5 40 0 1.5 -140 0 2 140 0 2", "source 1 aed 33.3 0 1.2",
-               "source 2 xyz 0.5 1.5 0.2"}}),
+               "source 2 xyz 0.5 1.5 0.2"}},
+        // Around another source than the last one, which a state places after the others.
+        Scene{"early_pair_on_the_first_source",
+              {"speakers aed -40 0 1.5 40 0 1.5 -140 0 2 140 0 2", "source 2 xyz 0.5 1.5 0.2",
+               "source 1 aed -60 0 1.2"}},
+        // A time-structure change places every source again: the pair goes to the last one, and
+        // moves with the first one again when it moves.
+        Scene{"early_pair_after_a_structure_change",
+              {"source 1 aed -60 0 1.2", "early_width 50", "source 2 xyz 0.5 1.5 0.2", "source 1 aed -70 0 1.2"}},
+        // The two-word forms keep values outside the attributes' ranges (early start 150 where the
+        // attribute stops at 120, a width of 5 where it starts at 10, a cluster start of 350).
+        Scene{"unclipped_structure",
+              {"early start 150", "early width 5", "early shape 1.5", "cluster start 350", "cluster distr 0.95",
+               "source 2 xyz -0.5 1.5 0.2", "source 1 aed 70 0 1.5"}}),
     [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace
