@@ -16,7 +16,7 @@ namespace legacy {
 
 namespace {
 
-enum class DeferredKind { Value, Toggle, Filter, Plain };
+enum class DeferredKind { Value, Toggle, Filter, Plain, Structure };
 
 struct DeferredParameter {
     const char* name;
@@ -81,6 +81,28 @@ void deferredApplyFilter(zorvoverb_control_t* x, long index, const zorvodsp::HLS
 
 const DeferredParameter* deferredFind(const char* name);
 
+// The nine time-structure values in the record's order (early start, end, distr, shape, width,
+// cluster start, end, distr, reverb start), set together. The five the editor keeps in order are
+// set upwards from early start, then downwards from reverb start: whatever the values before, the
+// second pass leaves each one at a value its neighbours allow (a valid structure is then taken
+// whole). The editor reports each value that moved from JUCE's loop.
+void deferredApplyStructure(zorvoverb_control_t* x, const float* v) {
+    DeferredEditor& e = *x->editor;
+    e.SetEarlyDistr(v[2]);
+    e.SetEarlyShape(v[3]);
+    e.SetEarlyWidth(v[4]);
+    e.SetClusterDistr(v[7]);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            e.SetEarlyMin(v[0]), e.SetEarlyMax(v[1]), e.SetClusterMin(v[5]), e.SetClusterMax(v[6]);
+            e.SetReverbStart(v[8]);
+        } else {
+            e.SetReverbStart(v[8]), e.SetClusterMax(v[6]), e.SetClusterMin(v[5]), e.SetEarlyMax(v[1]);
+            e.SetEarlyMin(v[0]);
+        }
+    }
+}
+
 // Main thread. The handler knows its parameter by the symbol it is deferred with; defer_medium
 // gives no symbol, so each parameter has a trampoline below.
 void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* argv) {
@@ -113,6 +135,22 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         zorvoverb_control_store_filter(x, static_cast<int>(index), working);
         deferredApplyFilter(x, index, working);
         if (index <= 1) vorta_viewer_notify(&x->viewer);
+        break;
+    }
+    case DeferredKind::Structure: {
+        float values[9] = {};
+        bool numbers = argc == 9 && zorvomax_check_atoms("nnnnnnnnn", argv, argc, 9);
+        for (short i = 0; numbers && i < 9; ++i) {
+            values[i] = zorvomax_atom_getnumber(&argv[i], 0.0f);
+            numbers = std::isfinite(values[i]);
+        }
+        if (!numbers) {
+            zorvoverb_control_refuse(x, argc, argv, p->error, 0, "9 numbers expected");
+            return;
+        }
+        if (x->editor == nullptr) break;
+        deferredApplyStructure(x, values);
+        zorvoverb_control_editor_turn(x);
         break;
     }
     case DeferredKind::Plain:
@@ -155,6 +193,7 @@ DEFERRED_TRAMPOLINE(deferredEarly, "early")
 DEFERRED_TRAMPOLINE(deferredCluster, "cluster")
 DEFERRED_TRAMPOLINE(deferredReset, "reset")
 DEFERRED_TRAMPOLINE(deferredBang, "bang")
+DEFERRED_TRAMPOLINE(deferredStructure, "timestructure")
 #undef DEFERRED_TRAMPOLINE
 
 #define DEFERRED_ROW(key, kind, error, fn) {key, DeferredKind::kind, error, reinterpret_cast<method>(&fn)}
@@ -186,6 +225,7 @@ const DeferredParameter kDeferredParameters[] = {
     DEFERRED_ROW("cluster", Filter, nullptr, deferredCluster),
     DEFERRED_ROW("reset", Plain, nullptr, deferredReset),
     DEFERRED_ROW("bang", Plain, nullptr, deferredBang),
+    DEFERRED_ROW("timestructure", Structure, "invalid message : timestructure", deferredStructure),
 };
 #undef DEFERRED_ROW
 
