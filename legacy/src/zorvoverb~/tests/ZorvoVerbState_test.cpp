@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A cluster that starts after the tail: the tail's delays at their lower bound, 64 samples
         // of the rate that runs (a new box takes its state at another rate before DSP starts).
         Scene{"late_delays_at_their_bound", {"cluster_start 150", "source 1 aed -60 0 1.2"}},
+        // At half the rate, with the switches of the options.
+        Scene{"half_rate", {"downsampling2x 1", "cluster_start 150", "early start 130", "source 1 aed -60 0 1.2",
+                            "automute 0.1", "mute 0"}},
         // The two-word forms keep values outside the attributes' ranges (early start 150 where the
         // attribute stops at 120, a width of 5 where it starts at 10, a cluster start of 350).
         Scene{"unclipped_structure",
