@@ -81,25 +81,34 @@ void deferredApplyFilter(zorvoverb_control_t* x, long index, const zorvodsp::HLS
 
 const DeferredParameter* deferredFind(const char* name);
 
+void deferredEditorTurn(zorvoverb_control_t*, t_symbol*, short, t_atom*);
+
 // The nine time-structure values in the record's order (early start, end, distr, shape, width,
-// cluster start, end, distr, reverb start), set together. The five the editor keeps in order are
-// set upwards from early start, then downwards from reverb start: whatever the values before, the
-// second pass leaves each one at a value its neighbours allow (a valid structure is then taken
-// whole). The editor reports each value that moved from JUCE's loop.
+// cluster start, end, distr, reverb start), set together. Each of the five the editor keeps in
+// order is clamped by some of the others of the moment, when it is set and again when its slider
+// reports: early start by early end, early end by early start and cluster end, cluster start by
+// early start and cluster end, cluster end by early end and cluster start, reverb start by cluster
+// start. A structure the editor reaches may break two of those (a cluster start below the early
+// start, a reverb start below the cluster start, reached by moving the other one). So the bounds
+// are opened first (early start and cluster start down to 1, cluster end up to 300), then each
+// value is set where the bounds that always hold allow it, each slider reporting before the next
+// one moves, as it did when the user moved them one by one.
 void deferredApplyStructure(zorvoverb_control_t* x, const float* v) {
     DeferredEditor& e = *x->editor;
-    e.SetEarlyDistr(v[2]);
-    e.SetEarlyShape(v[3]);
-    e.SetEarlyWidth(v[4]);
-    e.SetClusterDistr(v[7]);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 0) {
-            e.SetEarlyMin(v[0]), e.SetEarlyMax(v[1]), e.SetClusterMin(v[5]), e.SetClusterMax(v[6]);
-            e.SetReverbStart(v[8]);
-        } else {
-            e.SetReverbStart(v[8]), e.SetClusterMax(v[6]), e.SetClusterMin(v[5]), e.SetEarlyMax(v[1]);
-            e.SetEarlyMin(v[0]);
-        }
+    const struct {
+        void (DeferredEditor::*set)(float);
+        float value;
+    } steps[] = {
+        {&DeferredEditor::SetEarlyDistr, v[2]},  {&DeferredEditor::SetEarlyShape, v[3]},
+        {&DeferredEditor::SetEarlyWidth, v[4]},  {&DeferredEditor::SetClusterDistr, v[7]},
+        {&DeferredEditor::SetEarlyMin, 1.0f},    {&DeferredEditor::SetClusterMax, 300.0f},
+        {&DeferredEditor::SetClusterMin, 1.0f},  {&DeferredEditor::SetReverbStart, v[8]},
+        {&DeferredEditor::SetEarlyMax, v[1]},    {&DeferredEditor::SetClusterMin, v[5]},
+        {&DeferredEditor::SetClusterMax, v[6]},  {&DeferredEditor::SetEarlyMin, v[0]},
+    };
+    for (const auto& step : steps) {
+        (e.*step.set)(step.value);
+        deferredEditorTurn(x, nullptr, 0, nullptr);
     }
 }
 
@@ -150,7 +159,6 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         }
         if (x->editor == nullptr) break;
         deferredApplyStructure(x, values);
-        zorvoverb_control_editor_turn(x);
         break;
     }
     case DeferredKind::Plain:
