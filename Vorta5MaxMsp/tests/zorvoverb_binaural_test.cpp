@@ -280,8 +280,8 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
     firs.WriteTo(path("firs.hrtf"));
     // Compensation sets of the three kinds, from pass-through: SOFA SOS, one SDIF cell and SDIF FIR.
     Vorta::testing::biquadHrtfSet(8, 5, 2, {}, "NearfieldCompensationFilter", "48000").WriteTo(path("cells.near"));
-    zsp::testing::SdifTestWriter nearFirs =
-        Vorta::testing::startHrtfSet(Vorta::testing::hrtfHeader("FIR", 8, 32, 2, "48000", "NearfieldCompensationFilter"));
+    zsp::testing::SdifTestWriter nearFirs = Vorta::testing::startHrtfSet(
+        Vorta::testing::hrtfHeader("FIR", 8, 32, 2, "48000", "NearfieldCompensationFilter"));
     for (unsigned p = 0; p < 8; ++p)
     {
         std::vector<double> taps;
@@ -422,9 +422,10 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
 
 // A set change that gives every ear the filters it plays changes nothing in the ears' signals
 // while audio runs, under the equal-power curve ("/crossfade/type cosine", where a fade between
-// two copies of one filter swells them by up to 3 dB): the HRTF set in use loaded again, the
-// compensation set in use and the near-field settings in use sent again. In "nearfieldbinaural"
-// at 48 kHz, the built-in set played the 44.1 kHz tables until "kemar" was loaded again.
+// two copies of one filter swells them by up to 3 dB): the HRTF set in use (built-in, SDIF cells,
+// SDIF FIR) loaded again, the compensation set in use and the near-field settings in use sent
+// again. In "nearfieldbinaural" at 48 kHz, the built-in set played the 44.1 kHz tables until
+// "kemar" was loaded again.
 TEST_F(BinauralHostTest, ChangesThatKeepEveryFilterChangeNothing)
 {
     std::vector<float> input(26400);
@@ -441,6 +442,17 @@ TEST_F(BinauralHostTest, ChangesThatKeepEveryFilterChangeNothing)
     flat.sosGain = 0.5;
     std::string const compensation = Vorta::sofatest::CompileSofa(flat);
     Vorta::testing::biquadHrtfSet(8, 25, 2, {}, "Binaural", "48000").WriteTo(path("cells.hrtf"));
+    zsp::testing::SdifTestWriter firs = Vorta::testing::startHrtfSet(Vorta::testing::hrtfHeader("FIR", 8, 16, 2, "48000"));
+    for (unsigned p = 0; p < 8; ++p)
+    {
+        std::vector<double> taps;
+        for (unsigned t = 0; t < 32; ++t)
+            taps.push_back(0.3 * std::pow(-0.6, double(t % 16)) * (t < 16 ? 1.0 : 0.5));
+        firs.Frame("HRTF", p + 1, 0.0,
+                   {Vorta::testing::HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, {45.0 * p, 0.0, 1.0}, {}},
+                    Vorta::testing::HrtfMatrix{"XFIR", sdif::eFloat4, 2, 16, taps, {}}});
+    }
+    firs.WriteTo(path("firs.hrtf"));
     struct Case
     {
         std::string type;
@@ -453,6 +465,8 @@ TEST_F(BinauralHostTest, ChangesThatKeepEveryFilterChangeNothing)
         {"binaural", {"/hrtf " + path("cells.hrtf")}, {"/hrtf " + path("cells.hrtf")}},
         {"nearfieldbinaural", {}, {"/hrtf kemar"}},
         {"nearfieldbinaural", {"/hrtf " + path("cells.hrtf")}, {"/hrtf " + path("cells.hrtf")}},
+        {"binaural", {"/hrtf " + path("firs.hrtf")}, {"/hrtf " + path("firs.hrtf")}},
+        {"nearfieldbinaural", {"/hrtf " + path("firs.hrtf")}, {"/hrtf " + path("firs.hrtf")}},
         {"nearfieldbinaural", near, {"/hrtf kemar"}},
         {"nearfieldbinaural", near, {"/nearfield/file " + compensation}},
         {"nearfieldbinaural", near,
@@ -463,8 +477,8 @@ TEST_F(BinauralHostTest, ChangesThatKeepEveryFilterChangeNothing)
         SCOPED_TRACE(c.type + ", " + (c.setup.empty() ? std::string("built-in set") : c.setup.front()) + ", then " +
                      c.change.front());
         auto run = [&](bool change) {
-            std::vector<std::string> lines{"/panning/type " + c.type, "/crossfade/type cosine", "/room/filter/mute true",
-                                           "/source/1/aed 30 0 2"};
+            std::vector<std::string> lines{"/panning/type " + c.type, "/crossfade/type cosine",
+                                           "/room/filter/mute true", "/source/1/aed 30 0 2"};
             lines.insert(lines.end(), c.setup.begin(), c.setup.end());
             lines.push_back(":seconds 0.3");
             if (change)
