@@ -246,10 +246,13 @@ TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
 
 // Every ordered pair of HRTF set kinds, loaded one after the other while noise plays from a
 // source on the right (where the left ear's filters attenuate most): the built-in cells, a SOFA
-// FIR set (MIT KEMAR) and a SOFA SOS set, SDIF cells and SDIF FIR filters. Stages of another kind
-// or size start from silence and fade in, so no 5 ms of either ear in the 60 ms after a change is
-// louder than the loudest 5 ms of the set before or after it (once, the new cells started as
-// pass-through and played the unfiltered signal through the fade, +6 to +9 dB at the far ear).
+// FIR set (MIT KEMAR) and a SOFA SOS set, SDIF cells and SDIF FIR filters, in both HRTF types,
+// with the default cross-fade, none ("/crossfade/duration 0") and a long equal-power one. Stages
+// of another kind or size start from silence and fade in, so no 5 ms of either ear in the 60 ms
+// after a change is louder than the loudest 5 ms of the set before or after it (once, the new
+// cells started as pass-through and played the unfiltered signal through the fade, +6 to +9 dB
+// at the far ear); they fade over the duration and curve set, whichever kind the set before had
+// (once, the stages of the other kind kept 5 ms and the linear curve, and so did the dump).
 TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
 {
     std::string const sofaFir = VORTA_MIT_KEMAR_FILE;
@@ -275,17 +278,30 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
                     Vorta::testing::HrtfMatrix{"XFIR", sdif::eFloat4, 2, 64, taps, {}}});
     }
     firs.WriteTo(path("firs.hrtf"));
-    std::vector<std::string> const sets{"kemar", sofaFir, sofaSos, path("cells.hrtf"), path("firs.hrtf")};
-    // Each set after every other once: an Euler circuit of the complete digraph of the five.
-    std::vector<std::size_t> order{0};
+    // Compensation sets of the three kinds, from pass-through: SOFA SOS, one SDIF cell and SDIF FIR.
+    Vorta::testing::biquadHrtfSet(8, 5, 2, {}, "NearfieldCompensationFilter", "48000").WriteTo(path("cells.near"));
+    zsp::testing::SdifTestWriter nearFirs = Vorta::testing::startHrtfSet(
+        Vorta::testing::hrtfHeader("FIR", 8, 32, 2, "48000", "NearfieldCompensationFilter"));
+    for (unsigned p = 0; p < 8; ++p)
     {
-        std::vector<std::vector<std::size_t>> next(sets.size());
-        for (std::size_t a = 0; a < sets.size(); ++a)
-            for (std::size_t b = sets.size(); b-- > 0;)
+        std::vector<double> taps;
+        for (unsigned k = 0; k < 2; ++k)
+            for (unsigned t = 0; t < 32; ++t)
+                taps.push_back((k == 0 ? 0.8 : 0.6) * std::pow(0.5, double(t)));
+        nearFirs.Frame("HRTF", p + 1, 0.0,
+                       {Vorta::testing::HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, {45.0 * p, 0.0, 1.0}, {}},
+                        Vorta::testing::HrtfMatrix{"XFIR", sdif::eFloat4, 2, 32, taps, {}}});
+    }
+    nearFirs.WriteTo(path("firs.near"));
+
+    // Each set after every other once: an Euler circuit of the complete digraph of the sets.
+    auto circuit = [](std::size_t n) {
+        std::vector<std::vector<std::size_t>> next(n);
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = n; b-- > 0;)
                 if (b != a)
                     next[a].push_back(b);
-        std::vector<std::size_t> stack{0};
-        order.clear();
+        std::vector<std::size_t> order, stack{0};
         while (!stack.empty())
         {
             std::size_t const a = stack.back();
@@ -298,11 +314,40 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
             stack.push_back(next[a].back());
             next[a].pop_back();
         }
-    }
-    ASSERT_EQ(order.size(), sets.size() * (sets.size() - 1) + 1);
+        return order;
+    };
+    struct Kind
+    {
+        std::string address;
+        std::string where; // the source
+        std::vector<std::string> sets;
+        std::vector<std::size_t> sharedStages; // sets of one kind and size of stage
+    };
+    // The built-in set and the SDIF cells share their stages (6 cells).
+    Kind const hrtfs{"/hrtf", "90 0 1", {"kemar", sofaFir, sofaSos, path("cells.hrtf"), path("firs.hrtf")}, {0, 3}};
+    Kind const compensations{"/nearfield/file", "90 0 0.5", {sofaSos, path("cells.near"), path("firs.near")}, {}};
+    struct Row
+    {
+        std::string type;
+        Kind const& kind;
+        std::vector<std::string> settings;
+        std::string dumped; // the cross-fade duration the dump reports after the last change
+    };
+    std::vector<Row> const rows{
+        {"binaural", hrtfs, {}, "5"},
+        {"binaural", hrtfs, {"/crossfade/duration 0"}, "0"},
+        {"binaural", hrtfs, {"/crossfade/duration 40", "/crossfade/type cosine"}, "40"},
+        {"nearfieldbinaural", hrtfs, {}, "5"},
+        {"nearfieldbinaural", hrtfs, {"/crossfade/duration 0"}, "0"},
+        {"nearfieldbinaural", hrtfs, {"/crossfade/duration 40", "/crossfade/type cosine"}, "40"},
+        {"nearfieldbinaural", compensations, {}, "5"},
+        {"nearfieldbinaural", compensations, {"/crossfade/duration 0"}, "0"},
+        {"nearfieldbinaural", compensations, {"/crossfade/duration 40", "/crossfade/type cosine"}, "40"},
+    };
 
     int const hold = 14400; // 0.3 s a set
-    std::vector<float> noise(order.size() * hold + 4800);
+    std::size_t const longest = hrtfs.sets.size() * (hrtfs.sets.size() - 1) + 1; // loads in a circuit
+    std::vector<float> noise(longest * hold + 4800);
     unsigned int seed = 7;
     for (float& v : noise)
     {
@@ -310,50 +355,144 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
         v = 0.3f * (static_cast<float>((seed >> 8) & 0xffff) / 32768.0f - 1.0f);
     }
     std::string const in = writeWav("noise.wav", 1, noise);
-    for (std::string const type : {"binaural", "nearfieldbinaural", "binaural with a cut"})
+    for (Row const& row : rows)
     {
-        SCOPED_TRACE(type);
-        bool const cut = type == std::string("binaural with a cut");
-        std::vector<std::string> lines{"/panning/type " + std::string(cut ? "binaural" : type),
-                                       "/early/filter/mute 1", "/cluster/filter/mute 1", "/reverb/gain -200",
-                                       "/source/1/aed 90 0 1"};
-        if (cut)
-            lines.push_back("/crossfade/duration 0");
+        SCOPED_TRACE(row.type + ", " + row.kind.address + (row.settings.empty() ? "" : ", " + row.settings.front()));
+        std::vector<std::string> const& sets = row.kind.sets;
+        std::vector<std::size_t> const order = circuit(sets.size());
+        ASSERT_EQ(order.size(), sets.size() * (sets.size() - 1) + 1);
+        std::vector<std::string> lines{"/panning/type " + row.type, "/early/filter/mute 1", "/cluster/filter/mute 1",
+                                       "/reverb/gain -200", "/source/1/aed " + row.kind.where};
+        lines.insert(lines.end(), row.settings.begin(), row.settings.end());
         for (std::size_t k = 0; k < order.size(); ++k)
         {
-            lines.push_back("/hrtf \"" + sets[order[k]] + "\"");
+            lines.push_back(row.kind.address + " \"" + sets[order[k]] + "\"");
             lines.push_back(":seconds 0.3");
         }
+        lines.push_back("/dump");
         Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("sets.wav")});
         ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 2: /crossfade/duration " + row.dumped + "\n")) << r.out;
         int channels = 0;
         std::vector<float> const out = readWav("sets.wav", channels);
         ASSERT_EQ(channels, 2);
-        // The loudest 5 ms (240 samples) of ear e in [from, to), taken every 60 samples.
-        auto loudest = [&](int e, std::size_t from, std::size_t to) {
+        ASSERT_GE(out.size(), 2 * order.size() * hold);
+        // The loudest `length` samples of ear e in [from, to), taken every 60 samples.
+        auto loudest = [&](int e, std::size_t from, std::size_t to, std::size_t length = 240) {
             double level = 0.0;
-            for (std::size_t i = from; i + 240 <= to; i += 60)
+            for (std::size_t i = from; i + length <= to; i += 60)
             {
                 double sum = 0.0;
-                for (std::size_t j = i; j < i + 240; ++j)
+                for (std::size_t j = i; j < i + length; ++j)
                     sum += double(out[2 * j + std::size_t(e)]) * double(out[2 * j + std::size_t(e)]);
-                level = std::max(level, std::sqrt(sum / 240.0));
+                level = std::max(level, std::sqrt(sum / double(length)));
             }
             return level;
+        };
+        auto shared = [&](std::size_t a) {
+            std::vector<std::size_t> const& s = row.kind.sharedStages;
+            return std::find(s.begin(), s.end(), a) != s.end();
         };
         for (std::size_t k = 1; k < order.size(); ++k)
         {
             std::size_t const at = k * hold;
+            std::string const change = sets[order[k - 1]] + " to " + sets[order[k]];
             for (int e = 0; e < 2; ++e)
             {
                 double const before = loudest(e, at - hold / 2, at);
                 double const after = loudest(e, at + hold / 2, at + hold);
-                double const change = loudest(e, at, at + 2880);
-                EXPECT_LE(20.0 * std::log10(change / std::max(before, after)), 1.5)
-                    << sets[order[k - 1]] << " to " << sets[order[k]] << ", ear " << e << ": " << before << " then "
-                    << after << ", " << change << " in the change";
+                double const during = loudest(e, at, at + 2880);
+                EXPECT_LE(20.0 * std::log10(during / std::max(before, after)), 1.5)
+                    << change << ", ear " << e << ": " << before << " then " << after << ", " << during
+                    << " in the change";
+                // New stages fade in from silence over the duration set, whatever the kind: 40 ms
+                // keep the first 10 ms well below the new set's level (5 ms would not).
+                if (row.dumped == "40" && !(shared(order[k - 1]) && shared(order[k])))
+                {
+                    EXPECT_LE(loudest(e, at, at + 480, 480), 0.4 * after)
+                        << change << ", ear " << e << ": " << after << " after the change";
+                }
             }
         }
+    }
+}
+
+
+
+// A set change that gives every ear the filters it plays changes nothing in the ears' signals
+// while audio runs, under the equal-power curve ("/crossfade/type cosine", where a fade between
+// two copies of one filter swells them by up to 3 dB): the HRTF set in use (built-in, SDIF cells,
+// SDIF FIR) loaded again, the compensation set in use and the near-field settings in use sent
+// again. In "nearfieldbinaural" at 48 kHz, the built-in set played the 44.1 kHz tables until
+// "kemar" was loaded again.
+TEST_F(BinauralHostTest, ChangesThatKeepEveryFilterChangeNothing)
+{
+    std::vector<float> input(26400);
+    unsigned state = 7;
+    for (float& v : input)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = 0.5f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+    std::string const in = writeWav("noise.wav", 1, input);
+    Vorta::sofatest::SofaFixture flat; // two sections of 0.5 at every point: -12 dB, flat
+    flat.sos = true;
+    flat.n = 12;
+    flat.sosGain = 0.5;
+    std::string const compensation = Vorta::sofatest::CompileSofa(flat);
+    Vorta::testing::biquadHrtfSet(8, 25, 2, {}, "Binaural", "48000").WriteTo(path("cells.hrtf"));
+    zsp::testing::SdifTestWriter firs = Vorta::testing::startHrtfSet(Vorta::testing::hrtfHeader("FIR", 8, 16, 2, "48000"));
+    for (unsigned p = 0; p < 8; ++p)
+    {
+        std::vector<double> taps;
+        for (unsigned t = 0; t < 32; ++t)
+            taps.push_back(0.3 * std::pow(-0.6, double(t % 16)) * (t < 16 ? 1.0 : 0.5));
+        firs.Frame("HRTF", p + 1, 0.0,
+                   {Vorta::testing::HrtfMatrix{"XAED", sdif::eFloat8, 1, 3, {45.0 * p, 0.0, 1.0}, {}},
+                    Vorta::testing::HrtfMatrix{"XFIR", sdif::eFloat4, 2, 16, taps, {}}});
+    }
+    firs.WriteTo(path("firs.hrtf"));
+    struct Case
+    {
+        std::string type;
+        std::vector<std::string> setup;  // before the first block
+        std::vector<std::string> change; // at 0.3 s
+    };
+    std::vector<std::string> const near{"/nearfield/file " + compensation, "/source/1/aed 30 0 0.5"};
+    std::vector<Case> const cases{
+        {"binaural", {}, {"/hrtf kemar"}},
+        {"binaural", {"/hrtf " + path("cells.hrtf")}, {"/hrtf " + path("cells.hrtf")}},
+        {"nearfieldbinaural", {}, {"/hrtf kemar"}},
+        {"nearfieldbinaural", {"/hrtf " + path("cells.hrtf")}, {"/hrtf " + path("cells.hrtf")}},
+        {"binaural", {"/hrtf " + path("firs.hrtf")}, {"/hrtf " + path("firs.hrtf")}},
+        {"nearfieldbinaural", {"/hrtf " + path("firs.hrtf")}, {"/hrtf " + path("firs.hrtf")}},
+        {"nearfieldbinaural", near, {"/hrtf kemar"}},
+        {"nearfieldbinaural", near, {"/nearfield/file " + compensation}},
+        {"nearfieldbinaural", near,
+         {"/nearfield/radius 0.2", "/nearfield/crossears 1", "/nearfield/attenuation 1", "/listener/head/radius 8.75"}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.type + ", " + (c.setup.empty() ? std::string("built-in set") : c.setup.front()) + ", then " +
+                     c.change.front());
+        auto run = [&](bool change) {
+            std::vector<std::string> lines{"/panning/type " + c.type, "/crossfade/type cosine",
+                                           "/room/filter/mute true", "/source/1/aed 30 0 2"};
+            lines.insert(lines.end(), c.setup.begin(), c.setup.end());
+            lines.push_back(":seconds 0.3");
+            if (change)
+                lines.insert(lines.end(), c.change.begin(), c.change.end());
+            lines.push_back(":seconds 0.25");
+            Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("out.wav")});
+            EXPECT_EQ(r.status, 0) << r.err << r.out;
+            EXPECT_FALSE(contains(r.out, "error")) << r.out;
+            int channels = 0;
+            return readWav("out.wav", channels);
+        };
+        std::vector<float> const alone = run(false);
+        ASSERT_GE(alone.size(), std::size_t(2 * 26000));
+        EXPECT_EQ(run(true), alone);
     }
 }
 

@@ -411,39 +411,5 @@ TEST_F(PanningHostTest, TurnedListenerTurnsTheSceneOrKeepsItInTheRoom)
     EXPECT_GT(level, 1e-3);
 }
 
-// The cross-faded filters of "binaural" under the equal-power curve ("/crossfade/type cosine"):
-// the set in use loaded again changes nothing in the ears' signals (it swelled them by 2.9 dB for
-// 5 ms, a fade between two copies of one filter).
-TEST_F(PanningHostTest, ReloadingTheHrtfSetInUseChangesNothing)
-{
-    std::vector<float> input(26400);
-    unsigned state = 7;
-    for (float& v : input)
-    {
-        state = state * 1664525u + 1013904223u;
-        v = 0.5f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-    }
-    std::string const in = writeWav("noise.wav", 1, input);
-    for (char const* type : {"binaural"})
-    {
-        auto run = [&](bool reload) {
-            std::vector<std::string> lines{std::string("/panning/type ") + type, "/crossfade/type cosine",
-                                           "/room/filter/mute true", "/source/1/aed 30 0 2", ":seconds 0.3"};
-            if (reload)
-                lines.push_back("/hrtf kemar");
-            lines.push_back(":seconds 0.25");
-            Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("out.wav")});
-            EXPECT_EQ(r.status, 0) << r.err << r.out;
-            EXPECT_FALSE(contains(r.out, "error")) << r.out;
-            EXPECT_TRUE(!reload || contains(r.out, "hrtf loaded from: \"kemar\"")) << r.out;
-            int channels = 0;
-            return readWav("out.wav", channels);
-        };
-        std::vector<float> const alone = run(false);
-        ASSERT_FALSE(alone.empty());
-        EXPECT_EQ(run(true), alone) << type;
-    }
-}
-
 } // namespace
 } // namespace zorvoverbtest

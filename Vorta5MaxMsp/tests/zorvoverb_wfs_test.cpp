@@ -151,7 +151,8 @@ TEST_F(WfsHostTest, BadLoadsKeepTheBoxRendering)
 // A set reloaded while audio runs that gives every source the delays and gains it has (the same
 // file, a copy of it under another name, a second "/load" before a block ran the first) changes
 // nothing in the output: no fade between two copies of the delayed signal, which swelled it by
-// 3 dB for 8.6 ms. A set of other delays still fades to them, between the levels of the two.
+// 3 dB for 8.6 ms. A set of other delays still fades to them, between the levels of the two, or
+// with "/interpolation/time 0" takes them at once.
 TEST_F(WfsHostTest, ReloadingTheSetInUseChangesNothing)
 {
     std::string const set = writeFile("set.sdif", filterSet(4, kSpeakers).Bytes());
@@ -175,50 +176,56 @@ TEST_F(WfsHostTest, ReloadingTheSetInUseChangesNothing)
         v = 0.5f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
     }
     std::string const in = writeWav("noise.wav", 2, input);
-    auto run = [&](std::vector<std::string> const& at) {
-        std::vector<std::string> lines{"/panning/type wfs", "/room/filter/mute true", "/load " + set,
-                                       "/source/1/xyz 1 3 0", "/source/2/xyz -1 2 0", ":seconds 0.3"};
-        lines.insert(lines.end(), at.begin(), at.end());
-        lines.push_back(":seconds 0.25"); // the rest of the input
-        Result const r = script(lines, {"@sources", "2", "@speakers", std::to_string(kSpeakers)},
-                                {"--in", in, "--out", path("out.wav")});
-        EXPECT_EQ(r.status, 0) << r.err << r.out;
-        EXPECT_FALSE(contains(r.out, "error")) << r.out;
-        int channels = 0;
-        std::vector<float> out = readWav("out.wav", channels);
-        EXPECT_EQ(channels, kSpeakers);
-        return out;
-    };
-    std::vector<float> const alone = run({});
-    ASSERT_FALSE(alone.empty());
-    for (std::vector<std::string> const& reloads :
-         {std::vector<std::string>{"/load " + set}, {"/load " + copy}, {"/load " + set, "/load " + set},
-          {":seconds 0.05", "/load " + copy, ":tick 1", "/load " + set}})
+    // The delayed copies cross-fade over "/interpolation/time" (10 ms by default; 0: at once).
+    for (std::string const fade : {"10", "0"})
     {
-        std::vector<float> out = run(reloads);
-        ASSERT_GE(out.size(), alone.size()) << reloads.front();
-        out.resize(alone.size()); // the last script renders 0.05 s and a block more
-        EXPECT_EQ(out, alone) << reloads.front();
-    }
+        SCOPED_TRACE("/interpolation/time " + fade);
+        auto run = [&](std::vector<std::string> const& at) {
+            std::vector<std::string> lines{"/panning/type wfs", "/room/filter/mute true",
+                                           "/interpolation/time " + fade, "/load " + set, "/source/1/xyz 1 3 0",
+                                           "/source/2/xyz -1 2 0", ":seconds 0.3"};
+            lines.insert(lines.end(), at.begin(), at.end());
+            lines.push_back(":seconds 0.25"); // the rest of the input
+            Result const r = script(lines, {"@sources", "2", "@speakers", std::to_string(kSpeakers)},
+                                    {"--in", in, "--out", path("out.wav")});
+            EXPECT_EQ(r.status, 0) << r.err << r.out;
+            EXPECT_FALSE(contains(r.out, "error")) << r.out;
+            int channels = 0;
+            std::vector<float> out = readWav("out.wav", channels);
+            EXPECT_EQ(channels, kSpeakers);
+            return out;
+        };
+        std::vector<float> const alone = run({});
+        ASSERT_FALSE(alone.empty());
+        for (std::vector<std::string> const& reloads :
+             {std::vector<std::string>{"/load " + set}, {"/load " + copy}, {"/load " + set, "/load " + set},
+              {":seconds 0.05", "/load " + copy, ":tick 1", "/load " + set}})
+        {
+            std::vector<float> out = run(reloads);
+            ASSERT_GE(out.size(), alone.size()) << reloads.front();
+            out.resize(alone.size()); // the last script renders 0.05 s and a block more
+            EXPECT_EQ(out, alone) << reloads.front();
+        }
 
-    // Another set: the delayed copies fade from the old delays to the new ones, never above the
-    // louder of the steady levels before and after (RMS over 1 ms).
-    std::vector<float> const moved = run({"/load " + longer});
-    ASSERT_EQ(moved.size(), alone.size());
-    EXPECT_NE(moved, alone);
-    auto rms = [&](std::vector<float> const& out, std::size_t frame) {
-        double sum = 0.0;
-        for (std::size_t i = frame * kSpeakers; i < (frame + 48) * kSpeakers; ++i)
-            sum += double(out[i]) * out[i];
-        return std::sqrt(sum / (48.0 * kSpeakers));
-    };
-    double steady = 0.0;
-    for (std::size_t f = 4800; f + 48 < 14400; f += 48)
-        steady = std::max(steady, rms(alone, f));
-    for (std::size_t f = 16800; f + 48 < 26000; f += 48)
-        steady = std::max(steady, rms(moved, f));
-    for (std::size_t f = 14400; f + 48 < 16800; f += 48)
-        EXPECT_LE(rms(moved, f), 1.05 * steady) << "frame " << f;
+        // Another set: the delayed copies fade from the old delays to the new ones, never above the
+        // louder of the steady levels before and after (RMS over 1 ms).
+        std::vector<float> const moved = run({"/load " + longer});
+        ASSERT_EQ(moved.size(), alone.size());
+        EXPECT_NE(moved, alone);
+        auto rms = [&](std::vector<float> const& out, std::size_t frame) {
+            double sum = 0.0;
+            for (std::size_t i = frame * kSpeakers; i < (frame + 48) * kSpeakers; ++i)
+                sum += double(out[i]) * out[i];
+            return std::sqrt(sum / (48.0 * kSpeakers));
+        };
+        double steady = 0.0;
+        for (std::size_t f = 4800; f + 48 < 14400; f += 48)
+            steady = std::max(steady, rms(alone, f));
+        for (std::size_t f = 16800; f + 48 < 26000; f += 48)
+            steady = std::max(steady, rms(moved, f));
+        for (std::size_t f = 14400; f + 48 < 16800; f += 48)
+            EXPECT_LE(rms(moved, f), 1.05 * steady) << "frame " << f;
+    }
 }
 
 // A set loaded with DSP off is loaded and said so as with DSP on, once for the box (its two

@@ -51,6 +51,12 @@ public:
     // Nothing here; the panners with FIR filters apply it.
     virtual void SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method);
 
+    // While the panner holds the built-in HRTF set, the tables of its present rate (the 48 kHz
+    // ones at 48000 Hz), those that "kemar" loads at that rate: for hosts that build the panner
+    // before they set its rate. Nothing is posted. Nothing here; the panners with HRTF sets
+    // override it. Allocates; not on the audio thread.
+    virtual void MatchBuiltInSetToRate() {}
+
 protected:
     // After a set is installed: `loaded`, then the warnings for a set made at another rate and for
     // one too long to render in real time for this panner's sources at its rate.
@@ -60,6 +66,8 @@ protected:
         m_itd.GetMonauralDelays(point, set, left, right);
     }
     InterauralTimeDifference const& itdSettings() const noexcept { return m_itd; }
+    // Whether `set` is the built-in set with the tables of another rate than the panner's.
+    bool holdsBuiltInSetOfAnotherRate(HrtfData const* set) const noexcept;
     // The listener's radius alone, clamped as above; the ITD model keeps its own (the analytic
     // head models move their ears and filters with it, not their ear delays).
     void storeHeadRadiusKeepingItd(double centimetres) noexcept;

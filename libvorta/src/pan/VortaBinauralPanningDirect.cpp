@@ -205,12 +205,9 @@ bool BinauralPanningDirect::takePreparedVoices(PreparedVoices& prepared, StageMo
         HrtfFiltering* const freshes[] = {&fresh.left, &fresh.right};
         for (int e = 0; e < 2; ++e)
         {
-            // The cross-fades as the stages of that kind had them; a change of kind resets the
+            // The cross-fades as the panner set them (on both kinds of stage); a change of kind resets the
             // delay lines' interpolation (HrtfFiltering::SetFilterType), a change of size keeps it.
-            freshes[e]->GetBiquadStage().SetCrossFadeTime(olds[e]->GetBiquadStage().GetCrossFadeTime());
-            freshes[e]->GetBiquadStage().SetCrossFadeType(olds[e]->GetBiquadStage().GetCrossFadeType());
-            freshes[e]->GetFirStage().SetCrossFadeTime(olds[e]->GetFirStage().GetCrossFadeTime());
-            freshes[e]->GetFirStage().SetCrossFadeType(olds[e]->GetFirStage().GetCrossFadeType());
+            freshes[e]->TakeCrossFadeOf(*olds[e]);
             if (sameKind)
             {
                 freshes[e]->GetDelayLine().SetInterpolationMode(olds[e]->GetDelayLine().GetInterpolationMode());
@@ -268,12 +265,17 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, P
     return true;
 }
 
+bool BinauralPanning::holdsBuiltInSetOfAnotherRate(HrtfData const* set) const noexcept
+{
+    if (set == nullptr || set->metadata.name != zsp::String("kemar"))
+        return false;
+    double const tablesRate = GetSamplerate() == 48000.0 ? 48000.0 : 44100.0;
+    return set->metadata.samplerate != tablesRate;
+}
+
 void BinauralPanningDirect::MatchBuiltInSetToRate()
 {
-    if (!hrtf || hrtf->metadata.name != zsp::String("kemar"))
-        return;
-    double const tablesRate = GetSamplerate() == 48000.0 ? 48000.0 : 44100.0;
-    if (hrtf->metadata.samplerate == tablesRate)
+    if (!holdsBuiltInSetOfAnotherRate(hrtf.get()))
         return;
     hrtf = std::make_unique<Hrtf>(static_cast<float>(GetSamplerate()));
     for (auto& voice : voices)
@@ -299,51 +301,26 @@ void BinauralPanningDirect::SetItdAdaptation(double percent)
 
 void BinauralPanningDirect::SetFilterCrossFadeTime(Milliseconds const& time)
 {
-    Milliseconds const t(std::isnan(time.count()) ? 0.0 : std::max(time.count(), 0.0));
     for (auto& voice : voices)
         for (HrtfFiltering* ear : {&voice->left, &voice->right})
-        {
-            if (ear->GetFilterType() == StageMode::FirFiltering)
-                ear->GetFirStage().SetCrossFadeTime(t);
-            else if (ear->GetFilterType() == StageMode::BiquadFiltering)
-                ear->GetBiquadStage().SetCrossFadeTime(t);
-        }
+            ear->SetCrossFadeTime(time);
 }
 
 BinauralPanning::Milliseconds BinauralPanningDirect::GetFilterCrossFadeTime() const
 {
-    if (voices.empty())
-        return Pan::GetFilterCrossFadeTime();
-    HrtfFiltering const& ear = voices.front()->left;
-    if (ear.GetFilterType() == StageMode::FirFiltering)
-        return ear.GetFirStage().GetCrossFadeTime();
-    if (ear.GetFilterType() == StageMode::BiquadFiltering)
-        return ear.GetBiquadStage().GetCrossFadeTime();
-    return Milliseconds(0.0);
+    return voices.empty() ? Pan::GetFilterCrossFadeTime() : voices.front()->left.GetCrossFadeTime();
 }
 
 void BinauralPanningDirect::SetCrossFadeType(zsp::Crossfade::Type const& type)
 {
     for (auto& voice : voices)
         for (HrtfFiltering* ear : {&voice->left, &voice->right})
-        {
-            if (ear->GetFilterType() == StageMode::FirFiltering)
-                ear->GetFirStage().SetCrossFadeType(type);
-            else if (ear->GetFilterType() == StageMode::BiquadFiltering)
-                ear->GetBiquadStage().SetCrossFadeType(type);
-        }
+            ear->SetCrossFadeType(type);
 }
 
 zsp::Crossfade::Type BinauralPanningDirect::GetCrossFadeType() const
 {
-    if (voices.empty())
-        return Pan::GetCrossFadeType();
-    HrtfFiltering const& ear = voices.front()->left;
-    if (ear.GetFilterType() == StageMode::FirFiltering)
-        return ear.GetFirStage().GetCrossFadeType();
-    if (ear.GetFilterType() == StageMode::BiquadFiltering)
-        return ear.GetBiquadStage().GetCrossFadeType();
-    return zsp::Crossfade::Type::Linear;
+    return voices.empty() ? Pan::GetCrossFadeType() : voices.front()->left.GetCrossFadeType();
 }
 
 void BinauralPanningDirect::SetInterpolationTime(Milliseconds const& time)

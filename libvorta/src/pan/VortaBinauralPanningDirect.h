@@ -89,10 +89,8 @@ public:
     // at that rate (BinauralRenderingCost); empty for any other set.
     static zsp::String LengthWarningText(HrtfData const& set, unsigned int numSources, double samplerate);
     Hrtf const* GetHrtf() const noexcept { return hrtf.get(); }
-    // While the panner holds the built-in set, the tables of its present rate (the 48 kHz ones at
-    // 48000 Hz): for hosts that build the panner before they set its rate. Nothing is posted.
-    // Allocates; not on the audio thread.
-    void MatchBuiltInSetToRate();
+    // The built-in set of the present rate (BinauralPanning::MatchBuiltInSetToRate).
+    void MatchBuiltInSetToRate() override;
     HrtfMetadata const& GetHrtfMetadata() const override;
 
     // Kept in [50, 200] %; every source re-evaluated, ramped.

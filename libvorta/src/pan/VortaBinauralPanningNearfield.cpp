@@ -178,6 +178,14 @@ zsp::String BinauralPanningNearfield::WarningText(HrtfData const& set, double sa
     return BinauralPanningDirect::WarningText(set, samplerate);
 }
 
+void BinauralPanningNearfield::MatchBuiltInSetToRate()
+{
+    if (!holdsBuiltInSetOfAnotherRate(hrtf.get()))
+        return;
+    hrtf = std::make_unique<Hrtf>(static_cast<float>(GetSamplerate()));
+    forceUpdate(zsp::Immediateness::Immediate);
+}
+
 std::unique_ptr<BinauralPanningNearfield::PreparedStages>
 BinauralPanningNearfield::PrepareStages(HrtfData const& set, bool compensation, unsigned int numSources,
                                         double samplerate, unsigned int blockSize)
@@ -231,12 +239,9 @@ bool BinauralPanningNearfield::takePreparedStages(PreparedStages& prepared, Near
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         std::unique_ptr<HrtfFiltering>& old = ear.*member;
         std::unique_ptr<HrtfFiltering>& fresh = prepared.stages[next++];
-        // The cross-fades as the stages of that kind had them; a change of kind resets the
+        // The cross-fades as the panner set them (on both kinds of stage); a change of kind resets the
         // delay line's interpolation (HrtfFiltering::SetFilterType), a change of size keeps it.
-        fresh->GetBiquadStage().SetCrossFadeTime(old->GetBiquadStage().GetCrossFadeTime());
-        fresh->GetBiquadStage().SetCrossFadeType(old->GetBiquadStage().GetCrossFadeType());
-        fresh->GetFirStage().SetCrossFadeTime(old->GetFirStage().GetCrossFadeTime());
-        fresh->GetFirStage().SetCrossFadeType(old->GetFirStage().GetCrossFadeType());
+        fresh->TakeCrossFadeOf(*old);
         if (sameKind)
         {
             fresh->GetDelayLine().SetInterpolationMode(old->GetDelayLine().GetInterpolationMode());
@@ -350,55 +355,31 @@ void BinauralPanningNearfield::SetListenerHeadRadius(double centimetres)
 void BinauralPanningNearfield::SetFilterCrossFadeTime(Milliseconds const& time)
 {
     Milliseconds const t(std::isnan(time.count()) ? 0.0 : std::max(time.count(), 0.0));
-    auto apply = [&](HrtfFiltering& filtering) {
-        if (filtering.GetFilterType() == NearfieldMode::FirFiltering)
-            filtering.GetFirStage().SetCrossFadeTime(t);
-        else if (filtering.GetFilterType() == NearfieldMode::BiquadFiltering)
-            filtering.GetBiquadStage().SetCrossFadeTime(t);
-    };
+    // The compensation stages too while they pass through: they fade so once a set gives them
+    // filters.
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        apply(*ear.hrtfFiltering);
-        apply(*ear.nearfieldFiltering);
+        ear.hrtfFiltering->SetCrossFadeTime(t);
+        ear.nearfieldFiltering->SetCrossFadeTime(t);
         ear.gainRamp.SetTimeConstant(t);
     });
 }
 
 BinauralPanning::Milliseconds BinauralPanningNearfield::GetFilterCrossFadeTime() const
 {
-    if (sources.empty())
-        return Pan::GetFilterCrossFadeTime();
-    HrtfFiltering const& f = *sources.front()->leftEar.hrtfFiltering;
-    if (f.GetFilterType() == NearfieldMode::FirFiltering)
-        return f.GetFirStage().GetCrossFadeTime();
-    if (f.GetFilterType() == NearfieldMode::BiquadFiltering)
-        return f.GetBiquadStage().GetCrossFadeTime();
-    return Milliseconds(0.0);
+    return sources.empty() ? Pan::GetFilterCrossFadeTime() : sources.front()->leftEar.hrtfFiltering->GetCrossFadeTime();
 }
 
 void BinauralPanningNearfield::SetCrossFadeType(zsp::Crossfade::Type const& type)
 {
-    auto apply = [&](HrtfFiltering& filtering) {
-        if (filtering.GetFilterType() == NearfieldMode::FirFiltering)
-            filtering.GetFirStage().SetCrossFadeType(type);
-        else if (filtering.GetFilterType() == NearfieldMode::BiquadFiltering)
-            filtering.GetBiquadStage().SetCrossFadeType(type);
-    };
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
-        apply(*ear.hrtfFiltering);
-        apply(*ear.nearfieldFiltering);
+        ear.hrtfFiltering->SetCrossFadeType(type);
+        ear.nearfieldFiltering->SetCrossFadeType(type);
     });
 }
 
 zsp::Crossfade::Type BinauralPanningNearfield::GetCrossFadeType() const
 {
-    if (sources.empty())
-        return Pan::GetCrossFadeType();
-    HrtfFiltering const& f = *sources.front()->leftEar.hrtfFiltering;
-    if (f.GetFilterType() == NearfieldMode::FirFiltering)
-        return f.GetFirStage().GetCrossFadeType();
-    if (f.GetFilterType() == NearfieldMode::BiquadFiltering)
-        return f.GetBiquadStage().GetCrossFadeType();
-    return zsp::Crossfade::Type::Linear;
+    return sources.empty() ? Pan::GetCrossFadeType() : sources.front()->leftEar.hrtfFiltering->GetCrossFadeType();
 }
 
 void BinauralPanningNearfield::SetInterpolationTime(Milliseconds const& time)

@@ -103,6 +103,8 @@ public:
     static zsp::String LoadedText(HrtfData const& set, bool compensation);
     // Empty when the rates agree.
     static zsp::String WarningText(HrtfData const& set, double samplerate);
+    // The built-in set of the present rate (BinauralPanning::MatchBuiltInSetToRate).
+    void MatchBuiltInSetToRate() override;
 
     HrtfMetadata const& GetHrtfMetadata() const override;
     HrtfMetadata const& GetCompensationMetadata() const noexcept { return compensationFilters->metadata; }

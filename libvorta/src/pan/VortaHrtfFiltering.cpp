@@ -67,6 +67,45 @@ void HrtfFiltering::SilenceFilters()
         firStage.SetSilent();
 }
 
+void HrtfFiltering::SetCrossFadeTime(Milliseconds const& time) noexcept
+{
+    Milliseconds const t(std::isnan(time.count()) ? 0.0 : std::max(time.count(), 0.0));
+    biquadStage.SetCrossFadeTime(t);
+    firStage.SetCrossFadeTime(t);
+}
+
+void HrtfFiltering::SetCrossFadeType(zsp::Crossfade::Type const& type) noexcept
+{
+    biquadStage.SetCrossFadeType(type);
+    firStage.SetCrossFadeType(type);
+}
+
+HrtfFiltering::Milliseconds HrtfFiltering::GetCrossFadeTime() const noexcept
+{
+    if (mode == ProcessingMode::FirFiltering)
+        return firStage.GetCrossFadeTime();
+    if (mode == ProcessingMode::BiquadFiltering)
+        return biquadStage.GetCrossFadeTime();
+    return Milliseconds(0.0);
+}
+
+zsp::Crossfade::Type HrtfFiltering::GetCrossFadeType() const noexcept
+{
+    if (mode == ProcessingMode::FirFiltering)
+        return firStage.GetCrossFadeType();
+    if (mode == ProcessingMode::BiquadFiltering)
+        return biquadStage.GetCrossFadeType();
+    return zsp::Crossfade::Type::Linear;
+}
+
+void HrtfFiltering::TakeCrossFadeOf(HrtfFiltering const& other) noexcept
+{
+    biquadStage.SetCrossFadeTime(other.biquadStage.GetCrossFadeTime());
+    biquadStage.SetCrossFadeType(other.biquadStage.GetCrossFadeType());
+    firStage.SetCrossFadeTime(other.firStage.GetCrossFadeTime());
+    firStage.SetCrossFadeType(other.firStage.GetCrossFadeType());
+}
+
 void HrtfFiltering::ClearNonFiniteState()
 {
     if (nonFiniteOutput)

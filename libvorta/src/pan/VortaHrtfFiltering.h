@@ -61,6 +61,17 @@ public:
     // signal through the fade). Allocates nothing.
     void SilenceFilters();
 
+    // The cross-fade of both filter stages: the one in use and the one a set of the other kind
+    // switches to, which so fades as set too (a pass-through stage keeps them for the kind it
+    // takes next). Negative or NaN times are 0 (every change at once).
+    void SetCrossFadeTime(Milliseconds const& time) noexcept;
+    void SetCrossFadeType(zsp::Crossfade::Type const& type) noexcept;
+    // Those of the stage in use; 0 ms and linear in pass-through.
+    Milliseconds GetCrossFadeTime() const noexcept;
+    zsp::Crossfade::Type GetCrossFadeType() const noexcept;
+    // Both stages' cross-fade as `other` has them (a stage replacing it).
+    void TakeCrossFadeOf(HrtfFiltering const& other) noexcept;
+
     void SetDelayEnabled(bool on) noexcept { delayEnabled = on; }
     bool IsDelayEnabled() const noexcept { return delayEnabled; }
 

@@ -243,7 +243,7 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
         panner->Clear();
     }
     // The built-in HRTF set of the engine's rate.
-    if (auto* binaural = dynamic_cast<BinauralPanningDirect*>(change->direct.get()))
+    if (auto* binaural = dynamic_cast<BinauralPanning*>(change->direct.get()))
         binaural->MatchBuiltInSetToRate();
     change->direct->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
     change->early->SetLoudspeakerPositions(change->layout, zsp::Immediateness::Immediate);
