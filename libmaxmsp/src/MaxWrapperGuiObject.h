@@ -141,7 +141,7 @@ void GuiObject<C>::Dump()
     {
         if (windowManager == nullptr)
             return;
-        if (!MessagesRunHere() || stateReaders->RepliesWait())
+        if (stateReaders != nullptr && (!MessagesRunHere() || stateReaders->RepliesWait()))
         {
             stateReaders->Dump(!MessagesRunHere());
             return;
