@@ -6,10 +6,12 @@
 #include "MaxCommonSymbols.h"
 #include "MaxMspExternalDocumentation.h"
 #include "VortaViewerClassTable.h"
+#include "ZorvoMaxAttributes.h"
 #include "ZorvoMaxClass.h"
 #include "ZorvoMaxJuceRuntime.h"
 
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,8 +114,18 @@ void controlRegisterParameterAttributes(t_class* c) {
         {"windowtitle", "symbol", 1, CONTROL_OFFSET(windowtitle), 0, kVortaNoClip, 0, 0, nullptr, nullptr, "ZorvoVerb", true, "window title", nullptr, nullptr, nullptr, "window options", set, nullptr, true},
         {"showfps", "long", 1, CONTROL_OFFSET(showfps), 0, kVortaClip, 0, 1, "0", "1", "0", false, "show fps (for debug)", nullptr, "onoff", nullptr, nullptr, render, nullptr, false},
         {"useopengl", "long", 1, CONTROL_OFFSET(useopengl), 0, kVortaClip, 0, 1, "0", "1", "0", false, "use openGL rendering", nullptr, "onoff", nullptr, nullptr, render, nullptr, false},
+        // Kept after the others by a state (below).
+        {"timestructure", "float32", 9, CONTROL_OFFSET(early_start), 0, kVortaNoClip, 0, 0, nullptr, nullptr, nullptr, false, "time structure (early start, end, distr, shape, width, cluster start, end, distr, reverb start)", nullptr, nullptr, nullptr, "reverb", set, nullptr, true},
     };
+    static_assert(offsetof(zorvoverb_control_t, reverb_start) ==
+                      offsetof(zorvoverb_control_t, early_start) + 8 * sizeof(float),
+                  "the nine time-structure values lie in one run");
     for (const VortaAttributeRow& row : rows) vorta_class_declare_attribute(c, row);
+    // The editor keeps the time structure in order (early start <= early end <= cluster end,
+    // early start <= cluster start <= cluster end, cluster start <= reverb start), each value
+    // clamped by the others of the moment: a state setting them one by one in alphabetical order
+    // loses the values below the others' earlier ones. This one, applied last, sets them together.
+    zorvomax_class_attr_appended(c, "timestructure", 1);
     MAXSDK_ATTR_SYMBOL_VALUE(c, "windowtitle", "description", 0,
                              "The <m> windowtitle </m> attribute allows to set the title of the floating window for "
                              "the user interface.");

@@ -16,7 +16,7 @@ namespace legacy {
 
 namespace {
 
-enum class DeferredKind { Value, Toggle, Filter, Plain };
+enum class DeferredKind { Value, Toggle, Filter, Plain, Structure };
 
 struct DeferredParameter {
     const char* name;
@@ -81,6 +81,37 @@ void deferredApplyFilter(zorvoverb_control_t* x, long index, const zorvodsp::HLS
 
 const DeferredParameter* deferredFind(const char* name);
 
+void deferredEditorTurn(zorvoverb_control_t*, t_symbol*, short, t_atom*);
+
+// The nine time-structure values in the record's order (early start, end, distr, shape, width,
+// cluster start, end, distr, reverb start), set together. Each of the five the editor keeps in
+// order is clamped by some of the others of the moment, when it is set and again when its slider
+// reports: early start by early end, early end by early start and cluster end, cluster start by
+// early start and cluster end, cluster end by early end and cluster start, reverb start by cluster
+// start. A structure the editor reaches may break two of those (a cluster start below the early
+// start, a reverb start below the cluster start, reached by moving the other one). So the bounds
+// are opened first (early start and cluster start down to 1, cluster end up to 300), then each
+// value is set where the bounds that always hold allow it, each slider reporting before the next
+// one moves, as it did when the user moved them one by one.
+void deferredApplyStructure(zorvoverb_control_t* x, const float* v) {
+    DeferredEditor& e = *x->editor;
+    const struct {
+        void (DeferredEditor::*set)(float);
+        float value;
+    } steps[] = {
+        {&DeferredEditor::SetEarlyDistr, v[2]},  {&DeferredEditor::SetEarlyShape, v[3]},
+        {&DeferredEditor::SetEarlyWidth, v[4]},  {&DeferredEditor::SetClusterDistr, v[7]},
+        {&DeferredEditor::SetEarlyMin, 1.0f},    {&DeferredEditor::SetClusterMax, 300.0f},
+        {&DeferredEditor::SetClusterMin, 1.0f},  {&DeferredEditor::SetReverbStart, v[8]},
+        {&DeferredEditor::SetEarlyMax, v[1]},    {&DeferredEditor::SetClusterMin, v[5]},
+        {&DeferredEditor::SetClusterMax, v[6]},  {&DeferredEditor::SetEarlyMin, v[0]},
+    };
+    for (const auto& step : steps) {
+        (e.*step.set)(step.value);
+        deferredEditorTurn(x, nullptr, 0, nullptr);
+    }
+}
+
 // Main thread. The handler knows its parameter by the symbol it is deferred with; defer_medium
 // gives no symbol, so each parameter has a trampoline below.
 void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* argv) {
@@ -113,6 +144,21 @@ void deferredRun(zorvoverb_control_t* x, const char* name, short argc, t_atom* a
         zorvoverb_control_store_filter(x, static_cast<int>(index), working);
         deferredApplyFilter(x, index, working);
         if (index <= 1) vorta_viewer_notify(&x->viewer);
+        break;
+    }
+    case DeferredKind::Structure: {
+        float values[9] = {};
+        bool numbers = argc == 9 && zorvomax_check_atoms("nnnnnnnnn", argv, argc, 9);
+        for (short i = 0; numbers && i < 9; ++i) {
+            values[i] = zorvomax_atom_getnumber(&argv[i], 0.0f);
+            numbers = std::isfinite(values[i]);
+        }
+        if (!numbers) {
+            zorvoverb_control_refuse(x, argc, argv, p->error, 0, "9 numbers expected");
+            return;
+        }
+        if (x->editor == nullptr) break;
+        deferredApplyStructure(x, values);
         break;
     }
     case DeferredKind::Plain:
@@ -155,6 +201,7 @@ DEFERRED_TRAMPOLINE(deferredEarly, "early")
 DEFERRED_TRAMPOLINE(deferredCluster, "cluster")
 DEFERRED_TRAMPOLINE(deferredReset, "reset")
 DEFERRED_TRAMPOLINE(deferredBang, "bang")
+DEFERRED_TRAMPOLINE(deferredStructure, "timestructure")
 #undef DEFERRED_TRAMPOLINE
 
 #define DEFERRED_ROW(key, kind, error, fn) {key, DeferredKind::kind, error, reinterpret_cast<method>(&fn)}
@@ -186,6 +233,7 @@ const DeferredParameter kDeferredParameters[] = {
     DEFERRED_ROW("cluster", Filter, nullptr, deferredCluster),
     DEFERRED_ROW("reset", Plain, nullptr, deferredReset),
     DEFERRED_ROW("bang", Plain, nullptr, deferredBang),
+    DEFERRED_ROW("timestructure", Structure, "invalid message : timestructure", deferredStructure),
 };
 #undef DEFERRED_ROW
 

@@ -200,7 +200,7 @@ t_max_err zorvoverb_control_attr_set(zorvoverb_control_t* x, t_object* attr, lon
                is("trm") || is("trh") || is("fl") || is("fh") || is("early_start") || is("early_end") ||
                is("early_distr") || is("early_shape") || is("early_width") || is("cluster_start") ||
                is("cluster_end") || is("cluster_distr") || is("reverb_start") || is("modaldensity") ||
-               is("roomairabsorption") || is("roomairrolloff") || is("infinite")) {
+               is("roomairabsorption") || is("roomairrolloff") || is("infinite") || is("timestructure")) {
         zorvoverb_control_defer_msg(x, gensym(name), argc, argv);
     } else {
         object_error(&v->ob, "unknown attribute %s", name);

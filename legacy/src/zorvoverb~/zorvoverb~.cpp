@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -62,6 +63,10 @@ struct t_zorvoverb {
     float direct[6], room[6], early[6], cluster[6];
     float early_start, early_end, early_distr, early_width, early_shape, cluster_start, cluster_end,
         cluster_distr, reverb_start;
+    // The source (from 1) around which the engine placed the early pair last: the source
+    // positioned last, or the last one when every source was placed again in order (a layout or
+    // a time-structure change). Kept by `submit`, main thread.
+    t_atom_long early_source;
     // Not part of the attribute record: the hand-over to the audio thread and its staging, and
     // the host's input vectors, whose samples the engine reads through a copy (inputs) that
     // perform writes.
@@ -130,6 +135,13 @@ void drainChanges(t_zorvoverb* x) {
     x->changes->Drain([x](const ZorvoVerbChange& c) { applyChange(x, c); });
 }
 
+// The engine places the early pair around every source it positions, and a time-structure
+// change positions every source again in index order.
+void followEarlyPair(t_zorvoverb* x, const ZorvoVerbChange& c) {
+    if (c.kind == ZorvoVerbChange::kSourcePosition) x->early_source = c.index + 1;
+    if (c.kind == ZorvoVerbChange::kStructure) x->early_source = x->numsources;
+}
+
 // Applies a change now while DSP is off, else hands it to the next block; a change equal to the
 // last one of its setting is not made again. True when the change was made or handed over.
 bool submit(t_zorvoverb* x, const ZorvoVerbChange& c) {
@@ -137,9 +149,13 @@ bool submit(t_zorvoverb* x, const ZorvoVerbChange& c) {
     if (sys_getdspstate() == 0) {
         drainChanges(x);  // leftovers of a run that stopped
         applyChange(x, c);
+        followEarlyPair(x, c);
         return true;
     }
-    if (x->changes->Push(c)) return true;
+    if (x->changes->Push(c)) {
+        followEarlyPair(x, c);
+        return true;
+    }
     x->sent->Forget(c);
     object_error(&x->ob.z_ob, "too many changes in one block: change dropped");
     return false;
@@ -182,6 +198,15 @@ void updateFilter(t_zorvoverb* x, ZorvoVerbChange::Kind kind, const float* p) {
     submit(x, makeChange(kind, 0,
                          {clamped.gain, clamped.lowGain, clamped.midGain, clamped.highGain, clamped.lowFrequency,
                           clamped.highFrequency}));
+}
+
+// Places the early pair around `source` (from 0) again, at its stored position.
+void zorvoverb_place_early_pair(t_zorvoverb* x, long source) {
+    if (source < 0 || source >= x->numsources || source + 1 == x->early_source) return;
+    const float* p = x->sourcespositions + 3 * source;
+    const ZorvoVerbChange c = makeChange(ZorvoVerbChange::kSourcePosition, static_cast<int>(source), {p[0], p[1], p[2]});
+    x->sent->Forget(c);
+    submit(x, c);
 }
 
 void zorvoverb_update_structure(t_zorvoverb* x) {
@@ -333,6 +358,23 @@ t_max_err zorvoverb_attr_set(t_zorvoverb* x, t_object* attr, long argc, t_atom* 
                                        : "the word is start, end or distr");
             return 0;
         }
+    } else if (n == "timestructure") {
+        // The nine values as the record holds them, the two-word forms' unclipped ones included:
+        // a state gives them back after the attributes, whose ranges would clip them.
+        if (argc != 9) {
+            legacy::vorta_refuse_with_reason(x, argc, argv, "invalid timestructure parameters",
+                                             "9 values expected: early start, end, distr, width, shape, "
+                                             "cluster start, end, distr and reverb start");
+            return 0;
+        }
+        float* const fields[9] = {&x->early_start,   &x->early_end,   &x->early_distr,
+                                  &x->early_width,   &x->early_shape, &x->cluster_start,
+                                  &x->cluster_end,   &x->cluster_distr, &x->reverb_start};
+        for (long i = 0; i < 9; ++i) *fields[i] = finiteNumber(argv + i, *fields[i]);
+        zorvoverb_update_structure(x);
+    } else if (n == "early_source") {
+        const t_atom_long source = std::max<t_atom_long>(1, std::min<t_atom_long>(atom_getlong(argv), x->numsources));
+        if (x->engine != nullptr) zorvoverb_place_early_pair(x, static_cast<long>(source - 1));
     } else if (n == "early_start" || n == "early_end" || n == "early_distr" || n == "early_width" ||
                n == "early_shape" || n == "cluster_start" || n == "cluster_end" || n == "cluster_distr" ||
                n == "reverb_start") {
@@ -641,6 +683,7 @@ legacy::Vorta::ZorvoVerb* zorvoverb_create_engine(t_zorvoverb* x) {
     x->sent = new legacy::ZorvoVerbSentChanges();
     x->stagedSpeakers = new std::vector<Point3>(static_cast<size_t>(x->numspeakers));
     x->inputCopies = new std::vector<float>();
+    x->early_source = x->numsources;  // Initialize placed the sources in index order
     x->created = 1;
     return x->engine;
 }
@@ -827,8 +870,18 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
         {"cluster_end", "float32", 1, calcoffset(t_zorvoverb, cluster_end), 0, "cluster end", "structure", nullptr, "msec", 1, 300, true, "1", "300", "105.64", set},
         {"cluster_distr", "float32", 1, calcoffset(t_zorvoverb, cluster_distr), 0, "cluster distribution centroid", "structure", nullptr, nullptr, 0.1, 0.9, true, "0.1", "0.9", "0.5", set},
         {"reverb_start", "float32", 1, calcoffset(t_zorvoverb, reverb_start), 0, "reverb start", "structure", nullptr, "msec", 1, 500, true, "1", "500", "95.37", set},
+        // Kept after the others by a state (below): what the attributes above cannot give back.
+        {"timestructure", "float32", 9, calcoffset(t_zorvoverb, early_start), 0, "time structure as stored (early start, end, distr, width, shape, cluster start, end, distr, reverb start)", "structure", nullptr, nullptr, 0, 0, false, nullptr, nullptr, nullptr, set},
+        {"early_source", "long", 1, calcoffset(t_zorvoverb, early_source), 0, "source the early reflections follow", "structure", nullptr, nullptr, 1, 64, true, "1", "64", nullptr, set},
     };
+    static_assert(offsetof(t_zorvoverb, reverb_start) == offsetof(t_zorvoverb, early_start) + 8 * sizeof(float),
+                  "the nine time-structure values lie in one run");
     for (const AttributeSpec& a : attributes) declare(c, a);
+    // The two-word forms store time-structure values outside the attributes' ranges, and the early
+    // pair follows the source positioned last while a state places the sources in order: a state
+    // gives both back after every other attribute, the early pair last.
+    legacy::zorvomax_class_attr_appended(c, "timestructure", 1);
+    legacy::zorvomax_class_attr_appended(c, "early_source", 2);
     for (const char* name : {"numsources", "numspeakers", "numinternals"}) {
         class_attr_addattr_parse(c, name, "dontreset", gensym("long"), 0, "1");
     }

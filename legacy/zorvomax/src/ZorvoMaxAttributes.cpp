@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "MaxCommonSymbols.h"
 #include "ZorvoMaxAtoms.h"
@@ -177,6 +179,14 @@ long MaxAttribute::GetOrder() const {
     return static_cast<long>(atoms.front().a_w.w_long);
 }
 
+long MaxAttribute::GetAppendedRank() const {
+    if (attribute_ == nullptr) return 0;
+    std::vector<t_atom> atoms;
+    t_max_err error;
+    if (!readMetadata(sym("appended"), atoms, error) || atoms.empty() || atoms.front().a_type != A_LONG) return 0;
+    return std::max<long>(0, static_cast<long>(atoms.front().a_w.w_long));
+}
+
 bool MaxAttribute::IsBoxAttribute() const {
     static const char* const boxAttributes[] = {
         "annotation", "background", "hidden", "hint", "ignoreclick", "parameter_enable",
@@ -260,7 +270,15 @@ void SelectPublicAttributes(t_object* x, SymbolList& names) {
 SymbolList GetPublicAttributes(t_object* x) {
     SymbolList names = GetAttributeNames(x, 1);
     SelectPublicAttributes(x, names);
+    std::vector<std::pair<long, t_symbol*>> ranked;
+    for (t_symbol* name : names) ranked.emplace_back(MaxAttribute(x, name).GetAppendedRank(), name);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = ranked[i].second;
     return names;
+}
+
+void zorvomax_class_attr_appended(t_class* c, const char* name, long rank) {
+    class_attr_addattr_parse(c, name, "appended", gensym("long"), 0, std::to_string(rank).c_str());
 }
 
 // ---- Posting, dumping, resetting
@@ -512,12 +530,23 @@ t_max_err zorvomax_getvalueof(t_object* x, long* ac, t_atom** av) {
 
 t_max_err zorvomax_setvalueof(t_object* x, long ac, t_atom* av) {
     if (ac <= 0 || av == nullptr) return MAX_ERR_NONE;
-    const SymbolList names = GetPublicAttributes(x);
+    SymbolList names = GetPublicAttributes(x);
     std::vector<long> counts;
-    long expected = 0;
+    long expected = 0, beforeAppended = 0;
+    std::size_t alphabetical = 0;
     for (t_symbol* name : names) {
         counts.push_back(GetNumberOfAtomsNeededToStoreAttribute(x, name));
         expected += counts.back();
+        if (MaxAttribute(x, name).GetAppendedRank() == 0) {
+            beforeAppended += counts.back();
+            ++alphabetical;
+        }
+    }
+    // A state written before the appended settings existed ends where they begin: it sets the
+    // others and leaves them as they are.
+    if (ac != expected && ac == beforeAppended) {
+        names.resize(alphabetical);
+        expected = beforeAppended;
     }
     if (ac != expected) {
         object_error(x, "setvalueof error (received %d atoms. %d atoms were expected)", static_cast<int>(ac),

@@ -27,6 +27,10 @@ public:
     bool HasOrder() const;
     long GetOrder() const;
     bool IsBoxAttribute() const;
+    // The place of a setting kept after the alphabetical ones (metadata "appended", 1, 2 ...);
+    // 0 for the others. Such settings came later: a state written before them ends where they
+    // begin and still loads.
+    long GetAppendedRank() const;
     t_symbol* GetType() const;
 
 private:
@@ -45,8 +49,12 @@ SymbolList GetAttributeNames(t_object* x, int sortMode);
 void SortAttributeNamesByOrder(t_object* x, SymbolList& names);
 int CompareAttributeOrder(long left, long right);
 void SelectPublicAttributes(t_object* x, SymbolList& names);
-// The public attributes in alphabetical order.
+// The public attributes in alphabetical order, then the appended ones by their rank.
 SymbolList GetPublicAttributes(t_object* x);
+// Marks a class attribute as kept after the alphabetical ones, at `rank` (1, 2 ...): the state
+// (dump, flat state, dictionary) holds it last, so a setting that needs the others in place is
+// applied after them, and a state written without it still loads.
+void zorvomax_class_attr_appended(t_class* c, const char* name, long rank);
 long GetNumberOfAtomsNeededToStoreAttribute(t_object* x, t_symbol* name);
 long GetNumberOfAtomsNeededToStoreAttributes(t_object* x, const SymbolList& names);
 

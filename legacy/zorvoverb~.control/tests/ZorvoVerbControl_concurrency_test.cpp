@@ -26,6 +26,7 @@ TEST_F(ControlThreaded, DocumentedVocabulary) {
     legacystress::addSceneForms(forms);
     for (const char* filterName : {"direct", "room", "early", "cluster"}) forms[filterName] = {std::string(filterName) + filter};
     for (const char* window : {"open", "dblclick", "wclose"}) forms[window] = {window};
+    forms["timestructure"] = {"timestructure {1..60.} {1..80.} {0.1..0.9} {0..1.} {10..180.} {1..90.} {1..200.} {0.1..0.9} {1..300.}"};
     // The messages the page names in its text.
     const std::vector<std::string> named{
         "reverb {gain|tr0|trl|trm|trh|fl|fh|start|modaldensity|airfreq} {0.5..3.}",

@@ -75,7 +75,7 @@ void Reverb::SetDelays(const float* delaysMs) {
     UpdateDecay(false);
 }
 
-void Reverb::SetDelayDistribution(float startMs, float totalMs, float centroid) {
+void Reverb::SetDelayDistribution(float startMs, float totalMs, float centroid, bool immediate) {
     const float shortestAllowed = 64000.0f / samplerate_;
     startMs = std::max(startMs, shortestAllowed);
     shortest_ = std::min(shortest_, startMs);
@@ -83,7 +83,7 @@ void Reverb::SetDelayDistribution(float startMs, float totalMs, float centroid) 
     for (auto& line : lines_) {
         const float d = limitDelay(*delays++);
         shortest_ = std::min(shortest_, d);
-        setLineDelay(*line, d, false);
+        setLineDelay(*line, d, immediate);
     }
     UpdateDecay(false);
 }

@@ -54,7 +54,9 @@ public:
     // Immediate delay change (ms, clamped to 64 samples..1500 ms).
     void SetDelays(const float* delaysMs);
     // Ramped (30 ms) change to the delays of a distribution from start with mean about total / n.
-    void SetDelayDistribution(float startMs, float totalMs, float centroid);
+    // The lines move to their delays over 30 ms, or at once with `immediate` (a rate change, whose
+    // reset leaves nothing in the lines to glide over).
+    void SetDelayDistribution(float startMs, float totalMs, float centroid, bool immediate = false);
     void UpdateDecay(bool immediate);
 
     int GetNumLines() const { return n_; }

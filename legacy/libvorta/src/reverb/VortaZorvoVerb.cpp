@@ -118,6 +118,10 @@ void ZorvoVerb::SetSamplerate(float samplerate) {
     early_->SetSamplerate(samplerate);
     cluster_->SetSamplerate(samplerate);
     late_->SetSamplerate(samplerate);
+    // The late delays are at least 64 samples of the rate that runs: a structure set at another
+    // rate (a new box's, before DSP starts) is bounded again, so that the delays do not depend on
+    // the rate at which it was set.
+    if (initialized_) updateLateStructure(true);
     directBank_.SetSamplerate(samplerate);
     roomBank_.SetSamplerate(samplerate);
     earlyBank_.SetSamplerate(samplerate);
@@ -389,10 +393,10 @@ void ZorvoVerb::updateClusterStructure() {
     cluster_->SetDelays(delays, false);
 }
 
-void ZorvoVerb::updateLateStructure() {
+void ZorvoVerb::updateLateStructure(bool immediate) {
     const float start = zorvodsp::Clip(reverbStart_ - clusterStart_, 0.0f, 500.0f);
     const float total = zorvodsp::Clip(modalDensity_, 0.2f, 4.0f) * 1000.0f;
-    late_->SetDelayDistribution(start, total, numInternals_ > 8 ? 0.3f : 0.5f);
+    late_->SetDelayDistribution(start, total, numInternals_ > 8 ? 0.3f : 0.5f, immediate);
 }
 
 void ZorvoVerb::SetSourcePosition(int index, const Point3& xyz) {

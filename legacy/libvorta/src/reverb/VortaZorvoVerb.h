@@ -100,7 +100,7 @@ private:
     void earlyRange(float& first, float& last) const;
     void updateEarlyStructure();
     void updateClusterStructure();
-    void updateLateStructure();
+    void updateLateStructure(bool immediate = false);
     static void setGainRamp(zorvodsp::Ramp& ramp, float db);
 
     int numInternals_;

@@ -339,7 +339,8 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
          {"tr0 foo", "reverb tr0 foo", "reverb", "early foo 3", "direct 1 2 3", "direct 1 2 foo 4 5 6", "delays 1 2",
           "source 1 aed nan 0 1", "source 1 aed 1e39 0 1", "source 1 foo 0 0 1", "source 0 xyz 0 1 0", "speaker 9 aed 0 0 1",
           "speakers aed 1", "mute foo", "bypass nan", "automute foo", "downsampling2x foo",
-          "reverb tr0 1e39", "source 1 aed 0 0 1"},
+          "reverb tr0 1e39", "timestructure 1 2", "timestructure 1 2 3 4 5 6 7 8 foo", "early_source foo",
+          "source 1 aed 0 0 1"},
          Fault::none,
          {error + "invalid message : tr0 foo (foo is not a number)",
           error + "unknwon message : reverb tr0 foo (foo is not a number)",
@@ -358,13 +359,17 @@ TEST_F(ZorvoVerbBadInput, IsRefusedOrClampedWithAWordAndTheReverbGoesOn) {
           error + "invalid message : automute foo (foo is not a number)",
           error + "invalid message : downsampling2x foo (foo is not a number)",
           error + "unknwon message : reverb tr0 1e+39 "
-                  "(1e+39 is out of range)"},
+                  "(1e+39 is out of range)",
+          error + "invalid timestructure parameters 1 2 (9 values expected: early start, end, distr, width, shape, "
+                  "cluster start, end, distr and reverb start)",
+          error + "invalid message : timestructure 1 2 3 4 5 6 7 8 foo (foo is not a number)",
+          error + "invalid message : early_source foo (foo is not a number)"},
          0.5},
         // Values beyond the ranges are clipped by the attributes (no word, as Max's filters do). The
         // late gain at its top of +30 dB, endless, from a source at the 0.3 m limit: 50 at most.
         {oneByTwo,
          {"tr0 -5", "tr0 1e30", "gain 1e30", "modaldensity 0", "airfreq 1e9", "automute -3", "early_width 1e9",
-          "source 1 aed 0 0 1e30", "source 1 aed 0 0 0", "speakers aed 0 0 0 0 0 0", "infinite 1"},
+          "source 1 aed 0 0 1e30", "source 1 aed 0 0 0", "speakers aed 0 0 0 0 0 0", "infinite 1", "early_source 9"},
          Fault::none, {}, 50},
         {oneByTwo, {"source 1 aed 0 0 1", "exportdict /dev/full", "exportdict /nonexistent-folder/state.json"},
          Fault::none,

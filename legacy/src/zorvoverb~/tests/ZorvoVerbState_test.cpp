@@ -75,6 +75,57 @@ TEST_P(ZorvoVerbState, EveryFormGivesTheSameStateAndAudioInANewBox) {
     }
 }
 
+// A state written before the time structure as stored and the source of the early reflections
+// were kept (those two come last) still loads: the flat state ends where they begin, the JSON file
+// and the dump lack their entries. A count that fits neither is still refused.
+TEST_F(ZorvoVerbState, AStateWrittenWithoutTheAppendedSettingsStillLoads) {
+    const std::vector<std::string> box{"@numsources", "2", "@numspeakers", "4"};
+    const std::vector<std::string> messages{"tr0 2.7", "early_start 15.3", "direct -3 2 0 -4 300 5000",
+                                            "source 1 aed 33.3 0 1.2", "source 2 xyz 0.5 1.5 0.2"};
+    std::vector<std::string> saving = messages;
+    saving.insert(saving.end(), {"dump", ":getvalueof"});
+    const Result saved = script("zorvoverb~", saving, box, {});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string dump = maxhosttest::lastDumpList(saved.out);
+    const std::vector<std::string> state = maxhosttest::boxWords(maxhosttest::flatState(saved.out));
+    constexpr size_t kAppended = 9 + 1;  // the nine time-structure values, the source
+    ASSERT_GT(state.size(), kAppended);
+    auto joined = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
+        std::string text;
+        for (auto it = from; it != to; ++it) text += (text.empty() ? "" : " ") + *it;
+        return text;
+    };
+    std::vector<std::string> older = box;
+    std::vector<std::string> olderDump;
+    for (const std::string& entry : maxhosttest::dumpEntries(dump))
+        if (entry.rfind("timestructure ", 0) != 0 && entry.rfind("early_source ", 0) != 0) olderDump.push_back(entry);
+    std::string olderList;
+    for (const std::string& entry : olderDump) olderList += entry + " \",\" ";
+    const std::vector<std::string> fromDump = maxhosttest::attributesFromDump(olderList);
+    older.insert(older.end(), fromDump.begin(), fromDump.end());
+
+    const struct {
+        const char* form;
+        std::vector<std::string> lines;
+        std::vector<std::string> box;
+    } cases[] = {
+        {"flat state", {"recallpreset " + joined(state.begin(), state.end() - kAppended), "dump"}, box},
+        {"box attributes", {"dump"}, older},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const Result loaded = script("zorvoverb~", c.lines, c.box, {});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(maxhosttest::lastDumpList(loaded.out), dump);
+        EXPECT_EQ(loaded.out.find("error"), std::string::npos) << loaded.out;
+    }
+    const Result shorter = script("zorvoverb~", {"recallpreset " + joined(state.begin(), state.end() - 1)}, box, {});
+    EXPECT_NE(shorter.out.find("setvalueof error (received " + std::to_string(state.size() - 1) + " atoms. " +
+                               std::to_string(state.size()) + " atoms were expected)"),
+              std::string::npos)
+        << shorter.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ZorvoVerbState,
     ::testing::Values(
@@ -85,7 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
               {"tr0 2.7", "trh 0.37", "early_start 15.3", "early_end 33.7", "cluster_end 130.1", "reverb_start 110",
                "modaldensity 1.13", "gain -2.5", "direct -3 2 0 -4 300 5000", "room -1 0 1 0 200 3000",
                "airfreq 7000", "speakers aed -40 0 1.5 40 0 1.5 -140 0 2 140 0 2", "source 1 aed 33.3 0 1.2",
-               "source 2 xyz 0.5 1.5 0.2"}}),
+               "source 2 xyz 0.5 1.5 0.2"}},
+        // Around another source than the last one, which a state places after the others.
+        Scene{"early_pair_on_the_first_source",
+              {"speakers aed -40 0 1.5 40 0 1.5 -140 0 2 140 0 2", "source 2 xyz 0.5 1.5 0.2",
+               "source 1 aed -60 0 1.2"}},
+        // A time-structure change places every source again: the pair goes to the last one, and
+        // moves with the first one again when it moves.
+        Scene{"early_pair_after_a_structure_change",
+              {"source 1 aed -60 0 1.2", "early_width 50", "source 2 xyz 0.5 1.5 0.2", "source 1 aed -70 0 1.2"}},
+        // A cluster that starts after the tail: the tail's delays at their lower bound, 64 samples
+        // of the rate that runs (a new box takes its state at another rate before DSP starts).
+        Scene{"late_delays_at_their_bound", {"cluster_start 150", "source 1 aed -60 0 1.2"}},
+        // At half the rate, with the switches of the options.
+        Scene{"half_rate", {"downsampling2x 1", "cluster_start 150", "early start 130", "source 1 aed -60 0 1.2",
+                            "automute 0.1", "mute 0"}},
+        // The two-word forms keep values outside the attributes' ranges (early start 150 where the
+        // attribute stops at 120, a width of 5 where it starts at 10, a cluster start of 350).
+        Scene{"unclipped_structure",
+              {"early start 150", "early width 5", "early shape 1.5", "cluster start 350", "cluster distr 0.95",
+               "source 2 xyz -0.5 1.5 0.2", "source 1 aed 70 0 1.5"}}),
     [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
 
 }  // namespace

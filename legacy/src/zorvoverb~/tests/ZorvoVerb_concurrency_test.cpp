@@ -34,6 +34,8 @@ TEST_F(ZorvoVerbThreaded, DocumentedVocabularyWhileBlocksRun) {
         {"early", {"early" + filter, "early {start|end|distr|width|shape} {0.1..120.}"}},
         {"cluster", {"cluster" + filter, "cluster {start|end|distr} {0.1..300.}"}},
         {"delays", {"delays" + legacystress::repeated(" {0..40}", 8)}},
+        {"timestructure", {"timestructure" + legacystress::repeated(" {0.1..150.}", 9)}},
+        {"early_source", {"early_source {1..2}"}},
         {"sourcespositions", {"sourcespositions" + legacystress::repeated(" {-3..3.} {-3..3.} 0.", 2)}},
         {"speakerspositions", {"speakerspositions 1. 1. 0. -1. 1. 0. -1. -1. 0. 1. {-2..-0.5} 0."}},
         {"reverb", {"reverb {start|tr0|trl|trm|trh|fl|fh|gain|modaldensity|airfreq} {0.5..3.}", "reverb {air|infinite} {0|1}"}},
