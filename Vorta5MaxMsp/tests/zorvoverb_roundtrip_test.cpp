@@ -2,12 +2,15 @@
 // messages exports its state in the three preset forms (".txt", ".osc", ".coll"); a new box of
 // the same shape loads each; its "/dump" gives the same lines and it renders the same audio, sample
 // for sample, as the box that saved (an input that starts with a quarter second of silence, while
-// the ramps the messages and the load start run out). One case per panning type and scene.
+// the ramps the messages and the load start run out), and neither box posts an error. Every
+// panning type has a case (some at two sizes), with values no default has, in its own settings
+// too; a preset loaded into a box of another shape says what it cannot take.
 #include "ZorvoVerbHost.h"
 
 #include "wfs/WfsTestSets_test.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -97,6 +100,7 @@ TEST_P(RoundTrip, EveryPresetFormGivesTheSameStateAndAudioInANewBox)
     saving.push_back(":pump");
     Result const saved = run(scene, saving, "saved.wav");
     ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_FALSE(contains(saved.out, "error ")) << saved.out;
     std::vector<std::string> const state = dumpLines(saved.out);
     ASSERT_FALSE(state.empty());
     int channels = 0;
@@ -151,6 +155,93 @@ std::vector<std::string> const kLoudspeakerScene{
     "/ramp/time 45",
 };
 
+// A ring of loudspeakers 2 m away, tilted up and down in turn by `tilt` degrees.
+std::string ringLayout(int speakers, double tilt = 0.0)
+{
+    std::string text = "/speakers/aed";
+    for (int k = 0; k < speakers; ++k)
+    {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, " %g %g 2", -180.0 + 360.0 * k / speakers, k % 2 == 0 ? tilt : -tilt);
+        text += numbers;
+    }
+    return text;
+}
+
+// A straight line of loudspeakers 3 m ahead, 1 m apart along the x-axis.
+std::string lineLayout(int speakers)
+{
+    std::string text = "/speakers/xyz";
+    for (int k = 0; k < speakers; ++k)
+        text += " " + std::to_string(k - speakers / 2) + " 3 0";
+    return text;
+}
+
+// What every type's case sets besides its own settings: the engine's values, two sources
+// placed, one muted.
+std::vector<std::string> const kEngineSettings{"/direct/filter/params -3 2 0 -4 300 5000", "/reverb/tr0 2.7",
+                                               "/early/width 45", "/source/1/aed 33.3 10 1.2",
+                                               "/source/2/aed -60 -5 2", "/source/2/mute 1"};
+
+// A case of two sources: `before` (a layout, and a type that takes it on the way), the type,
+// then its settings, the engine's values and the listener (turned, unless the type's layout
+// must stay along the listener's x-axis).
+Scene typeCase(char const* name, char const* type, int speakers, std::vector<std::string> before,
+               std::vector<std::string> const& settings, char const* listener = "/reference/yaw 20")
+{
+    std::vector<std::string> messages = std::move(before);
+    messages.push_back(std::string("/panning/type ") + type);
+    messages.insert(messages.end(), settings.begin(), settings.end());
+    messages.insert(messages.end(), kEngineSettings.begin(), kEngineSettings.end());
+    messages.push_back(listener);
+    return Scene{name, 2, speakers, messages};
+}
+
+// The settings of the amplitude panners that take divergence and the ramp time.
+std::vector<std::string> const kDivergingSettings{"/source/1/divergence 1", "/source/1/divergence/radius 1.5",
+                                          "/ramp/time 45"};
+std::vector<std::string> const kDomeSettings{"/source/1/divergence 1", "/source/1/divergence/radius 1.5",
+                                             "/phantom/nadir 1", "/ramp/time 45"};
+std::vector<std::string> const kHeadSettings{"/itd/scaling 120", "/crossfade/duration 8", "/listener/head/radius 9.5"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RoundTrip,
+    ::testing::Values(
+        typeCase("xy", "xy", 2, {}, kDivergingSettings), typeCase("ms", "ms", 2, {}, kDivergingSettings),
+        typeCase("ab", "ab", 2, {}, {}), typeCase("stereopan", "stereopan", 2, {}, kDivergingSettings),
+        typeCase("surround", "surround", 4, {}, kDivergingSettings), typeCase("panr", "panr", 6, {}, kDivergingSettings),
+        typeCase("angular", "angular", 8, {ringLayout(8)}, kDivergingSettings),
+        typeCase("dbap2d", "dbap2d", 8, {ringLayout(8)}, kDivergingSettings),
+        typeCase("dbap3d", "dbap3d", 8, {ringLayout(8, 30)}, kDivergingSettings),
+        typeCase("vbip", "vbip", 8, {ringLayout(8, 30)}, kDomeSettings),
+        typeCase("vbap2d", "vbap2d", 8, {ringLayout(8)}, kDivergingSettings),
+        typeCase("vbip2d", "vbip2d", 8, {ringLayout(8)}, kDivergingSettings),
+        // Types built only on a layout of their own shape, which a new box's ring refuses.
+        typeCase("vbap3d_8", "vbap3d", 8, {ringLayout(8, 30)}, kDomeSettings),
+        typeCase("vbap3d_12", "vbap3d", 12, {ringLayout(12, 25)}, kDomeSettings),
+        typeCase("vbip3d", "vbip3d", 8, {ringLayout(8, 30)}, kDomeSettings),
+        typeCase("laap_4", "laap", 4, {"/panning/type dbap2d", lineLayout(4)}, {"/ramp/time 45"},
+                 "/reference/xyz 0.2 -0.5 0"),
+        typeCase("laap_8", "laap", 8, {"/panning/type dbap2d", lineLayout(8)}, {"/ramp/time 45"},
+                 "/reference/xyz 0.2 -0.5 0"),
+        typeCase("dualbandvbp", "dualbandvbp", 8, {ringLayout(8, 30)},
+                  {"/source/1/divergence 1", "/phantom/zenith 1", "/crossover 900"}),
+        typeCase("lbap", "lbap", 8, {ringLayout(8, 30)}, kDivergingSettings),
+        typeCase("spcap", "spcap", 8, {ringLayout(8, 30)}, kDivergingSettings),
+        typeCase("subwoofers", "subwoofers", 3, {}, {}),
+        typeCase("bformat", "bformat", 4, {}, kDivergingSettings),
+        typeCase("hoa2d_5", "hoa2d", 5, {}, {"/norm N2D", "/ramp/time 45"}),
+        typeCase("hoa2d_7", "hoa2d", 7, {}, {"/norm N2D", "/source/1/divergence 1"}),
+        typeCase("nfchoa2d", "nfchoa2d", 7, {}, {"/norm N2D"}),
+        typeCase("nfchoa3d", "nfchoa3d", 9, {}, {"/norm N3D"}),
+        // The normalisation of a two-dimensional type, which every panner of the box takes.
+        typeCase("aep2d_5", "aep2d", 5, {ringLayout(5)}, {"/norm N2D", "/ramp/time 45"}),
+        typeCase("aep2d_8", "aep2d", 8, {ringLayout(8)}, {"/norm N2D", "/source/1/divergence 1"}),
+        typeCase("aep3d", "aep3d", 8, {ringLayout(8, 30)}, {"/norm N3D", "/ramp/time 45"}),
+        typeCase("sphericalheadmodel", "sphericalheadmodel", 2, {}, kHeadSettings),
+        typeCase("nearfieldbinaural", "nearfieldbinaural", 2, {}, kHeadSettings)),
+    [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, RoundTrip,
     ::testing::Values(
@@ -177,21 +268,58 @@ INSTANTIATE_TEST_SUITE_P(
               {"/panning/type knn", "/neighbors 2", "/source/2/neighbors 3", "/source/1/aed 70 0 2"}}),
     [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
 
-// A type built only on a layout of its own shape is named again after the layout: a new box,
-// whose default ring it refuses at the state's first line (that refusal is said), takes it there.
-TEST_F(HostTest, ATypeOfItsOwnLayoutIsTakenAfterTheLayout)
+// A preset loaded into a box of another shape names what the box cannot take; one of another
+// type, or loaded while DSP runs, leaves the box as the one that saved it, without an error.
+TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
 {
-    std::vector<std::string> const box{"@speakers", "8"};
-    Result const saved = script({"/speakers/aed 0 0 1 90 0 1 180 0 1 -90 0 1 45 45 1 135 45 1 -135 45 1 -45 45 1",
-                                 "/panning/type vbap3d", "/phantom/nadir 1", "/preset/export " + path("dome.txt"),
-                                 ":pump", "/post/version", "/dump", "/post/version"},
-                                box);
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    Result const loaded = script({"/preset/load " + path("dome.txt"), ":pump", "/post/version", "/dump", "/post/version"}, box);
-    ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_TRUE(contains(loaded.out, "the loudspeaker setup is planar")) << loaded.out;
-    EXPECT_EQ(dumpLines(loaded.out), dumpLines(saved.out));
-    EXPECT_TRUE(contains(loaded.out, ": /panning/type \"vbap3d\"\n")) << loaded.out;
+    struct Case
+    {
+        char const* name;
+        std::vector<std::string> saving; // in a box of 2 sources and `speakers` loudspeakers
+        int speakers;
+        std::vector<std::string> loadingBox;
+        std::vector<std::string> beforeLoad;
+        char const* said; // empty: no error, and the saved dump
+    };
+    std::vector<std::string> const dome{ringLayout(8, 30), "/panning/type vbap3d", "/phantom/nadir 1"};
+    std::vector<std::string> const lineOf8{"/panning/type dbap2d", lineLayout(8), "/panning/type laap", "/ramp/time 45"};
+    std::vector<Case> const cases{
+        {"fewer_loudspeakers", dome, 8, {"@sources", "2", "@speakers", "4"}, {}, "cannot change the number of speakers"},
+        {"fewer_sources", dome, 8, {"@sources", "1", "@speakers", "8"}, {}, "cannot change the number of sources"},
+        {"an_order_the_box_cannot_hold", {"/panning/type hoa3d", "/norm N3D"}, 9, {"@sources", "2", "@speakers", "8"},
+         {}, "Should be in the form (N+1)^2 for \"hoa3d\""},
+        {"another_type", lineOf8, 8, {"@sources", "2", "@speakers", "8"},
+         {ringLayout(8), "/panning/type aep2d", "/norm N2D"}, ""},
+        {"while_dsp_runs_dome", dome, 8, {"@sources", "2", "@speakers", "8"}, {":dsp 1"}, ""},
+        {"while_dsp_runs_line", lineOf8, 8, {"@sources", "2", "@speakers", "8"}, {":dsp 1"}, ""},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string const file = path(std::string(c.name) + ".txt");
+        std::vector<std::string> saving = c.saving;
+        saving.push_back("/preset/export " + file);
+        for (char const* line : {":pump", "/post/version", "/dump", "/post/version"})
+            saving.push_back(line);
+        Result const saved = script(saving, {"@sources", "2", "@speakers", std::to_string(c.speakers)});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        ASSERT_FALSE(contains(saved.out, "error ")) << saved.out;
+
+        std::vector<std::string> loading = c.beforeLoad;
+        for (std::string const& line : {"/preset/load " + file, std::string(":pump"), std::string(":seconds 0.1"),
+                                        std::string(":dsp 0"), std::string("/post/version"), std::string("/dump"),
+                                        std::string("/post/version")})
+            loading.push_back(line);
+        Result const loaded = script(loading, c.loadingBox);
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        if (std::string(c.said).empty())
+        {
+            EXPECT_FALSE(contains(loaded.out, "error ")) << loaded.out;
+            EXPECT_EQ(dumpLines(loaded.out), dumpLines(saved.out));
+        }
+        else
+            EXPECT_TRUE(contains(loaded.out, "error ") && contains(loaded.out, c.said)) << loaded.out;
+    }
 }
 
 } // namespace

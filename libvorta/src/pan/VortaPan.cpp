@@ -416,7 +416,9 @@ bool Pan::SetEncodingNormalization(zsp::String const& name, zsp::BoundedText& wh
     case Type::NfcHoa3D:
     case Type::Aep2D:
     case Type::Aep3D:
-        if (!HoaHelper::IsValidNormalization(norm, Is2DPanner() ? 2u : 3u, why))
+        // The type's dimension, not the panner's geometry: the diffuse panner of "aep2d" mixes
+        // over the whole layout (Is2DPanner false) and takes the type's normalisations too.
+        if (!HoaHelper::IsValidNormalization(norm, isPlanarType(type) ? 2u : 3u, why))
             return false;
         break;
     default:

@@ -210,6 +210,8 @@ void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
         // "laap"); the panners go on with the layout they render.
         speakerPositions = positions;
         publishSetup();
+        if (live[0] != nullptr && keptForLoadedState(live[0]->GetType()))
+            return;
         throw;
     }
     speakerPositions = positions;

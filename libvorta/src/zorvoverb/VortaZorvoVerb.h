@@ -106,6 +106,14 @@ public:
 
     bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
 
+    // A state of a type built only on a layout of its own shape names the type again after its
+    // layout (see appendPannerSettings). Loaded, its first "/panning/type" is left out (the box's
+    // layout may refuse it; the second one sets it), and until that second line a layout the
+    // box's type refuses is kept for it without a refusal: the type's line then builds on it,
+    // or says why it does not.
+    void BeginLoadedState(zsp::OscBundle& state) override;
+    void EndLoadedState() noexcept override;
+
     // ---- read access, for tests and the state ----
     zsp::Point3Array const& GetSourcePositions() const noexcept { return sourcePositions; }
     zsp::Point3Array const& GetSpeakerPositions() const noexcept { return speakerPositions; }
@@ -385,6 +393,11 @@ private:
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
+    // The type a state being loaded names again after its layout (-1: none; see
+    // BeginLoadedState); read where its messages run or are prepared.
+    std::atomic<std::int32_t> loadedStateType{-1};
+    // Whether a layout that `type` refuses is kept for the loaded state's own type.
+    bool keptForLoadedState(Pan::Type const& type) const noexcept;
     // The sending threads' side of the loudspeaker moves and layout-settings changes: the
     // layout the last prepared change makes, used while changes are prepared and not yet
     // installed (the published layout does not show them yet).

@@ -223,7 +223,15 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         }
         catch (std::exception const& e)
         {
-            refuse(e);
+            if (keptForLoadedState(type))
+            {
+                // For the type the state names next: kept at its turn, without a refusal.
+                change->direct.reset();
+                change->early.reset();
+                change->refused = true;
+            }
+            else
+                refuse(e);
             change->keepLayout = true; // the moves after it start from it
         }
     }
@@ -481,7 +489,8 @@ void ZorvoVerb::refuseLayout(LayoutChange const& change)
         speakerPositions = change.layout; // same size: the storage is reused
         publishSetup();
     }
-    SendError(change.refusal);
+    if (!change.refusal.IsEmpty())
+        SendError(change.refusal);
 }
 
 bool ZorvoVerb::offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag)

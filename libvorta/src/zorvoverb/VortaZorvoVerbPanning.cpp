@@ -574,6 +574,57 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
     return change;
 }
 
+void ZorvoVerb::BeginLoadedState(zsp::OscBundle& state)
+{
+    loadedStateType.store(-1, std::memory_order_relaxed);
+    // The state's first message names its type; a type of its own layout is named again after
+    // the loudspeakers (top-level messages only: a state as this engine writes it).
+    auto const typeNamed = [](zsp::OscBundle::Element const& element, Pan::Type& type) {
+        zsp::OscMessage const* message = element.GetMessage();
+        if (message == nullptr || !isPanningTypeAddress(*message) || !message->CheckArgumentsFormat("s", true))
+            return false;
+        zsp::StringMap<Pan::Type> const& types = Pan::getPanTypeMap();
+        long const index = types.indexOf(message->GetArgument(0).GetValueAsString());
+        if (index < 0)
+            return false;
+        type = types.GetValueAtIndex(index);
+        return true;
+    };
+    Pan::Type first = Pan::Type::Null;
+    auto element = state.begin();
+    if (element == state.end() || !typeNamed(*element, first))
+        return;
+    bool layoutSeen = false;
+    for (auto later = std::next(element); later != state.end(); ++later)
+    {
+        zsp::OscMessage const* message = later->GetMessage();
+        zsp::OscAddressPattern const* pattern = message != nullptr ? &message->GetPattern() : nullptr;
+        if (pattern != nullptr && pattern->GetNumPatterns() >= 2 && pattern->GetPattern(0) == "speakers")
+            layoutSeen = true;
+        Pan::Type again = Pan::Type::Null;
+        if (typeNamed(*later, again))
+        {
+            if (!layoutSeen || again != first)
+                return;
+            zsp::OscBundle arranged;
+            arranged.SetTimeTag(state.GetTimeTag());
+            for (auto kept = std::next(state.begin()); kept != state.end(); ++kept)
+                arranged.AddElement(std::move(*kept));
+            state = std::move(arranged);
+            loadedStateType.store(static_cast<std::int32_t>(first), std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void ZorvoVerb::EndLoadedState() noexcept { loadedStateType.store(-1, std::memory_order_relaxed); }
+
+bool ZorvoVerb::keptForLoadedState(Pan::Type const& type) const noexcept
+{
+    std::int32_t const own = loadedStateType.load(std::memory_order_relaxed);
+    return own >= 0 && own != static_cast<std::int32_t>(type);
+}
+
 bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 {
     if (!isPanningTypeAddress(message))

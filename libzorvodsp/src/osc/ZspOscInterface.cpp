@@ -83,6 +83,10 @@ MaxMspDocumentation OscInterface::GetMaxMspDocumentation() const { return MaxMsp
 
 std::optional<String> OscInterface::DescribeHostSetting(OscMessage const&) const { return std::nullopt; }
 
+void OscInterface::BeginLoadedState(OscBundle&) {}
+
+void OscInterface::EndLoadedState() noexcept {}
+
 // ---- running messages ----
 
 bool OscInterface::ProcessMessageOrBundle(OscMessage const& message, MessageFlag const& flag)

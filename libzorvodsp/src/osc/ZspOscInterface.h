@@ -198,6 +198,12 @@ public:
     // what stays ("the host's sample rate 44100 Hz") when the preset's value differs, an empty
     // text when it is the same; nothing for any other message (the default: every message).
     virtual std::optional<String> DescribeHostSetting(OscMessage const& message) const;
+    // A saved state about to be applied as a whole by a preset load (a file's, or the patcher's
+    // bundle): a processor whose state sets one thing twice, once where its order puts it and
+    // once after what it depends on, may arrange it here (the default: nothing); what it notes
+    // holds until EndLoadedState, which the load calls however it ends. Calling thread.
+    virtual void BeginLoadedState(OscBundle& state);
+    virtual void EndLoadedState() noexcept;
 
     // ---- reference texts (from GetMaxMspDocumentation) ----
     String GetMaxMspDigest() const;

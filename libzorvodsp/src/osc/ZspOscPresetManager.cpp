@@ -17,6 +17,18 @@
 namespace zsp
 {
 
+namespace
+{
+
+// Ends what OscInterface::BeginLoadedState noted, however the load ends.
+struct LoadedStateScope
+{
+    OscInterface& interface;
+    ~LoadedStateScope() { interface.EndLoadedState(); }
+};
+
+} // namespace
+
 void OscPresetManager::Listener::AboutToLoadPreset(OscInterface&) {}
 void OscPresetManager::Listener::PresetLoaded(OscInterface&, File const&) {}
 void OscPresetManager::Listener::PresetSaved(OscInterface&, File const&) {}
@@ -136,7 +148,10 @@ bool OscPresetManager::LoadPresetFrom(OscBundle const& bundle, MessageFlag const
     bool result = false;
     try
     {
-        result = m_interface->processBundle(bundle, flag);
+        OscBundle state = bundle;
+        m_interface->BeginLoadedState(state);
+        LoadedStateScope const scope{*m_interface};
+        result = m_interface->processBundle(state, flag);
     }
     catch (...)
     {
@@ -416,6 +431,8 @@ bool OscPresetManager::loadPreset(File const& file, PresetFormat const& format, 
     };
     m_interface->limitRefusalReports(OscLimits::kMaximumReportedRefusals);
     Limited const limited{*m_interface};
+    m_interface->BeginLoadedState(bundle);
+    LoadedStateScope const scope{*m_interface};
     bool const applied = m_interface->ApplyBundle(bundle, flag);
     unsigned long const unreported = m_interface->endRefusalReportLimit();
     if (unreported > 0)

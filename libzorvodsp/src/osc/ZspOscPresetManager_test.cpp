@@ -680,6 +680,59 @@ TEST_F(OscPresets, PresetFromABundleComesFromNoFile)
     EXPECT_EQ(refusing.GetPresetManager().GetLastLoadedFile().GetFileName(), String("first.txt"));
 }
 
+// Leaves the "/gain" of every state it loads out, and counts what it is told of the loads.
+class ArrangingState : public ThrowingState
+{
+public:
+    void BeginLoadedState(OscBundle& state) override
+    {
+        ++begun;
+        OscBundle kept;
+        for (OscBundle::Element& element : state)
+            if (element.GetMessage() == nullptr || !element.GetMessage()->PatternMatches("/gain"))
+                kept.AddElement(std::move(element));
+        state = std::move(kept);
+    }
+    void EndLoadedState() noexcept override { ++ended; }
+
+    int begun = 0;
+    int ended = 0;
+};
+
+TEST_F(OscPresets, ALoadedStateIsArrangedBeforeItRunsAndEndedHoweverTheLoadEnds)
+{
+    ASSERT_TRUE(saved.SavePreset(File(String(Path("state.txt")))));
+    struct Case
+    {
+        char const* name;
+        bool fromFile;
+        bool refused;
+    };
+    for (Case const c : {Case{"file", true, false}, Case{"refused file", true, true}, Case{"bundle", false, false},
+                         Case{"refused bundle", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        ArrangingState object;
+        object.refuse = c.refused;
+        auto const load = [&] {
+            return c.fromFile ? object.LoadPreset(File(String(Path("state.txt"))), MessageFlag::kNotify)
+                              : object.LoadPresetFrom(saved.GetCurrentStateAsOscBundle(), MessageFlag::kNotify);
+        };
+        if (c.refused)
+            EXPECT_THROW(load(), zsp::Exception);
+        else
+            EXPECT_TRUE(load());
+        EXPECT_EQ(object.begun, 1);
+        EXPECT_EQ(object.ended, 1);
+        if (!c.refused)
+        {
+            EXPECT_EQ(object.gain, 1.0); // left out
+            EXPECT_EQ(object.name, "hall");
+            EXPECT_EQ(object.z, -3.0); // a nested bundle of the state
+        }
+    }
+}
+
 } // namespace
 
 // Presets that load presets, in every format: what each load runs, and what it reports.
