@@ -59,7 +59,12 @@ summary() {
 }
 trap summary EXIT
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+# intercept_tls_get_addr=0: GCC 12's leak checker takes a thread-local block that the allocator
+# happens to place 16 bytes past a page boundary for an old glibc's block with a header before
+# it, reads a range from what lies there and crashes scanning it ("Tracer caught signal 11"), in
+# whichever process's allocations land so. The blocks stay reachable through the thread's own
+# table of them, which the checker scans with the thread's static storage.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # ctest runs several test processes at once: OpenBLAS starting a thread per core in each of them
 # costs more than it saves on the tests' small matrices.
