@@ -347,8 +347,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         // A sound file whose samples cannot be read loads nothing, and says why.
         {{"/direct/filter/curve/1/load " + path("alaw.wav")},
          {refused + "\"/direct/filter/curve/1/load \"" + path("alaw.wav") + "\"\". Reason: File \"" + path("alaw.wav") +
-          "\" holds no samples that can be read: an audio file of integer (PCM) or floating-point samples is needed "
-          "(A-law, mu-law and compressed files are not read) "}},
+          "\" holds no samples that can be read: it holds none, or A-law, mu-law or compressed ones, which are not "
+          "read (an audio file of integer (PCM) or floating-point samples is needed) "}},
         {{"/preset/export " + path("no/such/editor.txt")},
          {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
           "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},

@@ -150,11 +150,11 @@ bool FirFrequencyResponse::LoadFromAudioFile(File const& file, unsigned int chan
                         ZSP_HERE);
     unsigned long long const length = reader->GetLengthInSamples();
     // The readers open a file whose samples they cannot decode (A-law, mu-law, ADPCM, ...) with
-    // no frames: taps of nothing would be a silent filter without a word.
+    // no frames, as an empty one: taps of nothing would be a silent filter without a word.
     if (length == 0)
         throw Exception("File " + file.GetFullPathName().Quoted('"')
-                            + " holds no samples that can be read: an audio file of integer (PCM) or floating-point samples "
-                              "is needed (A-law, mu-law and compressed files are not read)",
+                            + " holds no samples that can be read: it holds none, or A-law, mu-law or compressed ones, "
+                              "which are not read (an audio file of integer (PCM) or floating-point samples is needed)",
                         ZSP_HERE);
     if (length > 1048576)
         throw Exception("File " + file.GetFullPathName().Quoted('"') + " is too long", ZSP_HERE);

@@ -254,8 +254,8 @@ TEST_F(FrequencyResponseFileTest, FirTapsFromAudioFiles)
         zsp::File const file = Write(c.name, zsp::testing::RiffWave(chunks));
         EXPECT_EQ(MessageOf([&] { fir.LoadFromAudioFile(file, 0); }),
                   "File \"" + (m_work / c.name).string()
-                      + "\" holds no samples that can be read: an audio file of integer (PCM) or floating-point samples "
-                        "is needed (A-law, mu-law and compressed files are not read)")
+                      + "\" holds no samples that can be read: it holds none, or A-law, mu-law or compressed ones, "
+                        "which are not read (an audio file of integer (PCM) or floating-point samples is needed)")
             << c.name;
         EXPECT_EQ(fir.GetTaps().Size(), 1048576u);
     }
