@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
 
 // A preset loaded into a box of another shape names what the box cannot take; one of another
-// type, or loaded while DSP runs, leaves the box as the one that saved it, without an error.
+// type, loaded while DSP runs or by a preset that loads it, leaves the box as the one that saved
+// it, without an error.
 TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
 {
     struct Case
@@ -280,6 +281,7 @@ TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
         std::vector<std::string> loadingBox;
         std::vector<std::string> beforeLoad;
         char const* said; // empty: no error, and the saved dump
+        int nesting = 0;  // presets that load the next one around the saved one
     };
     std::vector<std::string> const dome{ringLayout(8, 30), "/panning/type vbap3d", "/phantom/nadir 1"};
     std::vector<std::string> const lineOf8{"/panning/type dbap2d", lineLayout(8), "/panning/type laap", "/ramp/time 45"};
@@ -292,6 +294,9 @@ TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
          {ringLayout(8), "/panning/type aep2d", "/norm N2D"}, ""},
         {"while_dsp_runs_dome", dome, 8, {"@sources", "2", "@speakers", "8"}, {":dsp 1"}, ""},
         {"while_dsp_runs_line", lineOf8, 8, {"@sources", "2", "@speakers", "8"}, {":dsp 1"}, ""},
+        {"loaded_by_a_preset_line", lineOf8, 8, {"@sources", "2", "@speakers", "8"}, {}, "", 1},
+        {"loaded_by_presets_dome_while_dsp_runs", dome, 8, {"@sources", "2", "@speakers", "8"},
+         {"/panning/type dbap2d", lineLayout(8), "/panning/type laap", ":dsp 1"}, "", 2},
     };
     for (Case const& c : cases)
     {
@@ -305,8 +310,15 @@ TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
         ASSERT_EQ(saved.status, 0) << saved.err;
         ASSERT_FALSE(contains(saved.out, "error ")) << saved.out;
 
+        std::string toLoad = file;
+        for (int level = 1; level <= c.nesting; ++level)
+        {
+            std::string const outer = path(std::string(c.name) + "_" + std::to_string(level) + ".txt");
+            std::ofstream(outer) << "/preset/load " << toLoad << "\n";
+            toLoad = outer;
+        }
         std::vector<std::string> loading = c.beforeLoad;
-        for (std::string const& line : {"/preset/load " + file, std::string(":pump"), std::string(":seconds 0.1"),
+        for (std::string const& line : {"/preset/load " + toLoad, std::string(":pump"), std::string(":seconds 0.1"),
                                         std::string(":dsp 0"), std::string("/post/version"), std::string("/dump"),
                                         std::string("/post/version")})
             loading.push_back(line);

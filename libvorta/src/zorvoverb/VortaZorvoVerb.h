@@ -110,7 +110,7 @@ public:
     // layout (see appendPannerSettings). Loaded, its first "/panning/type" is left out (the box's
     // layout may refuse it; the second one sets it), and until that second line a layout the
     // box's type refuses is kept for it without a refusal: the type's line then builds on it,
-    // or says why it does not.
+    // or says why it does not. So is each state a preset loads ("/preset/load" in its text).
     void BeginLoadedState(zsp::OscBundle& state) override;
     void EndLoadedState() noexcept override;
 
@@ -393,9 +393,11 @@ private:
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
-    // The type a state being loaded names again after its layout (-1: none; see
-    // BeginLoadedState); read where its messages run or are prepared.
-    std::atomic<std::int32_t> loadedStateType{-1};
+    // The types that the states being loaded name again after their layout, one bit per
+    // Pan::Type (0: none; see BeginLoadedState, which arranges each state a preset loads);
+    // read where their messages run or are prepared.
+    std::atomic<std::uint64_t> loadedStateTypes{0};
+    static void arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types);
     // Whether a layout that `type` refuses is kept for the loaded state's own type.
     bool keptForLoadedState(Pan::Type const& type) const noexcept;
     // The sending threads' side of the loudspeaker moves and layout-settings changes: the

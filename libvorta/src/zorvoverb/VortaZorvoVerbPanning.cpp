@@ -576,9 +576,20 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
 
 void ZorvoVerb::BeginLoadedState(zsp::OscBundle& state)
 {
-    loadedStateType.store(-1, std::memory_order_relaxed);
+    std::uint64_t types = 0;
+    arrangeLoadedState(state, types);
+    loadedStateTypes.store(types, std::memory_order_relaxed);
+}
+
+void ZorvoVerb::arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types)
+{
+    // A preset that loads presets holds each one as a bundle in its place: each is a state of
+    // its own.
+    for (zsp::OscBundle::Element& element : state)
+        if (zsp::OscBundle* nested = element.GetBundle())
+            arrangeLoadedState(*nested, types);
     // The state's first message names its type; a type of its own layout is named again after
-    // the loudspeakers (top-level messages only: a state as this engine writes it).
+    // the loudspeakers (the state's own messages only: a state as this engine writes it).
     auto const typeNamed = [](zsp::OscBundle::Element const& element, Pan::Type& type) {
         zsp::OscMessage const* message = element.GetMessage();
         if (message == nullptr || !isPanningTypeAddress(*message) || !message->CheckArgumentsFormat("s", true))
@@ -611,18 +622,20 @@ void ZorvoVerb::BeginLoadedState(zsp::OscBundle& state)
             for (auto kept = std::next(state.begin()); kept != state.end(); ++kept)
                 arranged.AddElement(std::move(*kept));
             state = std::move(arranged);
-            loadedStateType.store(static_cast<std::int32_t>(first), std::memory_order_relaxed);
+            types |= std::uint64_t{1} << static_cast<unsigned>(first);
             return;
         }
     }
 }
 
-void ZorvoVerb::EndLoadedState() noexcept { loadedStateType.store(-1, std::memory_order_relaxed); }
+void ZorvoVerb::EndLoadedState() noexcept { loadedStateTypes.store(0, std::memory_order_relaxed); }
 
 bool ZorvoVerb::keptForLoadedState(Pan::Type const& type) const noexcept
 {
-    std::int32_t const own = loadedStateType.load(std::memory_order_relaxed);
-    return own >= 0 && own != static_cast<std::int32_t>(type);
+    // A type of a state being loaded other than `type` names itself again after the layout.
+    std::uint64_t const others = loadedStateTypes.load(std::memory_order_relaxed) &
+                                 ~(std::uint64_t{1} << static_cast<unsigned>(type));
+    return others != 0;
 }
 
 bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
