@@ -125,7 +125,9 @@ void controlRegisterParameterAttributes(t_class* c) {
     // early start <= cluster start <= cluster end, cluster start <= reverb start), each value
     // clamped by the others of the moment: a state setting them one by one in alphabetical order
     // loses the values below the others' earlier ones. This one, applied last, sets them together.
-    zorvomax_class_attr_appended(c, "timestructure", 1);
+    zorvomax_class_attr_appended(c, "timestructure", 1,
+                                 {"early_start", "early_end", "early_distr", "early_shape", "early_width",
+                                  "cluster_start", "cluster_end", "cluster_distr", "reverb_start"});
     MAXSDK_ATTR_SYMBOL_VALUE(c, "windowtitle", "description", 0,
                              "The <m> windowtitle </m> attribute allows to set the title of the floating window for "
                              "the user interface.");

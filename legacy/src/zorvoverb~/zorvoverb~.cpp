@@ -880,7 +880,9 @@ extern "C" MAXSDK_EXPORT void ext_main(void*) {
     // The two-word forms store time-structure values outside the attributes' ranges, and the early
     // pair follows the source positioned last while a state places the sources in order: a state
     // gives both back after every other attribute, the early pair last.
-    legacy::zorvomax_class_attr_appended(c, "timestructure", 1);
+    legacy::zorvomax_class_attr_appended(c, "timestructure", 1,
+                                         {"early_start", "early_end", "early_distr", "early_width", "early_shape",
+                                          "cluster_start", "cluster_end", "cluster_distr", "reverb_start"});
     legacy::zorvomax_class_attr_appended(c, "early_source", 2);
     for (const char* name : {"numsources", "numspeakers", "numinternals"}) {
         class_attr_addattr_parse(c, name, "dontreset", gensym("long"), 0, "1");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -187,6 +188,17 @@ long MaxAttribute::GetAppendedRank() const {
     return std::max<long>(0, static_cast<long>(atoms.front().a_w.w_long));
 }
 
+SymbolList MaxAttribute::GetGatheredAttributes() const {
+    SymbolList names;
+    if (attribute_ == nullptr) return names;
+    std::vector<t_atom> atoms;
+    t_max_err error;
+    if (!readMetadata(sym("gathers"), atoms, error)) return names;
+    for (const t_atom& atom : atoms)
+        if (atom.a_type == A_SYM && atom.a_w.w_sym != nullptr) names.push_back(atom.a_w.w_sym);
+    return names;
+}
+
 bool MaxAttribute::IsBoxAttribute() const {
     static const char* const boxAttributes[] = {
         "annotation", "background", "hidden", "hint", "ignoreclick", "parameter_enable",
@@ -277,8 +289,14 @@ SymbolList GetPublicAttributes(t_object* x) {
     return names;
 }
 
-void zorvomax_class_attr_appended(t_class* c, const char* name, long rank) {
+void zorvomax_class_attr_appended(t_class* c, const char* name, long rank,
+                                  std::initializer_list<const char*> gathered) {
     class_attr_addattr_parse(c, name, "appended", gensym("long"), 0, std::to_string(rank).c_str());
+    if (gathered.size() == 0) return;
+    std::vector<t_atom> names(gathered.size());
+    std::size_t i = 0;
+    for (const char* attribute : gathered) atom_setsym(&names[i++], gensym(attribute));
+    class_attr_addattr_atoms(c, name, "gathers", gensym("symbol"), 0, static_cast<long>(names.size()), names.data());
 }
 
 // ---- Posting, dumping, resetting
@@ -543,8 +561,12 @@ t_max_err zorvomax_setvalueof(t_object* x, long ac, t_atom* av) {
         }
     }
     // A state written before the appended settings existed ends where they begin: it sets the
-    // others and leaves them as they are.
+    // others, then each appended setting that its gathered attributes make (a state that set
+    // them one by one lost what the object clamps by the others of the moment); the rest stay as
+    // they are.
+    SymbolList appended;
     if (ac != expected && ac == beforeAppended) {
+        appended.assign(names.begin() + static_cast<std::ptrdiff_t>(alphabetical), names.end());
         names.resize(alphabetical);
         expected = beforeAppended;
     }
@@ -572,6 +594,24 @@ t_max_err zorvomax_setvalueof(t_object* x, long ac, t_atom* av) {
         const t_max_err error = object_attr_setvalueof(x, names[i], n, values.data());
         if (error != MAX_ERR_NONE)
             object_error(x, "%s in object_attr_setvalueof %s", zorvomax_max_err_name(error), names[i]->s_name);
+    }
+    for (t_symbol* setting : appended) {
+        std::vector<t_atom> values;
+        for (t_symbol* gathered : MaxAttribute(x, setting).GetGatheredAttributes()) {
+            long at = 0;
+            std::size_t i = 0;
+            while (i < names.size() && names[i] != gathered) at += counts[i++];
+            if (i == names.size() || counts[i] != 1 || at >= ac) {
+                values.clear();
+                break;
+            }
+            values.emplace_back();
+            if (!copyValueAtom(av[at], values.back())) atom_setlong(&values.back(), 0);
+        }
+        if (values.empty()) continue;
+        const t_max_err error = object_attr_setvalueof(x, setting, static_cast<long>(values.size()), values.data());
+        if (error != MAX_ERR_NONE)
+            object_error(x, "%s in object_attr_setvalueof %s", zorvomax_max_err_name(error), setting->s_name);
     }
     return MAX_ERR_NONE;
 }

@@ -4,11 +4,14 @@
 
 #include <maxsdk.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "text/ZorvoDspString.h"
 
 namespace legacy {
+
+using SymbolList = std::vector<t_symbol*>;
 
 // One attribute of a Max object and its metadata ("label", "default", "order" ...).
 class MaxAttribute {
@@ -31,6 +34,10 @@ public:
     // 0 for the others. Such settings came later: a state written before them ends where they
     // begin and still loads.
     long GetAppendedRank() const;
+    // The attributes whose values, in order, make an appended setting's value (metadata
+    // "gathers"): a state written before the setting existed holds them, and its load sets the
+    // setting from them last. Empty for the others.
+    SymbolList GetGatheredAttributes() const;
     t_symbol* GetType() const;
 
 private:
@@ -42,7 +49,6 @@ private:
     t_object* attribute_;
 };
 
-using SymbolList = std::vector<t_symbol*>;
 
 // mode 1 alphabetical, 2 by "order", anything else the host's order.
 SymbolList GetAttributeNames(t_object* x, int sortMode);
@@ -53,8 +59,10 @@ void SelectPublicAttributes(t_object* x, SymbolList& names);
 SymbolList GetPublicAttributes(t_object* x);
 // Marks a class attribute as kept after the alphabetical ones, at `rank` (1, 2 ...): the state
 // (dump, flat state, dictionary) holds it last, so a setting that needs the others in place is
-// applied after them, and a state written without it still loads.
-void zorvomax_class_attr_appended(t_class* c, const char* name, long rank);
+// applied after them, and a state written without it still loads. `gathered` names the
+// attributes of one value each that make its value in order (see GetGatheredAttributes).
+void zorvomax_class_attr_appended(t_class* c, const char* name, long rank,
+                                  std::initializer_list<const char*> gathered = {});
 long GetNumberOfAtomsNeededToStoreAttribute(t_object* x, t_symbol* name);
 long GetNumberOfAtomsNeededToStoreAttributes(t_object* x, const SymbolList& names);
 

@@ -4,11 +4,14 @@
 #include "LegacyStateForms.h"
 #include "ZorvoVerbControlHost.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace controltest {
 namespace {
+
+constexpr std::size_t kTimeStructureAtoms = 9;
 
 TEST_F(ControlHostTest, EveryFormOfTheStateGivesTheSameAttributesInANewBox) {
     const std::vector<std::string> box{"@numsources", "2", "@numspeakers", "4"};
@@ -34,7 +37,10 @@ TEST_F(ControlHostTest, EveryFormOfTheStateGivesTheSameAttributesInANewBox) {
           std::vector<std::string>{"cluster end 250", "reverb start 60", "cluster start 80", "early end 100",
                                    "early start 90"}}) {
         SCOPED_TRACE(messages.empty() ? "new box" : messages.front());
-        const maxhosttest::LegacyForms forms = maxhosttest::legacyForms(run, messages, path("state.json"));
+        // A state written before "timestructure" was appended holds the same nine values in the
+        // attributes it gathers: the structure comes back whole from them too.
+        const maxhosttest::LegacyForms forms =
+            maxhosttest::legacyForms(run, messages, path("state.json"), {}, {}, kTimeStructureAtoms);
         ASSERT_FALSE(forms.saved.empty());
         for (const auto& [form, dump] : forms.loaded) EXPECT_EQ(dump, forms.saved) << form;
     }

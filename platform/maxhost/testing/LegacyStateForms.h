@@ -146,7 +146,9 @@ using LegacyRun = std::function<Result(const std::vector<std::string>& lines, co
 // The dump list of a box set up by `messages`, and the dump list of a new box (of the same box
 // text) that took each form of its state: "pattr" (":getvalueof", ":reopen", ":setvalueof"),
 // "recallpreset" (the preset object's recall of that value), "exportdict" (a box made of the
-// attributes of its JSON file) and "dump" (a box made of the attributes of its dump list).
+// attributes of its JSON file) and "dump" (a box made of the attributes of its dump list); with
+// `appendedAtoms`, also "recallpreset before the appended settings" (the value without its last
+// `appendedAtoms` atoms: a state written before the settings appended after the attributes).
 // Renders are tagged "saved" and by form.
 struct LegacyForms {
   std::string saved;
@@ -155,7 +157,7 @@ struct LegacyForms {
 
 inline LegacyForms legacyForms(const LegacyRun& run, const std::vector<std::string>& messages,
                                const std::string& jsonFile, const std::vector<std::string>& before = {},
-                               const std::vector<std::string>& after = {}) {
+                               const std::vector<std::string>& after = {}, std::size_t appendedAtoms = 0) {
   LegacyForms forms;
   auto lines = [&](std::vector<std::string> middle) {
     std::vector<std::string> all = before;
@@ -175,6 +177,13 @@ inline LegacyForms legacyForms(const LegacyRun& run, const std::vector<std::stri
   pattr.insert(pattr.end(), {":pump", ":getvalueof", ":reopen", ":pump", ":setvalueof", ":pump", "dump"});
   forms.loaded["pattr"] = lastDumpList(run(lines(pattr), {}, "pattr").out);
   forms.loaded["recallpreset"] = lastDumpList(run(lines({"recallpreset " + value, ":pump", "dump"}), {}, "recallpreset").out);
+  if (appendedAtoms > 0) {
+    const std::vector<std::string> words = boxWords(value);
+    std::string older;
+    for (std::size_t i = 0; i + appendedAtoms < words.size(); ++i) older += " " + words[i];
+    forms.loaded["recallpreset before the appended settings"] =
+        lastDumpList(run(lines({"recallpreset" + older, ":pump", "dump"}), {}, "older").out);
+  }
   std::ifstream in(jsonFile);
   std::stringstream json;
   json << in.rdbuf();

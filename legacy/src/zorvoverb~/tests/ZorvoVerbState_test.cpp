@@ -77,53 +77,70 @@ TEST_P(ZorvoVerbState, EveryFormGivesTheSameStateAndAudioInANewBox) {
 
 // A state written before the time structure as stored and the source of the early reflections
 // were kept (those two come last) still loads: the flat state ends where they begin, the JSON file
-// and the dump lack their entries. A count that fits neither is still refused.
+// and the dump lack their entries. A count that fits neither is still refused. The flat state
+// sets the time structure from the attributes "timestructure" gathers, together and last, so a
+// structure beyond the attributes' ranges comes back from it too; box attributes clip such a
+// structure as the attributes of their names do.
 TEST_F(ZorvoVerbState, AStateWrittenWithoutTheAppendedSettingsStillLoads) {
     const std::vector<std::string> box{"@numsources", "2", "@numspeakers", "4"};
-    const std::vector<std::string> messages{"tr0 2.7", "early_start 15.3", "direct -3 2 0 -4 300 5000",
-                                            "source 1 aed 33.3 0 1.2", "source 2 xyz 0.5 1.5 0.2"};
-    std::vector<std::string> saving = messages;
-    saving.insert(saving.end(), {"dump", ":getvalueof"});
-    const Result saved = script("zorvoverb~", saving, box, {});
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    const std::string dump = maxhosttest::lastDumpList(saved.out);
-    const std::vector<std::string> state = maxhosttest::boxWords(maxhosttest::flatState(saved.out));
-    constexpr size_t kAppended = 9 + 1;  // the nine time-structure values, the source
-    ASSERT_GT(state.size(), kAppended);
+    const struct {
+        std::vector<std::string> messages;
+        bool withinRanges;
+    } scenes[] = {
+        {{"tr0 2.7", "early_start 15.3", "direct -3 2 0 -4 300 5000", "source 1 aed 33.3 0 1.2",
+          "source 2 xyz 0.5 1.5 0.2"},
+         true},
+        {{"early start 150", "early width 5", "cluster start 350", "source 1 aed 33.3 0 1.2",
+          "source 2 xyz 0.5 1.5 0.2"},
+         false},
+    };
     auto joined = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
         std::string text;
         for (auto it = from; it != to; ++it) text += (text.empty() ? "" : " ") + *it;
         return text;
     };
-    std::vector<std::string> older = box;
-    std::vector<std::string> olderDump;
-    for (const std::string& entry : maxhosttest::dumpEntries(dump))
-        if (entry.rfind("timestructure ", 0) != 0 && entry.rfind("early_source ", 0) != 0) olderDump.push_back(entry);
-    std::string olderList;
-    for (const std::string& entry : olderDump) olderList += entry + " \",\" ";
-    const std::vector<std::string> fromDump = maxhosttest::attributesFromDump(olderList);
-    older.insert(older.end(), fromDump.begin(), fromDump.end());
+    constexpr size_t kAppended = 9 + 1;  // the nine time-structure values, the source
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.messages.front());
+        std::vector<std::string> saving = scene.messages;
+        saving.insert(saving.end(), {"dump", ":getvalueof"});
+        const Result saved = script("zorvoverb~", saving, box, {});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const std::string dump = maxhosttest::lastDumpList(saved.out);
+        const std::vector<std::string> state = maxhosttest::boxWords(maxhosttest::flatState(saved.out));
+        ASSERT_GT(state.size(), kAppended);
+        std::vector<std::string> older = box;
+        std::string olderList;
+        for (const std::string& entry : maxhosttest::dumpEntries(dump))
+            if (entry.rfind("timestructure ", 0) != 0 && entry.rfind("early_source ", 0) != 0)
+                olderList += entry + " \",\" ";
+        const std::vector<std::string> fromDump = maxhosttest::attributesFromDump(olderList);
+        older.insert(older.end(), fromDump.begin(), fromDump.end());
 
-    const struct {
-        const char* form;
-        std::vector<std::string> lines;
-        std::vector<std::string> box;
-    } cases[] = {
-        {"flat state", {"recallpreset " + joined(state.begin(), state.end() - kAppended), "dump"}, box},
-        {"box attributes", {"dump"}, older},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.form);
-        const Result loaded = script("zorvoverb~", c.lines, c.box, {});
-        EXPECT_EQ(loaded.status, 0) << loaded.err;
-        EXPECT_EQ(maxhosttest::lastDumpList(loaded.out), dump);
-        EXPECT_EQ(loaded.out.find("error"), std::string::npos) << loaded.out;
+        const struct {
+            const char* form;
+            std::vector<std::string> lines;
+            std::vector<std::string> box;
+            bool clipped;  // a form that sets the attributes one by one
+        } cases[] = {
+            {"flat state", {"recallpreset " + joined(state.begin(), state.end() - kAppended), "dump"}, box, false},
+            {"box attributes", {"dump"}, older, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.form);
+            if (c.clipped && !scene.withinRanges) continue;
+            const Result loaded = script("zorvoverb~", c.lines, c.box, {});
+            EXPECT_EQ(loaded.status, 0) << loaded.err;
+            EXPECT_EQ(maxhosttest::lastDumpList(loaded.out), dump);
+            EXPECT_EQ(loaded.out.find("error"), std::string::npos) << loaded.out;
+        }
+        const Result shorter =
+            script("zorvoverb~", {"recallpreset " + joined(state.begin(), state.end() - 1)}, box, {});
+        EXPECT_NE(shorter.out.find("setvalueof error (received " + std::to_string(state.size() - 1) + " atoms. " +
+                                   std::to_string(state.size()) + " atoms were expected)"),
+                  std::string::npos)
+            << shorter.out;
     }
-    const Result shorter = script("zorvoverb~", {"recallpreset " + joined(state.begin(), state.end() - 1)}, box, {});
-    EXPECT_NE(shorter.out.find("setvalueof error (received " + std::to_string(state.size() - 1) + " atoms. " +
-                               std::to_string(state.size()) + " atoms were expected)"),
-              std::string::npos)
-        << shorter.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
