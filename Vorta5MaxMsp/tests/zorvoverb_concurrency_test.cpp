@@ -87,8 +87,11 @@ TEST_P(Vorta5Threaded, DocumentedVocabularyWithTypesLayoutsAndSetsWhileBlocksRun
         default: return g.next();
         }
     });
-    // A block size other than the host's, which a block runs from the queue (refused there).
-    lines.insert(lines.end() - 2, {":tick 4", "/dsp/buffersize 512", ":tick 4"});
+    // A block size other than the host's, which a block runs from the queue (refused there) once
+    // every reader and load before it has been taken, in whatever order the threads ran.
+    std::vector<std::string> tail = maxhosttest::stressSettled(lines);
+    tail.insert(tail.end(), {":tick 4", "/dsp/buffersize 512", ":tick 4"});
+    lines.insert(lines.end() - 2, tail.begin(), tail.end());
     lines.push_back("/dump/dsp/latency"); // the object still answers
     Result const r = maxhosttest::runStress(dir_, "vorta5.zorvoverb~",
                                             {"@sources", "2", "@speakers", std::to_string(box.speakers)}, lines, seed, 2);

@@ -301,6 +301,22 @@ inline std::vector<std::string> stressRounds(int rounds, int perRound, const std
   return lines;
 }
 
+// Lines that leave nothing of `lines` waiting in the object's queue, whatever the threads' timing:
+// a reader's or a load's marker stops the audio thread's run of the queue until the main thread's
+// turn takes it, and each marker may be met only after the turn before it, so one round of a
+// block, the wait for it and the main thread's turn (":tick 1", ":sync", ":pump") per message
+// that may leave one, and one more for what followed the last of them. What the script sends
+// after these runs in the next block queued after it.
+inline std::vector<std::string> stressSettled(const std::vector<std::string>& lines) {
+  std::vector<std::string> settle;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ':') continue;
+    settle.insert(settle.end(), {":tick 1", ":sync", ":pump"});
+  }
+  settle.insert(settle.end(), {":tick 1", ":sync", ":pump"});
+  return settle;
+}
+
 // maxhost --threaded in `dir`, also its home and current folder (for the files a script writes),
 // with the script (written to stress.txt there), the box and the options. With `inputChannels`,
 // an input of clicks long enough for every block of the script feeds the signal inlets (--in)
