@@ -102,6 +102,16 @@ AudioWriter::~AudioWriter() {
   if (!committed_ && !failed_) commit(ignored);
 }
 
+bool AudioWriter::writeHeader(std::string& error) {
+  const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
+  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
+    failed_ = true;
+    error = file_.Failure(errno);
+    return false;
+  }
+  return true;
+}
+
 bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::string& error) {
   if (frames <= 0) return true;
   if (failed_) return false;
@@ -113,17 +123,14 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::stri
     return false;
   }
   frames_ += frames;
-  return true;
+  // After the samples, so that the header never counts a frame the file does not hold yet.
+  return writeHeader(error);
 }
 
 bool AudioWriter::commit(std::string& error) {
   if (failed_) return false;
-  const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
+  if (!writeHeader(error)) return false;
   failed_ = true; // one commit; the file is no longer ours after it
-  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
-    error = file_.Failure(errno);
-    return false;
-  }
   if (!file_.Commit(error)) return false;
   committed_ = true;
   return true;

@@ -39,7 +39,9 @@ private:
 // A 32-bit float WAV file (WavHeader.h: RIFF below 4 GiB, RF64 beyond), written under a
 // temporary name in the target's folder and renamed over the target by commit() (the outside-file
 // replacement: links written through, modes kept; a render replaces the earlier file outright):
-// until then, and when a write fails, the file at the path stays as it was.
+// until then, and when a write fails, the file at the path stays as it was. The temporary's header
+// is completed after every write, so that a run ended where nothing can complete it (SIGKILL, a
+// crash) leaves a temporary that reads as a WAV file of the frames written.
 class AudioWriter {
 public:
   // The most channels a file holds.
@@ -58,6 +60,8 @@ public:
 
 private:
   AudioWriter() = default;
+  bool writeHeader(std::string& error);
+
   std::string path_;
   outside::Replacement file_;
   int channels_ = 0;

@@ -49,6 +49,48 @@ Read readBack(const std::string& file) {
   return r;
 }
 
+// The sizes a WAV header of maxhost's form gives (RIFF or RF64), and whether they agree with one
+// another and with the file: the samples it counts are all in the file (the file may hold more,
+// written after the header was last completed).
+struct Header {
+  std::uint64_t frames = 0;
+  bool consistent = false;
+};
+
+std::uint64_t little(const unsigned char* bytes, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | bytes[i];
+  return v;
+}
+
+Header headerOf(const std::string& file) {
+  Header h;
+  unsigned char b[maxhost::wav::kHeaderBytes] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return h;
+  const std::string riff(reinterpret_cast<const char*>(b), 4);
+  const bool rf64 = riff == "RF64";
+  if (!rf64 && riff != "RIFF") return h;
+  const std::uint64_t channels = little(b + 58, 2), frameBytes = little(b + 68, 2);
+  const std::uint64_t riffSize = rf64 ? little(b + 20, 8) : little(b + 4, 4);
+  const std::uint64_t data = rf64 ? little(b + 28, 8) : little(b + 90, 4);
+  const std::uint64_t frames = rf64 ? little(b + 36, 8) : little(b + 82, 4);
+  std::error_code failed;
+  const std::uint64_t bytes = fs::file_size(file, failed);
+  h.frames = frames;
+  h.consistent = !failed && channels > 0 && frameBytes == channels * 4 && riffSize == maxhost::wav::kHeaderBytes - 8 + data &&
+                 data == frames * frameBytes && maxhost::wav::kHeaderBytes + data <= bytes;
+  return h;
+}
+
+// The hidden entries of a folder: a writer's temporary files.
+std::vector<fs::path> hiddenEntries(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().front() == '.') found.push_back(entry.path());
+  return found;
+}
+
 class RenderOutputTest : public maxhosttest::HostFolderTest {
 protected:
   RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
@@ -75,19 +117,18 @@ protected:
     return pid;
   }
 
-  // Waits until the render's temporary file beside `file` holds a few blocks.
-  void waitForFrames(const std::string& file) const {
+  // Waits until the render's temporary file beside `file` (a hidden file in its folder) holds a
+  // few blocks under a header that counts them; returns it.
+  fs::path waitForFrames(const std::string& file) const {
     const fs::path folder = fs::path(file).parent_path();
-    const std::string prefix = "." + fs::path(file).filename().string() + ".";
     for (int i = 0; i < 3000; ++i) {
-      for (const auto& entry : fs::directory_iterator(folder)) {
-        std::error_code failed;
-        if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), failed) > 100000)
-          return;
+      for (const fs::path& temporary : hiddenEntries(folder)) {
+        if (headerOf(temporary.string()).frames >= 10000) return temporary;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "the render never started";
+    return {};
   }
 
   static int waitStatus(pid_t pid) {
@@ -155,6 +196,35 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
     expectNoTemporary();
   }
+}
+
+// A run ended where no handler sees it (SIGKILL, as an out-of-memory kill, or a crash) leaves the
+// earlier file at the path as it was, and the render beside it in its hidden temporary file, whose
+// header counts the frames written up to its last write: it reads as a WAV file.
+TEST_F(RenderOutputTest, AKilledRenderLeavesItsTemporaryReadable) {
+  const std::string file = path("killed.wav");
+  std::ofstream(file) << "the earlier render";
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 36000"});
+  ::close(devnull);
+  waitForFrames(file);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGKILL);
+  EXPECT_EQ(slurp(file), "the earlier render");
+  const std::vector<fs::path> left = hiddenEntries(path(""));
+  ASSERT_EQ(left.size(), 1u);
+  const Header h = headerOf(left[0].string());
+  EXPECT_TRUE(h.consistent);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(left[0].c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.samplerate, 48000);
+  EXPECT_GE(info.frames, 10000);
+  EXPECT_EQ(std::uint64_t(info.frames), h.frames);
+  std::vector<float> samples(size_t(info.frames) * 2);
+  EXPECT_EQ(sf_readf_float(f, samples.data(), info.frames), info.frames);
+  sf_close(f);
 }
 
 // A signal while the main thread runs the object's deferred work (queued saves, a script without
