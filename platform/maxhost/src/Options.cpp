@@ -156,8 +156,10 @@ options:
                      (at most 1024 channels, checked when DSP starts; RF64 beyond 4 GiB);
                      written only when DSP runs (--in or :dsp 1), otherwise a warning says
                      nothing was rendered. Put at its path when the run ends, completed over
-                     the frames rendered (after SIGINT, SIGTERM or SIGPIPE too); a file there
-                     stays as it was until then, and when a write fails. Never the --in file.
+                     the frames rendered (after SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,
+                     SIGXFSZ or SIGPIPE too); a file there stays as it was until then, and
+                     when a write fails (a SIGKILL leaves the render beside it in a hidden
+                     temporary file that reads as WAV). Never the --in file.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
@@ -251,7 +253,8 @@ frames" when the script's blocks did not reach the end of the --in file.
 exit status: 0 done, 1 the external cannot be loaded or the object cannot be created,
 2 bad command line, script or audio file, or a file that cannot be read (a named pipe, a
 socket, a device, a folder, a loop of links, an empty, unreadable or too large file: they are
-refused before a byte is read) or written (the reason goes to standard error).
+refused before a byte is read) or written (the reason goes to standard error); 128 plus its
+number for a run stopped by a signal (130 for Ctrl-C).
 )";
 }
 

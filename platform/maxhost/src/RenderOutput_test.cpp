@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sndfile.h>
@@ -18,6 +20,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -91,14 +95,20 @@ std::vector<fs::path> hiddenEntries(const fs::path& folder) {
   return found;
 }
 
+// The signals that stop a run from outside, for a child started as from a terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ, SIGPIPE};
+
 class RenderOutputTest : public maxhosttest::HostFolderTest {
 protected:
   RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
 
   // A long render of the test external (2 channels), started in the background with standard
   // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
-  // process.
-  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source) const {
+  // process. It starts with the stop signals at their default actions, as from a terminal (a test
+  // run in a shell's background job inherits SIGINT and SIGQUIT ignored), but for those in
+  // `ignored`, which it inherits ignored (as under nohup).
+  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source,
+                    const std::vector<int>& ignored = {}) const {
     std::vector<std::string> args{kMaxhost, "--sr", "48000"};
     if (!file.empty()) args.insert(args.end(), {"--out", file});
     args.insert(args.end(), source.begin(), source.end());
@@ -111,8 +121,27 @@ protected:
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     const std::string err = path("stderr.txt");
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    std::vector<std::pair<int, struct sigaction>> kept;
+    for (int signal : kStopSignals) {
+      if (std::find(ignored.begin(), ignored.end(), signal) == ignored.end()) {
+        sigaddset(&defaults, signal);
+        continue;
+      }
+      struct sigaction ignore {}, before {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(signal, &ignore, &before);
+      kept.emplace_back(signal, before);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, kMaxhost, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, kMaxhost, &actions, &attributes, argv.data(), environ), 0);
+    for (const auto& [signal, before] : kept) sigaction(signal, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -144,9 +173,10 @@ protected:
   }
 };
 
-// SIGINT and SIGTERM stop the render between blocks, whether the script runs them or the --in file
-// is rendered after it; the file is completed over the frames rendered, which standard error
-// counts, and the status is that of the signal.
+// SIGINT, SIGTERM, SIGHUP (a closed terminal, which sends it twice: from the shell and from the
+// kernel), SIGQUIT, SIGXCPU and SIGXFSZ stop the render between blocks, whether the script runs
+// them or the --in file is rendered after it; the file is completed over the frames rendered,
+// which standard error counts, and the status is that of the signal.
 TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
   // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
   const std::string in = path("hour.wav");
@@ -170,23 +200,24 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     wav.close();
     fs::resize_file(in, 44 + std::uintmax_t(data));
   }
+  const std::vector<std::string> scripted{"-e", ":dsp 1", "-e", ":seconds 3600"};
   const struct {
     int signal;
     std::vector<std::string> source;
+    int times = 1;
   } cases[] = {
-      {SIGINT, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
-      {SIGTERM, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
-      {SIGINT, {"--in", in}},
+      {SIGINT, scripted},  {SIGTERM, scripted}, {SIGINT, {"--in", in}}, {SIGHUP, scripted},
+      {SIGHUP, {"--in", in}, 2}, {SIGQUIT, scripted}, {SIGXCPU, scripted}, {SIGXFSZ, scripted},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(strsignal(c.signal));
     SCOPED_TRACE(c.source.back());
     const std::string file = path("stopped.wav");
     const int devnull = ::open("/dev/null", O_WRONLY);
     const pid_t pid = startRender(file, devnull, c.source);
     ::close(devnull);
     waitForFrames(file);
-    ::kill(pid, c.signal);
+    for (int i = 0; i < c.times; ++i) ::kill(pid, c.signal);
     EXPECT_EQ(waitStatus(pid), 128 + c.signal);
     const Read r = readBack(file);
     EXPECT_GT(r.frames, 0);
@@ -196,6 +227,42 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
     expectNoTemporary();
   }
+}
+
+// The soft CPU-time limit stops the render as a signal from outside does: the kernel's SIGXCPU
+// (sent every second until the hard limit) is noted, and the file completed.
+TEST_F(RenderOutputTest, TheCpuTimeLimitStopsTheRenderAndKeepsItsFrames) {
+  const std::string file = path("limited.wav");
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  // Blocks of one frame: the host's own work per block takes the processor time, not the disk.
+  const pid_t pid = startRender(file, devnull, {"--vs", "1", "-e", ":dsp 1", "-e", ":seconds 360000"});
+  ::close(devnull);
+  const rlimit limit{1, RLIM_INFINITY}; // one second of processor time, then SIGXCPU
+  ASSERT_EQ(::prlimit(pid, RLIMIT_CPU, &limit, nullptr), 0);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGXCPU);
+  const Read r = readBack(file);
+  EXPECT_GT(r.frames, 0);
+  EXPECT_TRUE(r.consistent);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frame" +
+                                           (r.frames == 1 ? "" : "s") + "\n");
+  expectNoTemporary();
+}
+
+// A signal the run was started with ignored stays ignored: under nohup a closed terminal does not
+// stop the render.
+TEST_F(RenderOutputTest, ASignalIgnoredAtStartStaysIgnored) {
+  const std::string file = path("nohup.wav");
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 3600"}, {SIGHUP});
+  ::close(devnull);
+  waitForFrames(file);
+  ::kill(pid, SIGHUP);
+  ::kill(pid, SIGHUP);
+  ::kill(pid, SIGINT); // what stops it, in whatever order the three arrive
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  const Read r = readBack(file);
+  EXPECT_GT(r.frames, 0);
+  EXPECT_TRUE(r.consistent);
 }
 
 // A run ended where no handler sees it (SIGKILL, as an out-of-memory kill, or a crash) leaves the
