@@ -136,4 +136,9 @@ bool AudioWriter::commit(std::string& error) {
   return true;
 }
 
+void AudioWriter::abandon() {
+  file_.Abandon();
+  failed_ = true;
+}
+
 } // namespace maxhost

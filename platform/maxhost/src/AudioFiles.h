@@ -54,9 +54,13 @@ public:
   ~AudioWriter();
   int channels() const { return channels_; }
   std::int64_t frames() const { return frames_; }
+  // A file stood at the target when the writer was made.
+  bool replacesAFile() const { return file_.ReplacesAFile(); }
   bool write(const float* interleaved, std::int64_t frames, std::string& error);
   // Completes the header over the frames written, flushes and puts the file at its path.
   bool commit(std::string& error);
+  // Removes the temporary file: nothing is put at the path, which stays as it was.
+  void abandon();
 
 private:
   AudioWriter() = default;

@@ -154,12 +154,13 @@ options:
                      file of at most 64 GiB, with audio frames)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts; RF64 beyond 4 GiB);
-                     written only when DSP runs (--in or :dsp 1), otherwise a warning says
-                     nothing was rendered. Put at its path when the run ends, completed over
-                     the frames rendered (after SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,
-                     SIGXFSZ or SIGPIPE too); a file there stays as it was until then, and
-                     when a write fails (a SIGKILL leaves the render beside it in a hidden
-                     temporary file that reads as WAV). Never the --in file.
+                     written only when DSP runs (--in or :dsp 1) and renders a block,
+                     otherwise a warning says nothing was rendered. Put at its path when the
+                     run ends, completed over the frames rendered (after SIGINT, SIGTERM,
+                     SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ or SIGPIPE too); a file there stays as
+                     it was until then, and when a write fails or no block is rendered (a
+                     SIGKILL leaves the render beside it in a hidden temporary file that reads
+                     as WAV). Never the --in file.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per

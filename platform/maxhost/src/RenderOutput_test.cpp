@@ -475,4 +475,76 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
   ::chmod(locked.c_str(), 0755);
 }
 
+// A run that renders no frame puts nothing at the output's path: the earlier render stays byte for
+// byte, whether the script fails before the first block (a mistyped line), a signal stops it there,
+// or it simply runs none (then a warning says so).
+TEST_F(RenderOutputTest, ARunThatRendersNoFrameLeavesTheEarlierFile) {
+  const std::string file = path("out.wav");
+  const std::string in = path("in.wav");
+  {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(in, 2, 48000, error);
+    ASSERT_TRUE(writer) << error;
+    std::vector<float> ramp(2 * 48000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 1000) / 1000.0f;
+    ASSERT_TRUE(writer->write(ramp.data(), 48000, error)) << error;
+    ASSERT_TRUE(writer->commit(error)) << error;
+  }
+  Result earlier = run({"--in", in, "--out", file, "maxhost.test~", "2"});
+  ASSERT_EQ(earlier.status, 0) << earlier.err;
+  const std::string before = slurp(file);
+  ASSERT_EQ(readBack(file).frames, 48000);
+  const std::string kept = " (the earlier file is kept unchanged)";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--in", in, "-e", ":tick x"}, 2, "maxhost: -e #1: :tick takes a number of blocks\n"},
+      {{"-e", ":dsp 1", "-e", ":frobnicate", "-e", ":tick 10"}, 2, "maxhost: -e #2: unknown command :frobnicate\n"},
+      {{"--in", in, "-e", ":dsp 0"}, 0,
+       "maxhost: warning: DSP is off: the input is not rendered\n"
+       "maxhost: rendered 0 of 48000 input frames\n"
+       "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
+      {{"-e", ":dsp 1"}, 0, "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args{"--out", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(slurp(file), before);
+    expectNoTemporary();
+  }
+  // Without an earlier file, none is made.
+  Result none = run({"--out", path("new.wav"), "-e", ":dsp 1", "maxhost.test~", "2"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.err, "maxhost: warning: --out " + path("new.wav") + ": no block was rendered: nothing written\n");
+  EXPECT_FALSE(fs::exists(path("new.wav")));
+
+  // Ctrl-C while a long script runs before the render of the --in file: its output lines fill the
+  // pipe, which the test reads only after the signal, so the script cannot end before it.
+  {
+    std::ofstream script(path("long.txt"));
+    for (int i = 0; i < 1000000; ++i) script << "1\n";
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  const pid_t pid = startRender(file, pipe[1], {"--in", in, "-f", path("long.txt")});
+  ::close(pipe[1]);
+  char some[4096];
+  ASSERT_GT(::read(pipe[0], some, sizeof some), 0); // the script runs
+  ::kill(pid, SIGINT);
+  while (::read(pipe[0], some, sizeof some) > 0) {
+  }
+  ::close(pipe[0]);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after 0 frames\n");
+  EXPECT_EQ(slurp(file), before);
+  expectNoTemporary();
+}
+
 } // namespace

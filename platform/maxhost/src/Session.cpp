@@ -625,9 +625,16 @@ bool Session::finish(std::string& error, bool failed) {
   if (renderer_) framesRendered_ = renderer_->blocksRendered() * renderer_->blockFrames();
   renderer_.reset();
   // The frames rendered are put at the output's path, after a failure of the script too (not
-  // after a failed write, which left the file there as it was).
+  // after a failed write, which left the file there as it was). A run that rendered no frame puts
+  // nothing there: an earlier render stays as it was.
   std::string closing;
-  if (writer_ && !writer_->commit(closing) && !closing.empty()) {
+  if (writer_ && writer_->frames() == 0) {
+    if (ok && !failed) {
+      complain("warning: --out " + options_.outFile + ": no block was rendered: nothing written" +
+               (writer_->replacesAFile() ? " (the earlier file is kept unchanged)" : ""));
+    }
+    writer_->abandon();
+  } else if (writer_ && !writer_->commit(closing) && !closing.empty()) {
     if (ok && !failed) {
       ok = false;
       error = closing;
