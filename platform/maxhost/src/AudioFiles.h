@@ -42,6 +42,8 @@ private:
 // until then, and when a write fails, the file at the path stays as it was. The temporary's header
 // is completed after every write, so that a run ended where nothing can complete it (SIGKILL, a
 // crash) leaves a temporary that reads as a WAV file of the frames written.
+// The null device (/dev/null, or a link to it) takes the render and discards it: nothing is
+// written, nothing replaced.
 class AudioWriter {
 public:
   // The most channels a file holds.
@@ -71,6 +73,7 @@ private:
   int channels_ = 0;
   std::uint32_t rate_ = 0;
   std::int64_t frames_ = 0;
+  bool discard_ = false;
   bool failed_ = false;
   bool committed_ = false;
 };

@@ -125,6 +125,11 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
       return "unknown option " + arg;
     }
   }
+  // A WAV file's header is completed when the render ends, which a stream cannot take.
+  if (options.outFile == "-") {
+    return "--out -: standard output cannot take the WAV file, whose header is completed when the render ends "
+           "(give a file, or /dev/null to discard the render)";
+  }
   if (i >= argc) return "missing EXTERNAL (see maxhost --help)";
   options.external = argv[i++];
   for (; i < argc; ++i) options.boxArguments.emplace_back(argv[i]);
@@ -160,7 +165,7 @@ options:
                      SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ or SIGPIPE too); a file there stays as
                      it was until then, and when a write fails or no block is rendered (a
                      SIGKILL leaves the render beside it in a hidden temporary file that reads
-                     as WAV). Never the --in file.
+                     as WAV). /dev/null renders and discards; - is refused. Never the --in file.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per

@@ -547,4 +547,54 @@ TEST_F(RenderOutputTest, ARunThatRendersNoFrameLeavesTheEarlierFile) {
   expectNoTemporary();
 }
 
+// The null device takes the render and discards it (the usual way to time a render); standard
+// output, which cannot take a WAV file whose header is completed at the end, is refused.
+TEST_F(RenderOutputTest, TheNullDeviceDiscardsTheRenderAndStandardOutputIsRefused) {
+  fs::create_symlink("/dev/null", path("null.wav"));
+  const std::string in = path("in.wav");
+  {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(in, 2, 48000, error);
+    ASSERT_TRUE(writer) << error;
+    std::vector<float> silence(2 * 6400);
+    ASSERT_TRUE(writer->write(silence.data(), 6400, error)) << error;
+    ASSERT_TRUE(writer->commit(error)) << error;
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string blocks;
+  } cases[] = {
+      {{"--out", "/dev/null", "-e", ":dsp 1", "-e", ":tick 10"}, "10"},
+      {{"--out", path("null.wav"), "-e", ":dsp 1", "-e", ":tick 10"}, "10"},
+      {{"--in", in, "--out", "/dev/null"}, "100"},
+      {{"--threaded", "--in", in, "--out", "/dev/null", "-e", ":tick 20", "-e", ":sync"}, "20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
+    EXPECT_TRUE(contains(r.out, "freed after " + c.blocks + " blocks")) << r.out;
+  }
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  EXPECT_TRUE(fs::is_symlink(path("null.wav")));
+  // Other devices are still refused.
+  Result zero = run({"--out", "/dev/zero", "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "2"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err, "maxhost: -e #1: \"/dev/zero\" is a character device, not a file\n");
+
+  // "-" is refused before anything is made, and no file of that name appears.
+  Result dash = maxhosttest::runMaxhost(dir_, {"--out", "-", "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "2"},
+                                        {}, {}, true);
+  EXPECT_EQ(dash.status, 2);
+  EXPECT_EQ(dash.err, "maxhost: --out -: standard output cannot take the WAV file, whose header is completed when "
+                      "the render ends (give a file, or /dev/null to discard the render)\n");
+  EXPECT_EQ(dash.out, "");
+  EXPECT_FALSE(fs::exists(path("-")));
+}
+
 } // namespace
