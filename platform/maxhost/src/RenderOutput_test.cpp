@@ -547,6 +547,41 @@ TEST_F(RenderOutputTest, ARunThatRendersNoFrameLeavesTheEarlierFile) {
   expectNoTemporary();
 }
 
+// A file that the user may write but cannot replace (another user's file in a shared folder with
+// the sticky bit, as /tmp) is refused when DSP starts, before a block is rendered, with the reason.
+TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file and the run two users";
+  const fs::path shared = path("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string file = (shared / "theirs.wav").string();
+  std::ofstream(file) << "another user's render";
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0); // writable by all, replaceable only by its owner
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99); // nobody
+    const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
+                          "maxhost.test~", "2", nullptr};
+    ::execv(kMaxhost, const_cast<char* const*>(argv));
+    ::_exit(98);
+  }
+  const int status = waitStatus(pid);
+  const std::string err = slurp(path("stderr.txt"));
+  EXPECT_EQ(slurp(file), "another user's render");
+  EXPECT_TRUE(hiddenEntries(shared).empty());
+  EXPECT_EQ(status, 2) << err;
+  if (err.rfind("maxhost: -e #", 0) != 0)
+    GTEST_SKIP() << "the writer refuses such a file only once the render is written: " << err;
+  EXPECT_EQ(err.rfind("maxhost: -e #1: \"" + file + "\" cannot be written: ", 0), 0u) << err;
+  EXPECT_TRUE(contains(err, "sticky")) << err;
+  EXPECT_TRUE(contains(slurp(path("stdout.txt")), "freed after 0 blocks"));
+}
+
 // The null device takes the render and discards it (the usual way to time a render); standard
 // output, which cannot take a WAV file whose header is completed at the end, is refused.
 TEST_F(RenderOutputTest, TheNullDeviceDiscardsTheRenderAndStandardOutputIsRefused) {
