@@ -216,7 +216,7 @@ script lines (blank lines and lines starting with # are skipped):
                      "appendtodictionary" method); prints "save: KEY ATOMS" per entry (nested
                      dictionaries' keys joined by spaces), or "save: nothing"
   :reopen            free the object and create it again from the same box text and the
-                     dictionary of the last :save
+                     dictionary of the last :save; with DSP on, DSP starts for the new object
   :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
                      the dictionary it hands over, "getvalueof: ATOMS" for a list of atoms (the
                      older externals' state), or "getvalueof: error N"

@@ -132,12 +132,18 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     return true;
   }
   if (command == ":reopen") {
+    const bool dspOn = renderer_->running();
     renderer_->stop(object_);
     views_.clear();
     maxsdk::host::serviceMainThread();
     maxsdk::host::freeObject(object_);
     object_ = maxsdk::host::newObject(class_, boxAtoms_, error, savedBox_);
     if (object_ == nullptr) {
+      error = ":reopen: " + error;
+      return false;
+    }
+    // A patcher reopened in a running host starts its objects' DSP.
+    if (dspOn && !dsp(true, error)) {
       error = ":reopen: " + error;
       return false;
     }
