@@ -46,16 +46,15 @@ void handle(int signal, int flags) {
 void installInterruptHandlers() {
   self.store(::getpid(), std::memory_order_relaxed);
   // SA_RESETHAND: the first signal is noted and the run ends cleanly; a second one ends it now.
-  for (int signal : {SIGINT, SIGTERM, SIGQUIT}) {
-    if (!ignoredAtStart(signal)) handle(signal, SA_RESETHAND);
-  }
+  // Also where the process was started with them ignored (a shell's background job): a script
+  // stops its background render with them.
+  for (int signal : {SIGINT, SIGTERM, SIGQUIT}) handle(signal, SA_RESETHAND);
   // Each of these may come more than once for one cause, and each time is noted: a closed terminal
   // sends SIGHUP from the shell, which passes its own on to its jobs, and again from the kernel
   // when the shell has gone; the soft CPU-time limit sends SIGXCPU every second until the hard
-  // limit ends the process.
-  for (int signal : {SIGHUP, SIGXCPU}) {
-    if (!ignoredAtStart(signal)) handle(signal, 0);
-  }
+  // limit ends the process. SIGHUP ignored from the start (nohup) stays ignored.
+  if (!ignoredAtStart(SIGHUP)) handle(SIGHUP, 0);
+  handle(SIGXCPU, 0);
   // A closed pipe keeps being noted: later writes to it fail with EPIPE instead of ending the
   // process before the output file is complete.
   handle(SIGPIPE, 0);

@@ -9,8 +9,8 @@
 namespace maxhost {
 
 // Installs the handlers (once per process). A second SIGINT, SIGTERM or SIGQUIT ends the process
-// at once, as the default action would have done the first time. A signal the process was
-// started with ignored stays ignored (nohup, a shell's background job).
+// at once, as the default action would have done the first time. SIGHUP stays ignored when the
+// process was started with it ignored (nohup).
 void installInterruptHandlers();
 // The signal that asked the run to stop, or 0. Safe on any thread.
 int interruptSignal();

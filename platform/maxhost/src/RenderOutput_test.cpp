@@ -248,12 +248,13 @@ TEST_F(RenderOutputTest, TheCpuTimeLimitStopsTheRenderAndKeepsItsFrames) {
   expectNoTemporary();
 }
 
-// A signal the run was started with ignored stays ignored: under nohup a closed terminal does not
-// stop the render.
-TEST_F(RenderOutputTest, ASignalIgnoredAtStartStaysIgnored) {
+// SIGHUP ignored from the start stays ignored: under nohup a closed terminal does not stop the
+// render. SIGINT ignored from the start (a shell's background job) is still heard: a script stops
+// its background render with it.
+TEST_F(RenderOutputTest, AHangUpIgnoredAtStartStaysIgnored) {
   const std::string file = path("nohup.wav");
   const int devnull = ::open("/dev/null", O_WRONLY);
-  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 3600"}, {SIGHUP});
+  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 3600"}, {SIGHUP, SIGINT, SIGQUIT});
   ::close(devnull);
   waitForFrames(file);
   ::kill(pid, SIGHUP);
