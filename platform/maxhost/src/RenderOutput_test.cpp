@@ -104,9 +104,9 @@ protected:
 
   // A long render of the test external (2 channels), started in the background with standard
   // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
-  // process. It starts with the stop signals at their default actions, as from a terminal (a test
-  // run in a shell's background job inherits SIGINT and SIGQUIT ignored), but for those in
-  // `ignored`, which it inherits ignored (as under nohup).
+  // process. It starts with the stop signals at their default actions, as from a terminal (tests
+  // run under nohup would hand it SIGHUP ignored), but for those in `ignored`, which it inherits
+  // ignored.
   pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source,
                     const std::vector<int>& ignored = {}) const {
     std::vector<std::string> args{kMaxhost, "--sr", "48000"};
