@@ -82,8 +82,9 @@ Header headerOf(const std::string& file) {
   std::error_code failed;
   const std::uint64_t bytes = fs::file_size(file, failed);
   h.frames = frames;
-  h.consistent = !failed && channels > 0 && frameBytes == channels * 4 && riffSize == maxhost::wav::kHeaderBytes - 8 + data &&
-                 data == frames * frameBytes && maxhost::wav::kHeaderBytes + data <= bytes;
+  h.consistent = !failed && channels > 0 && frameBytes == channels * 4 &&
+                 riffSize == maxhost::wav::kHeaderBytes - 8 + data && data == frames * frameBytes &&
+                 maxhost::wav::kHeaderBytes + data <= bytes;
   return h;
 }
 
@@ -507,7 +508,8 @@ TEST_F(RenderOutputTest, ARunThatRendersNoFrameLeavesTheEarlierFile) {
        "maxhost: warning: DSP is off: the input is not rendered\n"
        "maxhost: rendered 0 of 48000 input frames\n"
        "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
-      {{"-e", ":dsp 1"}, 0, "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
+      {{"-e", ":dsp 1"}, 0,
+       "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);

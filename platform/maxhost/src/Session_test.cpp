@@ -605,7 +605,9 @@ TEST_F(MaxhostTest, ReopenWithDspOnStartsTheNewObjectsDsp) {
   } cases[] = {
       {{"--in", in, "-e", ":tick 2", "-e", ":reopen", "-e", ":tick 3"}, 5 * 64, {"2", "3"}},
       {{"--in", in, "-e", ":reopen"}, 16 * 64, {"0", "16"}},
-      {{"--threaded", "--in", in, "-e", ":tick 2", "-e", ":reopen", "-e", ":tick 3", "-e", ":sync"}, 5 * 64, {"2", "3"}},
+      {{"--threaded", "--in", in, "-e", ":tick 2", "-e", ":reopen", "-e", ":tick 3", "-e", ":sync"},
+       5 * 64,
+       {"2", "3"}},
       {{"-e", ":dsp 1", "-e", ":tick 2", "-e", ":dsp 0", "-e", ":reopen", "-e", ":tick 3"}, 2 * 64, {"2", "0"}},
   };
   for (const auto& c : cases) {
@@ -617,8 +619,10 @@ TEST_F(MaxhostTest, ReopenWithDspOnStartsTheNewObjectsDsp) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
     std::vector<std::string> freed;
-    for (const std::string& line : lines(r.out))
-      if (line.rfind("post maxhost.test~: freed after ", 0) == 0) freed.push_back(line.substr(32, line.find(' ', 32) - 32));
+    const std::string prefix = "post maxhost.test~: freed after ";
+    for (const std::string& line : lines(r.out)) {
+      if (line.rfind(prefix, 0) == 0) freed.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+    }
     EXPECT_EQ(freed, c.freed) << r.out;
     Audio out = readOutput("out.wav");
     ASSERT_EQ(out.frames(), c.frames);
