@@ -32,6 +32,13 @@ bool writeAll(int descriptor, const void* bytes, std::size_t size) {
   return true;
 }
 
+// The path names the null device, through links or not: what is written there is dropped.
+bool isNullDevice(const std::string& path) {
+  struct stat there {}, null {};
+  return ::stat(path.c_str(), &there) == 0 && S_ISCHR(there.st_mode) && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && there.st_rdev == null.st_rdev;
+}
+
 } // namespace
 
 std::unique_ptr<AudioReader> AudioReader::open(const std::string& path, std::string& error) {
@@ -85,10 +92,14 @@ std::unique_ptr<AudioWriter> AudioWriter::create(const std::string& path, int ch
     return nullptr;
   }
   std::unique_ptr<AudioWriter> writer(new AudioWriter);
-  if (!writer->file_.Begin(path, error, outside::Earlier::Replaced)) return nullptr;
   writer->path_ = path;
   writer->channels_ = channels;
   writer->rate_ = std::uint32_t(sampleRate);
+  if (isNullDevice(path)) {
+    writer->discard_ = true;
+    return writer;
+  }
+  if (!writer->file_.Begin(path, error, outside::Earlier::Replaced)) return nullptr;
   const auto header = wav::floatHeader(channels, writer->rate_, 0);
   if (!writeAll(writer->file_.Descriptor(), header.data(), header.size())) {
     error = writer->file_.Failure(errno);
@@ -102,9 +113,23 @@ AudioWriter::~AudioWriter() {
   if (!committed_ && !failed_) commit(ignored);
 }
 
+bool AudioWriter::writeHeader(std::string& error) {
+  const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
+  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
+    failed_ = true;
+    error = file_.Failure(errno);
+    return false;
+  }
+  return true;
+}
+
 bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::string& error) {
   if (frames <= 0) return true;
   if (failed_) return false;
+  if (discard_) {
+    frames_ += frames;
+    return true;
+  }
   // Samples are written as the machine holds them: little-endian IEEE floats on every target.
   static_assert(sizeof(float) == wav::kBytesPerSample);
   if (!writeAll(file_.Descriptor(), interleaved, std::size_t(frames) * std::size_t(channels_) * sizeof(float))) {
@@ -113,20 +138,26 @@ bool AudioWriter::write(const float* interleaved, std::int64_t frames, std::stri
     return false;
   }
   frames_ += frames;
-  return true;
+  // After the samples, so that the header never counts a frame the file does not hold yet.
+  return writeHeader(error);
 }
 
 bool AudioWriter::commit(std::string& error) {
   if (failed_) return false;
-  const auto header = wav::floatHeader(channels_, rate_, std::uint64_t(frames_));
-  failed_ = true; // one commit; the file is no longer ours after it
-  if (::pwrite(file_.Descriptor(), header.data(), header.size(), 0) != ssize_t(header.size())) {
-    error = file_.Failure(errno);
-    return false;
+  if (discard_) {
+    committed_ = true;
+    return true;
   }
+  if (!writeHeader(error)) return false;
+  failed_ = true; // one commit; the file is no longer ours after it
   if (!file_.Commit(error)) return false;
   committed_ = true;
   return true;
+}
+
+void AudioWriter::abandon() {
+  file_.Abandon();
+  failed_ = true;
 }
 
 } // namespace maxhost

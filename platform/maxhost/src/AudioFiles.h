@@ -39,7 +39,11 @@ private:
 // A 32-bit float WAV file (WavHeader.h: RIFF below 4 GiB, RF64 beyond), written under a
 // temporary name in the target's folder and renamed over the target by commit() (the outside-file
 // replacement: links written through, modes kept; a render replaces the earlier file outright):
-// until then, and when a write fails, the file at the path stays as it was.
+// until then, and when a write fails, the file at the path stays as it was. The temporary's header
+// is completed after every write, so that a run ended where nothing can complete it (SIGKILL, a
+// crash) leaves a temporary that reads as a WAV file of the frames written.
+// The null device (/dev/null, or a link to it) takes the render and discards it: nothing is
+// written, nothing replaced.
 class AudioWriter {
 public:
   // The most channels a file holds.
@@ -52,17 +56,24 @@ public:
   ~AudioWriter();
   int channels() const { return channels_; }
   std::int64_t frames() const { return frames_; }
+  // A file stood at the target when the writer was made.
+  bool replacesAFile() const { return file_.ReplacesAFile(); }
   bool write(const float* interleaved, std::int64_t frames, std::string& error);
   // Completes the header over the frames written, flushes and puts the file at its path.
   bool commit(std::string& error);
+  // Removes the temporary file: nothing is put at the path, which stays as it was.
+  void abandon();
 
 private:
   AudioWriter() = default;
+  bool writeHeader(std::string& error);
+
   std::string path_;
   outside::Replacement file_;
   int channels_ = 0;
   std::uint32_t rate_ = 0;
   std::int64_t frames_ = 0;
+  bool discard_ = false;
   bool failed_ = false;
   bool committed_ = false;
 };

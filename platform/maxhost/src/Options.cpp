@@ -125,6 +125,11 @@ std::optional<std::string> parseOptions(int argc, const char* const* argv, Optio
       return "unknown option " + arg;
     }
   }
+  // A WAV file's header is completed when the render ends, which a stream cannot take.
+  if (options.outFile == "-") {
+    return "--out -: standard output cannot take the WAV file, whose header is completed when the render ends "
+           "(give a file, or /dev/null to discard the render)";
+  }
   if (i >= argc) return "missing EXTERNAL (see maxhost --help)";
   options.external = argv[i++];
   for (; i < argc; ++i) options.boxArguments.emplace_back(argv[i]);
@@ -154,10 +159,13 @@ options:
                      file of at most 64 GiB, with audio frames)
   --out FILE         32-bit float WAV file receiving every signal outlet channel in order
                      (at most 1024 channels, checked when DSP starts; RF64 beyond 4 GiB);
-                     written only when DSP runs (--in or :dsp 1), otherwise a warning says
-                     nothing was rendered. Put at its path when the run ends, completed over
-                     the frames rendered (after SIGINT, SIGTERM or SIGPIPE too); a file there
-                     stays as it was until then, and when a write fails. Never the --in file.
+                     written only when DSP runs (--in or :dsp 1) and renders a block,
+                     otherwise a warning says nothing was rendered. Put at its path when the
+                     run ends, completed over the frames rendered (after SIGINT, SIGTERM,
+                     SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ or SIGPIPE too); a file there stays as
+                     it was until then, and when a write fails or no block is rendered (a
+                     SIGKILL leaves the render beside it in a hidden temporary file that reads
+                     as WAV). /dev/null renders and discards; - is refused. Never the --in file.
                      Without --out the signal outlets count as unconnected and an object may
                      skip the work they would carry (vorta5.zorvoverb~ renders no sound)
   --cords N,N,...    channels of the cord into each signal inlet (default: one file channel per
@@ -208,7 +216,7 @@ script lines (blank lines and lines starting with # are skipped):
                      "appendtodictionary" method); prints "save: KEY ATOMS" per entry (nested
                      dictionaries' keys joined by spaces), or "save: nothing"
   :reopen            free the object and create it again from the same box text and the
-                     dictionary of the last :save
+                     dictionary of the last :save; with DSP on, DSP starts for the new object
   :getvalueof        pattr's read ("getvalueof"): prints "getvalueof: KEY ATOMS" per entry of
                      the dictionary it hands over, "getvalueof: ATOMS" for a list of atoms (the
                      older externals' state), or "getvalueof: error N"
@@ -251,7 +259,8 @@ frames" when the script's blocks did not reach the end of the --in file.
 exit status: 0 done, 1 the external cannot be loaded or the object cannot be created,
 2 bad command line, script or audio file, or a file that cannot be read (a named pipe, a
 socket, a device, a folder, a loop of links, an empty, unreadable or too large file: they are
-refused before a byte is read) or written (the reason goes to standard error).
+refused before a byte is read) or written (the reason goes to standard error); 128 plus its
+number for a run stopped by a signal (130 for Ctrl-C).
 )";
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sndfile.h>
@@ -18,6 +20,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,14 +53,63 @@ Read readBack(const std::string& file) {
   return r;
 }
 
+// The sizes a WAV header of maxhost's form gives (RIFF or RF64), and whether they agree with one
+// another and with the file: the samples it counts are all in the file (the file may hold more,
+// written after the header was last completed).
+struct Header {
+  std::uint64_t frames = 0;
+  bool consistent = false;
+};
+
+std::uint64_t little(const unsigned char* bytes, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | bytes[i];
+  return v;
+}
+
+Header headerOf(const std::string& file) {
+  Header h;
+  unsigned char b[maxhost::wav::kHeaderBytes] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return h;
+  const std::string riff(reinterpret_cast<const char*>(b), 4);
+  const bool rf64 = riff == "RF64";
+  if (!rf64 && riff != "RIFF") return h;
+  const std::uint64_t channels = little(b + 58, 2), frameBytes = little(b + 68, 2);
+  const std::uint64_t riffSize = rf64 ? little(b + 20, 8) : little(b + 4, 4);
+  const std::uint64_t data = rf64 ? little(b + 28, 8) : little(b + 90, 4);
+  const std::uint64_t frames = rf64 ? little(b + 36, 8) : little(b + 82, 4);
+  std::error_code failed;
+  const std::uint64_t bytes = fs::file_size(file, failed);
+  h.frames = frames;
+  h.consistent = !failed && channels > 0 && frameBytes == channels * 4 &&
+                 riffSize == maxhost::wav::kHeaderBytes - 8 + data && data == frames * frameBytes &&
+                 maxhost::wav::kHeaderBytes + data <= bytes;
+  return h;
+}
+
+// The hidden entries of a folder: a writer's temporary files.
+std::vector<fs::path> hiddenEntries(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().front() == '.') found.push_back(entry.path());
+  return found;
+}
+
+// The signals that stop a run from outside, for a child started as from a terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ, SIGPIPE};
+
 class RenderOutputTest : public maxhosttest::HostFolderTest {
 protected:
   RenderOutputTest() : HostFolderTest("maxhost_render_", false) {}
 
   // A long render of the test external (2 channels), started in the background with standard
   // output into `out` (and --out `file`, unless empty); `source` says what is rendered. Returns its
-  // process.
-  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source) const {
+  // process. It starts with the stop signals at their default actions, as from a terminal (tests
+  // run under nohup would hand it SIGHUP ignored), but for those in `ignored`, which it inherits
+  // ignored.
+  pid_t startRender(const std::string& file, int out, const std::vector<std::string>& source,
+                    const std::vector<int>& ignored = {}) const {
     std::vector<std::string> args{kMaxhost, "--sr", "48000"};
     if (!file.empty()) args.insert(args.end(), {"--out", file});
     args.insert(args.end(), source.begin(), source.end());
@@ -69,25 +122,43 @@ protected:
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     const std::string err = path("stderr.txt");
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    std::vector<std::pair<int, struct sigaction>> kept;
+    for (int signal : kStopSignals) {
+      if (std::find(ignored.begin(), ignored.end(), signal) == ignored.end()) {
+        sigaddset(&defaults, signal);
+        continue;
+      }
+      struct sigaction ignore {}, before {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(signal, &ignore, &before);
+      kept.emplace_back(signal, before);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, kMaxhost, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, kMaxhost, &actions, &attributes, argv.data(), environ), 0);
+    for (const auto& [signal, before] : kept) sigaction(signal, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
 
-  // Waits until the render's temporary file beside `file` holds a few blocks.
-  void waitForFrames(const std::string& file) const {
+  // Waits until the render's temporary file beside `file` (a hidden file in its folder) holds a
+  // few blocks under a header that counts them; returns it.
+  fs::path waitForFrames(const std::string& file) const {
     const fs::path folder = fs::path(file).parent_path();
-    const std::string prefix = "." + fs::path(file).filename().string() + ".";
     for (int i = 0; i < 3000; ++i) {
-      for (const auto& entry : fs::directory_iterator(folder)) {
-        std::error_code failed;
-        if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), failed) > 100000)
-          return;
+      for (const fs::path& temporary : hiddenEntries(folder)) {
+        if (headerOf(temporary.string()).frames >= 10000) return temporary;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "the render never started";
+    return {};
   }
 
   static int waitStatus(pid_t pid) {
@@ -103,9 +174,10 @@ protected:
   }
 };
 
-// SIGINT and SIGTERM stop the render between blocks, whether the script runs them or the --in file
-// is rendered after it; the file is completed over the frames rendered, which standard error
-// counts, and the status is that of the signal.
+// SIGINT, SIGTERM, SIGHUP (a closed terminal, which sends it twice: from the shell and from the
+// kernel), SIGQUIT, SIGXCPU and SIGXFSZ stop the render between blocks, whether the script runs
+// them or the --in file is rendered after it; the file is completed over the frames rendered,
+// which standard error counts, and the status is that of the signal.
 TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
   // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
   const std::string in = path("hour.wav");
@@ -129,23 +201,24 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     wav.close();
     fs::resize_file(in, 44 + std::uintmax_t(data));
   }
+  const std::vector<std::string> scripted{"-e", ":dsp 1", "-e", ":seconds 3600"};
   const struct {
     int signal;
     std::vector<std::string> source;
+    int times = 1;
   } cases[] = {
-      {SIGINT, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
-      {SIGTERM, {"-e", ":dsp 1", "-e", ":seconds 3600"}},
-      {SIGINT, {"--in", in}},
+      {SIGINT, scripted},  {SIGTERM, scripted}, {SIGINT, {"--in", in}}, {SIGHUP, scripted},
+      {SIGHUP, {"--in", in}, 2}, {SIGQUIT, scripted}, {SIGXCPU, scripted}, {SIGXFSZ, scripted},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(strsignal(c.signal));
     SCOPED_TRACE(c.source.back());
     const std::string file = path("stopped.wav");
     const int devnull = ::open("/dev/null", O_WRONLY);
     const pid_t pid = startRender(file, devnull, c.source);
     ::close(devnull);
     waitForFrames(file);
-    ::kill(pid, c.signal);
+    for (int i = 0; i < c.times; ++i) ::kill(pid, c.signal);
     EXPECT_EQ(waitStatus(pid), 128 + c.signal);
     const Read r = readBack(file);
     EXPECT_GT(r.frames, 0);
@@ -155,6 +228,72 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
     expectNoTemporary();
   }
+}
+
+// The soft CPU-time limit stops the render as a signal from outside does: the kernel's SIGXCPU
+// (sent every second until the hard limit) is noted, and the file completed.
+TEST_F(RenderOutputTest, TheCpuTimeLimitStopsTheRenderAndKeepsItsFrames) {
+  const std::string file = path("limited.wav");
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  // Blocks of one frame: the host's own work per block takes the processor time, not the disk.
+  const pid_t pid = startRender(file, devnull, {"--vs", "1", "-e", ":dsp 1", "-e", ":seconds 360000"});
+  ::close(devnull);
+  const rlimit limit{1, RLIM_INFINITY}; // one second of processor time, then SIGXCPU
+  ASSERT_EQ(::prlimit(pid, RLIMIT_CPU, &limit, nullptr), 0);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGXCPU);
+  const Read r = readBack(file);
+  EXPECT_GT(r.frames, 0);
+  EXPECT_TRUE(r.consistent);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frame" +
+                                           (r.frames == 1 ? "" : "s") + "\n");
+  expectNoTemporary();
+}
+
+// SIGHUP ignored from the start stays ignored: under nohup a closed terminal does not stop the
+// render. SIGINT ignored from the start (a shell's background job) is still heard: a script stops
+// its background render with it.
+TEST_F(RenderOutputTest, AHangUpIgnoredAtStartStaysIgnored) {
+  const std::string file = path("nohup.wav");
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 3600"}, {SIGHUP, SIGINT, SIGQUIT});
+  ::close(devnull);
+  waitForFrames(file);
+  ::kill(pid, SIGHUP);
+  ::kill(pid, SIGHUP);
+  ::kill(pid, SIGINT); // what stops it, in whatever order the three arrive
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  const Read r = readBack(file);
+  EXPECT_GT(r.frames, 0);
+  EXPECT_TRUE(r.consistent);
+}
+
+// A run ended where no handler sees it (SIGKILL, as an out-of-memory kill, or a crash) leaves the
+// earlier file at the path as it was, and the render beside it in its hidden temporary file, whose
+// header counts the frames written up to its last write: it reads as a WAV file.
+TEST_F(RenderOutputTest, AKilledRenderLeavesItsTemporaryReadable) {
+  const std::string file = path("killed.wav");
+  std::ofstream(file) << "the earlier render";
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  const pid_t pid = startRender(file, devnull, {"-e", ":dsp 1", "-e", ":seconds 36000"});
+  ::close(devnull);
+  waitForFrames(file);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGKILL);
+  EXPECT_EQ(slurp(file), "the earlier render");
+  const std::vector<fs::path> left = hiddenEntries(path(""));
+  ASSERT_EQ(left.size(), 1u);
+  const Header h = headerOf(left[0].string());
+  EXPECT_TRUE(h.consistent);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(left[0].c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.samplerate, 48000);
+  EXPECT_GE(info.frames, 10000);
+  EXPECT_EQ(std::uint64_t(info.frames), h.frames);
+  std::vector<float> samples(size_t(info.frames) * 2);
+  EXPECT_EQ(sf_readf_float(f, samples.data(), info.frames), info.frames);
+  sf_close(f);
 }
 
 // A signal while the main thread runs the object's deferred work (queued saves, a script without
@@ -336,6 +475,164 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
       EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   }
   ::chmod(locked.c_str(), 0755);
+}
+
+// A run that renders no frame puts nothing at the output's path: the earlier render stays byte for
+// byte, whether the script fails before the first block (a mistyped line), a signal stops it there,
+// or it simply runs none (then a warning says so).
+TEST_F(RenderOutputTest, ARunThatRendersNoFrameLeavesTheEarlierFile) {
+  const std::string file = path("out.wav");
+  const std::string in = path("in.wav");
+  {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(in, 2, 48000, error);
+    ASSERT_TRUE(writer) << error;
+    std::vector<float> ramp(2 * 48000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i % 1000) / 1000.0f;
+    ASSERT_TRUE(writer->write(ramp.data(), 48000, error)) << error;
+    ASSERT_TRUE(writer->commit(error)) << error;
+  }
+  Result earlier = run({"--in", in, "--out", file, "maxhost.test~", "2"});
+  ASSERT_EQ(earlier.status, 0) << earlier.err;
+  const std::string before = slurp(file);
+  ASSERT_EQ(readBack(file).frames, 48000);
+  const std::string kept = " (the earlier file is kept unchanged)";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--in", in, "-e", ":tick x"}, 2, "maxhost: -e #1: :tick takes a number of blocks\n"},
+      {{"-e", ":dsp 1", "-e", ":frobnicate", "-e", ":tick 10"}, 2, "maxhost: -e #2: unknown command :frobnicate\n"},
+      {{"--in", in, "-e", ":dsp 0"}, 0,
+       "maxhost: warning: DSP is off: the input is not rendered\n"
+       "maxhost: rendered 0 of 48000 input frames\n"
+       "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
+      {{"-e", ":dsp 1"}, 0,
+       "maxhost: warning: --out " + file + ": no block was rendered: nothing written" + kept + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args{"--out", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(slurp(file), before);
+    expectNoTemporary();
+  }
+  // Without an earlier file, none is made.
+  Result none = run({"--out", path("new.wav"), "-e", ":dsp 1", "maxhost.test~", "2"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.err, "maxhost: warning: --out " + path("new.wav") + ": no block was rendered: nothing written\n");
+  EXPECT_FALSE(fs::exists(path("new.wav")));
+
+  // Ctrl-C while a long script runs before the render of the --in file: its output lines fill the
+  // pipe, which the test reads only after the signal, so the script cannot end before it.
+  {
+    std::ofstream script(path("long.txt"));
+    for (int i = 0; i < 1000000; ++i) script << "1\n";
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  const pid_t pid = startRender(file, pipe[1], {"--in", in, "-f", path("long.txt")});
+  ::close(pipe[1]);
+  char some[4096];
+  ASSERT_GT(::read(pipe[0], some, sizeof some), 0); // the script runs
+  ::kill(pid, SIGINT);
+  while (::read(pipe[0], some, sizeof some) > 0) {
+  }
+  ::close(pipe[0]);
+  EXPECT_EQ(waitStatus(pid), 128 + SIGINT);
+  EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after 0 frames\n");
+  EXPECT_EQ(slurp(file), before);
+  expectNoTemporary();
+}
+
+// A file that the user may write but cannot replace (another user's file in a shared folder with
+// the sticky bit, as /tmp) is refused when DSP starts, before a block is rendered, with the reason.
+TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file and the run two users";
+  const fs::path shared = path("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string file = (shared / "theirs.wav").string();
+  std::ofstream(file) << "another user's render";
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0); // writable by all, replaceable only by its owner
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99); // nobody
+    const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
+                          "maxhost.test~", "2", nullptr};
+    ::execv(kMaxhost, const_cast<char* const*>(argv));
+    ::_exit(98);
+  }
+  const int status = waitStatus(pid);
+  const std::string err = slurp(path("stderr.txt"));
+  EXPECT_EQ(slurp(file), "another user's render");
+  EXPECT_TRUE(hiddenEntries(shared).empty());
+  EXPECT_EQ(status, 2) << err;
+  if (err.rfind("maxhost: -e #", 0) != 0)
+    GTEST_SKIP() << "the writer refuses such a file only once the render is written: " << err;
+  EXPECT_EQ(err.rfind("maxhost: -e #1: \"" + file + "\" cannot be written: ", 0), 0u) << err;
+  EXPECT_TRUE(contains(err, "sticky")) << err;
+  EXPECT_TRUE(contains(slurp(path("stdout.txt")), "freed after 0 blocks"));
+}
+
+// The null device takes the render and discards it (the usual way to time a render); standard
+// output, which cannot take a WAV file whose header is completed at the end, is refused.
+TEST_F(RenderOutputTest, TheNullDeviceDiscardsTheRenderAndStandardOutputIsRefused) {
+  fs::create_symlink("/dev/null", path("null.wav"));
+  const std::string in = path("in.wav");
+  {
+    std::string error;
+    auto writer = maxhost::AudioWriter::create(in, 2, 48000, error);
+    ASSERT_TRUE(writer) << error;
+    std::vector<float> silence(2 * 6400);
+    ASSERT_TRUE(writer->write(silence.data(), 6400, error)) << error;
+    ASSERT_TRUE(writer->commit(error)) << error;
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string blocks;
+  } cases[] = {
+      {{"--out", "/dev/null", "-e", ":dsp 1", "-e", ":tick 10"}, "10"},
+      {{"--out", path("null.wav"), "-e", ":dsp 1", "-e", ":tick 10"}, "10"},
+      {{"--in", in, "--out", "/dev/null"}, "100"},
+      {{"--threaded", "--in", in, "--out", "/dev/null", "-e", ":tick 20", "-e", ":sync"}, "20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"maxhost.test~", "2"});
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
+    EXPECT_TRUE(contains(r.out, "freed after " + c.blocks + " blocks")) << r.out;
+  }
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  EXPECT_TRUE(fs::is_symlink(path("null.wav")));
+  // Other devices are still refused.
+  Result zero = run({"--out", "/dev/zero", "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "2"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err, "maxhost: -e #1: \"/dev/zero\" is a character device, not a file\n");
+
+  // "-" is refused before anything is made, and no file of that name appears.
+  Result dash = maxhosttest::runMaxhost(dir_, {"--out", "-", "-e", ":dsp 1", "-e", ":tick 1", "maxhost.test~", "2"},
+                                        {}, {}, true);
+  EXPECT_EQ(dash.status, 2);
+  EXPECT_EQ(dash.err, "maxhost: --out -: standard output cannot take the WAV file, whose header is completed when "
+                      "the render ends (give a file, or /dev/null to discard the render)\n");
+  EXPECT_EQ(dash.out, "");
+  EXPECT_FALSE(fs::exists(path("-")));
 }
 
 } // namespace

@@ -12,7 +12,9 @@ namespace maxhost {
 
 namespace {
 
-constexpr std::int64_t kBatchBlocks = 256; // blocks handed over at once
+// Blocks handed over at once: at most 256, and at most a second of audio (but one block), so that
+// the output file is written, and its header completed, at least once a second of audio.
+constexpr std::int64_t kBatchBlocks = 256;
 
 bool refusedBlocks(std::string& error) {
   error = "--perform-vs: the object's 32-bit perform routine takes only blocks of the --vs frames DSP started with";
@@ -60,6 +62,8 @@ bool Renderer::start(t_object* x, const maxsdk::host::DspRequest& request, std::
   for (auto& b : inBuffers_) inPointers_.push_back(b.data());
   for (auto& b : outBuffers_) outPointers_.push_back(b.data());
   chain_ = std::move(chain);
+  batchBlocks_ = std::clamp<std::int64_t>(std::int64_t(maxsdk::host::settings().sampleRate / double(blockSize_)), 1,
+                                          kBatchBlocks);
   fpBlocks_ = 0;
   fpChanged_ = 0;
   return true;
@@ -183,7 +187,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
   if (!chain_) return advanceIdle(blocks, error);
   if (threaded_) {
     while (blocks > 0) {
-      std::int64_t n = std::min(blocks, kBatchBlocks);
+      std::int64_t n = std::min(blocks, batchBlocks_);
       auto job = std::make_unique<Job>();
       job->blocks = n;
       prepareInput(*job, n, 0);
@@ -199,7 +203,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
   }
   std::int64_t carry = 0;
   while (blocks > 0) {
-    std::int64_t n = std::min(blocks, kBatchBlocks);
+    std::int64_t n = std::min(blocks, batchBlocks_);
     Job& job = job_;
     job.blocks = n;
     job.done = 0;

@@ -81,6 +81,8 @@ private:
 
   const long blockSize_;
   const bool threaded_;
+  std::int64_t batchBlocks_ = 1; // blocks of one job: at most a second of audio
+
   std::unique_ptr<maxsdk::host::DspChain> chain_;
   std::vector<int> routes_;
   AudioReader* reader_ = nullptr;

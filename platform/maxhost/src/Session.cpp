@@ -132,12 +132,18 @@ bool Session::executePatcherCommand(const std::string& command, const std::strin
     return true;
   }
   if (command == ":reopen") {
+    const bool dspOn = renderer_->running();
     renderer_->stop(object_);
     views_.clear();
     maxsdk::host::serviceMainThread();
     maxsdk::host::freeObject(object_);
     object_ = maxsdk::host::newObject(class_, boxAtoms_, error, savedBox_);
     if (object_ == nullptr) {
+      error = ":reopen: " + error;
+      return false;
+    }
+    // A patcher reopened in a running host starts its objects' DSP.
+    if (dspOn && !dsp(true, error)) {
       error = ":reopen: " + error;
       return false;
     }
@@ -625,9 +631,16 @@ bool Session::finish(std::string& error, bool failed) {
   if (renderer_) framesRendered_ = renderer_->blocksRendered() * renderer_->blockFrames();
   renderer_.reset();
   // The frames rendered are put at the output's path, after a failure of the script too (not
-  // after a failed write, which left the file there as it was).
+  // after a failed write, which left the file there as it was). A run that rendered no frame puts
+  // nothing there: an earlier render stays as it was.
   std::string closing;
-  if (writer_ && !writer_->commit(closing) && !closing.empty()) {
+  if (writer_ && writer_->frames() == 0) {
+    if (ok && !failed) {
+      complain("warning: --out " + options_.outFile + ": no block was rendered: nothing written" +
+               (writer_->replacesAFile() ? " (the earlier file is kept unchanged)" : ""));
+    }
+    writer_->abandon();
+  } else if (writer_ && !writer_->commit(closing) && !closing.empty()) {
     if (ok && !failed) {
       ok = false;
       error = closing;

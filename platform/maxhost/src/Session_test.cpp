@@ -593,4 +593,45 @@ TEST_F(MaxhostTest, CreationMessagesNameTheOutletsFinalPosition) {
   }
 }
 
+// :reopen while DSP runs starts DSP for the new object, as a host does for a reopened patcher: the
+// render goes on into the same file, and the --in file is rendered after a script without blocks.
+// With DSP off it stays off.
+TEST_F(MaxhostTest, ReopenWithDspOnStartsTheNewObjectsDsp) {
+  const std::string in = writeInput("in.wav", 1000);
+  const struct {
+    std::vector<std::string> args;
+    long frames;
+    std::vector<std::string> freed; // each object's blocks
+  } cases[] = {
+      {{"--in", in, "-e", ":tick 2", "-e", ":reopen", "-e", ":tick 3"}, 5 * 64, {"2", "3"}},
+      {{"--in", in, "-e", ":reopen"}, 16 * 64, {"0", "16"}},
+      {{"--threaded", "--in", in, "-e", ":tick 2", "-e", ":reopen", "-e", ":tick 3", "-e", ":sync"},
+       5 * 64,
+       {"2", "3"}},
+      {{"-e", ":dsp 1", "-e", ":tick 2", "-e", ":dsp 0", "-e", ":reopen", "-e", ":tick 3"}, 2 * 64, {"2", "0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", path("out.wav"), "maxhost.test~", "2", "@gain", "0.5"});
+    fs::remove(path("out.wav"));
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(maxhosttest::withoutRenderNote(r.err), "");
+    std::vector<std::string> freed;
+    const std::string prefix = "post maxhost.test~: freed after ";
+    for (const std::string& line : lines(r.out)) {
+      if (line.rfind(prefix, 0) == 0) freed.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+    }
+    EXPECT_EQ(freed, c.freed) << r.out;
+    Audio out = readOutput("out.wav");
+    ASSERT_EQ(out.frames(), c.frames);
+    // Each object renders the input where the file has reached.
+    for (long f = 0; f < out.frames(); ++f) {
+      const bool fed = c.args[0] != "-e" && f < 1000;
+      ASSERT_EQ(out.samples[size_t(f * 2)], fed ? inputSample(int(f), 0) * 0.5f : 0.0f) << f;
+    }
+  }
+}
+
 } // namespace
