@@ -1,4 +1,5 @@
-# Every libFuzzer target of the project is defined once, here, for both builds that make it:
+# Every libFuzzer target of the project is defined once, by a zorvo_fuzz_target call beside the
+# library it drives, for both builds that make it:
 #
 # - the fuzz build (-DZORVO_FUZZ=ON, clang; scripts/fuzz-*.sh) links the target's harness with
 #   libFuzzer into build-fuzz/bin/<target>, over the same libraries as every other build, which
