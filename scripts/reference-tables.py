@@ -11,7 +11,8 @@ A page asks for a table with a pair of marker lines; what lies between them is r
 
 KIND is one of
   attributes  the object's attributes: for the older externals from their reference page
-              ("generatexml": type, default, range, units, description), for the newer ones from
+              ("generatexml": type, default, range, units, description; the range of an attribute
+              that clips without documenting one from maxhost's ":attributes"), for the newer ones from
               their reference page ("/exportref") and maxhost's ":attributes" (value in a new
               box), otherwise from ":attributes" alone (type, label, choices, range, value)
   addresses   the OSC addresses of a newer external, from its reference page ("/exportref")
@@ -143,12 +144,28 @@ def attribute_attributes(attribute):
     return {a.get("name"): a.get("value", "") for a in attribute.findall("attributelist/attribute")}
 
 
+def clip_end(value, kind):
+    """An end of an attribute's clip range (maxhost's ":attributes") as the reference page writes
+    its documented range: an int plainly, a float with two decimals."""
+    number = float(value)
+    return "%d" % number if kind == "int" else "%.2f" % number
+
+
 def older_attributes(objects, cls):
+    """The range is the documented one ("minvalue", "maxvalue") or, for an attribute that clips
+    without documenting it, the clip filter's range: every attribute that clips gives one."""
+    clips = objects.attributes(cls)
     rows = []
     for a in objects.reference_page(cls).findall("attributelist/attribute"):
+        name, kind = a.get("name"), a.get("type", "")
         extra = attribute_attributes(a)
-        rows.append(["`%s`" % a.get("name"), a.get("type", ""), "`%s`" % extra["default"] if "default" in extra else "",
-                     span(extra.get("minvalue", ""), extra.get("maxvalue", "")) or extra.get("enumvals", ""), extra.get("units", ""), text(a.find("description")) or text(a.find("digest"))])
+        clip = clips.get(name, {})
+        documented = span(extra.get("minvalue", ""), extra.get("maxvalue", ""))
+        clipped = span(clip_end(clip["min"], kind) if "min" in clip else "",
+                       clip_end(clip["max"], kind) if "max" in clip else "")
+        rows.append(["`%s`" % name, kind, "`%s`" % extra["default"] if "default" in extra else "",
+                     documented or clipped or extra.get("enumvals", ""), extra.get("units", ""),
+                     text(a.find("description")) or text(a.find("digest"))])
     return table(["attribute", "type", "default", "range or values", "unit", "description"], rows)
 
 

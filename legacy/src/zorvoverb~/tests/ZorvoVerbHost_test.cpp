@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,6 +113,100 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
     };
     const std::vector<std::string> got = lines(r.out);
     EXPECT_EQ(got, expected) << r.out;
+}
+
+// The page's attribute table against the object: every attribute with a clip filter (maxhost's
+// ":attributes" lists its ends) gives that range there, also those that declare no minimum or
+// maximum (early_width, early_shape), and a value beyond either end of a range the page gives,
+// near it or at the float range's edge, comes back as that end.
+TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
+    // name -> (low, high) of the page's "range or values" column ("a .. b", "at least a", "at most b").
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::map<std::string, std::pair<double, double>> page;
+    std::map<std::string, std::string> types;
+    {
+        std::ifstream in(std::string(ZORVO_DOCS_DIR) + "/zorvoverb~.md");
+        std::string line;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            if (line == "<!-- reference: zorvoverb~ attributes -->") inside = true;
+            else if (line == "<!-- end reference -->") inside = false;
+            if (!inside || line.rfind("| `", 0) != 0) continue;
+            std::vector<std::string> cells;
+            std::stringstream row(line.substr(1));
+            for (std::string cell; std::getline(row, cell, '|');) {
+                cell.erase(0, cell.find_first_not_of(' '));
+                cell.erase(cell.find_last_not_of(' ') + 1);
+                cells.push_back(cell);
+            }
+            ASSERT_GE(cells.size(), 4u) << line;
+            const std::string name = cells[0].substr(1, cells[0].size() - 2);
+            types[name] = cells[1];
+            const std::string& range = cells[3];
+            if (const size_t dots = range.find(" .. "); dots != std::string::npos)
+                page[name] = {std::stod(range.substr(0, dots)), std::stod(range.substr(dots + 4))};
+            else if (range.rfind("at least ", 0) == 0) page[name] = {std::stod(range.substr(9)), none};
+            else if (range.rfind("at most ", 0) == 0) page[name] = {none, std::stod(range.substr(8))};
+        }
+    }
+    ASSERT_FALSE(page.empty());
+
+    Result r = run({":attributes"}, box_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::pair<double, double>> clips;
+    for (const std::string& line : lines(r.out)) {
+        std::istringstream words(line);
+        std::string word, name, end;
+        double value = 0.0;
+        if (words >> word >> name >> end >> value && word == "attribute" && (end == "min:" || end == "max:")) {
+            auto [at, added] = clips.try_emplace(name, none, none);
+            (end == "min:" ? at->second.first : at->second.second) = value;
+        }
+    }
+    ASSERT_TRUE(clips.count("early_width") && clips.count("early_shape")) << r.out;
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 0.005; };
+    for (const auto& [name, clip] : clips) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(page.count(name)) << "clips, and the page gives no range";
+        EXPECT_TRUE(same(page[name].first, clip.first) && same(page[name].second, clip.second))
+            << "page " << page[name].first << " .. " << page[name].second << ", clip " << clip.first << " .. "
+            << clip.second;
+    }
+
+    // The counts are fixed once the box is made (their clipping: CreationDictionaryAndCounts), and the
+    // early pair's source is held to the sources there are too.
+    const std::vector<std::string> fixed = {"numsources", "numspeakers", "numinternals", "early_source"};
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, double>> expected;
+    for (const auto& [name, range] : page) {
+        if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) continue;
+        const bool whole = types[name] == "int";
+        for (const auto& [end, away] : {std::pair{range.first, -1.0}, std::pair{range.second, 1.0}}) {
+            if (std::isnan(end)) continue;
+            std::vector<std::string> beyond = {whole ? std::to_string(static_cast<long>(end + away * 3))
+                                                     : std::to_string(end + away * std::max(1e-3, std::fabs(end) * 1e-3))};
+            if (!whole) beyond.push_back(away < 0 ? "-3.4e38" : "3.4e38");
+            for (const std::string& value : beyond) {
+                script.push_back(name + " " + value);
+                script.push_back("dump " + name);
+                expected.emplace_back(name + " " + value, end);
+            }
+        }
+    }
+    script.insert(script.begin(), {"early_width -1e-7", "dump early_width", "early_shape 3.4e38", "dump early_shape"});
+    expected.insert(expected.begin(), {{"early_width -1e-7", 10.0}, {"early_shape 3.4e38", 1.0}});
+    r = run(script, box_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> dumped;
+    for (const std::string& line : lines(r.out))
+        if (line.rfind("outlet 4: ", 0) == 0) dumped.push_back(line.substr(10));
+    ASSERT_EQ(dumped.size(), expected.size()) << r.out;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].first);
+        const std::string& got = dumped[k];
+        const double value = std::stod(got.substr(got.find(' ') + 1));
+        EXPECT_NEAR(value, expected[k].second, std::fabs(expected[k].second) * 1e-6 + 1e-9) << got;
+    }
 }
 
 TEST_F(ZorvoVerbHost, CreationDictionaryAndCounts) {
