@@ -7,8 +7,10 @@
 // too; a preset loaded into a box of another shape says what it cannot take.
 #include "ZorvoVerbHost.h"
 
+#include "pan/VortaPan.h"
 #include "wfs/WfsTestSets_test.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -241,6 +243,49 @@ INSTANTIATE_TEST_SUITE_P(
         typeCase("sphericalheadmodel", "sphericalheadmodel", 2, {}, kHeadSettings),
         typeCase("nearfieldbinaural", "nearfieldbinaural", 2, {}, kHeadSettings)),
     [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
+
+// A box whose only settings are its panning type and the layout the type needs: its stages hold
+// the delays they were made with, and its other settings their defaults.
+Scene untouched(char const* type, int speakers, std::vector<std::string> before = {})
+{
+    std::vector<std::string> messages = std::move(before);
+    messages.push_back(std::string("/panning/type ") + type);
+    return Scene{type, 1, speakers, messages};
+}
+
+std::vector<std::string> const kLineOf8{"/panning/type dbap2d", lineLayout(8)};
+
+std::vector<Scene> const kUntouched{
+    untouched("vbap", 2), untouched("xy", 2), untouched("ms", 2), untouched("ab", 2), untouched("stereopan", 2),
+    untouched("surround", 4), untouched("panr", 6), untouched("angular", 8, {ringLayout(8)}),
+    untouched("dbap2d", 8, {ringLayout(8)}), untouched("dbap3d", 8, {ringLayout(8, 30)}),
+    untouched("vbip", 8, {ringLayout(8, 30)}), untouched("vbap2d", 8), untouched("vbip2d", 8),
+    untouched("vbap3d", 8, {ringLayout(8, 30)}), untouched("vbip3d", 8, {ringLayout(8, 30)}),
+    untouched("laap", 8, kLineOf8), untouched("dualbandvbp", 8, {ringLayout(8, 30)}),
+    untouched("lbap", 8, {ringLayout(8, 30)}), untouched("spcap", 8, {ringLayout(8, 30)}), untouched("knn", 6),
+    untouched("subwoofers", 3), untouched("bformat", 4), untouched("hoa2d", 5), untouched("hoa3d", 9),
+    untouched("nfchoa2d", 7), untouched("nfchoa3d", 9), untouched("aep2d", 5),
+    untouched("aep3d", 8, {ringLayout(8, 30)}), untouched("binaural", 2), untouched("sphericalheadmodel", 2),
+    untouched("snowmanmodel", 2), untouched("nearfieldbinaural", 2), untouched("wfs", 8, kLineOf8)};
+
+INSTANTIATE_TEST_SUITE_P(Untouched, RoundTrip, ::testing::ValuesIn(kUntouched),
+                         [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
+
+// Every panning type the engine offers has its untouched box above.
+TEST(RoundTripTable, HasAnUntouchedBoxOfEveryPanningType)
+{
+    std::istringstream names(Vorta::Pan::GetListOfAvailablePanType(" ").c_str());
+    std::string name;
+    int types = 0;
+    while (names >> name)
+    {
+        ++types;
+        bool const found = std::any_of(kUntouched.begin(), kUntouched.end(),
+                                       [&](Scene const& scene) { return name == scene.name; });
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_EQ(types, static_cast<int>(kUntouched.size()));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, RoundTrip,
