@@ -109,11 +109,11 @@ public:
 
     bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
 
-    // A state of a type built only on a layout of its own shape names the type again after its
-    // layout (see appendPannerSettings). Loaded, its first "/panning/type" is left out (the box's
-    // layout may refuse it; the second one sets it), and until that second line a layout the
-    // box's type refuses is kept for it without a refusal: the type's line then builds on it,
-    // or says why it does not. So is each state a preset loads ("/preset/load" in its text).
+    // A loaded state's panning type and layout are taken together, whatever the box's type and
+    // layout: the layout's lines run before the type's line, and until that line a layout the
+    // box's type refuses is kept for the state's type without a refusal; the type's line then
+    // builds on it, or says why it does not. So is each state a preset loads ("/preset/load" in
+    // its text).
     void BeginLoadedState(zsp::OscBundle& state) override;
     void EndLoadedState() noexcept override;
 
@@ -394,9 +394,9 @@ private:
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
-    // The types that the states being loaded name again after their layout, one bit per
-    // Pan::Type (0: none; see BeginLoadedState, which arranges each state a preset loads);
-    // read where their messages run or are prepared.
+    // The types that the states being loaded name, one bit per Pan::Type (0: none; see
+    // BeginLoadedState, which arranges each state a preset loads); read where their messages
+    // run or are prepared.
     std::atomic<std::uint64_t> loadedStateTypes{0};
     static void arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types);
     // Whether a layout that `type` refuses is kept for the loaded state's own type.
