@@ -527,5 +527,27 @@ TEST_F(HostTest, APresetBringsItsTypeAndLayoutIntoABoxOfAnyOther)
     }
 }
 
+// A preset with a line the box refuses applies its other lines once, in each spelling of a load:
+// the refused line is said, and neither the load nor the other lines are reported (the load was
+// handed on and the panners loaded the whole file again, refusing every line of the engine's).
+TEST_F(HostTest, APartlyRefusedPresetIsLoadedOnceInEverySpelling)
+{
+    std::string const file = path("partly.txt");
+    std::ofstream(file) << "/reverb/tr0 2.5\n/no/such/address 1\n/reverb/trh 0.3\n";
+    for (char const* load : {"/preset/load", "/preset/import", "/preset/recall"})
+    {
+        SCOPED_TRACE(load);
+        Result const r = script({std::string(load) + " " + file, ":pump", "/dump"}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        int errors = 0;
+        for (std::string const& line : lines(r.out))
+            errors += line.rfind("error ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(errors, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "\"/no/such/address 1\". Reason: unknown address")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 2.5\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/trh 0.3\n")) << r.out;
+    }
+}
+
 } // namespace
 } // namespace zorvoverbtest
