@@ -3,6 +3,7 @@
 #include "common/ZspStringFormatting.h"
 #include "dsp/ZspBiquadCoefficients.h"
 #include "math/ZspArray.h"
+#include "utils/VortaSentDefaults.h"
 #include "pan/VortaBinauralPanningDirect.h"
 
 #include <algorithm>
@@ -337,7 +338,7 @@ void BinauralPanningNearfield::SetNearfieldRadius(double metres)
 {
     if (std::isnan(metres))
         return;
-    nearfieldRadius = std::max(metres, GetListenerHeadRadius() * 0.01);
+    nearfieldRadius = std::max(DefaultWhereSentAsFloat(metres, kDefaultNearfieldRadius), GetListenerHeadRadius() * 0.01);
 }
 
 void BinauralPanningNearfield::SetListenerHeadRadius(double centimetres)

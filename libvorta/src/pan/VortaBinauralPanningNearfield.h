@@ -123,7 +123,9 @@ public:
     bool crossEarsEnabled = true;
     bool delayCorrectionEnabled = false;
     bool gainCorrectionEnabled = false;
-    // Metres; the larger of the value and the head radius (NaN keeps the present radius).
+    // Metres; the larger of the value and the head radius (NaN keeps the present radius). A new
+    // panner's radius; a message giving it as its 32-bit float sets it exactly.
+    static constexpr double kDefaultNearfieldRadius = 0.2;
     void SetNearfieldRadius(double metres);
     double GetNearfieldRadius() const noexcept { return nearfieldRadius; }
     // Every source re-evaluated, ramped.
@@ -180,7 +182,7 @@ private:
     ProcessingMode nearfieldFilterType = ProcessingMode::PassThrough;
     std::unique_ptr<Hrtf> hrtf;
     std::unique_ptr<NearfieldCompensationFilters> compensationFilters;
-    double nearfieldRadius = 0.2f; // m, as the 32-bit float "/nearfield/radius 0.2" sets
+    double nearfieldRadius = kDefaultNearfieldRadius; // m
     zsp::Point3 headCenter{0.0, 0.0, 0.0};
     zsp::Point3 leftEarPosition{-0.0875, 0.0, 0.0};
     zsp::Point3 rightEarPosition{0.0875, 0.0, 0.0};

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -554,6 +555,23 @@ TEST_F(OscPresets, PresetMessages)
                  zsp::Exception);
     EXPECT_THROW(loaded.ProcessMessageOrBundle(PresetMessage("/preset/load \"nowhere\""), MessageFlag::kNotify),
                  zsp::exceptions::NoSuchFile);
+
+    // A load whose file holds a line the object refuses is taken by the common vocabulary in every
+    // spelling: it applies the other lines, and the object's own handler never sees the load
+    // (handed on, the parts of an object would load the file again).
+    std::ofstream(Path("partial.txt")) << "/gain 0.25\n/unknown 1\n/order 3\n";
+    for (char const* load : {"/preset/load", "/preset/import", "/preset/recall"})
+    {
+        SCOPED_TRACE(load);
+        PresetParameters partial;
+        ConsoleRecorder posts(partial);
+        EXPECT_TRUE(partial.ProcessMessage(PresetMessage(std::string(load) + " \"" + Path("partial.txt") + "\""),
+                                           MessageFlag::kNotify));
+        EXPECT_EQ(partial.gain, 0.25);
+        EXPECT_EQ(partial.order, 3);
+        // The object's handler saw the three lines only.
+        EXPECT_EQ(partial.flags.size(), 3u);
+    }
 }
 
 TEST_F(OscPresets, LoadingWhileAudioRunsGoesThroughTheQueue)
