@@ -50,11 +50,14 @@ StateReaders::StateReaders(t_object* owner_, zsp::OscInterface& oscInterface_, R
       delivery(std::move(delivery_)),
       momentReached(qelem_new(this, reinterpret_cast<method>(&StateReaders::onMomentReached)))
 {
+    StateTaker::Add(this);
     oscInterface.SetMomentListener(this);
 }
 
 StateReaders::~StateReaders()
 {
+    // After a take of this object's state under way on the taker's thread.
+    StateTaker::Remove(this);
     oscInterface.SetMomentListener(nullptr);
     if (momentReached != nullptr)
         qelem_free(momentReached);
@@ -148,7 +151,7 @@ void StateReaders::add(Entry&& entry, bool queued)
         // Behind a load not applied yet (or what waits behind one), the moment is marked at the
         // reader's own turn on the main thread, which comes after theirs.
         if (!anyWaitsForItsPlace())
-            entry.moment = oscInterface.MarkStateMoment(queued);
+            entry.moment = markMoment(queued);
         entries.push_back(std::move(entry));
     }
     defer_low(owner, turn, nullptr, 0, nullptr);
@@ -163,6 +166,15 @@ void StateReaders::push(Entry&& entry)
     defer_low(owner, turn, nullptr, 0, nullptr);
 }
 
+std::uint64_t StateReaders::markMoment(bool queued)
+{
+    // Before the marker is queued: the audio thread may reach it at once. (Without the thread
+    // the main thread takes the state, later.) Not for a queue that only the main thread runs.
+    if (queued && !runsQueueHere())
+        StateTaker::Start();
+    return oscInterface.MarkStateMoment(queued);
+}
+
 bool StateReaders::takeNextTurn(bool mayOpenDialog)
 {
     Entry* entry = nullptr;
@@ -173,7 +185,7 @@ bool StateReaders::takeNextTurn(bool mayOpenDialog)
             return false;
         entry = &*next;
         if (isReader(entry->kind) && entry->moment == 0)
-            entry->moment = oscInterface.MarkStateMoment(!runsQueueHere());
+            entry->moment = markMoment(!runsQueueHere());
     }
     // Elements of a deque keep their place while others are added behind them, and only
     // Complete, on this thread, removes those whose turn was taken.
@@ -377,8 +389,27 @@ void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
 
 void StateReaders::StateMomentReached() noexcept
 {
+    // Whichever comes first takes the state: the taker, or the main thread at its next turn
+    // (so a host that runs its blocks and its main thread on one thread goes on as it did).
+    stateAsked.store(true, std::memory_order_release);
+    StateTaker::Wake();
     if (momentReached != nullptr)
         qelem_set(momentReached);
+}
+
+void StateReaders::TakeAskedState() noexcept
+{
+    if (!stateAsked.exchange(false, std::memory_order_acq_rel))
+        return;
+    try
+    {
+        // The queue element set where the audio thread stopped brings the main thread to it.
+        oscInterface.TakeHeldMoment();
+    }
+    catch (...)
+    {
+        // Left held: the main thread takes it at its turn and reports what fails.
+    }
 }
 
 void StateReaders::onMomentReached(StateReaders* readers)

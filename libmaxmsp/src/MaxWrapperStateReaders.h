@@ -8,9 +8,11 @@
 //
 // A reader marks its moment where its message arrives (zsp::OscInterface::MarkStateMoment): at
 // once while the object's messages run at once, else as a marker in the object's queue, which
-// the audio thread's run stops at until the main thread has taken the state (this object's queue
-// element, set from the audio thread, says when). Its work follows on the main thread, in the
-// order of arrival, once the state of its moment is taken.
+// the audio thread's run stops at until the state is taken: by the state taker's thread, which
+// the audio thread wakes there (StateTaker), so the queue goes on at the next block whatever the
+// main thread does meanwhile, or by the main thread when its turn comes first (this object's
+// queue element, set there too). Its work follows on the main thread, in the order of arrival,
+// once the state of its moment is taken.
 //
 // A load has no place in the queue until its file is read: from its arrival until its turn on the
 // main thread, everything that arrives for the object waits here behind it (messages and bundles,
@@ -19,12 +21,15 @@
 // loaded content and what follows it in their order.
 #pragma once
 
+#include "MaxWrapperStateTaker.h"
+
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
 #include "osc/ZspOscMessage.h"
 
 #include <maxsdk.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,7 +40,7 @@
 namespace maxmsp
 {
 
-class StateReaders : public zsp::OscInterface::MomentListener
+class StateReaders : public zsp::OscInterface::MomentListener, private StateTaker::Client
 {
 public:
     // Whether the main thread may run the object's queue itself (nothing runs it elsewhere).
@@ -101,9 +106,13 @@ public:
     // readers' work done with the queue run here.
     void Finish();
 
+    // The audio thread stopped at a moment: the state taker is woken and the queue element set;
+    // the taker, or the main thread when it comes first, takes the state.
     void StateMomentReached() noexcept override;
 
 private:
+    // The taker's thread: the held moment's state taken.
+    void TakeAskedState() noexcept override;
     enum class Kind
     {
         kExport,
@@ -135,6 +144,8 @@ private:
 
     void add(Entry&& entry, bool queued);
     void push(Entry&& entry);
+    // MarkStateMoment, the state taker started first when the moment is queued.
+    std::uint64_t markMoment(bool queued);
     // The first entry whose turn has not come: run, marked or its file chosen. False when none.
     bool takeNextTurn(bool mayOpenDialog);
     void run(Entry& entry, bool mayOpenDialog);
@@ -150,6 +161,8 @@ private:
     std::deque<Entry> entries;
     bool inTurn = false; // main thread: a turn runs (a dialog's loop may call back)
     void* momentReached; // queue element
+    // Set by the audio thread where it stopped at a moment, for the state taker.
+    std::atomic<bool> stateAsked{false};
 };
 
 } // namespace maxmsp
