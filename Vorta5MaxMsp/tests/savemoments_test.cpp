@@ -27,39 +27,65 @@ namespace zorvoverbtest
 namespace
 {
 
-// A binary OSC bundle ("FullPacket") of messages with one float32 or one string argument each.
-std::string OscBundleBytes(std::vector<std::pair<std::string, std::string>> const& messages)
+std::string OscPadded(std::string text)
 {
-    auto const padded = [](std::string text) {
+    text.push_back('\0');
+    while (text.size() % 4 != 0)
         text.push_back('\0');
-        while (text.size() % 4 != 0)
-            text.push_back('\0');
-        return text;
-    };
-    auto const big = [](std::string& to, std::uint64_t value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            to.push_back(char((value >> (8 * i)) & 0xff));
-    };
-    std::string bundle = padded("#bundle");
-    big(bundle, 1, 8);
-    for (auto const& [address, argument] : messages)
+    return text;
+}
+
+void BigEndian(std::string& to, std::uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        to.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+// A binary OSC message: each argument a float32 when it reads as a number, else a string; none
+// gives the type tag string ",".
+std::string OscMessageBytes(std::string const& address, std::vector<std::string> const& arguments = {})
+{
+    std::string tags = ",", data;
+    for (std::string const& argument : arguments)
     {
-        std::string message = padded(address);
         char* end = nullptr;
         float const number = std::strtof(argument.c_str(), &end);
-        if (end != nullptr && *end == '\0')
+        if (!argument.empty() && end != nullptr && *end == '\0')
         {
-            message += padded(",f");
+            tags += 'f';
             std::uint32_t bits = 0;
             std::memcpy(&bits, &number, 4);
-            big(message, bits, 4);
+            BigEndian(data, bits, 4);
         }
         else
-            message += padded(",s") + padded(argument);
-        big(bundle, message.size(), 4);
+        {
+            tags += 's';
+            data += OscPadded(argument);
+        }
+    }
+    return OscPadded(address) + OscPadded(tags) + data;
+}
+
+// A binary OSC bundle of encoded messages.
+std::string OscBundleOf(std::vector<std::string> const& messages)
+{
+    std::string bundle = OscPadded("#bundle");
+    BigEndian(bundle, 1, 8);
+    for (std::string const& message : messages)
+    {
+        BigEndian(bundle, message.size(), 4);
         bundle += message;
     }
     return bundle;
+}
+
+// A binary OSC bundle ("FullPacket") of messages with one float32 or one string argument each.
+std::string OscBundleBytes(std::vector<std::pair<std::string, std::string>> const& messages)
+{
+    std::vector<std::string> encoded;
+    for (auto const& [address, argument] : messages)
+        encoded.push_back(OscMessageBytes(address, {argument}));
+    return OscBundleOf(encoded);
 }
 
 class SaveMomentsTest : public HostTest
@@ -205,6 +231,63 @@ TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
         EXPECT_EQ(saved("packet.txt"), "/reverb/tr0 6.5");
         EXPECT_EQ(saved("packet.txt", "/reverb/trh"), "/reverb/trh 0.375");
         EXPECT_EQ(dumped(packet.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 9"}) << packet.out;
+    }
+}
+
+// "/dump" and "/dump/dsp/latency" sent as OSC messages in a "FullPacket" (a message alone, or in
+// a bundle among others) answer as the host's methods do, each with the state of its place in the
+// message order; an "/preset/export" there says "file saved" as the host method does. The
+// reverberator with DSP off (at once) and on (queued for the audio thread), and the editor
+// (which has no latency to dump).
+TEST_F(SaveMomentsTest, TheWrappersMessagesInAFullPacketAnswerInTheirPlace)
+{
+    std::string const exported = path("packet.txt");
+    std::ofstream(path("dump.osc"), std::ios::binary) << OscMessageBytes("/dump");
+    std::ofstream(path("latency.osc"), std::ios::binary) << OscMessageBytes("/dump/dsp/latency");
+    std::vector<std::string> burst = {OscMessageBytes("/reverb/tr0", {"3"}), OscMessageBytes("/dump"),
+                                      OscMessageBytes("/dump/dsp/latency"), OscMessageBytes("/reverb/tr0", {"5"}),
+                                      OscMessageBytes("/preset/export", {exported}),
+                                      OscMessageBytes("/reverb/tr0", {"6"})};
+    std::ofstream(path("burst.osc"), std::ios::binary) << OscBundleOf(burst);
+    burst.erase(burst.begin() + 2);
+    std::ofstream(path("editor.osc"), std::ios::binary) << OscBundleOf(burst);
+    struct Case
+    {
+        char const* label;
+        char const* className;
+        bool dsp;
+    };
+    for (Case const& c : {Case{"DSP off", "vorta5.zorvoverb~", false}, Case{"DSP on", "vorta5.zorvoverb~", true},
+                          Case{"the editor", "vorta5.zorvoverb", false}})
+    {
+        SCOPED_TRACE(c.label);
+        bool const editor = std::string(c.className) == "vorta5.zorvoverb";
+        std::vector<std::string> lines = {"/reverb/tr0 2", ":packet " + path("dump.osc")};
+        if (!editor)
+            lines.push_back(":packet " + path("latency.osc"));
+        lines.insert(lines.end(), {":packet " + path(editor ? "editor.osc" : "burst.osc"), "/dump"});
+        if (c.dsp)
+        {
+            lines.insert(lines.begin(), {":dsp 1", ":tick 1"});
+            lines.push_back(":tick 4");
+        }
+        Result const r = HostFolderTest::script(c.className, lines, {}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out;
+        EXPECT_EQ(dumped(r.out, "/reverb/tr0"),
+                  (std::vector<std::string>{"/reverb/tr0 2", "/reverb/tr0 3", "/reverb/tr0 6"}))
+            << r.out;
+        if (!editor)
+        {
+            // From the first dump on: each dump's last line is the latency too, and the two
+            // latency replies.
+            std::string const tail = r.out.substr(std::min(r.out.find("outlet 1: /reverb/tr0 2\n"), r.out.size()));
+            EXPECT_EQ(dumped(tail, "/dsp/latency").size(), 5u) << r.out;
+        }
+        EXPECT_TRUE(contains(r.out, std::string("post ") + c.className + ": file saved: \"" + exported + "\""))
+            << r.out;
+        EXPECT_EQ(savedTr0("packet.txt"), "/reverb/tr0 5");
+        fs::remove(exported);
     }
 }
 

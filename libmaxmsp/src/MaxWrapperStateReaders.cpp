@@ -76,7 +76,12 @@ void StateReaders::Export(long argc, t_atom const* argv, bool queued)
     add(std::move(entry), queued);
 }
 
-void StateReaders::Save(zsp::OscMessage const& message, bool queued) { add(Entry(Kind::kSave, message), queued); }
+void StateReaders::Save(zsp::OscMessage const& message, bool queued, bool announce)
+{
+    Entry entry(Kind::kSave, message);
+    entry.announce = announce;
+    add(std::move(entry), queued);
+}
 
 void StateReaders::Dump(bool queued) { add(Entry(Kind::kDump, MessageOf("/dump")), queued); }
 
@@ -363,11 +368,17 @@ void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
         }
         return;
     case Kind::kSave:
-        // As the same message run at once reports it: nothing when saved.
+        // As the same message run at once reports it: nothing when saved, unless announced.
         try
         {
-            oscInterface.SavePreset(zsp::OscInterface::PresetFileToSave(entry.message.GetArgument(0).GetValueAsString()),
-                                    state);
+            zsp::File const file =
+                zsp::OscInterface::PresetFileToSave(entry.message.GetArgument(0).GetValueAsString());
+            if (oscInterface.SavePreset(file, state) && entry.announce)
+            {
+                zsp::String const written = oscInterface.GetPresetManager().GetLastSavedFile().GetFullPathName();
+                Console::postMessage(owner, "file saved: " + (written.IsEmpty() ? file.GetFullPathName() : written)
+                                                                 .Quoted('"'));
+            }
         }
         catch (std::exception const& error)
         {

@@ -71,8 +71,10 @@ public:
     // atoms (the caller reports them as before).
     static bool IsExportForm(long argc, t_atom const* argv);
     void Export(long argc, t_atom const* argv, bool queued);
-    // A message that saves a preset file (zsp::OscInterface::GetPresetFileWork).
-    void Save(zsp::OscMessage const& message, bool queued);
+    // A message that saves a preset file (zsp::OscInterface::GetPresetFileWork). `announce`: once
+    // written, the console says "file saved: ..." as for the host method "/preset/export" (an
+    // OSC "/preset/export" in a bundle); otherwise, as the message run at once, nothing.
+    void Save(zsp::OscMessage const& message, bool queued, bool announce = false);
     void Dump(bool queued);
     // "/dump/dsp/latency": the "/dsp/latency" of the state at its moment.
     void DumpLatency(bool queued);
@@ -132,6 +134,7 @@ private:
         std::uint64_t moment = 0; // a reader's, 0 until marked
         bool turnTaken = false;   // its main-thread turn came: a reader marked and its file chosen, or the work run
         bool cancelled = false;   // the dialog was cancelled: the state is taken and dropped
+        bool announce = false;    // a save that says "file saved"
         std::vector<t_atom> atoms;
         zsp::String path;
         zsp::OscMessage message;
