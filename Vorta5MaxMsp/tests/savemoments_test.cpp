@@ -234,6 +234,74 @@ TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
     }
 }
 
+// A load of the file that a save before it writes reads what that save wrote, in every host
+// threading: the load's file is read only once the saves before it are written, however late the
+// audio thread reaches their moments, with or without an earlier file of that name. Each form of
+// the save (the host method, the OSC vocabulary's, an export in a "FullPacket") and of the load.
+TEST_F(SaveMomentsTest, ALoadReadsWhatTheSavesBeforeItWrote)
+{
+    struct Threading
+    {
+        char const* label;
+        std::vector<std::string> options, before, after;
+    };
+    std::vector<Threading> const threadings = {
+        {"DSP off", {}, {}, {}},
+        {"DSP on", {}, {":dsp 1", ":tick 1"}, {":tick 4"}},
+        {"DSP on, no block after the burst", {}, {":dsp 1"}, {}},
+        {"DSP on in a threaded host", {"--threaded"}, {":dsp 1", ":tick 2"}, {":tick 4", ":pump", ":tick 4"}},
+        {"DSP on in a threaded host, no block after the burst", {"--threaded"}, {":dsp 1", ":tick 2"}, {}},
+    };
+    std::string const file = path("x.txt");
+    std::ofstream(path("export.osc"), std::ios::binary) << OscBundleOf({OscMessageBytes("/preset/export", {file})});
+    struct Form
+    {
+        char const* label;
+        std::string save, load;
+        bool hostMethods; // "file saved" and "file loaded" on the console
+    };
+    std::vector<Form> const forms = {
+        {"host methods", "/preset/export " + file, "/preset/load " + file, true},
+        {"the OSC vocabulary", "/preset/save " + file, "/preset/import " + file, false},
+        {"an export in a FullPacket", ":packet " + path("export.osc"), "/preset/load " + file, true},
+    };
+    for (Threading const& t : threadings)
+        for (Form const& form : forms)
+            for (bool const earlier : {false, true})
+            {
+                SCOPED_TRACE(std::string(t.label) + ", " + form.label + (earlier ? ", over an earlier file" : ""));
+                fs::remove(file);
+                if (earlier)
+                    std::ofstream(file) << "/reverb/tr0 1.5\n";
+                std::vector<std::string> lines = t.before;
+                for (std::string const& line :
+                     {std::string("/reverb/tr0 2.5"), form.save, std::string("/reverb/tr0 4"), form.load,
+                      std::string("/dump"), std::string("/reverb/trh 0.25"), form.save, form.load, std::string("/dump")})
+                    lines.push_back(line);
+                lines.insert(lines.end(), t.after.begin(), t.after.end());
+                Result const r = script(lines, {}, t.options);
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_FALSE(contains(r.out, "error")) << r.out;
+                EXPECT_EQ(dumped(r.out, "/reverb/tr0"), (std::vector<std::string>{"/reverb/tr0 2.5", "/reverb/tr0 2.5"}))
+                    << r.out;
+                EXPECT_EQ(dumped(r.out, "/reverb/trh"),
+                          (std::vector<std::string>{"/reverb/trh 0.5", "/reverb/trh 0.25"}))
+                    << "the second load reads the second save";
+                EXPECT_EQ(savedTr0("x.txt"), "/reverb/tr0 2.5");
+                if (form.hostMethods)
+                {
+                    // In the message order: save, load, save, load.
+                    std::vector<std::string> work;
+                    for (std::string const& line : HostFolderTest::lines(r.out))
+                        if (line.rfind("post vorta5.zorvoverb~: file ", 0) == 0)
+                            work.push_back(line.substr(24, 12));
+                    EXPECT_EQ(work, (std::vector<std::string>{"file saved: ", "file loaded:", "file saved: ",
+                                                              "file loaded:"}))
+                        << r.out;
+                }
+            }
+}
+
 // "/dump" and "/dump/dsp/latency" sent as OSC messages in a "FullPacket" (a message alone, or in
 // a bundle among others) answer as the host's methods do, each with the state of its place in the
 // message order; an "/preset/export" there says "file saved" as the host method does. The

@@ -180,14 +180,20 @@ std::uint64_t StateReaders::markMoment(bool queued)
     return oscInterface.MarkStateMoment(queued);
 }
 
-bool StateReaders::takeNextTurn(bool mayOpenDialog)
+StateReaders::Turn StateReaders::takeNextTurn(bool mayOpenDialog)
 {
     Entry* entry = nullptr;
     {
         std::lock_guard<std::mutex> const guard(lock);
         auto const next = std::find_if(entries.begin(), entries.end(), [](Entry const& e) { return !e.turnTaken; });
         if (next == entries.end())
-            return false;
+            return Turn::kNone;
+        // The entries before it had their turn and wait for the state of their moment: a load
+        // reads its file only once the saves among them have written theirs.
+        if ((next->kind == Kind::kLoad || next->kind == Kind::kLoadMessage) &&
+            std::any_of(entries.begin(), next,
+                        [](Entry const& e) { return e.kind == Kind::kExport || e.kind == Kind::kSave; }))
+            return Turn::kWaiting;
         entry = &*next;
         if (isReader(entry->kind) && entry->moment == 0)
             entry->moment = markMoment(!runsQueueHere());
@@ -198,7 +204,24 @@ bool StateReaders::takeNextTurn(bool mayOpenDialog)
     std::lock_guard<std::mutex> const guard(lock);
     // Only now: what arrives while a load runs waits behind it.
     entry->turnTaken = true;
-    return true;
+    return Turn::kTaken;
+}
+
+void StateReaders::advance(bool mayOpenDialog, bool runQueueHere)
+{
+    for (;;)
+    {
+        Complete(runQueueHere);
+        if (owedTurns == 0)
+            return;
+        Turn const taken = takeNextTurn(mayOpenDialog);
+        if (taken == Turn::kWaiting)
+            return; // the save's state is not taken yet: Complete comes again when it is
+        if (taken == Turn::kNone)
+            owedTurns = 0;
+        else
+            --owedTurns;
+    }
 }
 
 void StateReaders::run(Entry& entry, bool mayOpenDialog)
@@ -266,8 +289,8 @@ void StateReaders::TakeTurn()
     inTurn = true;
     try
     {
-        takeNextTurn(true);
-        Complete(runsQueueHere());
+        ++owedTurns;
+        advance(true, runsQueueHere());
     }
     catch (...)
     {
@@ -280,10 +303,12 @@ void StateReaders::Finish()
 {
     try
     {
-        while (takeNextTurn(false))
-        {
-        }
-        Complete(true);
+        // Each turn after the readers before it are done: so a load comes after the saves before
+        // it (Complete with the queue run here completes every reader whose turn was taken).
+        do
+            Complete(true);
+        while (takeNextTurn(false) == Turn::kTaken);
+        owedTurns = 0;
     }
     catch (...)
     {
@@ -427,7 +452,11 @@ void StateReaders::onMomentReached(StateReaders* readers)
 {
     try
     {
-        readers->Complete(readers->runsQueueHere());
+        // Within a turn (a dialog's loop runs this), the turn goes on with the owed ones itself.
+        if (readers->inTurn)
+            readers->Complete(readers->runsQueueHere());
+        else
+            readers->advance(true, readers->runsQueueHere());
     }
     catch (...)
     {

@@ -18,7 +18,9 @@
 // main thread, everything that arrives for the object waits here behind it (messages and bundles,
 // handed back to the owner at their turn as they would have run on arrival; readers, whose moment
 // is marked at their turn). So the queue, or the state when messages run at once, receives the
-// loaded content and what follows it in their order.
+// loaded content and what follows it in their order. The file work keeps the message order too:
+// a load's turn waits until the saves before it have written their files, so a load of a file
+// that a save before it writes reads what that save wrote.
 #pragma once
 
 #include "MaxWrapperStateTaker.h"
@@ -98,7 +100,8 @@ public:
 
     // ---- main thread ----
     // One turn, in arrival order: a load read and applied, what waited behind it run, a reader's
-    // moment marked if it waited, an export's file chosen (dialog or name), then Complete.
+    // moment marked if it waited, an export's file chosen (dialog or name), then Complete. A
+    // load's turn waits, with every turn after it, until the saves before it are written.
     void TakeTurn();
     // The readers whose turn came and whose moment's state can be taken, in order. With
     // `runQueueHere` the queue runs here up to each moment.
@@ -149,8 +152,16 @@ private:
     void push(Entry&& entry);
     // MarkStateMoment, the state taker started first when the moment is queued.
     std::uint64_t markMoment(bool queued);
-    // The first entry whose turn has not come: run, marked or its file chosen. False when none.
-    bool takeNextTurn(bool mayOpenDialog);
+    enum class Turn
+    {
+        kTaken,
+        kNone,    // every turn has come
+        kWaiting, // the next is a load, behind a save not written yet
+    };
+    // The first entry whose turn has not come: run, marked or its file chosen.
+    Turn takeNextTurn(bool mayOpenDialog);
+    // The turns owed taken, in order, each after Complete, until one must wait or none is owed.
+    void advance(bool mayOpenDialog, bool runQueueHere);
     void run(Entry& entry, bool mayOpenDialog);
     void perform(Entry const& entry, zsp::OscBundle const& state);
     static void onMomentReached(StateReaders* readers);
@@ -163,6 +174,8 @@ private:
     std::mutex lock; // the entries; never the audio thread
     std::deque<Entry> entries;
     bool inTurn = false; // main thread: a turn runs (a dialog's loop may call back)
+    // Main thread: the deferred turns that came while a load waited for the saves before it.
+    unsigned long owedTurns = 0;
     void* momentReached; // queue element
     // Set by the audio thread where it stopped at a moment, for the state taker.
     std::atomic<bool> stateAsked{false};
