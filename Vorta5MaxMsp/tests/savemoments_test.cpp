@@ -9,6 +9,7 @@
 #include "ZorvoVerbHost.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace zorvoverbtest
 {
@@ -356,6 +364,128 @@ TEST_F(SaveMomentsTest, TheWrappersMessagesInAFullPacketAnswerInTheirPlace)
             << r.out;
         EXPECT_EQ(savedTr0("packet.txt"), "/reverb/tr0 5");
         fs::remove(exported);
+    }
+}
+
+// Ctrl-C (SIGINT) or SIGTERM while a script's exports wait for the main thread: the save being
+// written is completed, none of those not begun is made (no "file saved" for them) and nothing
+// temporary is left. maxhost is stopped (SIGSTOP) at its first "file saved", what it wrote until
+// then is read, then it is sent the signal and let go on: so what it writes after the signal is
+// told apart whatever the timing. DSP off (each export's state taken at once), DSP on in a
+// threaded host (taken as blocks reach them), and the editor.
+TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
+{
+    constexpr int kExports = 1000;
+    struct Case
+    {
+        char const* label;
+        char const* className;
+        std::vector<std::string> options;
+        bool dsp;
+        int signal;
+    };
+    std::vector<Case> const cases = {
+        {"DSP off, SIGINT", "vorta5.zorvoverb~", {}, false, SIGINT},
+        {"DSP off, SIGTERM", "vorta5.zorvoverb~", {}, false, SIGTERM},
+        {"DSP on in a threaded host, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, true, SIGINT},
+        {"the editor, SIGINT", "vorta5.zorvoverb", {}, false, SIGINT},
+    };
+    auto const countIn = [](std::string const& text, std::string const& what) {
+        long count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++count;
+        return count;
+    };
+    auto const filesNow = [this](long& exports, long& temporaries) {
+        exports = temporaries = 0;
+        for (auto const& entry : fs::directory_iterator(dir_))
+        {
+            std::string const name = entry.path().filename().string();
+            if (name.rfind("e", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+                ++exports;
+            else if (name.find(".part") != std::string::npos)
+                ++temporaries;
+        }
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (auto const& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("e", 0) == 0)
+                fs::remove(entry.path());
+        {
+            std::ofstream script(path("lines.txt"));
+            if (c.dsp)
+                script << ":dsp 1\n:tick 1\n";
+            for (int k = 1; k <= kExports; ++k)
+            {
+                script << "/preset/export e" << k << ".txt\n";
+                if (c.dsp)
+                    script << ":tick 1\n";
+            }
+        }
+        std::vector<std::string> args = {ZORVO_BINARY_DIR "/bin/maxhost"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-f", path("lines.txt"), c.className});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"HOME=" + dir_.string()};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("HOME=", 0) != 0)
+                environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        std::string const errFile = path("stderr.txt");
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        std::string before;
+        char some[4096];
+        ssize_t got = 0;
+        while (before.find("file saved") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
+            before.append(some, size_t(got));
+        ASSERT_NE(before.find("file saved"), std::string::npos) << before;
+        // Stopped: what it wrote until now is all there is to read.
+        ::kill(pid, SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
+            before.append(some, size_t(got));
+        ::fcntl(pipe[0], F_SETFL, 0);
+        long exportsBefore = 0, temporariesBefore = 0;
+        filesNow(exportsBefore, temporariesBefore);
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+        std::string after;
+        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
+            after.append(some, size_t(got));
+        ::close(pipe[0]);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_TRUE(contains(slurp(errFile), "maxhost: interrupted after ")) << slurp(errFile);
+        long exportsAfter = 0, temporariesAfter = 0;
+        filesNow(exportsAfter, temporariesAfter);
+        // At most the one being written when it stopped.
+        EXPECT_LE(exportsAfter - exportsBefore, 1) << exportsBefore << " then " << exportsAfter;
+        EXPECT_LE(countIn(after, "file saved"), 1) << after.substr(0, 2000);
+        EXPECT_EQ(countIn(before + after, "file saved"), exportsAfter);
+        EXPECT_LT(exportsAfter, kExports);
+        EXPECT_EQ(temporariesAfter, 0);
+        EXPECT_FALSE(contains(before + after, "error")) << (before + after).substr(0, 2000);
     }
 }
 

@@ -52,10 +52,12 @@ StateReaders::StateReaders(t_object* owner_, zsp::OscInterface& oscInterface_, R
 {
     StateTaker::Add(this);
     oscInterface.SetMomentListener(this);
+    quittask_install(reinterpret_cast<method>(&StateReaders::onHostQuits), this);
 }
 
 StateReaders::~StateReaders()
 {
+    quittask_remove(reinterpret_cast<method>(&StateReaders::onHostQuits), this);
     // After a take of this object's state under way on the taker's thread.
     StateTaker::Remove(this);
     oscInterface.SetMomentListener(nullptr);
@@ -280,6 +282,8 @@ void StateReaders::run(Entry& entry, bool mayOpenDialog)
 
 void StateReaders::TakeTurn()
 {
+    if (hostQuit)
+        return;
     // A turn that a dialog's loop lets in while another runs comes back after it, in its place.
     if (inTurn)
     {
@@ -301,6 +305,14 @@ void StateReaders::TakeTurn()
 
 void StateReaders::Finish()
 {
+    if (hostQuit)
+    {
+        // The host stopped its deferred work between two calls: none of what waits is begun.
+        std::lock_guard<std::mutex> const guard(lock);
+        entries.clear();
+        owedTurns = 0;
+        return;
+    }
     try
     {
         // Each turn after the readers before it are done: so a load comes after the saves before
@@ -448,8 +460,12 @@ void StateReaders::TakeAskedState() noexcept
     }
 }
 
+void StateReaders::onHostQuits(StateReaders* readers) { readers->hostQuit = true; }
+
 void StateReaders::onMomentReached(StateReaders* readers)
 {
+    if (readers->hostQuit)
+        return;
     try
     {
         // Within a turn (a dialog's loop runs this), the turn goes on with the owed ones itself.

@@ -108,7 +108,9 @@ public:
     void Complete(bool runQueueHere);
     // When the object is freed, its audio stopped: every turn still waiting is taken now (an
     // export or a load without a file name, whose dialog can no longer open, is dropped) and the
-    // readers' work done with the queue run here.
+    // readers' work done with the queue run here. After the host quit (its quit tasks ran: an
+    // interrupted run), nothing of it is begun any more: what waits is dropped, a save being
+    // written when the host quit has been completed.
     void Finish();
 
     // The audio thread stopped at a moment: the state taker is woken and the queue element set;
@@ -165,6 +167,7 @@ private:
     void run(Entry& entry, bool mayOpenDialog);
     void perform(Entry const& entry, zsp::OscBundle const& state);
     static void onMomentReached(StateReaders* readers);
+    static void onHostQuits(StateReaders* readers);
 
     t_object* const owner;
     zsp::OscInterface& oscInterface;
@@ -176,6 +179,8 @@ private:
     bool inTurn = false; // main thread: a turn runs (a dialog's loop may call back)
     // Main thread: the deferred turns that came while a load waited for the saves before it.
     unsigned long owedTurns = 0;
+    // Main thread: the host quit; no turn is taken any more.
+    bool hostQuit = false;
     void* momentReached; // queue element
     // Set by the audio thread where it stopped at a moment, for the state taker.
     std::atomic<bool> stateAsked{false};
