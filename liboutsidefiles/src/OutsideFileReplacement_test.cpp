@@ -269,18 +269,30 @@ TEST_F(ReplacementTest, TheTrashKeepsEveryEarlierVersion)
     EXPECT_FALSE(fs::exists(trashed("take.txt.3")));
 }
 
-TEST_F(ReplacementTest, AnEarlierVersionTheTrashCannotTakeIsNotReplaced)
+// Where the home trash cannot take an earlier version, the plain folder "~/.Trash" does; where
+// nothing can, the file is not replaced.
+TEST_F(ReplacementTest, AnEarlierVersionTheTrashCannotTakeGoesToTheLastResort)
 {
     fs::path const path = work() / "kept.txt";
     writeFile(path, "earlier", 0644);
     writeFile(root_ / "not-a-folder", "x", 0644);
     ScopedVariable const data("XDG_DATA_HOME", (root_ / "not-a-folder").string());
     std::string error;
-    EXPECT_FALSE(outside::WriteWhole(path.string(), "new", error));
-    EXPECT_NE(error.find("was not replaced: its earlier version cannot be put in the trash"), std::string::npos)
+    ASSERT_TRUE(outside::WriteWhole(path.string(), "new", error)) << error;
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(readFile(root_ / "home/.Trash/kept.txt"), "earlier");
+
+    fs::rename(root_ / "home/.Trash", root_ / "home/moved");
+    writeFile(root_ / "home/.Trash", "not a folder either", 0644);
+    EXPECT_FALSE(outside::WriteWhole(path.string(), "newer", error));
+    EXPECT_NE(error.find("was not replaced: its earlier version cannot be put in the trash ("), std::string::npos)
+        << error;
+    EXPECT_NE(error.find((root_ / "not-a-folder/Trash/files").string() + ": Not a directory; " +
+                         (root_ / "home/.Trash").string() + ": "),
+              std::string::npos)
         << error;
     EXPECT_NE(error.find("the earlier file is kept unchanged"), std::string::npos) << error;
-    EXPECT_EQ(readFile(path), "earlier");
+    EXPECT_EQ(readFile(path), "new");
     expectNoTemporaryIn(work());
 }
 
