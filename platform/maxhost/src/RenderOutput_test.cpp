@@ -3,6 +3,7 @@
 // input is never the output.
 #include "MaxhostRunner.h"
 #include "WavHeader.h"
+#include "outsidefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,12 @@ protected:
   // Waits until the render's temporary file beside `file` holds a few blocks.
   void waitForFrames(const std::string& file) const {
     const fs::path folder = fs::path(file).parent_path();
-    const std::string prefix = "." + fs::path(file).filename().string() + ".";
+    const std::string name = fs::path(file).filename().string();
     for (int i = 0; i < 3000; ++i) {
       for (const auto& entry : fs::directory_iterator(folder)) {
         std::error_code failed;
-        if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), failed) > 100000)
+        if (outside::IsTemporaryOf(entry.path().filename().string(), name) &&
+            fs::file_size(entry.path(), failed) > 100000)
           return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

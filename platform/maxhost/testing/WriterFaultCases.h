@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,15 @@ struct WriterFaultCase {
 };
 
 inline constexpr char kEarlierContent[] = "the earlier version\n";
+
+// A writer's temporary (file-formats.md: a hidden ".NAME~HHSS"; earlier releases' ".NAME.XXXXXXXX.part").
+inline bool isTemporaryName(const std::string& name) {
+  const std::size_t n = name.size();
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const bool current = n >= 6 && name[0] == '.' && name[n - 5] == '~' && hex(name[n - 4]) && hex(name[n - 3]) &&
+                       hex(name[n - 2]) && hex(name[n - 1]);
+  return current || name.find(".part") != std::string::npos;
+}
 
 // Builds the cases in `dir` for files named `name` (with the extension the writer expects) and,
 // after the run, checks them. The small file system is mounted where the process may (root, as
@@ -150,8 +160,7 @@ public:
       std::error_code ignored;
       const fs::path folder = c.earlier.empty() ? fs::path(c.path).parent_path() : c.earlier.parent_path();
       for (const auto& entry : fs::directory_iterator(folder, ignored))
-        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
-            << entry.path() << " left behind";
+        EXPECT_FALSE(isTemporaryName(entry.path().filename().string())) << entry.path() << " left behind";
     }
     // A name at which a device stands is not the stem of a new file beside it.
     for (const char* beside : {"/dev/full.txt", "/dev/full.xml", "/dev/full.json"})
