@@ -175,13 +175,15 @@ bool resolve(std::string const& path, Destination& destination, std::string& err
     }
 }
 
-// The attributes of a file or folder (chattr): 0 where they cannot be read.
+// The attributes (chattr) of an open file or folder: 0 where they cannot be read.
 unsigned attributesOf(int descriptor)
 {
     int flags = 0;
     return descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 ? static_cast<unsigned>(flags) : 0u;
 }
 
+// The same for the file at `file` (its links already followed); one the process may not read
+// keeps them to itself.
 unsigned attributesOf(std::string const& file)
 {
     int const descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -214,7 +216,10 @@ bool checkWritable(std::string const& path, Destination const& destination, int 
         error = NotAFile(path, destination.info.st_mode) + leadsTo;
         return false;
     }
-    unsigned const folderAttributes = attributesOf(folderDescriptor);
+    int const listed = ::openat(folderDescriptor, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    unsigned const folderAttributes = attributesOf(listed);
+    if (listed >= 0)
+        ::close(listed);
     if ((folderAttributes & FS_IMMUTABLE_FL) != 0)
     {
         error = cannotWrite(path, EPERM, "its folder " + Quoted(folder) + " is immutable");
@@ -275,9 +280,13 @@ bool checkWritable(std::string const& path, Destination const& destination, int 
 
 void flushFolder(int folder)
 {
-    // Some file systems cannot flush a folder (EINVAL); the rename stands all the same.
-    if (folder >= 0)
-        (void)::fsync(folder);
+    // A folder the process may not read cannot be flushed, and some file systems cannot flush one
+    // (EINVAL): the rename stands all the same.
+    int const descriptor = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (descriptor < 0)
+        return;
+    (void)::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace
@@ -376,9 +385,9 @@ bool Replacement::Begin(std::string const& path, std::string& error, Earlier ear
     if (!resolve(path, destination, error))
         return false;
     // The folder is opened once: the temporary is made, written and renamed in it, whatever
-    // the length of its path.
+    // the length of its path (as a path only: a folder one may write but not list is written).
     std::string const folder = folderOf(destination.target);
-    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0)
     {
         int const code = errno;

@@ -730,16 +730,25 @@ TEST_F(ReplacementTest, AStickyFolderOverAnotherUsersFileIsRefusedFirst)
     fs::create_directory(root_ / "writer");
     ASSERT_EQ(::chown((root_ / "writer").c_str(), kWriter, kWriter), 0);
 
+    // And a folder of the writer's that it may write but not list (mode 300) takes a file.
+    fs::create_directory(root_ / "unlisted");
+    ASSERT_EQ(::chown((root_ / "unlisted").c_str(), kWriter, kWriter), 0);
+    ::chmod((root_ / "unlisted").c_str(), 0300);
+
     std::string const result = asUser(kWriter, [&] {
         ::setenv("HOME", (root_ / "writer").c_str(), 1);
-        std::string theirs, mine;
+        std::string theirs, mine, unlisted;
         bool const refused = !outside::WriteWhole((shared / "theirs.txt").string(), "new\n", theirs);
         bool const written = outside::WriteWhole((shared / "mine.txt").string(), "new\n", mine);
-        return (refused ? theirs : "written: " + theirs) + "\n" + (written ? "mine written" : mine);
+        bool const madeUnlisted = outside::WriteWhole((root_ / "unlisted/new.txt").string(), "new\n", unlisted) &&
+                                  outside::WriteWhole((root_ / "unlisted/new.txt").string(), "newer\n", unlisted);
+        return (refused ? theirs : "written: " + theirs) + "\n" + (written ? "mine written" : mine) + "\n" +
+               (madeUnlisted ? "unlisted written" : unlisted);
     });
     EXPECT_EQ(result, "\"" + (shared / "theirs.txt").string() +
                           "\" cannot be written: Operation not permitted (the folder \"" + shared.string() +
-                          "\" is shared (sticky) and the file belongs to another user)\nmine written");
+                          "\" is shared (sticky) and the file belongs to another user)\nmine written\nunlisted written");
+    EXPECT_EQ(readFile(root_ / "unlisted/new.txt"), "newer\n");
     EXPECT_EQ(readFile(shared / "theirs.txt"), "their earlier version\n");
     EXPECT_EQ(readFile(shared / "mine.txt"), "new\n");
     expectNoTemporaryIn(shared);
