@@ -1,8 +1,9 @@
 // The places a user may ask a writer to save to, made in a test's folder, each a neighbour of a
 // real file name (same name, same extension): a full file system, a read-only folder, a
 // protected file, a private file, a relative name, a symbolic link, a hard link, a fifo, a device,
-// a path under a regular file, a name of 250 bytes saved five times, a name with 10 000 versions
-// in the trash, a path of 4090 bytes saved twice. After the writer's run, each is checked: a
+// a path under a regular file, a name of 250 bytes saved five times, a path of 4090 bytes saved
+// twice, and (for one writer of a run: the trash is theirs alike) a name with 10 000 versions in
+// the trash. After the writer's run, each is checked: a
 // refusal names the file and the system's reason and leaves the earlier file as it was (bytes and
 // mode); a write that may go ahead replaces the file whole and keeps what should be kept (the
 // mode, the link, every earlier version in the trash); nothing of the attempt (no temporary) is
@@ -65,8 +66,11 @@ inline bool isTemporaryName(const std::string& name) {
 // in CI); elsewhere that case is left out with a note on standard output.
 class WriterFaults {
 public:
-  // `trash`: the home trash of the run (empty: the cases that look into it are left out).
-  WriterFaults(const fs::path& dir, const std::string& name, const fs::path& trash = {}) : dir_(dir), trash_(trash) {
+  // `trash`: the home trash of the run (empty: the cases that look into it are left out);
+  // `manyVersions`: with the case of a name that has 10 000 versions there (the trash is the same
+  // for every writer: one writer of a run has it).
+  WriterFaults(const fs::path& dir, const std::string& name, const fs::path& trash = {}, bool manyVersions = false)
+      : dir_(dir), trash_(trash) {
     fs::create_directories(dir);
     auto add = [this](const std::string& label, const fs::path& path, const std::string& fault,
                       const fs::path& earlier = {}, mode_t mode = 0) -> WriterFaultCase& {
@@ -151,14 +155,15 @@ public:
     deepOne.times = 2;
     deepOne.versionsKept = 2;
 
-    // 10 000 earlier versions already in the trash (empty items and records, made cheaply).
+    if (!manyVersions) return;
+    // 10 000 earlier versions already in the trash, made cheaply: a record reserves its name.
     const std::string autosave = "autosave-" + name;
     fs::create_directories(trash / "files");
     fs::create_directories(trash / "info");
+    const std::string records = (trash / "info").string() + "/" + autosave;
     for (int version = 1; version <= 10000; ++version) {
-      const std::string item = version == 1 ? autosave : autosave + "." + std::to_string(version);
-      for (const fs::path& made : {trash / "files" / item, trash / "info" / (item + ".trashinfo")})
-        ::close(::open(made.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      const std::string record = records + (version == 1 ? "" : "." + std::to_string(version)) + ".trashinfo";
+      ::close(::open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     }
     earlierFile(dir / autosave, 0644);
     add("a name with 10 000 versions in the trash", dir / autosave, "", dir / autosave, 0644).trashedAs =
@@ -175,6 +180,11 @@ public:
   // The checks after the writer's run: `out` is the console, `complete` says whether a file's
   // bytes are a whole new file of the writer's kind.
   void check(const std::string& out, const std::function<bool(const std::string& bytes)>& complete) const {
+    std::vector<std::string> records;
+    std::error_code unlisted;
+    if (!trash_.empty())
+      for (const auto& entry : fs::directory_iterator(trash_ / "info", unlisted))
+        if (entry.path().filename().string().rfind("autosave-", 0) != 0) records.push_back(entry.path().string());
     for (const WriterFaultCase& c : cases) {
       SCOPED_TRACE(c.label + ": " + c.path);
       const std::string quoted = "\"" + c.path + "\"";
@@ -199,7 +209,7 @@ public:
           EXPECT_EQ(slurp(c.otherName.string()), kEarlierContent);
         }
         if (c.versionsKept > 0) {
-          EXPECT_EQ(recordsNaming(c.earlier), c.versionsKept);
+          EXPECT_EQ(recordsNaming(records, c.earlier), c.versionsKept);
         }
         if (!c.trashedAs.empty()) {
           EXPECT_EQ(slurp(c.trashedAs.string()), kEarlierContent);
@@ -218,16 +228,14 @@ public:
   std::vector<WriterFaultCase> cases;
 
 private:
-  // The records of the trash that hold the path of `file` (among those whose names start as its
+  // The records among `records` that hold the path of `file` (of those whose names start as its
   // own: a name cut to fit keeps its start).
-  int recordsNaming(const fs::path& file) const {
+  static int recordsNaming(const std::vector<std::string>& records, const fs::path& file) {
     const std::string start = file.filename().string().substr(0, 16);
-    const std::string record = "Path=" + escaped(file.string()) + "\n";
+    const std::string path = "Path=" + escaped(file.string()) + "\n";
     int count = 0;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(trash_ / "info", ignored))
-      if (entry.path().filename().string().rfind(start, 0) == 0 &&
-          slurp(entry.path().string()).find(record) != std::string::npos)
+    for (const std::string& record : records)
+      if (fs::path(record).filename().string().rfind(start, 0) == 0 && slurp(record).find(path) != std::string::npos)
         ++count;
     return count;
   }
@@ -421,8 +429,8 @@ inline void expectWriterFaults(const fs::path& dir, const std::vector<std::strin
   std::vector<std::string> args;
   for (const std::string& line : setup) args.insert(args.end(), {"-e", line});
   for (const FaultWriter& writer : writers) {
-    faults.push_back(
-        std::make_unique<WriterFaults>(dir / ("faults-" + writer.name), writer.name, dir / ".local/share/Trash"));
+    faults.push_back(std::make_unique<WriterFaults>(dir / ("faults-" + writer.name), writer.name,
+                                                    dir / ".local/share/Trash", faults.empty()));
     for (const WriterFaultCase& c : faults.back()->cases)
       for (int time = 0; time < c.times; ++time) args.insert(args.end(), {"-e", writer.message + " " + c.path});
   }
