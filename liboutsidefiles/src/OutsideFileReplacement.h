@@ -21,12 +21,25 @@
 //   "PATH" cannot be written: Read-only file system
 //   "PATH" cannot be written: No such file or directory (the folder "DIR" does not exist)
 //   "PATH" cannot be written: Not a directory ("DIR" is a file, not a folder)
+// and what could be written but not put in place, since the system would refuse the rename:
+//   "PATH" cannot be written: Operation not permitted (the folder "DIR" is shared (sticky) and
+//     the file belongs to another user)
+//   "PATH" cannot be written: Operation not permitted (its folder "DIR" is append-only: files
+//     may be added to it, not renamed)       (also: "its folder "DIR" is immutable", "it is
+//     immutable", "it is append-only")
 // A file or folder that nobody may write (no write bit at all) is refused even to a user the
 // system would let write it (root): its mode is the owner's protection.
+//
+// The temporary is a hidden ".NAME~HHSS" beside the target, never longer than the target's own
+// name (OutsideFileTemporaries.h); the temporaries of writers that no longer run (killed,
+// crashed) are removed by the next replacement of the same target.
 #pragma once
+
+#include "OutsideFileTemporaries.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -76,6 +89,12 @@ public:
     bool ReplacesAFile() const { return existed_; }
     // After a commit that trashed the earlier version: where it is now (else empty).
     std::string const& TrashedAs() const { return trashed_; }
+    // Where the new file is being written until Commit() or Abandon() (else empty). A writer
+    // that cannot end cleanly (a kill) leaves it there, under this name.
+    std::string TemporaryPath() const;
+    // The temporaries of earlier writers of the same target that no longer ran, which Begin()
+    // removed (for a writer that reports them).
+    std::vector<RemovedTemporary> const& RemovedTemporaries() const { return removed_; }
 
     // Appends all `count` bytes (retrying short writes); false with the failure in `error` (see
     // Failure()), the replacement abandoned.
@@ -85,6 +104,10 @@ public:
     // gives the new file the earlier one's mode and renames it over the target, then flushes the
     // folder. False with the reason in `error` and the earlier file in place, untouched.
     bool Commit(std::string& error);
+
+    // After a Commit() that failed: whether it was the earlier version that could not be kept
+    // (in the trash or the places after it), the new file being complete.
+    bool EarlierVersionNotKept() const { return earlierNotKept_; }
 
     // Removes the temporary; the target is untouched. Nothing to do after a commit.
     void Abandon();
@@ -99,11 +122,14 @@ private:
 
     std::string path_;
     std::string target_;
-    std::string temporary_;
+    std::string temporary_; // the name in the target's folder
     std::string trashed_;
+    std::vector<RemovedTemporary> removed_;
     Earlier earlier_ = Earlier::ToTrash;
+    int folder_ = -1; // the target's folder, in which the temporary is made and renamed
     int descriptor_ = -1;
     bool existed_ = false;
+    bool earlierNotKept_ = false;
     mode_t mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;

@@ -8,8 +8,10 @@ namespace zsp
 
 bool BinaryFile::WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite)
 {
-    WriteWholeFile(file, overwrite, std::string_view(data, count));
-    return true;
+    // As a writer that opens its file and then writes it: what keeps the file from being opened
+    // throws, a write that fails returns false.
+    return WriteWholeFile(file, overwrite, std::string_view(data, count), WhenNotWritten::Throws,
+                          WhenNotWritten::ReturnsFalse);
 }
 
 bool BinaryFile::WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite)

@@ -367,14 +367,9 @@ bool File::macMoveToTrash() const
         File const trash = home.GetChildFile(".Trash");
         if (!home.IsDirectory() || !trash.CreateDirectory())
             return false;
-        File target = Combine(trash, name);
-        for (int suffix = 2; target.Exists(); ++suffix)
-        {
-            if (suffix > 10000)
-                return false;
-            target = Combine(trash, name + "." + String(suffix));
-        }
-        return MoveFileTo(target);
+        // NAME, else NAME.2, NAME.3, ...: found in a few looks however many are there.
+        String const freeName(osservices::FreeTrashName(trash.GetFullPathName().GetStdString(), name.GetStdString()));
+        return freeName.IsNotEmpty() && MoveFileTo(File(freeName));
     }
     catch (Exception const&)
     {

@@ -16,6 +16,22 @@ namespace zsp
 // unchanged)"); the earlier file is then as it was.
 void WriteWholeFile(File const& file, Overwrite const& overwrite, std::string_view bytes);
 
+// How a writer whose contract returns a result takes what keeps its file from being written.
+enum class WhenNotWritten
+{
+    Throws,       // zsp::Exception with the reason
+    ReturnsFalse, // false, the reason in the system log (an exception made and not thrown)
+};
+
+// The same for the writers whose contract says which failures throw and which return false:
+// the overwrite rule's refusals (an existing file not to be replaced, a folder or a device in
+// the way) and an earlier version that cannot be kept are thrown, as File::OverwriteIfNeeded
+// throws them; a name at which the file cannot be made (a folder that does not exist, a
+// protected file, a shared folder over another user's file) is taken as `opening` says, and a
+// write that fails once begun (a full disk) as `writing` says. True when written.
+bool WriteWholeFile(File const& file, Overwrite const& overwrite, std::string_view bytes, WhenNotWritten opening,
+                    WhenNotWritten writing);
+
 // Throws the refusal for a name at which no file can be made because something else stands there
 // (a device, a fifo, a socket, a folder, a loop of links). Writers that add an extension to a
 // name ask this first: "/dev/full" is refused as the device it is, not written as "/dev/full.txt".

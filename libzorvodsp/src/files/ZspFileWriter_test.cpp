@@ -132,7 +132,7 @@ TEST_F(FileWriterTest, StringArraySavedAsTextFile)
 
     fs::create_directories(m_work / "dir.txt");
     EXPECT_THROW(lines.SaveAsTextFile(File("dir.txt"), Overwrite::Allowed, "\n"), zsp::Exception);
-    EXPECT_THROW(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n"), zsp::Exception);
+    EXPECT_FALSE(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n"));
     EXPECT_FALSE(fs::exists(m_work / "no"));
     // A device is not the stem of a new name.
     EXPECT_THROW(lines.SaveAsTextFile(File("/dev/full"), Overwrite::Allowed, "\n"), zsp::Exception);

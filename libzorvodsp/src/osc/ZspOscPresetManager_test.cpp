@@ -413,10 +413,23 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_TRUE(saved.events.empty());
     EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
 
-    // A text file that cannot be opened.
+    // A text file that cannot be opened: an unsupported file, in the gate's words.
     auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
     EXPECT_EQ(unopened.text, "\"" + Path("none.coll") + "\" cannot be opened: No such file or directory");
     EXPECT_EQ(unopened.file, "ZspOscBundle");
+    EXPECT_THROW(OscBundle::CreateFromCollFile(File(Path("none.coll"))), zsp::exceptions::UnsupportedFile);
+
+    // A folder where the preset should be: not found, as nothing at all, in the gate's words.
+    try
+    {
+        loaded.LoadPreset(File(Path("taken.txt")), MessageFlag::kNotify);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (zsp::exceptions::NoSuchFile const& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "\"" + Path("taken.txt") + "\" is a folder, not a file");
+    }
+    EXPECT_EQ(loaded.events, (Events{"self about", "self about"}));
 
     // The format table.
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a"))), OscPresetManager::kText);

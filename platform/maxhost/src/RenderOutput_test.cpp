@@ -3,6 +3,7 @@
 // input is never the output.
 #include "MaxhostRunner.h"
 #include "WavHeader.h"
+#include "outsidefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -578,8 +579,6 @@ TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
   EXPECT_EQ(slurp(file), "another user's render");
   EXPECT_TRUE(hiddenEntries(shared).empty());
   EXPECT_EQ(status, 2) << err;
-  if (err.rfind("maxhost: -e #", 0) != 0)
-    GTEST_SKIP() << "the writer refuses such a file only once the render is written: " << err;
   EXPECT_EQ(err.rfind("maxhost: -e #1: \"" + file + "\" cannot be written: ", 0), 0u) << err;
   EXPECT_TRUE(contains(err, "sticky")) << err;
   EXPECT_TRUE(contains(slurp(path("stdout.txt")), "freed after 0 blocks"));
