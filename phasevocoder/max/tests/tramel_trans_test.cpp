@@ -165,8 +165,9 @@ TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
   const size_t n = std::min(aligned[0].size(), aligned[1].size());
   double worst = 0;
   for (size_t i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(aligned[0][i] - aligned[1][i])));
-  // Measured: identical samples (the kernel's hops do not depend on how the input is cut).
-  EXPECT_LE(worst, 1e-6);
+  // Identical samples: the kernel's hops do not depend on how the input is cut, nor its resampler's
+  // positions on where its runs stop.
+  EXPECT_EQ(worst, 0.0);
   EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
 }
 
@@ -193,6 +194,66 @@ TEST_F(TramelTransHostTest, BlocksLongerThanAnnouncedAreTakenInPiecesOfTheAnnoun
   ASSERT_GE(out.size(), input.size());
   for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(out[i], announced[i]) << "frame " << i;
   EXPECT_EQ(long(peakIndex(std::vector<float>(out.begin(), out.begin() + 3000 + latency))), 1000L + latency);
+}
+
+TEST_F(TramelTransHostTest, EveryChannelIsTheSameWhateverTheChannelsBesideIt) {
+  // Each channel is transposed on its own: its output is the same samples in a box of 1, 24 or 64
+  // channels, however the box spreads the channels' frames over the blocks of their hop (from a
+  // few dozen channels on, the last channels' frames wait blocks for their share). Channel c
+  // carries the tone with clicks c x 371 frames later; the transposition jumps every 8 blocks.
+  constexpr size_t kFrames = 94 * 8 * 64;  // 94 jumps of 8 blocks
+  constexpr int kShift = 371;
+  const std::vector<float> tone = harmonicTone(kFrames);
+  auto input = [&](int c) {
+    std::vector<float> x(kFrames, 0.0f);
+    for (size_t j = size_t(c) * kShift; j < kFrames; ++j) x[j] = tone[j - size_t(c) * kShift];
+    return x;
+  };
+  std::vector<std::string> lines;
+  std::uint32_t seed = 3;
+  for (size_t block = 0; block < kFrames / 64; block += 8) {
+    seed = seed * 1664525u + 1013904223u;
+    lines.push_back("transpose " + std::to_string(int(seed % 2401) - 1200));
+    lines.push_back(":tick 8");
+  }
+  // Channel c of a box of n channels, rendered from the inputs above.
+  auto renderBox = [&](int n) {
+    std::vector<float> interleaved(kFrames * size_t(n));
+    for (int c = 0; c < n; ++c) {
+      const std::vector<float> x = input(c);
+      for (size_t j = 0; j < kFrames; ++j) interleaved[j * size_t(n) + size_t(c)] = x[j];
+    }
+    writeWav("in.wav", n, interleaved);
+    const Result r = script(lines, {std::to_string(n)}, {"--in", path("in.wav"), "--out", path("out.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(errors(r.out), std::vector<std::string>{});
+    int channels = 0;
+    const std::vector<float> out = readWav("out.wav", channels);
+    EXPECT_EQ(channels, n);
+    std::vector<std::vector<float>> split;
+    for (int c = 0; c < n && channels == n; ++c) split.push_back(channel(out, n, c));
+    return split;
+  };
+  const std::vector<std::vector<float>> box24 = renderBox(24), box64 = renderBox(64);
+  ASSERT_EQ(box24.size(), 24u);
+  ASSERT_EQ(box64.size(), 64u);
+  for (int c = 0; c < 24; ++c) {
+    ASSERT_EQ(box24[size_t(c)].size(), kFrames);
+    EXPECT_TRUE(box64[size_t(c)] == box24[size_t(c)]) << "channel " << c + 1;
+  }
+  for (int c : {0, 1, 11, 22, 23, 40, 62, 63}) {
+    const std::vector<std::vector<float>> alone = [&] {
+      writeWav("in.wav", 1, input(c));
+      const Result r = script(lines, {}, {"--in", path("in.wav"), "--out", path("out.wav")});
+      EXPECT_EQ(r.status, 0) << r.err;
+      int channels = 0;
+      return std::vector<std::vector<float>>{readWav("out.wav", channels)};
+    }();
+    ASSERT_EQ(alone[0].size(), kFrames);
+    // Not the silence of the latency alone.
+    EXPECT_GT(rms(alone[0], kFrames / 2, kFrames), 0.05) << "channel " << c + 1;
+    EXPECT_TRUE(box64[size_t(c)] == alone[0]) << "channel " << c + 1;
+  }
 }
 
 } // namespace
