@@ -479,4 +479,6 @@ void quittask_remove(method m, void* a) {
   if (found != s.quitTasks.end()) s.quitTasks.erase(found);
 }
 
+long quittask_check(void) { return isMainThread() && stopRequested() ? 1 : 0; }
+
 } // extern "C"

@@ -162,4 +162,42 @@ TEST_F(Scheduler, AHostThatQuitsRunsItsQuitTasksOnceAndStopsItsDeferredWork) {
   maxsdk::host::setServiceStop(nullptr);
 }
 
+// An object's long work made of steps (saves one after the other) asks between two of them
+// whether the host quits: while the stop does not hold nothing runs and it goes on; once it
+// holds (here during the second step) the quit tasks run there, once, and it stops. Off the main
+// thread the question runs nothing.
+void steps(void*, t_symbol*, short, t_atom*) {
+  for (const char* step : {"1", "2", "3"}) {
+    if (quittask_check() != 0) return;
+    order += step;
+    if (order.back() == '2') stopService = true;
+  }
+}
+
+TEST_F(Scheduler, LongWorkAsksWhetherTheHostQuitsBetweenItsSteps) {
+  char quit[] = "q";
+  quittask_install((method)note, quit);
+  maxsdk::host::setServiceStop(serviceStops);
+  stopService = false;
+  EXPECT_EQ(quittask_check(), 0);
+  defer_low(nullptr, (method)steps, gensym("steps"), 0, nullptr);
+  defer_low(nullptr, (method)deferred, gensym("after"), 0, nullptr);
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "12q"); // the call after it stays queued
+  EXPECT_EQ(quittask_check(), 1);
+  EXPECT_EQ(order, "12q"); // once
+  char later[] = "r";
+  quittask_install((method)note, later);
+  long elsewhere = -1;
+  std::thread([&] { elsewhere = quittask_check(); }).join();
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(order, "12q");
+  EXPECT_EQ(quittask_check(), 1); // a task installed since runs at the next check
+  EXPECT_EQ(order, "12qr");
+  stopService = false;
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "12qr[after ]");
+  maxsdk::host::setServiceStop(nullptr);
+}
+
 } // namespace

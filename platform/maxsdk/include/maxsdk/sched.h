@@ -42,6 +42,12 @@ MAXSDK_API double gettime_forobject(void* x);
  * once. quittask_remove forgets a task not yet run. */
 MAXSDK_API void quittask_install(method m, void* a);
 MAXSDK_API void quittask_remove(method m, void* a);
+/* A point in a long piece of an object's main-thread work (saves made one after the other, as
+ * when it is freed) where the host may quit, as it may between two deferred calls: when the
+ * host's stop condition holds now, the quit tasks not yet run run here. Non-zero when it holds
+ * (the host has quit); 0, and nothing run, off the main thread. This runtime's own: Max quits only
+ * between two events of its main thread. */
+MAXSDK_API long quittask_check(void);
 
 MAXSDK_END_C
 
