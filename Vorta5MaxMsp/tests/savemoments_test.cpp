@@ -7,6 +7,7 @@
 // takes the host's sample rate or block size; and the editor's states beyond the old bounds of a
 // preset load back, while the bounds hold its largest.
 #include "ZorvoVerbHost.h"
+#include "WavHeader.h"
 
 #include <algorithm>
 #include <csignal>
@@ -25,6 +26,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -369,26 +371,49 @@ TEST_F(SaveMomentsTest, TheWrappersMessagesInAFullPacketAnswerInTheirPlace)
 
 // Ctrl-C (SIGINT) or SIGTERM while a script's exports wait for the main thread: the save being
 // written is completed, none of those not begun is made (no "file saved" for them) and nothing
-// temporary is left. maxhost is stopped (SIGSTOP) at its first "file saved", what it wrote until
-// then is read, then it is sent the signal and let go on: so what it writes after the signal is
-// told apart whatever the timing. DSP off (each export's state taken at once), DSP on in a
-// threaded host (taken as blocks reach them), and the editor.
+// temporary is left, wherever the main thread writes them: DSP off (each export's state taken at
+// once), DSP on with a block after each export or one block after them all, the exports that no
+// block reached written while the box is freed, a threaded host whose render of its --in file
+// reaches them, and the editor.
+//
+// So that what is written after the signal is told apart in every order: maxhost's standard
+// output is a pipe of one page, which the test stops reading at the first "file saved", so that
+// maxhost soon waits to write (and cannot be through its exports); it is stopped (SIGSTOP) there,
+// what it wrote until then is read, and the signal is sent to its main thread, which takes it
+// before it goes on (SIGCONT), since that thread writes the files.
 TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
 {
     constexpr int kExports = 1000;
+    enum class Blocks
+    {
+        kNone,      // DSP off, or on with no block: the exports are written when the box is freed
+        kEach,      // a block after each export
+        kAfterAll,  // one block after them: the first export is reached, the others freed with the box
+        kRendered,  // --in and --out: the render after the script reaches them
+    };
     struct Case
     {
         char const* label;
         char const* className;
         std::vector<std::string> options;
         bool dsp;
+        Blocks blocks;
         int signal;
     };
     std::vector<Case> const cases = {
-        {"DSP off, SIGINT", "vorta5.zorvoverb~", {}, false, SIGINT},
-        {"DSP off, SIGTERM", "vorta5.zorvoverb~", {}, false, SIGTERM},
-        {"DSP on in a threaded host, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, true, SIGINT},
-        {"the editor, SIGINT", "vorta5.zorvoverb", {}, false, SIGINT},
+        {"DSP off, SIGINT", "vorta5.zorvoverb~", {}, false, Blocks::kNone, SIGINT},
+        {"DSP off, SIGTERM", "vorta5.zorvoverb~", {}, false, Blocks::kNone, SIGTERM},
+        {"DSP on in a threaded host, a block after each, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, true,
+         Blocks::kEach, SIGINT},
+        {"DSP on, a block after them, SIGTERM", "vorta5.zorvoverb~", {}, true, Blocks::kAfterAll, SIGTERM},
+        {"DSP on, no block: written as the box is freed, SIGINT", "vorta5.zorvoverb~", {}, true, Blocks::kNone,
+         SIGINT},
+        {"DSP on in a threaded host, no block: written as the box is freed, SIGTERM", "vorta5.zorvoverb~",
+         {"--threaded"}, true, Blocks::kNone, SIGTERM},
+        {"DSP on in a threaded host rendering --in to --out, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, false,
+         Blocks::kRendered, SIGINT},
+        {"DSP on rendering --in to --out, SIGINT", "vorta5.zorvoverb~", {}, false, Blocks::kRendered, SIGINT},
+        {"the editor, SIGINT", "vorta5.zorvoverb", {}, false, Blocks::kNone, SIGINT},
     };
     auto const countIn = [](std::string const& text, std::string const& what) {
         long count = 0;
@@ -407,25 +432,33 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
                 ++temporaries;
         }
     };
+    // Ten seconds of silence: more blocks than exports.
+    std::string const in = writeWav("in.wav", 1, std::vector<float>(480000, 0.0f));
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.label);
         for (auto const& entry : fs::directory_iterator(dir_))
-            if (entry.path().filename().string().rfind("e", 0) == 0)
+            if (entry.path().filename().string().rfind("e", 0) == 0 || entry.path().filename() == "out.wav")
                 fs::remove(entry.path());
         {
             std::ofstream script(path("lines.txt"));
             if (c.dsp)
-                script << ":dsp 1\n:tick 1\n";
+                script << ":dsp 1\n";
+            if (c.blocks == Blocks::kEach)
+                script << ":tick 1\n";
             for (int k = 1; k <= kExports; ++k)
             {
                 script << "/preset/export e" << k << ".txt\n";
-                if (c.dsp)
+                if (c.blocks == Blocks::kEach)
                     script << ":tick 1\n";
             }
+            if (c.blocks == Blocks::kAfterAll)
+                script << ":tick 1\n";
         }
         std::vector<std::string> args = {ZORVO_BINARY_DIR "/bin/maxhost"};
         args.insert(args.end(), c.options.begin(), c.options.end());
+        if (c.blocks == Blocks::kRendered)
+            args.insert(args.end(), {"--in", in, "--out", path("out.wav")});
         args.insert(args.end(), {"-f", path("lines.txt"), c.className});
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -441,6 +474,7 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         envp.push_back(nullptr);
         int pipe[2];
         ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ASSERT_GT(::fcntl(pipe[1], F_SETPIPE_SZ, 4096), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
@@ -467,7 +501,8 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         ::fcntl(pipe[0], F_SETFL, 0);
         long exportsBefore = 0, temporariesBefore = 0;
         filesNow(exportsBefore, temporariesBefore);
-        ::kill(pid, c.signal);
+        // To the main thread (the process's first), which takes it as it wakes, before anything else.
+        ASSERT_EQ(::syscall(SYS_tgkill, pid, pid, c.signal), 0);
         ::kill(pid, SIGCONT);
         std::string after;
         while ((got = ::read(pipe[0], some, sizeof some)) > 0)
@@ -476,7 +511,8 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        EXPECT_TRUE(contains(slurp(errFile), "maxhost: interrupted after ")) << slurp(errFile);
+        std::string const err = slurp(errFile);
+        EXPECT_TRUE(contains(err, "maxhost: interrupted after ")) << err;
         long exportsAfter = 0, temporariesAfter = 0;
         filesNow(exportsAfter, temporariesAfter);
         // At most the one being written when it stopped.
@@ -486,6 +522,18 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         EXPECT_LT(exportsAfter, kExports);
         EXPECT_EQ(temporariesAfter, 0);
         EXPECT_FALSE(contains(before + after, "error")) << (before + after).substr(0, 2000);
+        if (c.blocks == Blocks::kRendered)
+        {
+            // The render completed over the frames it made, which standard error counts.
+            long long frames = -1;
+            EXPECT_EQ(std::sscanf(err.c_str(), "maxhost: interrupted after %lld frames", &frames), 1) << err;
+            int channels = 0;
+            std::vector<float> const rendered = readWav("out.wav", channels);
+            ASSERT_GT(channels, 0);
+            EXPECT_EQ(static_cast<long long>(rendered.size()) / channels, frames);
+            EXPECT_EQ(fs::file_size(path("out.wav")), maxhost::wav::kHeaderBytes + rendered.size() * 4);
+            EXPECT_LE(frames, 480000);
+        }
     }
 }
 

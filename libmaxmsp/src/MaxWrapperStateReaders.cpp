@@ -214,7 +214,7 @@ void StateReaders::advance(bool mayOpenDialog, bool runQueueHere)
     for (;;)
     {
         Complete(runQueueHere);
-        if (owedTurns == 0)
+        if (owedTurns == 0 || hostQuits())
             return;
         Turn const taken = takeNextTurn(mayOpenDialog);
         if (taken == Turn::kWaiting)
@@ -305,33 +305,42 @@ void StateReaders::TakeTurn()
 
 void StateReaders::Finish()
 {
-    if (hostQuit)
-    {
-        // The host stopped its deferred work between two calls: none of what waits is begun.
-        std::lock_guard<std::mutex> const guard(lock);
-        entries.clear();
-        owedTurns = 0;
-        return;
-    }
     try
     {
         // Each turn after the readers before it are done: so a load comes after the saves before
         // it (Complete with the queue run here completes every reader whose turn was taken).
         do
             Complete(true);
-        while (takeNextTurn(false) == Turn::kTaken);
-        owedTurns = 0;
+        while (!hostQuits() && takeNextTurn(false) == Turn::kTaken);
     }
     catch (...)
     {
         PostThrownException(owner);
     }
+    owedTurns = 0;
+    if (hostQuit)
+    {
+        // None of what waits is begun any more.
+        std::lock_guard<std::mutex> const guard(lock);
+        entries.clear();
+    }
+}
+
+bool StateReaders::hostQuits()
+{
+    if (!hostQuit)
+        quittask_check(); // our quit task sets hostQuit when the host quits here
+    return hostQuit;
 }
 
 void StateReaders::Complete(bool runQueueHere)
 {
     for (;;)
     {
+        // Between two readers' work (files written, replies sent): the host may quit here, and
+        // then nothing more is begun.
+        if (hostQuits())
+            return;
         std::uint64_t moment = 0;
         {
             std::lock_guard<std::mutex> const guard(lock);

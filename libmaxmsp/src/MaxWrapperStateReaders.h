@@ -108,9 +108,10 @@ public:
     void Complete(bool runQueueHere);
     // When the object is freed, its audio stopped: every turn still waiting is taken now (an
     // export or a load without a file name, whose dialog can no longer open, is dropped) and the
-    // readers' work done with the queue run here. After the host quit (its quit tasks ran: an
-    // interrupted run), nothing of it is begun any more: what waits is dropped, a save being
-    // written when the host quit has been completed.
+    // readers' work done with the queue run here.
+    // Once the host quits (its quit tasks run: an interrupted run), here or between two turns or
+    // two readers' work in any of these, nothing more of it is begun: what waits is dropped, a
+    // save being written when the host quit has been completed.
     void Finish();
 
     // The audio thread stopped at a moment: the state taker is woken and the queue element set;
@@ -168,6 +169,9 @@ private:
     void perform(Entry const& entry, zsp::OscBundle const& state);
     static void onMomentReached(StateReaders* readers);
     static void onHostQuits(StateReaders* readers);
+    // Main thread, before a turn or a reader's work begins: whether the host has quit, asked of
+    // it now (quittask_check), since a burst of saves may take longer than a signal waits.
+    bool hostQuits();
 
     t_object* const owner;
     zsp::OscInterface& oscInterface;
