@@ -379,8 +379,9 @@ TEST_F(SaveMomentsTest, TheWrappersMessagesInAFullPacketAnswerInTheirPlace)
 // So that what is written after the signal is told apart in every order: maxhost's standard
 // output is a pipe of one page, which the test stops reading at the first "file saved", so that
 // maxhost soon waits to write (and cannot be through its exports); it is stopped (SIGSTOP) there,
-// what it wrote until then is read, and the signal is sent to its main thread, which takes it
-// before it goes on (SIGCONT), since that thread writes the files.
+// or once its main thread waits to write a line, what it wrote until then is read, and the signal
+// is sent to its main thread, which takes it before it goes on (SIGCONT), since that thread writes
+// the files. A line it waited to write when the signal came is written too.
 TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
 {
     constexpr int kExports = 1000;
@@ -399,21 +400,33 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         bool dsp;
         Blocks blocks;
         int signal;
+        bool whileWaitingToWrite = false; // stopped once its main thread waits to write a line
     };
     std::vector<Case> const cases = {
         {"DSP off, SIGINT", "vorta5.zorvoverb~", {}, false, Blocks::kNone, SIGINT},
-        {"DSP off, SIGTERM", "vorta5.zorvoverb~", {}, false, Blocks::kNone, SIGTERM},
+        {"DSP off, SIGTERM, waiting to write", "vorta5.zorvoverb~", {}, false, Blocks::kNone, SIGTERM, true},
         {"DSP on in a threaded host, a block after each, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, true,
          Blocks::kEach, SIGINT},
         {"DSP on, a block after them, SIGTERM", "vorta5.zorvoverb~", {}, true, Blocks::kAfterAll, SIGTERM},
         {"DSP on, no block: written as the box is freed, SIGINT", "vorta5.zorvoverb~", {}, true, Blocks::kNone,
          SIGINT},
+        {"DSP on, no block: written as the box is freed, SIGINT, waiting to write", "vorta5.zorvoverb~", {}, true,
+         Blocks::kNone, SIGINT, true},
         {"DSP on in a threaded host, no block: written as the box is freed, SIGTERM", "vorta5.zorvoverb~",
          {"--threaded"}, true, Blocks::kNone, SIGTERM},
         {"DSP on in a threaded host rendering --in to --out, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, false,
          Blocks::kRendered, SIGINT},
+        {"DSP on in a threaded host rendering --in to --out, SIGTERM, waiting to write", "vorta5.zorvoverb~",
+         {"--threaded"}, false, Blocks::kRendered, SIGTERM, true},
         {"DSP on rendering --in to --out, SIGINT", "vorta5.zorvoverb~", {}, false, Blocks::kRendered, SIGINT},
         {"the editor, SIGINT", "vorta5.zorvoverb", {}, false, Blocks::kNone, SIGINT},
+    };
+    // The main thread (the process's first) waits in a write to standard output: the pipe is full.
+    auto const waitsToWrite = [](pid_t pid) {
+        std::ifstream call("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall");
+        std::string number, fd;
+        call >> number >> fd;
+        return number == std::to_string(SYS_write) && fd == "0x1";
     };
     auto const countIn = [](std::string const& text, std::string const& what) {
         long count = 0;
@@ -490,6 +503,14 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         while (before.find("file saved") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
             before.append(some, size_t(got));
         ASSERT_NE(before.find("file saved"), std::string::npos) << before;
+        if (c.whileWaitingToWrite)
+        {
+            // It has far more to write than the pipe takes.
+            int polls = 0;
+            while (!waitsToWrite(pid) && ++polls < 6000)
+                ::usleep(10000);
+            ASSERT_TRUE(waitsToWrite(pid)) << "its main thread never waited to write";
+        }
         // Stopped: what it wrote until now is all there is to read.
         ::kill(pid, SIGSTOP);
         int status = 0;

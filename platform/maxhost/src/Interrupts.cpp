@@ -33,11 +33,14 @@ bool ignoredAtStart(int signal) {
   return sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
 }
 
+// SA_RESTART: a call that the signal lands in (a line written to a full pipe, which a slow
+// reader of standard output leaves) goes on once the signal is noted, rather than failing with
+// EINTR, which would lose the line (stdio drops it) of a save the run still completes.
 void handle(int signal, int flags) {
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
+  action.sa_flags = flags | SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 
@@ -62,7 +65,7 @@ void installInterruptHandlers() {
   struct sigaction fileSize {};
   fileSize.sa_sigaction = noteFileSizeSignal;
   sigemptyset(&fileSize.sa_mask);
-  fileSize.sa_flags = SA_SIGINFO;
+  fileSize.sa_flags = SA_SIGINFO | SA_RESTART;
   sigaction(SIGXFSZ, &fileSize, nullptr);
   // The main thread's deferred work (saves, exports) stops at the next item too, rather than
   // running every queued save before the signal is heard.
