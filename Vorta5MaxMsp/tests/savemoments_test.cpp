@@ -441,8 +441,8 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
             std::string const name = entry.path().filename().string();
             if (name.rfind("e", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
                 ++exports;
-            else if (name.find(".part") != std::string::npos)
-                ++temporaries;
+            else if (name.front() == '.' && name.find('~') != std::string::npos)
+                ++temporaries; // a writer's temporary, ".NAME~HHSS"
         }
     };
     // Ten seconds of silence: more blocks than exports.
@@ -522,6 +522,11 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         ::fcntl(pipe[0], F_SETFL, 0);
         long exportsBefore = 0, temporariesBefore = 0;
         filesNow(exportsBefore, temporariesBefore);
+        // The render's hidden temporary beside out.wav: the bytes written to it until now.
+        std::uintmax_t renderedBytes = 0;
+        for (auto const& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind(".out.wav", 0) == 0)
+                renderedBytes = std::max(renderedBytes, fs::file_size(entry.path()));
         // To the main thread (the process's first), which takes it as it wakes, before anything else.
         ASSERT_EQ(::syscall(SYS_tgkill, pid, pid, c.signal), 0);
         ::kill(pid, SIGCONT);
@@ -554,6 +559,13 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
             EXPECT_EQ(static_cast<long long>(rendered.size()) / channels, frames);
             EXPECT_EQ(fs::file_size(path("out.wav")), maxhost::wav::kHeaderBytes + rendered.size() * 4);
             EXPECT_LE(frames, 480000);
+            // After the signal, at most the blocks the audio thread had been handed beyond what was
+            // written: 1024 blocks of 64 frames.
+            long long const written =
+                renderedBytes > maxhost::wav::kHeaderBytes
+                    ? static_cast<long long>((renderedBytes - maxhost::wav::kHeaderBytes) / (4u * unsigned(channels)))
+                    : 0;
+            EXPECT_LE(frames - written, 1024 * 64) << written << " frames written when it stopped";
         }
     }
 }

@@ -162,9 +162,13 @@ protected:
     return {};
   }
 
-  static int waitStatus(pid_t pid) {
+  // The exit status (128 plus the signal's number for a process a signal ended) and, when asked,
+  // the process's peak resident memory in KiB.
+  static int waitStatus(pid_t pid, long* peakKiB = nullptr) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
@@ -177,8 +181,9 @@ protected:
 
 // SIGINT, SIGTERM, SIGHUP (a closed terminal, which sends it twice: from the shell and from the
 // kernel), SIGQUIT, SIGXCPU and SIGXFSZ stop the render between blocks, whether the script runs
-// them or the --in file is rendered after it; the file is completed over the frames rendered,
-// which standard error counts, and the status is that of the signal.
+// them or the --in file is rendered after it, and with the audio thread beside the main thread
+// (--threaded); the file is completed over the frames rendered, which standard error counts, and
+// the status is that of the signal. The render holds a few seconds of its hour, not all of it.
 TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
   // An hour of stereo float at 48 kHz, sparse: its samples read as zeros and cost no disk.
   const std::string in = path("hour.wav");
@@ -203,6 +208,7 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     fs::resize_file(in, 44 + std::uintmax_t(data));
   }
   const std::vector<std::string> scripted{"-e", ":dsp 1", "-e", ":seconds 3600"};
+  const std::vector<std::string> threadedScript{"--threaded", "-e", ":dsp 1", "-e", ":seconds 3600"};
   const struct {
     int signal;
     std::vector<std::string> source;
@@ -210,17 +216,22 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
   } cases[] = {
       {SIGINT, scripted},  {SIGTERM, scripted}, {SIGINT, {"--in", in}}, {SIGHUP, scripted},
       {SIGHUP, {"--in", in}, 2}, {SIGQUIT, scripted}, {SIGXCPU, scripted}, {SIGXFSZ, scripted},
+      {SIGINT, {"--threaded", "--in", in}}, {SIGTERM, threadedScript},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.signal));
-    SCOPED_TRACE(c.source.back());
+    SCOPED_TRACE(c.source.front() + " " + c.source.back());
     const std::string file = path("stopped.wav");
     const int devnull = ::open("/dev/null", O_WRONLY);
     const pid_t pid = startRender(file, devnull, c.source);
     ::close(devnull);
     waitForFrames(file);
     for (int i = 0; i < c.times; ++i) ::kill(pid, c.signal);
-    EXPECT_EQ(waitStatus(pid), 128 + c.signal);
+    long peakKiB = 0;
+    EXPECT_EQ(waitStatus(pid, &peakKiB), 128 + c.signal);
+    // An hour of its input alone is 1.3 GiB; the address sanitizer keeps up to 256 MiB of what
+    // was freed.
+    EXPECT_LT(peakKiB, 1024 * 1024);
     const Read r = readBack(file);
     EXPECT_GT(r.frames, 0);
     EXPECT_EQ(r.frames % 64, 0);
@@ -416,6 +427,10 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
     mode_t mode = 0; // the mode after, for a file
     int line = 1;
     rlim_t sizeLimit = RLIM_INFINITY;
+    // The audio thread beside the main thread, seconds of blocks handed to it when the write
+    // fails: those not begun are dropped, and DSP stops once it has left the one under way.
+    // Where the failure is heard depends on the threads' turns: the script's line or its end.
+    bool threaded = false;
   } cases[] = {
       {"w/kept.wav", "", 0644},
       {"w/private.wav", "", 0600},
@@ -426,6 +441,7 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
        0644},
       {"locked/new.wav", " cannot be written: Permission denied (its folder " + quoted("locked") + " is not writable)"},
       {"w/limit.wav", " cannot be written: File too large (the earlier file is kept unchanged)", 0644, 2, 50000},
+      {"w/limit.wav", " cannot be written: File too large (the earlier file is kept unchanged)", 0644, 2, 50000, true},
       {"w/fifo.wav", " is a named pipe (fifo), not a file"},
       {"w/folder.wav", " is a folder, not a file"},
       {"w/device.wav", " is a character device, not a file (it leads to \"/dev/full\")"},
@@ -433,7 +449,7 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
   };
   const mode_t mask = ::umask(0022);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (c.threaded ? " --threaded" : ""));
     const std::string file = path(c.name);
     const std::string before = fs::is_regular_file(file) ? slurp(file) : "";
     const pid_t pid = ::fork();
@@ -446,9 +462,10 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
       if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(99);
       const rlimit limit{c.sizeLimit, c.sizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
-                            "maxhost.test~", "2", nullptr};
-      ::execv(kMaxhost, const_cast<char* const*>(argv));
+      std::vector<const char*> argv = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e",
+                                       c.threaded ? ":seconds 10" : ":seconds 1", "maxhost.test~", "2", nullptr};
+      if (c.threaded) argv.insert(argv.begin() + 1, "--threaded");
+      ::execv(kMaxhost, const_cast<char* const*>(argv.data()));
       ::_exit(98);
     }
     const int status = waitStatus(pid);
@@ -459,7 +476,13 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
       EXPECT_EQ(readBack(file).frames, 48000);
     } else {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(err, "maxhost: -e #" + std::to_string(c.line) + ": " + quoted(c.name) + c.err + "\n");
+      if (c.threaded) {
+        EXPECT_TRUE(err == "maxhost: -e #" + std::to_string(c.line) + ": " + quoted(c.name) + c.err + "\n" ||
+                    err == "maxhost: " + quoted(c.name) + c.err + "\n")
+            << err;
+      } else {
+        EXPECT_EQ(err, "maxhost: -e #" + std::to_string(c.line) + ": " + quoted(c.name) + c.err + "\n");
+      }
       if (!before.empty()) {
         EXPECT_EQ(slurp(file), before);
       }

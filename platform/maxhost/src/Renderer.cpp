@@ -16,6 +16,12 @@ namespace {
 // the output file is written, and its header completed, at least once a second of audio.
 constexpr std::int64_t kBatchBlocks = 256;
 
+// Threaded mode: the jobs handed to the audio thread and not yet written, at most (a few seconds
+// of audio). The rest of a run's blocks are prepared as these are written: so a long render holds
+// a few seconds of its input and output rather than all of it, reads its input as it goes, and
+// leaves little begun when a signal or a failure stops it.
+constexpr std::size_t kJobsAhead = 4;
+
 bool refusedBlocks(std::string& error) {
   error = "--perform-vs: the object's 32-bit perform routine takes only blocks of the --vs frames DSP started with";
   return false;
@@ -82,7 +88,14 @@ Renderer::FloatingPointModes Renderer::floatingPointModes() const {
 
 void Renderer::stop(t_object* x) {
   std::string ignored;
-  sync(ignored);
+  if (!sync(ignored)) {
+    // A signal or a failure stopped the blocks: those not begun are dropped, and DSP stops only
+    // once the audio thread has left the one under way.
+    dropNotBegun();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !busy_; });
+    owned_.clear();
+  }
   chain_.reset();
   maxsdk::host::stopDsp(x);
 }
@@ -148,10 +161,12 @@ void Renderer::audioLoop() {
     wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
     if (quit_) return;
     Job* job = queue_.front();
+    queue_.pop_front();
+    busy_ = true;
     lock.unlock();
     process(*job);
     lock.lock();
-    queue_.pop_front();
+    busy_ = false;
     job->finished = true;
     done_.notify_all();
   }
@@ -186,19 +201,7 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
   if (blocks <= 0) return true;
   if (!chain_) return advanceIdle(blocks, error);
   if (threaded_) {
-    while (blocks > 0) {
-      std::int64_t n = std::min(blocks, batchBlocks_);
-      auto job = std::make_unique<Job>();
-      job->blocks = n;
-      prepareInput(*job, n, 0);
-      {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(job.get());
-        owned_.push_back(std::move(job));
-      }
-      wake_.notify_all();
-      blocks -= n;
-    }
+    pending_ += blocks;
     return collect(error);
   }
   std::int64_t carry = 0;
@@ -232,7 +235,46 @@ bool Renderer::run(std::int64_t blocks, std::string& error) {
   return true;
 }
 
+void Renderer::handOver() {
+  while (pending_ > 0) {
+    {
+      std::lock_guard lock(mutex_);
+      if (owned_.size() >= kJobsAhead) return;
+    }
+    const std::int64_t n = std::min(pending_, batchBlocks_);
+    auto job = std::make_unique<Job>();
+    job->blocks = n;
+    prepareInput(*job, n, 0);
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(job.get());
+      owned_.push_back(std::move(job));
+    }
+    pending_ -= n;
+    wake_.notify_all();
+  }
+}
+
+void Renderer::dropNotBegun() {
+  std::lock_guard lock(mutex_);
+  for (Job* job : queue_) {
+    job->interrupted = true;
+    job->finished = true;
+  }
+  queue_.clear();
+  if (pending_ > 0) {
+    auto dropped = std::make_unique<Job>();
+    dropped->blocks = pending_;
+    dropped->interrupted = true;
+    dropped->finished = true;
+    owned_.push_back(std::move(dropped));
+    pending_ = 0;
+  }
+}
+
 bool Renderer::collect(std::string& error) {
+  // A signal: the blocks not begun are dropped, the job under way ends at its next block.
+  if (interruptSignal() != 0) dropNotBegun();
   for (;;) {
     std::unique_ptr<Job> job;
     {
@@ -246,6 +288,7 @@ bool Renderer::collect(std::string& error) {
     if (!writeOutput(*job, error)) return false;
     if (job->interrupted) return interruptedBlocks(error);
   }
+  handOver();
   maxsdk::host::serviceMainThread();
   return true;
 }
@@ -255,7 +298,7 @@ bool Renderer::sync(std::string& error) {
   for (;;) {
     if (!collect(error)) return false;
     std::unique_lock lock(mutex_);
-    if (owned_.empty()) return true;
+    if (owned_.empty() && pending_ == 0) return true;
     done_.wait_for(lock, std::chrono::milliseconds(1));
   }
 }

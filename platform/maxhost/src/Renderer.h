@@ -21,7 +21,9 @@ public:
   // Deterministic mode: run() hands blocks to the audio thread and returns when they are done;
   // the audio thread stops after any block that leaves main-thread work due (a clock, a queue
   // element), which run() then services before going on. Threaded mode: run() queues the blocks
-  // and returns at once; sync() waits for them.
+  // and returns at once; sync() waits for them. The audio thread is handed a few seconds of them
+  // ahead of those written, the rest as poll(), run() and sync() write those done.
+  // A signal (Interrupts.h) stops the blocks at the next one: those not begun are dropped.
   // blockSize: the frames of every block handed to perform (the object may have been told
   // another vector size at DSP start).
   Renderer(long blockSize, bool threaded);
@@ -73,6 +75,11 @@ private:
 
   void audioLoop();
   void process(Job& job);
+  // Threaded mode: the pending blocks handed to the audio thread, up to kJobsAhead jobs.
+  void handOver();
+  // Threaded mode: the jobs handed over and not begun, and the blocks not handed over, given up
+  // as a job stopped before its first block (collected in its turn, as the signal's).
+  void dropNotBegun();
   void prepareInput(Job& job, std::int64_t blocks, std::int64_t carry);
   bool writeOutput(const Job& job, std::string& error);
   bool collect(std::string& error); // writes finished queued jobs (threaded mode)
@@ -100,8 +107,10 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::deque<Job*> queue_;              // handed to the audio thread, in order
+  std::deque<Job*> queue_;              // handed to the audio thread, in order, not begun
   std::deque<std::unique_ptr<Job>> owned_; // threaded jobs, in order, until written
+  std::int64_t pending_ = 0;            // threaded: blocks asked for, not yet handed over
+  bool busy_ = false;                   // the audio thread runs a job
   bool quit_ = false;
   std::thread thread_;
 };
