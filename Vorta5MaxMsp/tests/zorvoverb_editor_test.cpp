@@ -2,6 +2,7 @@
 // creation and its parameter bundle, the editor window, the patcher's and pattr's state,
 // "initwith", bad input, reference pages, and the pages painted into build/snapshots/editor.
 #include "MaxhostRunner.h"
+#include "WriterFaultCases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zorvoverbeditortest
 {
@@ -341,8 +344,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         {{"/keymapping/load " + path("none.xml"), "/keymapping/load " + path("foreign.xml")},
          {refused + "\"/keymapping/load \"" + path("none.xml") + "\"\". Reason: cannot read \"" + path("none.xml") +
               "\": no such file ",
-          "error vorta5.zorvoverb: error occurred: error loading \"" + path("foreign.xml") + "\" file ",
-          refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
+          refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: error loading \"" +
+              path("foreign.xml") + "\" file: \"" + path("foreign.xml") +
               "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
         // A sound file whose samples cannot be read loads nothing, and says why.
         {{"/direct/filter/curve/1/load " + path("alaw.wav")},
@@ -378,6 +381,80 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         }
     }
     EXPECT_FALSE(fs::exists(path("no")));
+}
+
+// A refused key-mapping export or load is one error line, the message's report, naming the file
+// and why (the Part's "error saving" and "error loading" texts lead it); in every place the
+// writers are tested against (WriterFaultCases.h) and for the loads a user gets wrong. A name at
+// which a device, a fifo or a folder stands is refused as such before ".xml" is put on it, as
+// every other reader and writer refuses it.
+TEST_F(EditorTest, KeyMappingRefusalsPostOneLineEach)
+{
+    maxhosttest::WriterFaults const exports(dir_ / "exports", "keys.xml");
+    std::ofstream(path("foreign.xml")) << "<PRESET/>";
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    fs::create_directory(path("folder"));
+    fs::create_directory(path("both"));
+    std::ofstream(path("both.xml")) << "<KEYMAPPINGS/>";
+    struct Load
+    {
+        std::string name;
+        std::string reason; // after "Reason: "
+    };
+    std::string const foreign = "\"" + path("foreign.xml") + "\"";
+    std::vector<Load> const loads{
+        {"/dev/zero", "\"/dev/zero\" is a character device, not a file"},
+        {path("fifo"), "\"" + path("fifo") + "\" is a named pipe (fifo), not a file"},
+        {path("folder"), "\"" + path("folder") + "\" is a folder, not a file"},
+        {path("both"), "\"" + path("both") + "\" is a folder, not a file"},
+        {path("missing"), "cannot read \"" + path("missing.xml") + "\": no such file"},
+        {path("foreign.xml"),
+         "error loading " + foreign + " file: " + foreign + " is not a key-mapping file (no KEYMAPPINGS element)"},
+    };
+    std::vector<std::string> script;
+    for (maxhosttest::WriterFaultCase const& c : exports.cases)
+        script.push_back("/keymapping/export " + c.path);
+    for (Load const& load : loads)
+        script.push_back("/keymapping/load " + load.name);
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+    auto errorsNaming = [&r](std::string const& quoted) {
+        std::vector<std::string> found;
+        for (std::string const& line : starting(r.out, "error "))
+            if (line.find(quoted) != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    std::string const refused = "error vorta5.zorvoverb: error occurred when processing ";
+    for (maxhosttest::WriterFaultCase const& c : exports.cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> const errors = errorsNaming("/keymapping/export \"" + c.path + "\"\"");
+        if (c.fault.empty())
+        {
+            EXPECT_TRUE(errors.empty()) << r.out;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << r.out;
+        EXPECT_EQ(errors[0].rfind(refused + "\"/keymapping/export \"" + c.path + "\"\". Reason: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+    }
+    exports.check(r.out, [](std::string const& bytes) { return bytes.find("</KEYMAPPINGS>") != std::string::npos; });
+    for (Load const& load : loads)
+    {
+        SCOPED_TRACE(load.name);
+        std::vector<std::string> const errors = errorsNaming("/keymapping/load \"" + load.name + "\"\"");
+        EXPECT_EQ(errors, (std::vector<std::string>{refused + "\"/keymapping/load \"" + load.name +
+                                                    "\"\". Reason: " + load.reason + " "}))
+            << r.out;
+    }
+    // Nothing else is posted: one line for each refused place and each refused load.
+    long const refusedExports = std::count_if(exports.cases.begin(), exports.cases.end(),
+                                              [](maxhosttest::WriterFaultCase const& c) { return !c.fault.empty(); });
+    EXPECT_EQ(long(starting(r.out, "error ").size()), refusedExports + long(loads.size())) << r.out;
+    EXPECT_FALSE(fs::exists("/dev/zero.xml"));
+    EXPECT_FALSE(fs::exists(path("fifo.xml")));
 }
 
 // Every address the object dumps or documents (the stage filters and their displays, the time structure, the

@@ -411,9 +411,25 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
     juce::File const foreign = folder.getChildFile("foreign.xml");
     foreign.replaceWithText("<PRESET><VALUE name=\"gain\"/></PRESET>");
     EXPECT_FALSE(process(WindowMessage("/keymapping/load", foreign.getFullPathName().toRawUTF8())));
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "error error loading \"" + foreign.getFullPathName().toStdString() + "\" file");
+    // One refusal, one line: the message's report says what failed and why; nothing is posted here.
+    EXPECT_TRUE(console.lines.empty());
+    std::string const quotedForeign = "\"" + foreign.getFullPathName().toStdString() + "\"";
+    EXPECT_EQ(manager->GetNotedRefusalReason(), "error loading " + quotedForeign + " file: " + quotedForeign +
+                                                    " is not a key-mapping file (no KEYMAPPINGS element)");
     EXPECT_EQ(mappings.findCommandForKeyPress(close), zgui::DocumentWindow::closeWindowCommand);
+
+    // A name at which a device or a folder stands is refused as such, not taken as "NAME.xml".
+    for (bool const exporting : {false, true})
+    {
+        char const* const address = exporting ? "/keymapping/export" : "/keymapping/load";
+        EXPECT_FALSE(process(WindowMessage(address, "/dev/zero")));
+        EXPECT_EQ(manager->GetNotedRefusalReason(), "\"/dev/zero\" is a character device, not a file") << address;
+        EXPECT_FALSE(process(WindowMessage(address, folder.getFullPathName().toRawUTF8())));
+        EXPECT_EQ(manager->GetNotedRefusalReason(),
+                  "\"" + folder.getFullPathName().toStdString() + "\" is a folder, not a file") << address;
+    }
+    EXPECT_FALSE(juce::File("/dev/zero.xml").exists());
+    EXPECT_TRUE(console.lines.empty());
 
     // A folder that cannot be made: false, nothing posted.
     console.lines.clear();
