@@ -140,7 +140,7 @@ ElementOnVortaViewer::ElementOnVortaViewer(ViewerComponent& v, Type const& t, un
         addChildComponent(*vumeter);
     }
     viewer.GetProportions().AddListener(this);
-    viewer.addMouseListener(this, true);
+    viewer.GetElementMouse().Join(*this);
     setBufferedToImage(false);
     setPaintingIsUnclipped(true);
 }
@@ -148,7 +148,7 @@ ElementOnVortaViewer::ElementOnVortaViewer(ViewerComponent& v, Type const& t, un
 ElementOnVortaViewer::~ElementOnVortaViewer()
 {
     viewer.GetProportions().RemoveListener(this);
-    viewer.removeMouseListener(this);
+    viewer.GetElementMouse().Leave(*this);
 }
 
 zsp::OscAddress ElementOnVortaViewer::createRootPattern() const

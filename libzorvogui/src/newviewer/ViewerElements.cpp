@@ -85,6 +85,10 @@ void Anchor::paint(juce::Graphics& g)
 
 CollectionBase::CollectionBase(ViewerComponent& v) : viewer(v) { setInterceptsMouseClicks(false, true); }
 
+// The children leave from the last, each in one step; an element that left its collection by
+// itself, first to last, moved all the others down each time.
+CollectionBase::~CollectionBase() { removeAllChildren(); }
+
 void CollectionBase::resized()
 {
     for (auto const& e : elements)

@@ -57,6 +57,7 @@ class CollectionBase : public zgui::ComponentWithOscInterface
 {
 public:
     explicit CollectionBase(ViewerComponent& view);
+    ~CollectionBase() override;
 
     virtual unsigned int GetMinNumberOfElements() const { return 0; }
     virtual unsigned int GetMaxNumberOfElements() const { return 512; }
