@@ -115,7 +115,7 @@ bool AreaLabel::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         return true;
     }
     unsigned long const rootParts = rootPattern.GetNumPatterns();
-    if (message.GetPattern().GetNumPatterns() <= rootParts || !message.PatternStartsWith(rootPattern.ToString()))
+    if (message.GetPattern().GetNumPatterns() <= rootParts || !message.GetPattern().StartsWith(rootPattern))
         return false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(static_cast<unsigned int>(rootParts));
     bool handled = false;
@@ -265,7 +265,7 @@ void Area::paint(juce::Graphics& g)
 
 bool Area::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()))
+    if (!message.GetPattern().StartsWith(rootPattern))
         return false;
     if (label.ProcessMessage(message, flag))
         return true;

@@ -3,6 +3,7 @@
 #include "common/ZguiCommon.h"
 #include "common/ZspExceptions.h"
 #include "newviewer/ViewerComponent.h"
+#include "newviewer/ViewerIcons.h"
 #include "newviewer/ViewerOscArguments.h"
 #include "utils/ZspSvgResources.h"
 
@@ -37,8 +38,11 @@ MultiDrawable::~MultiDrawable() = default;
 
 void MultiDrawable::updateSVGDrawable()
 {
-    svgDrawable.reset(zgui::CreateDrawableFromSVG(
-        zsp::SvgResources::GetSvgForMulti(zgui::JuceColor2ZorvoColor(vertex.GetColor()), vertex.IsMuted())));
+    juce::Colour const colour = vertex.GetColor();
+    bool const muted = vertex.IsMuted();
+    svgDrawable = SharedIcon(IconLook("multi", colour, muted), [&] {
+        return zsp::SvgResources::GetSvgForMulti(zgui::JuceColor2ZorvoColor(colour), muted);
+    });
     repaint();
 }
 
@@ -219,7 +223,7 @@ void Multi::paint(juce::Graphics& g)
 
 bool Multi::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()) || message.GetPattern().GetNumPatterns() < 3)
+    if (!message.GetPattern().StartsWith(rootPattern) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(2);
     bool const notify = !flag.IsSilent();

@@ -33,7 +33,7 @@ public:
 
 private:
     OneMultiVertex& vertex;
-    std::unique_ptr<juce::Drawable> svgDrawable;
+    std::shared_ptr<juce::Drawable const> svgDrawable;
 };
 
 class OneMultiVertex : public ElementOnVortaViewer
