@@ -3,7 +3,8 @@
 // and a new box loads it; both through the host's main-thread queue. Anchor: the export of the
 // same state in the same run, in alternating turns. `load_per_export` is the median over the
 // turns of load time over export time; the Big-O rows fit the load time over N (a linear load
-// gives N, with a small RMS). With ZORVO_BENCH_LARGEST_STATE=1, also the largest state the editor
+// gives N, with a small RMS). Then the patcher's save and reopening against the same export.
+// With ZORVO_BENCH_LARGEST_STATE=1, also the largest state the editor
 // saves (every element kind at its largest count: about 2.6 million messages, 120 MB of text and
 // 7 GB of memory a box), one turn. Needs an X display (xvfb-run -a).
 #include "ZorvoVerbBox.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,10 +31,11 @@ using zorvoverbbench::Send;
 class EditorBox
 {
 public:
-    EditorBox()
+    // `saved`: the box dictionary of an earlier box, as a patcher reopened hands it over.
+    explicit EditorBox(std::string const& text = "", t_dictionary* saved = nullptr)
     {
         std::string error;
-        object = maxsdk::host::newObject(ExternalClass("vorta5.zorvoverb"), Parse(""), error);
+        object = maxsdk::host::newObject(ExternalClass("vorta5.zorvoverb"), Parse(text), error, saved);
         if (object == nullptr)
             throw std::runtime_error(error);
         Pump(); // the creation's deferred bang
@@ -46,6 +49,13 @@ public:
     {
         Send(object, text);
         Pump();
+    }
+    // The patcher saved: the box dictionary the object fills (the caller frees it).
+    t_dictionary* Save() const
+    {
+        t_dictionary* const box = dictionary_new();
+        object_method(object, gensym("appendtodictionary"), box);
+        return box;
     }
     static void Pump()
     {
@@ -133,6 +143,68 @@ void BM_EditorPresetLoadAgainstExport(benchmark::State& state)
     state.SetComplexityN(anchors);
 }
 BENCHMARK(BM_EditorPresetLoadAgainstExport)
+    ->RangeMultiplier(2)
+    ->Range(1024, 8192)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The patcher's form of the same state ("@embed 1"): the save into the box dictionary, and the
+// reopening, a new box made from that dictionary (its state restored, the queue run), against the
+// export of the same run. The box freed before a reopening is timed apart (`free_ms`).
+void BM_EditorReopenAgainstExport(benchmark::State& state)
+{
+    long const anchors = long(state.range(0));
+    std::string posts;
+    maxsdk::host::setLineSink([&posts](std::string_view line) {
+        if (line.find("error") != std::string_view::npos)
+            posts += std::string(line) + "\n";
+    });
+    std::filesystem::path const folder =
+        std::filesystem::temp_directory_path() / ("editor_reopen_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string const file = (folder / "anchors.txt").string();
+    EditorBox source("@embed 1");
+    source.Run("/viewer/anchor/number " + std::to_string(anchors));
+    std::vector<double> exports, saves, reopens, frees, ratios;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        source.Run("/preset/export " + file);
+        double const exportSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        t_dictionary* const box = source.Save();
+        double const saveSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        auto reopened = std::make_unique<EditorBox>("@embed 1", box);
+        double const reopenSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        reopened.reset();
+        double const freeSeconds = Seconds(start);
+        maxsdk::host::freeDictionaryTree(box);
+        state.SetIterationTime(reopenSeconds);
+        exports.push_back(exportSeconds);
+        saves.push_back(saveSeconds);
+        reopens.push_back(reopenSeconds);
+        frees.push_back(freeSeconds);
+        ratios.push_back(reopenSeconds / exportSeconds);
+    }
+    maxsdk::host::setLineSink([](std::string_view) {});
+    std::filesystem::remove_all(folder);
+    if (!posts.empty())
+    {
+        state.SkipWithError(("the editor posted errors: " + posts.substr(0, 400)).c_str());
+        return;
+    }
+    state.counters["export_ms"] = Median(exports) * 1e3;
+    state.counters["save_ms"] = Median(saves) * 1e3;
+    state.counters["reopen_ms"] = Median(reopens) * 1e3;
+    state.counters["free_ms"] = Median(frees) * 1e3;
+    state.counters["reopen_per_export"] = Median(ratios);
+    state.SetComplexityN(anchors);
+}
+BENCHMARK(BM_EditorReopenAgainstExport)
     ->RangeMultiplier(2)
     ->Range(1024, 8192)
     ->Iterations(4)
