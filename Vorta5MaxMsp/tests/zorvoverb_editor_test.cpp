@@ -247,6 +247,56 @@ TEST_F(EditorTest, EveryFormOfTheStateGivesTheSameDumpInANewBox)
     }
 }
 
+// The window's size and place through every form of the state, at 100 % and at 133 % (where the
+// display scale rounds a place: a load into a new box brought the window back 1.33 times smaller,
+// and each reopening or pattr round trip moved it up and left): three round trips of each form,
+// the window open when the state is taken or closed and opened after it comes back.
+TEST_F(EditorTest, TheWindowKeepsItsSizeAndPlaceThroughEveryFormAtAnyScale)
+{
+    for (char const* scale : {"100", "133"})
+    {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        std::string const bounds = "outlet 1: /window/bounds 241 263 601 451";
+        std::vector<std::string> const setup{":pump", std::string("/window/scale ") + scale,
+                                             "/window/bounds 241 263 601 451", ":dblclick", ":pump"};
+        auto boundsOf = [](std::string const& out) { return starting(out, "outlet 1: /window/bounds "); };
+        // The three preset files, each loaded into a new box of a new host, which exports it again.
+        for (char const* form : {"txt", "osc", "coll"})
+            for (bool const open : {true, false})
+            {
+                SCOPED_TRACE(std::string(form) + (open ? ", saved open" : ", saved closed"));
+                std::string const name = std::string("window-") + scale + (open ? "-open." : "-closed.") + form;
+                std::vector<std::string> first = setup;
+                if (!open)
+                    first.push_back("/window/close");
+                first.insert(first.end(), {"/preset/export " + path("0" + name), ":pump"});
+                Result r = editor(first);
+                ASSERT_EQ(r.status, 0) << r.err;
+                for (int turn = 1; turn <= 3; ++turn)
+                {
+                    std::vector<std::string> again{"/preset/load " + path(std::to_string(turn - 1) + name), ":pump",
+                                                   ":dblclick", ":pump", "/dump"};
+                    if (!open)
+                        again.push_back("/window/close");
+                    again.insert(again.end(), {"/preset/export " + path(std::to_string(turn) + name), ":pump"});
+                    r = editor(again);
+                    ASSERT_EQ(r.status, 0) << r.err;
+                    EXPECT_EQ(boundsOf(r.out), std::vector<std::string>{bounds}) << "turn " << turn << "\n" << r.out;
+                    EXPECT_TRUE(contains(r.out, std::string("outlet 1: /window/scale ") + scale + "\n")) << r.out;
+                }
+            }
+        // The patcher's dictionary and pattr's value, three times each in one host.
+        std::vector<std::string> script = setup;
+        for (int turn = 0; turn < 3; ++turn)
+            script.insert(script.end(), {":save", ":reopen", ":pump", ":dblclick", ":pump", "/dump"});
+        for (int turn = 0; turn < 3; ++turn)
+            script.insert(script.end(), {":getvalueof", ":setvalueof", ":pump", "/dump"});
+        Result const r = editor(script, {"@embed", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(boundsOf(r.out), std::vector<std::string>(6, bounds)) << r.out;
+    }
+}
+
 TEST_F(EditorTest, InitwithRunsInOrderAndTextThatDoesNotParseIsRefused)
 {
     Result const r = editor({":pump"}, {"@initwith", "\"/reverb/tr0 2.5, /reverb/gain -3, /reverb/nothing 1\""});

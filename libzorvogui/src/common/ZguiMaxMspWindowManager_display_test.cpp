@@ -270,6 +270,31 @@ TEST_F(WindowManagerOnX, ScaleIsGlobalAndLimited)
     EXPECT_TRUE(process("/window/scale 100"));
 }
 
+// A scale change and every change that builds the native window anew leave the window's
+// bounds as they are, in the scaled pixels the messages speak: at 133 % JUCE kept its size on the
+// screen (the bounds shrank) and rounded its place on each new native window. Other windows of
+// the process keep theirs too.
+TEST_F(WindowManagerOnX, TheWindowKeepsItsBoundsThroughScaleAndStyleChanges)
+{
+    juce::Rectangle<int> const placed(241, 263, 601, 451);
+    zgui::DocumentWindow other(nullptr);
+    other.setBounds(101, 103, 301, 201);
+    other.SetVisibleAndToFront();
+    for (char const* text : {"/window/bounds 241 263 601 451", "/window/open"})
+        ASSERT_TRUE(process(text)) << text;
+    for (char const* change :
+         {"/window/scale 133", "/window/close", "/window/open", "/window/opaque 1", "/window/opaque 0",
+          "/window/background/color 0.5 0.5 0.5 1", "/window/titlebar 0", "/window/titlebar 1",
+          "/window/buttons/close 0", "/window/resizable 0", "/window/floating 1", "/window/floating 0",
+          "/window/openorclose", "/window/visible 1", "/window/scale 150", "/window/scale 133", "/window/scale 100"})
+    {
+        ASSERT_TRUE(process(change)) << change;
+        EXPECT_EQ(manager->getBounds(), placed) << change;
+        EXPECT_EQ(other.getBounds(), juce::Rectangle<int>(101, 103, 301, 201)) << change;
+    }
+    EXPECT_EQ(stateOf("/bounds"), "241 263 601 451");
+}
+
 TEST_F(WindowManagerOnX, StateSentBackRestoresTheWindow)
 {
     for (char const* setup : {"/window/bounds 40 50 330 260", "/window/title \"restored\"", "/window/floating 1",
