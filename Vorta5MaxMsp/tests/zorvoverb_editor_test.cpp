@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +295,158 @@ TEST_F(EditorTest, TheWindowKeepsItsSizeAndPlaceThroughEveryFormAtAnyScale)
         Result const r = editor(script, {"@embed", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(boundsOf(r.out), std::vector<std::string>(6, bounds)) << r.out;
+    }
+}
+
+// Every address the editor's page names in its text (in double quotes, outside its command
+// blocks and tables) is one the editor takes: sent with the arguments the page gives, or with
+// values of the address's kind, it is never an "unknown address"; those it gives no arguments
+// that it names as taken are taken without an error line. The page's own list of the
+// reverberator's addresses that the editor refuses (an example block, measured by the page check)
+// is the only place an address may stand that the editor does not take.
+TEST_F(EditorTest, ThePageNamesTheAddressesTheEditorTakes)
+{
+    std::ifstream page(std::string(ZORVO_SOURCE_DIR) + "/docs/vorta5.zorvoverb.md");
+    ASSERT_TRUE(page.good());
+    std::vector<std::string> quoted;
+    std::vector<std::string> refused; // the measured list: "ADDRESS: reason" lines of a block
+    std::vector<std::string> tabled;  // the reference tables' addresses
+    bool block = false;
+    for (std::string line; std::getline(page, line);)
+    {
+        if (line.rfind("```", 0) == 0)
+        {
+            block = !block;
+            continue;
+        }
+        if (block)
+        {
+            if (line.rfind("/", 0) == 0 && line.find(": ") != std::string::npos)
+                refused.push_back(line.substr(0, line.find(": ")));
+            continue;
+        }
+        if (line.rfind("| `/", 0) == 0)
+        {
+            tabled.push_back(line.substr(3, line.find('`', 3) - 3));
+            continue;
+        }
+        for (size_t open = line.find("\"/"); open != std::string::npos; open = line.find("\"/", open + 1))
+        {
+            size_t const close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            quoted.push_back(line.substr(open + 1, close - open - 1));
+            open = close;
+        }
+    }
+    ASSERT_GT(quoted.size(), 30u);
+    ASSERT_GT(refused.size(), 10u);
+    // Files the page names (not addresses), and values of the kind an address takes for those
+    // it names alone.
+    auto isFile = [](std::string const& text) { return text.rfind("/dev/", 0) == 0; };
+    {
+        // A picture of one pixel (PNG).
+        unsigned char const png[] = {
+            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+            0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+            0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        std::ofstream(path("picture.png"), std::ios::binary).write(reinterpret_cast<char const*>(png), sizeof png);
+    }
+    std::string const sound = writeWav("sound.wav", 1, std::vector<float>(64, 0.25f), 44100.0);
+    std::map<std::string, std::string> const values{
+        {"/direct/filter/params", "0 0 0 0 250 4000"},
+        {"/direct/filter/G0", "1"},
+        {"/direct/filter/fh", "5000"},
+        {"/direct/filter/mode", "phase"},
+        {"/direct/filter/mute", "1"},
+        {"/direct/filter/bypass", "0"},
+        {"/direct/filter/curve/1/load", sound},
+        {"/viewer/backgroundimage/file", path("picture.png")},
+        {"/viewer/layout", "single"},
+        {"/direct/filter/marker/1/freq", "1000"},
+        {"/window/bounds", "40 50 700 450"},
+        {"/window/scale", "100"},
+        {"/window/rendering/engine", "\"Software Renderer\""},
+        {"/keymapping/export", path("keys.xml")},
+        {"/keymapping/load", path("keys.xml")},
+        {"/preset/export", path("state.txt")},
+        {"/preset/load", path("state.txt")},
+    };
+    std::vector<std::pair<std::string, bool>> sent; // the message, and whether no error may follow
+    std::vector<std::string> families;
+    for (std::string const& text : quoted)
+    {
+        for (size_t from = 0; from < text.size();)
+        {
+            size_t const comma = text.find(", ", from);
+            std::string message = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            from = comma == std::string::npos ? text.size() : comma + 2;
+            if (isFile(message))
+                continue;
+            for (auto const& [placeholder, value] : {std::pair<std::string, std::string>{"<stage>", "direct"},
+                                                     std::pair<std::string, std::string>{"/N/", "/1/"}})
+                if (size_t const at = message.find(placeholder); at != std::string::npos)
+                    message.replace(at, placeholder.size(), value);
+            std::string const address = message.substr(0, message.find(' '));
+            if (address.size() > 3 && address.compare(address.size() - 3, 3, "...") == 0)
+                families.push_back(address.substr(0, address.size() - 3));
+            else if (std::find(refused.begin(), refused.end(), address) == refused.end())
+            {
+                // Named as refused: measured so by the page check. Otherwise sent.
+                bool const alone = message == address;
+                if (alone && values.count(address) != 0)
+                    message += " " + values.at(address);
+                sent.emplace_back(message, alone);
+            }
+        }
+    }
+    // A family of addresses ("/spread/...") holds one the page or the objects name.
+    for (std::string const& prefix : families)
+    {
+        auto begins = [&prefix](std::string const& a) { return a.rfind(prefix, 0) == 0; };
+        bool const named = std::any_of(tabled.begin(), tabled.end(), begins) ||
+                           std::any_of(refused.begin(), refused.end(), begins) ||
+                           std::any_of(sent.begin(), sent.end(), [&](auto const& m) { return begins(m.first); });
+        EXPECT_TRUE(named) << prefix << "...";
+    }
+    // The writers first, so that the readers find their files; a marker after each message
+    // closes its part of the console.
+    std::stable_partition(sent.begin(), sent.end(), [](auto const& m) {
+        std::string const address = m.first.substr(0, m.first.find(' '));
+        return address.size() > 7 && address.compare(address.size() - 7, 7, "/export") == 0;
+    });
+    std::vector<std::string> script{":pump", "/direct/filter/marker/number 1"};
+    for (auto const& m : sent)
+        script.insert(script.end(), {m.first, ":pump"});
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const errors = starting(r.out, "error ");
+    for (auto const& [message, alone] : sent)
+    {
+        SCOPED_TRACE(message);
+        // The refusal line quotes the message: the address, then its arguments (words quoted).
+        size_t const space = message.find(' ');
+        std::string const address = message.substr(0, space);
+        std::string const processing = "processing \"" + address;
+        std::string const first = space == std::string::npos ? std::string() : message.substr(space + 1);
+        std::string const word = first.substr(0, first.find(' '));
+        for (std::string const& line : errors)
+        {
+            size_t const at = line.find(processing);
+            if (at == std::string::npos)
+                continue;
+            std::string const rest = line.substr(at + processing.size());
+            if (rest.rfind(" ", 0) != 0 && rest.rfind("\"", 0) != 0)
+                continue; // a longer address
+            EXPECT_EQ(line.find("Reason: unknown address"), std::string::npos) << line;
+            bool const same = word.empty() ? rest.rfind("\"", 0) == 0
+                                           : rest.rfind(" " + word, 0) == 0 || rest.rfind(" \"" + word, 0) == 0;
+            if (same)
+            {
+                EXPECT_FALSE(alone) << line; // named alone: taken as the page says
+            }
+        }
     }
 }
 
