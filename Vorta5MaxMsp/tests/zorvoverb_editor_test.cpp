@@ -598,6 +598,7 @@ TEST_F(EditorTest, KeyMappingRefusalsPostOneLineEach)
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
     fs::create_directory(path("folder"));
     fs::create_directory(path("both"));
+    fs::create_symlink(path("loop"), path("loop"));
     std::ofstream(path("both.xml")) << "<KEYMAPPINGS/>";
     struct Load
     {
@@ -610,6 +611,7 @@ TEST_F(EditorTest, KeyMappingRefusalsPostOneLineEach)
         {path("fifo"), "\"" + path("fifo") + "\" is a named pipe (fifo), not a file"},
         {path("folder"), "\"" + path("folder") + "\" is a folder, not a file"},
         {path("both"), "\"" + path("both") + "\" is a folder, not a file"},
+        {path("loop"), "\"" + path("loop") + "\" cannot be opened: Too many levels of symbolic links"},
         {path("missing"), "cannot read \"" + path("missing.xml") + "\": no such file"},
         {path("foreign.xml"),
          "error loading " + foreign + " file: " + foreign + " is not a key-mapping file (no KEYMAPPINGS element)"},

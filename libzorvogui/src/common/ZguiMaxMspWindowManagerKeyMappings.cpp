@@ -9,6 +9,10 @@
 
 #include "outsidefiles.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace zgui
 {
 
@@ -21,12 +25,21 @@ juce::File ToJuceFile(zsp::File const& file) { return juce::File(ToJuce(file.Get
 zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMspFilename(name).WithAnotherExtension("xml"); }
 
 // The name as the message gives it, before ".xml" is put on it: a device, a fifo, a socket, a
-// folder or a loop of links there is refused in the gate's words ("\"/dev/zero\" is a character
-// device, not a file"), as every reader and writer refuses it, rather than looked for or written
-// as "/dev/zero.xml" beside it. Nothing there, or a regular file, passes.
-bool NamedAsAFile(zsp::String const& name, std::string& refusal)
+// folder or a loop of links there is refused in the words of the gate of its side ("\"/dev/zero\"
+// is a character device, not a file"), as every reader and writer refuses it, rather than looked
+// for or written as "/dev/zero.xml" beside it. Nothing there, or a regular file, passes.
+bool NamedAsAFile(zsp::String const& name, bool writing, std::string& refusal)
 {
-    return outside::CheckWriteTarget(zsp::File::CleanMaxMspFilename(name).GetFullPathName().GetStdString(), refusal);
+    std::string const path = zsp::File::CleanMaxMspFilename(name).GetFullPathName().GetStdString();
+    if (writing)
+        return outside::CheckWriteTarget(path, refusal);
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 ? S_ISREG(info.st_mode) : (errno == ENOENT || errno == ENOTDIR))
+        return true;
+    // What stands there is no regular file: the reading gate says what it is, before a byte is
+    // read (it never waits on a fifo).
+    outside::File const opened = outside::Open(path, outside::formats::KeyMapping, refusal);
+    return opened.IsOpen();
 }
 
 } // namespace
@@ -105,7 +118,7 @@ bool MaxMspWindowManager::processKeyMappingMessage(zsp::OscMessage const& messag
         // "/dev/full" and "/dev/zero" are refused as the devices they are, not taken as
         // "/dev/full.xml" and "/dev/zero.xml".
         std::string refusal;
-        if (!NamedAsAFile(*name, refusal))
+        if (!NamedAsAFile(*name, exporting, refusal))
         {
             noteRefusalReason(zsp::String(refusal));
             return false;
