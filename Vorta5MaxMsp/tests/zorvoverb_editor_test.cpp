@@ -587,7 +587,7 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
 }
 
 // A refused key-mapping export or load is one error line, the message's report, naming the file
-// and why (the Part's "error saving" and "error loading" texts lead it); in every place the
+// and why (the "error saving" and "error loading" texts lead it); in every place the
 // writers are tested against (WriterFaultCases.h) and for the loads a user gets wrong. A name at
 // which a device, a fifo or a folder stands is refused as such before ".xml" is put on it, as
 // every other reader and writer refuses it.
