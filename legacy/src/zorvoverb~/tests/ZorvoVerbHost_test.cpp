@@ -185,7 +185,12 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
             if (std::isnan(end)) continue;
             std::vector<std::string> beyond = {whole ? std::to_string(static_cast<long>(end + away * 3))
                                                      : std::to_string(end + away * std::max(1e-3, std::fabs(end) * 1e-3))};
-            if (!whole) beyond.push_back(away < 0 ? "-3.4e38" : "3.4e38");
+            if (!whole) {
+                beyond.push_back(away < 0 ? "-3.4e38" : "3.4e38");
+                // A whole number (an int atom) beyond an end with a fraction clips to that end too.
+                const double next = away < 0 ? std::floor(end) : std::ceil(end);
+                beyond.push_back(std::to_string(static_cast<long>(next != end ? next : end + away)));
+            }
             for (const std::string& value : beyond) {
                 script.push_back(name + " " + value);
                 script.push_back("dump " + name);
