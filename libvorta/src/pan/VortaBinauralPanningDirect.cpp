@@ -434,6 +434,14 @@ bool BinauralPanningDirect::isHeard(unsigned int source) const
     return isInletActive(source) && !IsSourceMuted(source);
 }
 
+void BinauralPanningDirect::skipIfSilent(unsigned int source, unsigned long n) noexcept
+{
+    if (isInletActive(source))
+        return; // muted: its stages stand still
+    voices[source]->left.SkipSamples(n);
+    voices[source]->right.SkipSamples(n);
+}
+
 void BinauralPanningDirect::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const n = outputs.GetNumSamples();
@@ -443,6 +451,7 @@ void BinauralPanningDirect::Process(zsp::AudioBufferBase<float>& outputs, zsp::A
     {
         if (!isHeard(0))
         {
+            skipIfSilent(0, n);
             std::fill_n(left, n, 0.0f);
             std::fill_n(right, n, 0.0f);
             return;
@@ -470,7 +479,10 @@ void BinauralPanningDirect::ProcessAdding(zsp::AudioBufferBase<float>& outputs,
     for (unsigned int s = 0; s < voices.size(); ++s)
     {
         if (!isHeard(s))
+        {
+            skipIfSilent(s, n);
             continue;
+        }
         voices[s]->left.ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(s), n);
         voices[s]->right.ProcessAdding(outputs.GetChannel(1), inputs.GetChannel(s), n);
     }

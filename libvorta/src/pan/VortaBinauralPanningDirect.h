@@ -127,6 +127,8 @@ protected:
 
 private:
     bool isHeard(unsigned int source) const;
+    // A source auto-mute skips for n samples: its stages move on as silence would move them.
+    void skipIfSilent(unsigned int source, unsigned long n) noexcept;
     // Whether the voices' stages are of that kind and size.
     bool stagesFit(ProcessingMode mode, unsigned int numCoefficients) const noexcept;
     // Swaps the prepared voices in (see InstallHrtf); false when they do not fit.

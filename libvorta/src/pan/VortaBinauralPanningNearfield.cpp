@@ -594,7 +594,17 @@ void BinauralPanningNearfield::ProcessAdding(zsp::AudioBufferBase<float>& output
     for (unsigned int s = 0; s < sources.size(); ++s)
     {
         if (!isHeard(s))
+        {
+            // A source auto-mute skips (not a muted one): its stages move on as silence would
+            // move them.
+            if (!isInletActive(s))
+                for (auto* ear : {&sources[s]->leftEar, &sources[s]->rightEar})
+                {
+                    ear->hrtfFiltering->SkipSamples(n);
+                    ear->nearfieldFiltering->SkipSamples(n);
+                }
             continue;
+        }
         PannerForOneSource& source = *sources[s];
         float const* in = inputs.GetChannel(s);
         // Blocks longer than the buffers go through them in pieces, each with its part of the ramp.

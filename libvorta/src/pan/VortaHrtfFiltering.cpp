@@ -106,6 +106,12 @@ void HrtfFiltering::TakeCrossFadeOf(HrtfFiltering const& other) noexcept
     firStage.SetCrossFadeType(other.firStage.GetCrossFadeType());
 }
 
+void HrtfFiltering::SkipSamples(unsigned long n) noexcept
+{
+    if (mode == ProcessingMode::FirFiltering)
+        firStage.SkipSamples(n);
+}
+
 void HrtfFiltering::ClearNonFiniteState()
 {
     if (nonFiniteOutput)

@@ -48,6 +48,10 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
 
+    // n samples of silence that auto-mute skips (the ear's path settled): what a block of them
+    // would still move on a path at rest moves on (the FIR's history and write position).
+    void SkipSamples(unsigned long n) noexcept;
+
     // Whether a block ended on a sample that is not finite since the state was last cleared
     // (an unstable filter, or NaN fed in): the delay line and filters may hold NaN or infinities.
     bool HoldsNonFiniteState() const noexcept { return nonFiniteOutput; }

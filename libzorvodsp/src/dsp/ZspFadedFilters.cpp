@@ -352,6 +352,17 @@ void FadedFirFilter::SetImplementationMethod(Fir::Implementation const& implemen
     second.SetImplementationMethod(implementation);
 }
 
+void FadedFirFilter::SkipSamples(unsigned long n) noexcept
+{
+    bool const both = counter > 0;
+    bool const firstRuns = both || fadeState == FadeState::FirstActive || fadeState == FadeState::ArmedToSecond;
+    bool const secondRuns = both || !firstRuns;
+    for (Fir* instance : {firstRuns ? &first : nullptr, secondRuns ? &second : nullptr})
+        if (instance != nullptr)
+            if (FirTimeDomain* engine = instance->GetTimeDomainEngine())
+                engine->SkipSamples(n);
+}
+
 void FadedFirFilter::SetSilent()
 {
     pendingCoefficients.Resize(GetNumCoefficients());

@@ -134,6 +134,9 @@ public:
     unsigned long GetNumCoefficients() const { return first.GetNumCoefficients(); }
     // On both instances; refused (exception) for an implementation without engine.
     void SetImplementationMethod(Fir::Implementation const& implementation);
+    // n samples of silence not run (FirTimeDomain::SkipSamples) by the instances a block would
+    // run: the audible one, or both while a fade is armed or runs.
+    void SkipSamples(unsigned long n) noexcept;
     // Zero taps at once (the instance heard becomes silent); allocates nothing.
     void SetSilent();
 };

@@ -464,3 +464,30 @@ TEST(FadedFilters, AClearedFilterPlaysAsOneThatHeardSilence)
     check(firA, firB, zsp::Vector<double>{1, 0.5, 0.25, 0, 0, 0, 0, 0.1},
           zsp::Vector<double>{0, 0, 0.3, -0.2, 0.8, 0, 0, 0});
 }
+
+// A cross-faded FIR skips samples in the instance it plays (the second one after a fade), so that
+// it goes on as one that processed zeros.
+TEST(FadedFilters, SkippedSamplesMoveTheFirInstanceHeard)
+{
+    std::vector<float> in(200), a(200), b(200);
+    for (unsigned long k = 0; k < in.size(); ++k)
+        in[k] = std::sin(0.37f * float(k)) + 0.25f * std::cos(1.3f * float(k));
+    zsp::Vector<double> taps(23);
+    for (unsigned long k = 0; k < 23; ++k)
+        taps[k] = std::pow(-0.8, double(k)) * 0.3;
+    FadedFirFilter processing(22), skipping(22);
+    for (FadedFirFilter* f : {&processing, &skipping})
+    {
+        f->Configure(48000, 64, true);
+        f->SetCoefficients(taps, Immediateness::Ramped); // a fade of 240 samples to the second
+        for (int block = 0; block < 6; ++block)
+            f->processBlock(a.data(), in.data(), 64, 0);
+    }
+    ASSERT_EQ(skipping.GetFadeState(), FadedFirFilter::FadeState::SecondActive);
+    std::vector<float> const zeros(41, 0.0f);
+    processing.processBlock(a.data(), zeros.data(), 41, 0);
+    skipping.SkipSamples(41);
+    processing.processBlock(a.data(), in.data(), 200, 0);
+    skipping.processBlock(b.data(), in.data(), 200, 0);
+    EXPECT_EQ(a, b);
+}
