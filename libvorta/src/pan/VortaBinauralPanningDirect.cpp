@@ -434,6 +434,11 @@ bool BinauralPanningDirect::isHeard(unsigned int source) const
     return isInletActive(source) && !IsSourceMuted(source);
 }
 
+bool BinauralPanningDirect::IsSourceAtRest(unsigned int source)
+{
+    return source >= voices.size() || (voices[source]->left.IsAtRest() && voices[source]->right.IsAtRest());
+}
+
 void BinauralPanningDirect::skipIfSilent(unsigned int source, unsigned long n) noexcept
 {
     if (isInletActive(source))

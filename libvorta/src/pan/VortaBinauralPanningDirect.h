@@ -116,6 +116,8 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     bool SupportsInplaceProcessing() const override { return false; }
+    // Every stage of the source's ears at rest (HrtfFiltering::IsAtRest).
+    bool IsSourceAtRest(unsigned int source) override;
 
     Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
 

@@ -576,6 +576,17 @@ bool BinauralPanningNearfield::isHeard(unsigned int source) const
     return isInletActive(source) && !IsSourceMuted(source);
 }
 
+bool BinauralPanningNearfield::IsSourceAtRest(unsigned int source)
+{
+    if (source >= sources.size())
+        return true;
+    for (auto* ear : {&sources[source]->leftEar, &sources[source]->rightEar})
+        if (ear->gainRamp.IsRamping() || !ear->hrtfFiltering->IsAtRest() ||
+            (nearfieldFiltersEnabled && !ear->nearfieldFiltering->IsAtRest()))
+            return false;
+    return true;
+}
+
 void BinauralPanningNearfield::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const n = outputs.GetNumSamples();
@@ -601,7 +612,8 @@ void BinauralPanningNearfield::ProcessAdding(zsp::AudioBufferBase<float>& output
                 for (auto* ear : {&sources[s]->leftEar, &sources[s]->rightEar})
                 {
                     ear->hrtfFiltering->SkipSamples(n);
-                    ear->nearfieldFiltering->SkipSamples(n);
+                    if (nearfieldFiltersEnabled) // as the block would run them
+                        ear->nearfieldFiltering->SkipSamples(n);
                 }
             continue;
         }

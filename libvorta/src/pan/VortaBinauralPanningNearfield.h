@@ -153,6 +153,8 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     bool SupportsInplaceProcessing() const override { return false; }
+    // Every stage of the source's ears at rest (HrtfFiltering::IsAtRest), its gains not ramping.
+    bool IsSourceAtRest(unsigned int source) override;
 
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,

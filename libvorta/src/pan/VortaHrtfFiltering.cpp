@@ -57,7 +57,11 @@ void HrtfFiltering::setMaxBlockSize(unsigned int maxBlockSize)
         work.Resize(maxBlockSize);
 }
 
-void HrtfFiltering::clearState() { nonFiniteOutput = false; }
+void HrtfFiltering::clearState()
+{
+    nonFiniteOutput = false;
+    silentInput = UINT64_MAX; // the line cleared: as after silence for ever
+}
 
 void HrtfFiltering::SilenceFilters()
 {
@@ -106,10 +110,35 @@ void HrtfFiltering::TakeCrossFadeOf(HrtfFiltering const& other) noexcept
     firStage.SetCrossFadeType(other.firStage.GetCrossFadeType());
 }
 
+namespace
+{
+std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) noexcept
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+} // namespace
+
+bool HrtfFiltering::IsAtRest() noexcept
+{
+    if (mode == ProcessingMode::PassThrough)
+        return true;
+    if (delayEnabled)
+    {
+        // Every sample the line may be read at (its length, and the interpolation's neighbours).
+        double const span = std::ceil(delayLine.GetMaxDelay().count() * 0.001 * GetSamplerate()) + 4.0;
+        if (!(static_cast<double>(silentInput) >= span) || delayLine.IsGliding() || delayLine.GetAllpassState() != 0.0f)
+            return false;
+    }
+    return mode == ProcessingMode::FirFiltering ? firStage.IsAtRest() : biquadStage.IsAtRest();
+}
+
 void HrtfFiltering::SkipSamples(unsigned long n) noexcept
 {
+    silentInput = addSaturating(silentInput, n);
     if (mode == ProcessingMode::FirFiltering)
         firStage.SkipSamples(n);
+    else if (mode == ProcessingMode::BiquadFiltering)
+        biquadStage.SkipSamples(n);
 }
 
 void HrtfFiltering::ClearNonFiniteState()
@@ -121,6 +150,12 @@ void HrtfFiltering::ClearNonFiniteState()
 void HrtfFiltering::run(float* out, float const* in, unsigned long n,
                         zsp::AudioProcessorBase::ProcessingMode const& how)
 {
+    // The zeros that end the input, counted before the block (out may be in).
+    unsigned long zeros = n;
+    while (zeros > 0 && in[zeros - 1] == 0.0f)
+        --zeros;
+    zeros = n - zeros;
+    silentInput = zeros < n ? zeros : addSaturating(silentInput, n);
     filterBlock(out, in, n, how);
     // A filter whose state went NaN or infinite gives nothing else from then on: the block's
     // last sample tells. Added into a shared output, another source's NaN may mark this ear too,

@@ -11,6 +11,7 @@
 #include "dsp/ZspFadedFilters.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace Vorta
 {
@@ -48,8 +49,13 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
 
-    // n samples of silence that auto-mute skips (the ear's path settled): what a block of them
-    // would still move on a path at rest moves on (the FIR's history and write position).
+    // Whether silence in gives exact silence out and leaves the state as it is, so that a block
+    // skipped changes nothing: the delay line has read only zeros for its whole length and
+    // glides nowhere, its allpass memory is 0, and the filter is at rest (FadedFilters::IsAtRest:
+    // no fade, a FIR's history or an IIR's memory all zeros). Audio thread; allocates nothing.
+    bool IsAtRest() noexcept;
+    // n samples of silence that auto-mute skips (the ear's path at rest): the state as a block of
+    // them would leave it (the FIR's history and write position move on).
     void SkipSamples(unsigned long n) noexcept;
 
     // Whether a block ended on a sample that is not finite since the state was last cleared
@@ -76,7 +82,13 @@ public:
     // Both stages' cross-fade as `other` has them (a stage replacing it).
     void TakeCrossFadeOf(HrtfFiltering const& other) noexcept;
 
-    void SetDelayEnabled(bool on) noexcept { delayEnabled = on; }
+    // Switched on, the line is read again from what it last held (not written meanwhile).
+    void SetDelayEnabled(bool on) noexcept
+    {
+        if (on && !delayEnabled)
+            silentInput = 0;
+        delayEnabled = on;
+    }
     bool IsDelayEnabled() const noexcept { return delayEnabled; }
 
     zsp::Delay& GetDelayLine() noexcept { return delayLine; }
@@ -104,6 +116,9 @@ private:
     zsp::FadedFirFilter firStage;
     bool delayEnabled;
     bool nonFiniteOutput = false;
+    // The samples of exact zeros that end the input so far (saturating): what the delay line
+    // holds of the signal.
+    std::uint64_t silentInput = 0;
     zsp::Vector<float> work;
 };
 

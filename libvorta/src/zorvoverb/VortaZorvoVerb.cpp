@@ -487,6 +487,13 @@ unsigned long ZorvoVerb::getSettlingSamples() const
     return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
 }
 
+bool ZorvoVerb::isInletAtRest(unsigned int inlet)
+{
+    bool const filterAtRest = inlet >= directFilter.GetNumChannels() || directFilter.IsBypassed() ||
+                              directFilter.GetChannelProcessor(inlet).IsAtRest();
+    return filterAtRest && (directPanner == nullptr || directPanner->IsSourceAtRest(inlet));
+}
+
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     if (!configured)

@@ -12,6 +12,14 @@
 // Instances: zsp::FadedFirFilter (FIR; the idle engine takes over the audible one's delay line),
 // zsp::FadedBiquad, zsp::FadedCascade (with the "/cascades" OSC message) and
 // zsp::FadedFirstOrder (IIR; the idle instance starts from a cleared state).
+//
+// Rest: a recursive filter in single precision with flush-to-zero need not fall silent after its
+// input: where a product falls below the smallest normal number and is flushed while another is
+// not, a section can ring on for ever at about 1e-37 (most of the built-in HRTF set's cascades
+// do). So once the input has been exact zeros for the block and two samples before, the audible
+// IIR instance's memory, when all of it lies within ±kRestLimit, is zeroed: the filter is at rest
+// from then on, as a FIR whose history holds only zeros is, and renders exact silence. Nothing
+// above -600 dB changes; a filter whose memory stays above the limit rings on as it would.
 #pragma once
 
 #include "common/ZspImmediateness.h"
@@ -47,6 +55,8 @@ public:
     };
 
     static constexpr double kDefaultCrossFadeTime = 5.0; // milliseconds
+    // The memory an IIR instance fed with silence still holds when it is put to rest (-600 dB).
+    static constexpr float kRestLimit = 1e-30f;
 
     // Both instances are built from the same arguments.
     template <typename... InstanceArguments>
@@ -61,6 +71,14 @@ public:
     // Takes up a pending set or moves an armed fade on; run at every block start and by changes
     // at once.
     void update();
+    // Whether silence in gives silence out and leaves the state as it is: no change pending, no
+    // fade armed or running, and the audible instance's memory holds only zeros (a FIR's whole
+    // history, an IIR's memory; see Rest above).
+    bool IsAtRest() noexcept;
+    // n samples of silence that the owner did not run (a path auto-mute skips, at rest): the
+    // state as processing them would leave it (a FIR's history and write position move on,
+    // FirTimeDomain::SkipSamples). Allocates nothing.
+    void SkipSamples(unsigned long n) noexcept;
     // One block in replace or add mode (blocks of any length).
     void processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode);
     // Both instances over n samples, mixed with the running fade gains.
@@ -98,6 +116,14 @@ protected:
 
     // Loads the pending set into `target`, the other instance being `other`.
     void load(T& target, T& other);
+    // The instance a block plays alone (no fade armed or running).
+    T& audible() noexcept;
+    // processBlock's work, the silence aside.
+    void runBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode);
+    // After a block of n input samples that ended on `zeros` zeros: the silence counted, and an
+    // IIR instance that has heard silence long enough put to rest when its memory lies within
+    // kRestLimit.
+    void noteSilence(unsigned long zeros, unsigned long n) noexcept;
     // Whether the filter plays the set it loaded last, alone: the pending vector holds that set.
     bool holdsLoadedSet() const noexcept;
 
@@ -111,6 +137,10 @@ protected:
     bool ranSinceClear = false; // an instance ran since the last clear
     // The pending vector holds the set last loaded into an instance (until a resize resets it).
     bool loadedSetHeard = false;
+    // The samples of exact zeros that end the input so far (saturating), and whether the audible
+    // IIR instance's memory was zeroed since (or found zero).
+    std::uint64_t silentInput = 0;
+    bool restReached = false;
     Immediateness changeMode = Immediateness::Ramped;
     double fadeTime = kDefaultCrossFadeTime;
     Vector<double> pendingCoefficients;
@@ -134,9 +164,6 @@ public:
     unsigned long GetNumCoefficients() const { return first.GetNumCoefficients(); }
     // On both instances; refused (exception) for an implementation without engine.
     void SetImplementationMethod(Fir::Implementation const& implementation);
-    // n samples of silence not run (FirTimeDomain::SkipSamples) by the instances a block would
-    // run: the audible one, or both while a fade is armed or runs.
-    void SkipSamples(unsigned long n) noexcept;
     // Zero taps at once (the instance heard becomes silent); allocates nothing.
     void SetSilent();
 };
