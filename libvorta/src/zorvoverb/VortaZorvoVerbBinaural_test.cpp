@@ -138,7 +138,7 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         ZSP_EXPECT_NO_HEAP_USE(counted);
         Vorta::BinauralPanningDirect const* direct = directOf(*engine);
         ASSERT_NE(direct, nullptr);
-        Vorta::HrtfFiltering const& ear = direct->GetVoice(2).right;
+        Vorta::HrtfFiltering const& ear = *direct->GetVoice(2).right;
         EXPECT_EQ(ear.GetFilterType(), step.mode);
         EXPECT_EQ(step.mode == Mode::FirFiltering ? ear.GetFirStage().GetNumCoefficients()
                                                   : ear.GetBiquadStage().GetNumCascades(),
@@ -148,7 +148,7 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         EXPECT_EQ(direct->GetCrossFadeType(), reference->GetCrossFadeType());
         EXPECT_EQ(direct->GetInterpolationTime().count(), reference->GetInterpolationTime().count());
         EXPECT_EQ(direct->GetInterpolationMode(), reference->GetInterpolationMode());
-        EXPECT_EQ(ear.IsDelayEnabled(), reference->GetVoice(2).right.IsDelayEnabled());
+        EXPECT_EQ(ear.IsDelayEnabled(), reference->GetVoice(2).right->IsDelayEnabled());
         for (int b = 0; b < 20; ++b)
             oneBlock(*engine);
         for (unsigned int c = 0; c < out.GetNumChannels(); ++c)

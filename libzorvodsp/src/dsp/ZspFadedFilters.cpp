@@ -142,6 +142,15 @@ T& FadedFilters<T>::audible() noexcept
 }
 
 template <typename T>
+void FadedFilters<T>::TakePendingAtOnce() noexcept
+{
+    if (!pending)
+        return;
+    changeMode = Immediateness::Immediate;
+    update();
+}
+
+template <typename T>
 bool FadedFilters<T>::IsAtRest() noexcept
 {
     if (pending || counter > 0 || (fadeState != FadeState::FirstActive && fadeState != FadeState::SecondActive))

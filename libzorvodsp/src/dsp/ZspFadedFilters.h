@@ -71,6 +71,9 @@ public:
     // Takes up a pending set or moves an armed fade on; run at every block start and by changes
     // at once.
     void update();
+    // A pending set loaded at once, as SetCoefficients at once loads it: for a filter nobody
+    // hears yet, which needs no fade.
+    void TakePendingAtOnce() noexcept;
     // Whether silence in gives silence out and leaves the state as it is: no change pending, no
     // fade armed or running, and the audible instance's memory holds only zeros (a FIR's whole
     // history, an IIR's memory; see Rest above).
