@@ -30,6 +30,9 @@ HrtfFiltering::HrtfFiltering(ProcessingMode mode_)
         firStage.SetNumCoefficients(firOrder + 1);
     else if (mode == ProcessingMode::BiquadFiltering)
         biquadStage.SetNumCascades(kDefaultNumCells);
+    // A source's path: auto-mute asks whether it is at rest (IsAtRest).
+    biquadStage.SetRestTracking(true);
+    firStage.SetRestTracking(true);
     addSubProcessor(delayLine);
     addSubProcessor(biquadStage);
     addSubProcessor(firStage);
@@ -277,12 +280,18 @@ void HrtfFiltering::ClearNonFiniteState()
 void HrtfFiltering::run(float* out, float const* in, unsigned long n,
                         zsp::AudioProcessorBase::ProcessingMode const& how)
 {
-    // The zeros that end the input, counted before the block (out may be in).
-    unsigned long zeros = n;
-    while (zeros > 0 && in[zeros - 1] == 0.0f)
-        --zeros;
-    zeros = n - zeros;
-    silentInput = zeros < n ? zeros : addSaturating(silentInput, n);
+    // The zeros that end the input, counted before the block (out may be in); most blocks end
+    // on signal, which takes one comparison.
+    if (n > 0 && in[n - 1] != 0.0f)
+        silentInput = 0;
+    else
+    {
+        unsigned long zeros = n;
+        while (zeros > 0 && in[zeros - 1] == 0.0f)
+            --zeros;
+        zeros = n - zeros;
+        silentInput = zeros < n ? zeros : addSaturating(silentInput, n);
+    }
     if (handover != Handover::None)
         handOver(out, in, n, how);
     else

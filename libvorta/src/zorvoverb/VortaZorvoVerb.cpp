@@ -169,6 +169,9 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
 
     directBuffer.Resize(numSources, directBuffer.GetNumSamples());
     directFilter.SetNumChannels(numSources);
+    // Each source's filter: auto-mute asks whether it is at rest (isInletAtRest).
+    for (unsigned int i = 0; i < directFilter.GetNumChannels(); ++i)
+        directFilter.GetChannelProcessor(i).SetRestTracking(true);
     roomFilter.SetNumChannels(1);
     earlyFilter.SetNumChannels(2);
     clusterFilter.SetNumChannels(numInternals);

@@ -153,7 +153,7 @@ void FadedFilters<T>::TakePendingAtOnce() noexcept
 template <typename T>
 bool FadedFilters<T>::IsAtRest() noexcept
 {
-    if (pending || counter > 0 || (fadeState != FadeState::FirstActive && fadeState != FadeState::SecondActive))
+    if (!restTracking || pending || counter > 0 || (fadeState != FadeState::FirstActive && fadeState != FadeState::SecondActive))
         return false;
     T& heard = audible();
     if (silentInput < silenceHeld(heard))
@@ -331,14 +331,26 @@ void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n
 template <typename T>
 void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
-    unsigned long const zeros = trailingZeros(in, n); // before the block: out may be in
-    runBlock(out, in, n, mode);
-    noteSilence(zeros, n);
-}
-
-template <typename T>
-void FadedFilters<T>::runBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
-{
+    // With rest tracking, the silence the block brings is noted once it has run; the zeros that
+    // end the input are read before (out may be in). Most blocks end on signal: one comparison.
+    struct SilenceNote
+    {
+        FadedFilters& filter;
+        unsigned long n;
+        unsigned long zeros;
+        ~SilenceNote()
+        {
+            if (!filter.restTracking)
+                return;
+            if (zeros == 0 && n > 0) // ended on signal
+            {
+                filter.silentInput = 0;
+                filter.restReached = false;
+                return;
+            }
+            filter.noteSilence(zeros, n);
+        }
+    } const note{*this, n, restTracking && !(n > 0 && in[n - 1] != 0.0f) ? trailingZeros(in, n) : 0};
     update();
     ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;

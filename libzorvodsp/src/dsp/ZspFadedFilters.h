@@ -13,13 +13,14 @@
 // zsp::FadedBiquad, zsp::FadedCascade (with the "/cascades" OSC message) and
 // zsp::FadedFirstOrder (IIR; the idle instance starts from a cleared state).
 //
-// Rest: a recursive filter in single precision with flush-to-zero need not fall silent after its
-// input: where a product falls below the smallest normal number and is flushed while another is
-// not, a section can ring on for ever at about 1e-37 (most of the built-in HRTF set's cascades
-// do). So once the input has been exact zeros for the block and two samples before, the audible
-// IIR instance's memory, when all of it lies within ±kRestLimit, is zeroed: the filter is at rest
-// from then on, as a FIR whose history holds only zeros is, and renders exact silence. Nothing
-// above -600 dB changes; a filter whose memory stays above the limit rings on as it would.
+// Rest (for the filters of a source's path, which auto-mute skips once they are at rest; on with
+// SetRestTracking): a recursive filter in single precision with flush-to-zero need not fall silent
+// after its input: where a product falls below the smallest normal number and is flushed while
+// another is not, a section can ring on for ever at about 1e-37 (most of the built-in HRTF set's
+// cascades do). So once the input has been exact zeros for the block and two samples before, the
+// audible IIR instance's memory, when all of it lies within ±kRestLimit, is zeroed: the filter is
+// at rest from then on, as a FIR whose history holds only zeros is, and renders exact silence.
+// Nothing above -600 dB changes; a filter whose memory stays above the limit rings on as it would.
 #pragma once
 
 #include "common/ZspImmediateness.h"
@@ -74,7 +75,12 @@ public:
     // A pending set loaded at once, as SetCoefficients at once loads it: for a filter nobody
     // hears yet, which needs no fade.
     void TakePendingAtOnce() noexcept;
-    // Whether silence in gives silence out and leaves the state as it is: no change pending, no
+    // Rest tracking (see Rest above; off by default): the silence of the input counted and an
+    // IIR's memory put to rest, for the filters whose rest a skipping owner asks. Set before the
+    // filter runs, and as the filter's owner renders it with auto-mute on or off alike.
+    void SetRestTracking(bool on) noexcept { restTracking = on; }
+    // Whether silence in gives silence out and leaves the state as it is (false unless tracked):
+    // no change pending, no
     // fade armed or running, and the audible instance's memory holds only zeros (a FIR's whole
     // history, an IIR's memory; see Rest above).
     bool IsAtRest() noexcept;
@@ -121,8 +127,6 @@ protected:
     void load(T& target, T& other);
     // The instance a block plays alone (no fade armed or running).
     T& audible() noexcept;
-    // processBlock's work, the silence aside.
-    void runBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode);
     // After a block of n input samples that ended on `zeros` zeros: the silence counted, and an
     // IIR instance that has heard silence long enough put to rest when its memory lies within
     // kRestLimit.
@@ -144,6 +148,7 @@ protected:
     // IIR instance's memory was zeroed since (or found zero).
     std::uint64_t silentInput = 0;
     bool restReached = false;
+    bool restTracking = false;
     Immediateness changeMode = Immediateness::Ramped;
     double fadeTime = kDefaultCrossFadeTime;
     Vector<double> pendingCoefficients;

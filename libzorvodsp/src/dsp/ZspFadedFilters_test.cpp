@@ -494,12 +494,13 @@ TEST(FadedFilters, SkippedSamplesMoveTheFirInstanceHeard)
     EXPECT_EQ(a, b);
 }
 
-// Rest: a filter fed silence is at rest once silence in gives silence out with its state kept. A
-// FIR when its whole history is zeros; an IIR when its memory is, which with flush-to-zero a
-// resonant section reaches only through the rest limit: fed silence, it would ring on for ever
-// near the smallest normal numbers (a product flushed while another is not), and is put to rest
-// once its memory lies within 1e-30. A changed set, a running fade, or any sample that is not
-// zero (however small) takes it out of rest; a memory above the limit is left to ring.
+// Rest (tracked for the filters of a source's path): a filter fed silence is at rest once silence
+// in gives silence out with its state kept. A FIR when its whole history is zeros; an IIR when its
+// memory is, which with flush-to-zero a resonant section reaches only through the rest limit: fed
+// silence, it would ring on for ever near the smallest normal numbers (a product flushed while
+// another is not), and is put to rest once its memory lies within 1e-30. A changed set, a running
+// fade, or any sample that is not zero (however small) takes it out of rest; a memory above the
+// limit is left to ring.
 TEST(FadedFilters, SilenceBringsFiltersToRest)
 {
     zsp::ScopedNoDenormals const flushToZero;
@@ -508,6 +509,8 @@ TEST(FadedFilters, SilenceBringsFiltersToRest)
     zsp::Vector<double> const resonance{0.2, 0.05, -0.1, 1.0, -2.0 * r * std::cos(w), r * r};
     FadedCascade cascade(1);
     cascade.Configure(48000, 64, true);
+    EXPECT_FALSE(cascade.IsAtRest()); // not tracked: unknown
+    cascade.SetRestTracking(true);
     cascade.SetCoefficients(resonance, Immediateness::Immediate);
     std::vector<float> in(64), out(64);
     auto run = [&](float level) {
@@ -546,6 +549,7 @@ TEST(FadedFilters, SilenceBringsFiltersToRest)
     // Without the limit (memory above it), silence keeps the ring: a section on the unit circle.
     FadedCascade ringing(1);
     ringing.Configure(48000, 64, true);
+    ringing.SetRestTracking(true);
     ringing.SetCoefficients(zsp::Vector<double>{1.0, 0, 0, 1.0, -2.0 * std::cos(0.2), 1.0}, Immediateness::Immediate);
     std::vector<float> impulse(64, 0.0f), silence(64, 0.0f);
     impulse[0] = 1.0f;
@@ -558,6 +562,7 @@ TEST(FadedFilters, SilenceBringsFiltersToRest)
     // A FIR rests once its history holds only zeros: after as many zeros as it has taps.
     FadedFirFilter fir(99);
     fir.Configure(48000, 64, true);
+    fir.SetRestTracking(true);
     zsp::Vector<double> taps(100);
     std::fill(taps.begin(), taps.end(), 0.01);
     fir.SetCoefficients(taps, Immediateness::Immediate);
