@@ -81,9 +81,8 @@ public:
     void ClearNonFiniteState();
 
     // New stages (of another kind or size than a set had) start from silence: the filter in use
-    // becomes silent at once, so that the next set fades in from nothing, as FIR stages of zero
-    // taps do (a biquad cascade's cells start as pass-through, which would play the unfiltered
-    // signal through the fade). Allocates nothing.
+    // becomes silent at once, so that no pass-through cell of a new cascade is ever heard (FIR
+    // stages of zero taps are silent already). Allocates nothing.
     void SilenceFilters();
 
     // The cross-fade of both filter stages: the one in use and the one a set of the other kind

@@ -160,10 +160,9 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
 // The same for "nearfieldbinaural": HRTF and compensation sets of another kind or size read while
 // blocks run take ear stages built on the sending thread, swapped in between blocks. The block
 // that installs them neither allocates nor frees; across the change the output has no NaN and no
-// level beyond the sets' before and after it or the same change made in place (the new filters
-// fade in from silence over the cross-fade, the ears' delay lines go on), and once the cross-fade
-// and the delays' glides are over it is the output of the same set loaded in place, where the
-// message runs.
+// level beyond the sets' before and after it or the same change made in place (the new stages
+// play the ones they replace while their own path warms up, then cross-fade to it), and once the
+// hand-over is over it is the output of the same set loaded in place, where the message runs.
 TEST(ZorvoVerbBinaural, NearFieldSetsOfAnotherKindOrSizeAllocateNothingAndAreHeard)
 {
     std::string const compensationType = "NearfieldCompensationFilter";
