@@ -11,10 +11,13 @@ A page asks for a table with a pair of marker lines; what lies between them is r
 
 KIND is one of
   attributes  the object's attributes: for the older externals from their reference page
-              ("generatexml": type, default, range, units, description; the range of an attribute
-              that clips without documenting one from maxhost's ":attributes"), for the newer ones from
-              their reference page ("/exportref") and maxhost's ":attributes" (value in a new
-              box), otherwise from ":attributes" alone (type, label, choices, range, value)
+              ("generatexml": type, default, range, units, description), with what the page
+              does not say from the object itself: the default of an attribute of several values
+              is its whole value in a new box (the reference page gives the first value alone),
+              the range of one that clips without documenting a range is its clip filter's
+              (maxhost's ":attributes"); for the newer ones from their reference page
+              ("/exportref") and maxhost's ":attributes" (value in a new box), otherwise from
+              ":attributes" alone (type, label, choices, range, value)
   addresses   the OSC addresses of a newer external, from its reference page ("/exportref")
   messages    the messages of an older external, from its reference page ("generatexml")
   state       the state a new box reports ("/dump"), at maxhost's default 44.1 kHz
@@ -144,27 +147,33 @@ def attribute_attributes(attribute):
     return {a.get("name"): a.get("value", "") for a in attribute.findall("attributelist/attribute")}
 
 
-def clip_end(value, kind):
-    """An end of an attribute's clip range (maxhost's ":attributes") as the reference page writes
-    its documented range: an int plainly, a float with two decimals."""
+def page_number(value, kind):
+    """A number as the reference page writes its defaults and documented ranges: an int plainly,
+    a float with two decimals."""
     number = float(value)
     return "%d" % number if kind == "int" else "%.2f" % number
 
 
 def older_attributes(objects, cls):
     """The range is the documented one ("minvalue", "maxvalue") or, for an attribute that clips
-    without documenting it, the clip filter's range: every attribute that clips gives one."""
-    clips = objects.attributes(cls)
+    without documenting it, the clip filter's range: every attribute that clips gives one. The
+    reference page's default is the first value alone: an attribute of several values gives its
+    whole value in a new box."""
+    box = objects.attributes(cls)
     rows = []
     for a in objects.reference_page(cls).findall("attributelist/attribute"):
         name, kind = a.get("name"), a.get("type", "")
         extra = attribute_attributes(a)
-        clip = clips.get(name, {})
+        got = box.get(name, {})
         documented = span(extra.get("minvalue", ""), extra.get("maxvalue", ""))
-        clipped = span(clip_end(clip["min"], kind) if "min" in clip else "",
-                       clip_end(clip["max"], kind) if "max" in clip else "")
-        rows.append(["`%s`" % name, kind, "`%s`" % extra["default"] if "default" in extra else "",
-                     documented or clipped or extra.get("enumvals", ""), extra.get("units", ""),
+        filtered = span(page_number(got["min"], kind) if "min" in got else "",
+                        page_number(got["max"], kind) if "max" in got else "")
+        default = extra.get("default")
+        whole = got.get("value", "").split()
+        if default is not None and len(whole) > 1 and kind in ("float", "int"):
+            default = " ".join(page_number(v, kind) for v in whole)
+        rows.append(["`%s`" % name, kind, "`%s`" % default if default is not None else "",
+                     documented or filtered or extra.get("enumvals", ""), extra.get("units", ""),
                      text(a.find("description")) or text(a.find("digest"))])
     return table(["attribute", "type", "default", "range or values", "unit", "description"], rows)
 

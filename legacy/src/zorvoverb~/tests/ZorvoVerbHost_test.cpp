@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -115,6 +116,66 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
     EXPECT_EQ(got, expected) << r.out;
 }
 
+// A row of the page's attribute table of zorvoverb~.
+struct PageAttribute {
+    std::string type;
+    std::string defaultText;  // without its backticks
+    std::string range;
+};
+
+std::map<std::string, PageAttribute> pageAttributes() {
+    std::map<std::string, PageAttribute> page;
+    std::ifstream in(std::string(ZORVO_DOCS_DIR) + "/zorvoverb~.md");
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "<!-- reference: zorvoverb~ attributes -->") inside = true;
+        else if (line == "<!-- end reference -->") inside = false;
+        if (!inside || line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) {
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        if (cells.size() < 4) continue;
+        std::string value = cells[2];
+        if (value.size() >= 2 && value.front() == '`') value = value.substr(1, value.size() - 2);
+        page[cells[0].substr(1, cells[0].size() - 2)] = {cells[1], value, cells[3]};
+    }
+    return page;
+}
+
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> values;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) values.push_back(std::stod(word));
+    return values;
+}
+
+// What the dump outlet (the one after the speakers') sends for each "dump NAME", in order: the
+// values after the name.
+std::vector<std::vector<double>> dumpedValues(const std::string& out, int speakers) {
+    const std::string outlet = "outlet " + std::to_string(speakers) + ": ";
+    std::vector<std::vector<double>> dumped;
+    for (const std::string& line : maxhosttest::HostFolderTest::lines(out))
+        if (line.rfind(outlet, 0) == 0) {
+            const std::string rest = line.substr(outlet.size());
+            const size_t space = rest.find(' ');
+            dumped.push_back(space == std::string::npos ? std::vector<double>{} : numbers(rest.substr(space + 1)));
+        }
+    return dumped;
+}
+
+std::string joined(const std::vector<double>& values) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(9);
+    for (size_t k = 0; k < values.size(); ++k) text << (k ? " " : "") << values[k];
+    return text.str();
+}
+
 // The page's attribute table against the object: every attribute with a clip filter (maxhost's
 // ":attributes" lists its ends) gives that range there, also those that declare no minimum or
 // maximum (early_width, early_shape), and a value beyond either end of a range the page gives,
@@ -206,6 +267,39 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
         const std::string& got = dumped[k];
         const double value = std::stod(got.substr(got.find(' ') + 1));
         EXPECT_NEAR(value, expected[k].second, std::fabs(expected[k].second) * 1e-6 + 1e-9) << got;
+    }
+}
+
+// The page's default of a list is the whole list a new box holds (its reference page gives the
+// first value alone), and the one "reset NAME" gives back.
+TEST_F(ZorvoVerbHost, ThePageGivesTheWholeDefaultOfEveryList) {
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, std::vector<double>>> defaults;
+    for (const auto& [name, row] : pageAttributes()) {
+        if (row.type != "float" && row.type != "int") continue;
+        const std::vector<double> value = numbers(row.defaultText);
+        if (value.size() < 2) continue;
+        std::vector<double> other = value;
+        for (double& v : other) v += 1.0;
+        script.insert(script.end(), {"dump " + name, name + " " + joined(other), "dump " + name, "reset " + name,
+                                     "dump " + name});
+        defaults.emplace_back(name, value);
+    }
+    ASSERT_EQ(defaults.size(), 4u) << "the four filters";
+    const Result r = run(script, {});  // the page's box: 6 sources, 6 speakers
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 6);
+    ASSERT_EQ(dumped.size(), 3 * defaults.size()) << r.out;
+    for (size_t k = 0; k < defaults.size(); ++k) {
+        SCOPED_TRACE(defaults[k].first);
+        const std::vector<double>& page = defaults[k].second;
+        for (const size_t at : {3 * k, 3 * k + 2}) {
+            ASSERT_EQ(dumped[at].size(), page.size()) << (at == 3 * k ? "new box " : "reset ") << joined(dumped[at]);
+            for (size_t i = 0; i < page.size(); ++i)
+                EXPECT_NEAR(dumped[at][i], page[i], 0.005)
+                    << (at == 3 * k ? "new box " : "reset ") << joined(dumped[at]) << ", page " << joined(page);
+        }
+        EXPECT_NE(joined(dumped[3 * k + 1]), joined(dumped[3 * k])) << "the change in between is taken";
     }
 }
 
