@@ -11,6 +11,7 @@
 #include <limits>
 #include <locale>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -116,6 +117,19 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
     EXPECT_EQ(got, expected) << r.out;
 }
 
+// A range of the page's "range or values" column, an end it does not give NaN.
+using Range = std::pair<double, double>;
+const double kNoEnd = std::numeric_limits<double>::quiet_NaN();
+
+// "a .. b", "at least a" or "at most b"; nothing for another text (the values a symbol takes).
+std::optional<Range> parseRange(const std::string& text) {
+    if (const size_t dots = text.find(" .. "); dots != std::string::npos)
+        return Range{std::stod(text.substr(0, dots)), std::stod(text.substr(dots + 4))};
+    if (text.rfind("at least ", 0) == 0) return Range{std::stod(text.substr(9)), kNoEnd};
+    if (text.rfind("at most ", 0) == 0) return Range{kNoEnd, std::stod(text.substr(8))};
+    return std::nullopt;
+}
+
 // A row of the page's attribute table of zorvoverb~.
 struct PageAttribute {
     std::string type;
@@ -145,6 +159,31 @@ std::map<std::string, PageAttribute> pageAttributes() {
         page[cells[0].substr(1, cells[0].size() - 2)] = {cells[1], value, cells[3]};
     }
     return page;
+}
+
+// The range of each of `count` values of a list from the page's text: one range for all of them
+// ("at least 0.00"), or runs in order ("-60.00 .. 10.00, 3 x -30.00 .. 30.00, 2 x 20.00 .. 20000.00").
+// Empty when the text gives no range or not `count` of them.
+std::vector<Range> elementRanges(const std::string& text, size_t count) {
+    std::vector<Range> ranges;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t comma = text.find(", ", from);
+        if (comma == std::string::npos) comma = text.size();
+        std::string part = text.substr(from, comma - from);
+        from = comma + 2;
+        size_t times = 1;
+        if (const size_t x = part.find(" x "); x != std::string::npos && part.find(" .. ") > x) {
+            times = std::stoul(part.substr(0, x));
+            part = part.substr(x + 3);
+        }
+        const std::optional<Range> range = parseRange(part);
+        if (!range) return {};
+        ranges.insert(ranges.end(), times, *range);
+    }
+    if (ranges.size() == 1) ranges.resize(count, ranges.front());
+    if (ranges.size() != count) return {};
+    return ranges;
 }
 
 std::vector<double> numbers(const std::string& text) {
@@ -179,52 +218,36 @@ std::string joined(const std::vector<double>& values) {
 // The page's attribute table against the object: every attribute with a clip filter (maxhost's
 // ":attributes" lists its ends) gives that range there, also those that declare no minimum or
 // maximum (early_width, early_shape), and a value beyond either end of a range the page gives,
-// near it or at the float range's edge, comes back as that end.
+// near it or at the float range's edge, comes back as that end; for a list (the filters, the
+// delays), each value beyond its own end, all of the list at once.
 TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
-    // name -> (low, high) of the page's "range or values" column ("a .. b", "at least a", "at most b").
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    std::map<std::string, std::pair<double, double>> page;
-    std::map<std::string, std::string> types;
-    {
-        std::ifstream in(std::string(ZORVO_DOCS_DIR) + "/zorvoverb~.md");
-        std::string line;
-        bool inside = false;
-        while (std::getline(in, line)) {
-            if (line == "<!-- reference: zorvoverb~ attributes -->") inside = true;
-            else if (line == "<!-- end reference -->") inside = false;
-            if (!inside || line.rfind("| `", 0) != 0) continue;
-            std::vector<std::string> cells;
-            std::stringstream row(line.substr(1));
-            for (std::string cell; std::getline(row, cell, '|');) {
-                cell.erase(0, cell.find_first_not_of(' '));
-                cell.erase(cell.find_last_not_of(' ') + 1);
-                cells.push_back(cell);
-            }
-            ASSERT_GE(cells.size(), 4u) << line;
-            const std::string name = cells[0].substr(1, cells[0].size() - 2);
-            types[name] = cells[1];
-            const std::string& range = cells[3];
-            if (const size_t dots = range.find(" .. "); dots != std::string::npos)
-                page[name] = {std::stod(range.substr(0, dots)), std::stod(range.substr(dots + 4))};
-            else if (range.rfind("at least ", 0) == 0) page[name] = {std::stod(range.substr(9)), none};
-            else if (range.rfind("at most ", 0) == 0) page[name] = {none, std::stod(range.substr(8))};
-        }
-    }
+    const std::map<std::string, PageAttribute> rows = pageAttributes();
+    std::map<std::string, Range> page;  // the attributes the page gives one range
+    for (const auto& [name, row] : rows)
+        if (row.range.find(", ") == std::string::npos)
+            if (const std::optional<Range> range = parseRange(row.range)) page[name] = *range;
     ASSERT_FALSE(page.empty());
 
     Result r = run({":attributes"}, box_);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, std::pair<double, double>> clips;
+    std::map<std::string, Range> clips;
+    std::map<std::string, std::vector<double>> values;  // of the lists, in this box
     for (const std::string& line : lines(r.out)) {
         std::istringstream words(line);
         std::string word, name, end;
+        if (!(words >> word >> name >> end) || word != "attribute") continue;
         double value = 0.0;
-        if (words >> word >> name >> end >> value && word == "attribute" && (end == "min:" || end == "max:")) {
-            auto [at, added] = clips.try_emplace(name, none, none);
+        if ((end == "min:" || end == "max:") && words >> value) {
+            auto [at, added] = clips.try_emplace(name, kNoEnd, kNoEnd);
             (end == "min:" ? at->second.first : at->second.second) = value;
+        } else if (name.back() == ':' && end.rfind("float", 0) == 0) {
+            std::vector<double> list;
+            while (words >> value) list.push_back(value);
+            if (list.size() > 1) values[name.substr(0, name.size() - 1)] = list;
         }
     }
     ASSERT_TRUE(clips.count("early_width") && clips.count("early_shape")) << r.out;
+    ASSERT_TRUE(values.count("direct") && values.count("delays")) << r.out;
     auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 0.005; };
     for (const auto& [name, clip] : clips) {
         SCOPED_TRACE(name);
@@ -238,10 +261,10 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
     // early pair's source is held to the sources there are too.
     const std::vector<std::string> fixed = {"numsources", "numspeakers", "numinternals", "early_source"};
     std::vector<std::string> script;
-    std::vector<std::pair<std::string, double>> expected;
+    std::vector<std::pair<std::string, std::vector<double>>> expected;
     for (const auto& [name, range] : page) {
-        if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) continue;
-        const bool whole = types[name] == "int";
+        if (std::find(fixed.begin(), fixed.end(), name) != fixed.end() || values.count(name)) continue;
+        const bool whole = rows.at(name).type == "int";
         for (const auto& [end, away] : {std::pair{range.first, -1.0}, std::pair{range.second, 1.0}}) {
             if (std::isnan(end)) continue;
             std::vector<std::string> beyond = {whole ? std::to_string(static_cast<long>(end + away * 3))
@@ -250,23 +273,48 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
             for (const std::string& value : beyond) {
                 script.push_back(name + " " + value);
                 script.push_back("dump " + name);
-                expected.emplace_back(name + " " + value, end);
+                expected.push_back({name + " " + value, {end}});
             }
         }
     }
     script.insert(script.begin(), {"early_width -1e-7", "dump early_width", "early_shape 3.4e38", "dump early_shape"});
-    expected.insert(expected.begin(), {{"early_width -1e-7", 10.0}, {"early_shape 3.4e38", 1.0}});
+    expected.insert(expected.begin(), {{"early_width -1e-7", {10.0}}, {"early_shape 3.4e38", {1.0}}});
+
+    // The lists with a range on the page: every value beyond its end on one side at once (a value
+    // with no end on that side keeps this box's), near it or at the float range's edge.
+    size_t lists = 0;
+    for (const auto& [name, list] : values) {
+        const std::vector<Range> ranges = elementRanges(rows.count(name) ? rows.at(name).range : "", list.size());
+        if (ranges.empty()) continue;
+        ++lists;
+        for (const double away : {-1.0, 1.0})
+            for (const bool far : {false, true}) {
+                std::vector<double> sent = list, back = list;
+                for (size_t k = 0; k < list.size(); ++k) {
+                    const double end = away < 0 ? ranges[k].first : ranges[k].second;
+                    if (std::isnan(end)) continue;
+                    sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
+                    back[k] = end;
+                }
+                script.push_back(name + " " + joined(sent));
+                script.push_back("dump " + name);
+                expected.push_back({script[script.size() - 2], back});
+            }
+        script.push_back(name + " " + joined(list));  // this box's values again
+    }
+    EXPECT_EQ(lists, 5u) << "direct, room, early, cluster and delays give their ranges";
+
     r = run(script, box_);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> dumped;
-    for (const std::string& line : lines(r.out))
-        if (line.rfind("outlet 4: ", 0) == 0) dumped.push_back(line.substr(10));
+    EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 4);
     ASSERT_EQ(dumped.size(), expected.size()) << r.out;
     for (size_t k = 0; k < expected.size(); ++k) {
         SCOPED_TRACE(expected[k].first);
-        const std::string& got = dumped[k];
-        const double value = std::stod(got.substr(got.find(' ') + 1));
-        EXPECT_NEAR(value, expected[k].second, std::fabs(expected[k].second) * 1e-6 + 1e-9) << got;
+        ASSERT_EQ(dumped[k].size(), expected[k].second.size()) << joined(dumped[k]);
+        for (size_t i = 0; i < dumped[k].size(); ++i)
+            EXPECT_NEAR(dumped[k][i], expected[k].second[i], std::fabs(expected[k].second[i]) * 1e-6 + 1e-9)
+                << "value " << i << " of " << joined(dumped[k]);
     }
 }
 
