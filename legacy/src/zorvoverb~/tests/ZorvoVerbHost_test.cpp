@@ -1,4 +1,5 @@
 // zorvoverb~ as a user meets it: loaded by maxhost, driven by messages and WAV files.
+#include "AttributeTable.h"
 #include "AudioFiles.h"
 #include "MaxhostRunner.h"
 #include "WriterFaultCases.h"
@@ -9,9 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <locale>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,6 +18,16 @@
 
 namespace {
 
+using maxhosttest::dumpedValues;
+using maxhosttest::elementRanges;
+using maxhosttest::joined;
+using maxhosttest::kNoEnd;
+using maxhosttest::listedLists;
+using maxhosttest::numbers;
+using maxhosttest::PageAttribute;
+using maxhosttest::pageAttributes;
+using maxhosttest::parseRange;
+using maxhosttest::Range;
 using maxhosttest::Result;
 
 class ZorvoVerbHost : public maxhosttest::HostFolderTest {
@@ -117,111 +126,13 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
     EXPECT_EQ(got, expected) << r.out;
 }
 
-// A range of the page's "range or values" column, an end it does not give NaN.
-using Range = std::pair<double, double>;
-const double kNoEnd = std::numeric_limits<double>::quiet_NaN();
-
-// "a .. b", "at least a" or "at most b"; nothing for another text (the values a symbol takes).
-std::optional<Range> parseRange(const std::string& text) {
-    if (const size_t dots = text.find(" .. "); dots != std::string::npos)
-        return Range{std::stod(text.substr(0, dots)), std::stod(text.substr(dots + 4))};
-    if (text.rfind("at least ", 0) == 0) return Range{std::stod(text.substr(9)), kNoEnd};
-    if (text.rfind("at most ", 0) == 0) return Range{kNoEnd, std::stod(text.substr(8))};
-    return std::nullopt;
-}
-
-// A row of the page's attribute table of zorvoverb~.
-struct PageAttribute {
-    std::string type;
-    std::string defaultText;  // without its backticks
-    std::string range;
-};
-
-std::map<std::string, PageAttribute> pageAttributes() {
-    std::map<std::string, PageAttribute> page;
-    std::ifstream in(std::string(ZORVO_DOCS_DIR) + "/zorvoverb~.md");
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line == "<!-- reference: zorvoverb~ attributes -->") inside = true;
-        else if (line == "<!-- end reference -->") inside = false;
-        if (!inside || line.rfind("| `", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::stringstream row(line.substr(1));
-        for (std::string cell; std::getline(row, cell, '|');) {
-            cell.erase(0, cell.find_first_not_of(' '));
-            cell.erase(cell.find_last_not_of(' ') + 1);
-            cells.push_back(cell);
-        }
-        if (cells.size() < 4) continue;
-        std::string value = cells[2];
-        if (value.size() >= 2 && value.front() == '`') value = value.substr(1, value.size() - 2);
-        page[cells[0].substr(1, cells[0].size() - 2)] = {cells[1], value, cells[3]};
-    }
-    return page;
-}
-
-// The range of each of `count` values of a list from the page's text: one range for all of them
-// ("at least 0.00"), or runs in order ("-60.00 .. 10.00, 3 x -30.00 .. 30.00, 2 x 20.00 .. 20000.00").
-// Empty when the text gives no range or not `count` of them.
-std::vector<Range> elementRanges(const std::string& text, size_t count) {
-    std::vector<Range> ranges;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t comma = text.find(", ", from);
-        if (comma == std::string::npos) comma = text.size();
-        std::string part = text.substr(from, comma - from);
-        from = comma + 2;
-        size_t times = 1;
-        if (const size_t x = part.find(" x "); x != std::string::npos && part.find(" .. ") > x) {
-            times = std::stoul(part.substr(0, x));
-            part = part.substr(x + 3);
-        }
-        const std::optional<Range> range = parseRange(part);
-        if (!range) return {};
-        ranges.insert(ranges.end(), times, *range);
-    }
-    if (ranges.size() == 1) ranges.resize(count, ranges.front());
-    if (ranges.size() != count) return {};
-    return ranges;
-}
-
-std::vector<double> numbers(const std::string& text) {
-    std::vector<double> values;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) values.push_back(std::stod(word));
-    return values;
-}
-
-// What the dump outlet (the one after the speakers') sends for each "dump NAME", in order: the
-// values after the name.
-std::vector<std::vector<double>> dumpedValues(const std::string& out, int speakers) {
-    const std::string outlet = "outlet " + std::to_string(speakers) + ": ";
-    std::vector<std::vector<double>> dumped;
-    for (const std::string& line : maxhosttest::HostFolderTest::lines(out))
-        if (line.rfind(outlet, 0) == 0) {
-            const std::string rest = line.substr(outlet.size());
-            const size_t space = rest.find(' ');
-            dumped.push_back(space == std::string::npos ? std::vector<double>{} : numbers(rest.substr(space + 1)));
-        }
-    return dumped;
-}
-
-std::string joined(const std::vector<double>& values) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.precision(9);
-    for (size_t k = 0; k < values.size(); ++k) text << (k ? " " : "") << values[k];
-    return text.str();
-}
-
 // The page's attribute table against the object: every attribute with a clip filter (maxhost's
 // ":attributes" lists its ends) gives that range there, also those that declare no minimum or
 // maximum (early_width, early_shape), and a value beyond either end of a range the page gives,
 // near it or at the float range's edge, comes back as that end; for a list (the filters, the
 // delays), each value beyond its own end, all of the list at once.
 TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
-    const std::map<std::string, PageAttribute> rows = pageAttributes();
+    const std::map<std::string, PageAttribute> rows = pageAttributes("zorvoverb~", "zorvoverb~");
     std::map<std::string, Range> page;  // the attributes the page gives one range
     for (const auto& [name, row] : rows)
         if (row.range.find(", ") == std::string::npos)
@@ -231,21 +142,16 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
     Result r = run({":attributes"}, box_);
     ASSERT_EQ(r.status, 0) << r.err;
     std::map<std::string, Range> clips;
-    std::map<std::string, std::vector<double>> values;  // of the lists, in this box
     for (const std::string& line : lines(r.out)) {
         std::istringstream words(line);
         std::string word, name, end;
-        if (!(words >> word >> name >> end) || word != "attribute") continue;
         double value = 0.0;
-        if ((end == "min:" || end == "max:") && words >> value) {
+        if (words >> word >> name >> end >> value && word == "attribute" && (end == "min:" || end == "max:")) {
             auto [at, added] = clips.try_emplace(name, kNoEnd, kNoEnd);
             (end == "min:" ? at->second.first : at->second.second) = value;
-        } else if (name.back() == ':' && end.rfind("float", 0) == 0) {
-            std::vector<double> list;
-            while (words >> value) list.push_back(value);
-            if (list.size() > 1) values[name.substr(0, name.size() - 1)] = list;
         }
     }
+    const std::map<std::string, std::vector<double>> values = listedLists(r.out);  // in this box
     ASSERT_TRUE(clips.count("early_width") && clips.count("early_shape")) << r.out;
     ASSERT_TRUE(values.count("direct") && values.count("delays")) << r.out;
     auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 0.005; };
@@ -307,7 +213,7 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
     r = run(script, box_);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
-    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 4);
+    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 4);  // after 4 speakers
     ASSERT_EQ(dumped.size(), expected.size()) << r.out;
     for (size_t k = 0; k < expected.size(); ++k) {
         SCOPED_TRACE(expected[k].first);
@@ -323,7 +229,7 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
 TEST_F(ZorvoVerbHost, ThePageGivesTheWholeDefaultOfEveryList) {
     std::vector<std::string> script;
     std::vector<std::pair<std::string, std::vector<double>>> defaults;
-    for (const auto& [name, row] : pageAttributes()) {
+    for (const auto& [name, row] : pageAttributes("zorvoverb~", "zorvoverb~")) {
         if (row.type != "float" && row.type != "int") continue;
         const std::vector<double> value = numbers(row.defaultText);
         if (value.size() < 2) continue;
