@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace outside
@@ -407,16 +408,20 @@ bool Replacement::Begin(std::string const& path, std::string& error, Earlier ear
     // Never more open than the file it replaces: a private file's new content is private from
     // the first byte. A new file is made as any program's, 0666 under the umask.
     mode_t const creation = existed_ ? (mode_ & 0777) : 0666;
-    descriptor_ = detail::CreateTemporary(folder_, folderOf(target_), nameOf(target_), creation, temporary_, removed_);
+    descriptor_ = detail::CreateTemporary(folder_, nameOf(target_), creation, temporary_);
     if (descriptor_ < 0)
     {
         int const code = errno;
         temporary_.clear();
         Abandon();
         std::string const detail =
-            code == EACCES   ? "its folder " + Quoted(folder) + " is not writable"
-            : code == EEXIST ? std::to_string(detail::kTemporarySlots) + " writes of this file are under way"
-                             : "";
+            code == EACCES ? "its folder " + Quoted(folder) + " is not writable"
+            : code == EEXIST
+                ? "the " + std::to_string(detail::kTemporarySlots) + " names of its temporary files, " +
+                      Quoted(detail::TemporaryName(nameOf(target_), 0)) + " to " +
+                      Quoted(detail::TemporaryName(nameOf(target_), detail::kTemporarySlots - 1)) +
+                      ", are all taken, by writes under way or left by writes that did not end"
+                : "";
         error = cannotWrite(path, code, detail);
         return false;
     }
@@ -521,8 +526,17 @@ bool Replacement::Commit(std::string& error)
         return false;
     }
     temporary_.clear();
+    // The record of whose temporary it was does not stay with the user's file.
+    if (lockHolder.descriptor >= 0)
+        (void)::fremovexattr(lockHolder.descriptor, kTemporaryRecord);
     flushFolder(folder_);
+    // A complete new version is in place: what earlier writers of it left goes now, not before
+    // (a killed render stays until its file is written again).
+    detail::RemoveStaleTemporaries(folder_, folderOf(target_), name, removed_);
     Abandon();
+    if (RemovalNotice const notice = CurrentRemovalNotice())
+        for (RemovedTemporary const& removed : removed_)
+            notice(removed);
     error.clear();
     return true;
 }

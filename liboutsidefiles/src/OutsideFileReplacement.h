@@ -31,8 +31,9 @@
 // system would let write it (root): its mode is the owner's protection.
 //
 // The temporary is a hidden ".NAME~HHSS" beside the target, never longer than the target's own
-// name (OutsideFileTemporaries.h); the temporaries of writers that no longer run (killed,
-// crashed) are removed by the next replacement of the same target.
+// name (OutsideFileTemporaries.h); the temporaries of writers of the same target that no longer
+// run (killed, crashed) are removed when the next replacement of that target is committed, and
+// only those certainly its own.
 #pragma once
 
 #include "OutsideFileTemporaries.h"
@@ -92,8 +93,9 @@ public:
     // Where the new file is being written until Commit() or Abandon() (else empty). A writer
     // that cannot end cleanly (a kill) leaves it there, under this name.
     std::string TemporaryPath() const;
-    // The temporaries of earlier writers of the same target that no longer ran, which Begin()
-    // removed (for a writer that reports them).
+    // The temporaries of earlier writers of the same target that no longer ran, which Commit()
+    // removed once the new file was in place (also told to the removal notice, if one is set:
+    // SetRemovalNotice).
     std::vector<RemovedTemporary> const& RemovedTemporaries() const { return removed_; }
 
     // Appends all `count` bytes (retrying short writes); false with the failure in `error` (see
@@ -102,7 +104,8 @@ public:
 
     // Flushes the file to the disk, keeps the earlier version in the trash (Earlier::ToTrash),
     // gives the new file the earlier one's mode and renames it over the target, then flushes the
-    // folder. False with the reason in `error` and the earlier file in place, untouched.
+    // folder and removes the stale temporaries of the target (RemovedTemporaries()). False with
+    // the reason in `error` and the earlier file in place, untouched (nothing else removed).
     bool Commit(std::string& error);
 
     // After a Commit() that failed: whether it was the earlier version that could not be kept
