@@ -149,6 +149,20 @@ bool resolve(std::string const& path, Destination& destination, std::string& err
             destination.info = info;
             return true;
         }
+        // A link another user planted in a shared sticky folder (/tmp) is not followed, as the
+        // system follows none for open() (fs.protected_symlinks), which this walk would pass by:
+        // it could lead the write to any file of the writer's. One of the writer's own, or of
+        // the folder's owner, is.
+        struct stat folder{};
+        if (::stat(folderOf(current).c_str(), &folder) == 0 &&
+            (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && info.st_uid != ::geteuid() &&
+            info.st_uid != folder.st_uid)
+        {
+            error = cannotWrite(path, EACCES,
+                                (current == path ? std::string("it") : Quoted(current)) +
+                                    " is a link in a shared folder that belongs to another user");
+            return false;
+        }
         // Written through: the file the link leads to, relative to the link's own folder.
         std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
         ssize_t const length = ::readlink(current.c_str(), text.data(), text.size());

@@ -21,6 +21,10 @@
 //   "PATH" cannot be written: Read-only file system
 //   "PATH" cannot be written: No such file or directory (the folder "DIR" does not exist)
 //   "PATH" cannot be written: Not a directory ("DIR" is a file, not a folder)
+//   "PATH" cannot be written: Permission denied (it is a link in a shared folder that belongs to
+//     another user)             (a link in a sticky world-writable folder such as /tmp, owned
+//     neither by the writer nor by the folder's owner: not followed, as the system follows none
+//     for open(); "LINK" in place of "it" for a link further down the chain)
 // and what could be written but not put in place, since the system would refuse the rename:
 //   "PATH" cannot be written: Operation not permitted (the folder "DIR" is shared (sticky) and
 //     the file belongs to another user)

@@ -864,6 +864,52 @@ TEST_F(ReplacementTest, AStickyFolderOverAnotherUsersFileIsRefusedFirst)
     EXPECT_TRUE(outside::WriteWhole((shared / "theirs.txt").string(), "root's\n", error)) << error;
 }
 
+// A link another user planted in a shared sticky folder (mode 1777, as /tmp) is not followed,
+// whoever writes (root too): "/tmp/x.txt" leading to the writer's ~/.bashrc would otherwise have
+// the write replace it. Links of the writer's own, or of the folder's owner, are followed.
+TEST_F(ReplacementTest, ALinkPlantedInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's needs root to be made (as in CI)";
+    uid_t constexpr kNobody = 65534, kFolderOwner = 4242;
+    fs::path const shared = work() / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    fs::path const victim = root_ / "home/.bashrc";
+    writeFile(victim, "the victim's own\n", 0644);
+    fs::create_symlink(victim, shared / "x.txt");
+    ASSERT_EQ(::lchown((shared / "x.txt").c_str(), kNobody, kNobody), 0);
+    // A link of the writer's that leads to the planted one: the planted one is named.
+    fs::create_symlink(shared / "x.txt", shared / "mine.txt");
+
+    std::string error;
+    EXPECT_FALSE(outside::WriteWhole((shared / "x.txt").string(), "planted\n", error));
+    EXPECT_EQ(error, "\"" + (shared / "x.txt").string() +
+                         "\" cannot be written: Permission denied (it is a link in a shared folder that belongs to "
+                         "another user)");
+    EXPECT_FALSE(outside::WriteWhole((shared / "mine.txt").string(), "planted\n", error));
+    EXPECT_EQ(error, "\"" + (shared / "mine.txt").string() + "\" cannot be written: Permission denied (\"" +
+                         (shared / "x.txt").string() + "\" is a link in a shared folder that belongs to another user)");
+    EXPECT_FALSE(outside::CheckWriteTarget((shared / "x.txt").string(), error));
+    EXPECT_EQ(readFile(victim), "the victim's own\n");
+    expectNoTemporaryIn(shared);
+    expectNoTemporaryIn(victim.parent_path());
+
+    // Not sticky, or not writable by all: followed.
+    ::chmod(shared.c_str(), 0777);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "not shared\n", error)) << error;
+    EXPECT_EQ(readFile(victim), "not shared\n");
+    ::chmod(shared.c_str(), 01755);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "sticky, not shared\n", error)) << error;
+    // The folder's owner's link, in the shared folder: followed.
+    ::chmod(shared.c_str(), 01777);
+    ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(::lchown((shared / "x.txt").c_str(), kFolderOwner, kFolderOwner), 0);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "the folder owner's link\n", error)) << error;
+    EXPECT_EQ(readFile(victim), "the folder owner's link\n");
+    EXPECT_TRUE(fs::is_symlink(shared / "x.txt"));
+}
+
 // What the system would let be written but not renamed (chattr's append-only and immutable
 // attributes) is refused before anything is made, with the reason in words.
 TEST_F(ReplacementTest, WhatCannotBeRenamedIsRefusedFirst)
