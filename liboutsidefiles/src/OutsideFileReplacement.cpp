@@ -306,6 +306,32 @@ void flushFolder(int folder)
 
 } // namespace
 
+std::string FolderNotMadeReason(std::string const& folder, int code)
+{
+    // The nearest folder above that exists says what stands in the way.
+    std::string above = folder;
+    struct stat info{};
+    while (::stat(above.c_str(), &info) != 0 && above != "/" && above != ".")
+        above = folderOf(above);
+    auto reason = [](int error, std::string const& detail) {
+        return std::string(std::strerror(error)) + (detail.empty() ? "" : " (" + detail + ")");
+    };
+    if (::stat(above.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return reason(ENOTDIR, Quoted(above) + " is a file, not a folder");
+    if (code == 0 || code == ENOENT)
+        return reason(ENOENT, "the folder " + Quoted(folder) + " does not exist");
+    if (code == EACCES || code == EPERM)
+        return reason(code, "its folder " + Quoted(above) + " is not writable");
+    if (code == EROFS)
+        return reason(code, "");
+    return reason(code, "the folder " + Quoted(folder) + " cannot be made");
+}
+
+std::string FolderNotMade(std::string const& path, std::string const& folder, int code)
+{
+    return Quoted(path) + " cannot be written: " + FolderNotMadeReason(folder, code);
+}
+
 bool CheckWriteTarget(std::string const& path, std::string& error)
 {
     Destination destination;

@@ -65,6 +65,17 @@ enum class Earlier
 // file "/dev/full.txt" beside it.
 bool CheckWriteTarget(std::string const& path, std::string& error);
 
+// Why the folder `folder`, which is to hold the file `path`, could not be made by a writer that
+// makes the folders of its file (the system's error `code` of the attempt, 0 when the attempt was
+// not made): the reason alone, as the refusals above give it: "Permission denied (its folder
+// "DIR" is not writable)" for a folder above that may not be written, "Not a directory ("DIR" is
+// a file, not a folder)", "No such file or directory (the folder "DIR" does not exist)" (a home
+// folder that does not exist, which no writer makes), "Read-only file system", else the system's
+// reason and "(the folder "DIR" cannot be made)".
+std::string FolderNotMadeReason(std::string const& folder, int code);
+// The refusal of such a writer: "PATH" cannot be written: REASON.
+std::string FolderNotMade(std::string const& path, std::string const& folder, int code);
+
 // One file being written: Begin() opens a temporary file beside the target, the writer writes
 // into it (Write(), or the descriptor itself, as libsndfile does), then Commit() puts it in place
 // or Abandon() removes it. Destroying a replacement that was not committed abandons it. Moves.
