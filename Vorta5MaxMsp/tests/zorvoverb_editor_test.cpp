@@ -555,8 +555,8 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
          {refused + "\"/direct/filter/curve/1/load \"" + path("alaw.wav") + "\"\". Reason: File \"" + path("alaw.wav") +
           "\" holds no samples that can be read: it holds none, or A-law, mu-law or compressed ones, which are not "
           "read (an audio file of integer (PCM) or floating-point samples is needed) "}},
-        {{"/preset/export " + path("no/such/editor.txt")},
-         {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
+        {{"/preset/export " + path("no/such/editor.coll")},
+         {"error vorta5.zorvoverb: \"" + path("no/such/editor.coll") +
           "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},
         // A display with a marker: the whole state leaves the outlet.
         {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},

@@ -7,6 +7,7 @@
 #include "common/ZguiFiles.h"
 #include "common/ZguiOscArguments.h"
 
+#include "files/ZspFileReplacement.h"
 #include "outsidefiles.h"
 
 #include <cerrno>
@@ -46,16 +47,13 @@ bool NamedAsAFile(zsp::String const& name, bool writing, std::string& refusal)
 
 bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
 {
-    // The file's folder is made (never a home folder that does not exist).
-    if (!file.CreateDirectoryFor())
+    // The file's folder is made (never a home folder that does not exist), or the writers' words
+    // for why it cannot be ("Not a directory", "Permission denied (its folder ... is not
+    // writable)", a home folder that does not exist).
+    std::string why;
+    if (!zsp::MakeFolderFor(file, why))
     {
-        // The writer's own words for the folder's fault, with the system's reason ("Not a
-        // directory", a home folder that does not exist).
-        outside::Replacement probe;
-        std::string why;
-        probe.Begin(file.GetFullPathName().GetStdString(), why);
-        noteRefusalReason(why.empty() ? "cannot create the folder of " + file.GetFullPathName().Quoted('"')
-                                      : zsp::String(why));
+        noteRefusalReason(zsp::String(why));
         return false;
     }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
