@@ -546,6 +546,18 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         EXPECT_LE(countIn(after, "file saved"), 1) << after.substr(0, 2000);
         EXPECT_EQ(countIn(before + after, "file saved"), exportsAfter);
         EXPECT_LT(exportsAfter, kExports);
+        // Those made are the first ones, each whole (the state did not change between them); none
+        // of the others: the exports made and those not made are the exports queued.
+        std::string const first = slurp(path("e1.txt"));
+        EXPECT_FALSE(first.empty());
+        for (int k = 1; k <= kExports; ++k)
+        {
+            std::string const name = "e" + std::to_string(k) + ".txt";
+            if (k <= exportsAfter)
+                EXPECT_EQ(slurp(path(name)), first) << name;
+            else
+                EXPECT_FALSE(fs::exists(path(name))) << name;
+        }
         EXPECT_EQ(temporariesAfter, 0);
         EXPECT_FALSE(contains(before + after, "error")) << (before + after).substr(0, 2000);
         if (c.blocks == Blocks::kRendered)

@@ -225,8 +225,20 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     const int devnull = ::open("/dev/null", O_WRONLY);
     const pid_t pid = startRender(file, devnull, c.source);
     ::close(devnull);
-    waitForFrames(file);
-    for (int i = 0; i < c.times; ++i) ::kill(pid, c.signal);
+    const fs::path temporary = waitForFrames(file);
+    // Stopped while the frames written so far are counted and the signal is sent: so the count
+    // is that of the moment the signal comes, in every order of the render's threads.
+    ::kill(pid, SIGSTOP);
+    int stopped = 0;
+    ASSERT_EQ(::waitpid(pid, &stopped, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(stopped));
+    std::error_code failed;
+    const std::uintmax_t bytes = fs::file_size(temporary, failed);
+    ASSERT_FALSE(failed);
+    const std::int64_t written = std::int64_t((bytes - maxhost::wav::kHeaderBytes) / 8);
+    ::kill(pid, c.signal);
+    ::kill(pid, SIGCONT);
+    for (int i = 1; i < c.times; ++i) ::kill(pid, c.signal);
     long peakKiB = 0;
     EXPECT_EQ(waitStatus(pid, &peakKiB), 128 + c.signal);
     // An hour of its input alone is 1.3 GiB; the address sanitizer keeps up to 256 MiB of what
@@ -237,6 +249,11 @@ TEST_F(RenderOutputTest, SignalsStopTheRenderAndKeepItsFrames) {
     EXPECT_EQ(r.frames % 64, 0);
     EXPECT_EQ(r.channels, 2);
     EXPECT_TRUE(r.consistent);
+    // Every frame written before the signal, and after it at most the blocks under way: the one
+    // the audio thread runs, and with --threaded those it was handed beyond those written (1024
+    // blocks of 64 frames); none of the hour's others.
+    EXPECT_GE(r.frames, written);
+    EXPECT_LE(r.frames - written, 1024 * 64) << written << " frames written when the signal came";
     EXPECT_EQ(slurp(path("stderr.txt")), "maxhost: interrupted after " + std::to_string(r.frames) + " frames\n");
     expectNoTemporary();
   }
