@@ -559,6 +559,106 @@ std::vector<std::vector<std::string>> everyDump(std::string const& out)
     return dumps;
 }
 
+// A panning type that refuses the layout it meets is refused whatever reaches the box first: a
+// type queued behind a layout move it refuses (while DSP runs, as in place), and the type of a
+// preset that its own layout refuses (a file made or edited by hand), loaded into a box of
+// another type and layout, with DSP off and while it runs. One error; the box's type and layout
+// stay those it plays, and a preset it exports then loads into a new box without an error and
+// with the same dump.
+TEST_F(HostTest, ATypeThatRefusesTheLayoutItMeetsLeavesTheTypeAndLayoutInUse)
+{
+    std::vector<std::string> const eight{"@speakers", "8"};
+    std::string const frontLine = "/speakers/xyz -3.5 4 0 -2.5 4 0 -1.5 4 0 -0.5 4 0 0.5 4 0 1.5 4 0 2.5 4 0 3.5 4 0";
+    // atan2(x, y) in degrees and the distance of each, as the state gives them (six digits).
+    std::string const frontLineAed = "/speakers/aed -41.1859 0 5.31507 -32.0054 0 4.71699 -20.556 0 4.272 -7.12502 0 "
+                                     "4.03113 7.12502 0 4.03113 20.556 0 4.272 32.0054 0 4.71699 41.1859 0 5.31507";
+    // A new box's preset, its ring replaced by a line that its "vbap" refuses.
+    Result const exported = script({"/preset/export " + path("new.txt"), ":pump"}, eight);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::string preset = slurp(path("new.txt"));
+    size_t const at = preset.find("/speakers/aed ");
+    ASSERT_NE(at, std::string::npos) << preset;
+    preset.replace(at, preset.find('\n', at) - at, frontLine);
+    std::ofstream(path("line.txt")) << preset;
+
+    // The dump's lines of these addresses.
+    auto const linesOf = [](std::vector<std::string> const& dump, char const* address) {
+        std::vector<std::string> kept;
+        for (std::string const& line : dump)
+            if (contains(line, address))
+                kept.push_back(line);
+        return kept;
+    };
+    auto const errors = [](std::string const& out) {
+        std::vector<std::string> found;
+        for (std::string const& line : HostFolderTest::lines(out))
+            if (line.rfind("error ", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    struct Case
+    {
+        char const* name;
+        std::vector<std::string> setup;   // what the box plays
+        std::vector<std::string> refused; // sent together (queued as one while DSP runs)
+        char const* reason;
+        bool layoutKept; // false: the box's type takes the line, and plays it
+    };
+    std::vector<Case> const cases{
+        {"type_behind_a_line", {"/panning/type dbap2d"}, {frontLine, "/panning/type vbap"}, "must be 'inside'", false},
+        {"preset_on_a_dome", {ringLayout(8, 30), "/panning/type vbap3d"}, {"/preset/load " + path("line.txt")},
+         "must be 'inside'", true},
+        {"preset_on_a_ring", {"/panning/type dbap2d"}, {"/preset/load " + path("line.txt")}, "must be 'inside'", false},
+    };
+    for (Case const& c : cases)
+    {
+        // With DSP off: the dumps before and after the refused messages.
+        std::vector<std::string> setUp, inPlace;
+        for (bool const running : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (running ? " while DSP runs" : " DSP off"));
+            std::string const saved = path(std::string(c.name) + (running ? "_on" : "_off") + ".txt");
+            std::vector<std::string> lines{running ? ":dsp 1" : ":dsp 0"};
+            lines.insert(lines.end(), c.setup.begin(), c.setup.end());
+            for (char const* line : {":tick 2", ":pump", "/post/version", "/dump", "/post/version"})
+                lines.push_back(line);
+            lines.insert(lines.end(), c.refused.begin(), c.refused.end());
+            for (std::string const& line : {std::string(":tick 2"), std::string(":pump"), std::string(":seconds 0.1"),
+                                            std::string(":dsp 0"), std::string("/post/version"), std::string("/dump"),
+                                            std::string("/post/version"), "/preset/export " + saved, std::string(":pump")})
+                lines.push_back(line);
+            Result const r = script(lines, eight);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::vector<std::vector<std::string>> const dumps = everyDump(r.out);
+            ASSERT_EQ(dumps.size(), 2u) << r.out;
+            std::vector<std::string> const said = errors(r.out);
+            ASSERT_EQ(said.size(), 1u) << r.out;
+            EXPECT_TRUE(contains(said[0], c.reason) && contains(said[0], "/panning/type")) << said[0];
+            if (!running)
+            {
+                setUp = dumps[0];
+                inPlace = dumps[1];
+            }
+            else
+                EXPECT_EQ(dumps[1], inPlace);
+            EXPECT_EQ(linesOf(dumps[1], "/panning/type "), linesOf(setUp, "/panning/type "));
+            std::vector<std::string> const layout = linesOf(dumps[1], "/speakers/aed ");
+            ASSERT_EQ(layout.size(), 1u);
+            if (c.layoutKept)
+                EXPECT_EQ(layout, linesOf(setUp, "/speakers/aed "));
+            else
+                EXPECT_TRUE(contains(layout[0], frontLineAed)) << layout[0];
+            // What it saves is what it plays.
+            Result const loaded = script({":dsp 0", "/preset/load " + saved, ":pump", "/post/version", "/dump",
+                                          "/post/version"},
+                                         eight);
+            ASSERT_EQ(loaded.status, 0) << loaded.err;
+            EXPECT_TRUE(errors(loaded.out).empty()) << loaded.out;
+            EXPECT_EQ(dumpLines(loaded.out), dumps[1]);
+        }
+    }
+}
+
 // A preset brings its panning type and its layout back into a box of any other type and layout:
 // for each box size, a preset of every type the size takes, each saved on a layout it takes (a
 // ring, a dome of loudspeakers tilted up and down in turn, or a line), is loaded into a box of

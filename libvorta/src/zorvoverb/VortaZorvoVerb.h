@@ -424,6 +424,9 @@ private:
     static void arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types);
     // Whether a layout that `type` refuses is kept for the loaded state's own type.
     bool keptForLoadedState(Pan::Type const& type) const noexcept;
+    // Where the type a layout was kept for refuses it: the layout the panners play becomes the
+    // engine's again (stored and published), so that the state reports what plays.
+    void dropLayoutNotPlayed() noexcept;
     // The sending threads' side of the loudspeaker moves and layout-settings changes: the
     // layout the last prepared change makes, used while changes are prepared and not yet
     // installed (the published layout does not show them yet).
