@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace outside
@@ -147,6 +148,20 @@ bool resolve(std::string const& path, Destination& destination, std::string& err
             destination.exists = true;
             destination.info = info;
             return true;
+        }
+        // A link another user planted in a shared sticky folder (/tmp) is not followed, as the
+        // system follows none for open() (fs.protected_symlinks), which this walk would pass by:
+        // it could lead the write to any file of the writer's. One of the writer's own, or of
+        // the folder's owner, is.
+        struct stat folder{};
+        if (::stat(folderOf(current).c_str(), &folder) == 0 &&
+            (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && info.st_uid != ::geteuid() &&
+            info.st_uid != folder.st_uid)
+        {
+            error = cannotWrite(path, EACCES,
+                                (current == path ? std::string("it") : Quoted(current)) +
+                                    " is a link in a shared folder that belongs to another user");
+            return false;
         }
         // Written through: the file the link leads to, relative to the link's own folder.
         std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
@@ -291,6 +306,32 @@ void flushFolder(int folder)
 
 } // namespace
 
+std::string FolderNotMadeReason(std::string const& folder, int code)
+{
+    // The nearest folder above that exists says what stands in the way.
+    std::string above = folder;
+    struct stat info{};
+    while (::stat(above.c_str(), &info) != 0 && above != "/" && above != ".")
+        above = folderOf(above);
+    auto reason = [](int error, std::string const& detail) {
+        return std::string(std::strerror(error)) + (detail.empty() ? "" : " (" + detail + ")");
+    };
+    if (::stat(above.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return reason(ENOTDIR, Quoted(above) + " is a file, not a folder");
+    if (code == 0 || code == ENOENT)
+        return reason(ENOENT, "the folder " + Quoted(folder) + " does not exist");
+    if (code == EACCES || code == EPERM)
+        return reason(code, "its folder " + Quoted(above) + " is not writable");
+    if (code == EROFS)
+        return reason(code, "");
+    return reason(code, "the folder " + Quoted(folder) + " cannot be made");
+}
+
+std::string FolderNotMade(std::string const& path, std::string const& folder, int code)
+{
+    return Quoted(path) + " cannot be written: " + FolderNotMadeReason(folder, code);
+}
+
 bool CheckWriteTarget(std::string const& path, std::string& error)
 {
     Destination destination;
@@ -407,16 +448,20 @@ bool Replacement::Begin(std::string const& path, std::string& error, Earlier ear
     // Never more open than the file it replaces: a private file's new content is private from
     // the first byte. A new file is made as any program's, 0666 under the umask.
     mode_t const creation = existed_ ? (mode_ & 0777) : 0666;
-    descriptor_ = detail::CreateTemporary(folder_, folderOf(target_), nameOf(target_), creation, temporary_, removed_);
+    descriptor_ = detail::CreateTemporary(folder_, nameOf(target_), creation, temporary_);
     if (descriptor_ < 0)
     {
         int const code = errno;
         temporary_.clear();
         Abandon();
         std::string const detail =
-            code == EACCES   ? "its folder " + Quoted(folder) + " is not writable"
-            : code == EEXIST ? std::to_string(detail::kTemporarySlots) + " writes of this file are under way"
-                             : "";
+            code == EACCES ? "its folder " + Quoted(folder) + " is not writable"
+            : code == EEXIST
+                ? "the " + std::to_string(detail::kTemporarySlots) + " names of its temporary files, " +
+                      Quoted(detail::TemporaryName(nameOf(target_), 0)) + " to " +
+                      Quoted(detail::TemporaryName(nameOf(target_), detail::kTemporarySlots - 1)) +
+                      ", are all taken, by writes under way or left by writes that did not end"
+                : "";
         error = cannotWrite(path, code, detail);
         return false;
     }
@@ -521,8 +566,17 @@ bool Replacement::Commit(std::string& error)
         return false;
     }
     temporary_.clear();
+    // The record of whose temporary it was does not stay with the user's file.
+    if (lockHolder.descriptor >= 0)
+        (void)::fremovexattr(lockHolder.descriptor, kTemporaryRecord);
     flushFolder(folder_);
+    // A complete new version is in place: what earlier writers of it left goes now, not before
+    // (a killed render stays until its file is written again).
+    detail::RemoveStaleTemporaries(folder_, folderOf(target_), name, removed_);
     Abandon();
+    if (RemovalNotice const notice = CurrentRemovalNotice())
+        for (RemovedTemporary const& removed : removed_)
+            notice(removed);
     error.clear();
     return true;
 }

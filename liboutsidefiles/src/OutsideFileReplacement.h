@@ -21,6 +21,10 @@
 //   "PATH" cannot be written: Read-only file system
 //   "PATH" cannot be written: No such file or directory (the folder "DIR" does not exist)
 //   "PATH" cannot be written: Not a directory ("DIR" is a file, not a folder)
+//   "PATH" cannot be written: Permission denied (it is a link in a shared folder that belongs to
+//     another user)             (a link in a sticky world-writable folder such as /tmp, owned
+//     neither by the writer nor by the folder's owner: not followed, as the system follows none
+//     for open(); "LINK" in place of "it" for a link further down the chain)
 // and what could be written but not put in place, since the system would refuse the rename:
 //   "PATH" cannot be written: Operation not permitted (the folder "DIR" is shared (sticky) and
 //     the file belongs to another user)
@@ -31,8 +35,9 @@
 // system would let write it (root): its mode is the owner's protection.
 //
 // The temporary is a hidden ".NAME~HHSS" beside the target, never longer than the target's own
-// name (OutsideFileTemporaries.h); the temporaries of writers that no longer run (killed,
-// crashed) are removed by the next replacement of the same target.
+// name (OutsideFileTemporaries.h); the temporaries of writers of the same target that no longer
+// run (killed, crashed) are removed when the next replacement of that target is committed, and
+// only those certainly its own.
 #pragma once
 
 #include "OutsideFileTemporaries.h"
@@ -59,6 +64,17 @@ enum class Earlier
 // this first, so that "/dev/full" is refused as the device it is rather than turned into a new
 // file "/dev/full.txt" beside it.
 bool CheckWriteTarget(std::string const& path, std::string& error);
+
+// Why the folder `folder`, which is to hold the file `path`, could not be made by a writer that
+// makes the folders of its file (the system's error `code` of the attempt, 0 when the attempt was
+// not made): the reason alone, as the refusals above give it: "Permission denied (its folder
+// "DIR" is not writable)" for a folder above that may not be written, "Not a directory ("DIR" is
+// a file, not a folder)", "No such file or directory (the folder "DIR" does not exist)" (a home
+// folder that does not exist, which no writer makes), "Read-only file system", else the system's
+// reason and "(the folder "DIR" cannot be made)".
+std::string FolderNotMadeReason(std::string const& folder, int code);
+// The refusal of such a writer: "PATH" cannot be written: REASON.
+std::string FolderNotMade(std::string const& path, std::string const& folder, int code);
 
 // One file being written: Begin() opens a temporary file beside the target, the writer writes
 // into it (Write(), or the descriptor itself, as libsndfile does), then Commit() puts it in place
@@ -92,8 +108,9 @@ public:
     // Where the new file is being written until Commit() or Abandon() (else empty). A writer
     // that cannot end cleanly (a kill) leaves it there, under this name.
     std::string TemporaryPath() const;
-    // The temporaries of earlier writers of the same target that no longer ran, which Begin()
-    // removed (for a writer that reports them).
+    // The temporaries of earlier writers of the same target that no longer ran, which Commit()
+    // removed once the new file was in place (also told to the removal notice, if one is set:
+    // SetRemovalNotice).
     std::vector<RemovedTemporary> const& RemovedTemporaries() const { return removed_; }
 
     // Appends all `count` bytes (retrying short writes); false with the failure in `error` (see
@@ -102,7 +119,8 @@ public:
 
     // Flushes the file to the disk, keeps the earlier version in the trash (Earlier::ToTrash),
     // gives the new file the earlier one's mode and renames it over the target, then flushes the
-    // folder. False with the reason in `error` and the earlier file in place, untouched.
+    // folder and removes the stale temporaries of the target (RemovedTemporaries()). False with
+    // the reason in `error` and the earlier file in place, untouched (nothing else removed).
     bool Commit(std::string& error);
 
     // After a Commit() that failed: whether it was the earlier version that could not be kept

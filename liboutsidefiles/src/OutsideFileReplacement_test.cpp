@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -614,27 +615,35 @@ TEST_F(ReplacementTest, TheLongestPathsAndNamesAreSavedAgain)
     }
 }
 
-// A writer killed while it writes leaves its temporary (under the name stated); the next write of
-// the same target removes it and says so, and leaves alone a temporary whose writer still runs.
-TEST_F(ReplacementTest, KilledWritersTemporariesGoWithTheNextWrite)
+// A writer killed while it writes leaves its temporary (under the name stated), the file's
+// content so far; it stays while later writes of the same target begin, fail or are abandoned, and
+// goes (said in RemovedTemporaries and to the removal notice) when one of them puts a complete
+// new file in place. A temporary whose writer still runs is left alone.
+pid_t killedWhileWriting(fs::path const& target, std::size_t bytes)
+{
+    pid_t const child = ::fork();
+    if (child == 0)
+    {
+        outside::Replacement replacement;
+        std::string error;
+        std::string const content(bytes, 'r');
+        if (replacement.Begin(target.string(), error, outside::Earlier::Replaced))
+            (void)replacement.Write(content.data(), content.size(), error);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return child;
+}
+
+std::vector<std::string> g_noticed;
+void noteRemoval(outside::RemovedTemporary const& removed) { g_noticed.push_back(outside::RemovalLine(removed)); }
+
+TEST_F(ReplacementTest, KilledWritersTemporariesGoWhenTheirFileIsWrittenWhole)
 {
     fs::path const path = work() / "render.wav";
     writeFile(path, "earlier", 0644);
-    auto killedWhileWriting = [](fs::path const& target, std::size_t bytes) {
-        pid_t const child = ::fork();
-        if (child == 0)
-        {
-            outside::Replacement replacement;
-            std::string error;
-            std::string const content(bytes, 'r');
-            if (replacement.Begin(target.string(), error, outside::Earlier::Replaced))
-                (void)replacement.Write(content.data(), content.size(), error);
-            ::kill(::getpid(), SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    };
     killedWhileWriting(path, 1000);
     killedWhileWriting(work() / "other.wav", 10);
     std::vector<std::string> const left = temporariesOf(work(), "render.wav");
@@ -642,22 +651,48 @@ TEST_F(ReplacementTest, KilledWritersTemporariesGoWithTheNextWrite)
     EXPECT_EQ(fs::file_size(work() / left[0]), 1000u);
     EXPECT_EQ(readFile(path), "earlier");
 
+    // Writes that begin, fail or are abandoned leave it where it is.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        outside::Replacement abandoned;
+        std::string error;
+        ASSERT_TRUE(abandoned.Begin(path.string(), error, outside::Earlier::Replaced)) << error;
+        EXPECT_NE(fs::path(abandoned.TemporaryPath()).filename(), left[0]);
+        ASSERT_TRUE(abandoned.Write("half", 4, error)) << error;
+        if (attempt == 0)
+            abandoned.Abandon();
+        else
+            (void)abandoned.Failure(ENOSPC);
+        EXPECT_TRUE(abandoned.RemovedTemporaries().empty());
+        EXPECT_EQ(temporariesOf(work(), "render.wav"), left);
+    }
+
+    // A complete new file removes it, not the temporary of a writer that runs.
+    g_noticed.clear();
+    outside::SetRemovalNotice(noteRemoval);
     outside::Replacement live;
     std::string error;
     ASSERT_TRUE(live.Begin(path.string(), error, outside::Earlier::Replaced)) << error;
-    ASSERT_EQ(live.RemovedTemporaries().size(), 1u);
-    EXPECT_EQ(live.RemovedTemporaries()[0].path, (work() / left[0]).string());
-    EXPECT_EQ(live.RemovedTemporaries()[0].bytes, 1000u);
-
     outside::Replacement second;
     ASSERT_TRUE(second.Begin(path.string(), error, outside::Earlier::Replaced)) << error;
-    EXPECT_TRUE(second.RemovedTemporaries().empty());
     EXPECT_NE(second.TemporaryPath(), live.TemporaryPath());
-    EXPECT_EQ(temporariesOf(work(), "render.wav").size(), 2u);
+    EXPECT_EQ(temporariesOf(work(), "render.wav").size(), 3u);
     ASSERT_TRUE(second.Write("second", 6, error) && second.Commit(error)) << error;
+    outside::SetRemovalNotice(nullptr);
+    ASSERT_EQ(second.RemovedTemporaries().size(), 1u);
+    EXPECT_EQ(second.RemovedTemporaries()[0].path, (work() / left[0]).string());
+    EXPECT_EQ(second.RemovedTemporaries()[0].bytes, 1000u);
+    EXPECT_EQ(g_noticed, std::vector<std::string>{"removed \"" + (work() / left[0]).string() +
+                                                  "\" left by an earlier write that did not end (1000 bytes)"});
+    EXPECT_EQ(temporariesOf(work(), "render.wav"),
+              std::vector<std::string>{fs::path(live.TemporaryPath()).filename().string()});
     ASSERT_TRUE(live.Write("live", 4, error) && live.Commit(error)) << error;
+    EXPECT_TRUE(live.RemovedTemporaries().empty());
     EXPECT_EQ(readFile(path), "live");
     EXPECT_TRUE(temporariesOf(work(), "render.wav").empty());
+    // The record of whose temporary it was does not stay with the file.
+    char value[64];
+    EXPECT_LT(::getxattr(path.c_str(), outside::kTemporaryRecord, value, sizeof value), 0);
 
     // Another file's temporary waits for a write of that file.
     ASSERT_EQ(temporariesOf(work(), "other.wav").size(), 1u);
@@ -666,21 +701,92 @@ TEST_F(ReplacementTest, KilledWritersTemporariesGoWithTheNextWrite)
     expectNoTemporaryIn(work());
 }
 
-// Stale temporaries in any slot go: the slot taken is reclaimed, those above it are looked for.
+// Names that start alike share the form of their temporaries, one in 256 under the same two
+// digits ("session-take-006.wav" and "session-take-015.wav": ".session-take-0~8bNN"): a write of
+// one never removes what a killed write of the other left. Without a record of its target (a
+// file system without extended attributes), a temporary is removed only where its name holds its
+// target's whole name.
+TEST_F(ReplacementTest, ATemporaryIsRemovedOnlyByAWriteOfItsOwnFile)
+{
+    std::string const first = "session-take-006.wav", second = "session-take-015.wav";
+    ASSERT_EQ(outside::detail::TemporaryName(first, 0), outside::detail::TemporaryName(second, 0));
+    ASSERT_EQ(outside::detail::TemporaryName(first, 0), ".session-take-0~8b00");
+    killedWhileWriting(work() / first, 2000);
+    std::vector<std::string> const left = temporariesOf(work(), first);
+    ASSERT_EQ(left.size(), 1u);
+    char recorded[64] = {};
+    ASSERT_GT(::getxattr((work() / left[0]).c_str(), outside::kTemporaryRecord, recorded, sizeof recorded), 0)
+        << "this file system keeps no extended attributes";
+    EXPECT_EQ(std::string(recorded), first);
+
+    std::string error;
+    for (int time = 0; time < 2; ++time)
+    {
+        outside::Replacement other;
+        ASSERT_TRUE(other.Begin((work() / second).string(), error)) << error;
+        ASSERT_TRUE(other.Write("second", 6, error) && other.Commit(error)) << error;
+        EXPECT_TRUE(other.RemovedTemporaries().empty());
+        ASSERT_TRUE(fs::exists(work() / left[0]));
+        EXPECT_EQ(fs::file_size(work() / left[0]), 2000u);
+    }
+    outside::Replacement own;
+    ASSERT_TRUE(own.Begin((work() / first).string(), error)) << error;
+    ASSERT_TRUE(own.Write("first", 5, error) && own.Commit(error)) << error;
+    ASSERT_EQ(own.RemovedTemporaries().size(), 1u);
+    EXPECT_FALSE(fs::exists(work() / left[0]));
+
+    // Without a record: a name cut short is nobody's for certain, and stays; a short name is held
+    // whole and goes with its own file's next write.
+    struct Unrecorded
+    {
+        std::string target;
+        bool removed;
+    };
+    for (Unrecorded const& unrecorded : {Unrecorded{first, false}, Unrecorded{"fourteen-bytes", false},
+                                         Unrecorded{"take-001", false}, Unrecorded{"h.wav", true},
+                                         Unrecorded{"seven.7", true}})
+    {
+        SCOPED_TRACE(unrecorded.target);
+        killedWhileWriting(work() / unrecorded.target, 100);
+        std::vector<std::string> const stale = temporariesOf(work(), unrecorded.target);
+        ASSERT_EQ(stale.size(), 1u);
+        ASSERT_EQ(::removexattr((work() / stale[0]).c_str(), outside::kTemporaryRecord), 0);
+        ASSERT_TRUE(outside::WriteWhole((work() / unrecorded.target).string(), "new", error)) << error;
+        EXPECT_EQ(fs::exists(work() / stale[0]), !unrecorded.removed);
+        std::error_code ignored;
+        fs::remove(work() / stale[0], ignored);
+    }
+
+    // A record that names another file, in the form of this one's: left alone.
+    std::string const name = "state.txt";
+    writeFile(work() / outside::detail::TemporaryName(name, 0), "someone else's", 0644);
+    ASSERT_EQ(::setxattr((work() / outside::detail::TemporaryName(name, 0)).c_str(), outside::kTemporaryRecord,
+                         "state.tx2", 9, 0),
+              0);
+    ASSERT_TRUE(outside::WriteWhole((work() / name).string(), "new", error)) << error;
+    EXPECT_EQ(readFile(work() / outside::detail::TemporaryName(name, 0)), "someone else's");
+}
+
+// Stale temporaries in any slot go at the next commit; the new writer takes the lowest free slot
+// and removes nothing when it begins.
 TEST_F(ReplacementTest, StaleTemporariesInEverySlotGo)
 {
     std::string const name = "state.txt";
-    for (unsigned const slot : {0u, 2u, 5u})
-        writeFile(work() / outside::detail::TemporaryName(name, slot), "left by a killed save", 0644);
+    for (unsigned const slot : {0u, 2u, 5u, 11u})
+    {
+        fs::path const stale = work() / outside::detail::TemporaryName(name, slot);
+        writeFile(stale, "left by a killed save", 0644);
+        ASSERT_EQ(::setxattr(stale.c_str(), outside::kTemporaryRecord, name.data(), name.size(), 0), 0);
+    }
     outside::Replacement replacement;
     std::string error;
     ASSERT_TRUE(replacement.Begin((work() / name).string(), error)) << error;
-    EXPECT_EQ(fs::path(replacement.TemporaryPath()).filename().string(), outside::detail::TemporaryName(name, 0));
-    EXPECT_EQ(replacement.RemovedTemporaries().size(), 3u);
-    EXPECT_EQ(temporariesOf(work(), name), std::vector<std::string>{outside::detail::TemporaryName(name, 0)});
-    replacement.Abandon();
+    EXPECT_EQ(fs::path(replacement.TemporaryPath()).filename().string(), outside::detail::TemporaryName(name, 1));
+    EXPECT_EQ(temporariesOf(work(), name).size(), 5u);
+    ASSERT_TRUE(replacement.Write("new", 3, error) && replacement.Commit(error)) << error;
+    EXPECT_EQ(replacement.RemovedTemporaries().size(), 4u);
     EXPECT_TRUE(temporariesOf(work(), name).empty());
-    EXPECT_FALSE(fs::exists(work() / name));
+    EXPECT_EQ(readFile(work() / name), "new");
 }
 
 // ---- what cannot be put in place ----
@@ -756,6 +862,52 @@ TEST_F(ReplacementTest, AStickyFolderOverAnotherUsersFileIsRefusedFirst)
     // The folder's owner, or a privileged process, may.
     std::string error;
     EXPECT_TRUE(outside::WriteWhole((shared / "theirs.txt").string(), "root's\n", error)) << error;
+}
+
+// A link another user planted in a shared sticky folder (mode 1777, as /tmp) is not followed,
+// whoever writes (root too): "/tmp/x.txt" leading to the writer's ~/.bashrc would otherwise have
+// the write replace it. Links of the writer's own, or of the folder's owner, are followed.
+TEST_F(ReplacementTest, ALinkPlantedInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's needs root to be made (as in CI)";
+    uid_t constexpr kNobody = 65534, kFolderOwner = 4242;
+    fs::path const shared = work() / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    fs::path const victim = root_ / "home/.bashrc";
+    writeFile(victim, "the victim's own\n", 0644);
+    fs::create_symlink(victim, shared / "x.txt");
+    ASSERT_EQ(::lchown((shared / "x.txt").c_str(), kNobody, kNobody), 0);
+    // A link of the writer's that leads to the planted one: the planted one is named.
+    fs::create_symlink(shared / "x.txt", shared / "mine.txt");
+
+    std::string error;
+    EXPECT_FALSE(outside::WriteWhole((shared / "x.txt").string(), "planted\n", error));
+    EXPECT_EQ(error, "\"" + (shared / "x.txt").string() +
+                         "\" cannot be written: Permission denied (it is a link in a shared folder that belongs to "
+                         "another user)");
+    EXPECT_FALSE(outside::WriteWhole((shared / "mine.txt").string(), "planted\n", error));
+    EXPECT_EQ(error, "\"" + (shared / "mine.txt").string() + "\" cannot be written: Permission denied (\"" +
+                         (shared / "x.txt").string() + "\" is a link in a shared folder that belongs to another user)");
+    EXPECT_FALSE(outside::CheckWriteTarget((shared / "x.txt").string(), error));
+    EXPECT_EQ(readFile(victim), "the victim's own\n");
+    expectNoTemporaryIn(shared);
+    expectNoTemporaryIn(victim.parent_path());
+
+    // Not sticky, or not writable by all: followed.
+    ::chmod(shared.c_str(), 0777);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "not shared\n", error)) << error;
+    EXPECT_EQ(readFile(victim), "not shared\n");
+    ::chmod(shared.c_str(), 01755);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "sticky, not shared\n", error)) << error;
+    // The folder's owner's link, in the shared folder: followed.
+    ::chmod(shared.c_str(), 01777);
+    ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(::lchown((shared / "x.txt").c_str(), kFolderOwner, kFolderOwner), 0);
+    EXPECT_TRUE(outside::WriteWhole((shared / "x.txt").string(), "the folder owner's link\n", error)) << error;
+    EXPECT_EQ(readFile(victim), "the folder owner's link\n");
+    EXPECT_TRUE(fs::is_symlink(shared / "x.txt"));
 }
 
 // What the system would let be written but not renamed (chattr's append-only and immutable

@@ -1,11 +1,16 @@
 #include "OutsideFileTemporaries.h"
+#include "OutsideFileKinds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace outside
@@ -19,8 +24,16 @@ constexpr std::size_t kTagLength = 5;
 // What is kept of a short name, and the length from which the temporary is the name's own.
 constexpr std::size_t kShortStem = 8;
 constexpr std::size_t kOwnLength = 1 + kShortStem + kTagLength;
-// Slots above the one taken that are looked at for stale temporaries, after the last one found.
+// The longest name a temporary holds whole with a length no other target's temporary has (those
+// of names cut short are kOwnLength bytes or more): such a temporary names its target.
+constexpr std::size_t kWholeName = kOwnLength - 1 - 1 - kTagLength;
+// Slots above the last one found that are looked at for stale temporaries.
 constexpr unsigned kSlotsLookedBeyond = 8;
+// How long a new temporary waits for its lock while a committer tests it (a few system calls).
+constexpr int kLockAttempts = 200;
+constexpr long kLockPauseNanoseconds = 500000;
+
+std::atomic<RemovalNotice> g_notice{nullptr};
 
 std::string hex2(unsigned value)
 {
@@ -51,7 +64,7 @@ std::string stemOf(std::string const& target)
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-// The whole file, as its writer locks it and a later writer tests it.
+// The whole file, as its writer locks it and a committer tests it.
 struct flock wholeFile(short type)
 {
     struct flock lock{};
@@ -64,28 +77,42 @@ struct flock wholeFile(short type)
 
 bool heldByAnother(int error) { return error == EAGAIN || error == EACCES; }
 
+// Whether the temporary open as `descriptor` is certainly one of `target`'s: its record names
+// that target, or, without a record (none written, or a file system without extended
+// attributes), its name holds the whole target's name.
+bool certainlyOf(int descriptor, std::string const& target)
+{
+    char recorded[512];
+    ssize_t const length = ::fgetxattr(descriptor, kTemporaryRecord, recorded, sizeof recorded);
+    if (length >= 0)
+        return std::string_view(recorded, static_cast<std::size_t>(length)) == target;
+    bool const noRecord = errno == ENODATA || errno == ENOTSUP;
+    return noRecord && target.size() <= kWholeName;
+}
+
 enum class Slot
 {
     Absent,
-    Live,    // its writer runs, or whether it does cannot be told
-    Removed, // stale, and removed
+    Kept,    // its writer runs, or whether it does or whose it is cannot be told
+    Removed, // stale, the target's own, and removed
 };
 
-// Removes the temporary `name` when nobody holds its lock: its writer no longer runs. The lock
-// test takes a shared lock, so that a writer that has just made the file and not yet locked it
-// sees the test and leaves the name (it takes another slot).
-Slot removeIfStale(int folder, std::string const& folderPath, std::string const& name,
+// Removes the temporary `name` of `target` when nobody holds its lock (its writer no longer runs)
+// and it is certainly the target's. The lock test takes a shared lock, so that a writer that has
+// just made the file and not yet locked it waits for the test to end and then sees whether the
+// file is still there.
+Slot removeIfStale(int folder, std::string const& folderPath, std::string const& name, std::string const& target,
                    std::vector<RemovedTemporary>& removed)
 {
     int const descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return errno == ENOENT ? Slot::Absent : Slot::Live;
-    Slot result = Slot::Live;
+        return errno == ENOENT ? Slot::Absent : Slot::Kept;
+    Slot result = Slot::Kept;
     struct stat opened{}, named{};
     struct flock test = wholeFile(F_RDLCK);
     if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && ::fcntl(descriptor, F_OFD_SETLK, &test) == 0 &&
-        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
-        named.st_dev == opened.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
+        certainlyOf(descriptor, target) && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
     {
         removed.push_back(
             {folderPath + (folderPath == "/" ? "" : "/") + name, static_cast<std::uint64_t>(opened.st_size)});
@@ -93,6 +120,27 @@ Slot removeIfStale(int folder, std::string const& folderPath, std::string const&
     }
     ::close(descriptor);
     return result;
+}
+
+// Takes the writer's lock on a temporary it has just made. A committer may be testing it at that
+// moment (its shared lock lasts a few system calls): waits for it, in short pauses. False where
+// the lock is still held after that (a tester stopped halfway); true where the file system has no
+// locks (nothing is then removed as stale).
+bool lockNew(int descriptor)
+{
+    struct flock lock = wholeFile(F_WRLCK);
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt)
+    {
+        if (::fcntl(descriptor, F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!heldByAnother(errno))
+            return true;
+        struct timespec const pause{0, kLockPauseNanoseconds};
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 } // namespace
@@ -104,56 +152,64 @@ bool IsTemporaryOf(std::string const& name, std::string const& target)
            isHexDigit(name[stem.size()]) && isHexDigit(name[stem.size() + 1]);
 }
 
+std::string RemovalLine(RemovedTemporary const& removed)
+{
+    return "removed " + detail::Quoted(removed.path) + " left by an earlier write that did not end (" +
+           std::to_string(removed.bytes) + " bytes)";
+}
+
+void SetRemovalNotice(RemovalNotice notice) noexcept { g_notice.store(notice); }
+
+RemovalNotice CurrentRemovalNotice() noexcept { return g_notice.load(); }
+
 namespace detail
 {
 
 std::string TemporaryName(std::string const& target, unsigned slot) { return stemOf(target) + hex2(slot); }
 
-int CreateTemporary(int folder, std::string const& folderPath, std::string const& target, mode_t mode,
-                    std::string& name, std::vector<RemovedTemporary>& removed)
+int CreateTemporary(int folder, std::string const& target, mode_t mode, std::string& name)
 {
     for (unsigned slot = 0; slot < kTemporarySlots; ++slot)
     {
         std::string const candidate = TemporaryName(target, slot);
-        int descriptor = -1;
-        for (int attempt = 0; attempt < 2 && descriptor < 0; ++attempt)
-        {
-            descriptor = ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (descriptor >= 0)
-                break;
-            if (errno != EEXIST)
-                return -1;
-            // Taken: by a writer that runs (the next slot), or left by one that no longer does.
-            if (attempt > 0 || removeIfStale(folder, folderPath, candidate, removed) == Slot::Live)
-                break;
-        }
+        int const descriptor =
+            ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor < 0)
-            continue;
-        struct flock lock = wholeFile(F_WRLCK);
-        if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0 && heldByAnother(errno))
         {
-            // A later writer is testing it as stale and will remove it: leave it the name.
-            ::close(descriptor);
-            continue;
+            // Taken, by a writer that runs or by one that did not end: the next slot. What is
+            // left goes only once a complete file of the target is in place.
+            if (errno == EEXIST)
+                continue;
+            return -1;
         }
         struct stat info{};
-        if (::fstat(descriptor, &info) != 0 || info.st_nlink == 0)
+        if (!lockNew(descriptor) || ::fstat(descriptor, &info) != 0 || info.st_nlink == 0)
         {
-            // Removed as stale between its making and its lock.
+            // Removed by a committer's test between its making and its lock, or held by one
+            // that stopped halfway: another slot.
             ::close(descriptor);
             continue;
         }
-        // The stale temporaries of the slots above, up to a run of free slots.
-        for (unsigned above = slot + 1, empty = 0; above < kTemporarySlots && empty < kSlotsLookedBeyond; ++above)
-        {
-            bool const absent = removeIfStale(folder, folderPath, TemporaryName(target, above), removed) == Slot::Absent;
-            empty = absent ? empty + 1 : 0;
-        }
+        // Whose it is, for the committers that meet it if this writer does not end. A file
+        // system without extended attributes keeps no record.
+        (void)::fsetxattr(descriptor, kTemporaryRecord, target.data(), target.size(), 0);
         name = candidate;
         return descriptor;
     }
-    errno = EEXIST; // every slot held by a writer that runs
+    errno = EEXIST;
     return -1;
+}
+
+void RemoveStaleTemporaries(int folder, std::string const& folderPath, std::string const& target,
+                            std::vector<RemovedTemporary>& removed)
+{
+    // Writers take the lowest free slot: what is there lies below a run of free slots.
+    for (unsigned slot = 0, empty = 0; slot < kTemporarySlots && empty < kSlotsLookedBeyond; ++slot)
+    {
+        bool const absent =
+            removeIfStale(folder, folderPath, TemporaryName(target, slot), target, removed) == Slot::Absent;
+        empty = absent ? empty + 1 : 0;
+    }
 }
 
 } // namespace detail

@@ -182,6 +182,9 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
 
     directBuffer.Resize(numSources, directBuffer.GetNumSamples());
     directFilter.SetNumChannels(numSources);
+    // Each source's filter: auto-mute asks whether it is at rest (isInletAtRest).
+    for (unsigned int i = 0; i < directFilter.GetNumChannels(); ++i)
+        directFilter.GetChannelProcessor(i).SetRestTracking(true);
     roomFilter.SetNumChannels(1);
     earlyFilter.SetNumChannels(2);
     clusterFilter.SetNumChannels(numInternals);
@@ -470,6 +473,13 @@ unsigned long ZorvoVerb::getSettlingSamples() const
         directFilter.GetCrossFadeTime() + (directPanner != nullptr ? directPanner->GetSourceSettlingTime() : Pan::Milliseconds(0.0));
     double const samples = std::ceil(settling.count() * 0.001 * GetSamplerate());
     return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
+bool ZorvoVerb::isInletAtRest(unsigned int inlet)
+{
+    bool const filterAtRest = inlet >= directFilter.GetNumChannels() || directFilter.IsBypassed() ||
+                              directFilter.GetChannelProcessor(inlet).IsAtRest();
+    return filterAtRest && (directPanner == nullptr || directPanner->IsSourceAtRest(inlet));
 }
 
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)

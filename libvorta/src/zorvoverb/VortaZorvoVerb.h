@@ -158,6 +158,9 @@ protected:
     // A silent source's path settles within the direct filter's cross-fade and what the
     // direct panner needs (Pan::GetSourceSettlingTime): it is skipped only after that.
     unsigned long getSettlingSamples() const override;
+    // And then only once its direct filter and its direct panner are at rest (their memories
+    // silent: FadedFilters::IsAtRest, Pan::IsSourceAtRest).
+    bool isInletAtRest(unsigned int inlet) override;
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;

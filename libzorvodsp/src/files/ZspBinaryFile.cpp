@@ -1,6 +1,7 @@
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFileReader.h"
 #include "files/ZspFileReplacement.h"
+#include "files/ZspFileWriter.h"
 #include "memory/ZspMemoryOutputStream.h"
 
 namespace zsp
@@ -8,8 +9,11 @@ namespace zsp
 
 bool BinaryFile::WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite)
 {
-    // As a writer that opens its file and then writes it: what keeps the file from being opened
-    // throws, a write that fails returns false.
+    // As a writer made of a FileWriter: the overwrite rule, then the file's folder made (its
+    // exception when it cannot be); what keeps the file from being opened throws, a write that
+    // fails returns false.
+    file.OverwriteIfNeeded(overwrite);
+    FileWriter::MakeFolderFor(file);
     return WriteWholeFile(file, overwrite, std::string_view(data, count), WhenNotWritten::Throws,
                           WhenNotWritten::ReturnsFalse);
 }

@@ -140,15 +140,18 @@ protected:
 
 
 // Every writer at every place: the names are "kept.ext" (an earlier file, not to be replaced),
-// "nowhere/x.ext" (a folder that does not exist), "folder.ext" (a folder in the way),
-// "protected.ext" (mode 444, which even root may not replace) and "full/earlier.ext" (on a full
-// file system, the new file larger than the room).
+// "nowhere/x.ext" (a folder that does not exist: the writers that make the folders of their file
+// make it), "readonly/new/x.ext" (a folder that cannot be made, inside a folder of mode 555),
+// "folder.ext" (a folder in the way), "protected.ext" (mode 444, which even root may not replace)
+// and "full/earlier.ext" (on a full file system, the new file larger than the room).
 TEST_F(FileContracts, EachWriterReturnsOrThrowsWhatItsContractSays)
 {
     WriteText(m_work / "kept.ext", "earlier");
     fs::create_directory(m_work / "folder.ext");
     WriteText(m_work / "protected.ext", "earlier");
     ::chmod((m_work / "protected.ext").c_str(), 0444);
+    fs::create_directory(m_work / "readonly");
+    ::chmod((m_work / "readonly").c_str(), 0555);
     bool const full = fullDisk();
     if (!full)
         std::printf("[ NOTE     ] no small file system could be mounted (%s): the full-disk cases are left out\n",
@@ -163,41 +166,47 @@ TEST_F(FileContracts, EachWriterReturnsOrThrowsWhatItsContractSays)
     {
         char const* name;
         Write write;
-        // The outcomes at the missing folder, a folder in the way, a file not to be replaced, a
-        // protected file and the full file system.
-        Outcome::Kind missingFolder, folderInTheWay, notToBeReplaced, protectedFile, fullDisk;
+        // The outcomes at the missing folder, the folder that cannot be made, a folder in the
+        // way, a file not to be replaced, a protected file and the full file system.
+        Outcome::Kind missingFolder, unmadeFolder, folderInTheWay, notToBeReplaced, protectedFile, fullDisk;
     };
-    auto const F = Outcome::False, P = Outcome::Plain;
+    auto const T = Outcome::True, F = Outcome::False, P = Outcome::Plain;
     Writer const writers[] = {
+        // Made of a FileWriter, which makes the file's folder or throws why it cannot.
         {"BinaryFile::WriteData",
-         [&](File const& f, Overwrite o) { return zsp::BinaryFile::WriteData(bytes.data(), bytes.size(), f, o); }, P, P,
-         P, P, F},
+         [&](File const& f, Overwrite o) { return zsp::BinaryFile::WriteData(bytes.data(), bytes.size(), f, o); }, T, P,
+         P, P, P, F},
         {"StringArray::SaveAsTextFile",
-         [&](File const& f, Overwrite o) { return list.SaveAsTextFile(f, o, String::NewLine()); }, F, P, P, F, F},
+         [&](File const& f, Overwrite o) { return list.SaveAsTextFile(f, o, String::NewLine()); }, F, F, P, P, F, F},
+        // Makes the folders of its path; false when it cannot.
         {"OscBundle::SaveAsTextFile",
-         [&](File const& f, Overwrite o) { return bundle.SaveAsTextFile(f, o, String::NewLine()); }, F, P, P, F, F},
-        {"OscBundle::SaveAsCollFile", [&](File const& f, Overwrite o) { return bundle.SaveAsCollFile(f, o); }, F, P, P,
-         F, F},
-        {"OscBundle::SaveAsBinaryFile", [&](File const& f, Overwrite o) { return bundle.SaveAsBinaryFile(f, o); }, P, P,
-         P, P, F},
+         [&](File const& f, Overwrite o) { return bundle.SaveAsTextFile(f, o, String::NewLine()); }, T, F, P, P, F, F},
+        {"OscBundle::SaveAsCollFile", [&](File const& f, Overwrite o) { return bundle.SaveAsCollFile(f, o); }, F, F, P,
+         P, F, F},
+        {"OscBundle::SaveAsBinaryFile", [&](File const& f, Overwrite o) { return bundle.SaveAsBinaryFile(f, o); }, T, P,
+         P, P, P, F},
         {"Matrix::SaveAs (precision)",
-         [&](File const& f, Overwrite o) { return matrix.SaveAs(f, 6u, String("M"), o); }, F, F, F, F, F},
+         [&](File const& f, Overwrite o) { return matrix.SaveAs(f, 6u, String("M"), o); }, F, F, F, F, F, F},
         {"Matrix::SaveAs (format)",
-         [&](File const& f, Overwrite o) { return matrix.SaveAs(f, String("%.17g"), String("M"), o); }, F, F, F, F,
+         [&](File const& f, Overwrite o) { return matrix.SaveAs(f, String("%.17g"), String("M"), o); }, F, F, F, F, F,
          F},
         {"Matrix::SaveAsCollFile",
-         [&](File const& f, Overwrite o) { return matrix.SaveAsCollFile(f, String("%.17g"), o); }, F, P, P, F, F},
+         [&](File const& f, Overwrite o) { return matrix.SaveAsCollFile(f, String("%.17g"), o); }, F, F, P, P, F, F},
     };
     struct Place
     {
         char const* path;
         Overwrite overwrite;
-        char const* text; // what a thrown refusal holds
+        std::string text; // what a thrown refusal holds
         Outcome::Kind Writer::*expected;
     };
     Place const places[] = {
         {"nowhere/x.ext", Overwrite::Allowed, "cannot be written: No such file or directory (the folder ",
          &Writer::missingFolder},
+        {"readonly/new/x.ext", Overwrite::Allowed,
+         "Couldn't create or write in folder \"" + W + "/readonly/new\": Permission denied (its folder \"" + W +
+             "/readonly\" is not writable)",
+         &Writer::unmadeFolder},
         {"folder.ext", Overwrite::Allowed, "/folder.ext\" is a folder", &Writer::folderInTheWay},
         {"kept.ext", Overwrite::Forbidden, "File already exists \"", &Writer::notToBeReplaced},
         {"protected.ext", Overwrite::Allowed, "Permission denied (it is write-protected: mode 444)",
@@ -217,14 +226,23 @@ TEST_F(FileContracts, EachWriterReturnsOrThrowsWhatItsContractSays)
             {
                 EXPECT_NE(outcome.text.find(place.text), std::string::npos) << outcome.text;
             }
-            // Whatever it reports, the earlier file is as it was, and nothing was made.
+            // Whatever it reports, the earlier file is as it was, and nothing was made; but for
+            // a missing folder, made with a whole file in it where it says so.
             fs::path const path = m_work / place.path;
-            if (fs::is_regular_file(path))
+            if (outcome.kind == Outcome::True)
+            {
+                EXPECT_EQ(place.expected, &Writer::missingFolder);
+                EXPECT_GT(fs::file_size(path), 16u * 1024u);
+                fs::remove_all(m_work / "nowhere");
+            }
+            else if (fs::is_regular_file(path))
             {
                 EXPECT_EQ(ReadText(path), "earlier");
             }
             EXPECT_FALSE(fs::exists(m_work / "nowhere"));
+            EXPECT_FALSE(fs::exists(m_work / "readonly/new"));
         }
+    ::chmod((m_work / "readonly").c_str(), 0755);
 }
 
 // Every reader at every place: "missing.ext" (nothing there), "folder.ext" (a folder),

@@ -4,6 +4,7 @@
 
 #include "outsidefiles.h"
 
+#include <cerrno>
 #include <string>
 
 namespace zsp
@@ -20,19 +21,43 @@ bool notWritten(std::string const& reason, WhenNotWritten const& policy)
     return false;
 }
 
+// The folder that is to hold `file`.
+std::string folderOf(File const& file) { return file.getPathUpToLastSlash().GetStdString(); }
+
+// File::CreateDirectoryFor, and why it could not make the folder (errno of the attempt).
+bool makeFolder(File const& file, int& code)
+{
+    errno = 0;
+    if (file.CreateDirectoryFor())
+        return true;
+    code = errno;
+    return false;
+}
+
 } // namespace
 
-void WriteWholeFile(File const& file, Overwrite const& overwrite, std::string_view bytes)
+bool MakeFolderFor(File const& file, std::string& error)
 {
-    WriteWholeFile(file, overwrite, bytes, WhenNotWritten::Throws, WhenNotWritten::Throws);
+    int code = 0;
+    if (makeFolder(file, code))
+        return true;
+    error = outside::FolderNotMade(file.GetFullPathName().GetStdString(), folderOf(file), code);
+    return false;
+}
+
+void WriteWholeFile(File const& file, Overwrite const& overwrite, std::string_view bytes, Folders folders)
+{
+    WriteWholeFile(file, overwrite, bytes, WhenNotWritten::Throws, WhenNotWritten::Throws, folders);
 }
 
 bool WriteWholeFile(File const& file, Overwrite const& overwrite, std::string_view bytes, WhenNotWritten opening,
-                    WhenNotWritten writing)
+                    WhenNotWritten writing, Folders folders)
 {
     file.OverwriteIfNeeded(overwrite);
-    outside::Replacement replacement;
     std::string error;
+    if (folders == Folders::Made && !MakeFolderFor(file, error))
+        return notWritten(error, opening);
+    outside::Replacement replacement;
     if (!replacement.Begin(file.GetFullPathName().GetStdString(), error))
         return notWritten(error, opening);
     if (!replacement.Write(bytes.data(), bytes.size(), error))

@@ -314,7 +314,7 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
     }
     String const text = ToPresetText(separator);
     return WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()),
-                          WhenNotWritten::ReturnsFalse, WhenNotWritten::ReturnsFalse);
+                          WhenNotWritten::ReturnsFalse, WhenNotWritten::ReturnsFalse, Folders::Made);
 }
 
 String OscBundle::ToCollFileText() const

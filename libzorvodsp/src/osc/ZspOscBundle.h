@@ -207,12 +207,14 @@ public:
     // gate's refusals are thrown as by CreateFromTextFile.
     static std::optional<unsigned long> FindPresetLineBeyond(File const& file, bool coll, unsigned long messages);
     // Each writes the whole file as files/ZspFileReplacement.h does (complete before it replaces
-    // the earlier file, which goes to the trash; its folder must exist) and returns true. The
-    // refusals of the overwrite rule (File::OverwriteIfNeeded) and an earlier version that cannot
-    // be kept throw; the text and coll forms return false when the file cannot be opened or
-    // written (a missing folder, a full disk), the binary form as BinaryFile::WriteData does
-    // (false when a write fails, the refusal to open thrown). The reasons of a false result are
-    // in the system log; the earlier file is then as it was.
+    // the earlier file, which goes to the trash) and returns true. The text form makes the
+    // folders of the file (File::CreateDirectoryFor), the binary form as BinaryFile::WriteData
+    // does; the coll form makes none (its folder must exist). The refusals of the overwrite rule
+    // (File::OverwriteIfNeeded) and an earlier version that cannot be kept throw; the text and
+    // coll forms return false when the file cannot be opened or written (a folder that cannot be
+    // made or is missing, a full disk), the binary form as BinaryFile::WriteData does (false when
+    // a write fails, a folder that cannot be made and the refusal to open thrown). The reasons of
+    // a false result are in the system log; the earlier file is then as it was.
     // The text form with the separator between messages (nested bundles written as their
     // lines), no separator after the last; ".txt" added to a name without extension.
     bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;

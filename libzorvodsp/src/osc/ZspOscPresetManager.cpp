@@ -3,6 +3,7 @@
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFileReplacement.h"
+#include "files/ZspFileWriter.h"
 #include "files/ZspOutsideFile.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
@@ -91,7 +92,8 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
 bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format,
                                   OscBundle const& state) const
 {
-    // Every failure is thrown with its reason (which names the file), for the console.
+    // Every failure is thrown with its reason (which names the file), for the console. The
+    // text and binary forms make the folders of their file, the coll form none.
     switch (format)
     {
     case kOscBinary:
@@ -99,6 +101,8 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
         std::optional<std::string> const bytes = state.ToBinaryFileBytes();
         if (!bytes)
             return false;
+        file.OverwriteIfNeeded(overwrite);
+        FileWriter::MakeFolderFor(file);
         WriteWholeFile(file, overwrite, *bytes);
         return true;
     }
@@ -118,7 +122,7 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
             target.AppendExtension(".txt");
         }
         String const text = state.ToPresetText(String::NewLine());
-        WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()));
+        WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()), Folders::Made);
         return true;
     }
     }

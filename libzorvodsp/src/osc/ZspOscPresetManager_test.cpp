@@ -394,15 +394,22 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_TRUE(saved.events.empty());
 
     // Places that cannot be written: an error naming the file and why, nothing notified, no
-    // folder created, nothing left behind.
+    // folder created (a coll preset's folder must exist), nothing left behind.
     WriteText(Path("plainfile"), "x");
     auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
     EXPECT_EQ(underFile.text, "\"" + Path("plainfile/state.coll") + "\" cannot be written: Not a directory (\"" +
                                   Path("plainfile") + "\" is a file, not a folder)");
-    auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
-    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.txt") +
+    auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state.coll"))); });
+    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.coll") +
                                  "\" cannot be written: No such file or directory (the folder \"" + Path("no/such") +
                                  "\" does not exist)");
+    auto const unmade = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/sub/state"))); });
+    EXPECT_EQ(unmade.text, "\"" + Path("plainfile/sub/state.txt") + "\" cannot be written: Not a directory (\"" +
+                               Path("plainfile") + "\" is a file, not a folder)");
+    auto const unmadeBinary =
+        CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/sub/state.osc"))); });
+    EXPECT_EQ(unmadeBinary.text, "Couldn't create or write in folder \"" + Path("plainfile/sub") +
+                                     "\": Not a directory (\"" + Path("plainfile") + "\" is a file, not a folder)");
     // A device is refused as what it is, never turned into a new file beside it.
     auto const device = CatchExceptionInCapture([&] { saved.SavePreset(File("/dev/full")); });
     EXPECT_EQ(device.text, "\"/dev/full\" is a character device, not a file");
@@ -412,6 +419,18 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_EQ(failed.text, "\"" + Path("taken.txt") + "\" is a folder");
     EXPECT_TRUE(saved.events.empty());
     EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
+
+    // A text or binary preset's missing folders are made, as their writers make them.
+    for (char const* name : {"made/for/text/state", "made/for/binary/state.osc"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(saved.SavePreset(File(Path(name))));
+        EXPECT_TRUE(std::filesystem::is_regular_file(saved.GetPresetManager().GetLastSavedFile().GetFullPathName().GetStdString()));
+    }
+    EXPECT_EQ(saved.GetPresetManager().GetLastSavedFile().GetFullPathName().GetStdString(),
+              Path("made/for/binary/state.osc"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("made/for/text/state.txt")));
+    saved.events.clear();
 
     // A text file that cannot be opened: an unsupported file, in the gate's words.
     auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });

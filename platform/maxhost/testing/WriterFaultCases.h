@@ -1,9 +1,13 @@
 // The places a user may ask a writer to save to, made in a test's folder, each a neighbour of a
 // real file name (same name, same extension): a full file system, a read-only folder, a
 // protected file, a private file, a relative name, a symbolic link, a hard link, a fifo, a device,
-// a path under a regular file, a name of 250 bytes saved five times, a path of 4090 bytes saved
-// twice, and (for one writer of a run: the trash is theirs alike) a name with 10 000 versions in
-// the trash. After the writer's run, each is checked: a
+// a path under a regular file, a folder that does not exist and one that cannot be made (made, or
+// refused, as the writer makes the folders of its file or not), a file beside which a killed write
+// left its temporary (removed once the file is written whole, and said) and one of another file
+// of the same form (left alone), a link another user planted in a shared sticky folder (root
+// only), a name of 250 bytes saved five times, a path of 4090 bytes saved twice, and (for one
+// writer of a run: the trash is theirs alike) a name with 10 000 versions in the trash. After the
+// writer's run, each is checked: a
 // refusal names the file and the system's reason and leaves the earlier file as it was (bytes and
 // mode); a write that may go ahead replaces the file whole and keeps what should be kept (the
 // mode, the link, every earlier version in the trash); nothing of the attempt (no temporary) is
@@ -14,6 +18,8 @@
 #pragma once
 
 #include "MaxhostRunner.h"
+
+#include "outsidefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +34,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace maxhosttest {
@@ -48,9 +56,13 @@ struct WriterFaultCase {
   int times = 1;         // how many times the writer is asked to save it
   int versionsKept = 0;  // the records in the trash that name it after the run (0: not checked)
   fs::path trashedAs;    // a trash item expected to hold the earlier content (empty: not checked)
+  std::string alsoQuoted; // another path a refusal may quote in place of the file (its folder)
+  fs::path staleTemporary;  // left by a killed write of the file: removed, and said, by a write
+  fs::path othersTemporary; // of the same form, recorded for another file: left as it is
 };
 
 inline constexpr char kEarlierContent[] = "the earlier version\n";
+inline constexpr char kKilledContent[] = "what a killed write had written\n";
 
 // A writer's temporary (file-formats.md: a hidden ".NAME~HHSS"; earlier releases' ".NAME.XXXXXXXX.part").
 inline bool isTemporaryName(const std::string& name) {
@@ -69,7 +81,9 @@ public:
   // `trash`: the home trash of the run (empty: the cases that look into it are left out);
   // `manyVersions`: with the case of a name that has 10 000 versions there (the trash is the same
   // for every writer: one writer of a run has it).
-  WriterFaults(const fs::path& dir, const std::string& name, const fs::path& trash = {}, bool manyVersions = false)
+  // `makesFolders`: the writer makes the missing folders of its file.
+  WriterFaults(const fs::path& dir, const std::string& name, const fs::path& trash = {}, bool manyVersions = false,
+               bool makesFolders = false)
       : dir_(dir), trash_(trash) {
     fs::create_directories(dir);
     auto add = [this](const std::string& label, const fs::path& path, const std::string& fault,
@@ -135,7 +149,56 @@ public:
     add("link to a device", dir / ("device-" + name), "is a character device, not a file");
 
     std::ofstream(dir / "plain") << "a file, not a folder";
-    add("path under a file", dir / "plain" / name, "cannot be written: Not a directory");
+    // (A writer made of the library's byte writer names the folder it could not make.)
+    add("path under a file", dir / "plain" / name, "Not a directory").alsoQuoted = "\"" + (dir / "plain").string() + "\"";
+
+    // Folders to be made: made by the writers that make them, else refused.
+    if (makesFolders) {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      add("a folder that does not exist (made)", dir / "new-folder/deeper" / name, "", dir / "new-folder/deeper" / name,
+          0666 & ~mask);
+    } else {
+      add("a folder that does not exist", dir / "new-folder/deeper" / name,
+          "cannot be written: No such file or directory (the folder \"" + (dir / "new-folder/deeper").string() +
+              "\" does not exist)");
+    }
+    const fs::path unmade = dir / "readonly/new";
+    add("a folder that cannot be made", unmade / name,
+        makesFolders ? "Permission denied (its folder \"" + (dir / "readonly").string() + "\" is not writable)"
+                     : "cannot be written: No such file or directory (the folder \"" + unmade.string() +
+                           "\" does not exist)")
+        .alsoQuoted = "\"" + unmade.string() + "\"";
+
+    // A killed write of the file left its temporary (recorded for it), and another file whose
+    // name starts alike one of the same form: the first goes with the file's write, the other stays.
+    const std::string killed = "killed-" + name;
+    earlierFile(dir / killed, 0644);
+    WriterFaultCase& killedOne = add("a killed write's temporary beside it", dir / killed, "", dir / killed, 0644);
+    killedOne.staleTemporary = dir / outside::detail::TemporaryName(killed, 0);
+    killedOne.othersTemporary = dir / outside::detail::TemporaryName(killed, 1);
+    const std::string other = killed + "-other";
+    for (const auto& [temporary, recorded] :
+         {std::pair{killedOne.staleTemporary, killed}, std::pair{killedOne.othersTemporary, other}}) {
+      std::ofstream(temporary, std::ios::binary) << kKilledContent;
+      EXPECT_EQ(::setxattr(temporary.c_str(), outside::kTemporaryRecord, recorded.data(), recorded.size(), 0), 0)
+          << temporary << ": " << std::strerror(errno);
+    }
+
+    // A link another user put in a shared sticky folder, leading to a file of the writer's: not
+    // followed (root only: the link must be another user's).
+    if (::geteuid() == 0) {
+      fs::create_directory(dir / "sticky");
+      ::chmod((dir / "sticky").c_str(), 01777);
+      earlierFile(dir / ("victim-" + name), 0644);
+      fs::create_symlink(dir / ("victim-" + name), dir / "sticky" / name);
+      EXPECT_EQ(::lchown((dir / "sticky" / name).c_str(), 65534, 65534), 0);
+      add("a link planted in a shared folder", dir / "sticky" / name,
+          "cannot be written: Permission denied (it is a link in a shared folder that belongs to another user)",
+          dir / ("victim-" + name), 0644);
+    } else {
+      std::printf("[ NOTE     ] %s: another user's link needs root: the planted-link case is left out\n", name.c_str());
+    }
 
     if (trash.empty()) return;
     // Names and paths as long as the system takes, saved again and again.
@@ -192,7 +255,9 @@ public:
         bool named = false;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
-          named = named || (line.find(quoted) != std::string::npos && line.find(c.fault) != std::string::npos);
+          named = named || ((line.find(quoted) != std::string::npos ||
+                             (!c.alsoQuoted.empty() && line.find(c.alsoQuoted) != std::string::npos)) &&
+                            line.find(c.fault) != std::string::npos);
         EXPECT_TRUE(named) << "no line names " << quoted << " with \"" << c.fault << "\" in\n" << out;
         if (!c.earlier.empty()) {
           EXPECT_EQ(slurp(c.earlier.string()), kEarlierContent);
@@ -214,11 +279,23 @@ public:
         if (!c.trashedAs.empty()) {
           EXPECT_EQ(slurp(c.trashedAs.string()), kEarlierContent);
         }
+        if (!c.staleTemporary.empty()) {
+          EXPECT_FALSE(fs::exists(c.staleTemporary)) << c.staleTemporary;
+          const std::string said = "removed \"" + c.staleTemporary.string() +
+                                   "\" left by an earlier write that did not end (" +
+                                   std::to_string(std::strlen(kKilledContent)) + " bytes)";
+          EXPECT_NE(out.find(said), std::string::npos) << "no line says " << said << " in\n" << out;
+          EXPECT_EQ(slurp(c.othersTemporary.string()), kKilledContent);
+        }
+      }
+      if (c.path.find("/readonly/new/") != std::string::npos) {
+        EXPECT_FALSE(fs::exists(fs::path(c.path).parent_path()));
       }
       std::error_code ignored;
       const fs::path folder = c.earlier.empty() ? fs::path(c.path).parent_path() : c.earlier.parent_path();
       for (const auto& entry : fs::directory_iterator(folder, ignored))
-        EXPECT_FALSE(isTemporaryName(entry.path().filename().string())) << entry.path() << " left behind";
+        EXPECT_TRUE(!isTemporaryName(entry.path().filename().string()) || isOthersTemporary(entry.path()))
+            << entry.path() << " left behind";
     }
     // A name at which a device stands is not the stem of a new file beside it.
     for (const char* beside : {"/dev/full.txt", "/dev/full.xml", "/dev/full.json"})
@@ -228,6 +305,11 @@ public:
   std::vector<WriterFaultCase> cases;
 
 private:
+  bool isOthersTemporary(const fs::path& path) const {
+    for (const WriterFaultCase& c : cases)
+      if (!c.othersTemporary.empty() && c.othersTemporary == path) return true;
+    return false;
+  }
   // The records among `records` that hold the path of `file` (of those whose names start as its
   // own: a name cut to fit keeps its start).
   static int recordsNaming(const std::vector<std::string>& records, const fs::path& file) {
@@ -279,6 +361,7 @@ struct FaultWriter {
   std::string message;
   std::string name;
   std::function<bool(const std::string& bytes)> complete;
+  bool makesFolders = false; // it makes the missing folders of its file
 };
 
 // A small file system mounted at `where` for the scope of a check (root only, as in CI).
@@ -430,7 +513,7 @@ inline void expectWriterFaults(const fs::path& dir, const std::vector<std::strin
   for (const std::string& line : setup) args.insert(args.end(), {"-e", line});
   for (const FaultWriter& writer : writers) {
     faults.push_back(std::make_unique<WriterFaults>(dir / ("faults-" + writer.name), writer.name,
-                                                    dir / ".local/share/Trash", faults.empty()));
+                                                    dir / ".local/share/Trash", faults.empty(), writer.makesFolders));
     for (const WriterFaultCase& c : faults.back()->cases)
       for (int time = 0; time < c.times; ++time) args.insert(args.end(), {"-e", writer.message + " " + c.path});
   }
