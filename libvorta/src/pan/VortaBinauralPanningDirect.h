@@ -119,6 +119,13 @@ public:
 
     Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
 
+    // Its ears' delays at exactly the delays they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        return index >= voices.size() || (voices[index]->left.GetDelayLine().RestsAtItsDelay() &&
+                                          voices[index]->right.GetDelayLine().RestsAtItsDelay());
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;
