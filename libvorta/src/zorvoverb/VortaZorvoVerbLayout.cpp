@@ -470,6 +470,11 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
     }
 }
 
+bool ZorvoVerb::isInstallingLayoutOf(zsp::OscMessage const& message) const noexcept
+{
+    return installingLayout != nullptr && &message == &installingLayout->Running();
+}
+
 bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
 {
     if (installingLayout == nullptr || installingLayout->settings || &message != &installingLayout->Running() ||
@@ -513,6 +518,7 @@ void ZorvoVerb::adoptPreparedLayout(LayoutChange& change)
         return;
     speakerPositions = change.layout; // same size: the storage is reused
     publishSetup();
+    pannersChanged();
     Pan* const live[] = {directPanner.get(), earlyPanner.get()};
     Pan* const prepared[] = {change.direct.get(), change.early.get()};
     for (int i = 0; i < 2; ++i)
