@@ -8,6 +8,7 @@
 #include "zorvoverb/VortaRoomIRParameters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -34,13 +35,22 @@ void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
 }
 } // namespace
 
+namespace
+{
+// The values "/dump" writes for a position (Point3Array::CreateOscBundle in "aed", each a 32-bit
+// float).
+std::array<float, 3> ReportedFloats(zsp::Point3 const& position)
+{
+    return {static_cast<float>(position.GetNavigationalAzimuth()), static_cast<float>(position.GetNavigationalElevation()),
+            static_cast<float>(position.Length())};
+}
+} // namespace
+
 zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
 {
-    // The values "/dump" writes (Point3Array::CreateOscBundle in "aed", each a 32-bit float),
-    // read back as a message reads them.
-    double const reported[3] = {static_cast<float>(position.GetNavigationalAzimuth()) + 0.0,
-                                static_cast<float>(position.GetNavigationalElevation()) + 0.0,
-                                static_cast<float>(position.Length()) + 0.0};
+    // The values "/dump" writes, read back as a message reads them.
+    std::array<float, 3> const floats = ReportedFloats(position);
+    double const reported[3] = {floats[0] + 0.0, floats[1] + 0.0, floats[2] + 0.0};
     if (!std::all_of(std::begin(reported), std::end(reported), [](double v) { return std::isfinite(v); }))
         return position; // beyond the float range: no message sets it again anyway
     zsp::Point3 result;
@@ -49,10 +59,17 @@ zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
     return {result.x + 0.0, result.y + 0.0, result.z + 0.0};
 }
 
-void ZorvoVerb::KeepAsReported(zsp::Point3Array& positions)
+zsp::Point3 ZorvoVerb::AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault)
 {
-    for (zsp::Point3& position : positions)
-        position = AsReported(position);
+    // A new box's positions are no 32-bit floats: its own state gives them as their reported
+    // floats, which set them exactly again.
+    return ReportedFloats(position) == ReportedFloats(byDefault) ? byDefault : AsReported(position);
+}
+
+void ZorvoVerb::keepAsReported(zsp::Point3Array& layout) const
+{
+    for (unsigned long i = 0; i < layout.Size(); ++i)
+        layout[i] = i < defaultLayout.Size() ? AsKept(layout[i], defaultLayout[i]) : AsReported(layout[i]);
 }
 
 ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
@@ -161,20 +178,19 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
         return;
     }
 
-    zsp::Point3Array layout = Speakers::GetDefaultPositionsFor2D(numSpeakers);
-    KeepAsReported(layout);
-    SetSpeakersPositions(layout);
+    // The default layout and source positions are kept as they are computed; a message that
+    // gives one of them as the state reports it sets it exactly (see AsKept).
+    defaultLayout = Speakers::GetDefaultPositionsFor2D(numSpeakers);
+    SetSpeakersPositions(defaultLayout);
 
-    // The stages start with the delays the engine's own time structure gives, the delays its
-    // state reports and that its time-structure messages recompute: a new box sent its own state
-    // back is the room it was (the stages' own first delays would be another room).
-    updateEarlyDelays(zsp::Immediateness::Immediate);
-    updateClusterDelays(zsp::Immediateness::Immediate);
-    late.SetDecayTime(Reverb::Seconds(reverberationTime), zsp::Immediateness::Immediate);
-    updateReverbDelays(zsp::Immediateness::Immediate);
+    // The stages keep the delays they were made with until the first time-structure message
+    // (their state, sent back, gives them again: see getCurrentStateAsOscBundle).
 
     directBuffer.Resize(numSources, directBuffer.GetNumSamples());
     directFilter.SetNumChannels(numSources);
+    // Each source's filter: auto-mute asks whether it is at rest (isInletAtRest).
+    for (unsigned int i = 0; i < directFilter.GetNumChannels(); ++i)
+        directFilter.GetChannelProcessor(i).SetRestTracking(true);
     roomFilter.SetNumChannels(1);
     earlyFilter.SetNumChannels(2);
     clusterFilter.SetNumChannels(numInternals);
@@ -184,9 +200,9 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
     configured = true;
     SetNumInputsAndOutputs(numSources, numSpeakers);
 
-    zsp::Point3Array const positions = Speakers::GetDefaultPositions(numSources);
-    for (unsigned int i = 0; i < numSources && i < positions.Size(); ++i)
-        SetSourcePosition(i, positions[i]);
+    defaultSourcePositions = Speakers::GetDefaultPositions(numSources);
+    for (unsigned int i = 0; i < numSources && i < defaultSourcePositions.Size(); ++i)
+        SetSourcePosition(i, defaultSourcePositions[i]);
 
     SetSamplerate(samplerate);
     SetMaxBlockSize(maxBlockSize);
@@ -246,7 +262,8 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
 {
     // The position the state reports, so that the state sent back places the source exactly
     // where it was (a position given in xyz moves by less than a 32-bit float's step).
-    zsp::Point3 const position = AsReported(requested);
+    zsp::Point3 const position =
+        index < defaultSourcePositions.Size() ? AsKept(requested, defaultSourcePositions[index]) : AsReported(requested);
     // The direct panner renders the source again only where it moves (Pan::SetSourcePosition).
     if (directPanner && !(directPanner->GetSourcePositions()[index] == position))
         sourceChanged(index);
@@ -459,7 +476,7 @@ void ZorvoVerb::updateRecommendedEarlyGains()
     Early::GetRecommendedEarlyGains(earlyGains, numInternals, earlyShape, early.GetLength(), true);
 }
 
-void ZorvoVerb::updateEarlyDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateEarlyDelays()
 {
     RoomIRParameters::Span const span =
         RoomIRParameters::BoundSpan(earlyStart, earlyEnd, Default::Early::MaxStart, Default::Early::MaxEnd);
@@ -467,14 +484,13 @@ void ZorvoVerb::updateEarlyDelays(zsp::Immediateness const& immediateness)
     delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                    RoomIRParameters::BoundDistribution(earlyDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    early.SetDelays(delays, immediateness);
+    early.SetDelays(delays, zsp::Immediateness::Ramped);
     stageDelaysDerived(0, delays);
     stagesChanged(true, false, false);
-    earlyDelaysAsGiven = false;
     updateRecommendedEarlyGains();
 }
 
-void ZorvoVerb::updateClusterDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateClusterDelays()
 {
     // Relative to the early delays: the cluster is fed by the early output.
     RoomIRParameters::Span const span = RoomIRParameters::BoundSpan(
@@ -483,13 +499,12 @@ void ZorvoVerb::updateClusterDelays(zsp::Immediateness const& immediateness)
     delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                      RoomIRParameters::BoundDistribution(clusterDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    cluster.SetDelays(delays, immediateness);
+    cluster.SetDelays(delays, zsp::Immediateness::Ramped);
     stageDelaysDerived(1, delays);
     stagesChanged(false, true, false);
-    clusterDelaysAsGiven = false;
 }
 
-void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateReverbDelays()
 {
     double start = lateStart - clusterStart;
     if (!(start >= 0.0))
@@ -502,10 +517,9 @@ void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
     for (unsigned int i = 0; i < lines; ++i)
-        late.SetLineDelay(i, Milliseconds(delays[i]), immediateness);
+        late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
     stageDelaysDerived(2, delays);
-    lateDelaysAsGiven = false;
-    late.update(immediateness);
+    late.update(zsp::Immediateness::Ramped);
     stagesChanged(false, false, true);
 }
 
@@ -515,6 +529,13 @@ unsigned long ZorvoVerb::getSettlingSamples() const
         directFilter.GetCrossFadeTime() + (directPanner != nullptr ? directPanner->GetSourceSettlingTime() : Pan::Milliseconds(0.0));
     double const samples = std::ceil(settling.count() * 0.001 * GetSamplerate());
     return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
+bool ZorvoVerb::isInletAtRest(unsigned int inlet)
+{
+    bool const filterAtRest = inlet >= directFilter.GetNumChannels() || directFilter.IsBypassed() ||
+                              directFilter.GetChannelProcessor(inlet).IsAtRest();
+    return filterAtRest && (directPanner == nullptr || directPanner->IsSourceAtRest(inlet));
 }
 
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)

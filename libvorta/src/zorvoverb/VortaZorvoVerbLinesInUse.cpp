@@ -376,7 +376,7 @@ bool ZorvoVerb::takeRoomLineInUse(zsp::OscMessage const& message)
         }
 
     // The time structure: the delays it gives are those the stages hold (no list given since),
-    // and those stages settled. The handler would derive them again and mark them so.
+    // and those stages settled. The handler would derive them again.
     bool const earlyStructure = Is(message, a.earlyMin) || Is(message, a.earlyMax) || Is(message, a.earlyDistr);
     bool const clusterStructure =
         Is(message, a.clusterMin) || Is(message, a.clusterMax) || Is(message, a.clusterDistr);
@@ -397,15 +397,11 @@ bool ZorvoVerb::takeRoomLineInUse(zsp::OscMessage const& message)
             if (!stageDelays[0].derived || !stageDelays[1].derived || !settled(renderSettling.earlyStage) ||
                 !settled(renderSettling.clusterStage))
                 return false;
-            earlyDelaysAsGiven = false;
-            clusterDelaysAsGiven = false;
             return true;
         }
         if (!stageDelays[1].derived || !stageDelays[2].derived || !settled(renderSettling.clusterStage) ||
             !settled(renderSettling.lateStage))
             return false;
-        clusterDelaysAsGiven = false;
-        lateDelaysAsGiven = false;
         return true;
     }
     if (Is(message, a.reverbMin) || Is(message, a.reverbDensity) || Is(message, a.reverbRoomoffset))
@@ -418,18 +414,14 @@ bool ZorvoVerb::takeRoomLineInUse(zsp::OscMessage const& message)
                 !stageDelays[1].derived || !stageDelays[2].derived || !settled(renderSettling.earlyStage) ||
                 !settled(renderSettling.clusterStage) || !settled(renderSettling.lateStage))
                 return false;
-            earlyDelaysAsGiven = false;
-            clusterDelaysAsGiven = false;
-            lateDelaysAsGiven = false;
             return true;
         }
         double const* const field = Is(message, a.reverbMin) ? &lateStart : &modalDensity;
         if (Number(message) != *field || !stageDelays[2].derived || !settled(renderSettling.lateStage))
             return false;
-        lateDelaysAsGiven = false;
         return true;
     }
-    // A delay list the stage holds: it stays, marked as given.
+    // A delay list the stage holds, settled: it stays.
     if (Is(message, a.earlyDelays) || Is(message, a.clusterDelays) || Is(message, a.reverbDelays))
     {
         std::size_t const stage = Is(message, a.earlyDelays) ? 0 : Is(message, a.clusterDelays) ? 1 : 2;
@@ -442,11 +434,7 @@ bool ZorvoVerb::takeRoomLineInUse(zsp::OscMessage const& message)
                 return false;
         Settling const* const parts[3] = {&renderSettling.earlyStage, &renderSettling.clusterStage,
                                           &renderSettling.lateStage};
-        if (!settled(*parts[stage]))
-            return false;
-        bool* const flags[3] = {&earlyDelaysAsGiven, &clusterDelaysAsGiven, &lateDelaysAsGiven};
-        *flags[stage] = true;
-        return true;
+        return settled(*parts[stage]);
     }
     if (first != a.reverb)
         return false;

@@ -105,6 +105,9 @@ public:
     // Not gliding, and reading at exactly the delay it was given (a glide that ended with a block
     // reads a rounding step beside it, and a delay given again glides that step).
     bool RestsAtItsDelay() const noexcept { return m_ramp.RestsAtTarget(); }
+    // The memory of the allpass reading (its last output): 0 once it has read only zeros long
+    // enough.
+    float GetAllpassState() const noexcept { return m_allpassState; }
 
     void SetInterpolationMode(InterpolationMode const& mode) noexcept { m_mode = mode; }
     InterpolationMode GetInterpolationMode() const noexcept { return m_mode; }

@@ -3,6 +3,7 @@
 // input is never the output.
 #include "MaxhostRunner.h"
 #include "WavHeader.h"
+#include "outsidefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -167,6 +169,29 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // One second of maxhost.test~ rendered into `file` by a child process, as the user and group
+  // given (a root run only) and under a file size limit; standard output and error go to
+  // "stdout.txt" and "stderr.txt". Returns the run's status.
+  int renderOneSecond(const std::string& file, std::optional<std::pair<uid_t, gid_t>> as = std::nullopt,
+                      rlim_t sizeLimit = RLIM_INFINITY) const {
+    const std::string out = path("stdout.txt"), err = path("stderr.txt");
+    const pid_t pid = ::fork();
+    EXPECT_GE(pid, 0);
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      if (as && (::setgid(as->second) != 0 || ::setuid(as->first) != 0)) ::_exit(99);
+      const rlimit limit{sizeLimit, sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
+                            "maxhost.test~", "2", nullptr};
+      ::execv(kMaxhost, const_cast<char* const*>(argv));
+      ::_exit(98);
+    }
+    return waitStatus(pid);
+  }
+
   // No temporary file is left beside the output.
   void expectNoTemporary() const {
     for (const auto& entry : fs::directory_iterator(path("")))
@@ -294,6 +319,33 @@ TEST_F(RenderOutputTest, AKilledRenderLeavesItsTemporaryReadable) {
   std::vector<float> samples(size_t(info.frames) * 2);
   EXPECT_EQ(sf_readf_float(f, samples.data(), info.frames), info.frames);
   sf_close(f);
+
+  // It stays through a run that writes nothing and through renders of another file, even one
+  // whose temporaries have the same form; a complete render of its own file removes it, and says so.
+  const std::uint64_t bytes = fs::file_size(left[0]);
+  std::string alike;
+  for (char a = 'a'; a <= 'z' && alike.empty(); ++a)
+    for (char b = 'a'; b <= 'z' && alike.empty(); ++b) {
+      const std::string name = std::string("killed.w") + a + b + ".wav";
+      if (outside::detail::TemporaryName(name, 0) == left[0].filename().string()) alike = name;
+    }
+  ASSERT_FALSE(alike.empty());
+  const std::string in = writeWav("in.wav", 2, std::vector<float>(2 * 4800, 0.25f), 48000);
+  Result r = run({"--in", in, "--out", file, "-e", ":tick x", "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  r = run({"--in", in, "--out", path(alike), "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("removed"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(file), "the earlier render");
+  ASSERT_TRUE(fs::exists(left[0]));
+  EXPECT_EQ(fs::file_size(left[0]), bytes);
+  r = run({"--in", in, "--out", file, "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "maxhost: removed \"" + left[0].string() + "\" left by an earlier write that did not end (" +
+                       std::to_string(bytes) + " bytes)\n");
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(readBack(file).frames, 4800);
+  EXPECT_TRUE(hiddenEntries(path("")).empty());
 }
 
 // A signal while the main thread runs the object's deferred work (queued saves, a script without
@@ -435,22 +487,8 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
     SCOPED_TRACE(c.name);
     const std::string file = path(c.name);
     const std::string before = fs::is_regular_file(file) ? slurp(file) : "";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(99);
-      const rlimit limit{c.sizeLimit, c.sizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
-                            "maxhost.test~", "2", nullptr};
-      ::execv(kMaxhost, const_cast<char* const*>(argv));
-      ::_exit(98);
-    }
-    const int status = waitStatus(pid);
+    const int status = renderOneSecond(file, root ? std::optional<std::pair<uid_t, gid_t>>({user, group}) : std::nullopt,
+                                       c.sizeLimit);
     const std::string err = slurp(path("stderr.txt"));
     if (c.err.empty()) {
       EXPECT_EQ(status, 0) << err;
@@ -560,26 +598,11 @@ TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
   const std::string file = (shared / "theirs.wav").string();
   std::ofstream(file) << "another user's render";
   ASSERT_EQ(::chmod(file.c_str(), 0666), 0); // writable by all, replaceable only by its owner
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99); // nobody
-    const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
-                          "maxhost.test~", "2", nullptr};
-    ::execv(kMaxhost, const_cast<char* const*>(argv));
-    ::_exit(98);
-  }
-  const int status = waitStatus(pid);
+  const int status = renderOneSecond(file, std::pair<uid_t, gid_t>(65534, 65534)); // nobody
   const std::string err = slurp(path("stderr.txt"));
   EXPECT_EQ(slurp(file), "another user's render");
   EXPECT_TRUE(hiddenEntries(shared).empty());
   EXPECT_EQ(status, 2) << err;
-  if (err.rfind("maxhost: -e #", 0) != 0)
-    GTEST_SKIP() << "the writer refuses such a file only once the render is written: " << err;
   EXPECT_EQ(err.rfind("maxhost: -e #1: \"" + file + "\" cannot be written: ", 0), 0u) << err;
   EXPECT_TRUE(contains(err, "sticky")) << err;
   EXPECT_TRUE(contains(slurp(path("stdout.txt")), "freed after 0 blocks"));
