@@ -6,6 +6,7 @@
 #include "maxsdk_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -41,7 +42,11 @@ inline t_class* ExternalClass(std::string const& name)
     t_class*& cls = loadedClasses[name];
     if (cls == nullptr)
     {
-        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(name.c_str(), ZORVO_BINARY_DIR "/externals");
+        // ZORVO_BENCH_EXTERNALS: another build's externals (an earlier commit's, for figures before
+        // a change, run in alternating processes with this build's).
+        char const* const folder = std::getenv("ZORVO_BENCH_EXTERNALS");
+        maxsdk::host::LoadedClass loaded =
+            maxsdk::host::loadExternal(name.c_str(), folder != nullptr ? folder : ZORVO_BINARY_DIR "/externals");
         if (loaded.cls == nullptr)
         {
             loadedClasses.erase(name);

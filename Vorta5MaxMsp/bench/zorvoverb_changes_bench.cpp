@@ -18,8 +18,15 @@
 //   turn        the listener turned 1° every block ("/reference/yaw"); 40 blocks
 //   turn_move   the same, and every source moved every block; 40 blocks
 //   clear       "/dsp/clear"; 8 blocks
+//   preset      "/preset/load" of the box's own export (taken once the box is set up); 24 blocks, then
+//               a third of a second to settle (a preset recalled again within the ramps and fades
+//               of the one before goes over their work again)
+//   recall      "/preset/recall" of the same file; 24 blocks
+//   preset_switch  the same load while the box renders "angular" ("vbap" for "angular"; switched
+//               to before the round, untimed): the type changed by the preset; 24 blocks
 // Messages are queued between blocks as the patcher sends them (what they prepare on the sending
-// thread is not timed); the block after them runs them.
+// thread is not timed); the block after them runs them. A preset file is read, and its lines
+// queued, at the main thread's turn, which runs (untimed) before the block after the load.
 //
 // Counters, in µs: worst_us, p99_us and median_us of the change's blocks, over (how many of them
 // took longer than budget_us), blocks (how many were timed), steady_us and steady_worst_us (the
@@ -38,11 +45,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -60,7 +72,10 @@ enum class Change
     Move,
     Turn,
     TurnMove,
-    Clear
+    Clear,
+    Preset,
+    Recall,
+    PresetSwitch
 };
 
 struct ChangeCase
@@ -78,7 +93,11 @@ ChangeCase const kChanges[] = {
     {Change::Load, "load", 12, 24, 24, 32},
     {Change::Move, "move", 16, 24, 24, 32},   {Change::Turn, "turn", 15, 40, 24, 32},
     {Change::TurnMove, "turn_move", 15, 40, 24, 32}, {Change::Clear, "clear", 16, 8, 24, 32},
+    {Change::Preset, "preset", 10, 24, 240, 32}, {Change::Recall, "recall", 10, 24, 240, 32},
+    {Change::PresetSwitch, "preset_switch", 8, 24, 240, 32},
 };
+
+bool SwitchesFirst(Change const& change) { return change == Change::Switch || change == Change::PresetSwitch; }
 
 // The messages of one round, parsed before timing starts.
 struct Messages
@@ -86,7 +105,25 @@ struct Messages
     std::vector<std::vector<t_atom>> moves[2]; // every source, the scene at 0° and at 30°
     std::vector<std::vector<t_atom>> loads;    // taken in turn, one a round
     std::vector<t_atom> clear;
+    std::vector<t_atom> preset; // "/preset/load" of the box's own export
+    std::vector<t_atom> recall; // "/preset/recall" of it
 };
+
+// The box's state exported to a file of the temporary folder while its DSP runs: the blocks run
+// until the main thread has written it.
+std::unique_ptr<TemporaryFile> ExportState(Box& box, std::string const& stem)
+{
+    auto file = std::make_unique<TemporaryFile>();
+    file->path = (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".txt")).string();
+    std::remove(file->path.c_str());
+    box.Send("/preset/export \"" + file->path + "\"");
+    for (long b = 0; b < kSettleBlocks && !std::filesystem::exists(file->path); ++b)
+        box.Render();
+    maxsdk::host::serviceMainThread();
+    if (!std::filesystem::exists(file->path))
+        throw std::runtime_error("the export was not written: " + file->path);
+    return file;
+}
 
 bool TakesHrtfSets(PanningCase const& c)
 {
@@ -118,6 +155,7 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
     state.SetLabel(std::string(c.type) + " " + k.name);
     std::unique_ptr<Box> box;
     Messages messages;
+    std::unique_ptr<TemporaryFile> exported;
     try
     {
         std::vector<std::string> placements;
@@ -140,6 +178,12 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
             for (std::string const& load : HrtfLoads(c))
                 messages.loads.push_back(Parse(load));
         messages.clear = Parse("/dsp/clear");
+        if (k.change == Change::Preset || k.change == Change::Recall || k.change == Change::PresetSwitch)
+        {
+            exported = ExportState(*box, "zorvoverb_changes_bench_state");
+            messages.preset = Parse("/preset/load \"" + exported->path + "\"");
+            messages.recall = Parse("/preset/recall \"" + exported->path + "\"");
+        }
     }
     catch (std::exception const& e)
     {
@@ -165,7 +209,7 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
         for (long round = 0; round < k.rounds; ++round)
         {
             int const turn = int(round % 2) == 0 ? 1 : 0; // the scene away from where it stands, then back
-            if (k.change == Change::Switch)
+            if (SwitchesFirst(k.change))
             {
                 box->Send(std::string("/panning/type ") + (std::string(c.type) == "angular" ? "vbap" : "angular"));
                 for (long b = 0; b < k.settling; ++b)
@@ -202,6 +246,18 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
                 case Change::Clear:
                     if (b == 0)
                         box->Send(messages.clear);
+                    break;
+                case Change::Preset:
+                case Change::PresetSwitch:
+                case Change::Recall:
+                    if (b == 0)
+                    {
+                        box->Send(k.change == Change::Recall ? messages.recall : messages.preset);
+                        // The file read and its lines queued, as the main thread does before
+                        // the audio thread's next block.
+                        while (maxsdk::host::mainThreadWorkDue())
+                            maxsdk::host::serviceMainThread();
+                    }
                     break;
                 }
                 reached.push_back(timedBlock());

@@ -125,6 +125,16 @@ public:
 
     Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
 
+    // Its ears' delays at exactly the delays they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        if (index >= voices.size())
+            return true;
+        Voice const& v = *voices[index];
+        return v.left != nullptr && v.right != nullptr && v.left->GetDelayLine().RestsAtItsDelay() &&
+               v.right->GetDelayLine().RestsAtItsDelay();
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;

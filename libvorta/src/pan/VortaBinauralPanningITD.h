@@ -55,6 +55,16 @@ public:
 
     Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
 
+    // Its ears' delays and gains at exactly what they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        if (index >= voices.size())
+            return true;
+        Voice const& v = *voices[index];
+        return v.leftDelay.RestsAtItsDelay() && v.rightDelay.RestsAtItsDelay() && v.leftGain.RestsAtTarget() &&
+               v.rightGain.RestsAtTarget();
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;

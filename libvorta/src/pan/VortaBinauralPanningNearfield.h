@@ -157,6 +157,18 @@ public:
     // Every stage of the source's ears at rest (HrtfFiltering::IsAtRest), its gains not ramping.
     bool IsSourceAtRest(unsigned int source) override;
 
+    // Its ears' delays and gains at exactly what they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        if (index >= sources.size())
+            return true;
+        for (PannerForOneSource::OneEarProcessing const* ear : {&sources[index]->leftEar, &sources[index]->rightEar})
+            if (ear->hrtfFiltering == nullptr || !ear->hrtfFiltering->GetDelayLine().RestsAtItsDelay() ||
+                !ear->gainRamp.RestsAtTarget())
+                return false;
+        return true;
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;

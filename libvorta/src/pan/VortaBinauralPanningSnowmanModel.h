@@ -105,6 +105,17 @@ public:
     DelayAndFilterVoice const& GetVoice(unsigned int index) const { return *voices[index]; }
     zsp::Point3 const& GetTorsoCenter() const noexcept { return torsoCenter; }
 
+    // Its ears' direct and reflected delays at exactly the delays they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        if (index >= voices.size())
+            return true;
+        for (SnowmanProcessing const* ear : {&voices[index]->left, &voices[index]->right})
+            if (!ear->directDelay.RestsAtItsDelay() || !ear->reflectionDelay.RestsAtItsDelay())
+                return false;
+        return true;
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;

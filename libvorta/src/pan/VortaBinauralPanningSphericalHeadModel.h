@@ -63,6 +63,13 @@ public:
     zsp::Point3 const& GetLeftEarPosition() const noexcept { return leftEarPosition; }
     zsp::Point3 const& GetRightEarPosition() const noexcept { return rightEarPosition; }
 
+    // Its ears' delays at exactly the delays they were given (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int index) const noexcept override
+    {
+        return index >= voices.size() || (voices[index]->left.delayLine.RestsAtItsDelay() &&
+                                          voices[index]->right.delayLine.RestsAtItsDelay());
+    }
+
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
                               zsp::Immediateness const& immediateness) override;

@@ -216,13 +216,10 @@ void Pan::initializeWithDefaultSpeakersPositions(zsp::Immediateness const& immed
                             immediateness);
 }
 
-namespace
-{
-
 // The listener as the state reports it ("/reference/xyz", "/reference/orientation": 32-bit
 // floats), so that the state sent back sets it exactly again. A position keeps the floats of its
 // coordinates (one beyond the float range stays as given).
-zsp::Point3 ListenerPositionAsReported(zsp::Point3 const& p)
+zsp::Point3 Pan::ListenerPositionAsReported(zsp::Point3 const& p) noexcept
 {
     float const x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
@@ -232,7 +229,7 @@ zsp::Point3 ListenerPositionAsReported(zsp::Point3 const& p)
 
 // An orientation is normalised, then moved to the nearest one whose four floats, normalised,
 // give it back (a step or two of float rounding; within about 1e-7 of the one asked for).
-zsp::Quaternion ListenerOrientationAsReported(zsp::Quaternion const& orientation)
+zsp::Quaternion Pan::ListenerOrientationAsReported(zsp::Quaternion const& orientation)
 {
     zsp::Quaternion n = orientation.Normalized();
     for (int step = 0; step < 4; ++step)
@@ -247,8 +244,6 @@ zsp::Quaternion ListenerOrientationAsReported(zsp::Quaternion const& orientation
     // No -0 (the text of a preset reads "-0" as 0).
     return {n.x + 0.0, n.y + 0.0, n.z + 0.0, n.w + 0.0};
 }
-
-} // namespace
 
 void Pan::SetListenerPosition(zsp::Point3 const& position, zsp::Immediateness const& immediateness,
                               bool updateSpeakers)

@@ -308,6 +308,12 @@ public:
                                                         unsigned int blockSize, zsp::Point3 const& listener,
                                                         zsp::Quaternion const& orientation);
 
+    // The listener as the setters store it: a position as the floats of its coordinates, an
+    // orientation normalised and moved to the floats that give it back (what the state reports,
+    // so that the state sent back sets it exactly again).
+    static zsp::Point3 ListenerPositionAsReported(zsp::Point3 const& position) noexcept;
+    static zsp::Quaternion ListenerOrientationAsReported(zsp::Quaternion const& orientation);
+
     zsp::Point3 const& GetListenerPosition() const noexcept { return listenerPosition; }
     zsp::Quaternion const& GetListenerOrientation() const noexcept { return listenerOrientation; }
     zsp::Point3Array const& GetSourcePositions() const noexcept { return sources.absolute; }
@@ -316,6 +322,17 @@ public:
     // the panner exactly as the last move alone would (gains overwritten, nothing ramped or
     // filtered per move). Callers may then skip all but the last of such moves. Default false.
     virtual bool LastSourceMoveWins() const noexcept { return false; }
+    // True when rendering the source again now, where it is and with the settings in use, would
+    // leave it as it is once its ramps, fades and glides are over (the engine's lines that set
+    // what is in use go without that rendering only then): the setters' ramps and filters give
+    // again what they hold. A class whose source reads a delay line, or a ramp read as it
+    // stands, at the value a glide reached overrides it: such a glide that ended with a block
+    // stands a rounding step beside its target, and rendering the source again glides it there.
+    virtual bool RendersSourceAgainAsItIs(unsigned int index) const noexcept
+    {
+        (void)index;
+        return true;
+    }
     // Off the audio thread, for a panner prepared there once it has its sources: what its first
     // block would otherwise gather from them (the cells of gain matrices set at once), gathered
     // now. Nothing by default.

@@ -56,6 +56,13 @@ public:
     wfs::WFSProcessor& GetProcessor() noexcept { return processor; }
     wfs::WFSProcessor const& GetProcessor() const noexcept { return processor; }
 
+    // The cross-fading taps ("xdelay") take again the delays they hold; the gliding ones
+    // ("vdelay") read at the delay a glide reached (see Pan).
+    bool RendersSourceAgainAsItIs(unsigned int) const noexcept override
+    {
+        return GetDelayMode() == zsp::GenericTapOutMode::XDelay;
+    }
+
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
     // Always ramped, whatever the caller asks: WFS moves never jump.

@@ -100,6 +100,11 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
 {
     // One delay per internal channel: the recomputations write into this storage.
     delayScratch.Reserve(numInternalChannels);
+    for (StageDelays& stage : stageDelays)
+    {
+        stage.set.Resize(numInternalChannels);
+        stage.structure.Resize(numInternalChannels);
+    }
     panningTypeUsage = "/panning/type takes one panning type name (" + Pan::GetListOfAvailablePanType(", ") + ")";
     // The stored section levels are 0 dB: a new engine plays at the level its state reports.
     for (zsp::Ramp* gain : {&directGain, &earlyGain, &clusterGain, &lateGain})
@@ -119,6 +124,7 @@ ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
     directFilter.FollowInletsActivityOf(this);
     // Looked up here (they are built on first use), so that the audio thread only reads them.
     (void)ZorvoVerbAddress();
+    prepareLinesInUse();
     (void)zsp::Coordinates::getCoordinatesFormatMap();
     (void)Pan::getPanTypeMap();
 }
@@ -231,6 +237,9 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
     // where it was (a position given in xyz moves by less than a 32-bit float's step).
     zsp::Point3 const position =
         index < defaultSourcePositions.Size() ? AsKept(requested, defaultSourcePositions[index]) : AsReported(requested);
+    // The direct panner renders the source again only where it moves (Pan::SetSourcePosition).
+    if (directPanner && !(directPanner->GetSourcePositions()[index] == position))
+        sourceChanged(index);
     sourcePositions[index] = position;
     lastPlacedSource = index;
     publishSources(index);
@@ -257,6 +266,10 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
 void ZorvoVerb::placeSourceInPanners(unsigned int index, zsp::Immediateness const& immediateness, bool force)
 {
     zsp::Point3 const& position = sourcePositions[index];
+    // Placed again where it stands, settled: the same gains and filters from where they stand.
+    if (directPanner && (!(directPanner->GetSourcePositions()[index] == position) ||
+                         (force && !sourceSettled(index))))
+        sourceChanged(index);
     if (directPanner)
         directPanner->SetSourcePosition(index, position, immediateness, force);
     placeEarlyPair(position, immediateness, force);
@@ -269,6 +282,9 @@ void ZorvoVerb::placeEarlyPair(zsp::Point3 const& position, zsp::Immediateness c
     zsp::Point3 plus;
     zsp::Point3 minus;
     earlyPairOf(position, plus, minus);
+    bool const moved = !(earlyPanner->GetSourcePositions()[0] == plus) || !(earlyPanner->GetSourcePositions()[1] == minus);
+    if (moved || (force && !settled(renderSettling.earlyPair)))
+        earlyPairChanged();
     earlyPanner->SetSourcePosition(0, plus, immediateness, force);
     earlyPanner->SetSourcePosition(1, minus, immediateness, force);
 }
@@ -371,6 +387,10 @@ void ZorvoVerb::placeHeldEarlyPair() noexcept
     {
         // Forced when moved: the last placement recomputes even if it comes back to the position
         // held before the run, as the placements one by one would have.
+        // Placed where it stands and settled, it stays so (the same gains from where they are).
+        if (!(earlyPanner->GetSourcePositions()[0] == held.plus) || !(earlyPanner->GetSourcePositions()[1] == held.minus) ||
+            ((plusMoved || minusMoved) && !settled(renderSettling.earlyPair)))
+            earlyPairChanged();
         earlyPanner->SetSourcePosition(0, held.plus, zsp::Immediateness::Ramped, plusMoved);
         earlyPanner->SetSourcePosition(1, held.minus, zsp::Immediateness::Ramped, minusMoved);
     }
@@ -401,6 +421,7 @@ void ZorvoVerb::setSamplerate(double samplerate)
         if (panner != nullptr)
             panner->SetSamplerate(samplerate);
     publishSetup();
+    allChanged();
 }
 
 void ZorvoVerb::setMaxBlockSize(unsigned int maxBlockSize)
@@ -412,6 +433,7 @@ void ZorvoVerb::setMaxBlockSize(unsigned int maxBlockSize)
          {&earlyOutput, &clusterOutput, &lateOutput, &directBuffer, &roomSend, &earlyPair, &tailBuffer})
         ResizeFrames(*buffer, maxBlockSize);
     publishSetup();
+    allChanged();
 }
 
 void ZorvoVerb::clearState()
@@ -419,6 +441,7 @@ void ZorvoVerb::clearState()
     for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         if (panner != nullptr)
             panner->Clear();
+    allChanged();
 }
 
 void ZorvoVerb::updateRecommendedEarlyGains()
@@ -435,6 +458,8 @@ void ZorvoVerb::updateEarlyDelays()
                                    RoomIRParameters::BoundDistribution(earlyDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     early.SetDelays(delays, zsp::Immediateness::Ramped);
+    stageDelaysDerived(0, delays);
+    stagesChanged(true, false, false);
     updateRecommendedEarlyGains();
 }
 
@@ -448,6 +473,8 @@ void ZorvoVerb::updateClusterDelays()
                                      RoomIRParameters::BoundDistribution(clusterDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+    stageDelaysDerived(1, delays);
+    stagesChanged(false, true, false);
 }
 
 void ZorvoVerb::updateReverbDelays()
@@ -464,7 +491,9 @@ void ZorvoVerb::updateReverbDelays()
     unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
     for (unsigned int i = 0; i < lines; ++i)
         late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+    stageDelaysDerived(2, delays);
     late.update(zsp::Immediateness::Ramped);
+    stagesChanged(false, false, true);
 }
 
 unsigned long ZorvoVerb::getSettlingSamples() const
@@ -569,6 +598,8 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
         zsp::Array::MulAdd(tailBuffer.GetChannel(j), lateOutput.GetChannel(j), lateScale, tailFrames);
 
     diffusePanner->ProcessAdding(outputs, tailBuffer);
+    samplesProcessed += frames;
+    ++blocksProcessed;
 }
 
 zsp::String ZorvoVerb::GetInletDescription(int index, zsp::PatchCordType const& cord) const

@@ -148,6 +148,14 @@ public:
     // were held inactive by auto-mute or unconnected. Published by the block: any thread.
     unsigned int GetNumSourcesRendered() const noexcept { return sourcesRendered.load(std::memory_order_relaxed); }
 
+    // A line that sets what the engine holds and renders already (a state sent back, a preset of
+    // the same values) is taken without its handlers' work where that work would change nothing
+    // (VortaZorvoVerbLinesInUse.cpp). Off: every line runs its handlers, for the tests that
+    // compare both ways. Where messages run.
+    void TakeLinesInUse(bool take) noexcept { linesInUseTaken = take; }
+    // How many lines were so taken, for tests; where messages run.
+    std::uint64_t GetNumLinesInUseTaken() const noexcept { return linesInUseCount; }
+
 protected:
     // Runs the queued messages with the early pair's placements held back to the end of the
     // run (see SetSourcePosition), then places the pair once.
@@ -190,8 +198,150 @@ private:
     bool processStateReportMessage(zsp::OscMessage const& message);
 
     bool processPanningTypeMessage(zsp::OscMessage const& message);
+
+    // ---- lines that set what is in use (VortaZorvoVerbLinesInUse.cpp) ----
+    // When a part of the rendering last changed and whether its ramps, fades and glides are over,
+    // in the samples and blocks the engine has processed. A part is settled when it is at rest,
+    // or when it was at rest before the block still to be processed and every change it had
+    // since came in that block: a handler that sets again the values in use then starts its
+    // ramps, fades and ramp periods from where those changes left them (no sample in between),
+    // as they are. Only a settled part lets a line in use go without its handler.
+    struct Settling
+    {
+        std::uint64_t restFrom = 0;     // samples from which the part is at rest
+        std::uint64_t changedBlock = 0; // the block its changes since its rest came in, plus one
+        bool fromRest = false;          // those changes all came in that block, from rest
+
+        bool Settled(std::uint64_t samples, std::uint64_t block) const noexcept
+        {
+            return samples >= restFrom || (fromRest && changedBlock == block + 1);
+        }
+        void Changed(std::uint64_t samples, std::uint64_t block, std::uint64_t settling) noexcept
+        {
+            fromRest = Settled(samples, block);
+            changedBlock = block + 1;
+            restFrom = std::max(restFrom, samples + settling);
+        }
+        // Replaced whole, at rest at once (new panners with every source placed at once).
+        void Renewed(std::uint64_t samples) noexcept
+        {
+            restFrom = samples;
+            changedBlock = 0;
+            fromRest = false;
+        }
+    };
+    struct RenderSettling
+    {
+        // The panners' settings and listener, every input of the diffuse panner among them.
+        Settling panners;
+        // Each source in the direct panner, the early pair in the early panner.
+        std::array<Settling, MaximumSources> sources{};
+        Settling earlyPair;
+        // The room: each section's filter and gain, the early, cluster and late stages.
+        std::array<Settling, 4> sections{};
+        Settling earlyStage;
+        Settling clusterStage;
+        Settling lateStage;
+        Settling lateGain;
+    };
+    enum class RoomSection
+    {
+        Direct = 0,
+        Room = 1,
+        Early = 2,
+        Cluster = 3,
+    };
+    // A line in use whose handlers would change nothing: taken here (true), nothing done beyond
+    // what the message's run does before its handlers. False: it runs its handlers.
+    bool takeLineInUse(zsp::OscMessage const& message);
+    // Builds the addresses takeLineInUse compares with (once for the process).
+    static void prepareLinesInUse();
+    bool takeRoomLineInUse(zsp::OscMessage const& message);
+    bool takePannerLineInUse(zsp::OscMessage const& message);
+    bool takeSourceLineInUse(zsp::OscMessage const& message, unsigned int source);
+    // Whether the panners' settings, every source and the early pair are settled.
+    bool pannersSettled() const noexcept;
+    // Whether a panner renders an input of its own again exactly as it is: at rest where it was
+    // rendered (Pan::RendersSourceAgainAsItIs), or rendered in the block still to be processed.
+    bool inputRendersAgainAsItIs(Pan const& panner, unsigned int input) const noexcept;
+    // The same for every input of every panner.
+    bool pannersRenderAgainAsTheyAre() const noexcept;
+    // Every part of the panners at rest (no change in the block still to be processed either).
+    bool pannersAtRest() const noexcept;
+    bool sourceSettled(unsigned int source) const noexcept;
+    bool settled(Settling const& part) const noexcept { return part.Settled(samplesProcessed, blocksProcessed); }
+    // Marks a part changed (its ramps and fades run again from now).
+    void changed(Settling& part, std::uint64_t settlingSamples) noexcept
+    {
+        part.Changed(samplesProcessed, blocksProcessed, settlingSamples);
+    }
+    void pannersChanged() noexcept;
+    void sourceChanged(unsigned int source) noexcept;
+    void earlyPairChanged() noexcept;
+    void sectionChanged(RoomSection const& section) noexcept;
+    void stagesChanged(bool earlyStage, bool clusterStage, bool lateStage) noexcept;
+    void lateGainChanged() noexcept;
+    // Every part changed (a rate, a block size, a clear).
+    void allChanged() noexcept;
+    // The longest a panner's rendering takes to settle after a change (its ramps, fades,
+    // glides), in samples at the engine's rate.
+    std::uint64_t pannerSettlingSamples() const noexcept;
+    std::uint64_t samplesOf(double milliseconds) const noexcept;
+    RenderSettling renderSettling;
+    // The panners' settings as the engine last gave them (a line of one of the forms
+    // takePannerLineInUse knows, taken by the panners without a refusal), since they were
+    // built: a line giving the same again sets what they hold, whatever their getters report.
+    // Forgotten at anything else given to them that may change a setting.
+    static constexpr std::size_t kPannerLineKinds = 30;
+    struct GivenSetting
+    {
+        bool known = false;
+        std::array<double, 4> values{};
+    };
+    std::array<GivenSetting, kPannerLineKinds> givenSettings{};
+    // The kind of a panner line (its address and argument form) and its values as the setters
+    // store them; -1 for any other message.
+    int pannerLineOf(zsp::OscMessage const& message, std::array<double, 4>& values) const;
+    bool pannersHoldLine(int kind, std::array<double, 4> const& values) const;
+    // After the panners were offered a message: what it gave them, remembered or forgotten.
+    void noteGivenToPanners(zsp::OscMessage const& message, bool taken);
+    void forgetGivenSettings() noexcept;
+    // The HRTF set and the WFS filter and directivity sets the panners took last, by content
+    // (made where they were read): the same set loaded again is taken without installing it.
+    struct SetInUse
+    {
+        bool known = false;
+        std::uint64_t content = 0;
+    };
+    SetInUse hrtfSetInUse;
+    std::array<SetInUse, 2> wfsSetsInUse{};
+    void forgetSetsInUse() noexcept
+    {
+        hrtfSetInUse.known = false;
+        for (SetInUse& set : wfsSetsInUse)
+            set.known = false;
+    }
+    // The delays the engine last gave each stage (early, cluster, late), and whether they are
+    // those its time structure gives for the parameters in use (no list given since, or a list
+    // of the same delays).
+    struct StageDelays
+    {
+        zsp::Vector<double> set;
+        zsp::Vector<double> structure;
+        bool derived = false;
+    };
+    std::array<StageDelays, 3> stageDelays;
+    // Where a stage's delays are given: from its time structure, or as a list.
+    void stageDelaysDerived(std::size_t stage, zsp::Vector<double> const& delays) noexcept;
+    void stageDelaysGiven(std::size_t stage, zsp::Vector<double> const& delays) noexcept;
+    std::uint64_t samplesProcessed = 0;
+    std::uint64_t blocksProcessed = 0;
+    bool linesInUseTaken = true;
+    std::uint64_t linesInUseCount = 0;
+
     // Offers the message to the direct, early and diffuse panners; true when one took it.
     bool offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag);
+    bool offerToPannersNow(zsp::OscMessage const& message, zsp::MessageFlag const& flag);
     // One panner's part: the direct and early panners take what a layout-settings change
     // prepared for them while its message runs (installLayout).
     bool offerToPanner(Pan& panner, zsp::OscMessage const& message, zsp::MessageFlag const& flag);
@@ -310,6 +460,8 @@ private:
     // While a change runs its message whole: true, the prepared layout taken, when `message` is
     // that message and the layout is still the one it was prepared from.
     bool takePreparedLayout(zsp::OscMessage const& message);
+    // Whether `message` is the one a layout change installing now runs whole.
+    bool isInstallingLayoutOf(zsp::OscMessage const& message) const noexcept;
     LayoutChange* installingLayout = nullptr;
     // "/load" of a WFS set while the panning type is "wfs": the set is read here, on the
     // sending thread, and installed into the direct and early panners between blocks. Its notice

@@ -210,6 +210,7 @@ void ZorvoVerb::acceptLayout(zsp::Point3Array const& layout, LayoutTables& table
     if (&layout != &speakerPositions)
         speakerPositions = layout; // same size: the storage is reused
     publishSetup();
+    pannersChanged(); // lines that set what the panners render are run again
 }
 
 void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
@@ -495,6 +496,11 @@ void ZorvoVerb::installLayout(LayoutChange& change) noexcept
         installingLayout = nullptr;
         handleException(error, change.message, {zsp::MaxConsoleNotifier::Notification::kError});
     }
+}
+
+bool ZorvoVerb::isInstallingLayoutOf(zsp::OscMessage const& message) const noexcept
+{
+    return installingLayout != nullptr && &message == &installingLayout->Running();
 }
 
 bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)

@@ -163,6 +163,10 @@ bool ZorvoVerb::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
     // it too, for the source messages the panners take).
     if (heldEarlyPair.pending && !sourceMessage)
         placeHeldEarlyPair();
+    // A line of what is in use (a state or preset sent again) whose handlers would change
+    // nothing: taken here, without them.
+    if (takeLineInUse(message))
+        return true;
     // "/source/N/..." spelt out, the automation's message: no other group (nor the common and
     // "/dsp" vocabularies) has an address under "/source/", so the source group alone is asked
     // first; what it does not take goes the whole way below, as any message.
@@ -257,17 +261,23 @@ bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
     if (earlyList)
     {
         early.SetDelays(delays, zsp::Immediateness::Ramped);
+        stageDelaysGiven(0, delays);
+        stagesChanged(true, false, false);
         updateRecommendedEarlyGains();
     }
     else if (clusterList)
     {
         cluster.SetDelays(delays, zsp::Immediateness::Ramped);
+        stageDelaysGiven(1, delays);
+        stagesChanged(false, true, false);
     }
     else
     {
         for (unsigned int i = 0; i < numInternals && i < late.GetNumChannels(); ++i)
             late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+        stageDelaysGiven(2, delays);
         late.update(zsp::Immediateness::Ramped);
+        stagesChanged(false, false, true);
     }
     return true;
 }
@@ -293,11 +303,14 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
          &clusterParameters, &clusterFilter, &clusterGain},
     };
     bool handled = false;
-    for (Target const& target : targets)
+    for (std::size_t t = 0; t < std::size(targets); ++t)
     {
+        Target const& target = targets[t];
         if (!message.GetPattern().StartsWith(target.section.prefix) ||
             message.GetPattern().GetNumPatterns() < target.section.minimumComponents)
             continue;
+        // Whatever it sets, its ramps and fades start again.
+        sectionChanged(static_cast<RoomSection>(t));
         if (message.PatternMatches(target.section.mute) && IsOneBoolean(message))
         {
             target.filter->MuteDsp(FirstBoolean(message));
@@ -395,6 +408,17 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
 {
     if (!message.GetPattern().StartsWith(ZorvoVerbAddress().reverb) || message.GetPattern().GetNumPatterns() < 2)
         return false;
+    // Whatever the late stage is given, its ramps and fades start again (marked after the
+    // setter: a decay ramp it starts is waited for too).
+    struct Marked
+    {
+        ZorvoVerb& engine;
+        ~Marked()
+        {
+            engine.stagesChanged(false, false, true);
+            engine.lateGainChanged();
+        }
+    } const marked{*this};
     zsp::Immediateness const smoothed = zsp::Immediateness::Ramped;
     if (IsOneBoolean(message))
     {

@@ -11,6 +11,7 @@
 #include "pan/VortaBinauralPanningNearfield.h"
 #include "pan/VortaNullPanning.h"
 #include "pan/VortaWfsPanning.h"
+#include "osc/ZspOscIndexMatching.h"
 
 #include <algorithm>
 #include <optional>
@@ -134,12 +135,115 @@ public:
     zsp::String warning;
     zsp::String lengthWarning; // a set too long to render in real time for the engine's sources
     double samplerate = 44100.0; // the rate the warning was made for
+    std::uint64_t content = 0;   // the HRTF set's content (ContentOf), made here
 };
 
 // ---- what a preparing thread may read ----
 
 namespace
 {
+// What a set holds, as one 64-bit number (FNV-1a over its values and texts): two sets of one
+// number render alike and report alike. Made where the set is read.
+struct Content
+{
+    std::uint64_t value = 14695981039346656037ULL;
+    void Bytes(void const* data, std::size_t size) noexcept
+    {
+        auto const* p = static_cast<unsigned char const*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            value = (value ^ p[i]) * 1099511628211ULL;
+    }
+    void Number(double v) noexcept { Bytes(&v, sizeof v); }
+    void Whole(std::uint64_t v) noexcept { Bytes(&v, sizeof v); }
+    void Text(zsp::String const& text) noexcept
+    {
+        std::string_view const view = text.ToStringView();
+        Whole(view.size());
+        Bytes(view.data(), view.size());
+    }
+};
+
+std::uint64_t ContentOf(HrtfData const& set)
+{
+    Content c;
+    zsp::StringArray lines;
+    set.metadata.Print(lines); // counts, rate, kinds, attributes
+    for (zsp::String const& line : lines)
+        c.Text(line);
+    c.Text(set.metadata.name);
+    c.Whole(static_cast<std::uint64_t>(set.metadata.architecture));
+    c.Whole(static_cast<std::uint64_t>(set.metadata.filterType));
+    c.Whole(set.GetNumPoints());
+    for (unsigned long i = 0; i < set.GetNumPoints(); ++i)
+    {
+        HrtfPoint const& point = set.GetPoint(i);
+        c.Number(point.position.x);
+        c.Number(point.position.y);
+        c.Number(point.position.z);
+        c.Number(point.itd);
+        c.Whole(point.index);
+        c.Whole(point.filters.GetNumRows());
+        c.Whole(point.filters.GetNumColumns());
+        for (unsigned long r = 0; r < point.filters.GetNumRows(); ++r)
+            for (unsigned long k = 0; k < point.filters.GetNumColumns(); ++k)
+                c.Number(point.filters(r, k));
+    }
+    return c.value;
+}
+
+// A WFS load: its kind, its path (which the state reports) and every value of its set.
+std::uint64_t ContentOf(wfs::WFSProcessor::PreparedLoad const& load)
+{
+    Content c;
+    c.Whole(static_cast<std::uint64_t>(load.kind));
+    c.Text(load.path);
+    if (load.filters != nullptr)
+    {
+        wfs::WfsFilterSet const& set = *load.filters;
+        c.Text(set.GetPath());
+        c.Whole(set.GetNumSpeakers());
+        c.Whole(set.GetNumPoints());
+        c.Number(set.GetSampleRate());
+        for (wfs::WfsFilterPoint const& point : set.GetPoints())
+        {
+            c.Number(point.position.x);
+            c.Number(point.position.y);
+            c.Whole(point.numSpeakers);
+            c.Whole(point.pointNumber);
+            c.Whole(point.gains.Size());
+            for (double const g : point.gains)
+                c.Number(g);
+            c.Whole(point.delays.Size());
+            for (double const d : point.delays)
+                c.Number(d);
+        }
+    }
+    if (load.directivity != nullptr)
+    {
+        wfs::WfsDirectivitySet const& set = *load.directivity;
+        c.Text(set.GetPath());
+        c.Whole(set.GetNumSpeakers());
+        c.Whole(set.GetNumPoints());
+        c.Whole(set.GetNumHarmonics());
+        c.Whole(set.GetFiltersLength());
+        c.Number(set.GetSampleRate());
+        for (wfs::WfsDirectivityPoint const& point : set.GetPoints())
+        {
+            c.Number(point.position.x);
+            c.Number(point.position.y);
+            c.Whole(point.pointNumber);
+            for (auto const& speaker : point.filters)
+                for (zsp::Vector<double> const& filter : speaker)
+                {
+                    c.Whole(filter.Size());
+                    for (double const v : filter)
+                        c.Number(v);
+                }
+        }
+    }
+    return c.value;
+}
+
 // As many points as `points` holds, three coordinates each from `values`.
 void LoadPublishedPoints(std::atomic<double> const* values, zsp::Point3Array& points)
 {
@@ -340,6 +444,14 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     {
         SendFailure(e, "panning type : ");
     }
+    // New panners, every source placed at once (no ramp, no fade): at rest from here, with the
+    // settings and sets they were built with.
+    forgetGivenSettings();
+    forgetSetsInUse();
+    renderSettling.panners.Renewed(samplesProcessed);
+    renderSettling.earlyPair.Renewed(samplesProcessed);
+    for (Settling& source : renderSettling.sources)
+        source.Renewed(samplesProcessed);
 }
 
 void ZorvoVerb::SetPanningType(Pan::Type const& type)
@@ -406,6 +518,7 @@ std::unique_ptr<ZorvoVerb::HrtfChange> ZorvoVerb::prepareHrtf(zsp::String const&
         change->set.reset();
     else
     {
+        change->content = ContentOf(*change->set);
         change->loaded = BinauralPanningDirect::LoadedText(*change->set);
         change->warning = BinauralPanningDirect::WarningText(*change->set, samplerate);
         change->lengthWarning = BinauralPanningDirect::LengthWarningText(*change->set, GetNumSources(), samplerate);
@@ -425,6 +538,20 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
     auto* const nearfield = dynamic_cast<BinauralPanningNearfield*>(directPanner.get());
     try
     {
+        // The set in use loaded again, the sources settled: installing it would give every
+        // source the filters and delays it has. Posted as an install, nothing else.
+        if (change.set != nullptr && change.compensation == nullptr && (direct != nullptr || nearfield != nullptr) &&
+            linesInUseTaken && hrtfSetInUse.known && hrtfSetInUse.content == change.content && pannersSettled() &&
+            pannersRenderAgainAsTheyAre())
+        {
+            ++linesInUseCount;
+            SendMessage(change.loaded);
+            if (change.samplerate == GetSamplerate())
+                for (zsp::String const* warning : {&change.warning, &change.lengthWarning})
+                    if (!warning->IsEmpty())
+                        SendWarning(*warning);
+            return;
+        }
         // The panning type changed in between, or the set was refused: nothing to install.
         bool installed = false;
         if (change.compensation != nullptr)
@@ -436,6 +563,12 @@ void ZorvoVerb::installHrtf(HrtfChange& change) noexcept
             installed = nearfield->InstallHrtf(change.set, false, change.stages.get());
         if (!installed)
             return;
+        pannersChanged();
+        // Stages of another kind or size: taken with the settings they were made with.
+        if (change.voices != nullptr || change.stages != nullptr)
+            forgetGivenSettings();
+        if (change.compensation == nullptr)
+            hrtfSetInUse = {true, change.content};
         SendMessage(change.loaded);
         // Made for the rate published when the set was read; the rate rarely changes in between.
         if (change.samplerate == GetSamplerate())
@@ -462,6 +595,18 @@ public:
         // The panners in place now: a type changed since the read leaves the set unused.
         Pan* const panners[] = {engine.directPanner.get(), engine.earlyPanner.get()};
         wfs::WFSProcessor::PreparedLoad* const loads[] = {direct.get(), early.get()};
+        std::size_t const kind = direct != nullptr && direct->kind == wfs::WFSProcessor::PreparedLoad::Kind::Directivity;
+        // The set in use loaded again (the same values from the same path), the sources
+        // settled: every source would take the delays, gains and filters it has.
+        SetInUse& inUse = engine.wfsSetsInUse[kind];
+        if (engine.linesInUseTaken && inUse.known && inUse.content == content &&
+            dynamic_cast<WfsPanning*>(panners[0]) != nullptr && dynamic_cast<WfsPanning*>(panners[1]) != nullptr &&
+            engine.pannersSettled() && engine.pannersRenderAgainAsTheyAre())
+        {
+            ++engine.linesInUseCount;
+            return;
+        }
+        bool installed = false;
         for (int i = 0; i < 2; ++i)
         {
             auto* const wfsPanner = dynamic_cast<WfsPanning*>(panners[i]);
@@ -469,16 +614,36 @@ public:
                 continue;
             try
             {
+                engine.pannersChanged();
                 wfsPanner->InstallWfsLoad(*loads[i]);
+                installed = true;
             }
             catch (std::exception const& e)
             {
                 engine.SendFailure(e);
+                installed = false;
+                break;
             }
         }
+        // Known when both panners took a set (a set of another speaker count leaves none).
+        bool const hasSet = kind == 0 ? installedFilters() : installedDirectivity();
+        inUse = {installed && hasSet, content};
+    }
+
+    // After installing, the set the direct panner holds (the prepared one was swapped in).
+    bool installedFilters() const
+    {
+        auto const* wfsPanner = dynamic_cast<WfsPanning const*>(engine.directPanner.get());
+        return wfsPanner != nullptr && wfsPanner->GetProcessor().GetFilterSet() != nullptr;
+    }
+    bool installedDirectivity() const
+    {
+        auto const* wfsPanner = dynamic_cast<WfsPanning const*>(engine.directPanner.get());
+        return wfsPanner != nullptr && wfsPanner->GetProcessor().GetDirectivitySet() != nullptr;
     }
 
     ZorvoVerb& engine;
+    std::uint64_t content = 0; // ContentOf the direct panner's load, made where it was read
     std::unique_ptr<wfs::WFSProcessor::PreparedLoad> direct;
     std::unique_ptr<wfs::WFSProcessor::PreparedLoad> early;
 };
@@ -501,6 +666,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareWfsLoad(zsp::OscMessage c
     change->early = wfs::WFSProcessor::ShareLoad(*change->direct);
     // What installing would allocate (FIRs of another length, longer delay lines), made here.
     unsigned int const numSpeakers = static_cast<unsigned int>(layout.Size());
+    change->content = ContentOf(*change->direct);
     wfs::WFSProcessor::PrepareStages(*change->direct, GetNumSources(), numSpeakers, samplerate, blockSize);
     wfs::WFSProcessor::PrepareStages(*change->early, 2, numSpeakers, samplerate, blockSize);
     // A set of another speaker count still replaces the panners' sets (they fall silent).
@@ -736,12 +902,38 @@ bool ZorvoVerb::processPanningTypeMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::offerToPanners(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
+    bool taken = false;
+    try
+    {
+        taken = offerToPannersNow(message, flag);
+    }
+    catch (...)
+    {
+        noteGivenToPanners(message, false);
+        throw;
+    }
+    noteGivenToPanners(message, taken && !hasRefusalReason());
+    return taken;
+}
+
+bool ZorvoVerb::offerToPannersNow(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
+{
     placeHeldEarlyPair();
+    // What the panners are given may render their sources again: the sources it names (and
+    // the early pair's inputs of their numbers) and every panner's settings.
+    pannersChanged();
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.GetNumPatterns() >= 3 &&
+        pattern.GetPatterns().GetHash(0) == ZorvoVerbAddress().source.GetPatterns().GetHash(0))
+        zsp::OscIndexMatching::ForEachMatchingIndex(pattern, 1, GetNumSources(), [this](unsigned long i) {
+            sourceChanged(static_cast<unsigned int>(i));
+            if (i < 2)
+                earlyPairChanged();
+        });
     // Where the message runs as it arrives (no audio), a refusal is found as where it is
     // prepared: before the panners are touched. The queue's run (the audio thread) builds
     // nothing here: what it runs was prepared, or changes no table.
-    if (!isRunningQueueOnThisThread() &&
-        (installingLayout == nullptr || &message != &installingLayout->Running()))
+    if (!isRunningQueueOnThisThread() && !isInstallingLayoutOf(message))
         refuseLayoutSettingsInPlace(message);
     // Published also when a panner throws: what the message changed before stays.
     struct Publish

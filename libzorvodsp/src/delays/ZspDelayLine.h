@@ -102,6 +102,9 @@ public:
     double GetDelayInSamples() const noexcept { return m_ramp.GetTargetValue(); }
     double GetCurrentDelayInSamples() const noexcept { return m_ramp.GetCurrentValue(); }
     bool IsGliding() const noexcept { return m_ramp.IsRamping(); }
+    // Not gliding, and reading at exactly the delay it was given (a glide that ended with a block
+    // reads a rounding step beside it, and a delay given again glides that step).
+    bool RestsAtItsDelay() const noexcept { return m_ramp.RestsAtTarget(); }
     // The memory of the allpass reading (its last output): 0 once it has read only zeros long
     // enough.
     float GetAllpassState() const noexcept { return m_allpassState; }

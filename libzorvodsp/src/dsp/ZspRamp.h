@@ -53,6 +53,9 @@ public:
     std::uint64_t GetRemainingSamples() const noexcept { return m_remainingSamples; }
     std::uint64_t GetRampSamples() const noexcept { return m_rampSamples; }
     bool IsRamping() const noexcept { return m_remainingSamples != 0; }
+    // Not ramping, and standing at exactly its target (a ramp that ended with a block of Process
+    // stands a rounding step beside it until the next call).
+    bool RestsAtTarget() const noexcept { return m_remainingSamples == 0 && m_currentValue == m_targetValue; }
 
 private:
     void jumpTo(double value) noexcept;
