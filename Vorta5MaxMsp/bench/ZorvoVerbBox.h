@@ -6,6 +6,7 @@
 #include "maxsdk_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,7 +27,16 @@ constexpr long kWarmUpBlocks = long(2.0 * kRate) / kBlock;
 // Blocks that a state report asked while the DSP runs may take to reach the console.
 constexpr long kSettleBlocks = 16;
 
-// The class of an external of build/externals, loaded once; the host is configured at the first.
+// Where the externals are loaded from: this build's externals folder, or the folder
+// ZORVO_BENCH_EXTERNALS names (another build's, such as the previous release's, to time it with
+// the same benchmark; scripts/bench-alternating.py runs the two in alternating processes).
+inline std::string ExternalsFolder()
+{
+    char const* other = std::getenv("ZORVO_BENCH_EXTERNALS");
+    return other != nullptr && *other != '\0' ? std::string(other) : std::string(ZORVO_BINARY_DIR "/externals");
+}
+
+// The class of an external of ExternalsFolder(), loaded once; the host is configured at the first.
 inline t_class* ExternalClass(std::string const& name)
 {
     static std::map<std::string, t_class*> loadedClasses;
@@ -41,7 +51,7 @@ inline t_class* ExternalClass(std::string const& name)
     t_class*& cls = loadedClasses[name];
     if (cls == nullptr)
     {
-        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(name.c_str(), ZORVO_BINARY_DIR "/externals");
+        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(name, ExternalsFolder());
         if (loaded.cls == nullptr)
         {
             loadedClasses.erase(name);
@@ -66,12 +76,12 @@ inline std::vector<t_atom> Parse(std::string const& text)
 inline void Send(t_object* x, std::string const& text) { maxsdk::host::sendAtoms(x, 0, Parse(text)); }
 
 // Around the listener: evenly spread azimuths, a few elevations, 1.5 to 6 m away; `turn` (degrees)
-// rotates the whole scene.
-inline std::string SourceMove(long source, long sources, double turn)
+// rotates the whole scene, `farther` scales every distance.
+inline std::string SourceMove(long source, long sources, double turn, double farther = 1.0)
 {
     double const azimuth = -180.0 + 360.0 * (double(source) + 0.5) / double(sources) + turn;
     double const elevation = double(source % 3) * 15.0 - 15.0;
-    double const distance = 1.5 + 1.5 * double(source % 4);
+    double const distance = farther * (1.5 + 1.5 * double(source % 4));
     return "/source/" + std::to_string(source + 1) + "/aed " + std::to_string(azimuth) + " " +
            std::to_string(elevation) + " " + std::to_string(distance);
 }
