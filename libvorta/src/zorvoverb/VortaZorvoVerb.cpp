@@ -8,7 +8,9 @@
 #include "zorvoverb/VortaRoomIRParameters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace Vorta
@@ -34,13 +36,18 @@ void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
 }
 } // namespace
 
-zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
+zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position, double const* aed)
 {
     // The values "/dump" writes (Point3Array::CreateOscBundle in "aed", each a 32-bit float),
     // read back as a message reads them.
     double const reported[3] = {static_cast<float>(position.GetNavigationalAzimuth()) + 0.0,
                                 static_cast<float>(position.GetNavigationalElevation()) + 0.0,
                                 static_cast<float>(position.Length()) + 0.0};
+    // Made from the very values (to the bit): converting them again would give the position.
+    if (aed != nullptr && std::equal(std::begin(reported), std::end(reported), aed, [](double r, double a) {
+            return std::bit_cast<std::uint64_t>(r) == std::bit_cast<std::uint64_t>(a);
+        }))
+        return {position.x + 0.0, position.y + 0.0, position.z + 0.0};
     if (!std::all_of(std::begin(reported), std::end(reported), [](double v) { return std::isfinite(v); }))
         return position; // beyond the float range: no message sets it again anyway
     zsp::Point3 result;
@@ -235,11 +242,11 @@ bool ZorvoVerb::layoutInUse(zsp::Point3Array const& layout) const
     return true;
 }
 
-void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& requested)
+void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& requested, double const* aed)
 {
     // The position the state reports, so that the state sent back places the source exactly
     // where it was (a position given in xyz moves by less than a 32-bit float's step).
-    zsp::Point3 const position = AsReported(requested);
+    zsp::Point3 const position = AsReported(requested, aed);
     sourcePositions[index] = position;
     lastPlacedSource = index;
     publishSources(index);

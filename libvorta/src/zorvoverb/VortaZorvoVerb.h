@@ -70,7 +70,11 @@ public:
     // A position as the state reports it: its azimuth, elevation and distance rounded to the
     // 32-bit floats of "/dump" and converted back. The engine keeps its sources and loudspeakers
     // so, and a state sent back sets them exactly again.
-    static zsp::Point3 AsReported(zsp::Point3 const& position);
+    // `aed`, when given, holds the azimuth, elevation and distance the position was made from
+    // (zsp::CoordinatesConverter::Float2Coordinates in "aed", as a message sets it): when they
+    // are the values reported, the position is what converting them back gives, and is taken as
+    // it is (a move in "aed" costs one conversion, not two).
+    static zsp::Point3 AsReported(zsp::Point3 const& position, double const* aed = nullptr);
     static void KeepAsReported(zsp::Point3Array& positions);
 
     // The first call fixes N and M and creates the panners; later calls change only the rate and
@@ -88,8 +92,8 @@ public:
     // layout: the engine then keeps it for a type that takes it (a line for "laap"), and the
     // panners keep the layout and tables they render.
     void SetSpeakersPositions(zsp::Point3Array const& positions);
-    // index below N.
-    void SetSourcePosition(unsigned int index, zsp::Point3 const& position);
+    // index below N; `aed` as for AsReported.
+    void SetSourcePosition(unsigned int index, zsp::Point3 const& position, double const* aed = nullptr);
 
     // Replaces the three panners by panners of that type, with the speakers and sources applied
     // again. Throws, changing nothing, when the factory cannot make one of them ("invalid panning

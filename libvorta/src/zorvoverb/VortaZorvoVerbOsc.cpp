@@ -528,7 +528,12 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
         {
             if (IsFinite(position))
             {
-                SetSourcePosition(static_cast<unsigned int>(i), position);
+                // A move in "aed" (the state's own form) hands its values on with the position.
+                double aed[3] = {};
+                bool const byAed = formatKnown && format == zsp::Coordinates::Format::Aed;
+                for (unsigned long k = 0; byAed && k < 3; ++k)
+                    aed[k] = message.GetArgument(k).GetValueAsDouble();
+                SetSourcePosition(static_cast<unsigned int>(i), position, byAed ? aed : nullptr);
                 handled = true;
             }
         }
