@@ -17,13 +17,23 @@
 namespace zorvoverbbench
 {
 
-constexpr long kBlock = 64;
+// Frames per block: 64, or the count ZORVO_BENCH_BLOCK gives (16 to 4096), for the figures of
+// larger blocks (read once, when the host is configured).
+inline long BlockFrames()
+{
+    static long const frames = [] {
+        char const* asked = std::getenv("ZORVO_BENCH_BLOCK");
+        long const value = asked != nullptr ? std::atol(asked) : 0;
+        return value >= 16 && value <= 4096 ? value : 64L;
+    }();
+    return frames;
+}
 constexpr double kRate = 48000.0;
 // Noise per input channel, cycled: long enough that the blocks differ, small enough for the cache
 // to hold a few of them.
 constexpr long kNoiseBlocks = 128;
 // Past the position ramps and into a full tail before timing starts.
-constexpr long kWarmUpBlocks = long(2.0 * kRate) / kBlock;
+inline long WarmUpBlocks() { return long(2.0 * kRate) / BlockFrames(); }
 // Blocks that a state report asked while the DSP runs may take to reach the console.
 constexpr long kSettleBlocks = 16;
 
@@ -44,7 +54,7 @@ inline t_class* ExternalClass(std::string const& name)
     {
         maxsdk::host::Settings settings;
         settings.sampleRate = kRate;
-        settings.blockSize = kBlock;
+        settings.blockSize = BlockFrames();
         maxsdk::host::configure(settings);
         maxsdk::host::setLineSink([](std::string_view) {});
     }
@@ -149,15 +159,15 @@ public:
         noise.resize(size_t(chain->numInputs()));
         for (auto& channel : noise)
         {
-            channel.resize(size_t(kNoiseBlocks * kBlock));
+            channel.resize(size_t(kNoiseBlocks * BlockFrames()));
             for (double& sample : channel)
                 sample = uniform(generator);
         }
-        outputs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(kBlock), 0.0));
+        outputs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(BlockFrames()), 0.0));
         for (auto& channel : outputs)
             outPointers.push_back(channel.data());
         inPointers.resize(noise.size());
-        for (long b = 0; b < kWarmUpBlocks; ++b)
+        for (long b = 0; b < WarmUpBlocks(); ++b)
             Render();
         if (!found)
         {
@@ -202,7 +212,7 @@ public:
     void Perform()
     {
         for (size_t c = 0; c < noise.size(); ++c)
-            inPointers[c] = noise[c].data() + next * kBlock;
+            inPointers[c] = noise[c].data() + next * BlockFrames();
         next = (next + 1) % kNoiseBlocks;
         maxsdk::host::setAudioThread(true);
         chain->perform(inPointers.data(), outPointers.data());
@@ -212,7 +222,7 @@ public:
     // Audio time moves on; main-thread work the block left due runs before the next one.
     static void Advance()
     {
-        maxsdk::host::advanceSamples(kBlock);
+        maxsdk::host::advanceSamples(BlockFrames());
         if (maxsdk::host::mainThreadWorkDue())
             maxsdk::host::serviceMainThread();
     }

@@ -155,7 +155,7 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    double const budget = double(kBlock) / kRate;
+    double const budget = double(BlockFrames()) / kRate;
     std::vector<double> reached, steady;
     long yaw = 0;
     auto timedBlock = [&box] {

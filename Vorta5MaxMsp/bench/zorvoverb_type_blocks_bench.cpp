@@ -103,7 +103,7 @@ void BM_ZorvoVerbTypeBlock(benchmark::State& state)
     state.counters["median_us"] = 1e6 * maxhostbench::quantile(times, 0.5);
     state.counters["p90_us"] = 1e6 * maxhostbench::quantile(times, 0.9);
     state.counters["worst_us"] = 1e6 * times.back();
-    state.counters["budget_us"] = 1e6 * double(kBlock) / kRate;
+    state.counters["budget_us"] = 1e6 * double(BlockFrames()) / kRate;
 }
 
 BENCHMARK(BM_ZorvoVerbTypeBlock)
