@@ -8,8 +8,26 @@ build="$(cd "${1:-$repo/build}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The folder already holds files of the user's that the demo must neither check nor touch: a
+# sound at another rate and one at full scale (the README's first example writes into it too).
+mkdir "$work/demo-output" "$work/foreign"
+sox -V1 -n -r 44100 -b 16 "$work/foreign/recording-44k.wav" synth 0.1 sine 440 gain -6
+sox -V1 -n -r 48000 -b 16 "$work/foreign/full-scale.wav" synth 0.1 square 440
+cp "$work"/foreign/*.wav "$work/demo-output/"
 DEMO_OUT="$work/demo-output" BUILD_DIR="$build" "$repo/scripts/demo.sh" > "$work/demo.log" \
-  || { cat "$work/demo.log"; exit 1; }
+  || { cat "$work/demo.log"; echo "check-readme-example: the demo failed (its output above)" >&2; exit 1; }
+for f in "$work"/foreign/*.wav; do
+  if ! cmp -s "$f" "$work/demo-output/${f##*/}"; then
+    echo "check-readme-example: the demo changed or removed the user's demo-output/${f##*/}" >&2
+    exit 1
+  fi
+  if grep -qF "${f##*/}" "$work/demo.log"; then
+    echo "check-readme-example: the demo checked the user's demo-output/${f##*/}:" >&2
+    grep -F "${f##*/}" "$work/demo.log" >&2
+    exit 1
+  fi
+  rm "$work/demo-output/${f##*/}"
+done
 
 # The examples see what a user sees after the main command: build/, demo-output/ and the
 # checkout's docs/ and scripts/, and a home folder of their own (presets and reference pages go

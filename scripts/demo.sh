@@ -89,9 +89,13 @@ if grep -q '^\(error\|bug\)' "$out/zorvoverb-binaural.txt"; then
   exit 1
 fi
 
-# Every file at 48 kHz and below full scale (sox reports the peak of all channels first).
+# Every sound file the demo wrote at 48 kHz and below full scale (sox reports the peak of all
+# channels first). Only these: the folder may hold files of the user's (the README's first
+# example writes one there), at any rate and level.
+written=(speech.wav morvi-harmony.wav tramel-fifth.wav zorvoverb-in.wav zorvoverb-8ch.wav zorvoverb-binaural.wav)
 status=0
-for f in "$out"/*.wav; do
+for name in "${written[@]}"; do
+  f="$out/$name"
   rate=$(soxi -V1 -r "$f")
   peak=$(sox "$f" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}')
   echo "demo: $f: $rate Hz, peak $peak dBFS"

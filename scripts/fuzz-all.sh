@@ -4,6 +4,7 @@
 # CPU-minutes, executions and findings, and the totals. A script that fails (a finding, a build
 # error) does not stop the others; the status is 1 when any run found something or failed.
 # FUZZ_SCRIPTS chooses the scripts (names without "fuzz-" and ".sh"; default: all of them).
+# FUZZ_DRY_RUN=1 only checks that the fuzz build makes every script's targets (fuzz-common.sh).
 # Every script's own output stays on the terminal; see each script for its targets and seeds.
 set -uo pipefail
 cd "$(dirname "$0")/.."

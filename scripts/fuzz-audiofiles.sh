@@ -4,8 +4,9 @@
 # fixtures (WAV, RF64, Wave64, BWF, AIFF, AIFF-C) and small sox/lame files (FLAC, MP3), and runs
 # it for the given number of seconds (default 300). Each input is tried as .wav, .w64, .aif, .mp3
 # and .flac. Prints its CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
-# Needs clang, libFuzzer, sox and lame (Debian: clang, libclang-rt-14-dev, sox, lame); never run by
-# the tests.
+# Needs clang, libFuzzer, sox and lame (Debian: clang, libclang-rt-14-dev, sox, lame; all installed
+# by scripts/install-deps.sh, which runs first when clang or libFuzzer is missing). The tests
+# run it only to check that the fuzz build makes its target (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

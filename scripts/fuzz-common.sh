@@ -1,7 +1,12 @@
 # Sourced by the fuzz scripts (never run by itself), from the repository root.
 #
 # fuzz_build TARGET...: configures $build_dir (clang, -DZORVO_FUZZ=ON, the address and
-# undefined-behaviour sanitizers) and builds the targets, JOBS (default 3) at a time.
+# undefined-behaviour sanitizers) and builds the targets, JOBS (default 3) at a time. Debian's
+# clang and libFuzzer are installed first (scripts/install-deps.sh) when clang cannot link a
+# libFuzzer program. With FUZZ_DRY_RUN=1 it checks instead that the fuzz build knows how to make
+# every target (configured once, then the commands ninja would run listed: nothing compiled) and
+# ends the script there, before anything runs (the test fuzz_scripts_targets runs every script
+# so).
 #
 # fuzz_run runs one libFuzzer target, keeps its output in <build folder>/<target>.log and notes
 # what the run cost and found; fuzz_report prints the table at the end of the script:
@@ -11,9 +16,35 @@
 # (scripts/fuzz-all.sh collects them). fuzz_report returns 1 when a run found something or
 # ended with an error, so that the script's status tells.
 
-fuzz_build() {
+fuzz_configure() {
   CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DZORVO_FUZZ=ON -DZORVO_SANITIZE=ON \
     -DZORVO_BUILD_TESTS=OFF -DZORVO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+# Whether clang links a libFuzzer program (Debian: clang, libclang-rt-14-dev).
+fuzz_toolchain_present() {
+  command -v clang++ >/dev/null || return 1
+  local probe
+  probe="$(mktemp -d)"
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1
+  local status=$?
+  rm -rf "$probe"
+  return $status
+}
+
+fuzz_build() {
+  if [ -n "${FUZZ_DRY_RUN:-}" ]; then
+    [ -f "$build_dir/build.ninja" ] || fuzz_configure >/dev/null
+    # The commands that would make the targets (an unknown target is an error); not a dry run
+    # (ninja -n), which stops at the build folder's own regeneration step and says nothing.
+    ninja -C "$build_dir" -t commands "$@" >/dev/null
+    echo "fuzz: the fuzz build makes $*"
+    exit 0
+  fi
+  fuzz_toolchain_present || ./scripts/install-deps.sh
+  fuzz_configure
   cmake --build "$build_dir" --parallel "${JOBS:-3}" $(printf -- '--target %s ' "$@")
 }
 

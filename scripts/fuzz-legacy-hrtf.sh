@@ -4,7 +4,8 @@
 # build-fuzz/, writes the seeds from the tests' fixtures, and runs each target for the given
 # number of seconds (default 300). Targets: LEGACY_HRTF_FUZZ_TARGETS (default "hrtfsdif hrtfcoll").
 # Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

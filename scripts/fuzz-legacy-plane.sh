@@ -7,7 +7,8 @@
 # scene view's picture seeds (libzorvogui/fuzz/picture-seeds), and a snapshot file, a PNG and a
 # JPEG that the target writes at start. Crashes are written to the build folder; the CPU-minutes,
 # executions and findings are printed at the end (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

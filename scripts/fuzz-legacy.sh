@@ -5,7 +5,8 @@
 # legacy/libzorvodsp/fuzz/seeds/<name>; crashes are written to the build folder. Targets:
 # LEGACY_FUZZ_TARGETS (default: all six). Prints each run's CPU-minutes, executions and findings
 # at the end (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

@@ -5,7 +5,8 @@
 # plus a small GIF, a GIF whose frame declares 65535 × 65535 pixels, a text file named ".png" and
 # the inputs that crashed a reader once (libzorvogui/fuzz/picture-seeds). Inputs are what "/backgroundimage/file" reads. Prints its
 # CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

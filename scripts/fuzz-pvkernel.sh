@@ -6,7 +6,8 @@
 # each for the given number of seconds (default 120). Seeds are in phasevocoder/kernel/src/fuzz/seeds;
 # crashes are written to the build folder and become regression fixtures of the unit tests.
 # Prints each run's CPU-minutes, executions and findings at the end (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

@@ -20,7 +20,9 @@
 # the memory at fault is not the reader's, "READER" otherwise (a finding to mend). The table at
 # the end gives each run's CPU-minutes, executions and findings (every input written, whoever's
 # fault; scripts/fuzz-common.sh).
-# Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin); never run by the tests.
+# Needs clang, libFuzzer and ncgen (Debian: clang, libclang-rt-14-dev, netcdf-bin; all installed by
+# scripts/install-deps.sh, which runs first when clang or libFuzzer is missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

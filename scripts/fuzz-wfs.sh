@@ -3,7 +3,8 @@
 # the address and undefined-behaviour sanitizers into build-fuzz/, writes the seeds from the test
 # file writer, and runs it for the given number of seconds (default 300), then prints its
 # CPU-minutes, executions and findings (scripts/fuzz-common.sh).
-# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev); never run by the tests.
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev; installed when missing). The tests
+# run it only to check that the fuzz build makes its targets (FUZZ_DRY_RUN, scripts/fuzz-common.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh

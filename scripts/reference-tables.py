@@ -11,9 +11,14 @@ A page asks for a table with a pair of marker lines; what lies between them is r
 
 KIND is one of
   attributes  the object's attributes: for the older externals from their reference page
-              ("generatexml": type, default, range, units, description), for the newer ones from
-              their reference page ("/exportref") and maxhost's ":attributes" (value in a new
-              box), otherwise from ":attributes" alone (type, label, choices, range, value)
+              ("generatexml": type, default, range, units, description), with what the page
+              does not say from the object itself: the default of an attribute of several values
+              is its whole value in a new box (the reference page gives the first value alone),
+              the range of one that clips without documenting a range is its clip filter's
+              (maxhost's ":attributes") or, with no filter either, what its setter clips to
+              (measured: see clip_probes); for the newer ones from their reference page
+              ("/exportref") and maxhost's ":attributes" (value in a new box), otherwise from
+              ":attributes" alone (type, label, choices, range, value)
   addresses   the OSC addresses of a newer external, from its reference page ("/exportref")
   messages    the messages of an older external, from its reference page ("generatexml")
   state       the state a new box reports ("/dump"), at maxhost's default 44.1 kHz
@@ -86,17 +91,27 @@ class Objects:
 
     def attributes(self, cls):
         """maxhost's ":attributes": name -> {"type", "value", and each key it lists}."""
-        result = {}
-        for line in self.run(cls, [":attributes"]):
+        return self.listings(cls, [":attributes"])[0][0]
+
+    def listings(self, cls, script):
+        """Every ":attributes" listing of the script's run, in order, each with whether an error
+        was posted since the one before (the message sent in between was refused)."""
+        result, current, refused = [], None, False
+        for line in self.run(cls, script):
             m = re.match(r"^attribute (\S+?)( \S+)?:( (.*))?$", line)
             if not m:
+                refused = refused or line.startswith("error ")
                 continue
             name, key, value = m.group(1), (m.group(2) or "").strip(), m.group(4) or ""
             if not key:
+                if current is None or name in current:  # the first attribute again: a new listing
+                    current = {}
+                    result.append((current, refused))
+                    refused = False
                 kind, _, value = value.partition(" ")
-                result[name] = {"type": kind, "value": value}
-            elif name in result:
-                result[name][key] = value
+                current[name] = {"type": kind, "value": value}
+            elif current is not None and name in current:
+                current[name][key] = value
         return result
 
 
@@ -143,12 +158,118 @@ def attribute_attributes(attribute):
     return {a.get("name"): a.get("value", "") for a in attribute.findall("attributelist/attribute")}
 
 
+def page_number(value, kind):
+    """A number as the reference page writes its defaults and documented ranges: an int plainly,
+    a float with two decimals."""
+    number = float(value)
+    return "%d" % number if kind == "int" else "%.2f" % number
+
+
+# The values a probe of an attribute's setter sends to every element, beyond any range one could
+# mean: a setter that clips gives the same end back for both values of a side; one that keeps the
+# value, scales or wraps it gives two different values back.
+PROBES = (("high", "1e30"), ("high", "1e9"), ("low", "-1e30"), ("low", "-1e9"))
+
+
+def clip_probes(objects, cls, candidates):
+    """What the setters of the attributes in `candidates` (name -> its values in a new box) clip
+    each element to: name -> [(low, high)], None for an end not clipped. Measured in one maxhost
+    run: each probe set, read back by ":attributes", and the new box's value set again before the
+    next. A probe the object refuses (an error posted) says nothing, nor does an element no probe
+    changes (the setter ignores it)."""
+    script = []
+    for name, values in candidates.items():
+        for _, probe in PROBES:
+            # ":pump": a setter may hand its work to the main thread's queue (zorvoverb~.control's
+            # filters and time structure do).
+            script += ["%s %s" % (name, " ".join([probe] * len(values))), ":pump", ":attributes",
+                       "%s %s" % (name, " ".join(values)), ":pump"]
+    listings = objects.listings(cls, script)
+    if len(listings) != len(candidates) * len(PROBES):
+        sys.exit("reference-tables: %s: %d listings of its attributes for %d probes"
+                 % (cls, len(listings), len(candidates) * len(PROBES)))
+    listings = iter(listings)
+    result = {}
+    for name, values in candidates.items():
+        back = {"high": [], "low": []}  # per side, what each probe read back (None: refused)
+        for side, _ in PROBES:
+            listing, refused = next(listings)
+            got = listing.get(name, {}).get("value", "").split()
+            try:
+                back[side].append(None if refused or len(got) != len(values) else [float(v) for v in got])
+            except ValueError:
+                back[side].append(None)
+        ends = []
+        for i, value in enumerate(values):
+            seen = [b[i] for side in back.values() for b in side if b is not None]
+            if all(v == float(value) for v in seen):
+                ends.append((None, None))
+            else:
+                ends.append((clip_end(back["low"], i, lambda v: v > -1e9),
+                             clip_end(back["high"], i, lambda v: v < 1e9)))
+        result[name] = ends
+    return result
+
+
+def clip_end(side, i, within):
+    """The end element i is clipped to on one side: both probes of the side read back the same
+    value, within any range one could mean."""
+    if any(b is None for b in side) or len({b[i] for b in side}) != 1 or not within(side[0][i]):
+        return None
+    return side[0][i]
+
+
+def element_ranges(ends, kind):
+    """The range of an attribute from those of its elements, in order, a run of equal ones once
+    ("3 x -30.00 .. 30.00"); one range alone when every element has it."""
+    texts = [span(page_number(low, kind) if low is not None else "",
+                  page_number(high, kind) if high is not None else "") for low, high in ends]
+    if not any(texts):
+        return ""
+    runs = []
+    for t in texts:
+        if runs and runs[-1][0] == t:
+            runs[-1][1] += 1
+        else:
+            runs.append([t, 1])
+    if len(runs) == 1:
+        return runs[0][0]
+    return ", ".join("%s%s" % ("%d x " % n if n > 1 else "", t or "any value") for t, n in runs)
+
+
 def older_attributes(objects, cls):
+    """The range is the documented one ("minvalue", "maxvalue") or, for an attribute that clips
+    without documenting it, the clip filter's range or what its setter clips to: every attribute
+    that clips gives one. The reference page's default is the first value alone: an attribute of
+    several values gives its whole value in a new box."""
+    box = objects.attributes(cls)
+    page = objects.reference_page(cls).findall("attributelist/attribute")
+    # Numbers (floats alone: a long attribute would take a probe through an out-of-range
+    # conversion) with neither a documented range nor a filter: their setters are probed.
+    candidates = {}
+    for a in page:
+        name, extra, got = a.get("name"), attribute_attributes(a), box.get(a.get("name"), {})
+        if (a.get("type") == "float" and got.get("type", "").startswith("float") and got.get("value")
+                and not span(extra.get("minvalue", ""), extra.get("maxvalue", "")) and not extra.get("enumvals")
+                and "min" not in got and "max" not in got):
+            candidates[name] = got["value"].split()
+    measured = clip_probes(objects, cls, candidates) if candidates else {}
     rows = []
-    for a in objects.reference_page(cls).findall("attributelist/attribute"):
+    for a in page:
+        name, kind = a.get("name"), a.get("type", "")
         extra = attribute_attributes(a)
-        rows.append(["`%s`" % a.get("name"), a.get("type", ""), "`%s`" % extra["default"] if "default" in extra else "",
-                     span(extra.get("minvalue", ""), extra.get("maxvalue", "")) or extra.get("enumvals", ""), extra.get("units", ""), text(a.find("description")) or text(a.find("digest"))])
+        got = box.get(name, {})
+        documented = span(extra.get("minvalue", ""), extra.get("maxvalue", ""))
+        filtered = span(page_number(got["min"], kind) if "min" in got else "",
+                        page_number(got["max"], kind) if "max" in got else "")
+        clipped = element_ranges(measured[name], kind) if name in measured else ""
+        default = extra.get("default")
+        whole = got.get("value", "").split()
+        if default is not None and len(whole) > 1 and kind in ("float", "int"):
+            default = " ".join(page_number(v, kind) for v in whole)
+        rows.append(["`%s`" % name, kind, "`%s`" % default if default is not None else "",
+                     documented or filtered or clipped or extra.get("enumvals", ""), extra.get("units", ""),
+                     text(a.find("description")) or text(a.find("digest"))])
     return table(["attribute", "type", "default", "range or values", "unit", "description"], rows)
 
 

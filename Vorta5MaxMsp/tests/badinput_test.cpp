@@ -104,11 +104,12 @@ TEST_F(BadInputTest, IsRefusedOrClippedWithItsReasonAndTheReverbGoesOn)
          {"warn vorta5.zorvoverb~: /dsp/automute/attack -1: not above 0 s, auto-mute is off ",
           "warn vorta5.zorvoverb~: /dsp/automute/attack 1000: too large (set to 500) ", "outlet 1: /reverb/air false",
           "outlet 1: /dsp/mute false", "outlet 1: /dsp/automute/attack 500"}},
-        // A preset into a folder that does not exist: an error, no folder made.
+        // A coll preset into a folder that does not exist: an error, no folder made (text and binary
+        // presets make their folders).
         {{},
-         {"/preset/export " + path("no/such/room.txt")},
+         {"/preset/export " + path("no/such/room.coll")},
          Spoil::none,
-         {error + "\"" + path("no/such/room.txt") + "\" cannot be written: No such file or directory (the folder \"" +
+         {error + "\"" + path("no/such/room.coll") + "\" cannot be written: No such file or directory (the folder \"" +
           path("no/such") + "\" does not exist) "}},
         // Non-finite input reads as silence; huge input is held at 1e6, and the output follows that.
         {{}, {}, Spoil::nan, {}},

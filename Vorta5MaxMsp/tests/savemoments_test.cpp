@@ -9,6 +9,7 @@
 #include "ZorvoVerbHost.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,44 +23,77 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace zorvoverbtest
 {
 namespace
 {
 
-// A binary OSC bundle ("FullPacket") of messages with one float32 or one string argument each.
-std::string OscBundleBytes(std::vector<std::pair<std::string, std::string>> const& messages)
+std::string OscPadded(std::string text)
 {
-    auto const padded = [](std::string text) {
+    text.push_back('\0');
+    while (text.size() % 4 != 0)
         text.push_back('\0');
-        while (text.size() % 4 != 0)
-            text.push_back('\0');
-        return text;
-    };
-    auto const big = [](std::string& to, std::uint64_t value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            to.push_back(char((value >> (8 * i)) & 0xff));
-    };
-    std::string bundle = padded("#bundle");
-    big(bundle, 1, 8);
-    for (auto const& [address, argument] : messages)
+    return text;
+}
+
+void BigEndian(std::string& to, std::uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        to.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+// A binary OSC message: each argument a float32 when it reads as a number, else a string; none
+// gives the type tag string ",".
+std::string OscMessageBytes(std::string const& address, std::vector<std::string> const& arguments = {})
+{
+    std::string tags = ",", data;
+    for (std::string const& argument : arguments)
     {
-        std::string message = padded(address);
         char* end = nullptr;
         float const number = std::strtof(argument.c_str(), &end);
-        if (end != nullptr && *end == '\0')
+        if (!argument.empty() && end != nullptr && *end == '\0')
         {
-            message += padded(",f");
+            tags += 'f';
             std::uint32_t bits = 0;
             std::memcpy(&bits, &number, 4);
-            big(message, bits, 4);
+            BigEndian(data, bits, 4);
         }
         else
-            message += padded(",s") + padded(argument);
-        big(bundle, message.size(), 4);
+        {
+            tags += 's';
+            data += OscPadded(argument);
+        }
+    }
+    return OscPadded(address) + OscPadded(tags) + data;
+}
+
+// A binary OSC bundle of encoded messages.
+std::string OscBundleOf(std::vector<std::string> const& messages)
+{
+    std::string bundle = OscPadded("#bundle");
+    BigEndian(bundle, 1, 8);
+    for (std::string const& message : messages)
+    {
+        BigEndian(bundle, message.size(), 4);
         bundle += message;
     }
     return bundle;
+}
+
+// A binary OSC bundle ("FullPacket") of messages with one float32 or one string argument each.
+std::string OscBundleBytes(std::vector<std::pair<std::string, std::string>> const& messages)
+{
+    std::vector<std::string> encoded;
+    for (auto const& [address, argument] : messages)
+        encoded.push_back(OscMessageBytes(address, {argument}));
+    return OscBundleOf(encoded);
 }
 
 class SaveMomentsTest : public HostTest
@@ -205,6 +239,253 @@ TEST_F(SaveMomentsTest, DumpsInABurstAndSavesAfterALoadFollowTheMessageOrder)
         EXPECT_EQ(saved("packet.txt"), "/reverb/tr0 6.5");
         EXPECT_EQ(saved("packet.txt", "/reverb/trh"), "/reverb/trh 0.375");
         EXPECT_EQ(dumped(packet.out, "/reverb/tr0"), std::vector<std::string>{"/reverb/tr0 9"}) << packet.out;
+    }
+}
+
+// A load of the file that a save before it writes reads what that save wrote, in every host
+// threading: the load's file is read only once the saves before it are written, however late the
+// audio thread reaches their moments, with or without an earlier file of that name. Each form of
+// the save (the host method, the OSC vocabulary's, an export in a "FullPacket") and of the load.
+TEST_F(SaveMomentsTest, ALoadReadsWhatTheSavesBeforeItWrote)
+{
+    struct Threading
+    {
+        char const* label;
+        std::vector<std::string> options, before, after;
+    };
+    std::vector<Threading> const threadings = {
+        {"DSP off", {}, {}, {}},
+        {"DSP on", {}, {":dsp 1", ":tick 1"}, {":tick 4"}},
+        {"DSP on, no block after the burst", {}, {":dsp 1"}, {}},
+        {"DSP on in a threaded host", {"--threaded"}, {":dsp 1", ":tick 2"}, {":tick 4", ":pump", ":tick 4"}},
+        {"DSP on in a threaded host, no block after the burst", {"--threaded"}, {":dsp 1", ":tick 2"}, {}},
+    };
+    std::string const file = path("x.txt");
+    std::ofstream(path("export.osc"), std::ios::binary) << OscBundleOf({OscMessageBytes("/preset/export", {file})});
+    struct Form
+    {
+        char const* label;
+        std::string save, load;
+        bool hostMethods; // "file saved" and "file loaded" on the console
+    };
+    std::vector<Form> const forms = {
+        {"host methods", "/preset/export " + file, "/preset/load " + file, true},
+        {"the OSC vocabulary", "/preset/save " + file, "/preset/import " + file, false},
+        {"an export in a FullPacket", ":packet " + path("export.osc"), "/preset/load " + file, true},
+    };
+    for (Threading const& t : threadings)
+        for (Form const& form : forms)
+            for (bool const earlier : {false, true})
+            {
+                SCOPED_TRACE(std::string(t.label) + ", " + form.label + (earlier ? ", over an earlier file" : ""));
+                fs::remove(file);
+                if (earlier)
+                    std::ofstream(file) << "/reverb/tr0 1.5\n";
+                std::vector<std::string> lines = t.before;
+                for (std::string const& line :
+                     {std::string("/reverb/tr0 2.5"), form.save, std::string("/reverb/tr0 4"), form.load,
+                      std::string("/dump"), std::string("/reverb/trh 0.25"), form.save, form.load, std::string("/dump")})
+                    lines.push_back(line);
+                lines.insert(lines.end(), t.after.begin(), t.after.end());
+                Result const r = script(lines, {}, t.options);
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_FALSE(contains(r.out, "error")) << r.out;
+                EXPECT_EQ(dumped(r.out, "/reverb/tr0"), (std::vector<std::string>{"/reverb/tr0 2.5", "/reverb/tr0 2.5"}))
+                    << r.out;
+                EXPECT_EQ(dumped(r.out, "/reverb/trh"),
+                          (std::vector<std::string>{"/reverb/trh 0.5", "/reverb/trh 0.25"}))
+                    << "the second load reads the second save";
+                EXPECT_EQ(savedTr0("x.txt"), "/reverb/tr0 2.5");
+                if (form.hostMethods)
+                {
+                    // In the message order: save, load, save, load.
+                    std::vector<std::string> work;
+                    for (std::string const& line : HostFolderTest::lines(r.out))
+                        if (line.rfind("post vorta5.zorvoverb~: file ", 0) == 0)
+                            work.push_back(line.substr(24, 12));
+                    EXPECT_EQ(work, (std::vector<std::string>{"file saved: ", "file loaded:", "file saved: ",
+                                                              "file loaded:"}))
+                        << r.out;
+                }
+            }
+}
+
+// "/dump" and "/dump/dsp/latency" sent as OSC messages in a "FullPacket" (a message alone, or in
+// a bundle among others) answer as the host's methods do, each with the state of its place in the
+// message order; an "/preset/export" there says "file saved" as the host method does. The
+// reverberator with DSP off (at once) and on (queued for the audio thread), and the editor
+// (which has no latency to dump).
+TEST_F(SaveMomentsTest, TheWrappersMessagesInAFullPacketAnswerInTheirPlace)
+{
+    std::string const exported = path("packet.txt");
+    std::ofstream(path("dump.osc"), std::ios::binary) << OscMessageBytes("/dump");
+    std::ofstream(path("latency.osc"), std::ios::binary) << OscMessageBytes("/dump/dsp/latency");
+    std::vector<std::string> burst = {OscMessageBytes("/reverb/tr0", {"3"}), OscMessageBytes("/dump"),
+                                      OscMessageBytes("/dump/dsp/latency"), OscMessageBytes("/reverb/tr0", {"5"}),
+                                      OscMessageBytes("/preset/export", {exported}),
+                                      OscMessageBytes("/reverb/tr0", {"6"})};
+    std::ofstream(path("burst.osc"), std::ios::binary) << OscBundleOf(burst);
+    burst.erase(burst.begin() + 2);
+    std::ofstream(path("editor.osc"), std::ios::binary) << OscBundleOf(burst);
+    struct Case
+    {
+        char const* label;
+        char const* className;
+        bool dsp;
+    };
+    for (Case const& c : {Case{"DSP off", "vorta5.zorvoverb~", false}, Case{"DSP on", "vorta5.zorvoverb~", true},
+                          Case{"the editor", "vorta5.zorvoverb", false}})
+    {
+        SCOPED_TRACE(c.label);
+        bool const editor = std::string(c.className) == "vorta5.zorvoverb";
+        std::vector<std::string> lines = {"/reverb/tr0 2", ":packet " + path("dump.osc")};
+        if (!editor)
+            lines.push_back(":packet " + path("latency.osc"));
+        lines.insert(lines.end(), {":packet " + path(editor ? "editor.osc" : "burst.osc"), "/dump"});
+        if (c.dsp)
+        {
+            lines.insert(lines.begin(), {":dsp 1", ":tick 1"});
+            lines.push_back(":tick 4");
+        }
+        Result const r = HostFolderTest::script(c.className, lines, {}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(contains(r.out, "error")) << r.out;
+        EXPECT_EQ(dumped(r.out, "/reverb/tr0"),
+                  (std::vector<std::string>{"/reverb/tr0 2", "/reverb/tr0 3", "/reverb/tr0 6"}))
+            << r.out;
+        if (!editor)
+        {
+            // From the first dump on: each dump's last line is the latency too, and the two
+            // latency replies.
+            std::string const tail = r.out.substr(std::min(r.out.find("outlet 1: /reverb/tr0 2\n"), r.out.size()));
+            EXPECT_EQ(dumped(tail, "/dsp/latency").size(), 5u) << r.out;
+        }
+        EXPECT_TRUE(contains(r.out, std::string("post ") + c.className + ": file saved: \"" + exported + "\""))
+            << r.out;
+        EXPECT_EQ(savedTr0("packet.txt"), "/reverb/tr0 5");
+        fs::remove(exported);
+    }
+}
+
+// Ctrl-C (SIGINT) or SIGTERM while a script's exports wait for the main thread: the save being
+// written is completed, none of those not begun is made (no "file saved" for them) and nothing
+// temporary is left. maxhost is stopped (SIGSTOP) at its first "file saved", what it wrote until
+// then is read, then it is sent the signal and let go on: so what it writes after the signal is
+// told apart whatever the timing. DSP off (each export's state taken at once), DSP on in a
+// threaded host (taken as blocks reach them), and the editor.
+TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
+{
+    constexpr int kExports = 1000;
+    struct Case
+    {
+        char const* label;
+        char const* className;
+        std::vector<std::string> options;
+        bool dsp;
+        int signal;
+    };
+    std::vector<Case> const cases = {
+        {"DSP off, SIGINT", "vorta5.zorvoverb~", {}, false, SIGINT},
+        {"DSP off, SIGTERM", "vorta5.zorvoverb~", {}, false, SIGTERM},
+        {"DSP on in a threaded host, SIGINT", "vorta5.zorvoverb~", {"--threaded"}, true, SIGINT},
+        {"the editor, SIGINT", "vorta5.zorvoverb", {}, false, SIGINT},
+    };
+    auto const countIn = [](std::string const& text, std::string const& what) {
+        long count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++count;
+        return count;
+    };
+    auto const filesNow = [this](long& exports, long& temporaries) {
+        exports = temporaries = 0;
+        for (auto const& entry : fs::directory_iterator(dir_))
+        {
+            std::string const name = entry.path().filename().string();
+            if (name.rfind("e", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+                ++exports;
+            else if (name.find(".part") != std::string::npos)
+                ++temporaries;
+        }
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (auto const& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("e", 0) == 0)
+                fs::remove(entry.path());
+        {
+            std::ofstream script(path("lines.txt"));
+            if (c.dsp)
+                script << ":dsp 1\n:tick 1\n";
+            for (int k = 1; k <= kExports; ++k)
+            {
+                script << "/preset/export e" << k << ".txt\n";
+                if (c.dsp)
+                    script << ":tick 1\n";
+            }
+        }
+        std::vector<std::string> args = {ZORVO_BINARY_DIR "/bin/maxhost"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-f", path("lines.txt"), c.className});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"HOME=" + dir_.string()};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("HOME=", 0) != 0)
+                environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        std::string const errFile = path("stderr.txt");
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        std::string before;
+        char some[4096];
+        ssize_t got = 0;
+        while (before.find("file saved") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
+            before.append(some, size_t(got));
+        ASSERT_NE(before.find("file saved"), std::string::npos) << before;
+        // Stopped: what it wrote until now is all there is to read.
+        ::kill(pid, SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
+            before.append(some, size_t(got));
+        ::fcntl(pipe[0], F_SETFL, 0);
+        long exportsBefore = 0, temporariesBefore = 0;
+        filesNow(exportsBefore, temporariesBefore);
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+        std::string after;
+        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
+            after.append(some, size_t(got));
+        ::close(pipe[0]);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_TRUE(contains(slurp(errFile), "maxhost: interrupted after ")) << slurp(errFile);
+        long exportsAfter = 0, temporariesAfter = 0;
+        filesNow(exportsAfter, temporariesAfter);
+        // At most the one being written when it stopped.
+        EXPECT_LE(exportsAfter - exportsBefore, 1) << exportsBefore << " then " << exportsAfter;
+        EXPECT_LE(countIn(after, "file saved"), 1) << after.substr(0, 2000);
+        EXPECT_EQ(countIn(before + after, "file saved"), exportsAfter);
+        EXPECT_LT(exportsAfter, kExports);
+        EXPECT_EQ(temporariesAfter, 0);
+        EXPECT_FALSE(contains(before + after, "error")) << (before + after).substr(0, 2000);
     }
 }
 

@@ -1,6 +1,7 @@
 // Saving as a user does it where saving goes wrong, for every writer of vorta5.zorvoverb~ and its
 // editor vorta5.zorvoverb: a full file system, a read-only folder, a protected file, a private
-// file, a symbolic link, a hard link, a fifo, a device and a path under a file (WriterFaultCases.h),
+// file, a symbolic link, a hard link, a fifo, a device, a path under a file, folders to be made, a
+// killed save's temporary and a link planted in a shared folder (WriterFaultCases.h),
 // all cases of an external in one maxhost run. A refusal names the file and the system's reason
 // and leaves the earlier file as it was; a save that may go ahead writes a whole file and keeps
 // its mode and its link; nothing partial is left.
@@ -44,16 +45,16 @@ protected:
 TEST_F(WriterFaultsTest, ThePresetsOfTheReverberator)
 {
     maxhosttest::expectWriterFaults(dir_, {"vorta5.zorvoverb~"}, {"/reverb/tr0 2.5"},
-                 {{"/preset/export", "state.txt", wholeTextPreset},
-                  {"/preset/export", "state.osc", wholeBinaryPreset},
+                 {{"/preset/export", "state.txt", wholeTextPreset, true},
+                  {"/preset/export", "state.osc", wholeBinaryPreset, true},
                   {"/preset/export", "state.coll", wholeCollPreset}});
 }
 
 TEST_F(WriterFaultsTest, ThePresetsAndKeyMappingsOfTheEditor)
 {
     maxhosttest::expectWriterFaults(dir_, {"vorta5.zorvoverb"}, {"/reverb/tr0 2.5"},
-                 {{"/preset/export", "editor.txt", wholeTextPreset},
-                  {"/keymapping/export", "keys.xml", wholeKeyMappings}});
+                 {{"/preset/export", "editor.txt", wholeTextPreset, true},
+                  {"/keymapping/export", "keys.xml", wholeKeyMappings, true}});
 }
 
 // "/exportref" writes its three pages into the home folder, all or none, and says where.

@@ -6,7 +6,12 @@
 // filtered anew while it was skipped sounds again from where it would stand.
 #include "ZorvoVerbHost.h"
 
+#include "hrtf/VortaHeadLikeSets_test.h"
+#include "hrtf/VortaHrtfSdifSets_test.h"
 #include "wfs/WfsTestSets_test.h"
+
+#include <algorithm>
+#include <filesystem>
 
 #include <cmath>
 #include <fstream>
@@ -119,5 +124,132 @@ INSTANTIATE_TEST_SUITE_P(PanningTypes, ZorvoVerbAutoMuteTest,
                          [](::testing::TestParamInfo<AutoMuteCase> const& info) {
                              return std::string(info.param.type);
                          });
+
+} // namespace
+
+namespace
+{
+
+using namespace zorvoverbtest;
+
+// A type (or an HRTF set of a binaural type) at an outlet count it takes, with its setup lines.
+struct QuietCase
+{
+    std::string name;
+    int speakers;
+    std::vector<std::string> setup;
+};
+
+class ZorvoVerbAutoMuteEveryTypeTest : public HostTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+std::vector<QuietCase> QuietCases(std::string const& folder)
+{
+    std::string const ring = "/speakers/aed 0 0 1 40 0 1 80 0 1 120 0 1 160 0 1 -160 0 1 -120 0 1 -80 0 1 -40 0 1";
+    std::string const dome = "/speakers/aed 0 0 1 40 0 1 80 0 1 120 0 1 160 0 1 -160 0 1 -120 30 1 -80 -30 1 -40 60 1";
+    std::vector<QuietCase> cases;
+    for (char const* type : {"vbap", "vbip", "vbap2d", "vbip2d", "dualbandvbp", "angular", "spcap", "knn", "lbap",
+                             "subwoofers", "dbap2d", "dbap3d", "aep2d", "aep3d", "hoa2d", "nfchoa2d", "hoa3d", "nfchoa3d"})
+        cases.push_back({type, 9, {"/panning/type " + std::string(type), ring}});
+    for (char const* type : {"vbap3d", "vbip3d"})
+        cases.push_back({type, 9, {dome, "/panning/type " + std::string(type)}});
+    for (char const* type : {"surround", "bformat", "panr"})
+        cases.push_back({type, 4, {"/panning/type " + std::string(type)}});
+    for (char const* type : {"sphericalheadmodel", "snowmanmodel", "xy", "ms", "ab", "stereopan", "laap"})
+        cases.push_back({type, 2, {"/panning/type " + std::string(type)}});
+    for (char const* type : {"binaural", "nearfieldbinaural"})
+        for (char const* set : {"kemar", "fir.sofa", "sos.sofa", "cells.hrtf"})
+        {
+            std::vector<std::string> setup{"/panning/type " + std::string(type)};
+            if (std::string(set) != "kemar")
+                setup.push_back("/hrtf \"" + folder + "/" + set + "\"");
+            cases.push_back({std::string(type) + "_" + std::string(set).substr(0, std::string(set).find('.')), 2, setup});
+        }
+    cases.push_back({"wfs", 16, {"/panning/type wfs", "/load " + folder + "/wfs.sdif"}});
+    return cases;
+}
+
+std::vector<std::string> QuietCaseNames()
+{
+    std::vector<std::string> names;
+    for (QuietCase const& c : QuietCases(""))
+        names.push_back(c.name);
+    return names;
+}
+
+// Four sources of a box with auto-mute on and off, rendered with the messages of a show: source
+// 3 carries one sample of 1e-30 at 0.1 s and source 4 one of 1e-36 (each active for its block,
+// then silent for the attack while its filters' tails die away, then skipped), the only sound of
+// the box until 2 s; sources 1 and 2 are silent (inactive from 1 s, skipped once settled); at 1.5
+// s, while they are skipped, source 2 moves and the tail's time changes; source 1 sounds from 2 s
+// (in the middle of a block) and moves at 2.2 s and 2.6 s, when source 2 also moves before it
+// sounds at 2.8 s. The two WAV files are equal sample for sample: auto-mute skips only what
+// renders exact silence, and a source sounds again exactly as one never skipped.
+TEST_P(ZorvoVerbAutoMuteEveryTypeTest, RendersWhatTheBoxRendersWithoutIt)
+{
+    std::string const folder = path("");
+    std::ofstream(path("wfs.sdif"), std::ios::binary) << wfs::testing::filterSet(8, 16).Bytes();
+    std::filesystem::copy_file(Vorta::sofatest::HeadLikeFirSet(), path("fir.sofa"));
+    std::filesystem::copy_file(Vorta::sofatest::HeadLikeSosSet(6), path("sos.sofa"));
+    Vorta::testing::biquadHrtfSet(8, 25, 2, {}, "Binaural", "48000").WriteTo(path("cells.hrtf"));
+    QuietCase c;
+    for (QuietCase const& k : QuietCases(folder.substr(0, folder.size() - 1)))
+        if (k.name == GetParam())
+            c = k;
+    ASSERT_FALSE(c.setup.empty());
+
+    int const frames = int(3.2 * kMutedBoxRate);
+    std::vector<float> input(size_t(frames) * kMutedBoxSources, 0.0f);
+    unsigned int seed = 21;
+    for (int t = 0; t < frames; ++t)
+    {
+        float* const frame = &input[size_t(t) * kMutedBoxSources];
+        if (t >= int(2.0 * kMutedBoxRate) + 17)
+            frame[0] = MutedBoxNoise(seed);
+        if (t >= int(2.8 * kMutedBoxRate) + 33)
+            frame[1] = MutedBoxNoise(seed);
+    }
+    input[size_t(0.1 * kMutedBoxRate + 5) * kMutedBoxSources + 2] = 1e-30f;
+    input[size_t(0.1 * kMutedBoxRate + 9) * kMutedBoxSources + 3] = 1e-36f;
+    std::string const in = writeWav("sources.wav", kMutedBoxSources, input);
+    auto render = [&](bool autoMute, std::string const& out) {
+        std::vector<std::string> lines = c.setup;
+        lines.insert(lines.end(), {"/direct/filter/params 3 -6 2 6 300 3000", "/source/1/xyz 1 3 0", "/source/2/xyz -1 2 0", "/source/3/xyz 0.5 2.5 0",
+                                   "/source/4/xyz 3 4.5 0"});
+        if (autoMute)
+            lines.push_back("/dsp/automute/attack 1");
+        for (char const* line : {":seconds 1.5", "/source/2/xyz 2 3 0", "/reverb/tr0 3", ":seconds 0.7",
+                                 "/source/1/xyz 4 4 0", ":seconds 0.4", "/source/1/xyz 0 2.5 0", "/source/2/xyz 5 5 0",
+                                 ":seconds 0.6"})
+            lines.push_back(line);
+        Result const r = script(lines, {"@sources", std::to_string(kMutedBoxSources), "@speakers", std::to_string(c.speakers)},
+                                {"--in", in, "--out", path(out)});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+        int channels = 0;
+        std::vector<float> samples = readWav(out, channels);
+        EXPECT_EQ(channels, c.speakers);
+        return samples;
+    };
+    std::vector<float> const muting = render(true, "automute.wav");
+    std::vector<float> const plain = render(false, "plain.wav");
+    ASSERT_EQ(muting.size(), size_t(frames) * size_t(c.speakers));
+    ASSERT_EQ(plain.size(), muting.size());
+    size_t differing = 0, first = muting.size();
+    double largest = 0.0;
+    for (size_t k = 0; k < muting.size(); ++k)
+        if (muting[k] != plain[k])
+        {
+            ++differing;
+            first = std::min(first, k);
+            largest = std::max(largest, double(std::fabs(muting[k] - plain[k])));
+        }
+    EXPECT_EQ(differing, 0u) << "from frame " << first / size_t(c.speakers) << " ("
+                             << double(first / size_t(c.speakers)) / kMutedBoxRate << " s), up to " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, ZorvoVerbAutoMuteEveryTypeTest, ::testing::ValuesIn(QuietCaseNames()),
+                         [](::testing::TestParamInfo<std::string> const& info) { return info.param; });
 
 } // namespace

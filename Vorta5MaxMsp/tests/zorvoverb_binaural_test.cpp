@@ -4,6 +4,7 @@
 // need no set, and bad input gets its message while the box keeps rendering.
 #include "ZorvoVerbHost.h"
 
+#include "hrtf/VortaHeadLikeSets_test.h"
 #include "hrtf/VortaHrtfSdifSets_test.h"
 #include "hrtf/VortaSofaFixtures_test.h"
 #include "hrtf/VortaSofaValueEdit_test.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <numbers>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -59,6 +62,30 @@ protected:
 
 // One source, 8 internal channels: the engine's direct path scales by √(1/8) at 1 m.
 double const kDirectGain = std::sqrt(1.0 / 8.0);
+
+// Each of n sets after every other once: an Euler circuit of the complete digraph of the sets.
+std::vector<std::size_t> SetCircuit(std::size_t n)
+{
+    std::vector<std::vector<std::size_t>> next(n);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = n; b-- > 0;)
+            if (b != a)
+                next[a].push_back(b);
+    std::vector<std::size_t> order, stack{0};
+    while (!stack.empty())
+    {
+        std::size_t const a = stack.back();
+        if (next[a].empty())
+        {
+            order.push_back(a);
+            stack.pop_back();
+            continue;
+        }
+        stack.push_back(next[a].back());
+        next[a].pop_back();
+    }
+    return order;
+}
 
 TEST_F(BinauralHostTest, DirectPartIsPoint314OfTheBuiltInSet)
 {
@@ -247,12 +274,14 @@ TEST_F(BinauralHostTest, SdifSetRendersThroughItsOwnFilters)
 // Every ordered pair of HRTF set kinds, loaded one after the other while noise plays from a
 // source on the right (where the left ear's filters attenuate most): the built-in cells, a SOFA
 // FIR set (MIT KEMAR) and a SOFA SOS set, SDIF cells and SDIF FIR filters, in both HRTF types,
-// with the default cross-fade, none ("/crossfade/duration 0") and a long equal-power one. Stages
-// of another kind or size start from silence and fade in, so no 5 ms of either ear in the 60 ms
-// after a change is louder than the loudest 5 ms of the set before or after it (once, the new
-// cells started as pass-through and played the unfiltered signal through the fade, +6 to +9 dB
-// at the far ear); they fade over the duration and curve set, whichever kind the set before had
-// (once, the stages of the other kind kept 5 ms and the linear curve, and so did the dump).
+// with the default cross-fade, none ("/crossfade/duration 0") and a long equal-power one. No 5 ms
+// of either ear in the 60 ms after a change is louder than the loudest 5 ms of the set before or
+// after it (once, new cells started as pass-through and played the unfiltered signal through the
+// fade, +6 to +9 dB at the far ear); stages of another kind or size keep the set before them
+// sounding while their own path warms up, then cross-fade from it over the duration set, so the
+// first 10 ms of a 40 ms change still carry it (once, they started from silence: a gap, then a
+// fade-in from an empty memory); whichever kind the set before had (once, the stages of the other
+// kind kept 5 ms and the linear curve, and so did the dump).
 TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
 {
     std::string const sofaFir = VORTA_MIT_KEMAR_FILE;
@@ -294,28 +323,7 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
     }
     nearFirs.WriteTo(path("firs.near"));
 
-    // Each set after every other once: an Euler circuit of the complete digraph of the sets.
-    auto circuit = [](std::size_t n) {
-        std::vector<std::vector<std::size_t>> next(n);
-        for (std::size_t a = 0; a < n; ++a)
-            for (std::size_t b = n; b-- > 0;)
-                if (b != a)
-                    next[a].push_back(b);
-        std::vector<std::size_t> order, stack{0};
-        while (!stack.empty())
-        {
-            std::size_t const a = stack.back();
-            if (next[a].empty())
-            {
-                order.push_back(a);
-                stack.pop_back();
-                continue;
-            }
-            stack.push_back(next[a].back());
-            next[a].pop_back();
-        }
-        return order;
-    };
+    auto const circuit = SetCircuit;
     struct Kind
     {
         std::string address;
@@ -406,12 +414,13 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
                 EXPECT_LE(20.0 * std::log10(during / std::max(before, after)), 1.5)
                     << change << ", ear " << e << ": " << before << " then " << after << ", " << during
                     << " in the change";
-                // New stages fade in from silence over the duration set, whatever the kind: 40 ms
-                // keep the first 10 ms well below the new set's level (5 ms would not).
+                // New stages cross-fade from the set before them over the duration set, whatever
+                // the kind: 40 ms keep the first 10 ms near the level of the two sets, with no gap.
                 if (row.dumped == "40" && !(shared(order[k - 1]) && shared(order[k])))
                 {
-                    EXPECT_LE(loudest(e, at, at + 480, 480), 0.4 * after)
-                        << change << ", ear " << e << ": " << after << " after the change";
+                    double const quieter = std::min(loudest(e, at - hold / 2, at, 480), loudest(e, at + hold / 2, at + hold, 480));
+                    EXPECT_GE(loudest(e, at, at + 480, 480), 0.6 * quieter)
+                        << change << ", ear " << e << ": " << quieter << " for the quieter set";
                 }
             }
         }
@@ -419,6 +428,79 @@ TEST_F(BinauralHostTest, SetChangesOfEveryKindStayWithinTheSetsLevels)
 }
 
 
+
+// A 300 Hz tone from a source at 45 degrees while the set changes between every pair of the built-in
+// cells, a FIR set and an SOS set shaped like a measured head (the FIR's responses start after the
+// sound's travel, 0.3 to 0.9 ms, as measured ones do) and an SOS set of another size, at cross-fades
+// of 0, 5 (the default) and 40 ms, in both HRTF types: neither the peak nor the loudest 5 ms of
+// either ear in the 150 ms after a change is above the louder of the sets before and after it,
+// within 0.1 dB for the peak and 0.5 dB for the 5 ms (a switch at 0 ms joins two phases of the
+// tone). Once, a set of the other kind glided the ears' delay from the FIR's 6 ms to the cells'
+// 1 ms through the cross-fade, which raised the tone into brighter filters (+3.4 dB at 5 ms), and
+// its new filters started from an empty memory, which at 0 ms gave a click of +13 dB for 4 ms;
+// cells of the same size switched at 0 ms from an empty memory too (+9 dB).
+TEST_F(BinauralHostTest, SetChangesOfEveryKindPairStayWithinTheSetsLevelsOfATone)
+{
+    std::filesystem::copy_file(Vorta::sofatest::HeadLikeFirSet(), path("fir.sofa"));
+    std::filesystem::copy_file(Vorta::sofatest::HeadLikeSosSet(6), path("sos6.sofa"));
+    std::filesystem::copy_file(Vorta::sofatest::HeadLikeSosSet(2), path("sos2.sofa"));
+    std::vector<std::string> const sets{"kemar", path("fir.sofa"), path("sos6.sofa"), path("sos2.sofa")};
+    std::vector<std::size_t> const order = SetCircuit(sets.size());
+    int const hold = 14400; // 0.3 s a set
+    std::vector<float> tone(order.size() * hold + 4800);
+    for (std::size_t t = 0; t < tone.size(); ++t)
+        tone[t] = 0.1f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 300.0 * double(t) / 48000.0));
+    std::string const in = writeWav("tone.wav", 1, tone);
+    for (char const* type : {"binaural", "nearfieldbinaural"})
+        for (char const* duration : {"0", "5", "40"})
+        {
+            SCOPED_TRACE(std::string(type) + ", /crossfade/duration " + duration);
+            std::vector<std::string> lines{"/panning/type " + std::string(type), "/early/filter/mute 1",
+                                           "/cluster/filter/mute 1", "/reverb/gain -200", "/source/1/aed 45 0 1",
+                                           "/crossfade/duration " + std::string(duration)};
+            for (std::size_t k : order)
+            {
+                lines.push_back("/hrtf \"" + sets[k] + "\"");
+                lines.push_back(":seconds 0.3");
+            }
+            Result const r = script(lines, {"@speakers", "2"}, {"--in", in, "--out", path("tone-sets.wav")});
+            ASSERT_EQ(r.status, 0) << r.err << r.out;
+            EXPECT_FALSE(contains(r.out, "error")) << r.out;
+            int channels = 0;
+            std::vector<float> const out = readWav("tone-sets.wav", channels);
+            ASSERT_EQ(channels, 2);
+            ASSERT_GE(out.size(), 2 * order.size() * hold);
+            // The peak and the loudest 5 ms (taken every 30 samples) of ear e in [from, to).
+            auto levels = [&](int e, std::size_t from, std::size_t to) {
+                double peak = 0.0, loudest = 0.0;
+                for (std::size_t i = from; i < to; ++i)
+                    peak = std::max(peak, double(std::fabs(out[2 * i + std::size_t(e)])));
+                for (std::size_t i = from; i + 240 <= to; i += 30)
+                {
+                    double sum = 0.0;
+                    for (std::size_t j = i; j < i + 240; ++j)
+                        sum += double(out[2 * j + std::size_t(e)]) * double(out[2 * j + std::size_t(e)]);
+                    loudest = std::max(loudest, std::sqrt(sum / 240.0));
+                }
+                return std::pair<double, double>{peak, loudest};
+            };
+            for (std::size_t k = 1; k < order.size(); ++k)
+            {
+                std::size_t const at = k * hold;
+                std::string const change = sets[order[k - 1]] + " to " + sets[order[k]];
+                for (int e = 0; e < 2; ++e)
+                {
+                    auto const before = levels(e, at - hold / 2, at);
+                    auto const after = levels(e, at + hold / 2, at + hold);
+                    auto const during = levels(e, at, at + hold / 2);
+                    double const peakRise = 20.0 * std::log10(during.first / std::max(before.first, after.first));
+                    double const loudestRise = 20.0 * std::log10(during.second / std::max(before.second, after.second));
+                    EXPECT_LE(peakRise, 0.1) << change << ", ear " << e;
+                    EXPECT_LE(loudestRise, 0.5) << change << ", ear " << e;
+                }
+            }
+        }
+}
 
 // A set change that gives every ear the filters it plays changes nothing in the ears' signals
 // while audio runs, under the equal-power curve ("/crossfade/type cosine", where a fade between

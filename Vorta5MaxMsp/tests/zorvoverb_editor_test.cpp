@@ -2,6 +2,7 @@
 // creation and its parameter bundle, the editor window, the patcher's and pattr's state,
 // "initwith", bad input, reference pages, and the pages painted into build/snapshots/editor.
 #include "MaxhostRunner.h"
+#include "WriterFaultCases.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zorvoverbeditortest
 {
@@ -244,6 +248,208 @@ TEST_F(EditorTest, EveryFormOfTheStateGivesTheSameDumpInANewBox)
     }
 }
 
+// The window's size and place through every form of the state, at 100 % and at 133 % (where the
+// display scale rounds a place: a load into a new box brought the window back 1.33 times smaller,
+// and each reopening or pattr round trip moved it up and left): three round trips of each form,
+// the window open when the state is taken or closed and opened after it comes back.
+TEST_F(EditorTest, TheWindowKeepsItsSizeAndPlaceThroughEveryFormAtAnyScale)
+{
+    for (char const* scale : {"100", "133"})
+    {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        std::string const bounds = "outlet 1: /window/bounds 241 263 601 451";
+        std::vector<std::string> const setup{":pump", std::string("/window/scale ") + scale,
+                                             "/window/bounds 241 263 601 451", ":dblclick", ":pump"};
+        auto boundsOf = [](std::string const& out) { return starting(out, "outlet 1: /window/bounds "); };
+        // The three preset files, each loaded into a new box of a new host, which exports it again.
+        for (char const* form : {"txt", "osc", "coll"})
+            for (bool const open : {true, false})
+            {
+                SCOPED_TRACE(std::string(form) + (open ? ", saved open" : ", saved closed"));
+                std::string const name = std::string("window-") + scale + (open ? "-open." : "-closed.") + form;
+                std::vector<std::string> first = setup;
+                if (!open)
+                    first.push_back("/window/close");
+                first.insert(first.end(), {"/preset/export " + path("0" + name), ":pump"});
+                Result r = editor(first);
+                ASSERT_EQ(r.status, 0) << r.err;
+                for (int turn = 1; turn <= 3; ++turn)
+                {
+                    std::vector<std::string> again{"/preset/load " + path(std::to_string(turn - 1) + name), ":pump",
+                                                   ":dblclick", ":pump", "/dump"};
+                    if (!open)
+                        again.push_back("/window/close");
+                    again.insert(again.end(), {"/preset/export " + path(std::to_string(turn) + name), ":pump"});
+                    r = editor(again);
+                    ASSERT_EQ(r.status, 0) << r.err;
+                    EXPECT_EQ(boundsOf(r.out), std::vector<std::string>{bounds}) << "turn " << turn << "\n" << r.out;
+                    EXPECT_TRUE(contains(r.out, std::string("outlet 1: /window/scale ") + scale + "\n")) << r.out;
+                }
+            }
+        // The patcher's dictionary and pattr's value, three times each in one host.
+        std::vector<std::string> script = setup;
+        for (int turn = 0; turn < 3; ++turn)
+            script.insert(script.end(), {":save", ":reopen", ":pump", ":dblclick", ":pump", "/dump"});
+        for (int turn = 0; turn < 3; ++turn)
+            script.insert(script.end(), {":getvalueof", ":setvalueof", ":pump", "/dump"});
+        Result const r = editor(script, {"@embed", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(boundsOf(r.out), std::vector<std::string>(6, bounds)) << r.out;
+    }
+}
+
+// Every address the editor's page names in its text (in double quotes, outside its command
+// blocks and tables) is one the editor takes: sent with the arguments the page gives, or with
+// values of the address's kind, it is never an "unknown address"; those it gives no arguments
+// that it names as taken are taken without an error line. The page's own list of the
+// reverberator's addresses that the editor refuses (an example block, measured by the page check)
+// is the only place an address may stand that the editor does not take.
+TEST_F(EditorTest, ThePageNamesTheAddressesTheEditorTakes)
+{
+    std::ifstream page(std::string(ZORVO_SOURCE_DIR) + "/docs/vorta5.zorvoverb.md");
+    ASSERT_TRUE(page.good());
+    std::vector<std::string> quoted;
+    std::vector<std::string> refused; // the measured list: "ADDRESS: reason" lines of a block
+    std::vector<std::string> tabled;  // the reference tables' addresses
+    bool block = false;
+    for (std::string line; std::getline(page, line);)
+    {
+        if (line.rfind("```", 0) == 0)
+        {
+            block = !block;
+            continue;
+        }
+        if (block)
+        {
+            if (line.rfind("/", 0) == 0 && line.find(": ") != std::string::npos)
+                refused.push_back(line.substr(0, line.find(": ")));
+            continue;
+        }
+        if (line.rfind("| `/", 0) == 0)
+        {
+            tabled.push_back(line.substr(3, line.find('`', 3) - 3));
+            continue;
+        }
+        for (size_t open = line.find("\"/"); open != std::string::npos; open = line.find("\"/", open + 1))
+        {
+            size_t const close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            quoted.push_back(line.substr(open + 1, close - open - 1));
+            open = close;
+        }
+    }
+    ASSERT_GT(quoted.size(), 30u);
+    ASSERT_GT(refused.size(), 10u);
+    // Files the page names (not addresses), and values of the kind an address takes for those
+    // it names alone.
+    auto isFile = [](std::string const& text) { return text.rfind("/dev/", 0) == 0; };
+    {
+        // A picture of one pixel (PNG).
+        unsigned char const png[] = {
+            0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+            0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+            0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        std::ofstream(path("picture.png"), std::ios::binary).write(reinterpret_cast<char const*>(png), sizeof png);
+    }
+    std::string const sound = writeWav("sound.wav", 1, std::vector<float>(64, 0.25f), 44100.0);
+    std::map<std::string, std::string> const values{
+        {"/direct/filter/params", "0 0 0 0 250 4000"},
+        {"/direct/filter/G0", "1"},
+        {"/direct/filter/fh", "5000"},
+        {"/direct/filter/mode", "phase"},
+        {"/direct/filter/mute", "1"},
+        {"/direct/filter/bypass", "0"},
+        {"/direct/filter/curve/1/load", sound},
+        {"/viewer/backgroundimage/file", path("picture.png")},
+        {"/viewer/layout", "single"},
+        {"/direct/filter/marker/1/freq", "1000"},
+        {"/window/bounds", "40 50 700 450"},
+        {"/window/scale", "100"},
+        {"/window/rendering/engine", "\"Software Renderer\""},
+        {"/keymapping/export", path("keys.xml")},
+        {"/keymapping/load", path("keys.xml")},
+        {"/preset/export", path("state.txt")},
+        {"/preset/load", path("state.txt")},
+    };
+    std::vector<std::pair<std::string, bool>> sent; // the message, and whether no error may follow
+    std::vector<std::string> families;
+    for (std::string const& text : quoted)
+    {
+        for (size_t from = 0; from < text.size();)
+        {
+            size_t const comma = text.find(", ", from);
+            std::string message = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            from = comma == std::string::npos ? text.size() : comma + 2;
+            if (isFile(message))
+                continue;
+            for (auto const& [placeholder, value] : {std::pair<std::string, std::string>{"<stage>", "direct"},
+                                                     std::pair<std::string, std::string>{"/N/", "/1/"}})
+                if (size_t const at = message.find(placeholder); at != std::string::npos)
+                    message.replace(at, placeholder.size(), value);
+            std::string const address = message.substr(0, message.find(' '));
+            if (address.size() > 3 && address.compare(address.size() - 3, 3, "...") == 0)
+                families.push_back(address.substr(0, address.size() - 3));
+            else if (std::find(refused.begin(), refused.end(), address) == refused.end())
+            {
+                // Named as refused: measured so by the page check. Otherwise sent.
+                bool const alone = message == address;
+                if (alone && values.count(address) != 0)
+                    message += " " + values.at(address);
+                sent.emplace_back(message, alone);
+            }
+        }
+    }
+    // A family of addresses ("/spread/...") holds one the page or the objects name.
+    for (std::string const& prefix : families)
+    {
+        auto begins = [&prefix](std::string const& a) { return a.rfind(prefix, 0) == 0; };
+        bool const named = std::any_of(tabled.begin(), tabled.end(), begins) ||
+                           std::any_of(refused.begin(), refused.end(), begins) ||
+                           std::any_of(sent.begin(), sent.end(), [&](auto const& m) { return begins(m.first); });
+        EXPECT_TRUE(named) << prefix << "...";
+    }
+    // The writers first, so that the readers find their files; a marker after each message
+    // closes its part of the console.
+    std::stable_partition(sent.begin(), sent.end(), [](auto const& m) {
+        std::string const address = m.first.substr(0, m.first.find(' '));
+        return address.size() > 7 && address.compare(address.size() - 7, 7, "/export") == 0;
+    });
+    std::vector<std::string> script{":pump", "/direct/filter/marker/number 1"};
+    for (auto const& m : sent)
+        script.insert(script.end(), {m.first, ":pump"});
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> const errors = starting(r.out, "error ");
+    for (auto const& [message, alone] : sent)
+    {
+        SCOPED_TRACE(message);
+        // The refusal line quotes the message: the address, then its arguments (words quoted).
+        size_t const space = message.find(' ');
+        std::string const address = message.substr(0, space);
+        std::string const processing = "processing \"" + address;
+        std::string const first = space == std::string::npos ? std::string() : message.substr(space + 1);
+        std::string const word = first.substr(0, first.find(' '));
+        for (std::string const& line : errors)
+        {
+            size_t const at = line.find(processing);
+            if (at == std::string::npos)
+                continue;
+            std::string const rest = line.substr(at + processing.size());
+            if (rest.rfind(" ", 0) != 0 && rest.rfind("\"", 0) != 0)
+                continue; // a longer address
+            EXPECT_EQ(line.find("Reason: unknown address"), std::string::npos) << line;
+            bool const same = word.empty() ? rest.rfind("\"", 0) == 0
+                                           : rest.rfind(" " + word, 0) == 0 || rest.rfind(" \"" + word, 0) == 0;
+            if (same)
+            {
+                EXPECT_FALSE(alone) << line; // named alone: taken as the page says
+            }
+        }
+    }
+}
+
 TEST_F(EditorTest, InitwithRunsInOrderAndTextThatDoesNotParseIsRefused)
 {
     Result const r = editor({":pump"}, {"@initwith", "\"/reverb/tr0 2.5, /reverb/gain -3, /reverb/nothing 1\""});
@@ -341,16 +547,16 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         {{"/keymapping/load " + path("none.xml"), "/keymapping/load " + path("foreign.xml")},
          {refused + "\"/keymapping/load \"" + path("none.xml") + "\"\". Reason: cannot read \"" + path("none.xml") +
               "\": no such file ",
-          "error vorta5.zorvoverb: error occurred: error loading \"" + path("foreign.xml") + "\" file ",
-          refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: \"" + path("foreign.xml") +
+          refused + "\"/keymapping/load \"" + path("foreign.xml") + "\"\". Reason: error loading \"" +
+              path("foreign.xml") + "\" file: \"" + path("foreign.xml") +
               "\" is not a key-mapping file (no KEYMAPPINGS element) "}},
         // A sound file whose samples cannot be read loads nothing, and says why.
         {{"/direct/filter/curve/1/load " + path("alaw.wav")},
          {refused + "\"/direct/filter/curve/1/load \"" + path("alaw.wav") + "\"\". Reason: File \"" + path("alaw.wav") +
           "\" holds no samples that can be read: it holds none, or A-law, mu-law or compressed ones, which are not "
           "read (an audio file of integer (PCM) or floating-point samples is needed) "}},
-        {{"/preset/export " + path("no/such/editor.txt")},
-         {"error vorta5.zorvoverb: \"" + path("no/such/editor.txt") +
+        {{"/preset/export " + path("no/such/editor.coll")},
+         {"error vorta5.zorvoverb: \"" + path("no/such/editor.coll") +
           "\" cannot be written: No such file or directory (the folder \"" + path("no/such") + "\" does not exist) "}},
         // A display with a marker: the whole state leaves the outlet.
         {{"/direct/filter/marker/number 1", "/direct/filter/marker/1/freq 1000", "/dump"},
@@ -378,6 +584,82 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
         }
     }
     EXPECT_FALSE(fs::exists(path("no")));
+}
+
+// A refused key-mapping export or load is one error line, the message's report, naming the file
+// and why (the "error saving" and "error loading" texts lead it); in every place the
+// writers are tested against (WriterFaultCases.h) and for the loads a user gets wrong. A name at
+// which a device, a fifo or a folder stands is refused as such before ".xml" is put on it, as
+// every other reader and writer refuses it.
+TEST_F(EditorTest, KeyMappingRefusalsPostOneLineEach)
+{
+    maxhosttest::WriterFaults const exports(dir_ / "exports", "keys.xml");
+    std::ofstream(path("foreign.xml")) << "<PRESET/>";
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    fs::create_directory(path("folder"));
+    fs::create_directory(path("both"));
+    fs::create_symlink(path("loop"), path("loop"));
+    std::ofstream(path("both.xml")) << "<KEYMAPPINGS/>";
+    struct Load
+    {
+        std::string name;
+        std::string reason; // after "Reason: "
+    };
+    std::string const foreign = "\"" + path("foreign.xml") + "\"";
+    std::vector<Load> const loads{
+        {"/dev/zero", "\"/dev/zero\" is a character device, not a file"},
+        {path("fifo"), "\"" + path("fifo") + "\" is a named pipe (fifo), not a file"},
+        {path("folder"), "\"" + path("folder") + "\" is a folder, not a file"},
+        {path("both"), "\"" + path("both") + "\" is a folder, not a file"},
+        {path("loop"), "\"" + path("loop") + "\" cannot be opened: Too many levels of symbolic links"},
+        {path("missing"), "cannot read \"" + path("missing.xml") + "\": no such file"},
+        {path("foreign.xml"),
+         "error loading " + foreign + " file: " + foreign + " is not a key-mapping file (no KEYMAPPINGS element)"},
+    };
+    std::vector<std::string> script;
+    for (maxhosttest::WriterFaultCase const& c : exports.cases)
+        script.push_back("/keymapping/export " + c.path);
+    for (Load const& load : loads)
+        script.push_back("/keymapping/load " + load.name);
+    Result const r = editor(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(starting(r.out, "bug").empty()) << r.out;
+    auto errorsNaming = [&r](std::string const& quoted) {
+        std::vector<std::string> found;
+        for (std::string const& line : starting(r.out, "error "))
+            if (line.find(quoted) != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    std::string const refused = "error vorta5.zorvoverb: error occurred when processing ";
+    for (maxhosttest::WriterFaultCase const& c : exports.cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> const errors = errorsNaming("/keymapping/export \"" + c.path + "\"\"");
+        if (c.fault.empty())
+        {
+            EXPECT_TRUE(errors.empty()) << r.out;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << r.out;
+        EXPECT_EQ(errors[0].rfind(refused + "\"/keymapping/export \"" + c.path + "\"\". Reason: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+    }
+    exports.check(r.out, [](std::string const& bytes) { return bytes.find("</KEYMAPPINGS>") != std::string::npos; });
+    for (Load const& load : loads)
+    {
+        SCOPED_TRACE(load.name);
+        std::vector<std::string> const errors = errorsNaming("/keymapping/load \"" + load.name + "\"\"");
+        EXPECT_EQ(errors, (std::vector<std::string>{refused + "\"/keymapping/load \"" + load.name +
+                                                    "\"\". Reason: " + load.reason + " "}))
+            << r.out;
+    }
+    // Nothing else is posted: one line for each refused place and each refused load.
+    long const refusedExports = std::count_if(exports.cases.begin(), exports.cases.end(),
+                                              [](maxhosttest::WriterFaultCase const& c) { return !c.fault.empty(); });
+    EXPECT_EQ(long(starting(r.out, "error ").size()), refusedExports + long(loads.size())) << r.out;
+    EXPECT_FALSE(fs::exists("/dev/zero.xml"));
+    EXPECT_FALSE(fs::exists(path("fifo.xml")));
 }
 
 // Every address the object dumps or documents (the stage filters and their displays, the time structure, the

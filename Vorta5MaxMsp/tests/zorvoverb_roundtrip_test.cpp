@@ -7,8 +7,10 @@
 // too; a preset loaded into a box of another shape says what it cannot take.
 #include "ZorvoVerbHost.h"
 
+#include "pan/VortaPan.h"
 #include "wfs/WfsTestSets_test.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -242,6 +244,49 @@ INSTANTIATE_TEST_SUITE_P(
         typeCase("nearfieldbinaural", "nearfieldbinaural", 2, {}, kHeadSettings)),
     [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
 
+// A box whose only settings are its panning type and the layout the type needs: its stages hold
+// the delays they were made with, and its other settings their defaults.
+Scene untouched(char const* type, int speakers, std::vector<std::string> before = {})
+{
+    std::vector<std::string> messages = std::move(before);
+    messages.push_back(std::string("/panning/type ") + type);
+    return Scene{type, 1, speakers, messages};
+}
+
+std::vector<std::string> const kLineOf8{"/panning/type dbap2d", lineLayout(8)};
+
+std::vector<Scene> const kUntouched{
+    untouched("vbap", 2), untouched("xy", 2), untouched("ms", 2), untouched("ab", 2), untouched("stereopan", 2),
+    untouched("surround", 4), untouched("panr", 6), untouched("angular", 8, {ringLayout(8)}),
+    untouched("dbap2d", 8, {ringLayout(8)}), untouched("dbap3d", 8, {ringLayout(8, 30)}),
+    untouched("vbip", 8, {ringLayout(8, 30)}), untouched("vbap2d", 8), untouched("vbip2d", 8),
+    untouched("vbap3d", 8, {ringLayout(8, 30)}), untouched("vbip3d", 8, {ringLayout(8, 30)}),
+    untouched("laap", 8, kLineOf8), untouched("dualbandvbp", 8, {ringLayout(8, 30)}),
+    untouched("lbap", 8, {ringLayout(8, 30)}), untouched("spcap", 8, {ringLayout(8, 30)}), untouched("knn", 6),
+    untouched("subwoofers", 3), untouched("bformat", 4), untouched("hoa2d", 5), untouched("hoa3d", 9),
+    untouched("nfchoa2d", 7), untouched("nfchoa3d", 9), untouched("aep2d", 5),
+    untouched("aep3d", 8, {ringLayout(8, 30)}), untouched("binaural", 2), untouched("sphericalheadmodel", 2),
+    untouched("snowmanmodel", 2), untouched("nearfieldbinaural", 2), untouched("wfs", 8, kLineOf8)};
+
+INSTANTIATE_TEST_SUITE_P(Untouched, RoundTrip, ::testing::ValuesIn(kUntouched),
+                         [](::testing::TestParamInfo<Scene> const& info) { return std::string(info.param.name); });
+
+// Every panning type the engine offers has its untouched box above.
+TEST(RoundTripTable, HasAnUntouchedBoxOfEveryPanningType)
+{
+    std::istringstream names(Vorta::Pan::GetListOfAvailablePanType(" ").c_str());
+    std::string name;
+    int types = 0;
+    while (names >> name)
+    {
+        ++types;
+        bool const found = std::any_of(kUntouched.begin(), kUntouched.end(),
+                                       [&](Scene const& scene) { return name == scene.name; });
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_EQ(types, static_cast<int>(kUntouched.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, RoundTrip,
     ::testing::Values(
@@ -331,6 +376,176 @@ TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
         }
         else
             EXPECT_TRUE(contains(loaded.out, "error ") && contains(loaded.out, c.said)) << loaded.out;
+    }
+}
+
+// Every "/dump" of a script, each framed by two version posts.
+std::vector<std::vector<std::string>> everyDump(std::string const& out)
+{
+    std::vector<std::vector<std::string>> dumps;
+    std::istringstream in(out);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("post vorta5.zorvoverb~: ", 0) == 0 && line.find("version") != std::string::npos)
+        {
+            inside = !inside;
+            if (inside)
+                dumps.emplace_back();
+        }
+        else if (inside)
+            dumps.back().push_back(line);
+    }
+    EXPECT_FALSE(inside) << out;
+    return dumps;
+}
+
+// A preset brings its panning type and its layout back into a box of any other type and layout:
+// for each box size, a preset of every type the size takes, each saved on a layout it takes (a
+// ring, a dome of loudspeakers tilted up and down in turn, or a line), is loaded into a box of
+// every other type of each layout kind (made by loading that type's preset), in turn in the three
+// forms and through "/preset/load", "/preset/recall" and "/preset/import", with DSP off and (the
+// boxes on a line) while it runs; each gives the dump of the box that saved it, and no load posts
+// an error. One maxhost run saves a size's presets, one per layout kind loads them all.
+TEST_F(HostTest, APresetBringsItsTypeAndLayoutIntoABoxOfAnyOther)
+{
+    enum Kind
+    {
+        kRing,
+        kDome,
+        kLine
+    };
+    struct Preset
+    {
+        char const* type;
+        Kind kind;
+    };
+    struct Size
+    {
+        int speakers;
+        std::vector<Preset> presets;
+    };
+    std::vector<Size> const sizes{
+        {2,
+         {{"vbap", kRing}, {"xy", kRing}, {"ms", kRing}, {"ab", kRing}, {"stereopan", kRing}, {"binaural", kRing},
+          {"sphericalheadmodel", kRing}, {"snowmanmodel", kRing}, {"nearfieldbinaural", kRing}, {"laap", kLine}}},
+        {4,
+         {{"vbap", kRing}, {"surround", kRing}, {"panr", kRing}, {"bformat", kRing}, {"hoa3d", kRing},
+          {"vbap3d", kDome}, {"laap", kLine}}},
+        {9,
+         {{"vbap", kRing}, {"vbap2d", kRing}, {"vbip2d", kRing}, {"angular", kRing}, {"aep2d", kRing},
+          {"subwoofers", kRing}, {"hoa2d", kRing}, {"hoa3d", kRing}, {"nfchoa2d", kRing}, {"nfchoa3d", kRing},
+          {"vbap3d", kDome}, {"vbip3d", kDome}, {"vbip", kDome}, {"dbap3d", kDome}, {"dualbandvbp", kDome},
+          {"lbap", kDome}, {"spcap", kDome}, {"aep3d", kDome}, {"laap", kLine}, {"wfs", kLine}, {"dbap2d", kLine},
+          {"knn", kLine}}},
+    };
+    std::vector<std::string> const forms{"txt", "osc", "coll"};
+    std::vector<std::string> const loads{"/preset/load", "/preset/recall", "/preset/import"};
+    for (Size const& size : sizes)
+    {
+        SCOPED_TRACE(size.speakers);
+        std::vector<std::string> const box{"@speakers", std::to_string(size.speakers)};
+        auto const file = [&](Preset const& p, std::string const& form) {
+            return path(std::to_string(size.speakers) + "_" + p.type + "." + form);
+        };
+        // Saved one after the other in one box: each from "dbap2d" (which takes any layout of three
+        // loudspeakers or more; of two, "angular"), its layout, then its type.
+        std::vector<std::string> saving;
+        for (Preset const& p : size.presets)
+        {
+            saving.push_back(size.speakers >= 3 ? "/panning/type dbap2d" : "/panning/type angular");
+            saving.push_back(p.kind == kLine   ? lineLayout(size.speakers)
+                             : p.kind == kDome ? ringLayout(size.speakers, 30)
+                                               : ringLayout(size.speakers));
+            saving.push_back(std::string("/panning/type ") + p.type);
+            for (std::string const& form : forms)
+                saving.push_back("/preset/export " + file(p, form));
+            for (char const* line : {":pump", "/post/version", "/dump", "/post/version"})
+                saving.push_back(line);
+        }
+        Result const saved = script(saving, box);
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        ASSERT_FALSE(contains(saved.out, "error ")) << saved.out;
+        std::vector<std::vector<std::string>> const states = everyDump(saved.out);
+        ASSERT_EQ(states.size(), size.presets.size());
+        for (size_t t = 0; t < size.presets.size(); ++t)
+            ASSERT_TRUE(contains(states[t].front(), std::string("/panning/type \"") + size.presets[t].type + "\""))
+                << size.presets[t].type;
+
+        for (Kind const kind : {kRing, kDome, kLine})
+        {
+            SCOPED_TRACE(kind);
+            // The box of each type of this layout kind, then every other type's preset into it.
+            // The boxes on a line load while DSP runs (the loads wait for the main thread, their
+            // lines for the blocks), the others with DSP off.
+            bool const running = kind == kLine;
+            std::vector<std::string> loading;
+            std::vector<size_t> expected;
+            std::vector<std::string> into;
+            size_t turn = 0;
+            for (Preset const& box : size.presets)
+            {
+                if (box.kind != kind)
+                    continue;
+                for (size_t t = 0; t < size.presets.size(); ++t)
+                {
+                    Preset const& p = size.presets[t];
+                    if (std::string(p.type) == box.type)
+                        continue;
+                    if (running)
+                        loading.push_back(":dsp 1");
+                    loading.push_back("/preset/load " + file(box, "txt"));
+                    loading.push_back(loads[turn % 3] + " " + file(p, forms[(turn / 3) % 3]));
+                    loading.push_back(":pump");
+                    if (running)
+                        for (char const* line : {":tick 2", ":pump", ":dsp 0"})
+                            loading.push_back(line);
+                    for (char const* line : {"/post/version", "/dump", "/post/version"})
+                        loading.push_back(line);
+                    expected.push_back(t);
+                    into.push_back(loading.end()[running ? -9 : -5] + ", then " + loading.end()[running ? -8 : -4]);
+                    ++turn;
+                }
+            }
+            if (loading.empty())
+                continue;
+            std::string const loadingScript = path("loading.txt");
+            {
+                std::ofstream written(loadingScript);
+                for (std::string const& line : loading)
+                    written << line << "\n";
+            }
+            Result const loaded = HostFolderTest::script("vorta5.zorvoverb~", {}, box, {"-f", loadingScript});
+            ASSERT_EQ(loaded.status, 0) << loaded.err;
+            EXPECT_FALSE(contains(loaded.out, "error ")) << loaded.out;
+            std::vector<std::vector<std::string>> const dumps = everyDump(loaded.out);
+            ASSERT_EQ(dumps.size(), expected.size());
+            for (size_t i = 0; i < dumps.size(); ++i)
+                EXPECT_EQ(dumps[i], states[expected[i]]) << into[i];
+        }
+    }
+}
+
+// A preset with a line the box refuses applies its other lines once, in each spelling of a load:
+// the refused line is said, and neither the load nor the other lines are reported (the load was
+// handed on and the panners loaded the whole file again, refusing every line of the engine's).
+TEST_F(HostTest, APartlyRefusedPresetIsLoadedOnceInEverySpelling)
+{
+    std::string const file = path("partly.txt");
+    std::ofstream(file) << "/reverb/tr0 2.5\n/no/such/address 1\n/reverb/trh 0.3\n";
+    for (char const* load : {"/preset/load", "/preset/import", "/preset/recall"})
+    {
+        SCOPED_TRACE(load);
+        Result const r = script({std::string(load) + " " + file, ":pump", "/dump"}, {});
+        ASSERT_EQ(r.status, 0) << r.err;
+        int errors = 0;
+        for (std::string const& line : lines(r.out))
+            errors += line.rfind("error ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(errors, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, "\"/no/such/address 1\". Reason: unknown address")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/tr0 2.5\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "outlet 1: /reverb/trh 0.3\n")) << r.out;
     }
 }
 

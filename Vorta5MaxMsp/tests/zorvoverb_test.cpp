@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,54 @@ TEST_F(ZorvoVerbHostTest, DumpReportsTheStateInOrderAndInitwithAppliesFirst)
     EXPECT_TRUE(contains(r.out, "/reverb/tr0 2.5")) << r.out;
     EXPECT_TRUE(contains(r.out, "/early/min 30\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "/reverb/roomoffset 0\n")) << r.out;
+}
+
+// The numbers of the first "/dump" line of `address` (its first occurrence).
+std::vector<double> DumpedNumbers(std::string const& out, std::string const& address)
+{
+    for (std::string const& line : HostTest::lines(out))
+        if (std::string::size_type const at = line.find(": " + address + " "); at != std::string::npos)
+        {
+            std::vector<double> numbers;
+            std::istringstream words(line.substr(at + address.size() + 3));
+            for (double v = 0.0; words >> v;)
+                numbers.push_back(v);
+            return numbers;
+        }
+    return {};
+}
+
+// A new box's stages start with delays of their own, whatever the box: the early reflections of
+// eight from the published set 22.22 .. 39.71 ms, the cluster evenly from 20 to 80 ms, the tail's
+// lines from 52.91 ms to 52.91 + (S / K - 52.91) / r ms (S = 800 ms, r = 0.5 for K = 8; S =
+// 1269.84 ms, r = 0.3 for K = 16). The dump gives 6 significant digits.
+TEST_F(ZorvoVerbHostTest, ANewBoxStartsWithTheStagesOwnDelays)
+{
+    std::vector<double> const early8{22.22, 25.2969, 26.6361, 28.9126, 32.274, 34.4063, 36.777, 39.71};
+    for (int k : {8, 16})
+    {
+        SCOPED_TRACE(k);
+        Result const r = script({"/dump"}, {"@speakers", "2", "@internals", std::to_string(k)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<double> const early = DumpedNumbers(r.out, "/early/delays");
+        std::vector<double> const cluster = DumpedNumbers(r.out, "/cluster/delays");
+        std::vector<double> const late = DumpedNumbers(r.out, "/reverb/delays");
+        ASSERT_EQ(cluster.size(), size_t(k)) << r.out;
+        ASSERT_EQ(late.size(), size_t(k)) << r.out;
+        for (int i = 0; i < k; ++i)
+        {
+            EXPECT_NEAR(cluster[size_t(i)], 20.0 + 60.0 * i / (k - 1), 5e-4) << i;
+            if (k == 8)
+            {
+                EXPECT_NEAR(early[size_t(i)], early8[size_t(i)], 5e-4) << i;
+            }
+        }
+        EXPECT_NEAR(late.front(), 52.91, 5e-4);
+        double const sum = k == 8 ? 800.0 : 1.5 * 16 * 52.91;
+        double const ratio = k == 8 ? 0.5 : 0.3;
+        EXPECT_NEAR(late.back(), 52.91 + (sum / k - 52.91) / ratio, 5e-4);
+        EXPECT_TRUE(std::is_sorted(late.begin(), late.end()));
+    }
 }
 
 // A refused loudspeaker move (speaker 3 2.8 cm from speaker 2 on 64 loudspeakers at 1 m) is

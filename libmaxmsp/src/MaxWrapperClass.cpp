@@ -1,5 +1,7 @@
 #include "MaxWrapperClass.h"
 
+#include "outsidefiles.h"
+
 namespace maxmsp
 {
 
@@ -20,6 +22,14 @@ void addOffsetAttribute(t_class* c, zsp::String const& name, char const* type, l
     class_addattr(c, attribute);
 }
 
+// A save that removed what an earlier save or export of the same file left when it did not end
+// (its temporary, once the new file is in place) says so on the console: the user may have
+// wanted it. Saves run on the main thread.
+void postRemovedTemporary(outside::RemovedTemporary const& removed)
+{
+    post("%s", outside::RemovalLine(removed).c_str());
+}
+
 } // namespace
 
 void AddClassFlagNewDictionary(t_class* c)
@@ -30,6 +40,7 @@ void AddClassFlagNewDictionary(t_class* c)
 
 void ClassRegister(t_class* c)
 {
+    outside::SetRemovalNotice(postRemovedTemporary);
     class_parameter_init(c);
     if (class_register(CLASS_BOX, c) != MAX_ERR_NONE)
         object_post(nullptr, "error in when registering class");

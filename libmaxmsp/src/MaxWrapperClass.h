@@ -19,7 +19,9 @@ constexpr long kOpaqueAttributeFlags = ATTR_SET_DEFER_LOW | ATTR_SET_OPAQUE_USER
 // Instances receive their creation arguments as a dictionary.
 void AddClassFlagNewDictionary(t_class* c);
 // class_parameter_init, then class_register in the "box" name space; a refusal posts
-// "error in when registering class".
+// "error in when registering class". From then on, the temporaries that the external's saves
+// remove (left by earlier saves of the same file that did not end) are posted, each as one line
+// ("removed "PATH" left by an earlier write that did not end (N bytes)").
 void ClassRegister(t_class* c);
 
 // One class_addmethod each; a refusal posts "error when adding method <selector>".

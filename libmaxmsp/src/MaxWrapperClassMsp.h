@@ -130,6 +130,15 @@ struct MspObject : MaxBaseClass
     // A load of the OSC vocabulary at its turn on the main thread: its file read here, what it
     // loads queued while audio runs.
     void runLoad(zsp::OscMessage const& message);
+    // "/dump": the processor's state out of the dump outlet (one "FullPacket", or the message
+    // itself when the state is one message). While messages are queued, the state as the queued
+    // messages before it leave it, sent from the main thread once the audio thread's run has
+    // reached it; behind a load waiting for the main thread, or another reply still to go out,
+    // in its turn too.
+    void DumpState();
+    // "/dump/dsp/latency": "/dsp/latency" out of the dump outlet, in order with the dumps and
+    // what came before it, as "/dump" is.
+    void DumpLatency();
 
 private:
     void configureProcessor(double samplerate, long maxBlockSize);
@@ -485,6 +494,21 @@ void MspObject<T>::routeMessage(zsp::OscMessage const& message, bool held)
         // (What waited behind a load was sorted on arrival: it holds no file work.)
         if (!held)
         {
+            // The wrapper's own, sent in a bundle.
+            switch (GetWrapperMessage(message))
+            {
+            case WrapperMessage::kDump:
+                DumpState();
+                return;
+            case WrapperMessage::kDumpLatency:
+                DumpLatency();
+                return;
+            case WrapperMessage::kExport:
+                stateReaders->Save(message, queue, true);
+                return;
+            case WrapperMessage::kNone:
+                break;
+            }
             zsp::OscInterface::PresetFileWork const work = zsp::OscInterface::GetPresetFileWork(message);
             // The lines of "/post/state" hold the state of its place, as "/dump" does.
             if (StateReaders::IsPostState(message) && (queue || stateReaders->Waits()))
@@ -529,15 +553,15 @@ void MspObject<T>::routeBundle(zsp::OscBundle const& bundle, bool held)
     bool const queue = MustQueueMessages();
     if (!held)
     {
-        if (ContainsPresetFileMessage(bundle))
+        // Message by message where one keeps its place in the order on its own: the wrapper's
+        // messages always, readers and file work while messages are queued or wait behind a load.
+        if (ContainsWrapperMessage(bundle) ||
+            ((queue || stateReaders->Waits()) && ContainsReaderOrPresetFileMessage(bundle)))
         {
-            if (queue || stateReaders->Waits())
-            {
-                routeElements(bundle);
-                return;
-            }
+            routeElements(bundle);
+            return;
         }
-        else if (stateReaders->HoldBehindLoads(bundle))
+        if (stateReaders->HoldBehindLoads(bundle))
             return;
     }
     try
@@ -555,13 +579,7 @@ void MspObject<T>::routeBundle(zsp::OscBundle const& bundle, bool held)
 template <typename T>
 void MspObject<T>::routeElements(zsp::OscBundle const& bundle)
 {
-    for (zsp::OscBundle::Element const& element : bundle)
-    {
-        if (zsp::OscMessage const* message = element.GetMessage())
-            routeMessage(*message, false);
-        else if (zsp::OscBundle const* nested = element.GetBundle())
-            routeElements(*nested);
-    }
+    ForEachMessage(bundle, [this](zsp::OscMessage const& message) { routeMessage(message, false); });
 }
 
 template <typename T>
@@ -578,6 +596,44 @@ void MspObject<T>::runLoad(zsp::OscMessage const& message)
     catch (...)
     {
         reportFailure(std::current_exception(), message);
+    }
+}
+
+template <typename T>
+void MspObject<T>::DumpState()
+{
+    try
+    {
+        if (processor == nullptr)
+            return;
+        bool const queue = MustQueueMessages();
+        if (stateReaders != nullptr && (queue || stateReaders->RepliesWait()))
+            stateReaders->Dump(queue);
+        else
+            DumpFullPacket(GetObject(), processor->GetCurrentStateAsOscBundle(), false);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
+    }
+}
+
+template <typename T>
+void MspObject<T>::DumpLatency()
+{
+    try
+    {
+        if (processor == nullptr)
+            return;
+        bool const queue = MustQueueMessages();
+        if (stateReaders != nullptr && (queue || stateReaders->RepliesWait()))
+            stateReaders->DumpLatency(queue);
+        else if (latencyListener != nullptr)
+            latencyListener->LatencyChanged(*processor);
+    }
+    catch (...)
+    {
+        PostThrownException(GetObject());
     }
 }
 

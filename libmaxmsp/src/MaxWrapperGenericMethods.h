@@ -82,49 +82,18 @@ void generic_version_handler(MspObject<T>* x)
     x->PostVersion();
 }
 
-// The processor's state out of the dump outlet: one "FullPacket", or the message itself when the
-// state is one message.
+// The processor's state out of the dump outlet (MspObject::DumpState).
 template <typename T>
 void generic_dump_method(MspObject<T>* x)
 {
-    try
-    {
-        if (x->processor == nullptr)
-            return;
-        // While messages are queued, the state as the queued messages before the dump leave it,
-        // sent from the main thread once the audio thread's run has reached it; behind a load
-        // waiting for the main thread, or another reply still to go out, in its turn too.
-        bool const queue = MustQueueMessages();
-        if (x->stateReaders != nullptr && (queue || x->stateReaders->RepliesWait()))
-            x->stateReaders->Dump(queue);
-        else
-            DumpFullPacket(x->GetObject(), x->processor->GetCurrentStateAsOscBundle(), false);
-    }
-    catch (...)
-    {
-        PostThrownException(x->GetObject());
-    }
+    x->DumpState();
 }
 
-// "/dsp/latency" out of the dump outlet, in order with the dumps and what came before it, as
-// "/dump" is.
+// "/dsp/latency" out of the dump outlet (MspObject::DumpLatency).
 template <typename T>
 void generic_dump_latency_method(MspObject<T>* x)
 {
-    try
-    {
-        if (x->processor == nullptr)
-            return;
-        bool const queue = MustQueueMessages();
-        if (x->stateReaders != nullptr && (queue || x->stateReaders->RepliesWait()))
-            x->stateReaders->DumpLatency(queue);
-        else if (x->latencyListener != nullptr)
-            x->latencyListener->LatencyChanged(*x->processor);
-    }
-    catch (...)
-    {
-        PostThrownException(x->GetObject());
-    }
+    x->DumpLatency();
 }
 
 template <typename T>

@@ -17,6 +17,7 @@
 #include "MaxWrapperInitwith.h"
 #include "MaxWrapperListeners.h"
 #include "MaxWrapperOsc.h"
+#include "MaxWrapperQueueing.h"
 #include "MaxWrapperStartup.h"
 #include "MaxWrapperStateReaders.h"
 
@@ -224,7 +225,32 @@ void GuiObject<C>::ProcessOscFullPacket(t_symbol*, long argc, t_atom* argv)
 {
     try
     {
-        ProcessBundle(FullPacketToBundle(argv, argc));
+        zsp::OscBundle const bundle = FullPacketToBundle(argv, argc);
+        if (!ContainsWrapperMessage(bundle))
+        {
+            ProcessBundle(bundle);
+            return;
+        }
+        // Message by message: "/dump" and "/preset/export" as the host methods take them, in
+        // their place.
+        ForEachMessage(bundle, [this](zsp::OscMessage const& message) {
+            switch (GetWrapperMessage(message))
+            {
+            case WrapperMessage::kDump:
+                Dump();
+                return;
+            case WrapperMessage::kExport:
+                if (stateReaders != nullptr)
+                {
+                    stateReaders->Save(message, !MessagesRunHere(), true);
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+            ProcessMessage(message);
+        });
     }
     catch (...)
     {

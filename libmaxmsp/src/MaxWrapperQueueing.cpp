@@ -48,6 +48,39 @@ bool anyMessageOf(zsp::OscBundle const& bundle, Test const& test)
 
 } // namespace
 
-bool ContainsPresetFileMessage(zsp::OscBundle const& bundle) { return anyMessageOf(bundle, IsPresetFileMessage); }
+WrapperMessage GetWrapperMessage(zsp::OscMessage const& message)
+{
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
+    if (pattern.HasWildcards())
+        return WrapperMessage::kNone;
+    unsigned long const arguments = message.GetNumArguments();
+    if (arguments == 0)
+    {
+        zsp::String const address = pattern.ToString();
+        if (address == zsp::String("/dump"))
+            return WrapperMessage::kDump;
+        if (address == zsp::String("/dump/dsp/latency"))
+            return WrapperMessage::kDumpLatency;
+        return WrapperMessage::kNone;
+    }
+    if (arguments == 1 && message.GetArgument(0).GetType() == 's' &&
+        pattern.ToString() == zsp::String("/preset/export"))
+        return WrapperMessage::kExport;
+    return WrapperMessage::kNone;
+}
+
+bool ContainsWrapperMessage(zsp::OscBundle const& bundle)
+{
+    return anyMessageOf(bundle,
+                        [](zsp::OscMessage const& message) { return GetWrapperMessage(message) != WrapperMessage::kNone; });
+}
+
+bool ContainsReaderOrPresetFileMessage(zsp::OscBundle const& bundle)
+{
+    return anyMessageOf(bundle, [](zsp::OscMessage const& message) {
+        return IsPresetFileMessage(message) ||
+               (message.GetNumArguments() == 0 && message.GetPattern().ToString() == zsp::String("/post/state"));
+    });
+}
 
 } // namespace maxmsp

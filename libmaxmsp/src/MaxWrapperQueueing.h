@@ -29,7 +29,34 @@ void PrepareQueueing();
 // "/preset/save", "/preset/store", "/preset/load", "/preset/import" or "/preset/recall" with
 // one string), also under any number of "/set" prefixes.
 bool IsPresetFileMessage(zsp::OscMessage const& message);
-// The same for any message of a bundle, nested bundles included.
-bool ContainsPresetFileMessage(zsp::OscBundle const& bundle);
+// The wrapper's own messages, which a bundle ("FullPacket") may hold too: "/dump" and
+// "/dump/dsp/latency" spelt out without arguments (the replies out of the dump outlet), and
+// "/preset/export" spelt out with one string (a save that says "file saved" as the host method
+// does). A bundle that holds one (nested bundles included) runs message by message.
+enum class WrapperMessage
+{
+    kNone,
+    kDump,
+    kDumpLatency,
+    kExport,
+};
+WrapperMessage GetWrapperMessage(zsp::OscMessage const& message);
+bool ContainsWrapperMessage(zsp::OscBundle const& bundle);
+// Each message of a bundle in order, nested bundles' in their place.
+template <typename Run>
+void ForEachMessage(zsp::OscBundle const& bundle, Run const& run)
+{
+    for (zsp::OscBundle::Element const& element : bundle)
+    {
+        if (zsp::OscMessage const* message = element.GetMessage())
+            run(*message);
+        else if (zsp::OscBundle const* nested = element.GetBundle())
+            ForEachMessage(*nested, run);
+    }
+}
+// "/post/state" spelt out without arguments, or a message that saves or loads a preset file, in
+// a bundle (nested bundles included): a bundle that holds one runs message by message while
+// messages are queued or wait behind a load.
+bool ContainsReaderOrPresetFileMessage(zsp::OscBundle const& bundle);
 
 } // namespace maxmsp

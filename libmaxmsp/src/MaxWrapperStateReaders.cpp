@@ -50,11 +50,16 @@ StateReaders::StateReaders(t_object* owner_, zsp::OscInterface& oscInterface_, R
       delivery(std::move(delivery_)),
       momentReached(qelem_new(this, reinterpret_cast<method>(&StateReaders::onMomentReached)))
 {
+    StateTaker::Add(this);
     oscInterface.SetMomentListener(this);
+    quittask_install(reinterpret_cast<method>(&StateReaders::onHostQuits), this);
 }
 
 StateReaders::~StateReaders()
 {
+    quittask_remove(reinterpret_cast<method>(&StateReaders::onHostQuits), this);
+    // After a take of this object's state under way on the taker's thread.
+    StateTaker::Remove(this);
     oscInterface.SetMomentListener(nullptr);
     if (momentReached != nullptr)
         qelem_free(momentReached);
@@ -73,7 +78,12 @@ void StateReaders::Export(long argc, t_atom const* argv, bool queued)
     add(std::move(entry), queued);
 }
 
-void StateReaders::Save(zsp::OscMessage const& message, bool queued) { add(Entry(Kind::kSave, message), queued); }
+void StateReaders::Save(zsp::OscMessage const& message, bool queued, bool announce)
+{
+    Entry entry(Kind::kSave, message);
+    entry.announce = announce;
+    add(std::move(entry), queued);
+}
 
 void StateReaders::Dump(bool queued) { add(Entry(Kind::kDump, MessageOf("/dump")), queued); }
 
@@ -148,7 +158,7 @@ void StateReaders::add(Entry&& entry, bool queued)
         // Behind a load not applied yet (or what waits behind one), the moment is marked at the
         // reader's own turn on the main thread, which comes after theirs.
         if (!anyWaitsForItsPlace())
-            entry.moment = oscInterface.MarkStateMoment(queued);
+            entry.moment = markMoment(queued);
         entries.push_back(std::move(entry));
     }
     defer_low(owner, turn, nullptr, 0, nullptr);
@@ -163,17 +173,32 @@ void StateReaders::push(Entry&& entry)
     defer_low(owner, turn, nullptr, 0, nullptr);
 }
 
-bool StateReaders::takeNextTurn(bool mayOpenDialog)
+std::uint64_t StateReaders::markMoment(bool queued)
+{
+    // Before the marker is queued: the audio thread may reach it at once. (Without the thread
+    // the main thread takes the state, later.) Not for a queue that only the main thread runs.
+    if (queued && !runsQueueHere())
+        StateTaker::Start();
+    return oscInterface.MarkStateMoment(queued);
+}
+
+StateReaders::Turn StateReaders::takeNextTurn(bool mayOpenDialog)
 {
     Entry* entry = nullptr;
     {
         std::lock_guard<std::mutex> const guard(lock);
         auto const next = std::find_if(entries.begin(), entries.end(), [](Entry const& e) { return !e.turnTaken; });
         if (next == entries.end())
-            return false;
+            return Turn::kNone;
+        // The entries before it had their turn and wait for the state of their moment: a load
+        // reads its file only once the saves among them have written theirs.
+        if ((next->kind == Kind::kLoad || next->kind == Kind::kLoadMessage) &&
+            std::any_of(entries.begin(), next,
+                        [](Entry const& e) { return e.kind == Kind::kExport || e.kind == Kind::kSave; }))
+            return Turn::kWaiting;
         entry = &*next;
         if (isReader(entry->kind) && entry->moment == 0)
-            entry->moment = oscInterface.MarkStateMoment(!runsQueueHere());
+            entry->moment = markMoment(!runsQueueHere());
     }
     // Elements of a deque keep their place while others are added behind them, and only
     // Complete, on this thread, removes those whose turn was taken.
@@ -181,7 +206,24 @@ bool StateReaders::takeNextTurn(bool mayOpenDialog)
     std::lock_guard<std::mutex> const guard(lock);
     // Only now: what arrives while a load runs waits behind it.
     entry->turnTaken = true;
-    return true;
+    return Turn::kTaken;
+}
+
+void StateReaders::advance(bool mayOpenDialog, bool runQueueHere)
+{
+    for (;;)
+    {
+        Complete(runQueueHere);
+        if (owedTurns == 0)
+            return;
+        Turn const taken = takeNextTurn(mayOpenDialog);
+        if (taken == Turn::kWaiting)
+            return; // the save's state is not taken yet: Complete comes again when it is
+        if (taken == Turn::kNone)
+            owedTurns = 0;
+        else
+            --owedTurns;
+    }
 }
 
 void StateReaders::run(Entry& entry, bool mayOpenDialog)
@@ -240,6 +282,8 @@ void StateReaders::run(Entry& entry, bool mayOpenDialog)
 
 void StateReaders::TakeTurn()
 {
+    if (hostQuit)
+        return;
     // A turn that a dialog's loop lets in while another runs comes back after it, in its place.
     if (inTurn)
     {
@@ -249,8 +293,8 @@ void StateReaders::TakeTurn()
     inTurn = true;
     try
     {
-        takeNextTurn(true);
-        Complete(runsQueueHere());
+        ++owedTurns;
+        advance(true, runsQueueHere());
     }
     catch (...)
     {
@@ -261,12 +305,22 @@ void StateReaders::TakeTurn()
 
 void StateReaders::Finish()
 {
+    if (hostQuit)
+    {
+        // The host stopped its deferred work between two calls: none of what waits is begun.
+        std::lock_guard<std::mutex> const guard(lock);
+        entries.clear();
+        owedTurns = 0;
+        return;
+    }
     try
     {
-        while (takeNextTurn(false))
-        {
-        }
-        Complete(true);
+        // Each turn after the readers before it are done: so a load comes after the saves before
+        // it (Complete with the queue run here completes every reader whose turn was taken).
+        do
+            Complete(true);
+        while (takeNextTurn(false) == Turn::kTaken);
+        owedTurns = 0;
     }
     catch (...)
     {
@@ -351,11 +405,17 @@ void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
         }
         return;
     case Kind::kSave:
-        // As the same message run at once reports it: nothing when saved.
+        // As the same message run at once reports it: nothing when saved, unless announced.
         try
         {
-            oscInterface.SavePreset(zsp::OscInterface::PresetFileToSave(entry.message.GetArgument(0).GetValueAsString()),
-                                    state);
+            zsp::File const file =
+                zsp::OscInterface::PresetFileToSave(entry.message.GetArgument(0).GetValueAsString());
+            if (oscInterface.SavePreset(file, state) && entry.announce)
+            {
+                zsp::String const written = oscInterface.GetPresetManager().GetLastSavedFile().GetFullPathName();
+                Console::postMessage(owner, "file saved: " + (written.IsEmpty() ? file.GetFullPathName() : written)
+                                                                 .Quoted('"'));
+            }
         }
         catch (std::exception const& error)
         {
@@ -377,15 +437,42 @@ void StateReaders::perform(Entry const& entry, zsp::OscBundle const& state)
 
 void StateReaders::StateMomentReached() noexcept
 {
+    // Whichever comes first takes the state: the taker, or the main thread at its next turn
+    // (so a host that runs its blocks and its main thread on one thread goes on as it did).
+    stateAsked.store(true, std::memory_order_release);
+    StateTaker::Wake();
     if (momentReached != nullptr)
         qelem_set(momentReached);
 }
 
-void StateReaders::onMomentReached(StateReaders* readers)
+void StateReaders::TakeAskedState() noexcept
 {
+    if (!stateAsked.exchange(false, std::memory_order_acq_rel))
+        return;
     try
     {
-        readers->Complete(readers->runsQueueHere());
+        // The queue element set where the audio thread stopped brings the main thread to it.
+        oscInterface.TakeHeldMoment();
+    }
+    catch (...)
+    {
+        // Left held: the main thread takes it at its turn and reports what fails.
+    }
+}
+
+void StateReaders::onHostQuits(StateReaders* readers) { readers->hostQuit = true; }
+
+void StateReaders::onMomentReached(StateReaders* readers)
+{
+    if (readers->hostQuit)
+        return;
+    try
+    {
+        // Within a turn (a dialog's loop runs this), the turn goes on with the owed ones itself.
+        if (readers->inTurn)
+            readers->Complete(readers->runsQueueHere());
+        else
+            readers->advance(true, readers->runsQueueHere());
     }
     catch (...)
     {

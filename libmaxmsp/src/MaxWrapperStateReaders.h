@@ -8,16 +8,22 @@
 //
 // A reader marks its moment where its message arrives (zsp::OscInterface::MarkStateMoment): at
 // once while the object's messages run at once, else as a marker in the object's queue, which
-// the audio thread's run stops at until the main thread has taken the state (this object's queue
-// element, set from the audio thread, says when). Its work follows on the main thread, in the
-// order of arrival, once the state of its moment is taken.
+// the audio thread's run stops at until the state is taken: by the state taker's thread, which
+// the audio thread wakes there (StateTaker), so the queue goes on at the next block whatever the
+// main thread does meanwhile, or by the main thread when its turn comes first (this object's
+// queue element, set there too). Its work follows on the main thread, in the order of arrival,
+// once the state of its moment is taken.
 //
 // A load has no place in the queue until its file is read: from its arrival until its turn on the
 // main thread, everything that arrives for the object waits here behind it (messages and bundles,
 // handed back to the owner at their turn as they would have run on arrival; readers, whose moment
 // is marked at their turn). So the queue, or the state when messages run at once, receives the
-// loaded content and what follows it in their order.
+// loaded content and what follows it in their order. The file work keeps the message order too:
+// a load's turn waits until the saves before it have written their files, so a load of a file
+// that a save before it writes reads what that save wrote.
 #pragma once
+
+#include "MaxWrapperStateTaker.h"
 
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
@@ -25,6 +31,7 @@
 
 #include <maxsdk.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,7 +42,7 @@
 namespace maxmsp
 {
 
-class StateReaders : public zsp::OscInterface::MomentListener
+class StateReaders : public zsp::OscInterface::MomentListener, private StateTaker::Client
 {
 public:
     // Whether the main thread may run the object's queue itself (nothing runs it elsewhere).
@@ -66,8 +73,10 @@ public:
     // atoms (the caller reports them as before).
     static bool IsExportForm(long argc, t_atom const* argv);
     void Export(long argc, t_atom const* argv, bool queued);
-    // A message that saves a preset file (zsp::OscInterface::GetPresetFileWork).
-    void Save(zsp::OscMessage const& message, bool queued);
+    // A message that saves a preset file (zsp::OscInterface::GetPresetFileWork). `announce`: once
+    // written, the console says "file saved: ..." as for the host method "/preset/export" (an
+    // OSC "/preset/export" in a bundle); otherwise, as the message run at once, nothing.
+    void Save(zsp::OscMessage const& message, bool queued, bool announce = false);
     void Dump(bool queued);
     // "/dump/dsp/latency": the "/dsp/latency" of the state at its moment.
     void DumpLatency(bool queued);
@@ -91,19 +100,26 @@ public:
 
     // ---- main thread ----
     // One turn, in arrival order: a load read and applied, what waited behind it run, a reader's
-    // moment marked if it waited, an export's file chosen (dialog or name), then Complete.
+    // moment marked if it waited, an export's file chosen (dialog or name), then Complete. A
+    // load's turn waits, with every turn after it, until the saves before it are written.
     void TakeTurn();
     // The readers whose turn came and whose moment's state can be taken, in order. With
     // `runQueueHere` the queue runs here up to each moment.
     void Complete(bool runQueueHere);
     // When the object is freed, its audio stopped: every turn still waiting is taken now (an
     // export or a load without a file name, whose dialog can no longer open, is dropped) and the
-    // readers' work done with the queue run here.
+    // readers' work done with the queue run here. After the host quit (its quit tasks ran: an
+    // interrupted run), nothing of it is begun any more: what waits is dropped, a save being
+    // written when the host quit has been completed.
     void Finish();
 
+    // The audio thread stopped at a moment: the state taker is woken and the queue element set;
+    // the taker, or the main thread when it comes first, takes the state.
     void StateMomentReached() noexcept override;
 
 private:
+    // The taker's thread: the held moment's state taken.
+    void TakeAskedState() noexcept override;
     enum class Kind
     {
         kExport,
@@ -123,6 +139,7 @@ private:
         std::uint64_t moment = 0; // a reader's, 0 until marked
         bool turnTaken = false;   // its main-thread turn came: a reader marked and its file chosen, or the work run
         bool cancelled = false;   // the dialog was cancelled: the state is taken and dropped
+        bool announce = false;    // a save that says "file saved"
         std::vector<t_atom> atoms;
         zsp::String path;
         zsp::OscMessage message;
@@ -135,11 +152,22 @@ private:
 
     void add(Entry&& entry, bool queued);
     void push(Entry&& entry);
-    // The first entry whose turn has not come: run, marked or its file chosen. False when none.
-    bool takeNextTurn(bool mayOpenDialog);
+    // MarkStateMoment, the state taker started first when the moment is queued.
+    std::uint64_t markMoment(bool queued);
+    enum class Turn
+    {
+        kTaken,
+        kNone,    // every turn has come
+        kWaiting, // the next is a load, behind a save not written yet
+    };
+    // The first entry whose turn has not come: run, marked or its file chosen.
+    Turn takeNextTurn(bool mayOpenDialog);
+    // The turns owed taken, in order, each after Complete, until one must wait or none is owed.
+    void advance(bool mayOpenDialog, bool runQueueHere);
     void run(Entry& entry, bool mayOpenDialog);
     void perform(Entry const& entry, zsp::OscBundle const& state);
     static void onMomentReached(StateReaders* readers);
+    static void onHostQuits(StateReaders* readers);
 
     t_object* const owner;
     zsp::OscInterface& oscInterface;
@@ -149,7 +177,13 @@ private:
     std::mutex lock; // the entries; never the audio thread
     std::deque<Entry> entries;
     bool inTurn = false; // main thread: a turn runs (a dialog's loop may call back)
+    // Main thread: the deferred turns that came while a load waited for the saves before it.
+    unsigned long owedTurns = 0;
+    // Main thread: the host quit; no turn is taken any more.
+    bool hostQuit = false;
     void* momentReached; // queue element
+    // Set by the audio thread where it stopped at a moment, for the state taker.
+    std::atomic<bool> stateAsked{false};
 };
 
 } // namespace maxmsp

@@ -123,15 +123,16 @@ TEST_F(Presets, PresetMessagesNeverTouchFilesOnTheAudioThread) {
                      ":packet " + bundle, ":tick 1", ":tick 1", ":tick 1", "/report", ":tick 1"},
                     box);
   ASSERT_EQ(r.status, 0) << r.err;
-  // File work moves to the main thread; what a recall loads is still run by the audio thread,
-  // after the messages queued before it. Each save takes the state where the audio thread's run
-  // reaches it (one save a block): the first when the first block has run, while the load reads
-  // its file on the main thread at once.
+  // File work moves to the main thread, in the message order; what a recall loads is still run
+  // by the audio thread, after the messages queued before it. Each save takes the state where the
+  // audio thread's run reaches it (one save a block): the first when the first block has run, the
+  // second after the second, and the load reads its file on the main thread once both are
+  // written; the save behind it holds what it loaded.
   EXPECT_EQ(r.out, created +
                        "outlet 1: /dsp/latency 0\n"
                        "post maxmsp.test~: preset saved to s.txt on the main thread \n"
-                       "post maxmsp.test~: preset loaded from r.txt on the main thread \n"
                        "post maxmsp.test~: preset saved to u.txt on the main thread \n"
+                       "post maxmsp.test~: preset loaded from r.txt on the main thread \n"
                        "post maxmsp.test~: preset saved to t.txt on the main thread \n"
                        "post maxmsp.test~: gain 1 name recalled on the audio thread \n");
   for (const char* name : {"s.txt", "u.txt", "t.txt"}) EXPECT_TRUE(fs::exists(path(name))) << name;

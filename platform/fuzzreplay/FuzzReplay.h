@@ -1,4 +1,4 @@
-// The fuzz targets a replay program holds (cmake/FuzzReplay.cmake writes the table): each
+// The fuzz targets a replay program holds (cmake/FuzzTargets.cmake writes the table): each
 // target's libFuzzer entry points, renamed when its harness was compiled for the replay.
 #pragma once
 

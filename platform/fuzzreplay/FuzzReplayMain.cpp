@@ -1,6 +1,6 @@
 // The fuzz targets' replay driver, in place of libFuzzer's main: built by the project's own
 // compiler with its sanitizers, it runs fuzz targets over their kept inputs (seeds and findings),
-// so that every harness is compiled and its inputs run on every test run (cmake/FuzzReplay.cmake,
+// so that every harness is compiled and its inputs run on every test run (cmake/FuzzTargets.cmake,
 // ctest -L fuzz-replay).
 //
 //   fuzz_replay TARGET PATH...

@@ -3,6 +3,8 @@
 #include "ZorvoMaxAttributes.h"
 #include "ZorvoMaxReferencePages.h"
 
+#include "outsidefiles.h"
+
 namespace legacy {
 
 namespace {
@@ -11,6 +13,12 @@ void addChecked(t_class* c, method handler, const char* name, short form) {
     const t_max_err error = form == A_NOTHING ? class_addmethod(c, handler, name, 0)
                                               : class_addmethod(c, handler, name, form, 0);
     if (error != MAX_ERR_NONE) object_error(nullptr, "error when adding method %s", name);
+}
+
+// A save that removed what an earlier write of the same file left when it did not end (its
+// temporary, once the new file is in place) says so on the console. Saves run on the main thread.
+void postRemovedTemporary(const outside::RemovedTemporary& removed) {
+    post("%s", outside::RemovalLine(removed).c_str());
 }
 
 t_symbol* classDescriptionName() { return gensym("classdescription"); }
@@ -57,6 +65,7 @@ void zorvomax_addmethods_window(t_class* c, method openHandler, method closeHand
 }
 
 void zorvomax_addmethods_common(t_class* c) {
+    outside::SetRemovalNotice(postRemovedTemporary);
     class_addmethod(c, reinterpret_cast<method>(zorvomax_generatexml), "generatexml", 0);
     zorvomax::class_doc_method(c, "generatexml", "this method is for service use only.");
 

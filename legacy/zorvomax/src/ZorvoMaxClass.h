@@ -13,7 +13,9 @@ void zorvomax_addmethod_dump(t_class* c);
 void zorvomax_addmethod_reset(t_class* c);
 void zorvomax_addmethods_window(t_class* c, method openHandler, method closeHandler);
 // "generatexml", "version", "postattributes", "getvalueof", "setvalueof", "preset",
-// "recallpreset", "exportdict" and "dumpdict", in this order.
+// "recallpreset", "exportdict" and "dumpdict", in this order; and from then on the temporaries
+// the external's writes remove (left by earlier writes of the same file that did not end) are
+// posted, each as one line.
 void zorvomax_addmethods_common(t_class* c);
 // Instances receive their creation arguments with the creation dictionary (class flag 4).
 t_class* zorvomax_class_add_flag_newdictionary(t_class* c);

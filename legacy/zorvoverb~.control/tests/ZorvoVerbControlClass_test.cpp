@@ -1,7 +1,12 @@
 // zorvoverb~.control's class as a user meets it through maxhost: its reference page (messages,
 // documentation, attributes with their categories, clips, defaults, labels and orders), its
-// outlets and their assistance, and the counts fixed at creation.
+// outlets and their assistance, the counts fixed at creation, and the attribute table of its page.
+#include "AttributeTable.h"
 #include "ZorvoVerbControlHost.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
 
 namespace controltest {
 namespace {
@@ -80,6 +85,75 @@ TEST_F(ControlClass, ResetReachesTheControlsOwnHandler) {
     Result r = control({"zoom 3", ":pump", "reset", ":pump", "getzoom"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(linesStarting(r.out, "outlet 1: "), std::vector<std::string>{"outlet 1: zoom 3."}) << r.out;
+}
+
+// The page's attribute table against the object for the lists: each list's default there is the
+// whole list a new box holds (its reference page gives the first value alone), and a value beyond
+// its own end of the range the page gives (the filters, the time structure, the source colours,
+// the sources' apertures, radii, yaws and levels), near it or at the float range's edge, comes back
+// as that end, all of the list at once. Settings and dumps go through the main thread's queue
+// (":pump" after each).
+TEST_F(ControlClass, EveryListGivesItsWholeDefaultAndItsRangeOnThePage) {
+    using maxhosttest::joined;
+    const std::map<std::string, maxhosttest::PageAttribute> rows =
+        maxhosttest::pageAttributes("zorvoverb~.control", "zorvoverb~.control");
+    ASSERT_FALSE(rows.empty());
+    Result r = control({":attributes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::map<std::string, std::vector<double>> lists = maxhosttest::listedLists(r.out);
+
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, std::vector<double>>> expected;
+    std::vector<std::string> defaults, ranged;
+    for (const auto& [name, list] : lists) {
+        if (!rows.count(name)) continue;
+        const maxhosttest::PageAttribute& row = rows.at(name);
+        if (const std::vector<double> value = maxhosttest::numbers(row.defaultText); value.size() > 1) {
+            script.insert(script.end(), {"dump " + name, ":pump"});
+            expected.push_back({"new box's " + name, value});
+            defaults.push_back(name);
+        }
+        const std::vector<maxhosttest::Range> ranges = maxhosttest::elementRanges(row.range, list.size());
+        if (ranges.empty()) continue;
+        ranged.push_back(name);
+        for (const double away : {-1.0, 1.0})
+            for (const bool far : {false, true}) {
+                std::vector<double> sent = list, back = list;
+                for (size_t k = 0; k < list.size(); ++k) {
+                    const double end = away < 0 ? ranges[k].first : ranges[k].second;
+                    if (std::isnan(end)) continue;
+                    sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
+                    back[k] = end;
+                }
+                script.insert(script.end(), {name + " " + joined(sent), ":pump", "dump " + name, ":pump"});
+                expected.push_back({name + " " + joined(sent), back});
+            }
+        script.insert(script.end(), {name + " " + joined(list), ":pump"});  // the new box's values again
+    }
+    EXPECT_EQ(defaults, (std::vector<std::string>{"aperture", "aperturecolor", "backgroundcolor", "cluster", "direct",
+                                                  "early", "listenerposition", "radius", "room", "shoeboxcorners",
+                                                  "sourceslevels", "speakerslevels", "windowtopleft", "yaw"}));
+    EXPECT_EQ(ranged, (std::vector<std::string>{"aperture", "cluster", "direct", "early", "radius", "room",
+                                                "sourcecolor", "sourceslevels", "speakerslevels", "timestructure",
+                                                "yaw"}));
+
+    r = control(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+    const std::vector<std::vector<double>> dumped = maxhosttest::dumpedValues(r.out, 1);
+    ASSERT_EQ(dumped.size(), expected.size()) << r.out;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].first);
+        const std::vector<double>& want = expected[k].second;
+        const bool yaw = expected[k].first.rfind("yaw ", 0) == 0;
+        ASSERT_EQ(dumped[k].size(), want.size()) << joined(dumped[k]);
+        for (size_t i = 0; i < want.size(); ++i) {
+            // A yaw of 180 degrees is given as -180, the same direction.
+            const double got = yaw && want[i] == 180.0 && dumped[k][i] == -180.0 ? 180.0 : dumped[k][i];
+            EXPECT_NEAR(got, want[i], std::max(0.005, std::fabs(want[i]) * 1e-6))
+                << "value " << i << " of " << joined(dumped[k]);
+        }
+    }
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ NFCHoaFilterBank::NFCHoaFilterBank(unsigned int order_)
     {
         models[i] = std::make_unique<NFCHoaFilterModeling>(i);
         filters[i] = std::make_unique<zsp::FadedCascade>(numSections(i));
+        filters[i]->SetRestTracking(true); // a source's path: auto-mute asks its rest
         addSubProcessor(*filters[i]);
     }
 }
@@ -220,6 +221,22 @@ void NFCHoaFilterBank::setSamplerate(double samplerate)
     updateFilters(zsp::Immediateness::Ramped);
 }
 
+bool NFCHoaFilterBank::IsAtRest() noexcept
+{
+    for (auto& filter : filters)
+        if (filter != nullptr && !filter->IsAtRest())
+            return false;
+    return true;
+}
+
+bool NFCHoaHighPassFilterBank::IsAtRest() noexcept
+{
+    for (auto& highPass : highPasses)
+        if (highPass != nullptr && !highPass->IsAtRest())
+            return false;
+    return true;
+}
+
 void NFCHoaFilterBank::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     if (!isInletActive(0))
@@ -239,6 +256,7 @@ NFCHoaHighPass::NFCHoaHighPass(unsigned int order_, unsigned int dimension_)
     if (order > 0)
         design.SetNumCascades(numSections(order));
     filter.SetCrossFadeTime(zsp::FadedCascade::Milliseconds(10.0));
+    filter.SetRestTracking(true); // a source's path: auto-mute asks its rest
     filter.SetSamplerate(GetSamplerate());
     updateTaps(NFCHoa::HighPassCutoff(order, dimension, distance), zsp::Immediateness::Ramped);
 }

@@ -92,6 +92,8 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
 
     unsigned int GetOrder() const noexcept { return order; }
+    // Every order's cascade at rest (zsp::FadedFilters::IsAtRest): silence in gives silence out.
+    bool IsAtRest() noexcept;
     // Order 1..N.
     NFCHoaFilterModeling& GetModel(unsigned int n) { return *models[n]; }
     NFCHoaFilterModeling const& GetModel(unsigned int n) const { return *models[n]; }
@@ -121,6 +123,7 @@ public:
     unsigned int GetOrder() const noexcept { return order; }
     zsp::CascadeCoefficients const& GetDesign() const noexcept { return design; }
     zsp::FadedCascade const& GetFilter() const noexcept { return filter; }
+    bool IsAtRest() noexcept { return filter.IsAtRest(); }
 
     double distance = 1.0; // m, of the current design
 
@@ -148,6 +151,8 @@ public:
 
     // Order 1..N.
     NFCHoaHighPass& GetHighPass(unsigned int n) { return *highPasses[n]; }
+    // Every high-pass at rest.
+    bool IsAtRest() noexcept;
 
 protected:
     void setSamplerate(double samplerate) override;

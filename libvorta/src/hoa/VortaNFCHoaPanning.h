@@ -56,6 +56,8 @@ public:
     // them for the current distance (as the last move asked: ramped or at once).
     void SetUseHighPass(bool use);
     bool IsUsingHighPass() const noexcept { return useHighPass; }
+    // The near-field filters (and the high-passes in use) at rest: silence in gives silence out.
+    bool IsAtRest() noexcept { return filterBank->IsAtRest() && (!useHighPass || highPassBank->IsAtRest()); }
 
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;
@@ -107,6 +109,13 @@ public:
     void GatherForFirstBlock() noexcept override;
     void PrintInfos(zsp::StringArray& infos) const override;
     zsp::String GetOutletDescription(int index, zsp::PatchCordType const& cord) const override;
+
+    // The source's near-field filters at rest (their recursion may ring long after the settling
+    // time for a distant source, whose poles lie near 1).
+    bool IsSourceAtRest(unsigned int source) override
+    {
+        return source >= sources.size() || sources[source]->IsAtRest();
+    }
 
     unsigned int GetNumSourceProcessors() const noexcept { return static_cast<unsigned int>(sources.size()); }
     NFCHoaPanningOneSource& GetSource(unsigned int index) { return *sources[index]; }

@@ -4,6 +4,7 @@
 #include "dsp/ZspBiquadCoefficients.h"
 #include "dsp/ZspFilterSetLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -104,6 +105,27 @@ HrtfPoint const& HrtfData::GetNearestHrtfPoint(zsp::Point3 const& position) cons
         }
     }
     return *points[best];
+}
+
+bool HrtfData::HasTheFiltersOf(HrtfData const& other) const noexcept
+{
+    if (GetFilterType() != other.GetFilterType() || GetNumChannels() != other.GetNumChannels() ||
+        GetNumCoefficients() != other.GetNumCoefficients() || points.size() != other.points.size() ||
+        !(metadata.samplerate == other.metadata.samplerate))
+        return false;
+    unsigned long const n = GetNumCoefficients();
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        HrtfPoint const& a = *points[i];
+        HrtfPoint const& b = *other.points[i];
+        if (!(a.itd == b.itd) || !(a.position == b.position) || a.filters.GetNumRows() != b.filters.GetNumRows() ||
+            a.filters.GetNumColumns() < n || b.filters.GetNumColumns() < n)
+            return false;
+        for (unsigned long row = 0; row < a.filters.GetNumRows(); ++row)
+            if (!std::equal(a.filters.GetRow(row), a.filters.GetRow(row) + n, b.filters.GetRow(row)))
+                return false;
+    }
+    return true;
 }
 
 bool HrtfData::ContainsItdInformations() const noexcept

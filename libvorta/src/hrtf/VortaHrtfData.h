@@ -57,6 +57,9 @@ public:
     // until the set is loaded again, cleared or destroyed.
     HrtfPoint const& GetNearestHrtfPoint(zsp::Point3 const& position) const;
     HrtfPoint const& GetPoint(unsigned long i) const { return *points[i]; }
+    // Whether `other` gives every point the filters, ITD and position this set gives it (the same
+    // set loaded again, or a copy of it): filter type, rate and counts too.
+    bool HasTheFiltersOf(HrtfData const& other) const noexcept;
 
     // Whether some point carries an ITD larger than the double epsilon in magnitude.
     bool ContainsItdInformations() const noexcept;

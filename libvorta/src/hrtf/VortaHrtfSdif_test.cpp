@@ -122,9 +122,9 @@ TEST_F(HrtfSdifTest, FirSetAndOtherFramesBetween)
     // The direct panner takes the FIR set: FIR stages of 256 taps, delays off, no latency.
     Vorta::BinauralPanningDirect pan(1);
     EXPECT_TRUE(pan.LoadHrtfFrom(set));
-    EXPECT_EQ(pan.GetVoice(0).left.GetFilterType(), Vorta::BinauralPanning::ProcessingMode::FirFiltering);
-    EXPECT_EQ(pan.GetVoice(0).left.GetFirStage().GetNumCoefficients(), 256u);
-    EXPECT_FALSE(pan.GetVoice(0).left.IsDelayEnabled());
+    EXPECT_EQ(pan.GetVoice(0).left->GetFilterType(), Vorta::BinauralPanning::ProcessingMode::FirFiltering);
+    EXPECT_EQ(pan.GetVoice(0).left->GetFirStage().GetNumCoefficients(), 256u);
+    EXPECT_FALSE(pan.GetVoice(0).left->IsDelayEnabled());
     EXPECT_EQ(pan.GetLatencyInSamples(), 0u);
 }
 

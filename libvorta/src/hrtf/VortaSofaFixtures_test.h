@@ -40,6 +40,7 @@ struct SofaFixture
     std::string dataFillValue; // CDL text of the data variable's "_FillValue"; empty: none
     std::vector<std::string> withoutAttributes; // global attributes left out ("DatabaseName")
     double sosGain = 1.0; // b0 of every SOS section (a gain per section)
+    std::vector<double> data; // M × R × N values given (a set of measured shape); empty: the pattern
 
     // Data value k (k = (m·R + r)·N + i): a pattern that a reader cannot get right by chance,
     // within the limit of taps (-17 to 980); SOS rows are identity sections instead.
@@ -115,7 +116,9 @@ inline std::string ToCdl(SofaFixture const& f)
         unsigned long const total = f.m * f.r * f.n;
         for (unsigned long k = 0; k < total; ++k)
         {
-            double const v = f.sos ? (k % 6 == 0 ? f.sosGain : k % 6 == 3 ? 1.0 : 0.0) : SofaFixture::Value(k);
+            double const v = k < f.data.size() ? f.data[k]
+                             : f.sos       ? (k % 6 == 0 ? f.sosGain : k % 6 == 3 ? 1.0 : 0.0)
+                                           : SofaFixture::Value(k);
             c << (k ? (k % 16 ? ", " : ",\n  ") : "") << v;
         }
         c << " ;\n";

@@ -31,7 +31,7 @@ bool namesBuiltInSet(zsp::File const& file)
 
 void BinauralPanningDirect::Voice::SetNumCoefficients(unsigned int n)
 {
-    for (HrtfFiltering* ear : {&left, &right})
+    for (HrtfFiltering* ear : {left.get(), right.get()})
     {
         if (ear->GetFilterType() == StageMode::FirFiltering)
             ear->GetFirStage().SetNumCoefficients(n);
@@ -57,8 +57,8 @@ BinauralPanningDirect::BinauralPanningDirect(unsigned int numSources)
     // The stages follow the panner's rate, block size and clearing.
     for (auto& voice : voices)
     {
-        addSubProcessor(voice->left);
-        addSubProcessor(voice->right);
+        addSubProcessor(*voice->left);
+        addSubProcessor(*voice->right);
     }
 }
 
@@ -167,7 +167,7 @@ std::unique_ptr<BinauralPanningDirect::PreparedVoices> BinauralPanningDirect::Pr
     {
         auto voice = std::make_unique<Voice>(prepared->mode);
         voice->SetNumCoefficients(prepared->numCoefficients);
-        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        for (HrtfFiltering* ear : {voice->left.get(), voice->right.get()})
         {
             ear->Configure(samplerate, blockSize, true);
             ear->SilenceFilters();
@@ -181,45 +181,59 @@ bool BinauralPanningDirect::stagesFit(StageMode mode, unsigned int n) const noex
 {
     if (voices.empty())
         return true;
-    return voices.front()->left.HoldsStagesFor(mode, n);
+    return voices.front()->left->HoldsStagesFor(mode, n);
 }
 
 bool BinauralPanningDirect::takePreparedVoices(PreparedVoices& prepared, StageMode mode, unsigned int n) noexcept
 {
     if (prepared.mode != mode || prepared.numCoefficients != n || prepared.voices.size() != voices.size() ||
-        voices.empty() || prepared.voices.front()->left.GetSamplerate() != GetSamplerate() ||
-        prepared.voices.front()->left.GetMaxBlockSize() != GetMaxBlockSize())
+        voices.empty() || prepared.voices.front()->left->GetSamplerate() != GetSamplerate() ||
+        prepared.voices.front()->left->GetMaxBlockSize() != GetMaxBlockSize())
         return false;
-    bool const sameKind = voices.front()->left.GetFilterType() == mode;
+    bool const sameKind = voices.front()->left->GetFilterType() == mode;
     // FIR stages made with another implementation than the one in use (set through the API):
     // resized in place instead, keeping it.
     if (sameKind && mode == StageMode::FirFiltering &&
-        voices.front()->left.GetFirStage().GetFirst().GetImplementationMethod() !=
-            prepared.voices.front()->left.GetFirStage().GetFirst().GetImplementationMethod())
+        voices.front()->left->GetFirStage().GetFirst().GetImplementationMethod() !=
+            prepared.voices.front()->left->GetFirStage().GetFirst().GetImplementationMethod())
         return false;
     for (std::size_t i = 0; i < voices.size(); ++i)
     {
         Voice& old = *voices[i];
         Voice& fresh = *prepared.voices[i];
-        HrtfFiltering* const olds[] = {&old.left, &old.right};
-        HrtfFiltering* const freshes[] = {&fresh.left, &fresh.right};
+        std::unique_ptr<HrtfFiltering>* const olds[] = {&old.left, &old.right};
+        std::unique_ptr<HrtfFiltering>* const freshes[] = {&fresh.left, &fresh.right};
         for (int e = 0; e < 2; ++e)
         {
             // The cross-fades as the panner set them (on both kinds of stage); a change of kind resets the
             // delay lines' interpolation (HrtfFiltering::SetFilterType), a change of size keeps it.
-            freshes[e]->TakeCrossFadeOf(*olds[e]);
+            (*freshes[e])->TakeCrossFadeOf(**olds[e]);
             if (sameKind)
             {
-                freshes[e]->GetDelayLine().SetInterpolationMode(olds[e]->GetDelayLine().GetInterpolationMode());
-                freshes[e]->GetDelayLine().SetInterpolationTime(olds[e]->GetDelayLine().GetInterpolationTime());
+                (*freshes[e])->GetDelayLine().SetInterpolationMode((*olds[e])->GetDelayLine().GetInterpolationMode());
+                (*freshes[e])->GetDelayLine().SetInterpolationTime((*olds[e])->GetDelayLine().GetInterpolationTime());
             }
-            // The ear's delay goes on with its signal, as in a voice changed in place.
-            freshes[e]->GetDelayLine().ExchangeSignalWith(olds[e]->GetDelayLine());
-            replaceSubProcessor(*olds[e], *freshes[e]);
+            // The new stage plays the one it replaces until its own path sounds (see
+            // HrtfFiltering); what nothing plays any more stays in the prepared voice, to be freed
+            // off the audio thread.
+            HrtfFiltering& replaced = **olds[e];
+            HrtfFiltering::Replace(*olds[e], *freshes[e]);
+            replaceSubProcessor(replaced, **olds[e]);
         }
     }
-    voices.swap(prepared.voices);
     return true;
+}
+
+bool BinauralPanningDirect::replaceVoiceStages(Hrtf const& set, PreparedVoices* prepared)
+{
+    StageMode const mode = stageModeOf(set);
+    unsigned int const n = set.GetNumCoefficients();
+    if (prepared != nullptr && takePreparedVoices(*prepared, mode, n))
+        return true;
+    // Called without voices made for it (the API, not the audio thread): made here.
+    std::unique_ptr<PreparedVoices> const made =
+        PrepareVoices(set, static_cast<unsigned int>(voices.size()), GetSamplerate(), GetMaxBlockSize());
+    return takePreparedVoices(*made, mode, n);
 }
 
 bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, PreparedVoices* prepared)
@@ -230,30 +244,37 @@ bool BinauralPanningDirect::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, P
     unsigned int const n = set->GetNumCoefficients();
     bool const hadLatency = getLatencyInSamples() != 0;
     bool const fit = stagesFit(mode, n);
-    bool const swapped = !fit && prepared != nullptr && takePreparedVoices(*prepared, mode, n);
-    if (!swapped)
+    // New stages also where the stages in use would switch to the set with an empty memory (a
+    // cascade at a cross-fade of 0) or start reading a delay line they did not write (the set's
+    // ITDs switch the delays on), unless the set gives every point the filters in use.
+    bool const delaysSwitch = !voices.empty() && voices.front()->left->IsDelayEnabled() != set->ContainsItdInformations();
+    bool const cascadeSwitch = mode == StageMode::BiquadFiltering && !(GetFilterCrossFadeTime().count() > 0.0) &&
+                               !(hrtf != nullptr && set->HasTheFiltersOf(*hrtf));
+    bool const replaced = (!fit || delaysSwitch || cascadeSwitch) && replaceVoiceStages(*set, prepared);
+    if (!replaced)
         for (auto& voice : voices)
         {
-            voice->left.SetFilterType(mode);
-            voice->right.SetFilterType(mode);
+            voice->left->SetFilterType(mode);
+            voice->right->SetFilterType(mode);
         }
     hrtf.swap(set);
     bool const withItd = hrtf->ContainsItdInformations();
     for (auto& voice : voices)
     {
-        if (!swapped)
+        if (!replaced)
             voice->SetNumCoefficients(hrtf->GetNumCoefficients());
-        // Stages of another kind or size start from silence, as prepared ones do.
-        if (!fit && !swapped)
+        // Stages that could not be replaced (an implementation of the API's choosing) are changed
+        // in place, from silence.
+        if (!fit && !replaced)
         {
-            voice->left.SilenceFilters();
-            voice->right.SilenceFilters();
+            voice->left->SilenceFilters();
+            voice->right->SilenceFilters();
         }
-        voice->left.SetDelayEnabled(withItd);
-        voice->right.SetDelayEnabled(withItd);
+        voice->left->SetDelayEnabled(withItd);
+        voice->right->SetDelayEnabled(withItd);
         // The new filters fade in from the old ones: never from a state that only gives NaN.
-        voice->left.ClearNonFiniteState();
-        voice->right.ClearNonFiniteState();
+        voice->left->ClearNonFiniteState();
+        voice->right->ClearNonFiniteState();
         voice->lastIndex = -1;
     }
     forceUpdate(zsp::Immediateness::Ramped);
@@ -302,59 +323,59 @@ void BinauralPanningDirect::SetItdAdaptation(double percent)
 void BinauralPanningDirect::SetFilterCrossFadeTime(Milliseconds const& time)
 {
     for (auto& voice : voices)
-        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        for (HrtfFiltering* ear : {voice->left.get(), voice->right.get()})
             ear->SetCrossFadeTime(time);
 }
 
 BinauralPanning::Milliseconds BinauralPanningDirect::GetFilterCrossFadeTime() const
 {
-    return voices.empty() ? Pan::GetFilterCrossFadeTime() : voices.front()->left.GetCrossFadeTime();
+    return voices.empty() ? Pan::GetFilterCrossFadeTime() : voices.front()->left->GetCrossFadeTime();
 }
 
 void BinauralPanningDirect::SetCrossFadeType(zsp::Crossfade::Type const& type)
 {
     for (auto& voice : voices)
-        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        for (HrtfFiltering* ear : {voice->left.get(), voice->right.get()})
             ear->SetCrossFadeType(type);
 }
 
 zsp::Crossfade::Type BinauralPanningDirect::GetCrossFadeType() const
 {
-    return voices.empty() ? Pan::GetCrossFadeType() : voices.front()->left.GetCrossFadeType();
+    return voices.empty() ? Pan::GetCrossFadeType() : voices.front()->left->GetCrossFadeType();
 }
 
 void BinauralPanningDirect::SetInterpolationTime(Milliseconds const& time)
 {
     for (auto& voice : voices)
     {
-        voice->left.GetDelayLine().SetInterpolationTime(time);
-        voice->right.GetDelayLine().SetInterpolationTime(time);
+        voice->left->GetDelayLine().SetInterpolationTime(time);
+        voice->right->GetDelayLine().SetInterpolationTime(time);
     }
 }
 
 BinauralPanning::Milliseconds BinauralPanningDirect::GetInterpolationTime() const
 {
-    return voices.empty() ? Pan::GetInterpolationTime() : voices.front()->left.GetDelayLine().GetInterpolationTime();
+    return voices.empty() ? Pan::GetInterpolationTime() : voices.front()->left->GetDelayLine().GetInterpolationTime();
 }
 
 void BinauralPanningDirect::SetInterpolationMode(zsp::Delay::InterpolationMode const& mode)
 {
     for (auto& voice : voices)
     {
-        voice->left.GetDelayLine().SetInterpolationMode(mode);
-        voice->right.GetDelayLine().SetInterpolationMode(mode);
+        voice->left->GetDelayLine().SetInterpolationMode(mode);
+        voice->right->GetDelayLine().SetInterpolationMode(mode);
     }
 }
 
 zsp::Delay::InterpolationMode BinauralPanningDirect::GetInterpolationMode() const
 {
-    return voices.empty() ? Pan::GetInterpolationMode() : voices.front()->left.GetDelayLine().GetInterpolationMode();
+    return voices.empty() ? Pan::GetInterpolationMode() : voices.front()->left->GetDelayLine().GetInterpolationMode();
 }
 
 void BinauralPanningDirect::SetFIRFiltersImplementationMethod(zsp::Fir::Implementation const& method)
 {
     for (auto& voice : voices)
-        for (HrtfFiltering* ear : {&voice->left, &voice->right})
+        for (HrtfFiltering* ear : {voice->left.get(), voice->right.get()})
             if (ear->GetFilterType() == StageMode::FirFiltering)
                 ear->GetFirStage().SetImplementationMethod(method);
     for (auto& voice : voices)
@@ -364,7 +385,7 @@ void BinauralPanningDirect::SetFIRFiltersImplementationMethod(zsp::Fir::Implemen
 
 unsigned int BinauralPanningDirect::getLatencyInSamples() const
 {
-    if (voices.empty() || voices.front()->left.GetFilterType() != StageMode::BiquadFiltering ||
+    if (voices.empty() || voices.front()->left->GetFilterType() != StageMode::BiquadFiltering ||
         GetItdLatencyMode() != InterauralTimeDifference::LatencyMode::FixedLatency)
         return 0;
     return static_cast<unsigned int>(GetSamplerate() * 0.001);
@@ -409,12 +430,12 @@ void BinauralPanningDirect::updateSourcePosition(unsigned int index, zsp::Point3
     auto bounded = [](zsp::Delay const& line, double ms) {
         return Milliseconds(std::isfinite(ms) ? std::clamp(ms, 0.0, line.GetMaxDelay().count()) : 0.0);
     };
-    voice.left.GetDelayLine().SetDelay(bounded(voice.left.GetDelayLine(), left * scale), immediateness);
-    voice.right.GetDelayLine().SetDelay(bounded(voice.right.GetDelayLine(), right * scale), immediateness);
+    voice.left->GetDelayLine().SetDelay(bounded(voice.left->GetDelayLine(), left * scale), immediateness);
+    voice.right->GetDelayLine().SetDelay(bounded(voice.right->GetDelayLine(), right * scale), immediateness);
     if (static_cast<int>(point.index) == voice.lastIndex)
         return;
     unsigned long const n = hrtf->GetNumCoefficients();
-    HrtfFiltering* const ears[2] = {&voice.left, &voice.right};
+    HrtfFiltering* const ears[2] = {voice.left.get(), voice.right.get()};
     for (unsigned long channel = 0; channel < 2; ++channel)
     {
         HrtfFiltering& ear = *ears[channel];
@@ -434,6 +455,19 @@ bool BinauralPanningDirect::isHeard(unsigned int source) const
     return isInletActive(source) && !IsSourceMuted(source);
 }
 
+bool BinauralPanningDirect::IsSourceAtRest(unsigned int source)
+{
+    return source >= voices.size() || (voices[source]->left->IsAtRest() && voices[source]->right->IsAtRest());
+}
+
+void BinauralPanningDirect::skipIfSilent(unsigned int source, unsigned long n) noexcept
+{
+    if (isInletActive(source))
+        return; // muted: its stages stand still
+    voices[source]->left->SkipSamples(n);
+    voices[source]->right->SkipSamples(n);
+}
+
 void BinauralPanningDirect::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const n = outputs.GetNumSamples();
@@ -443,12 +477,13 @@ void BinauralPanningDirect::Process(zsp::AudioBufferBase<float>& outputs, zsp::A
     {
         if (!isHeard(0))
         {
+            skipIfSilent(0, n);
             std::fill_n(left, n, 0.0f);
             std::fill_n(right, n, 0.0f);
             return;
         }
-        voices[0]->left.Process(left, inputs.GetChannel(0), n);
-        voices[0]->right.Process(right, inputs.GetChannel(0), n);
+        voices[0]->left->Process(left, inputs.GetChannel(0), n);
+        voices[0]->right->Process(right, inputs.GetChannel(0), n);
     }
     else
     {
@@ -470,9 +505,12 @@ void BinauralPanningDirect::ProcessAdding(zsp::AudioBufferBase<float>& outputs,
     for (unsigned int s = 0; s < voices.size(); ++s)
     {
         if (!isHeard(s))
+        {
+            skipIfSilent(s, n);
             continue;
-        voices[s]->left.ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(s), n);
-        voices[s]->right.ProcessAdding(outputs.GetChannel(1), inputs.GetChannel(s), n);
+        }
+        voices[s]->left->ProcessAdding(outputs.GetChannel(0), inputs.GetChannel(s), n);
+        voices[s]->right->ProcessAdding(outputs.GetChannel(1), inputs.GetChannel(s), n);
     }
 }
 

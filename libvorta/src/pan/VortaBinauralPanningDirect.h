@@ -23,10 +23,15 @@ class BinauralPanningDirect : public BinauralPanning
 public:
     struct Voice
     {
-        explicit Voice(ProcessingMode mode) : left(mode), right(mode) {}
+        explicit Voice(ProcessingMode mode)
+            : left(std::make_unique<HrtfFiltering>(mode)), right(std::make_unique<HrtfFiltering>(mode))
+        {
+        }
 
-        HrtfFiltering left;
-        HrtfFiltering right;
+        // Owned through pointers, so that stages of another kind or size replace them between
+        // blocks (HrtfFiltering::Replace).
+        std::unique_ptr<HrtfFiltering> left;
+        std::unique_ptr<HrtfFiltering> right;
         int lastIndex = -1; // the point whose filters the stages hold; -1 for none
 
         // FIR: n taps; biquads: n / 6 cells; pass-through: nothing.
@@ -74,12 +79,11 @@ public:
     // Takes the set when acceptable (true); `set` then holds the previous one. Refused: false,
     // `set` untouched. With `post`, posts LoadedText and, when the rates differ, WarningText
     // (hosts installing on the audio thread make the texts beforehand and post them themselves).
-    // A set of another filter kind or coefficient count resizes the voices' filter stages (an
-    // allocation), unless `prepared` holds voices made for it: those are swapped in, with the
-    // cross-fade and delay settings of the voices in use, and the voices replaced go to
-    // `prepared` (allocating and freeing nothing); their filters start from silence and fade in
-    // over the cross-fade, as after a kind change in place, and their delay lines go on with the
-    // signal of the ones they replace.
+    // A set of another filter kind or coefficient count takes new stages for the voices' ears
+    // (HrtfFiltering::Replace: each plays the one it replaces until its own path sounds, then
+    // cross-fades to it): those of `prepared` when it holds voices made for it (allocating and
+    // freeing nothing; what nothing plays any more stays in `prepared`), else voices made here
+    // (an allocation). They take the cross-fade and delay settings of the stages in use.
     bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true, PreparedVoices* prepared = nullptr);
     // "hrtf loaded from: " and the set's quoted name.
     static zsp::String LoadedText(Hrtf const& set);
@@ -116,6 +120,8 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     bool SupportsInplaceProcessing() const override { return false; }
+    // Every stage of the source's ears at rest (HrtfFiltering::IsAtRest).
+    bool IsSourceAtRest(unsigned int source) override;
 
     Voice const& GetVoice(unsigned int index) const { return *voices[index]; }
 
@@ -127,10 +133,15 @@ protected:
 
 private:
     bool isHeard(unsigned int source) const;
+    // A source auto-mute skips for n samples: its stages move on as silence would move them.
+    void skipIfSilent(unsigned int source, unsigned long n) noexcept;
     // Whether the voices' stages are of that kind and size.
     bool stagesFit(ProcessingMode mode, unsigned int numCoefficients) const noexcept;
     // Swaps the prepared voices in (see InstallHrtf); false when they do not fit.
     bool takePreparedVoices(PreparedVoices& prepared, ProcessingMode mode, unsigned int numCoefficients) noexcept;
+    // The voices' stages replaced by stages for the set: the prepared ones, or (without them,
+    // through the API) stages made here, which allocates.
+    bool replaceVoiceStages(Hrtf const& set, PreparedVoices* prepared);
 
     std::unique_ptr<Hrtf> hrtf;
     std::vector<std::unique_ptr<Voice>> voices;

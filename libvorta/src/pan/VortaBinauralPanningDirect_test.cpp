@@ -95,7 +95,7 @@ TEST(BinauralPanningDirect, NewPannerPlaysTheBuiltInSetThroughBiquadsWithDelays)
     EXPECT_EQ(pan.GetHrtfMetadata().samplerate, 44100.0);
     EXPECT_FALSE(pan.SupportsInplaceProcessing());
     for (unsigned int i = 0; i < 2; ++i)
-        for (Vorta::HrtfFiltering const* ear : {&pan.GetVoice(i).left, &pan.GetVoice(i).right})
+        for (Vorta::HrtfFiltering const* ear : {pan.GetVoice(i).left.get(), pan.GetVoice(i).right.get()})
         {
             EXPECT_EQ(ear->GetFilterType(), DirectMode::BiquadFiltering);
             EXPECT_EQ(ear->GetBiquadStage().GetNumCascades(), 6u);
@@ -108,11 +108,11 @@ TEST(BinauralPanningDirect, NewPannerPlaysTheBuiltInSetThroughBiquadsWithDelays)
     // Straight to the right: point 314 (ITD 0.341544 ms), half the ITD on each side of 1 ms.
     pan.place(0, zsp::Point3(2, 0, 0));
     EXPECT_EQ(pan.GetVoice(0).lastIndex, 314);
-    EXPECT_NEAR(pan.GetVoice(0).left.GetDelayLine().GetDelay().count(), 1.0 + 0.341544 / 2, 1e-9);
-    EXPECT_NEAR(pan.GetVoice(0).right.GetDelayLine().GetDelay().count(), 1.0 - 0.341544 / 2, 1e-9);
+    EXPECT_NEAR(pan.GetVoice(0).left->GetDelayLine().GetDelay().count(), 1.0 + 0.341544 / 2, 1e-9);
+    EXPECT_NEAR(pan.GetVoice(0).right->GetDelayLine().GetDelay().count(), 1.0 - 0.341544 / 2, 1e-9);
     Vorta::HrtfPoint const& p314 = pan.GetHrtf()->GetPoint(314);
-    zsp::Vector<double> const& left = pan.GetVoice(0).left.GetBiquadStage().GetPendingCoefficients();
-    zsp::Vector<double> const& right = pan.GetVoice(0).right.GetBiquadStage().GetPendingCoefficients();
+    zsp::Vector<double> const& left = pan.GetVoice(0).left->GetBiquadStage().GetPendingCoefficients();
+    zsp::Vector<double> const& right = pan.GetVoice(0).right->GetBiquadStage().GetPendingCoefficients();
     ASSERT_EQ(left.Size(), 36u);
     ASSERT_EQ(right.Size(), 36u);
     for (unsigned int c = 0; c < 36; ++c)
@@ -141,7 +141,7 @@ TEST(BinauralPanningDirect, FiltersChangeOnlyWithTheNearestPoint)
     pan.GetVoice(0); // settle: run a block so that the pending set is taken up
     std::vector<std::vector<float>> const silence{std::vector<float>(64, 0.0f)};
     renderDirect(pan, silence, true);
-    auto const& stage = pan.GetVoice(0).left.GetBiquadStage();
+    auto const& stage = pan.GetVoice(0).left->GetBiquadStage();
     EXPECT_FALSE(stage.IsPending());
 
     // A small move inside the region of point 314: new delays, no new filters.
@@ -170,8 +170,8 @@ TEST(BinauralPanningDirect, ItdScalingIsClampedAndScalesBothDelays)
     }
     pan.SetItdAdaptation(200.0);
     pan.place(0, zsp::Point3(1, 0, 0));
-    EXPECT_NEAR(pan.GetVoice(0).left.GetDelayLine().GetDelay().count(), 2.0 * (1.0 + 0.341544 / 2), 1e-9);
-    EXPECT_NEAR(pan.GetVoice(0).right.GetDelayLine().GetDelay().count(), 2.0 * (1.0 - 0.341544 / 2), 1e-9);
+    EXPECT_NEAR(pan.GetVoice(0).left->GetDelayLine().GetDelay().count(), 2.0 * (1.0 + 0.341544 / 2), 1e-9);
+    EXPECT_NEAR(pan.GetVoice(0).right->GetDelayLine().GetDelay().count(), 2.0 * (1.0 - 0.341544 / 2), 1e-9);
 }
 
 TEST(BinauralPanningDirect, CrossFadeAndInterpolationSettingsReachEveryStage)
@@ -184,7 +184,7 @@ TEST(BinauralPanningDirect, CrossFadeAndInterpolationSettingsReachEveryStage)
     pan.SetInterpolationTime(Ms(25.0));
     pan.SetInterpolationMode(zsp::Delay::InterpolationMode::Lagrange3);
     for (unsigned int i = 0; i < 2; ++i)
-        for (Vorta::HrtfFiltering const* ear : {&pan.GetVoice(i).left, &pan.GetVoice(i).right})
+        for (Vorta::HrtfFiltering const* ear : {pan.GetVoice(i).left.get(), pan.GetVoice(i).right.get()})
         {
             EXPECT_EQ(ear->GetBiquadStage().GetCrossFadeTime().count(), 12.0);
             EXPECT_EQ(ear->GetBiquadStage().GetCrossFadeType(), zsp::Crossfade::Type::Cosine);
@@ -272,13 +272,13 @@ TEST(BinauralPanningDirect, DelaySwitchFollowsTheSetsItds)
 {
     Direct pan(1);
     EXPECT_TRUE(pan.LoadHrtfFrom(passThroughSet(0.0)));
-    EXPECT_FALSE(pan.GetVoice(0).left.IsDelayEnabled());
-    EXPECT_FALSE(pan.GetVoice(0).right.IsDelayEnabled());
+    EXPECT_FALSE(pan.GetVoice(0).left->IsDelayEnabled());
+    EXPECT_FALSE(pan.GetVoice(0).right->IsDelayEnabled());
     EXPECT_TRUE(pan.LoadHrtfFrom(passThroughSet(0.2)));
-    EXPECT_TRUE(pan.GetVoice(0).left.IsDelayEnabled());
+    EXPECT_TRUE(pan.GetVoice(0).left->IsDelayEnabled());
     // Two sections: the stages follow the set's coefficient count.
     EXPECT_TRUE(pan.LoadHrtfFrom(passThroughSet(0.2, 2)));
-    EXPECT_EQ(pan.GetVoice(0).left.GetBiquadStage().GetNumCascades(), 2u);
+    EXPECT_EQ(pan.GetVoice(0).left->GetBiquadStage().GetNumCascades(), 2u);
 }
 
 TEST(BinauralPanningDirect, ProcessScalesBySqrtHalfAndProcessAddingDoesNot)

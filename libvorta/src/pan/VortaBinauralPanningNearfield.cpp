@@ -3,6 +3,7 @@
 #include "common/ZspStringFormatting.h"
 #include "dsp/ZspBiquadCoefficients.h"
 #include "math/ZspArray.h"
+#include "utils/VortaSentDefaults.h"
 #include "pan/VortaBinauralPanningDirect.h"
 
 #include <algorithm>
@@ -247,14 +248,25 @@ bool BinauralPanningNearfield::takePreparedStages(PreparedStages& prepared, Near
             fresh->GetDelayLine().SetInterpolationMode(old->GetDelayLine().GetInterpolationMode());
             fresh->GetDelayLine().SetInterpolationTime(old->GetDelayLine().GetInterpolationTime());
         }
-        // The ear's delay goes on with its signal, as the delay line of a stage changed in place:
-        // only the filters start anew.
-        if (!prepared.compensation)
-            fresh->GetDelayLine().ExchangeSignalWith(old->GetDelayLine());
-        replaceSubProcessor(*old, *fresh);
-        old.swap(fresh);
+        // The new stage plays the one it replaces until its own path sounds (see HrtfFiltering);
+        // what nothing plays any more goes back to `prepared`, to be freed off the audio thread.
+        HrtfFiltering& replaced = *old;
+        HrtfFiltering::Replace(old, fresh);
+        replaceSubProcessor(replaced, *old);
     });
     return true;
+}
+
+bool BinauralPanningNearfield::replaceStages(HrtfData const& set, bool compensation, PreparedStages* prepared)
+{
+    NearfieldMode const mode = modeOf(set);
+    unsigned int const n = set.GetNumCoefficients();
+    if (prepared != nullptr && prepared->compensation == compensation && takePreparedStages(*prepared, mode, n))
+        return true;
+    // Called without stages made for it (the API, not the audio thread): made here.
+    std::unique_ptr<PreparedStages> const made =
+        PrepareStages(set, compensation, static_cast<unsigned int>(sources.size()), GetSamplerate(), GetMaxBlockSize());
+    return takePreparedStages(*made, mode, n);
 }
 
 bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post, PreparedStages* prepared)
@@ -264,14 +276,19 @@ bool BinauralPanningNearfield::InstallHrtf(std::unique_ptr<Hrtf>& set, bool post
     NearfieldMode const mode = modeOf(*set);
     unsigned int const n = set->GetNumCoefficients();
     bool const fit = stagesFit(false, mode, n);
-    bool const swapped = !fit && prepared != nullptr && !prepared->compensation && takePreparedStages(*prepared, mode, n);
+    // New stages also where the stages in use would switch to the set with an empty memory (a
+    // cascade at a cross-fade of 0), unless the set gives every point the filters in use.
+    bool const cascadeSwitch = mode == NearfieldMode::BiquadFiltering && !(GetFilterCrossFadeTime().count() > 0.0) &&
+                               !(hrtf != nullptr && set->HasTheFiltersOf(*hrtf));
+    bool const replaced = (!fit || cascadeSwitch) && replaceStages(*set, false, prepared);
     // The sources are updated once, with the new set in place.
     setHrtfFilterType(mode, false);
     hrtf.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(*ear.hrtfFiltering, hrtf->GetNumCoefficients());
-        // Stages of another kind or size start from silence, as prepared ones do.
-        if (!fit && !swapped)
+        // Stages that could not be replaced (an implementation of the API's choosing) are changed
+        // in place, from silence.
+        if (!fit && !replaced)
             ear.hrtfFiltering->SilenceFilters();
         clearNonFiniteState(ear);
     });
@@ -289,12 +306,15 @@ bool BinauralPanningNearfield::InstallCompensationFilters(std::unique_ptr<Nearfi
     NearfieldMode const mode = modeOf(*set);
     unsigned int const n = set->GetNumCoefficients();
     bool const fit = stagesFit(true, mode, n);
-    bool const swapped = !fit && prepared != nullptr && prepared->compensation && takePreparedStages(*prepared, mode, n);
+    bool const cascadeSwitch = mode == NearfieldMode::BiquadFiltering && !(GetFilterCrossFadeTime().count() > 0.0) &&
+                               nearfieldFilterType == NearfieldMode::BiquadFiltering &&
+                               !set->HasTheFiltersOf(*compensationFilters);
+    bool const replaced = (!fit || cascadeSwitch) && replaceStages(*set, true, prepared);
     setNearfieldFilterType(mode, false);
     compensationFilters.swap(set);
     forEachEar([&](PannerForOneSource::OneEarProcessing& ear) {
         sizeFiltering(*ear.nearfieldFiltering, compensationFilters->GetNumCoefficients());
-        if (!fit && !swapped)
+        if (!fit && !replaced)
             ear.nearfieldFiltering->SilenceFilters();
         clearNonFiniteState(ear);
     });
@@ -337,7 +357,7 @@ void BinauralPanningNearfield::SetNearfieldRadius(double metres)
 {
     if (std::isnan(metres))
         return;
-    nearfieldRadius = std::max(metres, GetListenerHeadRadius() * 0.01);
+    nearfieldRadius = std::max(DefaultWhereSentAsFloat(metres, kDefaultNearfieldRadius), GetListenerHeadRadius() * 0.01);
 }
 
 void BinauralPanningNearfield::SetListenerHeadRadius(double centimetres)
@@ -576,6 +596,17 @@ bool BinauralPanningNearfield::isHeard(unsigned int source) const
     return isInletActive(source) && !IsSourceMuted(source);
 }
 
+bool BinauralPanningNearfield::IsSourceAtRest(unsigned int source)
+{
+    if (source >= sources.size())
+        return true;
+    for (auto* ear : {&sources[source]->leftEar, &sources[source]->rightEar})
+        if (ear->gainRamp.IsRamping() || !ear->hrtfFiltering->IsAtRest() ||
+            (nearfieldFiltersEnabled && !ear->nearfieldFiltering->IsAtRest()))
+            return false;
+    return true;
+}
+
 void BinauralPanningNearfield::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)
 {
     unsigned long const n = outputs.GetNumSamples();
@@ -594,7 +625,18 @@ void BinauralPanningNearfield::ProcessAdding(zsp::AudioBufferBase<float>& output
     for (unsigned int s = 0; s < sources.size(); ++s)
     {
         if (!isHeard(s))
+        {
+            // A source auto-mute skips (not a muted one): its stages move on as silence would
+            // move them.
+            if (!isInletActive(s))
+                for (auto* ear : {&sources[s]->leftEar, &sources[s]->rightEar})
+                {
+                    ear->hrtfFiltering->SkipSamples(n);
+                    if (nearfieldFiltersEnabled) // as the block would run them
+                        ear->nearfieldFiltering->SkipSamples(n);
+                }
             continue;
+        }
         PannerForOneSource& source = *sources[s];
         float const* in = inputs.GetChannel(s);
         // Blocks longer than the buffers go through them in pieces, each with its part of the ramp.

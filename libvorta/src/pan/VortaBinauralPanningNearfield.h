@@ -90,12 +90,11 @@ public:
                                                          unsigned int blockSize);
     // Take the set when acceptable (true; `set` then holds the previous one). With `post`,
     // posts the loaded text and, when the rates differ, the warning. A set of another filter
-    // kind or coefficient count resizes the ears' stages of its kind (an allocation), unless
-    // `prepared` holds stages made for it: those are swapped in, with the cross-fade (and, for
-    // the same kind, the delay interpolation) settings of the stages in use, and the stages
-    // replaced go to `prepared` (allocating and freeing nothing); their filters start from
-    // silence and fade in over the cross-fade, their delay lines go on with the signal of the
-    // ones they replace.
+    // kind or coefficient count takes new stages for the ears (HrtfFiltering::Replace: each
+    // plays the one it replaces until its own path sounds, then cross-fades to it): those of
+    // `prepared` when it holds stages made for it (allocating and freeing nothing; what nothing
+    // plays any more goes to `prepared`), else stages made here (an allocation). They take the
+    // cross-fade (and, for the same kind, the delay interpolation) settings of the stages in use.
     bool InstallHrtf(std::unique_ptr<Hrtf>& set, bool post = true, PreparedStages* prepared = nullptr);
     bool InstallCompensationFilters(std::unique_ptr<NearfieldCompensationFilters>& set, bool post = true,
                                     PreparedStages* prepared = nullptr);
@@ -123,7 +122,9 @@ public:
     bool crossEarsEnabled = true;
     bool delayCorrectionEnabled = false;
     bool gainCorrectionEnabled = false;
-    // Metres; the larger of the value and the head radius (NaN keeps the present radius).
+    // Metres; the larger of the value and the head radius (NaN keeps the present radius). A new
+    // panner's radius; a message giving it as its 32-bit float sets it exactly.
+    static constexpr double kDefaultNearfieldRadius = 0.2;
     void SetNearfieldRadius(double metres);
     double GetNearfieldRadius() const noexcept { return nearfieldRadius; }
     // Every source re-evaluated, ramped.
@@ -153,6 +154,8 @@ public:
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     bool SupportsInplaceProcessing() const override { return false; }
+    // Every stage of the source's ears at rest (HrtfFiltering::IsAtRest), its gains not ramping.
+    bool IsSourceAtRest(unsigned int source) override;
 
 protected:
     void updateSourcePosition(unsigned int index, zsp::Point3 const& localPosition,
@@ -171,6 +174,9 @@ private:
     bool stagesFit(bool compensation, ProcessingMode mode, unsigned int numCoefficients) const noexcept;
     // Swaps the prepared stages in (see InstallHrtf); false when they do not fit.
     bool takePreparedStages(PreparedStages& prepared, ProcessingMode mode, unsigned int numCoefficients) noexcept;
+    // The ears' HRTF (or compensation) stages replaced by stages for the set: the prepared ones,
+    // or (without them, through the API) stages made here, which allocates.
+    bool replaceStages(HrtfData const& set, bool compensation, PreparedStages* prepared);
     // Both filterings of the ear, when they may hold NaN (installing a set).
     static void clearNonFiniteState(PannerForOneSource::OneEarProcessing& ear);
     template <typename Visit>
@@ -180,7 +186,7 @@ private:
     ProcessingMode nearfieldFilterType = ProcessingMode::PassThrough;
     std::unique_ptr<Hrtf> hrtf;
     std::unique_ptr<NearfieldCompensationFilters> compensationFilters;
-    double nearfieldRadius = 0.2f; // m, as the 32-bit float "/nearfield/radius 0.2" sets
+    double nearfieldRadius = kDefaultNearfieldRadius; // m
     zsp::Point3 headCenter{0.0, 0.0, 0.0};
     zsp::Point3 leftEarPosition{-0.0875, 0.0, 0.0};
     zsp::Point3 rightEarPosition{0.0875, 0.0, 0.0};

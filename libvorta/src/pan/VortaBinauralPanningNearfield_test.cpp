@@ -79,9 +79,8 @@ TEST(BinauralPanningNearfield, GainsFollowTheDistance)
         Point3 where;
         double left, right;
     } const cases[] = {
-        // Nearer than the near-field radius (0.2 m, as the 32-bit float of its message): 2.08 / 0.2.
-        {{0.0, 1.0, 0.0}, 2.08, 2.08}, {{0.0, 0.1, 0.0}, 2.08 / double(0.2f), 2.08 / double(0.2f)},
-        {{0.0, 4.0, 0.0}, 0.52, 0.52}};
+        // Nearer than the near-field radius (0.2 m): 2.08 / 0.2.
+        {{0.0, 1.0, 0.0}, 2.08, 2.08}, {{0.0, 0.1, 0.0}, 10.4, 10.4}, {{0.0, 4.0, 0.0}, 0.52, 0.52}};
     for (Case const& c : cases)
     {
         pan.place(0, c.where);
@@ -179,7 +178,7 @@ TEST(BinauralPanningNearfield, HeadRadiusAndNearfieldRadius)
     pan.SetListenerHeadRadius(std::nan(""));
     pan.SetNearfieldRadius(std::nan(""));
     EXPECT_EQ(pan.GetListenerHeadRadius(), 8.75);
-    EXPECT_EQ(pan.GetNearfieldRadius(), double(0.2f));
+    EXPECT_EQ(pan.GetNearfieldRadius(), 0.2);
 
     auto run = [&](zsp::OscMessage const& m) {
         zsp::testing::ConsoleLogCapture const log;

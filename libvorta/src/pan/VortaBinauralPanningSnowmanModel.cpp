@@ -2,6 +2,7 @@
 
 #include "pan/VortaHeadShadow.h"
 #include "pan/VortaNullPanning.h"
+#include "utils/VortaSentDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,13 +234,13 @@ void BinauralPanningSnowmanModel::SetListenerHeadRadius(double centimetres)
 
 void BinauralPanningSnowmanModel::SetListenerTorsoRadius(double centimetres)
 {
-    torsoRadius = std::isnan(centimetres) ? 1.0 : std::max(centimetres, 1.0);
+    torsoRadius = std::isnan(centimetres) ? 1.0 : std::max(DefaultWhereSentAsFloat(centimetres, kDefaultTorsoRadius), 1.0);
     forceUpdate(zsp::Immediateness::Ramped);
 }
 
 void BinauralPanningSnowmanModel::SetListenerNeckHeight(double centimetres)
 {
-    neckHeight = std::isnan(centimetres) ? 1.0 : std::max(centimetres, 1.0);
+    neckHeight = std::isnan(centimetres) ? 1.0 : std::max(DefaultWhereSentAsFloat(centimetres, kDefaultNeckHeight), 1.0);
     forceUpdate(zsp::Immediateness::Ramped);
 }
 
@@ -247,7 +248,7 @@ void BinauralPanningSnowmanModel::SetTorsoReflectionCoefficient(double coefficie
 {
     if (std::isnan(coefficient))
         return;
-    torsoReflectionCoefficient = std::clamp(coefficient, 0.0, 1.0);
+    torsoReflectionCoefficient = std::clamp(DefaultWhereSentAsFloat(coefficient, kDefaultTorsoReflection), 0.0, 1.0);
     for (auto& v : voices)
     {
         v->left.reflectionCoefficient = torsoReflectionCoefficient;

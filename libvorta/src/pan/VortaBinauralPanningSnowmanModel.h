@@ -26,6 +26,11 @@ namespace Vorta
 class BinauralPanningSnowmanModel : public BinauralPanning
 {
 public:
+    // The body of a new panner; a message giving one as its 32-bit float sets it exactly.
+    static constexpr double kDefaultTorsoRadius = 16.9;    // cm
+    static constexpr double kDefaultNeckHeight = 5.3;      // cm
+    static constexpr double kDefaultTorsoReflection = 0.3; // linear
+
     // The processing of one ear.
     struct SnowmanProcessing
     {
@@ -45,7 +50,7 @@ public:
         zsp::FadedFirstOrder torsoShadowFilter;
         zsp::FadedFirstOrder headShadowFilter;
         bool isShadowed = false;
-        double reflectionCoefficient = 0.3f; // the 32-bit float of "/listener/torso/reflection 0.3"
+        double reflectionCoefficient = kDefaultTorsoReflection;
         zsp::Vector<float> directBuffer;
         zsp::Vector<float> reflectionBuffer;
     };
@@ -117,10 +122,9 @@ private:
     zsp::Point3 leftEarPosition{-0.0875, 0.0, 0.0};
     zsp::Point3 rightEarPosition{0.0875, 0.0, 0.0};
     zsp::Point3 torsoCenter{0.0, 0.0, -8.972};
-    // As the 32-bit floats their messages carry: the state sent back sets the same values.
-    double torsoRadius = 16.9f;               // cm
-    double neckHeight = 5.3f;                 // cm
-    double torsoReflectionCoefficient = 0.3f; // linear
+    double torsoRadius = kDefaultTorsoRadius;                    // cm
+    double neckHeight = kDefaultNeckHeight;                      // cm
+    double torsoReflectionCoefficient = kDefaultTorsoReflection; // linear
     std::vector<std::unique_ptr<DelayAndFilterVoice>> voices;
     zsp::Vector<float> leftBuffer;
     zsp::Vector<float> rightBuffer;

@@ -101,10 +101,9 @@ TEST(BinauralPanningSnowmanModel, ShadowConeBelowTheListener)
 TEST(BinauralPanningSnowmanModel, SettingsAndClamps)
 {
     Snowman pan(2);
-    // The defaults as the 32-bit floats their messages carry.
-    EXPECT_EQ(pan.GetListenerTorsoRadius(), double(16.9f));
-    EXPECT_EQ(pan.GetListenerNeckHeight(), double(5.3f));
-    EXPECT_EQ(pan.GetTorsoReflectionCoefficient(), double(0.3f));
+    EXPECT_EQ(pan.GetListenerTorsoRadius(), 16.9);
+    EXPECT_EQ(pan.GetListenerNeckHeight(), 5.3);
+    EXPECT_EQ(pan.GetTorsoReflectionCoefficient(), 0.3);
     pan.SetTorsoReflectionCoefficient(1.5);
     EXPECT_EQ(pan.GetTorsoReflectionCoefficient(), 1.0);
     EXPECT_EQ(pan.GetVoice(1).right.reflectionCoefficient, 1.0);

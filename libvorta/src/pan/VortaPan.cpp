@@ -497,6 +497,8 @@ Pan::Milliseconds Pan::GetSourceSettlingTime() const
     return GetRampTime() + GetInterpolationTime() + GetFilterCrossFadeTime() + kSourceSettlingMargin;
 }
 
+bool Pan::IsSourceAtRest(unsigned int /*source*/) { return true; }
+
 // ---- default parameter operations ----
 
 void Pan::SetInterpolationTime(Milliseconds const& /*time*/) {}

@@ -352,6 +352,12 @@ public:
     // kSourceSettlingMargin (the fixed fades, short delay lines and smoothing of the types).
     static constexpr Milliseconds kSourceSettlingMargin{100.0};
     virtual Milliseconds GetSourceSettlingTime() const;
+    // Whether the source's rendering, fed silence, gives exact silence and keeps its state, so
+    // that auto-mute may skip it once its settling time has passed: asked for a silent source
+    // until it answers true. Here always (the types whose state the settling time covers); the
+    // binaural panners ask their filters, whose memory may ring on longer (a long FIR set, a
+    // recursive filter near the smallest normal numbers). Audio thread; allocates nothing.
+    virtual bool IsSourceAtRest(unsigned int source);
 
     // ---- parameter operations: do nothing unless a panner supports them ----
     virtual void SetInterpolationTime(Milliseconds const& time);

@@ -44,12 +44,14 @@ Cluster::Cluster(unsigned int numChannels)
 
     m_delays.SetInterpolationMode(zsp::Delay::InterpolationMode::Nearest);
     m_delays.SetInterpolationTime(DefaultDelayInterpolationTime);
+    m_initialDelays.Resize(numChannels);
     for (unsigned int i = 0; i < numChannels; ++i)
     {
         // One channel has no spread to divide.
         double const spread = numChannels > 1 ? 60.0 * i / (numChannels - 1) : 0.0;
-        m_delays.SetDelay(i, Milliseconds(20.0 + spread), zsp::Immediateness::Immediate);
+        m_initialDelays[i] = 20.0 + spread;
     }
+    SetDelays(m_initialDelays, zsp::Immediateness::Immediate);
     m_delays.SwitchToNearestDelayValueWhenPossible(false);
 }
 

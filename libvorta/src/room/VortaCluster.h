@@ -31,6 +31,10 @@ public:
     // One delay per channel in ms; negative values become 0. A shorter list sets what it holds.
     void SetDelays(zsp::Vector<double> const& milliseconds, zsp::Immediateness const& immediateness);
     zsp::Vector<double> GetDelays() const { return m_delays.GetDelays(); }
+    // One delay (ms) without building the list (the audio thread asks); the index below N.
+    double GetDelay(unsigned int index) const noexcept { return m_delays.GetDelay(index).count(); }
+    // The delays (ms) the stage was made with: what it holds until it is given others.
+    zsp::Vector<double> const& GetInitialDelays() const noexcept { return m_initialDelays; }
 
     unsigned int GetNumChannels() const noexcept { return GetNumOutputs(); }
     zsp::String GetInterpolationModeAsString() const { return m_delays.GetInterpolationModeAsString(); }
@@ -60,6 +64,7 @@ private:
     zsp::MultiDelayEconomy m_delays;
     Shuffle m_shuffle;
     zsp::AudioBuffer<float> m_work;
+    zsp::Vector<double> m_initialDelays;
 };
 
 } // namespace Vorta

@@ -60,12 +60,12 @@ Early::Early(unsigned int numOutputs, unsigned int numInputs)
     Configure(samplerate, maxBlockSize, true);
 
     Delgen generator(numOutputs, Delgen::DefaultMinimum, Delgen::DefaultMaximum, 0.5);
-    zsp::Vector<double> const delays = generator.SetMinMax(initialMinimum, initialMaximum, 0.5);
+    m_initialDelays = generator.SetMinMax(initialMinimum, initialMaximum, 0.5);
 
     m_left->SetInterpolationMode(DefaultInterpolationMode);
     if (m_right)
         m_right->SetInterpolationMode(DefaultInterpolationMode);
-    SetDelays(delays, zsp::Immediateness::Immediate);
+    SetDelays(m_initialDelays, zsp::Immediateness::Immediate);
     m_left->SwitchToNearestDelayValueWhenPossible(false);
     if (m_right)
         m_right->SwitchToNearestDelayValueWhenPossible(false);
@@ -134,6 +134,13 @@ void Early::SetDelays(zsp::Vector<double> const& milliseconds, zsp::Immediatenes
     unsigned long const count = std::min<unsigned long>(milliseconds.Size(), GetNumOutputs());
     for (unsigned long i = 0; i < count; ++i)
         setDelay(static_cast<unsigned int>(i), Milliseconds(std::max(milliseconds[i], 0.0)), immediateness);
+}
+
+double Early::GetDelay(unsigned int index) const noexcept
+{
+    zsp::MultiTapOutEconomy* bank = nullptr;
+    unsigned int tap = 0;
+    return index < GetNumOutputs() && locate(index, bank, tap) ? bank->GetDelay(tap).count() : 0.0;
 }
 
 zsp::Vector<double> Early::GetDelays() const

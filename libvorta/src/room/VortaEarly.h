@@ -49,8 +49,13 @@ public:
     void SetNumDelays(unsigned int numDelays);
     // One delay per output in ms; negative values become 0. A shorter list sets what it holds.
     void SetDelays(zsp::Vector<double> const& milliseconds, zsp::Immediateness const& immediateness);
-    // In output order.
+    // In output order; one delay (ms) without building the list (the audio thread asks), 0 for
+    // an index past the set.
     zsp::Vector<double> GetDelays() const;
+    double GetDelay(unsigned int index) const noexcept;
+    // The delays (ms) the stage was made with, in output order: what it holds until it is given
+    // others.
+    zsp::Vector<double> const& GetInitialDelays() const noexcept { return m_initialDelays; }
     // Longest minus shortest delay; 0 without delays.
     Milliseconds GetLength() const;
 
@@ -99,6 +104,7 @@ private:
     zsp::AudioBuffer<float> m_rightBuffer;
     // The channels that "/channel/k/delay" and "/channel/k/delay/samples" reach (k = 1 to N).
     unsigned int m_numChannelDelays = 0;
+    zsp::Vector<double> m_initialDelays;
 };
 
 } // namespace Vorta

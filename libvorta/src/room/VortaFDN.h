@@ -91,8 +91,10 @@ public:
     // Not a number: nothing changes.
     double SetLineDelay(unsigned int line, Milliseconds delay, zsp::Immediateness const& immediateness);
     double SetLineDelayInSamples(unsigned int line, double samples, zsp::Immediateness const& immediateness);
-    // The taps' delays (targets), in ms.
+    // The taps' delays (targets), in ms; one line's without building the list (the audio thread
+    // asks; the line below N).
     zsp::Vector<double> GetDelays() const;
+    double GetLineDelay(unsigned int line) const noexcept { return structure.taps[line]->GetDelay().count(); }
     double GetMinimumLineDelay() const noexcept { return MinimumDelayInSamples * 1000.0 / GetSamplerate(); }
     // The smallest delay ever set (ms); it only decreases.
     double GetShortestDelay() const noexcept { return shortestDelay; }

@@ -189,10 +189,9 @@ void Reverb::configureDefaultDelays()
     double const hb = 1.5 * count * cs;
     double const h = ha < 0.8 ? ha : std::max(hb, 0.8);
     double const ratio = n <= 8 ? 0.5 : 0.3;
-    zsp::Vector<double> const delays =
-        delayGenerator.SetMinSum(Delgen::Milliseconds(c), Delgen::Milliseconds(1000.0 * h), ratio);
-    for (std::uint32_t i = 0; i < n && i < delays.Size(); ++i)
-        SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Immediate);
+    initialDelays = delayGenerator.SetMinSum(Delgen::Milliseconds(c), Delgen::Milliseconds(1000.0 * h), ratio);
+    for (std::uint32_t i = 0; i < n && i < initialDelays.Size(); ++i)
+        SetLineDelay(i, Milliseconds(initialDelays[i]), zsp::Immediateness::Immediate);
 }
 
 // ---- setters ----

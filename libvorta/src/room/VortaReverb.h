@@ -60,6 +60,8 @@ public:
     void SetInterpolationTime(Milliseconds time);
 
     Parameters const& GetParameters() const noexcept { return parameters; }
+    // The line delays (ms) the stage was made with: what it holds until it is given others.
+    zsp::Vector<double> const& GetInitialDelays() const noexcept { return initialDelays; }
     zsp::Ramp const& GetDecayTimeRamp() const noexcept { return decayTime; }
 
     void update(zsp::Immediateness const& immediateness) override;
@@ -87,6 +89,7 @@ private:
 
     Parameters parameters;
     zsp::Ramp decayTime; // seconds
+    zsp::Vector<double> initialDelays;
 };
 
 } // namespace Vorta

@@ -441,7 +441,10 @@ void WFSProcessor::render(zsp::AudioBufferBase<float>& outputs, zsp::AudioBuffer
     for (unsigned int i = 0; i < numSources; ++i)
     {
         if (!isInletActive(i))
+        {
+            delayGainBlocks[i]->SkipSamples(n);
             continue;
+        }
         // The view reads the host's channel; nothing writes through it.
         inputView.SetChannel(0, const_cast<float*>(inputs.GetChannel(i)) + offset);
         DelayGainProcessing& delayGain = *delayGainBlocks[i];

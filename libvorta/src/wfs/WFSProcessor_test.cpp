@@ -181,6 +181,63 @@ TEST_F(WfsProcessorTest, AutoMuteSkipsASilentSourceOnlyOnceItsDelayLineHasEmptie
     EXPECT_EQ(renderedMuting.back(), 0u); // 3.9 s
 }
 
+// A source that sounds again after a silent stretch, and moves: its gains change at the boundaries
+// of periods that run on through the stretch, as they run on for a source that auto-mute never
+// skipped (once, the periods stood still while the source was skipped, and every move after the
+// stretch ramped its gains at other samples). The skipped stretches here (between the attack and
+// the sound) last no whole number of periods, at the ramp times of 5 and 7 ms.
+TEST_F(WfsProcessorTest, AutoMuteKeepsTheGainPeriodsOfASkippedSource)
+{
+    std::string const set = fileOf(filterSet(8, 16));
+    for (char const* ramp : {"5", "7"})
+    {
+        SCOPED_TRACE(std::string("ramp time ") + ramp);
+        auto renderMoves = [&](bool autoMute) {
+            auto p = make(1, 16);
+            EXPECT_TRUE(p->LoadFromFile(zsp::File(set)));
+            EXPECT_TRUE(p->ProcessMessage(msg(std::string("/source/1/ramp/time ") + ramp), {}));
+            if (autoMute)
+            {
+                EXPECT_TRUE(p->ProcessMessage(msg("/dsp/automute/attack 1"), {}));
+            }
+            unsigned const blocks = unsigned(3.2 * kRate) / kBlock;
+            unsigned const sound = unsigned(2.03 * kRate) / kBlock;
+            std::vector<float> out;
+            zsp::AudioBuffer<float> in(1, kBlock), o(16, kBlock);
+            unsigned seed = 3, m = 11;
+            for (unsigned b = 0; b < blocks; ++b)
+            {
+                in.Zero();
+                for (unsigned t = 0; t < kBlock && b >= sound; ++t)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    in.GetChannel(0)[t] = float(int(seed >> 8) - (1 << 23)) / float(1 << 23);
+                }
+                if (b == 0)
+                    p->SetSourcePosition(0, zsp::Point3(0, 1, 0), false, zsp::Immediateness::Ramped);
+                if (b > sound && (b - sound) % 150 == 0)
+                {
+                    m = m * 1664525u + 1013904223u;
+                    p->ProcessMessage(msg("/source/1/xyz " + std::to_string(double((m >> 12) % 8) - 1.0) + " " +
+                                          std::to_string(2.0 + 0.5 * double((m >> 16) % 8)) + " 0"),
+                                      {});
+                }
+                p->Perform(o, in);
+                for (unsigned c = 0; c < 16; ++c)
+                    out.insert(out.end(), o.GetChannel(c), o.GetChannel(c) + kBlock);
+            }
+            return out;
+        };
+        std::vector<float> const muting = renderMoves(true);
+        std::vector<float> const plain = renderMoves(false);
+        ASSERT_EQ(muting.size(), plain.size());
+        size_t differences = 0;
+        for (size_t k = 0; k < muting.size(); ++k)
+            differences += muting[k] != plain[k] ? 1 : 0;
+        EXPECT_EQ(differences, 0u);
+    }
+}
+
 // A move inside the cell of the same grid point re-applies nothing unless the flag is 1.
 TEST_F(WfsProcessorTest, SameGridPointReappliesOnlyWhenForced)
 {

@@ -82,6 +82,10 @@ public:
     // The delayed copies into the block's work buffer, then the gains into `outputs`, replacing
     // or adding. The caller checks IsRendering; n frames, at most the work buffer's length.
     void Render(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input, bool adding);
+    // n frames that auto-mute skips (the source silent and settled): what a render of them would
+    // still move, the gains' ramp period, moves on, so that the source's next change ramps at the
+    // boundaries it would have. Allocates nothing.
+    void SkipSamples(unsigned long n) noexcept { gains.SkipSamples(n); }
 
     void Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;
     void ProcessAdding(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs) override;

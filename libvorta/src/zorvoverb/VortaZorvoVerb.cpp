@@ -8,6 +8,7 @@
 #include "zorvoverb/VortaRoomIRParameters.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -36,13 +37,20 @@ void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
 }
 } // namespace
 
-zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position, double const* aed)
+std::array<float, 3> ZorvoVerb::ReportedFloats(zsp::Point3 const& position)
 {
-    // The values "/dump" writes (Point3Array::CreateOscBundle in "aed", each a 32-bit float),
-    // read back as a message reads them.
-    double const reported[3] = {static_cast<float>(position.GetNavigationalAzimuth()) + 0.0,
-                                static_cast<float>(position.GetNavigationalElevation()) + 0.0,
-                                static_cast<float>(position.Length()) + 0.0};
+    // Point3Array::CreateOscBundle in "aed", each a 32-bit float.
+    return {static_cast<float>(position.GetNavigationalAzimuth()), static_cast<float>(position.GetNavigationalElevation()),
+            static_cast<float>(position.Length())};
+}
+
+namespace
+{
+// A position as the state reports it, from the floats reported for it.
+zsp::Point3 FromReported(zsp::Point3 const& position, std::array<float, 3> const& floats, double const* aed)
+{
+    // The values "/dump" writes, read back as a message reads them.
+    double const reported[3] = {floats[0] + 0.0, floats[1] + 0.0, floats[2] + 0.0};
     // Made from the very values (to the bit): converting them again would give the position.
     if (aed != nullptr && std::equal(std::begin(reported), std::end(reported), aed, [](double r, double a) {
             return std::bit_cast<std::uint64_t>(r) == std::bit_cast<std::uint64_t>(a);
@@ -55,11 +63,31 @@ zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position, double const* aed
     // No -0 (the text of a preset reads "-0" as 0).
     return {result.x + 0.0, result.y + 0.0, result.z + 0.0};
 }
+} // namespace
 
-void ZorvoVerb::KeepAsReported(zsp::Point3Array& positions)
+zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position, double const* aed)
 {
-    for (zsp::Point3& position : positions)
-        position = AsReported(position);
+    return FromReported(position, ReportedFloats(position), aed);
+}
+
+zsp::Point3 ZorvoVerb::AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault)
+{
+    return AsKept(position, byDefault, ReportedFloats(byDefault), nullptr);
+}
+
+zsp::Point3 ZorvoVerb::AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault,
+                              std::array<float, 3> const& defaultFloats, double const* aed)
+{
+    // A new box's positions are no 32-bit floats: its own state gives them as their reported
+    // floats, which set them exactly again.
+    std::array<float, 3> const floats = ReportedFloats(position);
+    return floats == defaultFloats ? byDefault : FromReported(position, floats, aed);
+}
+
+void ZorvoVerb::keepAsReported(zsp::Point3Array& layout) const
+{
+    for (unsigned long i = 0; i < layout.Size(); ++i)
+        layout[i] = i < defaultLayout.Size() ? AsKept(layout[i], defaultLayout[i]) : AsReported(layout[i]);
 }
 
 ZorvoVerb::ZorvoVerb(unsigned int numInternalChannels)
@@ -162,20 +190,19 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
         return;
     }
 
-    zsp::Point3Array layout = Speakers::GetDefaultPositionsFor2D(numSpeakers);
-    KeepAsReported(layout);
-    SetSpeakersPositions(layout);
+    // The default layout and source positions are kept as they are computed; a message that
+    // gives one of them as the state reports it sets it exactly (see AsKept).
+    defaultLayout = Speakers::GetDefaultPositionsFor2D(numSpeakers);
+    SetSpeakersPositions(defaultLayout);
 
-    // The stages start with the delays the engine's own time structure gives, the delays its
-    // state reports and that its time-structure messages recompute: a new box sent its own state
-    // back is the room it was (the stages' own first delays would be another room).
-    updateEarlyDelays(zsp::Immediateness::Immediate);
-    updateClusterDelays(zsp::Immediateness::Immediate);
-    late.SetDecayTime(Reverb::Seconds(reverberationTime), zsp::Immediateness::Immediate);
-    updateReverbDelays(zsp::Immediateness::Immediate);
+    // The stages keep the delays they were made with until the first time-structure message
+    // (their state, sent back, gives them again: see getCurrentStateAsOscBundle).
 
     directBuffer.Resize(numSources, directBuffer.GetNumSamples());
     directFilter.SetNumChannels(numSources);
+    // Each source's filter: auto-mute asks whether it is at rest (isInletAtRest).
+    for (unsigned int i = 0; i < directFilter.GetNumChannels(); ++i)
+        directFilter.GetChannelProcessor(i).SetRestTracking(true);
     roomFilter.SetNumChannels(1);
     earlyFilter.SetNumChannels(2);
     clusterFilter.SetNumChannels(numInternals);
@@ -185,9 +212,12 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
     configured = true;
     SetNumInputsAndOutputs(numSources, numSpeakers);
 
-    zsp::Point3Array const positions = Speakers::GetDefaultPositions(numSources);
-    for (unsigned int i = 0; i < numSources && i < positions.Size(); ++i)
-        SetSourcePosition(i, positions[i]);
+    defaultSourcePositions = Speakers::GetDefaultPositions(numSources);
+    defaultSourceFloats.clear();
+    for (unsigned long i = 0; i < defaultSourcePositions.Size(); ++i)
+        defaultSourceFloats.push_back(ReportedFloats(defaultSourcePositions[i]));
+    for (unsigned int i = 0; i < numSources && i < defaultSourcePositions.Size(); ++i)
+        SetSourcePosition(i, defaultSourcePositions[i]);
 
     SetSamplerate(samplerate);
     SetMaxBlockSize(maxBlockSize);
@@ -246,7 +276,10 @@ void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& request
 {
     // The position the state reports, so that the state sent back places the source exactly
     // where it was (a position given in xyz moves by less than a 32-bit float's step).
-    zsp::Point3 const position = AsReported(requested, aed);
+    zsp::Point3 const position =
+        index < defaultSourcePositions.Size()
+            ? AsKept(requested, defaultSourcePositions[index], defaultSourceFloats[index], aed)
+            : AsReported(requested, aed);
     sourcePositions[index] = position;
     lastPlacedSource = index;
     publishSources(index);
@@ -442,7 +475,7 @@ void ZorvoVerb::updateRecommendedEarlyGains()
     Early::GetRecommendedEarlyGains(earlyGains, numInternals, earlyShape, early.GetLength(), true);
 }
 
-void ZorvoVerb::updateEarlyDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateEarlyDelays()
 {
     RoomIRParameters::Span const span =
         RoomIRParameters::BoundSpan(earlyStart, earlyEnd, Default::Early::MaxStart, Default::Early::MaxEnd);
@@ -450,12 +483,11 @@ void ZorvoVerb::updateEarlyDelays(zsp::Immediateness const& immediateness)
     delays = earlyDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                    RoomIRParameters::BoundDistribution(earlyDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    early.SetDelays(delays, immediateness);
-    earlyDelaysAsGiven = false;
+    early.SetDelays(delays, zsp::Immediateness::Ramped);
     updateRecommendedEarlyGains();
 }
 
-void ZorvoVerb::updateClusterDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateClusterDelays()
 {
     // Relative to the early delays: the cluster is fed by the early output.
     RoomIRParameters::Span const span = RoomIRParameters::BoundSpan(
@@ -464,11 +496,10 @@ void ZorvoVerb::updateClusterDelays(zsp::Immediateness const& immediateness)
     delays = clusterDelays.SetMinMax(Milliseconds(span.start), Milliseconds(span.end),
                                      RoomIRParameters::BoundDistribution(clusterDistribution));
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
-    cluster.SetDelays(delays, immediateness);
-    clusterDelaysAsGiven = false;
+    cluster.SetDelays(delays, zsp::Immediateness::Ramped);
 }
 
-void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
+void ZorvoVerb::updateReverbDelays()
 {
     double start = lateStart - clusterStart;
     if (!(start >= 0.0))
@@ -481,9 +512,8 @@ void ZorvoVerb::updateReverbDelays(zsp::Immediateness const& immediateness)
     RoomIRParameters::ApplyRoomOffset(delays, roomOffset);
     unsigned int const lines = std::min<unsigned int>(late.GetNumChannels(), static_cast<unsigned int>(delays.Size()));
     for (unsigned int i = 0; i < lines; ++i)
-        late.SetLineDelay(i, Milliseconds(delays[i]), immediateness);
-    lateDelaysAsGiven = false;
-    late.update(immediateness);
+        late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
+    late.update(zsp::Immediateness::Ramped);
 }
 
 unsigned long ZorvoVerb::getSettlingSamples() const
@@ -492,6 +522,13 @@ unsigned long ZorvoVerb::getSettlingSamples() const
         directFilter.GetCrossFadeTime() + (directPanner != nullptr ? directPanner->GetSourceSettlingTime() : Pan::Milliseconds(0.0));
     double const samples = std::ceil(settling.count() * 0.001 * GetSamplerate());
     return samples > 0.0 && samples < 1e15 ? static_cast<unsigned long>(samples) : 0UL;
+}
+
+bool ZorvoVerb::isInletAtRest(unsigned int inlet)
+{
+    bool const filterAtRest = inlet >= directFilter.GetNumChannels() || directFilter.IsBypassed() ||
+                              directFilter.GetChannelProcessor(inlet).IsAtRest();
+    return filterAtRest && (directPanner == nullptr || directPanner->IsSourceAtRest(inlet));
 }
 
 void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& inputs)

@@ -68,14 +68,23 @@ public:
     static bool SupportsConfiguration(unsigned int numSources, unsigned int numSpeakers, unsigned int numInternals);
 
     // A position as the state reports it: its azimuth, elevation and distance rounded to the
-    // 32-bit floats of "/dump" and converted back. The engine keeps its sources and loudspeakers
-    // so, and a state sent back sets them exactly again.
+    // 32-bit floats of "/dump" and converted back. The engine keeps the sources and loudspeakers
+    // that messages place so (and its defaults as they are), and a state sent back sets them
+    // exactly again.
     // `aed`, when given, holds the azimuth, elevation and distance the position was made from
     // (zsp::CoordinatesConverter::Float2Coordinates in "aed", as a message sets it): when they
     // are the values reported, the position is what converting them back gives, and is taken as
     // it is (a move in "aed" costs one conversion, not two).
     static zsp::Point3 AsReported(zsp::Point3 const& position, double const* aed = nullptr);
-    static void KeepAsReported(zsp::Point3Array& positions);
+    // A position given by a message as the engine keeps it: `byDefault` (exactly) where the
+    // message gives the default's reported floats, as reported otherwise.
+    static zsp::Point3 AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault);
+    // The same with the floats "/dump" writes for `byDefault` found beforehand (a move computes
+    // only its own), `aed` as for AsReported.
+    static zsp::Point3 AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault,
+                              std::array<float, 3> const& defaultFloats, double const* aed);
+    // The floats "/dump" writes for a position (its azimuth, elevation and distance).
+    static std::array<float, 3> ReportedFloats(zsp::Point3 const& position);
 
     // The first call fixes N and M and creates the panners; later calls change only the rate and
     // the block size (and clear the state).
@@ -110,11 +119,11 @@ public:
 
     bool ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag) override;
 
-    // A state of a type built only on a layout of its own shape names the type again after its
-    // layout (see appendPannerSettings). Loaded, its first "/panning/type" is left out (the box's
-    // layout may refuse it; the second one sets it), and until that second line a layout the
-    // box's type refuses is kept for it without a refusal: the type's line then builds on it,
-    // or says why it does not. So is each state a preset loads ("/preset/load" in its text).
+    // A loaded state's panning type and layout are taken together, whatever the box's type and
+    // layout: the layout's lines run before the type's line, and until that line a layout the
+    // box's type refuses is kept for the state's type without a refusal; the type's line then
+    // builds on it, or says why it does not. So is each state a preset loads ("/preset/load" in
+    // its text).
     void BeginLoadedState(zsp::OscBundle& state) override;
     void EndLoadedState() noexcept override;
 
@@ -158,6 +167,9 @@ protected:
     // A silent source's path settles within the direct filter's cross-fade and what the
     // direct panner needs (Pan::GetSourceSettlingTime): it is skipped only after that.
     unsigned long getSettlingSamples() const override;
+    // And then only once its direct filter and its direct panner are at rest (their memories
+    // silent: FadedFilters::IsAtRest, Pan::IsSourceAtRest).
+    bool isInletAtRest(unsigned int inlet) override;
 
     zsp::OscDocumentation getOscDocumentation() const override;
     zsp::OscBundle getCurrentStateAsOscBundle() const override;
@@ -168,10 +180,10 @@ protected:
     std::unique_ptr<zsp::PreparedChange> prepareChange(zsp::OscMessage const& message,
                                                        zsp::MessageFlag const& flag) override;
 
-    // Each stage's delay set from the time structure, ramped (at once when the engine is made).
-    void updateEarlyDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
-    void updateClusterDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
-    void updateReverbDelays(zsp::Immediateness const& immediateness = zsp::Immediateness::Ramped);
+    // Each stage's delay set from the time structure, ramped.
+    void updateEarlyDelays();
+    void updateClusterDelays();
+    void updateReverbDelays();
 
 private:
     // ---- message groups (VortaZorvoVerbOsc.cpp), each true when it handled the message ----
@@ -195,6 +207,9 @@ private:
 
     void updateRecommendedEarlyGains();
     void deletePanners() noexcept;
+    // Each position of a layout given by a message as the engine keeps it (AsKept, against the
+    // default layout).
+    void keepAsReported(zsp::Point3Array& layout) const;
     // True when the engine and its direct and early panners hold this layout already.
     bool layoutInUse(zsp::Point3Array const& layout) const;
     // The panners' part of the state (VortaZorvoVerbState.cpp).
@@ -308,11 +323,6 @@ private:
     void placeEarlyPairAroundLastSource();
     // The source positioned last, which the early pair follows (the state places it last again).
     unsigned int lastPlacedSource = 0;
-    // A stage runs a delay list given as such ("/early/delays ..."), not the one its time
-    // structure gives, until the time structure changes: the state gives the list again last.
-    bool earlyDelaysAsGiven = false;
-    bool clusterDelaysAsGiven = false;
-    bool lateDelaysAsGiven = false;
     // The early pair of a source at that position: rotated by plus and minus half the early width
     // (the cosines and sines kept while the width stays).
     void earlyPairOf(zsp::Point3 const& position, zsp::Point3& plus, zsp::Point3& minus) noexcept;
@@ -397,9 +407,9 @@ private:
     // The last type asked for (prepared or installed), so that a repeated name is recognised
     // before the change it repeats is installed.
     std::atomic<std::int32_t> requestedPanningType{static_cast<std::int32_t>(Pan::Type::Vbap)};
-    // The types that the states being loaded name again after their layout, one bit per
-    // Pan::Type (0: none; see BeginLoadedState, which arranges each state a preset loads);
-    // read where their messages run or are prepared.
+    // The types that the states being loaded name, one bit per Pan::Type (0: none; see
+    // BeginLoadedState, which arranges each state a preset loads); read where their messages
+    // run or are prepared.
     std::atomic<std::uint64_t> loadedStateTypes{0};
     static void arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types);
     // Whether a layout that `type` refuses is kept for the loaded state's own type.
@@ -422,21 +432,29 @@ private:
 
     zsp::HLShelf::Parameters directParameters;
     zsp::HLShelf::Parameters roomParameters;
-    // The defaults as the 32-bit floats that a message (and so the state sent back) carries:
-    // "/early/min 22.22" sets exactly the value a new engine starts with.
-    double earlyStart = 22.22f; // ms
-    double earlyEnd = 39.71f;   // ms
-    double earlyDistribution = 0.5;
+    // The time structure and decay time of a new engine (ms, s). A message that carries one as
+    // its 32-bit float sets it exactly (DefaultWhereSentAsFloat): "/early/min 22.22" sets 22.22.
+    static constexpr double kDefaultEarlyStart = 22.22;
+    static constexpr double kDefaultEarlyEnd = 39.71;
+    static constexpr double kDefaultClusterStart = 42.47;
+    static constexpr double kDefaultClusterEnd = 105.64;
+    static constexpr double kDefaultReverberationTime = 1.995;
+    static constexpr double kDefaultLateStart = 95.37;
+    static constexpr double kDefaultModalDensity = 0.86;
+    static constexpr double kDefaultDistribution = 0.5;
+    double earlyStart = kDefaultEarlyStart; // ms
+    double earlyEnd = kDefaultEarlyEnd;     // ms
+    double earlyDistribution = kDefaultDistribution;
     double earlyWidth = 30.0; // degrees between the two virtual sources of the early pair
     double earlyShape = 0.5;
     zsp::HLShelf::Parameters earlyParameters;
-    double clusterStart = 42.47f; // ms
-    double clusterEnd = 105.64f;  // ms
-    double clusterDistribution = 0.5;
+    double clusterStart = kDefaultClusterStart; // ms
+    double clusterEnd = kDefaultClusterEnd;     // ms
+    double clusterDistribution = kDefaultDistribution;
     zsp::HLShelf::Parameters clusterParameters;
-    double reverberationTime = 1.995f; // s
-    double lateStart = 95.37f;         // ms
-    double modalDensity = 0.86f;
+    double reverberationTime = kDefaultReverberationTime; // s
+    double lateStart = kDefaultLateStart;                 // ms
+    double modalDensity = kDefaultModalDensity;
     double lateGainDb = 0.0;
     double relativeDecayLow = 1.0;
     double relativeDecayMedium = 1.0;
@@ -494,6 +512,12 @@ private:
     std::vector<zsp::Ramp> roomSendDistanceGains;
     zsp::Point3Array sourcePositions;
     zsp::Point3Array speakerPositions;
+    // A configured engine's first source positions and layout (read by the sending threads too:
+    // set once, before any message).
+    zsp::Point3Array defaultSourcePositions;
+    // The floats "/dump" writes for each of them (a move compares its own with them).
+    std::vector<std::array<float, 3>> defaultSourceFloats;
+    zsp::Point3Array defaultLayout;
     zsp::Vector<double> earlyGains;
     // The delays being recomputed (early, cluster or late) or read from a list message, and the
     // numbers and positions of a "/sources/..." message: kept so that no list is allocated.

@@ -111,3 +111,51 @@ TEST(ZorvoVerbAutoMuteTest, WfsSourcesStopOnceTheirDelayLinesHaveEmptied)
 }
 
 } // namespace
+
+namespace
+{
+
+// Blocks of noise on sources 0..3 (different directions) for `seconds`.
+void RunNoiseBlocks(ZorvoVerb& engine, double seconds, unsigned int& seed)
+{
+    zsp::AudioBuffer<float> in(engine.GetNumInputs(), kAutoMuteBlock), out(engine.GetNumOutputs(), kAutoMuteBlock);
+    for (unsigned int b = 0; b < unsigned(seconds * kAutoMuteRate / kAutoMuteBlock); ++b)
+    {
+        for (unsigned int c = 0; c < engine.GetNumInputs(); ++c)
+            for (unsigned int i = 0; i < kAutoMuteBlock; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in.GetChannel(c)[i] = float(int(seed >> 8) - (1 << 23)) / float(1 << 23) * 0.5f;
+            }
+        engine.Perform(out, in);
+    }
+}
+
+// Sources that sounded are skipped once their filters are silent: the built-in set's cascades,
+// which in single precision with flush-to-zero would ring on for ever at about 1e-37, and the
+// near-field filters of distant sources (poles near 1), come to rest (their memory zeroed below
+// 1e-30), so auto-mute saves their work as before.
+TEST(ZorvoVerbAutoMuteTest, SourcesThatSoundedAreSkippedOnceTheirFiltersAreSilent)
+{
+    struct Case
+    {
+        char const* type;
+        unsigned int speakers;
+        char const* distance;
+    };
+    for (Case const& c : {Case{"binaural", 2, "0.7"}, Case{"nearfieldbinaural", 2, "0.7"}, Case{"nfchoa3d", 9, "30"}})
+    {
+        SCOPED_TRACE(c.type);
+        auto engine = AutoMutedEngine(c.type, c.speakers);
+        for (unsigned int i = 0; i < 4; ++i)
+            Send(*engine, "/source/" + std::to_string(i + 1) + "/aed " + std::to_string(-135 + 77 * int(i)) + " " +
+                              std::to_string(10 * int(i) - 15) + " " + c.distance);
+        unsigned int seed = 17;
+        RunNoiseBlocks(*engine, 0.5, seed);
+        RunAutoMuteBlocks(*engine, 1.5, -1);
+        EXPECT_EQ(engine->GetNumActiveInlets(), 0u);
+        EXPECT_EQ(engine->GetNumSourcesRendered(), 0u);
+    }
+}
+
+} // namespace

@@ -138,7 +138,7 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         ZSP_EXPECT_NO_HEAP_USE(counted);
         Vorta::BinauralPanningDirect const* direct = directOf(*engine);
         ASSERT_NE(direct, nullptr);
-        Vorta::HrtfFiltering const& ear = direct->GetVoice(2).right;
+        Vorta::HrtfFiltering const& ear = *direct->GetVoice(2).right;
         EXPECT_EQ(ear.GetFilterType(), step.mode);
         EXPECT_EQ(step.mode == Mode::FirFiltering ? ear.GetFirStage().GetNumCoefficients()
                                                   : ear.GetBiquadStage().GetNumCascades(),
@@ -148,7 +148,7 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
         EXPECT_EQ(direct->GetCrossFadeType(), reference->GetCrossFadeType());
         EXPECT_EQ(direct->GetInterpolationTime().count(), reference->GetInterpolationTime().count());
         EXPECT_EQ(direct->GetInterpolationMode(), reference->GetInterpolationMode());
-        EXPECT_EQ(ear.IsDelayEnabled(), reference->GetVoice(2).right.IsDelayEnabled());
+        EXPECT_EQ(ear.IsDelayEnabled(), reference->GetVoice(2).right->IsDelayEnabled());
         for (int b = 0; b < 20; ++b)
             oneBlock(*engine);
         for (unsigned int c = 0; c < out.GetNumChannels(); ++c)
@@ -160,10 +160,9 @@ TEST(ZorvoVerbBinaural, SetsOfAnotherKindOrSizeAllocateNothingOnTheAudioThread)
 // The same for "nearfieldbinaural": HRTF and compensation sets of another kind or size read while
 // blocks run take ear stages built on the sending thread, swapped in between blocks. The block
 // that installs them neither allocates nor frees; across the change the output has no NaN and no
-// level beyond the sets' before and after it or the same change made in place (the new filters
-// fade in from silence over the cross-fade, the ears' delay lines go on), and once the cross-fade
-// and the delays' glides are over it is the output of the same set loaded in place, where the
-// message runs.
+// level beyond the sets' before and after it or the same change made in place (the new stages
+// play the ones they replace while their own path warms up, then cross-fade to it), and once the
+// hand-over is over it is the output of the same set loaded in place, where the message runs.
 TEST(ZorvoVerbBinaural, NearFieldSetsOfAnotherKindOrSizeAllocateNothingAndAreHeard)
 {
     std::string const compensationType = "NearfieldCompensationFilter";

@@ -187,7 +187,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
     {
         if (!change->layout.ProcessSpeakerMessage(message) || !layoutIsFinite(change->layout))
             return nullptr;
-        KeepAsReported(change->layout);
+        keepAsReported(change->layout);
     }
     catch (std::exception const& e)
     {

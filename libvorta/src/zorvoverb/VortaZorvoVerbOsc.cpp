@@ -13,6 +13,7 @@
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscDocumentation.h"
 #include "osc/ZspOscIndexMatching.h"
+#include "utils/VortaSentDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,18 @@ namespace Vorta
 
 namespace
 {
+
+// Whether each of the first `count` numbers of the message is the 32-bit float of the delay
+// `delay(i)` gives (ms), as a state holds it.
+template <typename Delay>
+bool GivesTheDelaysAsFloats(zsp::OscMessage const& message, unsigned int count, Delay const& delay)
+{
+    for (unsigned int i = 0; i < count; ++i)
+        if (static_cast<float>(message.GetArgument(i).GetValueAsDouble()) != static_cast<float>(delay(i)))
+            return false;
+    return true;
+}
+
 // What the engine does not support is posted as a warning.
 constexpr std::int32_t kUnsupportedKind = zsp::MaxConsoleNotifier::Notification::kWarning;
 
@@ -225,26 +238,36 @@ bool ZorvoVerb::processStateReportMessage(zsp::OscMessage const& message)
         return false;
     if (zsp::BoundedText why = noteRefusal(); zsp::NoteListLengthMismatch(message.GetNumArguments(), numInternals, "delays", why))
         return false;
+    // The stage's delays now and those it was made with, read one by one (no list is built).
+    auto const inUse = [&](unsigned int i) {
+        return earlyList ? early.GetDelay(i) : clusterList ? cluster.GetDelay(i) : late.GetLineDelay(i);
+    };
+    zsp::Vector<double> const& initial =
+        earlyList ? early.GetInitialDelays() : clusterList ? cluster.GetInitialDelays() : late.GetInitialDelays();
+    // A state holds its delays as 32-bit floats. The delays in use given again (a box's state
+    // sent back, after its time structure has set them) change nothing; the stage's first delays
+    // given so are set exactly: a state loaded ends with the delays of the box that saved it.
+    if (GivesTheDelaysAsFloats(message, numInternals, inUse))
+        return true;
+    bool const initialSet = initial.Size() == numInternals &&
+                            GivesTheDelaysAsFloats(message, numInternals, [&](unsigned int i) { return initial[i]; });
     zsp::Vector<double>& delays = delayScratch; // kept: no list is allocated
     delays.Resize(numInternals);
     for (unsigned int i = 0; i < numInternals; ++i)
-        delays[i] = std::clamp(message.GetArgument(i).GetValueAsDouble(), 0.0, kMaximumRoomOffset);
+        delays[i] = initialSet ? initial[i] : std::clamp(message.GetArgument(i).GetValueAsDouble(), 0.0, kMaximumRoomOffset);
     if (earlyList)
     {
         early.SetDelays(delays, zsp::Immediateness::Ramped);
-        earlyDelaysAsGiven = true;
         updateRecommendedEarlyGains();
     }
     else if (clusterList)
     {
         cluster.SetDelays(delays, zsp::Immediateness::Ramped);
-        clusterDelaysAsGiven = true;
     }
     else
     {
         for (unsigned int i = 0; i < numInternals && i < late.GetNumChannels(); ++i)
             late.SetLineDelay(i, Milliseconds(delays[i]), zsp::Immediateness::Ramped);
-        lateDelaysAsGiven = true;
         late.update(zsp::Immediateness::Ramped);
     }
     return true;
@@ -308,21 +331,27 @@ bool ZorvoVerb::processFilterMessage(zsp::OscMessage const& message)
 
 bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
 {
+    // A field of the time structure and its default (which its message's 32-bit float sets exactly).
+    struct TimeSetting
+    {
+        double* field = nullptr;
+        double byDefault = 0.0;
+    };
     if (!IsOneNumber(message))
         return false;
     double const value = FirstNumber(message);
     if (message.GetPattern().StartsWith(ZorvoVerbAddress().early) && message.GetPattern().GetNumPatterns() >= 2)
     {
-        double* field = nullptr;
+        TimeSetting setting;
         if (message.PatternMatches(ZorvoVerbAddress().earlyMin))
-            field = &earlyStart;
+            setting = {&earlyStart, kDefaultEarlyStart};
         else if (message.PatternMatches(ZorvoVerbAddress().earlyMax))
-            field = &earlyEnd;
+            setting = {&earlyEnd, kDefaultEarlyEnd};
         else if (message.PatternMatches(ZorvoVerbAddress().earlyDistr))
-            field = &earlyDistribution;
-        if (field != nullptr)
+            setting = {&earlyDistribution, kDefaultDistribution};
+        if (setting.field != nullptr)
         {
-            *field = value;
+            *setting.field = DefaultWhereSentAsFloat(value, setting.byDefault);
             updateEarlyDelays();
             updateClusterDelays();
             return true;
@@ -345,16 +374,16 @@ bool ZorvoVerb::processTimeStructureMessage(zsp::OscMessage const& message)
     }
     if (message.GetPattern().StartsWith(ZorvoVerbAddress().cluster) && message.GetPattern().GetNumPatterns() >= 2)
     {
-        double* field = nullptr;
+        TimeSetting setting;
         if (message.PatternMatches(ZorvoVerbAddress().clusterMin))
-            field = &clusterStart;
+            setting = {&clusterStart, kDefaultClusterStart};
         else if (message.PatternMatches(ZorvoVerbAddress().clusterMax))
-            field = &clusterEnd;
+            setting = {&clusterEnd, kDefaultClusterEnd};
         else if (message.PatternMatches(ZorvoVerbAddress().clusterDistr))
-            field = &clusterDistribution;
-        if (field != nullptr)
+            setting = {&clusterDistribution, kDefaultDistribution};
+        if (setting.field != nullptr)
         {
-            *field = value;
+            *setting.field = DefaultWhereSentAsFloat(value, setting.byDefault);
             updateClusterDelays();
             updateReverbDelays();
             return true;
@@ -398,7 +427,7 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
     // 0.1, frequencies 10 to 20000 Hz), so that the state reports what is heard.
     if (message.PatternMatches(ZorvoVerbAddress().reverbTr0))
     {
-        late.SetDecayTime(Reverb::Seconds(value), smoothed);
+        late.SetDecayTime(Reverb::Seconds(DefaultWhereSentAsFloat(value, kDefaultReverberationTime)), smoothed);
         reverberationTime = late.GetParameters().tr0;
         return true;
     }
@@ -439,13 +468,13 @@ bool ZorvoVerb::processReverbMessage(zsp::OscMessage const& message)
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbMin))
     {
-        lateStart = value;
+        lateStart = DefaultWhereSentAsFloat(value, kDefaultLateStart);
         updateReverbDelays();
         return true;
     }
     if (message.PatternMatches(ZorvoVerbAddress().reverbDensity))
     {
-        modalDensity = value;
+        modalDensity = DefaultWhereSentAsFloat(value, kDefaultModalDensity);
         updateReverbDelays();
         return true;
     }
@@ -598,7 +627,7 @@ bool ZorvoVerb::processSpeakerMessage(zsp::OscMessage const& message)
     // A layout with an infinite coordinate cannot be panned onto: refused, the layout kept.
     if (!std::all_of(positions.begin(), positions.end(), IsFinite))
         return false;
-    KeepAsReported(positions);
+    keepAsReported(positions);
     // The layout the panners render already (a state sent back): their tables and gains stay.
     if (layoutInUse(positions))
         return true;
@@ -706,14 +735,12 @@ zsp::OscBundle ZorvoVerb::getCurrentStateAsOscBundle() const
     state.AddNewMessage("/reverb/roomoffset", Milliseconds(roomOffset));
     // After the order above: the lossless tail, which "/reverb/infinite" switches.
     state.AddNewMessage("/reverb/infinite", late.IsInfinite());
-    // A delay list given as such comes last again: the time structure above, sent back, sets
-    // the delays it gives.
-    if (earlyDelaysAsGiven)
-        state.AddNewMessage("/early/delays", early.GetDelays());
-    if (clusterDelaysAsGiven)
-        state.AddNewMessage("/cluster/delays", cluster.GetDelays());
-    if (lateDelaysAsGiven)
-        state.AddNewMessage("/reverb/delays", late.GetDelays());
+    // The three delay sets once more, after every line that recomputes them from the time
+    // structure: sent back, the state ends with the delays the stages have (their first ones
+    // in a new box, a list given as such, or the time structure's).
+    state.AddNewMessage("/early/delays", early.GetDelays());
+    state.AddNewMessage("/cluster/delays", cluster.GetDelays());
+    state.AddNewMessage("/reverb/delays", late.GetDelays());
     // Then what the panners hold (the listener, per-source switches, spread, their own
     // settings, the sets they loaded), taken by them when the state is sent back.
     appendPannerSettings(state);

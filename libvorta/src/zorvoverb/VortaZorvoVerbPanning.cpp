@@ -588,51 +588,70 @@ void ZorvoVerb::arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types)
     for (zsp::OscBundle::Element& element : state)
         if (zsp::OscBundle* nested = element.GetBundle())
             arrangeLoadedState(*nested, types);
-    // The state's first message names its type; a type of its own layout is named again after
-    // the loudspeakers (the state's own messages only: a state as this engine writes it).
-    auto const typeNamed = [](zsp::OscBundle::Element const& element, Pan::Type& type) {
-        zsp::OscMessage const* message = element.GetMessage();
+    // The panning type a message names, if it names one.
+    auto const typeNamed = [](zsp::OscMessage const* message, Pan::Type& type) {
         if (message == nullptr || !isPanningTypeAddress(*message) || !message->CheckArgumentsFormat("s", true))
             return false;
-        zsp::StringMap<Pan::Type> const& types = Pan::getPanTypeMap();
-        long const index = types.indexOf(message->GetArgument(0).GetValueAsString());
+        zsp::StringMap<Pan::Type> const& names = Pan::getPanTypeMap();
+        long const index = names.indexOf(message->GetArgument(0).GetValueAsString());
         if (index < 0)
             return false;
-        type = types.GetValueAtIndex(index);
+        type = names.GetValueAtIndex(index);
         return true;
     };
-    Pan::Type first = Pan::Type::Null;
-    auto element = state.begin();
-    if (element == state.end() || !typeNamed(*element, first))
+    auto const movesLoudspeakers = [](zsp::OscMessage const* message) {
+        if (message == nullptr)
+            return false;
+        zsp::OscAddressPattern const& pattern = message->GetPattern();
+        return pattern.GetNumPatterns() >= 2 && (pattern.GetPattern(0) == "speakers" || pattern.GetPattern(0) == "speaker") &&
+               !(pattern.GetNumPatterns() == 2 && pattern.GetPattern(1) == "number");
+    };
+    // A state names its panning type first and its loudspeakers later, and the layout of the box
+    // it is loaded into may refuse that type where the state's own layout takes it (a line of
+    // loudspeakers refuses "vbap", a ring "vbap3d"): the type and its layout are taken together.
+    // The layout's lines run first, in their order, and until the type's line a layout that the
+    // box's current type refuses is kept for the state's type without a refusal
+    // (keptForLoadedState); the type's line then builds on it, or says why it cannot.
+    unsigned long const count = state.Size();
+    unsigned long first = count;
+    Pan::Type type = Pan::Type::Null;
+    for (unsigned long i = 0; i < count && first == count; ++i)
+        if (typeNamed(state[i].GetMessage(), type))
+            first = i;
+    if (first == count)
         return;
-    bool layoutSeen = false;
-    for (auto later = std::next(element); later != state.end(); ++later)
+    types |= std::uint64_t{1} << static_cast<unsigned>(type);
+    // The layout's lines after the type's (up to a line naming another type: a state of its own).
+    unsigned long end = first + 1;
+    bool layoutAfter = false;
+    for (Pan::Type again = type; end < count; ++end)
     {
-        zsp::OscMessage const* message = later->GetMessage();
-        zsp::OscAddressPattern const* pattern = message != nullptr ? &message->GetPattern() : nullptr;
-        if (pattern != nullptr && pattern->GetNumPatterns() >= 2 && pattern->GetPattern(0) == "speakers")
-            layoutSeen = true;
-        Pan::Type again = Pan::Type::Null;
-        if (typeNamed(*later, again))
-        {
-            if (!layoutSeen || again != first)
-                return;
-            zsp::OscBundle arranged;
-            arranged.SetTimeTag(state.GetTimeTag());
-            for (auto kept = std::next(state.begin()); kept != state.end(); ++kept)
-                arranged.AddElement(std::move(*kept));
-            state = std::move(arranged);
-            types |= std::uint64_t{1} << static_cast<unsigned>(first);
-            return;
-        }
+        if (typeNamed(state[end].GetMessage(), again) && again != type)
+            break;
+        layoutAfter |= movesLoudspeakers(state[end].GetMessage());
     }
+    if (!layoutAfter)
+        return;
+    auto const moved = [&](unsigned long i) { return i > first && i < end && movesLoudspeakers(state[i].GetMessage()); };
+    zsp::OscBundle arranged;
+    arranged.SetTimeTag(state.GetTimeTag());
+    arranged.Reserve(count);
+    for (unsigned long i = 0; i < first; ++i)
+        arranged.AddElement(std::move(state[i]));
+    for (unsigned long i = first + 1; i < end; ++i)
+        if (moved(i))
+            arranged.AddElement(zsp::OscBundle::Element(*state[i].GetMessage()));
+    for (unsigned long i = first; i < count; ++i)
+        if (!moved(i))
+            arranged.AddElement(std::move(state[i]));
+    state = std::move(arranged);
 }
 
 void ZorvoVerb::EndLoadedState() noexcept { loadedStateTypes.store(0, std::memory_order_relaxed); }
 
 bool ZorvoVerb::keptForLoadedState(Pan::Type const& type) const noexcept
 {
-    // A type of a state being loaded other than `type` names itself again after the layout.
+    // A state being loaded names a type other than `type`, which takes the layout next.
     std::uint64_t const others = loadedStateTypes.load(std::memory_order_relaxed) &
                                  ~(std::uint64_t{1} << static_cast<unsigned>(type));
     return others != 0;

@@ -139,9 +139,12 @@ TEST(ZorvoVerbTest, StateBundleInOrderWithDefaults)
         "/reverb/trl",           "/reverb/trm",           "/reverb/trh",           "/reverb/fl",
         "/reverb/fh",            "/reverb/min",           "/reverb/density",       "/reverb/air",
         "/reverb/air/freq",      "/reverb/roomoffset",
-        // Then the tail's switch and what the panners hold ("vbap", two sources): the sources'
-        // switches and spread, the type's settings, the listener.
-        "/reverb/infinite",      "/source/1/mute",        "/source/2/mute",        "/spread/mode",
+        // Then the tail's switch, the delay sets again and what the panners hold ("vbap", two
+        // sources): the sources' switches and spread, the type's settings, the listener.
+        "/reverb/infinite",
+        // The three delay sets again, after every line that recomputes them.
+        "/early/delays",         "/cluster/delays",       "/reverb/delays",
+        "/source/1/mute",        "/source/2/mute",        "/spread/mode",
         "/spread/law",           "/source/1/spread/omni", "/source/2/spread/omni", "/source/1/divergence",
         "/source/1/divergence/radius", "/source/2/divergence", "/source/2/divergence/radius", "/phantom/zenith",
         "/phantom/nadir",        "/triangulation/mode",   "/ramp/time",            "/reference/xyz",
@@ -270,6 +273,138 @@ TEST(ZorvoVerbTest, FilterMessagesSetLevelsOutsideTheFilter)
 }
 
 double Smallest(zsp::Vector<double> const& v) { return *std::min_element(v.begin(), v.end()); }
+
+// The late stage's first set for K lines, from its definition: the generator's normalised
+// pseudo-prime sequence (K up to 16) mapped from the shortest delay c = 52.91 ms by a power law
+// whose exponent puts the mean at the ratio, the largest delay c + (sum / K - c) / ratio, the
+// sum a function of K.
+std::vector<double> FirstLateDelays(unsigned int k)
+{
+    double const primes[16] = {2, 5, 7, 11, 18, 23, 29, 37, 46, 59, 71, 82, 97, 113, 127, 145};
+    unsigned int const joins[16] = {1, 8, 7, 4, 6, 3, 5, 2, 9, 10, 11, 12, 13, 14, 15, 16};
+    double const c = 52.91;
+    double const n = k;
+    double const ha = k <= 8 ? 0.5 * n * (n + 1.0) * c / 1000.0 : 4.5 * n * c / 1000.0;
+    double const h = ha < 0.8 ? ha : std::max(1.5 * n * c / 1000.0, 0.8);
+    double const ratio = k <= 8 ? 0.5 : 0.3;
+    double const largest = c + (1000.0 * h / n - c) / ratio;
+    double const top = k >= 8 ? primes[k - 1] : 37.0;
+    std::vector<double> x;
+    for (int i = 0; i < 16; ++i)
+        if (joins[i] <= k)
+            x.push_back((primes[i] - 2.0) / (top - 2.0));
+    double const mean = std::accumulate(x.begin(), x.end(), 0.0) / n;
+    double const p = (1.0 / ratio - 1.0) / (1.0 / mean - 1.0);
+    std::vector<double> delays;
+    for (double v : x)
+        delays.push_back(std::pow(v, p) * (largest - c) + c);
+    return delays;
+}
+
+// A new engine's stages keep the delays they are made with until the first time-structure
+// message: the early set 22.22 .. 39.71 ms, the cluster spread evenly from 20 to 80 ms, the
+// late lines from 52.91 ms.
+TEST(ZorvoVerbTest, ANewEngineKeepsTheStagesFirstDelays)
+{
+    // The early set of eight, as published with the stage.
+    std::vector<double> const early8{22.2200, 25.2969, 26.6361, 28.9126, 32.2740, 34.4063, 36.7770, 39.7100};
+    for (unsigned int k : {4u, 8u, 16u})
+    {
+        SCOPED_TRACE(k);
+        auto engine = MakeVerbEngine(2, 4, k);
+        zsp::Vector<double> const early = engine->GetEarlyStage().GetDelays();
+        zsp::Vector<double> const cluster = engine->GetClusterStage().GetDelays();
+        zsp::Vector<double> const late = engine->GetLateStage().GetDelays();
+        std::vector<double> const firstLate = FirstLateDelays(k);
+        ASSERT_EQ(cluster.Size(), k);
+        ASSERT_EQ(late.Size(), k);
+        EXPECT_NEAR(early[0], 22.22, 1e-9);
+        EXPECT_NEAR(early[k - 1], 39.71, 1e-9);
+        for (unsigned int i = 0; i < k; ++i)
+        {
+            EXPECT_NEAR(cluster[i], 20.0 + 60.0 * i / (k - 1), 1e-9) << i;
+            EXPECT_NEAR(late[i], firstLate[i], 1e-9) << i;
+            if (k == 8)
+            {
+                EXPECT_NEAR(early[i], early8[i], 5e-5) << i;
+            }
+        }
+        EXPECT_NEAR(late[0], 52.91, 1e-9);
+        if (k == 8)
+        {
+            EXPECT_NEAR(late[7], 147.09, 1e-9);
+        }
+    }
+    // The first time-structure message, even with the value in use, recomputes the sets.
+    auto engine = MakeVerbEngine(1, 2);
+    EXPECT_TRUE(Send(*engine, "/early/min 22.22"));
+    EXPECT_NEAR(engine->GetClusterStage().GetDelays()[0], 42.47 - 22.22, 1e-5);
+    EXPECT_NEAR(engine->GetClusterStage().GetDelays()[7], 105.64 - 39.71, 1e-5);
+}
+
+// A state holds its delays as 32-bit floats. Sent back, a list that gives a stage's first delays
+// so sets them again (to the last digits of a double, where the float is off by up to 2e-6 ms:
+// kSameDelay), and one that gives the delays in use so changes nothing; any other list sets what
+// it gives. The time-structure settings a new engine has, sent as floats, set its defaults
+// exactly.
+TEST(ZorvoVerbTest, DelayListsOfAStateSetTheDelaysExactly)
+{
+    // A delay read back through the taps' samples at another rate than the one it was set at
+    // may differ in its last bits.
+    constexpr double kSameDelay = 1e-11;
+    auto engine = MakeVerbEngine(1, 2);
+    zsp::Vector<double> const firstEarly = engine->GetEarlyStage().GetDelays();
+    zsp::Vector<double> const first = engine->GetClusterStage().GetDelays();
+    zsp::Vector<double> const firstLate = engine->GetLateStage().GetDelays();
+    auto const listOf = [](char const* address, zsp::Vector<double> const& delays) {
+        zsp::OscMessage message{zsp::OscAddressPattern(address)};
+        for (double d : delays)
+            message.Add(static_cast<float>(d));
+        return message;
+    };
+    // The time structure sets its own delays...
+    for (char const* line : {"/early/min 22.22", "/early/max 39.71", "/cluster/min 42.47", "/cluster/max 105.64",
+                             "/reverb/min 95.37", "/reverb/density 0.86", "/reverb/tr0 1.995"})
+        EXPECT_TRUE(Send(*engine, line)) << line;
+    zsp::Vector<double> const structured = engine->GetClusterStage().GetDelays();
+    EXPECT_NE(structured[1], first[1]);
+    // ... and the first ones come back exactly from their floats.
+    EXPECT_TRUE(engine->ProcessMessage(listOf("/cluster/delays", first), 0));
+    EXPECT_TRUE(engine->ProcessMessage(listOf("/reverb/delays", firstLate), 0));
+    for (unsigned long i = 0; i < first.Size(); ++i)
+    {
+        EXPECT_NEAR(engine->GetClusterStage().GetDelays()[i], first[i], kSameDelay) << i;
+        EXPECT_NEAR(engine->GetLateStage().GetDelays()[i], firstLate[i], kSameDelay) << i;
+    }
+    // The time structure's set given as floats where it is in use: nothing changes.
+    EXPECT_TRUE(Send(*engine, "/cluster/max 110"));
+    zsp::Vector<double> const inUse = engine->GetClusterStage().GetDelays();
+    EXPECT_TRUE(engine->ProcessMessage(listOf("/cluster/delays", inUse), 0));
+    for (unsigned long i = 0; i < inUse.Size(); ++i)
+        EXPECT_EQ(engine->GetClusterStage().GetDelays()[i], inUse[i]) << i;
+    // Other values are set as given.
+    EXPECT_TRUE(Send(*engine, "/cluster/delays 10 12 14 16 18 20 22 24.5"));
+    EXPECT_EQ(engine->GetClusterStage().GetDelays()[7], 24.5);
+
+    // The defaults that no float holds come back exactly from their floats; other values as sent.
+    std::vector<zsp::OscMessage> const state = Messages(MakeVerbEngine(1, 2)->GetCurrentStateAsOscBundle(false));
+    auto fresh = MakeVerbEngine(1, 2);
+    for (char const* line : {"/early/min 30", "/cluster/max 200", "/reverb/tr0 3", "/reverb/min 120", "/reverb/density 1.5"})
+        EXPECT_TRUE(Send(*fresh, line)) << line;
+    for (zsp::OscMessage const& m : state)
+        EXPECT_TRUE(fresh->ProcessMessage(m, 0)) << m.ToString().c_str();
+    std::vector<zsp::OscMessage> const again = Messages(fresh->GetCurrentStateAsOscBundle(false));
+    ASSERT_EQ(again.size(), state.size());
+    for (size_t i = 0; i < state.size(); ++i)
+        EXPECT_EQ(again[i].ToString(), state[i].ToString());
+    EXPECT_EQ(fresh->GetLateStage().GetParameters().tr0, 1.995);
+    for (unsigned long i = 0; i < first.Size(); ++i)
+    {
+        EXPECT_NEAR(fresh->GetEarlyStage().GetDelays()[i], firstEarly[i], kSameDelay) << i;
+        EXPECT_NEAR(fresh->GetClusterStage().GetDelays()[i], first[i], kSameDelay) << i;
+        EXPECT_NEAR(fresh->GetLateStage().GetDelays()[i], firstLate[i], kSameDelay) << i;
+    }
+}
 
 TEST(ZorvoVerbTest, TimeStructureFollowsTheEngineParameters)
 {

@@ -142,6 +142,16 @@ UnsupportedFile::UnsupportedFile(String const& path, SourceLineInfo const& locat
 {
 }
 
+NoSuchFile::NoSuchFile(InWords const& message, SourceLineInfo const& location)
+    : Exception(message.text, location, true, false)
+{
+}
+
+UnsupportedFile::UnsupportedFile(InWords const& message, SourceLineInfo const& location)
+    : Exception(message.text, location, true, false)
+{
+}
+
 ErrorReadingFile::ErrorReadingFile(String const& path, SourceLineInfo const& location)
     : Exception("Error reading file " + path.Quoted('"'), location, true, false)
 {

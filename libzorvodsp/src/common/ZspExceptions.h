@@ -97,12 +97,20 @@ public:
     ExceptionalWarning(String const& message, SourceLineInfo const& location);
 };
 
+// A file exception's message in words of its own, where the file and its fault say more than the
+// class's text ("\"PATH\" is a folder, not a file").
+struct InWords
+{
+    String text;
+};
+
 // "Could not find file " + the quoted path.
 class NoSuchFile : public Exception
 {
 public:
     NoSuchFile(String const& path, SourceLineInfo const& location);
     NoSuchFile(File const& file, SourceLineInfo const& location); // defined with zsp::File
+    NoSuchFile(InWords const& message, SourceLineInfo const& location);
 };
 
 // "Could not open file " + the quoted path + ". Unsupported format?"
@@ -111,6 +119,7 @@ class UnsupportedFile : public Exception
 public:
     UnsupportedFile(String const& path, SourceLineInfo const& location);
     UnsupportedFile(File const& file, SourceLineInfo const& location); // defined with zsp::File
+    UnsupportedFile(InWords const& message, SourceLineInfo const& location);
 };
 
 // "Error reading file " + the quoted path.

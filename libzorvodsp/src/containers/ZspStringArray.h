@@ -90,8 +90,10 @@ public:
     // ---- saving (defined in files/ZspStringArrayTextFile.cpp) ----
     // Writes every text followed by `separator` (the last one too) as the whole file, with ".txt"
     // added to a name without extension, as files/ZspFileReplacement.h writes (the earlier file
-    // goes to the trash once the new one is complete). True when written; the refusals of
-    // File::OverwriteIfNeeded and any failure (a missing folder, a full disk) throw the reason.
+    // goes to the trash once the new one is complete). True when written; false when the file
+    // cannot be opened or written (a missing folder, a full disk: the reason in the system log,
+    // the earlier file as it was). The refusals of File::OverwriteIfNeeded, and an earlier version
+    // that cannot be kept, throw.
     bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
 
     // ---- splitting ----

@@ -89,8 +89,9 @@ public:
     void SetInterpolationTime(Milliseconds time) noexcept;
     void SetDelay(unsigned int channel, Milliseconds delay, Immediateness const& immediateness);
     void SetDelayInSamples(unsigned int channel, double samples, Immediateness const& immediateness);
-    // Target delays in ms.
+    // Target delays in ms; one channel's without building the list (the audio thread asks).
     Vector<double> GetDelays() const;
+    Milliseconds GetDelay(unsigned int channel) const noexcept { return processors[channel]->GetDelay(); }
     void SwitchToNearestDelayValueWhenPossible(bool enable) noexcept;
 
     // "current interpolation mode : <name>" and "current delays [samples] : d1 d2 ... ".

@@ -102,6 +102,9 @@ public:
     double GetDelayInSamples() const noexcept { return m_ramp.GetTargetValue(); }
     double GetCurrentDelayInSamples() const noexcept { return m_ramp.GetCurrentValue(); }
     bool IsGliding() const noexcept { return m_ramp.IsRamping(); }
+    // The memory of the allpass reading (its last output): 0 once it has read only zeros long
+    // enough.
+    float GetAllpassState() const noexcept { return m_allpassState; }
 
     void SetInterpolationMode(InterpolationMode const& mode) noexcept { m_mode = mode; }
     InterpolationMode GetInterpolationMode() const noexcept { return m_mode; }

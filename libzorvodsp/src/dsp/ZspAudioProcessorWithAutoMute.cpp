@@ -11,6 +11,8 @@ AudioProcessorWithAutoMute::AudioProcessorWithAutoMute(unsigned int numInputs_, 
     settledSamples.Resize(numInputs_);
     rendered.Resize(numInputs_);
     rendered.SetAll(true);
+    resting.Resize(numInputs_);
+    resting.SetAll(false);
     sizeWakeRequests(numInputs_);
 }
 
@@ -123,12 +125,14 @@ void AudioProcessorWithAutoMute::setNumInputs(unsigned int n)
     analyzer.setNumInputs(n);
     settledSamples.Resize(n);
     rendered.Resize(n);
+    resting.Resize(n);
     sizeWakeRequests(n);
     inlets.Resize(n);
     inlets.SetAll(true);
     analyzer.markAllInletsAsConnected();
     std::fill(settledSamples.begin(), settledSamples.end(), 0UL);
     rendered.SetAll(true);
+    resting.SetAll(false);
     holding = false;
 }
 
@@ -160,18 +164,29 @@ void AudioProcessorWithAutoMute::aboutToProcess(AudioBufferBase<float> const& in
     // An inactive inlet is rendered on until its path has settled: this block counts towards it.
     unsigned long const settling = getSettlingSamples();
     unsigned long const frames = inputBuffer.GetNumSamples();
-    unsigned long const count = std::min({rendered.Size(), settledSamples.Size(), analyzer.GetActivity().Size()});
+    unsigned long const count =
+        std::min({rendered.Size(), settledSamples.Size(), resting.Size(), analyzer.GetActivity().Size()});
     for (unsigned long i = 0; i < count; ++i)
     {
         unsigned long& settled = settledSamples[i];
         if (analyzer.IsInletActive(static_cast<unsigned int>(i)))
         {
             settled = 0;
+            resting.Set(i, false);
             rendered.Set(i, true);
             continue;
         }
-        rendered.Set(i, settled < settling);
-        settled = settled < settling && settling - settled > frames ? settled + frames : settling;
+        if (settled < settling)
+        {
+            // Woken or newly silent: rendered for its settling time before rest is asked.
+            resting.Set(i, false);
+            rendered.Set(i, true);
+            settled = settling - settled > frames ? settled + frames : settling;
+            continue;
+        }
+        if (!resting.Get(i))
+            resting.Set(i, isInletAtRest(static_cast<unsigned int>(i)));
+        rendered.Set(i, !resting.Get(i));
     }
 }
 

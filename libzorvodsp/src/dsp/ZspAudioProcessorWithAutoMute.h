@@ -90,6 +90,11 @@ protected:
     // starts from where it would stand without auto-mute. 0 here (a processor without such
     // state); asked once a block.
     virtual unsigned long getSettlingSamples() const { return 0; }
+    // Whether the work of an inlet, fed silence, now gives exact silence and keeps its state (no
+    // memory still ringing, nothing moving): asked once a block for an inactive inlet whose
+    // settling time has passed, until it answers true; the inlet is rendered on its silence until
+    // then, so that what is skipped is exactly what rendering would give. True here.
+    virtual bool isInletAtRest(unsigned int /*inlet*/) { return true; }
 
     InletsActivityAnalyzer analyzer;
 
@@ -106,6 +111,8 @@ private:
     // was woken, up to the settling time; and whether this block renders it.
     Vector<unsigned long> settledSamples;
     VectorBoolean rendered;
+    // Per inlet: settled and found at rest (isInletAtRest), so skipped until it sounds or wakes.
+    VectorBoolean resting;
     // Wake requests, one flag per inlet and one for all, with a flag that any inlet's is set:
     // written by any thread, taken (the counters reset) by the block.
     std::unique_ptr<std::atomic<std::uint8_t>[]> wakeRequests;

@@ -181,6 +181,12 @@ std::optional<OscBundle> AudioProcessorWithOscInAudioInterrupt::TakeStateAtMomen
     return OscInterface::TakeStateAtMoment(moment, runQueueHere);
 }
 
+bool AudioProcessorWithOscInAudioInterrupt::TakeHeldMoment()
+{
+    std::lock_guard<std::recursive_mutex> const reading(stateGuard);
+    return OscInterface::TakeHeldMoment();
+}
+
 void AudioProcessorWithOscInAudioInterrupt::prepareRefusalShapes()
 {
     if (!refusalShapesAreStale())

@@ -61,9 +61,12 @@ public:
 
     // A save's moment in message order (OscInterface::MarkStateMoment), under the state guard:
     // while messages are queued the audio thread's run stops at the marker, the queue waiting
-    // until TakeStateAtMoment has taken the state on the main thread; the blocks go on meanwhile.
+    // until TakeHeldMoment or TakeStateAtMoment has taken the state on another thread; the blocks
+    // go on meanwhile.
     std::uint64_t MarkStateMoment(bool queued) override;
     std::optional<OscBundle> TakeStateAtMoment(std::uint64_t moment, bool runQueueHere) override;
+    // Under the state guard too: while it is held the audio thread's next block skips the queue.
+    bool TakeHeldMoment() override;
 
     // Deletes what installed changes replaced; not on the audio thread.
     void ReleaseInstalledChanges() noexcept { preparedChanges.ReleaseInstalled(); }

@@ -33,6 +33,10 @@ public:
 
     BiquadCoefficients const& GetCoefficients() const noexcept { return coefficients; }
     bool IsGainOnly() const noexcept { return gainOnly; }
+    // Whether the memory lies within ±limit (0: exactly 0; a plain gain keeps none); and the
+    // memory zeroed (the filter then plays as one that heard only silence).
+    bool MemoryIsWithin(float limit) noexcept { return gainOnly || delayLineClear || kernel.MemoryIsWithin(limit); }
+    void ClearMemory() noexcept { clearDelayLine(); }
 
 protected:
     void setMaxBlockSize(unsigned int maxBlockSize) override;

@@ -38,6 +38,10 @@ public:
     void ProcessAdding(float* out, float const* in, std::size_t n) override;
     // IIR memory is never taken over: clears its own.
     void SetState(Filter const& other) override;
+    // Whether the memory lies within ±limit (0: exactly 0); and the memory zeroed (the filter
+    // then plays as one that heard only silence).
+    bool MemoryIsWithin(float limit) noexcept { return kernel.MemoryIsWithin(limit); }
+    void ClearMemory() noexcept { kernel.ClearDelayLine(); }
 
     // Common and "/dsp" messages, then "/cascades" with 5 numbers per section (b0 b1 b2 a1 a2):
     // section j of the filter takes section j of the list, sections past the list become

@@ -172,6 +172,24 @@ void DiagonalSignalMatrix::FinishBlock(BlockPlan const& plan) noexcept
     }
 }
 
+void DiagonalSignalMatrix::SkipSamples(unsigned long n) noexcept
+{
+    // Two boundaries bring the pending gains into both the previous and the current ones; from
+    // there on a boundary changes nothing, and only the place in the period moves.
+    if (n == 0)
+        return;
+    for (int boundaries = 0; boundaries < 2; ++boundaries)
+    {
+        unsigned long const m = std::min(static_cast<unsigned long>(rampLength - rampPosition), n);
+        n -= m;
+        rampPosition += static_cast<std::int32_t>(m);
+        if (rampPosition < rampLength)
+            return;
+        swapGains();
+    }
+    rampPosition = static_cast<std::int32_t>(n % static_cast<unsigned long>(rampLength));
+}
+
 void DiagonalSignalMatrix::Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs)
 {
     if (GetNumChannels() == 0 || GetNumActiveInlets() == 0)

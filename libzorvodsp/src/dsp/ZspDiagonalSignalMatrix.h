@@ -79,6 +79,10 @@ public:
     void GetChannelPieces(unsigned int channel, BlockPlan const& plan, GainPiece* pieces) const noexcept;
     // The period moved on by the plan's samples, as a mix of the block moves it.
     void FinishBlock(BlockPlan const& plan) noexcept;
+    // n samples that an owner did not mix (a source auto-mute skips, its input silent): the
+    // period and the gains move on as ProcessAdding over them would move them, so that the
+    // boundaries fall where they would have and a later change ramps as it would have.
+    void SkipSamples(unsigned long n) noexcept;
 
     // ---- audio (input and output may be the same buffer) ----
     // Silence, with the period standing still, when no inlet is active; inactive channels are

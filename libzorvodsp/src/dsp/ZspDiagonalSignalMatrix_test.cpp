@@ -161,6 +161,60 @@ TEST(DiagonalSignalMatrix, InactiveInletsAndTheRunningPeriod)
     EXPECT_EQ(empty.GetRampPosition(), 560);
 }
 
+// Samples an owner skips move the period and the gains as a mix of silence over them would: two
+// matrices, one mixing zeros and one skipping as many samples, for skips shorter and longer than
+// a period, with a change pending, arriving in the middle of a period or none; afterwards both
+// give the same gains, sample for sample, for a change and the blocks after it.
+TEST(DiagonalSignalMatrix, SkippedSamplesMoveThePeriodAsSilenceWould)
+{
+    for (unsigned long skipped : {0ul, 1ul, 37ul, 240ul, 241ul, 500ul, 719ul, 2000ul})
+        for (int pending = 0; pending < 3; ++pending)
+        {
+            SCOPED_TRACE(std::to_string(skipped) + " samples skipped, case " + std::to_string(pending));
+            DiagonalSignalMatrix mixing(2), skipping(2);
+            AudioBuffer<float> out(2, 4096);
+            auto silence = [&out](DiagonalSignalMatrix& m, unsigned long n) {
+                AudioBuffer<float> zeros(2, n);
+                zeros.Zero();
+                m.ProcessAdding(out, zeros);
+            };
+            for (DiagonalSignalMatrix* m : {&mixing, &skipping})
+            {
+                m->Configure(48000, 4096, true);
+                m->SetRampTime(DiagonalSignalMatrix::Milliseconds(5.0)); // 240-sample periods
+                m->SetGains(0.5, Immediateness::Immediate);
+                zsp::testing::Fill(out, 0.0f);
+                silence(*m, 100); // into the period
+                if (pending > 0)
+                    m->SetGains(zsp::Vector<double>{1.5, -2.0}, Immediateness::Ramped);
+                if (pending == 2)
+                    silence(*m, 180); // past a boundary
+            }
+            if (skipped > 0)
+                silence(mixing, skipped);
+            skipping.SkipSamples(skipped);
+            EXPECT_EQ(skipping.GetRampPosition(), mixing.GetRampPosition());
+            for (unsigned int c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ(skipping.GetPreviousGain(c), mixing.GetPreviousGain(c));
+                EXPECT_EQ(skipping.GetCurrentGain(c), mixing.GetCurrentGain(c));
+            }
+            AudioBuffer<float> ones(2, 64), a(2, 64), b(2, 64);
+            zsp::testing::Fill(ones, 1.0f);
+            for (int block = 0; block < 12; ++block)
+            {
+                if (block == 1)
+                    for (DiagonalSignalMatrix* m : {&mixing, &skipping})
+                        m->SetGains(zsp::Vector<double>{-1.0, 3.0}, Immediateness::Ramped);
+                mixing.Process(a, ones);
+                skipping.Process(b, ones);
+                for (unsigned int c = 0; c < 2; ++c)
+                    for (unsigned long t = 0; t < 64; ++t)
+                        ASSERT_EQ(a.GetChannel(c)[t], b.GetChannel(c)[t]) << "block " << block << ", channel " << c;
+            }
+        }
+}
+
 TEST(DiagonalSignalMatrix, OscVocabulary)
 {
     struct Case

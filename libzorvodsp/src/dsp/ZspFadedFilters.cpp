@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 namespace zsp
 {
@@ -39,6 +40,51 @@ void loadInstance(FirstOrder& target, FirstOrder const&, Vector<double> const& s
 {
     target.SetCoefficients(VectorSpan<double const>(set));
     target.Clear();
+}
+
+// The recursive kinds' memory (see Rest in the header); a FIR holds its history instead.
+bool memoryIsWithin(BiquadIPP& f, float limit) noexcept { return f.MemoryIsWithin(limit); }
+bool memoryIsWithin(CascadeIPP& f, float limit) noexcept { return f.MemoryIsWithin(limit); }
+bool memoryIsWithin(FirstOrder& f, float limit) noexcept { return f.MemoryIsWithin(limit); }
+void clearMemory(BiquadIPP& f) noexcept { f.ClearMemory(); }
+void clearMemory(CascadeIPP& f) noexcept { f.ClearMemory(); }
+void clearMemory(FirstOrder& f) noexcept { f.ClearMemory(); }
+template <typename T>
+constexpr bool kRecursive = !std::is_same_v<T, Fir>;
+
+// The samples a silent input must have lasted for the instance's memory to hold only zeros: a
+// FIR's history, an IIR's two previous inputs.
+unsigned long silenceHeld(Fir const& f) noexcept { return f.GetNumCoefficients(); }
+template <typename T>
+unsigned long silenceHeld(T const&) noexcept
+{
+    return 2;
+}
+
+// n samples of silence not run: a FIR's history and position move on; an IIR at rest keeps its
+// zeros.
+void skipInstance(Fir& f, unsigned long n) noexcept
+{
+    if (FirTimeDomain* engine = f.GetTimeDomainEngine())
+        engine->SkipSamples(n);
+}
+template <typename T>
+void skipInstance(T&, unsigned long) noexcept
+{
+}
+
+// The zeros that end a block (all of it: n).
+unsigned long trailingZeros(float const* in, unsigned long n) noexcept
+{
+    unsigned long k = n;
+    while (k > 0 && in[k - 1] == 0.0f)
+        --k;
+    return n - k;
+}
+
+std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) noexcept
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 } // namespace
@@ -83,6 +129,79 @@ void FadedFilters<T>::load(T& target, T& other)
     loadInstance(target, other, pendingCoefficients);
     pending = false;
     loadedSetHeard = true;
+    restReached = false;
+}
+
+template <typename T>
+T& FadedFilters<T>::audible() noexcept
+{
+    return fadeState == FadeState::FirstActive || fadeState == FadeState::ArmedToSecond ||
+                   fadeState == FadeState::FadingToFirst
+               ? first
+               : second;
+}
+
+template <typename T>
+void FadedFilters<T>::TakePendingAtOnce() noexcept
+{
+    if (!pending)
+        return;
+    changeMode = Immediateness::Immediate;
+    update();
+}
+
+template <typename T>
+bool FadedFilters<T>::IsAtRest() noexcept
+{
+    if (!restTracking || pending || counter > 0 || (fadeState != FadeState::FirstActive && fadeState != FadeState::SecondActive))
+        return false;
+    T& heard = audible();
+    if (silentInput < silenceHeld(heard))
+        return false;
+    if constexpr (kRecursive<T>)
+    {
+        if (!restReached && memoryIsWithin(heard, 0.0f))
+            restReached = true;
+        return restReached;
+    }
+    return true;
+}
+
+template <typename T>
+void FadedFilters<T>::noteSilence(unsigned long zeros, unsigned long n) noexcept
+{
+    if (zeros < n)
+    {
+        silentInput = zeros;
+        restReached = false;
+        return;
+    }
+    silentInput = addSaturating(silentInput, n);
+    if constexpr (kRecursive<T>)
+    {
+        if (restReached || silentInput < 2 || pending || counter > 0 ||
+            (fadeState != FadeState::FirstActive && fadeState != FadeState::SecondActive))
+            return;
+        T& heard = audible();
+        if (!memoryIsWithin(heard, kRestLimit))
+            return;
+        clearMemory(heard);
+        restReached = true;
+    }
+}
+
+template <typename T>
+void FadedFilters<T>::SkipSamples(unsigned long n) noexcept
+{
+    // The instances a block would run: both while a fade is armed or runs, else the audible one.
+    if (counter > 0)
+    {
+        skipInstance(first, n);
+        skipInstance(second, n);
+    }
+    else
+        skipInstance(audible(), n);
+    silentInput = addSaturating(silentInput, n);
 }
 
 template <typename T>
@@ -212,6 +331,26 @@ void FadedFilters<T>::processFading(float* out, float const* in, unsigned long n
 template <typename T>
 void FadedFilters<T>::processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode)
 {
+    // With rest tracking, the silence the block brings is noted once it has run; the zeros that
+    // end the input are read before (out may be in). Most blocks end on signal: one comparison.
+    struct SilenceNote
+    {
+        FadedFilters& filter;
+        unsigned long n;
+        unsigned long zeros;
+        ~SilenceNote()
+        {
+            if (!filter.restTracking)
+                return;
+            if (zeros == 0 && n > 0) // ended on signal
+            {
+                filter.silentInput = 0;
+                filter.restReached = false;
+                return;
+            }
+            filter.noteSilence(zeros, n);
+        }
+    } const note{*this, n, restTracking && !(n > 0 && in[n - 1] != 0.0f) ? trailingZeros(in, n) : 0};
     update();
     ranSinceClear = true;
     bool const adding = mode.value == ProcessingMode::kAdding;
@@ -312,6 +451,9 @@ void FadedFilters<T>::setMaxBlockSize(unsigned int maxBlockSize)
 template <typename T>
 void FadedFilters<T>::clearState()
 {
+    // Both instances hold only zeros, as after silence for ever.
+    silentInput = UINT64_MAX;
+    restReached = true;
     if (!ranSinceClear)
         return;
     first.Clear();

@@ -12,6 +12,15 @@
 // Instances: zsp::FadedFirFilter (FIR; the idle engine takes over the audible one's delay line),
 // zsp::FadedBiquad, zsp::FadedCascade (with the "/cascades" OSC message) and
 // zsp::FadedFirstOrder (IIR; the idle instance starts from a cleared state).
+//
+// Rest (for the filters of a source's path, which auto-mute skips once they are at rest; on with
+// SetRestTracking): a recursive filter in single precision with flush-to-zero need not fall silent
+// after its input: where a product falls below the smallest normal number and is flushed while
+// another is not, a section can ring on for ever at about 1e-37 (most of the built-in HRTF set's
+// cascades do). So once the input has been exact zeros for the block and two samples before, the
+// audible IIR instance's memory, when all of it lies within ±kRestLimit, is zeroed: the filter is
+// at rest from then on, as a FIR whose history holds only zeros is, and renders exact silence.
+// Nothing above -600 dB changes; a filter whose memory stays above the limit rings on as it would.
 #pragma once
 
 #include "common/ZspImmediateness.h"
@@ -47,6 +56,8 @@ public:
     };
 
     static constexpr double kDefaultCrossFadeTime = 5.0; // milliseconds
+    // The memory an IIR instance fed with silence still holds when it is put to rest (-600 dB).
+    static constexpr float kRestLimit = 1e-30f;
 
     // Both instances are built from the same arguments.
     template <typename... InstanceArguments>
@@ -61,6 +72,22 @@ public:
     // Takes up a pending set or moves an armed fade on; run at every block start and by changes
     // at once.
     void update();
+    // A pending set loaded at once, as SetCoefficients at once loads it: for a filter nobody
+    // hears yet, which needs no fade.
+    void TakePendingAtOnce() noexcept;
+    // Rest tracking (see Rest above; off by default): the silence of the input counted and an
+    // IIR's memory put to rest, for the filters whose rest a skipping owner asks. Set before the
+    // filter runs, and as the filter's owner renders it with auto-mute on or off alike.
+    void SetRestTracking(bool on) noexcept { restTracking = on; }
+    // Whether silence in gives silence out and leaves the state as it is (false unless tracked):
+    // no change pending, no
+    // fade armed or running, and the audible instance's memory holds only zeros (a FIR's whole
+    // history, an IIR's memory; see Rest above).
+    bool IsAtRest() noexcept;
+    // n samples of silence that the owner did not run (a path auto-mute skips, at rest): the
+    // state as processing them would leave it (a FIR's history and write position move on,
+    // FirTimeDomain::SkipSamples). Allocates nothing.
+    void SkipSamples(unsigned long n) noexcept;
     // One block in replace or add mode (blocks of any length).
     void processBlock(float* out, float const* in, unsigned long n, ProcessingMode const& mode);
     // Both instances over n samples, mixed with the running fade gains.
@@ -98,6 +125,12 @@ protected:
 
     // Loads the pending set into `target`, the other instance being `other`.
     void load(T& target, T& other);
+    // The instance a block plays alone (no fade armed or running).
+    T& audible() noexcept;
+    // After a block of n input samples that ended on `zeros` zeros: the silence counted, and an
+    // IIR instance that has heard silence long enough put to rest when its memory lies within
+    // kRestLimit.
+    void noteSilence(unsigned long zeros, unsigned long n) noexcept;
     // Whether the filter plays the set it loaded last, alone: the pending vector holds that set.
     bool holdsLoadedSet() const noexcept;
 
@@ -111,6 +144,11 @@ protected:
     bool ranSinceClear = false; // an instance ran since the last clear
     // The pending vector holds the set last loaded into an instance (until a resize resets it).
     bool loadedSetHeard = false;
+    // The samples of exact zeros that end the input so far (saturating), and whether the audible
+    // IIR instance's memory was zeroed since (or found zero).
+    std::uint64_t silentInput = 0;
+    bool restReached = false;
+    bool restTracking = false;
     Immediateness changeMode = Immediateness::Ramped;
     double fadeTime = kDefaultCrossFadeTime;
     Vector<double> pendingCoefficients;

@@ -1,11 +1,13 @@
 #include "dsp/ZspFadedFilters.h"
 
 #include "dsp/ZspAudioBuffer.h"
+#include "math/ZspScopedNoDenormals.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -463,4 +465,113 @@ TEST(FadedFilters, AClearedFilterPlaysAsOneThatHeardSilence)
     SCOPED_TRACE("fir");
     check(firA, firB, zsp::Vector<double>{1, 0.5, 0.25, 0, 0, 0, 0, 0.1},
           zsp::Vector<double>{0, 0, 0.3, -0.2, 0.8, 0, 0, 0});
+}
+
+// A cross-faded FIR skips samples in the instance it plays (the second one after a fade), so that
+// it goes on as one that processed zeros.
+TEST(FadedFilters, SkippedSamplesMoveTheFirInstanceHeard)
+{
+    std::vector<float> in(200), a(200), b(200);
+    for (unsigned long k = 0; k < in.size(); ++k)
+        in[k] = std::sin(0.37f * float(k)) + 0.25f * std::cos(1.3f * float(k));
+    zsp::Vector<double> taps(23);
+    for (unsigned long k = 0; k < 23; ++k)
+        taps[k] = std::pow(-0.8, double(k)) * 0.3;
+    FadedFirFilter processing(22), skipping(22);
+    for (FadedFirFilter* f : {&processing, &skipping})
+    {
+        f->Configure(48000, 64, true);
+        f->SetCoefficients(taps, Immediateness::Ramped); // a fade of 240 samples to the second
+        for (int block = 0; block < 6; ++block)
+            f->processBlock(a.data(), in.data(), 64, 0);
+    }
+    ASSERT_EQ(skipping.GetFadeState(), FadedFirFilter::FadeState::SecondActive);
+    std::vector<float> const zeros(41, 0.0f);
+    processing.processBlock(a.data(), zeros.data(), 41, 0);
+    skipping.SkipSamples(41);
+    processing.processBlock(a.data(), in.data(), 200, 0);
+    skipping.processBlock(b.data(), in.data(), 200, 0);
+    EXPECT_EQ(a, b);
+}
+
+// Rest (tracked for the filters of a source's path): a filter fed silence is at rest once silence
+// in gives silence out with its state kept. A FIR when its whole history is zeros; an IIR when its
+// memory is, which with flush-to-zero a resonant section reaches only through the rest limit: fed
+// silence, it would ring on for ever near the smallest normal numbers (a product flushed while
+// another is not), and is put to rest once its memory lies within 1e-30. A changed set, a running
+// fade, or any sample that is not zero (however small) takes it out of rest; a memory above the
+// limit is left to ring.
+TEST(FadedFilters, SilenceBringsFiltersToRest)
+{
+    zsp::ScopedNoDenormals const flushToZero;
+    // A resonance as the built-in HRTF set's strongest (pole radius 0.985 at 6.9 kHz).
+    double const r = 0.985, w = 0.9;
+    zsp::Vector<double> const resonance{0.2, 0.05, -0.1, 1.0, -2.0 * r * std::cos(w), r * r};
+    FadedCascade cascade(1);
+    cascade.Configure(48000, 64, true);
+    EXPECT_FALSE(cascade.IsAtRest()); // not tracked: unknown
+    cascade.SetRestTracking(true);
+    cascade.SetCoefficients(resonance, Immediateness::Immediate);
+    std::vector<float> in(64), out(64);
+    auto run = [&](float level) {
+        for (unsigned long k = 0; k < 64; ++k)
+            in[k] = level * float(std::sin(0.3 * double(k)) + (k % 7 == 0 ? 1.0 : 0.0));
+        cascade.processBlock(out.data(), in.data(), 64, 0);
+    };
+    run(0.5f);
+    EXPECT_FALSE(cascade.IsAtRest());
+    // Silence: the ring decays, then would hold near 1e-37; it rests within a second, and from
+    // then on gives exact zeros.
+    int blocks = 0;
+    for (; blocks < 750 && !cascade.IsAtRest(); ++blocks)
+        run(0.0f);
+    EXPECT_LT(blocks, 750);
+    run(0.0f);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), 64);
+    // A sample far below the limit is signal: the filter renders it and leaves rest.
+    in.assign(64, 0.0f);
+    in[10] = 1e-36f;
+    cascade.processBlock(out.data(), in.data(), 64, 0);
+    EXPECT_FALSE(cascade.IsAtRest());
+    EXPECT_NE(out[10], 0.0f);
+    // A set pending or fading is no rest either.
+    for (int k = 0; k < 20; ++k)
+        run(0.0f);
+    EXPECT_TRUE(cascade.IsAtRest());
+    cascade.SetCoefficients(zsp::Vector<double>{0.5, 0, 0, 1, 0, 0}, Immediateness::Ramped);
+    EXPECT_FALSE(cascade.IsAtRest());
+    run(0.0f);
+    EXPECT_FALSE(cascade.IsAtRest());
+    for (int k = 0; k < 10; ++k)
+        run(0.0f);
+    EXPECT_TRUE(cascade.IsAtRest());
+
+    // Without the limit (memory above it), silence keeps the ring: a section on the unit circle.
+    FadedCascade ringing(1);
+    ringing.Configure(48000, 64, true);
+    ringing.SetRestTracking(true);
+    ringing.SetCoefficients(zsp::Vector<double>{1.0, 0, 0, 1.0, -2.0 * std::cos(0.2), 1.0}, Immediateness::Immediate);
+    std::vector<float> impulse(64, 0.0f), silence(64, 0.0f);
+    impulse[0] = 1.0f;
+    ringing.processBlock(out.data(), impulse.data(), 64, 0);
+    for (int k = 0; k < 100; ++k)
+        ringing.processBlock(out.data(), silence.data(), 64, 0);
+    EXPECT_FALSE(ringing.IsAtRest());
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+
+    // A FIR rests once its history holds only zeros: after as many zeros as it has taps.
+    FadedFirFilter fir(99);
+    fir.Configure(48000, 64, true);
+    fir.SetRestTracking(true);
+    zsp::Vector<double> taps(100);
+    std::fill(taps.begin(), taps.end(), 0.01);
+    fir.SetCoefficients(taps, Immediateness::Immediate);
+    fir.processBlock(out.data(), impulse.data(), 64, 0);
+    EXPECT_FALSE(fir.IsAtRest()); // 63 zeros after the impulse
+    fir.processBlock(out.data(), silence.data(), 36, 0);
+    EXPECT_FALSE(fir.IsAtRest()); // 99 zeros: the impulse at the last tap
+    fir.processBlock(out.data(), silence.data(), 1, 0);
+    EXPECT_TRUE(fir.IsAtRest());
+    fir.SkipSamples(500);
+    EXPECT_TRUE(fir.IsAtRest());
 }

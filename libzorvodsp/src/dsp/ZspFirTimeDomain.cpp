@@ -69,6 +69,17 @@ void FirTimeDomain::SetState(Filter const& other)
     writePosition = source->writePosition < delayLine.Size() ? source->writePosition : 0;
 }
 
+void FirTimeDomain::SkipSamples(unsigned long n) noexcept
+{
+    unsigned long const length = delayLine.Size();
+    if (length == 0)
+        return;
+    unsigned long const written = std::min(n, length);
+    for (unsigned long k = 0, w = writePosition; k < written; ++k, w = w + 1 == length ? 0 : w + 1)
+        delayLine[w] = 0.0f;
+    writePosition = static_cast<std::uint32_t>((writePosition + n % length) % length);
+}
+
 void FirTimeDomain::SetNumCoefficients(unsigned long n)
 {
     n = std::max(n, 1ul);

@@ -30,6 +30,12 @@ public:
     void SetState(Filter const& other) override;
     unsigned long GetNumCoefficients() const override { return coefficients.Size(); }
 
+    // n input samples of silence that the owner did not run (a path auto-mute skips): the delay
+    // line and write position as processing them would leave them. The output depends on where
+    // the write position stands (the sum is taken in two runs split there), so a filter that
+    // sounds again after a skip adds its products as one never skipped does. Allocates nothing.
+    void SkipSamples(unsigned long n) noexcept;
+
     // Resizes the coefficients (values kept, new ones 0) and the delay line; at least one
     // coefficient. The delay line keeps its newest samples in their order, so the filter runs on
     // without a jump; new places are 0.

@@ -174,3 +174,33 @@ TEST(FirTimeDomain, UnconnectedChannelGivesSilenceOrNothing)
     for (unsigned long k = 0; k < 4; ++k)
         EXPECT_EQ(out.GetChannel(0)[k], 0.0f);
 }
+
+// Skipped samples leave the filter as processing as many zeros does, history and write position
+// alike, so that what follows comes out to the bit: the sum is formed in two runs split at the
+// write position, and a filter whose position stood still adds the same products in another
+// order (once, a source auto-mute skipped played its FIR set up to 3e-7 off afterwards). With
+// history still sounding and without, for skips shorter and longer than the line.
+TEST(FirTimeDomain, SkippedSamplesLeaveTheStateOfProcessedZeros)
+{
+    std::vector<double> const h = noise(37, 5);
+    std::vector<double> const xd = noise(300, 6);
+    std::vector<float> const x(xd.begin(), xd.end());
+    for (unsigned long before : {0ul, 20ul, 100ul})
+        for (unsigned long skipped : {1ul, 5ul, 36ul, 37ul, 38ul, 200ul})
+        {
+            SCOPED_TRACE(std::to_string(before) + " samples, then " + std::to_string(skipped) + " skipped");
+            FirTimeDomain processing(36), skipping(36);
+            load(processing, h);
+            load(skipping, h);
+            std::vector<float> a(300), b(300), zeros(skipped, 0.0f);
+            processing.Process(a.data(), x.data(), before);
+            skipping.Process(b.data(), x.data(), before);
+            processing.Process(a.data(), zeros.data(), skipped);
+            skipping.SkipSamples(skipped);
+            EXPECT_EQ(skipping.GetWritePosition(), processing.GetWritePosition());
+            processing.Process(a.data(), x.data(), 300);
+            skipping.Process(b.data(), x.data(), 300);
+            for (unsigned long n = 0; n < 300; ++n)
+                ASSERT_EQ(a[n], b[n]) << n;
+        }
+}

@@ -26,6 +26,9 @@ public:
     void SetState(Filter const& other) override;
 
     BiquadCoefficients const& GetSection() const noexcept { return cascade.GetCoefficients().GetCascade(0); }
+    // As CascadeIPP's.
+    bool MemoryIsWithin(float limit) noexcept { return cascade.MemoryIsWithin(limit); }
+    void ClearMemory() noexcept { cascade.ClearMemory(); }
 
 private:
     CascadeIPP cascade;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace zsp
 {
@@ -55,6 +56,19 @@ void IppBiquadKernel::ClearDelayLine() noexcept
         return;
     ippsSet_32f(0.0f, delayLine, static_cast<int>(2 * numSections));
     ippsIIRSetDlyLine_32f(state, delayLine);
+}
+
+bool IppBiquadKernel::MemoryIsWithin(float limit) noexcept
+{
+    if (state == nullptr)
+        return true;
+    int const count = static_cast<int>(2 * numSections);
+    ippsIIRGetDlyLine_32f(state, delayLine);
+    bool within = true;
+    for (int k = 0; k < count && within; ++k)
+        within = std::fabs(delayLine[k]) <= limit;
+    ippsSet_32f(0.0f, delayLine, count);
+    return within;
 }
 
 void IppBiquadKernel::Process(float const* in, float* out, std::size_t n) noexcept

@@ -30,6 +30,10 @@ public:
     void Init(float const* taps);
     // Zeroes the delay line and hands it to the kernel.
     void ClearDelayLine() noexcept;
+    // Whether every value of the kernel's memory (2 per section) lies within ±limit (0: all
+    // exactly 0); true without sections. Reads it through the zeroed delay line, which it zeroes
+    // again; allocates nothing.
+    bool MemoryIsWithin(float limit) noexcept;
 
     // n samples from in to out (out may be in). Nothing without sections.
     void Process(float const* in, float* out, std::size_t n) noexcept;

@@ -65,6 +65,8 @@ public:
     }
 
     unsigned int GetNumChannels() const noexcept { return static_cast<unsigned int>(processors.Size()); }
+    // Channel index below GetNumChannels().
+    T& GetChannelProcessor(unsigned int channel) noexcept { return *processors[channel]; }
 
     void Process(AudioBufferBase<float>& outputs, AudioBufferBase<float> const& inputs) override
     {

@@ -1,6 +1,7 @@
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFileReader.h"
 #include "files/ZspFileReplacement.h"
+#include "files/ZspFileWriter.h"
 #include "memory/ZspMemoryOutputStream.h"
 
 namespace zsp
@@ -8,8 +9,13 @@ namespace zsp
 
 bool BinaryFile::WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite)
 {
-    WriteWholeFile(file, overwrite, std::string_view(data, count));
-    return true;
+    // As a writer made of a FileWriter: the overwrite rule, then the file's folder made (its
+    // exception when it cannot be); what keeps the file from being opened throws, a write that
+    // fails returns false.
+    file.OverwriteIfNeeded(overwrite);
+    FileWriter::MakeFolderFor(file);
+    return WriteWholeFile(file, overwrite, std::string_view(data, count), WhenNotWritten::Throws,
+                          WhenNotWritten::ReturnsFalse);
 }
 
 bool BinaryFile::WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite)

@@ -15,8 +15,13 @@ class BinaryFile
 {
 public:
     // The bytes become the whole file (files/ZspFileReplacement.h: complete before it replaces
-    // the earlier file, which goes to the trash); true when written, else throws the refusal or
-    // failure, which names the file and the reason.
+    // the earlier file, which goes to the trash), its folder made first as a FileWriter makes it.
+    // True when written; false when the write fails once begun (a full disk: the reason in the
+    // system log, the earlier file as it was). Throws the overwrite rule's refusals
+    // (File::OverwriteIfNeeded), a folder that cannot be made ("Couldn't create or write in
+    // folder \"DIR\": ..."), what keeps the file from being opened ("\"PATH\" cannot be written:
+    // Permission denied (it is write-protected: mode 444)") and an earlier version that cannot
+    // be kept.
     static bool WriteData(char const* data, unsigned long count, File const& file, Overwrite const& overwrite);
     static bool WriteData(MemoryOutputStream const& stream, File const& file, Overwrite const& overwrite);
 

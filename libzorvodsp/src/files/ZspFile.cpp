@@ -367,14 +367,9 @@ bool File::macMoveToTrash() const
         File const trash = home.GetChildFile(".Trash");
         if (!home.IsDirectory() || !trash.CreateDirectory())
             return false;
-        File target = Combine(trash, name);
-        for (int suffix = 2; target.Exists(); ++suffix)
-        {
-            if (suffix > 10000)
-                return false;
-            target = Combine(trash, name + "." + String(suffix));
-        }
-        return MoveFileTo(target);
+        // NAME, else NAME.2, NAME.3, ...: found in a few looks however many are there.
+        String const freeName(osservices::FreeTrashName(trash.GetFullPathName().GetStdString(), name.GetStdString()));
+        return freeName.IsNotEmpty() && MoveFileTo(File(freeName));
     }
     catch (Exception const&)
     {
@@ -389,7 +384,10 @@ bool File::CreateDirectory() const
     // A home folder that does not exist is never made: the folders of the user's files go inside
     // one that is there.
     if (m_path == GetUserHomeDirectory().m_path)
+    {
+        errno = ENOENT;
         return false;
+    }
     String const parentPath = getPathUpToLastSlash();
     if (parentPath == m_path)
         throw Exception("Cannot create directory " + m_path.Quoted('"'), ZSP_HERE);
@@ -398,6 +396,14 @@ bool File::CreateDirectory() const
     parent.m_path = parentPath;
     if (!parent.CreateDirectory())
         return false;
+    // A folder without any write permission is its owner's protection, as for a file written
+    // there: nothing is made in it, even by a user the system would let (root).
+    struct stat above{};
+    if (stat(parentPath.c_str(), &above) == 0 && (above.st_mode & 0222) == 0)
+    {
+        errno = EACCES;
+        return false;
+    }
     String path(m_path);
     while (path.Length() > 1 && path.EndsWith('/'))
         path.RemoveLastCharacter();

@@ -107,8 +107,9 @@ public:
     // Moves the item to the trash; it is never deleted outright. True when nothing is left at
     // the path. Blocks for up to about a second: never on the audio thread.
     bool macMoveToTrash() const;
-    // Creates the folder and its missing parents, never a home folder that does not exist
-    // (false). Throws when the path has no parent.
+    // Creates the folder and its missing parents, never a home folder that does not exist nor
+    // one inside a folder without any write permission (false, errno ENOENT or EACCES). Throws
+    // when the path has no parent.
     bool CreateDirectory() const;
     // Creates the folder that is to hold this file.
     bool CreateDirectoryFor() const;

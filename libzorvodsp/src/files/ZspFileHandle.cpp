@@ -13,7 +13,15 @@ namespace zsp
 
 int FileHandle::OpenFileForReading(File const& file, outside::Format const& format)
 {
-    return OpenOutsideFile(file, format).ReleaseDescriptor();
+    try
+    {
+        return OpenOutsideFile(file, format).ReleaseDescriptor();
+    }
+    catch (...)
+    {
+        // A missing file too reaches the caller as a plain exception, with the same text.
+        RethrowWithLocation(ZSP_HERE);
+    }
 }
 
 int FileHandle::OpenFileForReading(File const& file) { return OpenFileForReading(file, outside::formats::AnyFile); }

@@ -14,8 +14,9 @@ class FileHandle
 {
 public:
     // Read-only, through the outside-file gate within the format's limit (a file of no particular
-    // format: the general limit, outside::formats::AnyFile). Throws as OpenOutsideFile: the
-    // gate's refusal, which names the file and its fault.
+    // format: the general limit, outside::formats::AnyFile). Throws a plain zsp::Exception with
+    // OpenOutsideFile's text ("Could not find file "PATH"", or the gate's refusal, which names the
+    // file and its fault).
     static int OpenFileForReading(File const& file, outside::Format const& format);
     static int OpenFileForReading(File const& file);
 

@@ -14,6 +14,9 @@ namespace zsp
 
 FileReader::FileReader(File const& file, outside::Format const& format) : m_file(file)
 {
+    // A folder, or a link that leads nowhere, is no file to read: not found, as nothing at all.
+    if (!m_file.ExistsAsFile())
+        throw NoFileAt(m_file, ZSP_HERE);
     outside::File opened = OpenOutsideFile(m_file, format);
     m_totalLength = static_cast<long long>(opened.Size());
     m_descriptor = opened.ReleaseDescriptor();

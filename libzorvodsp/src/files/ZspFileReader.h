@@ -14,8 +14,10 @@ class MemoryBlock;
 class FileReader : public InputStream
 {
 public:
-    // Opens through the outside-file gate with the limit of the reader's format; throws as
-    // OpenOutsideFile (files/ZspOutsideFile.h).
+    // Opens through the outside-file gate with the limit of the reader's format. A name at which
+    // no file stands (nothing, a folder, a link that leads nowhere or loops) throws
+    // exceptions::NoSuchFile (files/ZspOutsideFile.h: NoFileAt); what is there but no regular file
+    // within the limit (a fifo, a device, a file too large) the gate's refusal, as OpenOutsideFile.
     FileReader(File const& file, outside::Format const& format);
     // A file of no particular format: the general limit (outside::formats::AnyFile).
     explicit FileReader(File const& file);

@@ -106,16 +106,21 @@ TEST_F(FileReaderTest, MissingAndUnopenableFiles)
     }
     EXPECT_THROW(zsp::BinaryFile::ReadData(File("missing.bin"), kData), zsp::exceptions::NoSuchFile);
 
-    // What is there but no regular file within the limit: the gate's refusal, one log entry.
+    // A name at which no file stands (a folder, a link that leads nowhere) is not found, in the
+    // gate's words; what is there but no regular file within the limit is the gate's refusal.
+    // One log entry each.
     WriteText(m_work / "large.bin", std::string(1025, 'x'));
+    fs::create_symlink(m_work / "gone.bin", m_work / "dangling.bin");
     std::string const folder = File(".").GetFullPathName().GetStdString();
     struct Case
     {
         char const* name;
         std::string text;
+        bool notFound;
     } const cases[] = {
-        {".", "\"" + folder + "\" is a folder, not a file"},
-        {"large.bin", "\"" + W + "/large.bin\" is too large for a data file: 1025 bytes (at most 1 KiB)"},
+        {".", "\"" + folder + "\" is a folder, not a file", true},
+        {"dangling.bin", "\"" + W + "/dangling.bin\" cannot be opened: No such file or directory", true},
+        {"large.bin", "\"" + W + "/large.bin\" is too large for a data file: 1025 bytes (at most 1 KiB)", false},
     };
     for (Case const& c : cases)
     {
@@ -125,12 +130,15 @@ TEST_F(FileReaderTest, MissingAndUnopenableFiles)
             FileReader reader{File(c.name), kData};
             ADD_FAILURE() << "no exception for " << c.name;
         }
-        catch (zsp::exceptions::NoSuchFile const&)
+        catch (zsp::exceptions::NoSuchFile const& e)
         {
-            ADD_FAILURE() << c.name << " is there";
+            EXPECT_TRUE(c.notFound) << c.name << " is there";
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileReader");
         }
         catch (zsp::Exception const& e)
         {
+            EXPECT_FALSE(c.notFound) << c.name << " is not there";
             EXPECT_EQ(std::string(e.what()), c.text);
         }
         EXPECT_EQ(log.GetCalls().size(), 1u) << c.name;

@@ -2,6 +2,8 @@
 #include "common/ZspExceptions.h"
 #include "files/ZspFileHandle.h"
 
+#include "outsidefiles.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,10 +11,21 @@
 namespace zsp
 {
 
+void FileWriter::MakeFolderFor(File const& file)
+{
+    errno = 0;
+    if (file.CreateDirectoryFor())
+        return;
+    int const code = errno;
+    String const folder = file.getPathUpToLastSlash();
+    throw Exception("Couldn't create or write in folder " + folder.Quoted('"') + ": " +
+                        String(outside::FolderNotMadeReason(folder.GetStdString(), code)),
+                    ZSP_HERE);
+}
+
 FileWriter::FileWriter(File const& file) : m_file(file)
 {
-    if (!m_file.CreateDirectoryFor())
-        throw Exception("Couldn't create or write in folder " + m_file.getPathUpToLastSlash().Quoted('"'), ZSP_HERE);
+    MakeFolderFor(m_file);
     m_descriptor = FileHandle::OpenFileForWriting(m_file);
     off_t const offset = lseek(m_descriptor, 0, SEEK_CUR);
     if (offset < 0)

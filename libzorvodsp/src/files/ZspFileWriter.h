@@ -9,9 +9,14 @@ namespace zsp
 class FileWriter
 {
 public:
-    // Creates the folder of the file (throws "Couldn't create or write in folder "... when that
-    // fails) and opens the file for appending (throws when it cannot be opened).
+    // Creates the folder of the file (MakeFolderFor) and opens the file for appending (throws
+    // when it cannot be opened).
     explicit FileWriter(File const& file);
+    // Makes sure the folder of `file` exists (File::CreateDirectoryFor: never a home folder that
+    // does not exist); throws zsp::Exception "Couldn't create or write in folder \"DIR\"" and the
+    // reason ("...: Permission denied (its folder \"ABOVE\" is not writable)") when it cannot.
+    // For the writers made of a FileWriter (BinaryFile::WriteData).
+    static void MakeFolderFor(File const& file);
     ~FileWriter();
     FileWriter(FileWriter const&) = delete;
     FileWriter& operator=(FileWriter const&) = delete;

@@ -63,7 +63,8 @@ TEST_F(FileWriterTest, FailuresThrow)
     }
     catch (zsp::Exception const& e)
     {
-        EXPECT_EQ(String(e.what()), "Couldn't create or write in folder \"" + W + "/plain/sub\"");
+        EXPECT_EQ(String(e.what()), "Couldn't create or write in folder \"" + W + "/plain/sub\": Not a directory (\"" + W +
+                                        "/plain\" is a file, not a folder)");
         EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileWriter");
     }
     fs::create_directories(m_work / "folder");
@@ -90,21 +91,22 @@ TEST_F(FileWriterTest, BinaryFilesRoundTripAndNeverDestroyAFile)
     zsp::MemoryOutputStream stream;
     stream.WriteIntBigEndian(258);
     stream << "#bundle";
-    // No folder is made: a mistyped path is an error naming the file and the reason.
+    // Its folder is made, as a FileWriter makes it; one that cannot be made is an error naming
+    // the folder and the reason.
+    WriteText(m_work / "plain", "x");
     try
     {
-        BinaryFile::WriteData(stream, File("presets/a.osc"), Overwrite::Forbidden);
+        BinaryFile::WriteData(stream, File("plain/presets/a.osc"), Overwrite::Forbidden);
         ADD_FAILURE() << "no exception";
     }
     catch (zsp::Exception const& e)
     {
-        EXPECT_EQ(std::string(e.what()), "\"" + (m_work / "presets/a.osc").string() +
-                                             "\" cannot be written: No such file or directory (the folder \"" +
-                                             (m_work / "presets").string() + "\" does not exist)");
+        EXPECT_EQ(std::string(e.what()), "Couldn't create or write in folder \"" + W + "/plain/presets\": Not a "
+                                         "directory (\"" + W + "/plain\" is a file, not a folder)");
+        EXPECT_EQ(e.GetLocation().GetFile(), "ZspFileWriter");
     }
-    EXPECT_FALSE(fs::exists(m_work / "presets"));
-    fs::create_directory(m_work / "presets");
     EXPECT_TRUE(BinaryFile::WriteData(stream, File("presets/a.osc"), Overwrite::Forbidden));
+    EXPECT_TRUE(fs::is_directory(m_work / "presets"));
     zsp::MemoryBlock const read = BinaryFile::ReadData(File("presets/a.osc"), outside::formats::Preset);
     EXPECT_EQ(read, zsp::MemoryBlock(stream.GetData(), stream.GetDataSize()));
 
@@ -132,7 +134,7 @@ TEST_F(FileWriterTest, StringArraySavedAsTextFile)
 
     fs::create_directories(m_work / "dir.txt");
     EXPECT_THROW(lines.SaveAsTextFile(File("dir.txt"), Overwrite::Allowed, "\n"), zsp::Exception);
-    EXPECT_THROW(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n"), zsp::Exception);
+    EXPECT_FALSE(lines.SaveAsTextFile(File("no/folder/x.txt"), Overwrite::Forbidden, "\n"));
     EXPECT_FALSE(fs::exists(m_work / "no"));
     // A device is not the stem of a new name.
     EXPECT_THROW(lines.SaveAsTextFile(File("/dev/full"), Overwrite::Allowed, "\n"), zsp::Exception);

@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -340,6 +344,17 @@ TEST_F(FileTest, CreateDirectory)
     EXPECT_FALSE(File("~/sub/file.txt").CreateDirectoryFor());
     EXPECT_FALSE(fs::exists(m_home));
     fs::create_directories(m_home);
+
+    // Nor one inside a folder without any write permission, even by root, which the system
+    // would let: its mode is its owner's protection.
+    fs::create_directory(m_work / "protected");
+    ::chmod((m_work / "protected").c_str(), 0555);
+    errno = 0;
+    EXPECT_FALSE(File("protected/new/file.txt").CreateDirectoryFor());
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_FALSE(fs::exists(m_work / "protected/new"));
+    ::chmod((m_work / "protected").c_str(), 0755);
+    EXPECT_TRUE(File("protected/new/file.txt").CreateDirectoryFor());
 
     EXPECT_TRUE(log.GetCalls().empty());
     try

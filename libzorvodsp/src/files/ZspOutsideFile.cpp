@@ -22,4 +22,12 @@ outside::File OpenOutsideFile(File const& file, outside::Format const& format)
 
 void CheckOutsideFile(File const& file, outside::Format const& format) { (void)OpenOutsideFile(file, format); }
 
+exceptions::NoSuchFile NoFileAt(File const& file, SourceLineInfo const& location)
+{
+    std::string refusal;
+    if (!file.Exists() || outside::Check(file.GetFullPathName().GetStdString(), outside::formats::AnyFile, refusal))
+        return exceptions::NoSuchFile(file, location);
+    return exceptions::NoSuchFile(exceptions::InWords{String(refusal)}, location);
+}
+
 } // namespace zsp

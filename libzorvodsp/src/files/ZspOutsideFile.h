@@ -3,6 +3,7 @@
 // exception a host posts. Main thread or a loader's thread; never the audio thread.
 #pragma once
 
+#include "common/ZspExceptions.h"
 #include "files/ZspFile.h"
 
 #include "outsidefiles.h"
@@ -19,5 +20,11 @@ outside::File OpenOutsideFile(File const& file, outside::Format const& format);
 
 // The same refusals for a reader whose library opens the file itself by name (opened and closed).
 void CheckOutsideFile(File const& file, outside::Format const& format);
+
+// For the readers whose contract reports a name at which no file stands (File::ExistsAsFile is
+// false: nothing, a folder, a link that leads nowhere or loops) as a file not found: that
+// exception, "Could not find file "PATH"" when nothing at all is there, else in the gate's words
+// ("\"PATH\" is a folder, not a file"), raised at `location`.
+exceptions::NoSuchFile NoFileAt(File const& file, SourceLineInfo const& location);
 
 } // namespace zsp

@@ -18,8 +18,8 @@ bool StringArray::SaveAsTextFile(File const& file, Overwrite const& overwrite, S
     std::string text;
     for (String const& item : *this)
         text.append(item.c_str(), item.Length()).append(separator.c_str(), separator.Length());
-    WriteWholeFile(target, overwrite, text);
-    return true;
+    // The overwrite rule's refusals pass; a file that cannot be opened or written gives false.
+    return WriteWholeFile(target, overwrite, text, WhenNotWritten::ReturnsFalse, WhenNotWritten::ReturnsFalse);
 }
 
 } // namespace zsp

@@ -104,8 +104,8 @@ public:
     // The triangulation and the loudspeaker positions as a MATLAB/Octave script (".txt" is
     // appended to a name without extension), written whole; an existing file is moved to the
     // trash once the new one is complete when `overwrite` allows it, otherwise the overwrite
-    // check throws. A file that cannot be written (a missing folder, a full disk) throws the
-    // reason, the earlier file as it was.
+    // check throws. A file that cannot be written (a missing folder, a full disk) gives false
+    // (StringArray::SaveAsTextFile: the reason in the system log), the earlier file as it was.
     bool ExportMatlabScript(File const& file, Overwrite const& overwrite);
 
 protected:

@@ -566,8 +566,8 @@ TEST_F(VbapExportTest, ExistingFileGoesToTheTrashOrStays)
         trashed = trashed || ReadText(entry.path()) == "precious";
     EXPECT_TRUE(trashed);
 
-    // A folder that does not exist: the reason thrown, no folder made.
-    EXPECT_THROW(triplets.ExportMatlabScript(zsp::File("missing/t.m"), zsp::Overwrite::Allowed), zsp::Exception);
+    // A folder that does not exist: false (the reason in the system log), no folder made.
+    EXPECT_FALSE(triplets.ExportMatlabScript(zsp::File("missing/t.m"), zsp::Overwrite::Allowed));
     EXPECT_FALSE(fs::exists(m_work / "missing"));
 }
 

@@ -109,11 +109,11 @@ public:
     virtual void PrintLatexLike(std::ostream& os, String const& format, String const& name) const;
 
     // The plain layout (through the virtual Print) into a file. Like every export it never
-    // destroys an existing file: File::OverwriteIfNeeded first throws "File already exists "...
-    // unless `overwrite` allows replacing it (it also throws when a folder is in the way), and
-    // the earlier file goes to the trash once the new one is complete (files/ZspFileReplacement.h).
-    // True when written; a file that cannot be written (a folder that does not exist, a full
-    // disk) throws the reason, the earlier file as it was.
+    // destroys an existing file: it is replaced only when `overwrite` allows it, and the earlier
+    // file goes to the trash once the new one is complete (files/ZspFileReplacement.h). Reports
+    // only whether the file was written and throws nothing: false for an existing file not to be
+    // replaced, a folder in the way, a folder that does not exist, a full disk (the reason in the
+    // system log, the earlier file as it was).
     virtual bool SaveAs(File const& file, unsigned int precision, String const& name,
                         Overwrite const& overwrite = Overwrite::Forbidden) const;
     virtual bool SaveAs(File const& file, String const& format, String const& name,
@@ -121,7 +121,9 @@ public:
 
     // A text file for Max's "coll" object, one entry per element in storage order:
     // "k, row column value ;" with k = row × columns + column + 1, the value by the format.
-    // Existing files and failures are handled as by SaveAs.
+    // File::OverwriteIfNeeded's refusals are thrown ("File already exists "... unless `overwrite`
+    // allows replacing the file, a folder in the way), and so is an earlier version that cannot
+    // be kept; a file that cannot be opened or written gives false, as SaveAs.
     virtual bool SaveAsCollFile(File const& file, String const& format, Overwrite const& overwrite) const;
 
     // In place: the shape becomes columns × rows. Square matrices swap without allocating.

@@ -2,6 +2,7 @@
 // nothing depends on the stream's locale.
 #include "math/ZspMatrix.h"
 
+#include "common/ZspExceptions.h"
 #include "files/ZspFileReplacement.h"
 
 #include <sstream>
@@ -94,11 +95,24 @@ void printLatex(std::ostream& os, Matrix<T> const& m, Style const& style, String
     os << "\\end{equation}" << std::endl;
 }
 
-// The text becomes the whole file (files/ZspFileReplacement.h); refusals and failures throw.
+// The text becomes the whole file (files/ZspFileReplacement.h). The overwrite rule's refusals
+// throw; a file that cannot be opened or written gives false (its reason in the system log).
 bool exportText(std::ostringstream const& out, File const& file, Overwrite const& overwrite)
 {
-    WriteWholeFile(file, overwrite, out.str());
-    return true;
+    return WriteWholeFile(file, overwrite, out.str(), WhenNotWritten::ReturnsFalse, WhenNotWritten::ReturnsFalse);
+}
+
+// SaveAs reports only whether the file was written: nothing it meets is thrown.
+bool exportTextWithoutThrowing(std::ostringstream const& out, File const& file, Overwrite const& overwrite)
+{
+    try
+    {
+        return exportText(out, file, overwrite);
+    }
+    catch (Exception const&)
+    {
+        return false; // logged when it was made
+    }
 }
 
 } // namespace
@@ -145,7 +159,7 @@ bool Matrix<T>::SaveAs(File const& file, unsigned int precision, String const& n
 {
     std::ostringstream out;
     Print(out, precision, name);
-    return exportText(out, file, overwrite);
+    return exportTextWithoutThrowing(out, file, overwrite);
 }
 
 template <typename T>
@@ -154,7 +168,7 @@ bool Matrix<T>::SaveAs(File const& file, String const& format, String const& nam
 {
     std::ostringstream out;
     Print(out, format, name);
-    return exportText(out, file, overwrite);
+    return exportTextWithoutThrowing(out, file, overwrite);
 }
 
 template <typename T>

@@ -178,9 +178,9 @@ TEST_F(MatrixFileTest, SaveAsWritesThePlainLayout)
     EXPECT_TRUE(Tagged(1, 1).SaveAs(File("tagged.txt"), 2u, "T"));
     EXPECT_EQ(ReadText(m_work / "tagged.txt"), "tagged T");
 
-    // A folder that does not exist: the reason thrown, nothing created.
-    EXPECT_THROW(a.SaveAs(File("missing/plain.txt"), 2u, "A"), zsp::Exception);
-    EXPECT_THROW(a.SaveAs(File("missing/plain.txt"), String("%g"), "A"), zsp::Exception);
+    // A folder that does not exist: false, nothing thrown, nothing created.
+    EXPECT_FALSE(a.SaveAs(File("missing/plain.txt"), 2u, "A"));
+    EXPECT_FALSE(a.SaveAs(File("missing/plain.txt"), String("%g"), "A"));
     EXPECT_FALSE(fs::exists(m_work / "missing"));
 }
 
@@ -198,14 +198,22 @@ TEST_F(MatrixFileTest, ExportsNeverDestroyAnExistingFile)
                 return a.SaveAs(File("kept.txt"), String("%g"), "", overwrite);
             return a.SaveAsCollFile(File("kept.txt"), String("%g"), overwrite);
         };
-        try
+        // SaveAs only says it did not write; the coll file throws the overwrite rule's refusal.
+        if (form < 2)
         {
-            save(Overwrite::Forbidden);
-            ADD_FAILURE() << "no exception";
+            EXPECT_FALSE(save(Overwrite::Forbidden));
         }
-        catch (zsp::Exception const& e)
+        else
         {
-            EXPECT_EQ(std::string(e.what()), "File already exists \"" + W + "/kept.txt\"");
+            try
+            {
+                save(Overwrite::Forbidden);
+                ADD_FAILURE() << "no exception";
+            }
+            catch (zsp::Exception const& e)
+            {
+                EXPECT_EQ(std::string(e.what()), "File already exists \"" + W + "/kept.txt\"");
+            }
         }
         EXPECT_EQ(ReadText(m_work / "kept.txt"), "precious");
 
@@ -221,7 +229,7 @@ TEST_F(MatrixFileTest, ExportsNeverDestroyAnExistingFile)
 
     // A folder in the way.
     fs::create_directories(m_work / "folder.txt");
-    EXPECT_THROW(a.SaveAs(File("folder.txt"), 1u, "", Overwrite::Allowed), zsp::Exception);
+    EXPECT_FALSE(a.SaveAs(File("folder.txt"), 1u, "", Overwrite::Allowed));
     EXPECT_THROW(a.SaveAsCollFile(File("folder.txt"), String("%g"), Overwrite::Allowed), zsp::Exception);
 }
 
@@ -238,7 +246,7 @@ TEST_F(MatrixFileTest, CollFileHasOneNumberedEntryPerElement)
 
     EXPECT_TRUE(Matrix<int>().SaveAsCollFile(File("empty.coll"), String("%d"), Overwrite::Forbidden));
     EXPECT_EQ(ReadText(m_work / "empty.coll"), "");
-    EXPECT_THROW(a.SaveAsCollFile(File("missing/m.coll"), String("%g"), Overwrite::Forbidden), zsp::Exception);
+    EXPECT_FALSE(a.SaveAsCollFile(File("missing/m.coll"), String("%g"), Overwrite::Forbidden));
 }
 
 } // namespace

@@ -252,7 +252,7 @@ void OpenPresetLines(TextFileReader& reader, File const& file)
 {
     std::string refusal;
     if (!reader.Open(file, outside::formats::Preset, refusal))
-        throw Exception(String(refusal), ZSP_HERE);
+        throw exceptions::UnsupportedFile(exceptions::InWords{String(refusal)}, ZSP_HERE);
 }
 
 // The messages of a text or coll preset's lines, as CreateFromText reads them, one line at a
@@ -313,22 +313,36 @@ bool OscBundle::SaveAsTextFile(File const& file, Overwrite const& overwrite, Str
         target.AppendExtension(".txt");
     }
     String const text = ToPresetText(separator);
-    WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()));
-    return true;
+    return WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()),
+                          WhenNotWritten::ReturnsFalse, WhenNotWritten::ReturnsFalse, Folders::Made);
 }
 
-bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
+String OscBundle::ToCollFileText() const
 {
     for (Element const& element : *this)
         if (element.GetBundle() != nullptr)
-            return Flattened().SaveAsCollFile(file, overwrite);
+            return Flattened().ToCollFileText();
     String text;
     unsigned long position = 0;
     for (Element const& element : *this)
         if (OscMessage const* message = element.GetMessage())
             text << String(++position) << ", " << message->ToPresetText() << ";\n";
-    WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()));
-    return true;
+    return text;
+}
+
+bool OscBundle::SaveAsCollFile(File const& file, Overwrite const& overwrite) const
+{
+    String const text = ToCollFileText();
+    return WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()), WhenNotWritten::ReturnsFalse,
+                          WhenNotWritten::ReturnsFalse);
+}
+
+std::optional<std::string> OscBundle::ToBinaryFileBytes() const
+{
+    OscOutputStream stream(256);
+    if (!stream.WriteBundle(*this))
+        return std::nullopt;
+    return std::string(stream.GetData(), stream.GetDataSize());
 }
 
 bool OscBundle::SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const

@@ -194,7 +194,8 @@ public:
     // ---- preset files (flat lists of messages, except the binary form) ----
     // Text: one message per line; lines end at a line feed, a carriage return or the end of
     // the file; as CreateFromText. The file is read through the outside-file gate with the
-    // preset limit: what is not a regular file within it throws the gate's refusal, and the
+    // preset limit: what cannot be read (missing, not a regular file, beyond the limit) throws
+    // exceptions::UnsupportedFile with the gate's refusal as its text, and the
     // message parser's error is thrown at the first bad line, as is the line of one message more
     // than OscLimits::kMaximumPresetMessages.
     static OscBundle CreateFromTextFile(File const& file);
@@ -206,8 +207,14 @@ public:
     // gate's refusals are thrown as by CreateFromTextFile.
     static std::optional<unsigned long> FindPresetLineBeyond(File const& file, bool coll, unsigned long messages);
     // Each writes the whole file as files/ZspFileReplacement.h does (complete before it replaces
-    // the earlier file, which goes to the trash; its folder must exist) and returns true, or
-    // throws the refusal or failure, which names the file and the reason.
+    // the earlier file, which goes to the trash) and returns true. The text form makes the
+    // folders of the file (File::CreateDirectoryFor), the binary form as BinaryFile::WriteData
+    // does; the coll form makes none (its folder must exist). The refusals of the overwrite rule
+    // (File::OverwriteIfNeeded) and an earlier version that cannot be kept throw; the text and
+    // coll forms return false when the file cannot be opened or written (a folder that cannot be
+    // made or is missing, a full disk), the binary form as BinaryFile::WriteData does (false when
+    // a write fails, a folder that cannot be made and the refusal to open thrown). The reasons of
+    // a false result are in the system log; the earlier file is then as it was.
     // The text form with the separator between messages (nested bundles written as their
     // lines), no separator after the last; ".txt" added to a name without extension.
     bool SaveAsTextFile(File const& file, Overwrite const& overwrite, String const& separator) const;
@@ -216,6 +223,10 @@ public:
     bool SaveAsCollFile(File const& file, Overwrite const& overwrite) const;
     // The bundle packet (nesting and time tag kept); false when it cannot be encoded.
     bool SaveAsBinaryFile(File const& file, Overwrite const& overwrite) const;
+    // The bytes the coll and binary forms write (nothing when the bundle cannot be encoded), for
+    // a writer that reports every failure as the reason thrown (the preset manager).
+    String ToCollFileText() const;
+    std::optional<std::string> ToBinaryFileBytes() const;
 
 private:
     static OscAddress const& lookUp(char const* address);

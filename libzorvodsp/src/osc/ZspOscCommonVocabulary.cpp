@@ -128,7 +128,11 @@ bool OscInterface::ProcessCommonMessage(OscMessage const& message, MessageFlag c
         String const& name = message.GetArgument(0).GetValueAsString();
         if (work == PresetFileWork::kSave)
             return m_presetManager.SavePreset(PresetFileToSave(name));
-        return m_presetManager.LoadPreset(PresetFileToLoad(name), flag);
+        // Taken here whatever the file's lines did: the load reports the lines it refused, and
+        // the message goes no further (handed on as unknown, the parts of an object that take
+        // this vocabulary too would load the whole file again).
+        (void)m_presetManager.LoadPreset(PresetFileToLoad(name), flag);
+        return true;
     }
 
     if (message.GetNumArguments() == 0 && pattern.StartsWith(CommonPatterns::post()))

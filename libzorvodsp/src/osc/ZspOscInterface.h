@@ -105,8 +105,8 @@ public:
     // true), while they are queued: a marker goes into the queue in the save's place, and the
     // state is taken when a run of the queue reaches it; a run that may not allocate (the audio
     // thread's, mustStopAtMoments) stops there instead, tells the moment listener, and the rest of
-    // the queue waits, block after block, until TakeStateAtMoment has taken the state on another
-    // thread. The moment's number (from 1); any thread but the audio thread.
+    // the queue waits, block after block, until TakeHeldMoment or TakeStateAtMoment has taken the
+    // state on another thread. The moment's number (from 1); any thread but the audio thread.
     virtual std::uint64_t MarkStateMoment(bool queued);
     // The state of that moment, moved out (once). When the queue has not reached it yet: with
     // runQueueHere (nothing runs the queue elsewhere meanwhile: the host's audio is off, or no
@@ -114,6 +114,11 @@ public:
     // then means the moment is lost; without, nothing: ask again when the listener says that
     // the queue waits at a moment. Not on the audio thread.
     virtual std::optional<OscBundle> TakeStateAtMoment(std::uint64_t moment, bool runQueueHere);
+    // The state of the moment the queue waits at, taken now on this thread (kept for
+    // TakeStateAtMoment), and the queue released: its next run goes on after the marker. So a
+    // thread that the moment listener wakes takes the state without waiting for the one that
+    // does the reader's work. False when the queue waits at no moment. Not on the audio thread.
+    virtual bool TakeHeldMoment();
     // Told on the audio thread, which it must not hold up: no allocation, no lock, no post.
     class MomentListener
     {

@@ -3,6 +3,8 @@
 #include "common/ZspExceptions.h"
 #include "files/ZspBinaryFile.h"
 #include "files/ZspFileReplacement.h"
+#include "files/ZspFileWriter.h"
+#include "files/ZspOutsideFile.h"
 #include "osc/ZspCommonPatterns.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterface.h"
@@ -90,24 +92,48 @@ bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, 
 bool OscPresetManager::savePreset(File const& file, Overwrite const& overwrite, PresetFormat const& format,
                                   OscBundle const& state) const
 {
+    // Every failure is thrown with its reason (which names the file), for the console. The
+    // text and binary forms make the folders of their file, the coll form none.
     switch (format)
     {
     case kOscBinary:
-        return state.SaveAsBinaryFile(file, overwrite);
+    {
+        std::optional<std::string> const bytes = state.ToBinaryFileBytes();
+        if (!bytes)
+            return false;
+        file.OverwriteIfNeeded(overwrite);
+        FileWriter::MakeFolderFor(file);
+        WriteWholeFile(file, overwrite, *bytes);
+        return true;
+    }
     case kColl:
-        return state.SaveAsCollFile(file, overwrite);
+    {
+        String const text = state.ToCollFileText();
+        WriteWholeFile(file, overwrite, std::string_view(text.c_str(), text.Length()));
+        return true;
+    }
     case kText:
     default:
-        return state.SaveAsTextFile(file, overwrite, String::NewLine());
+    {
+        File target(file);
+        if (!target.HasAnExtension())
+        {
+            CheckNameForWriting(target); // a device is not the stem of a new name
+            target.AppendExtension(".txt");
+        }
+        String const text = state.ToPresetText(String::NewLine());
+        WriteWholeFile(target, overwrite, std::string_view(text.c_str(), text.Length()), Folders::Made);
+        return true;
+    }
     }
 }
 
 void OscPresetManager::checkPresetExists(File const& file)
 {
-    // Only a name that leads nowhere is "not found": a folder, a fifo or a link loop by that name
-    // is refused by the outside-file gate, which says what it is.
-    if (!file.Exists())
-        throw exceptions::NoSuchFile(file, ZSP_HERE);
+    // No file at the name (nothing, a folder, a link that leads nowhere): not found, in the
+    // outside-file gate's words where something is there ("\"PATH\" is a folder, not a file").
+    if (!file.ExistsAsFile())
+        throw NoFileAt(file, ZSP_HERE);
 }
 
 bool OscPresetManager::LoadPreset(File const& file, MessageFlag const& flag)

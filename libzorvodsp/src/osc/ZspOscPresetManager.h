@@ -50,9 +50,11 @@ public:
 
     // Writes the interface's current state, replacing an existing file; ".txt" is added to a
     // name without extension. Throws "unexpected file extension for file " and the quoted path
-    // for any extension but .txt, .osc and .coll; "cannot write " and the quoted path with the
-    // reason when its folder does not exist (no folder is created) or the write fails (a
-    // partly written file is removed).
+    // for any extension but .txt, .osc and .coll; the writer's refusal, which names the file and
+    // the reason, when it cannot be written (files/ZspFileReplacement.h: the earlier file is then
+    // as it was). A text or binary preset's missing folders are made (as the writers of those
+    // forms make them, never a home folder that does not exist); a coll preset's folder must
+    // exist.
     bool SavePreset(File const& file);
     // The same with a state taken before (at the save's moment in message order).
     bool SavePreset(File const& file, OscBundle const& state);

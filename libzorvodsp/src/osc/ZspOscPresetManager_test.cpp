@@ -16,6 +16,7 @@
 #include <cmath>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,15 +394,22 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_TRUE(saved.events.empty());
 
     // Places that cannot be written: an error naming the file and why, nothing notified, no
-    // folder created, nothing left behind.
+    // folder created (a coll preset's folder must exist), nothing left behind.
     WriteText(Path("plainfile"), "x");
     auto const underFile = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/state.coll"))); });
     EXPECT_EQ(underFile.text, "\"" + Path("plainfile/state.coll") + "\" cannot be written: Not a directory (\"" +
                                   Path("plainfile") + "\" is a file, not a folder)");
-    auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state"))); });
-    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.txt") +
+    auto const noFolder = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("no/such/state.coll"))); });
+    EXPECT_EQ(noFolder.text, "\"" + Path("no/such/state.coll") +
                                  "\" cannot be written: No such file or directory (the folder \"" + Path("no/such") +
                                  "\" does not exist)");
+    auto const unmade = CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/sub/state"))); });
+    EXPECT_EQ(unmade.text, "\"" + Path("plainfile/sub/state.txt") + "\" cannot be written: Not a directory (\"" +
+                               Path("plainfile") + "\" is a file, not a folder)");
+    auto const unmadeBinary =
+        CatchExceptionInCapture([&] { saved.SavePreset(File(Path("plainfile/sub/state.osc"))); });
+    EXPECT_EQ(unmadeBinary.text, "Couldn't create or write in folder \"" + Path("plainfile/sub") +
+                                     "\": Not a directory (\"" + Path("plainfile") + "\" is a file, not a folder)");
     // A device is refused as what it is, never turned into a new file beside it.
     auto const device = CatchExceptionInCapture([&] { saved.SavePreset(File("/dev/full")); });
     EXPECT_EQ(device.text, "\"/dev/full\" is a character device, not a file");
@@ -412,10 +420,35 @@ TEST_F(OscPresets, FileErrors)
     EXPECT_TRUE(saved.events.empty());
     EXPECT_TRUE(saved.GetPresetManager().GetLastSavedFile().IsEmpty());
 
-    // A text file that cannot be opened.
+    // A text or binary preset's missing folders are made, as their writers make them.
+    for (char const* name : {"made/for/text/state", "made/for/binary/state.osc"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(saved.SavePreset(File(Path(name))));
+        EXPECT_TRUE(std::filesystem::is_regular_file(saved.GetPresetManager().GetLastSavedFile().GetFullPathName().GetStdString()));
+    }
+    EXPECT_EQ(saved.GetPresetManager().GetLastSavedFile().GetFullPathName().GetStdString(),
+              Path("made/for/binary/state.osc"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("made/for/text/state.txt")));
+    saved.events.clear();
+
+    // A text file that cannot be opened: an unsupported file, in the gate's words.
     auto const unopened = CatchExceptionInCapture([&] { OscBundle::CreateFromCollFile(File(Path("none.coll"))); });
     EXPECT_EQ(unopened.text, "\"" + Path("none.coll") + "\" cannot be opened: No such file or directory");
     EXPECT_EQ(unopened.file, "ZspOscBundle");
+    EXPECT_THROW(OscBundle::CreateFromCollFile(File(Path("none.coll"))), zsp::exceptions::UnsupportedFile);
+
+    // A folder where the preset should be: not found, as nothing at all, in the gate's words.
+    try
+    {
+        loaded.LoadPreset(File(Path("taken.txt")), MessageFlag::kNotify);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (zsp::exceptions::NoSuchFile const& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "\"" + Path("taken.txt") + "\" is a folder, not a file");
+    }
+    EXPECT_EQ(loaded.events, (Events{"self about", "self about"}));
 
     // The format table.
     EXPECT_EQ(OscPresetManager::formatFromExtension(File(Path("a"))), OscPresetManager::kText);
@@ -554,6 +587,23 @@ TEST_F(OscPresets, PresetMessages)
                  zsp::Exception);
     EXPECT_THROW(loaded.ProcessMessageOrBundle(PresetMessage("/preset/load \"nowhere\""), MessageFlag::kNotify),
                  zsp::exceptions::NoSuchFile);
+
+    // A load whose file holds a line the object refuses is taken by the common vocabulary in every
+    // spelling: it applies the other lines, and the object's own handler never sees the load
+    // (handed on, the parts of an object would load the file again).
+    std::ofstream(Path("partial.txt")) << "/gain 0.25\n/unknown 1\n/order 3\n";
+    for (char const* load : {"/preset/load", "/preset/import", "/preset/recall"})
+    {
+        SCOPED_TRACE(load);
+        PresetParameters partial;
+        ConsoleRecorder posts(partial);
+        EXPECT_TRUE(partial.ProcessMessage(PresetMessage(std::string(load) + " \"" + Path("partial.txt") + "\""),
+                                           MessageFlag::kNotify));
+        EXPECT_EQ(partial.gain, 0.25);
+        EXPECT_EQ(partial.order, 3);
+        // The object's handler saw the three lines only.
+        EXPECT_EQ(partial.flags.size(), 3u);
+    }
 }
 
 TEST_F(OscPresets, LoadingWhileAudioRunsGoesThroughTheQueue)

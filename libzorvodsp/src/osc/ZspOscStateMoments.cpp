@@ -66,6 +66,13 @@ std::optional<OscBundle> OscInterface::TakeStateAtMoment(std::uint64_t moment, b
     return takeTakenState(moment);
 }
 
+bool OscInterface::TakeHeldMoment()
+{
+    if (GetHeldMoment() == 0)
+        return false;
+    return takeHeldMomentHere();
+}
+
 void OscInterface::takeStateNow(std::uint64_t moment)
 {
     OscBundle state = GetCurrentStateAsOscBundle();

@@ -139,7 +139,7 @@ void DocumentWindow::SetTitle(zsp::String const& newTitle)
 void DocumentWindow::SetVisibleAndToFront()
 {
     if (!isOnDesktop())
-        addToDesktop();
+        KeepingBounds([this] { addToDesktop(); });
     setVisible(true);
     toFront(true);
     grabKeyboardFocus();

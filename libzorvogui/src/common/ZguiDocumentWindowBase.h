@@ -55,6 +55,19 @@ public:
     bool GetHidesOnDeactivate() const noexcept { return hidesOnDeactivate; }
     void SetTitleBarButtons(bool minimise, bool maximise, bool close);
 
+    // Runs a change after which the window keeps its bounds. A change that builds the native
+    // window anew (showing a closed window, its style, opacity, title bar, buttons, resizer or
+    // floating) carries the window's place over to the new one rounded through the display scale
+    // (JUCE truncates it twice): at 133 % the window moved one or two pixels up and left each time.
+    template <typename Change>
+    void KeepingBounds(Change&& change)
+    {
+        juce::Rectangle<int> const before = getBounds();
+        change();
+        if (getBounds() != before && !isKioskMode() && !isMinimised())
+            setBounds(before);
+    }
+
 protected:
     bool hidesOnDeactivate = false;
     bool minimiseButton = true;

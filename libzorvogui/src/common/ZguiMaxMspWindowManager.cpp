@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zgui
 {
@@ -70,6 +72,29 @@ zsp::OscAddress const& WindowAddress()
 }
 
 bool NoArgument(zsp::OscMessage const& message) { return message.GetNumArguments() == 0; }
+
+// The global scale of every window of the process. JUCE keeps the size on the screen of each
+// window that has a native window and shrinks its bounds (in the scaled pixels that "/window/..."
+// and the state speak) by the change, and rounds its place on the way: at 133 % a state loaded
+// into a new box (its bounds, then its scale) came back 1.33 times smaller each time, and each
+// reopening moved the window. Every window keeps its bounds in those pixels instead, as a window
+// without a native window always does: the scale only draws it larger or smaller. A full-screen
+// or minimised window is left to the system.
+void SetGlobalScaleKeepingBounds(float scale)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    if (desktop.getGlobalScaleFactor() == scale)
+        return;
+    std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Rectangle<int>>> windows;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (juce::ComponentPeer* const peer = juce::ComponentPeer::getPeer(i))
+            if (!peer->isFullScreen() && !peer->isMinimised() && desktop.getKioskModeComponent() != &peer->getComponent())
+                windows.emplace_back(&peer->getComponent(), peer->getComponent().getBounds());
+    desktop.setGlobalScaleFactor(scale);
+    for (auto& [window, bounds] : windows)
+        if (window != nullptr && window->getBounds() != bounds)
+            window->setBounds(bounds);
+}
 
 zsp::OscMessage BooleanMessage(char const* address, bool value)
 {
@@ -147,6 +172,9 @@ bool MaxMspWindowManager::processWindowMessage(zsp::OscMessage const& full)
     double values[4] = {0.0, 0.0, 0.0, 0.0};
     bool const two = oscargs::FiniteNumbers(m, 2, values);
     bool const none = NoArgument(m);
+    // A change of the window's style builds its native window anew: the window keeps its bounds
+    // (at 133 % each state sent back moved it three pixels up and left).
+    auto keepingBounds = [this](auto&& change) { KeepingBounds(change); };
 
     if (row("/open", none))
         SetVisibleAndToFront();
@@ -174,17 +202,17 @@ bool MaxMspWindowManager::processWindowMessage(zsp::OscMessage const& full)
     if (row("/buttons/close", boolean.has_value()))
     {
         closeButton = *boolean;
-        lookAndFeelChanged();
+        keepingBounds([this] { lookAndFeelChanged(); });
     }
     if (row("/buttons/minimise", boolean.has_value()))
     {
         minimiseButton = *boolean;
-        lookAndFeelChanged();
+        keepingBounds([this] { lookAndFeelChanged(); });
     }
     if (row("/buttons/maximise", boolean.has_value()))
     {
         maximiseButton = *boolean;
-        lookAndFeelChanged();
+        keepingBounds([this] { lookAndFeelChanged(); });
     }
     if (row("/fullscreen", boolean.has_value()))
     {
@@ -209,7 +237,7 @@ bool MaxMspWindowManager::processWindowMessage(zsp::OscMessage const& full)
     if (row("/moveable", boolean.has_value()))
         setDraggable(*boolean);
     if (row("/resizable", boolean.has_value()))
-        setResizable(*boolean, false);
+        keepingBounds([&] { setResizable(*boolean, false); });
     if (row("/enable", boolean.has_value()))
         component->setEnabled(*boolean);
     bool const colourForm = oscargs::FiniteNumbers(m, 4, values) ||
@@ -217,18 +245,18 @@ bool MaxMspWindowManager::processWindowMessage(zsp::OscMessage const& full)
     if (row("/background/color", colourForm))
     {
         zsp::ColorRGBA const c = m.GetArgumentsAsRGBA();
-        setBackgroundColour(juce::Colour::fromFloatRGBA(c.red, c.green, c.blue, c.alpha));
+        keepingBounds([&] { setBackgroundColour(juce::Colour::fromFloatRGBA(c.red, c.green, c.blue, c.alpha)); });
     }
     if (row("/opaque", boolean.has_value()))
-        setOpaque(*boolean);
+        keepingBounds([&] { setOpaque(*boolean); });
     if (row("/titlebar/height", number.has_value()))
         setTitleBarHeight(static_cast<int>(std::clamp(*number, 0.0, double(maximumTitleBarHeight))));
     if (row("/titlebar", boolean.has_value()))
-    {
-        setUsingNativeTitleBar(*boolean);
-        if (!*boolean)
-            setTitleBarHeight(0);
-    }
+        keepingBounds([&] {
+            setUsingNativeTitleBar(*boolean);
+            if (!*boolean)
+                setTitleBarHeight(0);
+        });
     if (row("/centre", none) || row("/center", none))
     {
         SetCenterOnScreen();
@@ -238,11 +266,11 @@ bool MaxMspWindowManager::processWindowMessage(zsp::OscMessage const& full)
     {
         float const percent = static_cast<float>(std::min(*number, double(maximumScale)));
         if (percent > 5.0f)
-            juce::Desktop::getInstance().setGlobalScaleFactor(percent / 100.0f);
+            SetGlobalScaleKeepingBounds(percent / 100.0f);
         component->resized();
     }
     if (row("/floating", boolean.has_value()))
-        setAlwaysOnTop(*boolean);
+        keepingBounds([&] { setAlwaysOnTop(*boolean); });
     if (row("/hidesondeactivate", boolean.has_value()))
         SetHidesOnDeactivate(*boolean);
     if (std::optional<zsp::String> const engine = oscargs::Text(m); row("/rendering/engine", engine.has_value()))

@@ -7,7 +7,12 @@
 #include "common/ZguiFiles.h"
 #include "common/ZguiOscArguments.h"
 
+#include "files/ZspFileReplacement.h"
 #include "outsidefiles.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace zgui
 {
@@ -20,20 +25,35 @@ juce::File ToJuceFile(zsp::File const& file) { return juce::File(ToJuce(file.Get
 // A name from a message: Max's path forms cleaned, the extension made ".xml".
 zsp::File KeyMappingFile(zsp::String const& name) { return zsp::File::CleanMaxMspFilename(name).WithAnotherExtension("xml"); }
 
+// The name as the message gives it, before ".xml" is put on it: a device, a fifo, a socket, a
+// folder or a loop of links there is refused in the words of the gate of its side ("\"/dev/zero\"
+// is a character device, not a file"), as every reader and writer refuses it, rather than looked
+// for or written as "/dev/zero.xml" beside it. Nothing there, or a regular file, passes.
+bool NamedAsAFile(zsp::String const& name, bool writing, std::string& refusal)
+{
+    std::string const path = zsp::File::CleanMaxMspFilename(name).GetFullPathName().GetStdString();
+    if (writing)
+        return outside::CheckWriteTarget(path, refusal);
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 ? S_ISREG(info.st_mode) : (errno == ENOENT || errno == ENOTDIR))
+        return true;
+    // What stands there is no regular file: the reading gate says what it is, before a byte is
+    // read (it never waits on a fifo).
+    outside::File const opened = outside::Open(path, outside::formats::KeyMapping, refusal);
+    return opened.IsOpen();
+}
+
 } // namespace
 
 bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
 {
-    // The file's folder is made (never a home folder that does not exist).
-    if (!file.CreateDirectoryFor())
+    // The file's folder is made (never a home folder that does not exist), or the writers' words
+    // for why it cannot be ("Not a directory", "Permission denied (its folder ... is not
+    // writable)", a home folder that does not exist).
+    std::string why;
+    if (!zsp::MakeFolderFor(file, why))
     {
-        // The writer's own words for the folder's fault, with the system's reason ("Not a
-        // directory", a home folder that does not exist).
-        outside::Replacement probe;
-        std::string why;
-        probe.Begin(file.GetFullPathName().GetStdString(), why);
-        noteRefusalReason(why.empty() ? "cannot create the folder of " + file.GetFullPathName().Quoted('"')
-                                      : zsp::String(why));
+        noteRefusalReason(zsp::String(why));
         return false;
     }
     juce::KeyPressMappingSet* const mappings = GetApplicationCommandManager().getKeyMappings();
@@ -50,11 +70,8 @@ bool MaxMspWindowManager::SaveKeyMappingInXmlFile(zsp::File const& file)
     zsp::String const path = file.GetFullPathName().Quoted('"');
     if (saved)
         SendMessage(zsp::String("file ") + path + zsp::String(" saved"));
-    else
-    {
-        SendError(zsp::String("error saving ") + path + zsp::String(" file"));
-        noteRefusalReason(zsp::String(refusal));
-    }
+    else // one error line, the message's report: what failed, then why
+        noteRefusalReason(zsp::String("error saving ") + path + zsp::String(" file: ") + zsp::String(refusal));
     return saved;
 }
 
@@ -83,11 +100,9 @@ bool MaxMspWindowManager::LoadKeyMappingInXmlFile(zsp::File const& file)
     bool const restored = mappings->restoreFromXml(*xml);
     if (restored)
         SendMessage(zsp::String("file ") + path + zsp::String(" loaded"));
-    else
-    {
-        SendError(zsp::String("error loading ") + path + zsp::String(" file"));
-        noteRefusalReason(path + " is not a key-mapping file (no KEYMAPPINGS element)");
-    }
+    else // one error line, the message's report: what failed, then why
+        noteRefusalReason(zsp::String("error loading ") + path + zsp::String(" file: ") + path +
+                          zsp::String(" is not a key-mapping file (no KEYMAPPINGS element)"));
     return restored;
 }
 
@@ -95,19 +110,19 @@ bool MaxMspWindowManager::processKeyMappingMessage(zsp::OscMessage const& messag
 {
     bool const none = message.GetNumArguments() == 0;
     std::optional<zsp::String> const name = oscargs::Text(message);
-    if (name && message.PatternMatches("/keymapping/export"))
+    bool const exporting = name && message.PatternMatches("/keymapping/export");
+    if (exporting || (name && message.PatternMatches("/keymapping/load")))
     {
-        // "/dev/full" is refused as the device it is, not written as "/dev/full.xml".
+        // "/dev/full" and "/dev/zero" are refused as the devices they are, not taken as
+        // "/dev/full.xml" and "/dev/zero.xml".
         std::string refusal;
-        if (!outside::CheckWriteTarget(zsp::File::CleanMaxMspFilename(*name).GetFullPathName().GetStdString(), refusal))
+        if (!NamedAsAFile(*name, exporting, refusal))
         {
             noteRefusalReason(zsp::String(refusal));
             return false;
         }
-        return SaveKeyMappingInXmlFile(KeyMappingFile(*name));
+        return exporting ? SaveKeyMappingInXmlFile(KeyMappingFile(*name)) : LoadKeyMappingInXmlFile(KeyMappingFile(*name));
     }
-    if (name && message.PatternMatches("/keymapping/load"))
-        return LoadKeyMappingInXmlFile(KeyMappingFile(*name));
     if (none && (message.PatternMatches("/keymapping/open") || message.PatternMatches("/keymapping")))
     {
         keyMappingWindow.SetVisibleAndToFront();

@@ -270,6 +270,31 @@ TEST_F(WindowManagerOnX, ScaleIsGlobalAndLimited)
     EXPECT_TRUE(process("/window/scale 100"));
 }
 
+// A scale change and every change that builds the native window anew leave the window's
+// bounds as they are, in the scaled pixels the messages speak: at 133 % JUCE kept its size on the
+// screen (the bounds shrank) and rounded its place on each new native window. Other windows of
+// the process keep theirs too.
+TEST_F(WindowManagerOnX, TheWindowKeepsItsBoundsThroughScaleAndStyleChanges)
+{
+    juce::Rectangle<int> const placed(241, 263, 601, 451);
+    zgui::DocumentWindow other(nullptr);
+    other.setBounds(101, 103, 301, 201);
+    other.SetVisibleAndToFront();
+    for (char const* text : {"/window/bounds 241 263 601 451", "/window/open"})
+        ASSERT_TRUE(process(text)) << text;
+    for (char const* change :
+         {"/window/scale 133", "/window/close", "/window/open", "/window/opaque 1", "/window/opaque 0",
+          "/window/background/color 0.5 0.5 0.5 1", "/window/titlebar 0", "/window/titlebar 1",
+          "/window/buttons/close 0", "/window/resizable 0", "/window/floating 1", "/window/floating 0",
+          "/window/openorclose", "/window/visible 1", "/window/scale 150", "/window/scale 133", "/window/scale 100"})
+    {
+        ASSERT_TRUE(process(change)) << change;
+        EXPECT_EQ(manager->getBounds(), placed) << change;
+        EXPECT_EQ(other.getBounds(), juce::Rectangle<int>(101, 103, 301, 201)) << change;
+    }
+    EXPECT_EQ(stateOf("/bounds"), "241 263 601 451");
+}
+
 TEST_F(WindowManagerOnX, StateSentBackRestoresTheWindow)
 {
     for (char const* setup : {"/window/bounds 40 50 330 260", "/window/title \"restored\"", "/window/floating 1",
@@ -411,9 +436,25 @@ TEST_F(WindowManagerOnX, KeyMappingFilesRoundTrip)
     juce::File const foreign = folder.getChildFile("foreign.xml");
     foreign.replaceWithText("<PRESET><VALUE name=\"gain\"/></PRESET>");
     EXPECT_FALSE(process(WindowMessage("/keymapping/load", foreign.getFullPathName().toRawUTF8())));
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "error error loading \"" + foreign.getFullPathName().toStdString() + "\" file");
+    // One refusal, one line: the message's report says what failed and why; nothing is posted here.
+    EXPECT_TRUE(console.lines.empty());
+    std::string const quotedForeign = "\"" + foreign.getFullPathName().toStdString() + "\"";
+    EXPECT_EQ(manager->GetNotedRefusalReason(), "error loading " + quotedForeign + " file: " + quotedForeign +
+                                                    " is not a key-mapping file (no KEYMAPPINGS element)");
     EXPECT_EQ(mappings.findCommandForKeyPress(close), zgui::DocumentWindow::closeWindowCommand);
+
+    // A name at which a device or a folder stands is refused as such, not taken as "NAME.xml".
+    for (bool const exporting : {false, true})
+    {
+        char const* const address = exporting ? "/keymapping/export" : "/keymapping/load";
+        EXPECT_FALSE(process(WindowMessage(address, "/dev/zero")));
+        EXPECT_EQ(manager->GetNotedRefusalReason(), "\"/dev/zero\" is a character device, not a file") << address;
+        EXPECT_FALSE(process(WindowMessage(address, folder.getFullPathName().toRawUTF8())));
+        EXPECT_EQ(manager->GetNotedRefusalReason(),
+                  "\"" + folder.getFullPathName().toStdString() + "\" is a folder, not a file") << address;
+    }
+    EXPECT_FALSE(juce::File("/dev/zero.xml").exists());
+    EXPECT_TRUE(console.lines.empty());
 
     // A folder that cannot be made: false, nothing posted.
     console.lines.clear();

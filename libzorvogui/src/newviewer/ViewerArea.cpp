@@ -115,7 +115,7 @@ bool AreaLabel::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag 
         return true;
     }
     unsigned long const rootParts = rootPattern.GetNumPatterns();
-    if (message.GetPattern().GetNumPatterns() <= rootParts || !message.PatternStartsWith(rootPattern.ToString()))
+    if (message.GetPattern().GetNumPatterns() <= rootParts || !message.GetPattern().StartsWith(rootPattern))
         return false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(static_cast<unsigned int>(rootParts));
     bool handled = false;
@@ -214,6 +214,7 @@ void Area::SetNumEdges(unsigned int n)
             delete vertices[k];
         vertices.Resize(n);
     }
+    verticesByNumber.Rebuild(vertices.Size(), [](unsigned long k) { return k + 1; });
     updatePositionOnScreen();
     repaint();
 }
@@ -264,7 +265,7 @@ void Area::paint(juce::Graphics& g)
 
 bool Area::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()))
+    if (!message.GetPattern().StartsWith(rootPattern))
         return false;
     if (label.ProcessMessage(message, flag))
         return true;
@@ -333,9 +334,11 @@ bool Area::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const
     }
     if (m.PatternStartsWith("/vertex"))
     {
+        // "/vertex/<j>/<format>": the vertex's number is the second part.
         bool moved = false;
-        for (AreaVertex* v : vertices)
-            moved = v->ProcessMessage(m, flag) || moved;
+        verticesByNumber.ForEachNamedBy(m.GetPattern(), 1, [&](unsigned long k) {
+            moved = vertices[k]->ProcessMessage(m, flag) || moved;
+        });
         if (moved || handled)
             updatePositionOnScreen();
         handled = moved || handled;
@@ -398,6 +401,7 @@ void Areas::SetNumAreas(unsigned int n)
             delete areas[i];
         areas.Resize(n);
     }
+    byNumber.Rebuild(areas.Size(), [this](unsigned long i) { return areas[i]->GetIndex() + 1ul; });
     resized();
     repaint();
 }
@@ -418,8 +422,10 @@ bool Areas::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag cons
         SetNumAreas(args::GetWholeNumber(message));
         handled = true;
     }
-    for (Area* area : areas)
-        handled = area->ProcessMessage(message, flag) || handled;
+    // An area answers at "/area/<n>/...": its number is the second part.
+    byNumber.ForEachNamedBy(message.GetPattern(), 1, [&](unsigned long i) {
+        handled = areas[i]->ProcessMessage(message, flag) || handled;
+    });
     return handled;
 }
 

@@ -8,6 +8,7 @@
 #include "common/ZguiComponent.h"
 #include "containers/ZspVector.h"
 #include "geometry/ZspPoint3.h"
+#include "newviewer/ViewerNumberedChildren.h"
 #include "newviewer/ViewerProportions.h"
 #include "osc/ZspOscAddress.h"
 
@@ -109,6 +110,7 @@ private:
     ViewerComponent& viewer;
     AreaLabel label;
     zsp::Vector<AreaVertex*> vertices; // owned
+    NumberedChildren verticesByNumber; // rebuilt with vertices
     juce::Point<float> labelPosition;
     juce::Colour borderColour;
     juce::Colour fillColour;
@@ -144,6 +146,7 @@ public:
 private:
     ViewerComponent& viewer;
     zsp::Vector<Area*> areas; // owned
+    NumberedChildren byNumber; // rebuilt with areas
 };
 
 } // namespace viewer

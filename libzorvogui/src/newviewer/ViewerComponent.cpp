@@ -11,11 +11,13 @@ namespace viewer
 
 ViewerComponent::ViewerComponent(Operating const& op, MultiViewerComponent* multi)
     : operating(op), multiViewer(multi), proportions(*this), backgroundImage(*this), grid(*this), axis(*this),
-      legend(*this), ruler(*this), anchors(*this), listenerElement(*this), sources(*this), stereoPairs(*this),
+      legend(*this), ruler(*this), elementMouse(*this), anchors(*this), listenerElement(*this), sources(*this), stereoPairs(*this),
       speakers(*this), subwoofers(*this), hoaFields(*this), smartphones(*this), eigenmikes(*this), microphones(*this),
       multis(*this), areas(*this), speakerHull(*this), lasso(*this), panelSettings(*this)
 {
     addMouseListener(&lasso, true);
+    // The elements made from now on hear the mouse after the lasso, as when each registered itself.
+    elementMouse.Attach();
     // 0.7 shows as 100 %; set without telling anybody.
     proportions.SetZoomSilently(std::max(proportions.GetMargin() + 0.01f, 0.7f));
     proportions.updatePointWidth();

@@ -13,6 +13,7 @@
 #include "newviewer/ViewerGrid.h"
 #include "newviewer/ViewerArea.h"
 #include "newviewer/ViewerBackgroundImage.h"
+#include "newviewer/ViewerElementMouse.h"
 #include "newviewer/ViewerLasso.h"
 #include "newviewer/ViewerLegend.h"
 #include "newviewer/ViewerListenerElement.h"
@@ -102,6 +103,8 @@ public:
     // view point (not wrapped; 0 for an unknown view point).
     double WorldDeltaAngle(zsp::Point3 const& a, zsp::Point3 const& b) const;
 
+    // Where the elements register for the view's mouse events.
+    ElementMouse& GetElementMouse() noexcept { return elementMouse; }
     Proportions& GetProportions() noexcept { return proportions; }
     Proportions const& GetProportions() const noexcept { return proportions; }
     Background& GetBackground() noexcept { return background; }
@@ -174,6 +177,7 @@ private:
     Axis axis;
     Legend legend;
     Ruler ruler;
+    ElementMouse elementMouse; // before the elements, which join it, and after them, which leave it
     Anchors anchors;
     viewer::Listener listenerElement;
     Sources sources;

@@ -2,6 +2,7 @@
 
 #include "common/ZguiCommon.h"
 #include "newviewer/ViewerComponent.h"
+#include "newviewer/ViewerIcons.h"
 #include "utils/ZspSvgResources.h"
 
 namespace viewer
@@ -38,13 +39,15 @@ void drawDeviceSelection(juce::Graphics& g, ElementOnVortaViewer const& e, juce:
     drawPositionText(g, e, font, side, juce::Colours::white);
 }
 
-void drawDeviceIcon(juce::Graphics& g, ElementOnVortaViewer const& e, juce::Drawable* icon, float side, bool turned)
+void drawDeviceIcon(juce::Graphics& g, ElementOnVortaViewer const& e, juce::Drawable const* icon, float side, bool turned)
 {
     if (icon == nullptr)
         return;
     juce::Rectangle<float> const box = deviceIconBox(e, side);
+    // The shared icon is only drawn (the toolkit's function takes it as it draws any drawable).
     if (turned)
-        zgui::drawableDrawWithinAndRotate(icon, g, box, juce::RectanglePlacement::centred, e.GetOrientation());
+        zgui::drawableDrawWithinAndRotate(const_cast<juce::Drawable*>(icon), g, box, juce::RectanglePlacement::centred,
+                                          e.GetOrientation());
     else
         icon->drawWithin(g, box, juce::RectanglePlacement::centred, 1.0f);
 }
@@ -63,8 +66,9 @@ MicrophoneDrawable::~MicrophoneDrawable() = default;
 
 void MicrophoneDrawable::updateSVGDrawable()
 {
-    svgDrawable.reset(zgui::CreateDrawableFromSVG(
-        zsp::SvgResources::GetSvgForMicrophone(zgui::JuceColor2ZorvoColor(microphone.GetColor()))));
+    juce::Colour const colour = microphone.GetColor();
+    svgDrawable = SharedIcon(IconLook("microphone", colour),
+                             [&] { return zsp::SvgResources::GetSvgForMicrophone(zgui::JuceColor2ZorvoColor(colour)); });
     repaint();
 }
 
@@ -122,8 +126,9 @@ Eigenmike::~Eigenmike()
 void Eigenmike::updateSVGDrawable()
 {
     zsp::ColorRGBA const c = zgui::JuceColor2ZorvoColor(color);
-    svgDrawableTop.reset(zgui::CreateDrawableFromSVG(zsp::SvgResources::GetSvgForEigenmikeTop(c)));
-    svgDrawableBehind.reset(zgui::CreateDrawableFromSVG(zsp::SvgResources::GetSvgForEigenmikeBehind(c)));
+    svgDrawableTop = SharedIcon(IconLook("eigenmike top", color), [&] { return zsp::SvgResources::GetSvgForEigenmikeTop(c); });
+    svgDrawableBehind =
+        SharedIcon(IconLook("eigenmike behind", color), [&] { return zsp::SvgResources::GetSvgForEigenmikeBehind(c); });
     repaint();
 }
 
@@ -153,8 +158,9 @@ Smartphone::~Smartphone() { svgDrawable.reset(); }
 void Smartphone::updateSVGDrawable()
 {
     iconMuted = mute;
-    svgDrawable.reset(
-        zgui::CreateDrawableFromSVG(zsp::SvgResources::GetSvgForSmartphone(zgui::JuceColor2ZorvoColor(color), mute)));
+    svgDrawable = SharedIcon(IconLook("phone", color, mute), [this] {
+        return zsp::SvgResources::GetSvgForSmartphone(zgui::JuceColor2ZorvoColor(color), mute);
+    });
     repaint();
 }
 

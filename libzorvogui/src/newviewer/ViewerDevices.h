@@ -25,7 +25,7 @@ public:
 
 private:
     Microphone& microphone;
-    std::unique_ptr<juce::Drawable> svgDrawable;
+    std::shared_ptr<juce::Drawable const> svgDrawable;
     juce::Font font;
 };
 
@@ -57,8 +57,8 @@ protected:
     void colorChanged() override;
 
 private:
-    std::unique_ptr<juce::Drawable> svgDrawableTop;
-    std::unique_ptr<juce::Drawable> svgDrawableBehind;
+    std::shared_ptr<juce::Drawable const> svgDrawableTop;
+    std::shared_ptr<juce::Drawable const> svgDrawableBehind;
     juce::Font font;
 };
 
@@ -78,7 +78,7 @@ protected:
     void muteChanged() override;
 
 private:
-    std::unique_ptr<juce::Drawable> svgDrawable;
+    std::shared_ptr<juce::Drawable const> svgDrawable;
     bool iconMuted = false; // the mute flag the icon was built with
     juce::Font font;
 };

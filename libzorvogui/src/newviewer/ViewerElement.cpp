@@ -140,7 +140,7 @@ ElementOnVortaViewer::ElementOnVortaViewer(ViewerComponent& v, Type const& t, un
         addChildComponent(*vumeter);
     }
     viewer.GetProportions().AddListener(this);
-    viewer.addMouseListener(this, true);
+    viewer.GetElementMouse().Join(*this);
     setBufferedToImage(false);
     setPaintingIsUnclipped(true);
 }
@@ -148,7 +148,7 @@ ElementOnVortaViewer::ElementOnVortaViewer(ViewerComponent& v, Type const& t, un
 ElementOnVortaViewer::~ElementOnVortaViewer()
 {
     viewer.GetProportions().RemoveListener(this);
-    viewer.removeMouseListener(this);
+    viewer.GetElementMouse().Leave(*this);
 }
 
 zsp::OscAddress ElementOnVortaViewer::createRootPattern() const
@@ -386,7 +386,7 @@ void ElementOnVortaViewer::refuseWithoutOrientation(char const* what) const
 bool ElementOnVortaViewer::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
     unsigned long const rootParts = rootPattern.GetNumPatterns();
-    if (!message.PatternStartsWith(rootPattern.ToString()) || message.GetPattern().GetNumPatterns() <= rootParts)
+    if (!message.GetPattern().StartsWith(rootPattern) || message.GetPattern().GetNumPatterns() <= rootParts)
         return false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(static_cast<unsigned int>(rootParts));
     bool const notify = !flag.IsSilent();

@@ -115,8 +115,8 @@ void LabelForElementOnVortaViewer::paint(juce::Graphics& g)
 
 bool LabelForElementOnVortaViewer::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const& flag)
 {
-    bool const underLabel = m.PatternStartsWith(rootPattern.ToString());
-    bool const underName = m.PatternStartsWith(namePattern.ToString());
+    bool const underLabel = m.GetPattern().StartsWith(rootPattern);
+    bool const underName = m.GetPattern().StartsWith(namePattern);
     if (!underLabel && !underName)
         return false;
     unsigned long const parts = m.GetPattern().GetNumPatterns();
@@ -233,7 +233,7 @@ void VumeterForElementOnVortaViewer::paint(juce::Graphics& g)
 bool VumeterForElementOnVortaViewer::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const&)
 {
     unsigned long const ownParts = rootPattern.GetNumPatterns();
-    if (!m.PatternStartsWith(rootPattern.ToString()) || m.GetPattern().GetNumPatterns() <= ownParts)
+    if (!m.GetPattern().StartsWith(rootPattern) || m.GetPattern().GetNumPatterns() <= ownParts)
         return false;
     zsp::OscMessage const rest = m.WithFirstPatternsTrimmed(static_cast<unsigned int>(ownParts));
     if (rest.PatternMatches("/level") && args::IsNumber(rest))

@@ -85,6 +85,10 @@ void Anchor::paint(juce::Graphics& g)
 
 CollectionBase::CollectionBase(ViewerComponent& v) : viewer(v) { setInterceptsMouseClicks(false, true); }
 
+// The children leave from the last, each in one step; an element that left its collection by
+// itself, first to last, moved all the others down each time.
+CollectionBase::~CollectionBase() { removeAllChildren(); }
+
 void CollectionBase::resized()
 {
     for (auto const& e : elements)
@@ -96,6 +100,7 @@ void CollectionBase::rebuildIndices()
     indicesForMaxMsp.Clear();
     for (auto const& e : elements)
         indicesForMaxMsp.PushBack(e->GetIndexForMaxMsp());
+    byIndex.Rebuild(elements.size(), [this](unsigned long i) { return elements[i]->GetIndexForMaxMsp(); });
 }
 
 zsp::Point3Array CollectionBase::positions() const
@@ -185,20 +190,23 @@ bool CollectionBase::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag c
     zsp::OscAddress const& root = GetRootOscPatternForOneElement();
     if (!m.PatternStartsWith(root.ToString()))
         return false;
+    // An element's address is the root, its index, then its own vocabulary: the index part names
+    // the elements that may take the message.
     zsp::OscAddressPattern const& pattern = m.GetPattern();
     if (pattern.GetNumPatterns() == 3 && pattern.GetLastPattern() == zsp::String("delete"))
     {
-        for (unsigned long i = 0; i < elements.size(); ++i)
-            if (m.PatternStartsWith(elements[i]->GetRootPattern().ToString()))
-            {
-                RemoveElement(i, notify);
-                return true;
-            }
-        return false;
+        long found = -1;
+        byIndex.ForEachNamedBy(pattern, 1, [&](unsigned long i) {
+            if (found < 0 && pattern.StartsWith(elements[i]->GetRootPattern()))
+                found = long(i);
+        });
+        if (found < 0)
+            return false;
+        RemoveElement(static_cast<unsigned long>(found), notify);
+        return true;
     }
     bool handled = false;
-    for (auto const& e : elements)
-        handled = e->ProcessMessage(m, flag) || handled;
+    byIndex.ForEachNamedBy(pattern, 1, [&](unsigned long i) { handled = elements[i]->ProcessMessage(m, flag) || handled; });
     if (handled)
         return true;
     tryToDetectError(m);

@@ -9,6 +9,7 @@
 #include "newviewer/ViewerDevices.h"
 #include "newviewer/ViewerElement.h"
 #include "newviewer/ViewerHoaField.h"
+#include "newviewer/ViewerNumberedChildren.h"
 #include "newviewer/ViewerSource.h"
 #include "newviewer/ViewerStereoPair.h"
 
@@ -56,6 +57,7 @@ class CollectionBase : public zgui::ComponentWithOscInterface
 {
 public:
     explicit CollectionBase(ViewerComponent& view);
+    ~CollectionBase() override;
 
     virtual unsigned int GetMinNumberOfElements() const { return 0; }
     virtual unsigned int GetMaxNumberOfElements() const { return 512; }
@@ -103,6 +105,9 @@ protected:
     ViewerComponent& viewer;
     std::vector<std::unique_ptr<ElementOnVortaViewer>> elements;
     zsp::Vector<unsigned int> indicesForMaxMsp;
+    // The elements by their index, rebuilt with indicesForMaxMsp: a message reaches the element
+    // its address names without being offered to the others.
+    NumberedChildren byIndex;
 
 private:
     void rebuildIndices();

@@ -131,7 +131,7 @@ void HoaField::paint(juce::Graphics& g)
 
 bool HoaField::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (message.GetPattern().GetNumPatterns() < 3 || !message.PatternStartsWith(rootPattern.ToString()))
+    if (message.GetPattern().GetNumPatterns() < 3 || !message.GetPattern().StartsWith(rootPattern))
         return false;
     bool handled = false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(2);

@@ -87,7 +87,7 @@ void Listener::resized() { ElementOnVortaViewer::resized(); }
 
 bool Listener::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()))
+    if (!message.GetPattern().StartsWith(rootPattern))
         return false;
     bool const handled = ElementOnVortaViewer::ProcessMessage(message, flag);
     if (message.PatternEndsWith("/visible") && args::IsBoolean(message) &&

@@ -3,6 +3,7 @@
 #include "common/ZguiCommon.h"
 #include "common/ZspExceptions.h"
 #include "newviewer/ViewerComponent.h"
+#include "newviewer/ViewerIcons.h"
 #include "newviewer/ViewerOscArguments.h"
 #include "utils/ZspSvgResources.h"
 
@@ -37,8 +38,11 @@ MultiDrawable::~MultiDrawable() = default;
 
 void MultiDrawable::updateSVGDrawable()
 {
-    svgDrawable.reset(zgui::CreateDrawableFromSVG(
-        zsp::SvgResources::GetSvgForMulti(zgui::JuceColor2ZorvoColor(vertex.GetColor()), vertex.IsMuted())));
+    juce::Colour const colour = vertex.GetColor();
+    bool const muted = vertex.IsMuted();
+    svgDrawable = SharedIcon(IconLook("multi", colour, muted), [&] {
+        return zsp::SvgResources::GetSvgForMulti(zgui::JuceColor2ZorvoColor(colour), muted);
+    });
     repaint();
 }
 
@@ -195,6 +199,7 @@ void Multi::SetNumChannels(unsigned int n, bool notify)
             delete vertices[j];
         vertices.Resize(n);
     }
+    channelsByNumber.Rebuild(vertices.Size(), [this](unsigned long j) { return vertices[j]->GetIndexForMaxMsp(); });
     resized();
     repaint();
 }
@@ -218,7 +223,7 @@ void Multi::paint(juce::Graphics& g)
 
 bool Multi::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()) || message.GetPattern().GetNumPatterns() < 3)
+    if (!message.GetPattern().StartsWith(rootPattern) || message.GetPattern().GetNumPatterns() < 3)
         return false;
     zsp::OscMessage const m = message.WithFirstPatternsTrimmed(2);
     bool const notify = !flag.IsSilent();
@@ -277,8 +282,10 @@ bool Multi::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag cons
             handled = true;
         }
     }
-    for (OneMultiVertex* v : vertices)
-        handled = v->ProcessMessage(message, flag) || handled;
+    // A channel answers at "/multi/<n>/channel/<c>/...": its number is the fourth part.
+    channelsByNumber.ForEachNamedBy(message.GetPattern(), 3, [&](unsigned long j) {
+        handled = vertices[j]->ProcessMessage(message, flag) || handled;
+    });
     if (handled)
         repaint();
     return handled;
@@ -338,7 +345,13 @@ void Multis::SetNumElements(unsigned int n, bool)
             delete multis[i];
         multis.Resize(n);
     }
+    rebuildNumbers();
     resized();
+}
+
+void Multis::rebuildNumbers()
+{
+    byNumber.Rebuild(multis.Size(), [this](unsigned long i) { return multis[i]->GetIndex(); });
 }
 
 void Multis::resized()
@@ -357,24 +370,25 @@ bool Multis::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag con
         SetNumElements(args::GetWholeNumber(message), !flag.IsSilent());
         return true;
     }
+    // An element answers at "/multi/<n>/...": its number is the second part.
+    zsp::OscAddressPattern const& pattern = message.GetPattern();
     if (last == zsp::String("delete"))
     {
-        for (unsigned long i = 0; i < multis.Size(); ++i)
-        {
+        long found = -1;
+        byNumber.ForEachNamedBy(pattern, 1, [&](unsigned long i) {
             zsp::OscAddress const& root = multis[i]->GetRootPattern();
-            if (message.GetPattern().GetNumPatterns() > root.GetNumPatterns() &&
-                message.PatternStartsWith(root.ToString()))
-            {
-                delete multis[i];
-                multis.Remove(i);
-                return true;
-            }
-        }
-        return false;
+            if (found < 0 && pattern.GetNumPatterns() > root.GetNumPatterns() && pattern.StartsWith(root))
+                found = long(i);
+        });
+        if (found < 0)
+            return false;
+        delete multis[static_cast<unsigned long>(found)];
+        multis.Remove(static_cast<unsigned long>(found));
+        rebuildNumbers();
+        return true;
     }
     bool handled = false;
-    for (Multi* multi : multis)
-        handled = multi->ProcessMessage(message, flag) || handled;
+    byNumber.ForEachNamedBy(pattern, 1, [&](unsigned long i) { handled = multis[i]->ProcessMessage(message, flag) || handled; });
     return handled;
 }
 

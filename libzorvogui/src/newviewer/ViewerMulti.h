@@ -7,6 +7,7 @@
 #pragma once
 
 #include "newviewer/ViewerElement.h"
+#include "newviewer/ViewerNumberedChildren.h"
 
 #include "containers/ZspVector.h"
 #include "geometry/ZspPoint3Array.h"
@@ -32,7 +33,7 @@ public:
 
 private:
     OneMultiVertex& vertex;
-    std::unique_ptr<juce::Drawable> svgDrawable;
+    std::shared_ptr<juce::Drawable const> svgDrawable;
 };
 
 class OneMultiVertex : public ElementOnVortaViewer
@@ -100,6 +101,7 @@ private:
     juce::Colour color;
     double rotation = 0.0;
     zsp::Vector<OneMultiVertex*> vertices; // owned
+    NumberedChildren channelsByNumber;     // rebuilt with vertices
 };
 
 class Multis : public zgui::ComponentWithOscInterface
@@ -126,8 +128,13 @@ public:
     zsp::OscBundle GetCurrentStateAsOscBundle() const override;
 
 private:
+    void rebuildNumbers();
+
     ViewerComponent& viewer;
     zsp::Vector<Multi*> multis; // owned
+    // Rebuilt with multis. After a deletion and a new count two elements may share a number:
+    // both take its messages.
+    NumberedChildren byNumber;
 };
 
 } // namespace viewer

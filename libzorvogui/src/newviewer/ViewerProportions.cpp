@@ -41,33 +41,20 @@ Proportions::~Proportions()
     viewer.removeComponentListener(this);
 }
 
-void Proportions::AddListener(Listener* listener)
-{
-    if (listener != nullptr && listenerSet.insert(listener).second)
-        listeners.push_back(listener);
-}
+void Proportions::AddListener(Listener* listener) { listeners.Add(listener); }
 
-void Proportions::RemoveListener(Listener* listener)
-{
-    if (listenerSet.erase(listener) == 0)
-        return;
-    // Listeners usually leave in the reverse order of their arrival: search from the end.
-    auto const it = std::find(listeners.rbegin(), listeners.rend(), listener);
-    listeners.erase(std::next(it).base());
-}
+void Proportions::RemoveListener(Listener* listener) { listeners.Remove(listener); }
 
-bool Proportions::HasListener(Listener const* listener) const
-{
-    return listenerSet.count(listener) != 0;
-}
+bool Proportions::HasListener(Listener const* listener) const { return listeners.Contains(listener); }
 
 void Proportions::notifyListeners()
 {
-    // A listener may leave the list while it is told (the speaker hull hides itself): iterate a copy.
-    std::vector<Listener*> const current = listeners;
-    for (Listener* l : current)
-        if (HasListener(l))
-            l->WorldScreenProportionChanged();
+    // A listener may leave the list while it is told (the speaker hull hides itself): it is not
+    // told afterwards.
+    listeners.ForEach([](Listener* l) {
+        l->WorldScreenProportionChanged();
+        return true;
+    });
 }
 
 void Proportions::updatePointWidth()

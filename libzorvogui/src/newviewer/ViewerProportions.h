@@ -8,9 +8,9 @@
 
 #include "containers/ZspStringMap.h"
 #include "geometry/ZspPoint3.h"
+#include "newviewer/ViewerRegistry.h"
 #include "osc/ZspOscInterface.h"
 
-#include <unordered_set>
 #include <vector>
 
 namespace viewer
@@ -108,8 +108,7 @@ private:
     float scale = 0.0f;
     ViewPoint::Type viewPoint = ViewPoint::xy;
     bool zoomLocked = false;
-    std::vector<Listener*> listeners; // not owned, in order of addition
-    std::unordered_set<Listener const*> listenerSet; // the same, for membership tests on large scenes
+    Registry<Listener> listeners; // not owned, in order of addition
 };
 
 } // namespace viewer

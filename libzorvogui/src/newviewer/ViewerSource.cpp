@@ -141,7 +141,7 @@ void Aperture::paint(juce::Graphics& g)
 bool Aperture::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const& flag)
 {
     unsigned long const own = rootPattern.GetNumPatterns();
-    if (!m.PatternStartsWith(rootPattern.ToString()))
+    if (!m.GetPattern().StartsWith(rootPattern))
         return false;
     if (m.GetPattern().GetNumPatterns() == own)
     {
@@ -233,7 +233,7 @@ void SourceRadius::paint(juce::Graphics& g)
 bool SourceRadius::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const& flag)
 {
     unsigned long const own = rootPattern.GetNumPatterns();
-    if (!m.PatternStartsWith(rootPattern.ToString()))
+    if (!m.GetPattern().StartsWith(rootPattern))
         return false;
     if (m.GetPattern().GetNumPatterns() == own)
     {
@@ -315,7 +315,7 @@ void SourceHistory::paint(juce::Graphics& g)
 bool SourceHistory::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const&)
 {
     unsigned long const own = rootPattern.GetNumPatterns();
-    if (!m.PatternStartsWith(rootPattern.ToString()) || m.GetPattern().GetNumPatterns() <= own)
+    if (!m.GetPattern().StartsWith(rootPattern) || m.GetPattern().GetNumPatterns() <= own)
         return false;
     zsp::OscMessage const rest = m.WithFirstPatternsTrimmed(static_cast<unsigned int>(own));
     bool handled = false;
@@ -423,7 +423,7 @@ void Source::updatePositionHistory(zsp::Point3 const& p) { history.Add(p); }
 
 bool Source::ProcessMessage(zsp::OscMessage const& m, zsp::MessageFlag const& flag)
 {
-    if (!m.PatternStartsWith(rootPattern.ToString()))
+    if (!m.GetPattern().StartsWith(rootPattern))
         return false;
     bool handled = ElementOnVortaViewer::ProcessMessage(m, flag);
     handled = aperture.ProcessMessage(m, flag) || handled;

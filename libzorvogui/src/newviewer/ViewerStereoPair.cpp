@@ -73,7 +73,7 @@ void StereoPair::SetStereoWidth(float degrees, bool notify)
 
 bool StereoPair::ProcessMessage(zsp::OscMessage const& message, zsp::MessageFlag const& flag)
 {
-    if (!message.PatternStartsWith(rootPattern.ToString()))
+    if (!message.GetPattern().StartsWith(rootPattern))
         return false;
     bool const handled = ElementOnVortaViewer::ProcessMessage(message, flag);
     // Non-finite widths are refused like every other number of the viewer.

@@ -1,6 +1,7 @@
 // tramel.trans~ driven by its attributes and messages in maxhost: the reported latency against the
-// delay a click takes, transposition and envelope preservation measured on the rendered files,
-// "reset", "reinitialized" after a structural change, and a transposition swept every block.
+// delay a click takes (and what shape invariance moves from it), transposition and envelope
+// preservation measured on the rendered files, "reset", "reinitialized" after a structural change,
+// and a transposition swept every block.
 #include "TramelTransHost.h"
 
 #include "testsupport/test_voice.h"
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,7 +48,8 @@ TEST_F(TramelTransAttributes, ClickComesOutExactlyGetlatencyFramesLater) {
                         {{"@transients", "1"}, 64},
                         {{"@transmode", "freq"}, 64},
                         {{"@transmode", "freq"}, 100},
-                        {{"1", "2048", "@mintrans", "-600"}, 100}};
+                        {{"1", "2048", "@mintrans", "-600"}, 100},
+                        {{"@shapeinv", "1"}, 64}};
   for (const Case& c : cases) {
     std::vector<float> click(12000, 0.0f);
     click[1500] = 0.5f;
@@ -60,6 +65,61 @@ TEST_F(TramelTransAttributes, ClickComesOutExactlyGetlatencyFramesLater) {
   // The rule at the defaults (window 1024, oversampling 4), whatever the sample rate.
   EXPECT_EQ(reportedLatency({}, 64), 2112);
   EXPECT_EQ(reportedLatency({}, 100), 2100);
+}
+
+// The lag in [lo, hi] at which out best matches in[from, from + n) (normalised cross-correlation).
+long bestLag(const std::vector<float>& in, const std::vector<float>& out, size_t from, size_t n, long lo, long hi) {
+  double energy = 0;
+  for (size_t i = 0; i < n; ++i) energy += double(in[from + i]) * in[from + i];
+  long best = lo;
+  double bestValue = -2;
+  for (long lag = lo; lag <= hi; ++lag) {
+    double c = 0, e = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double y = out[from + size_t(lag) + i];
+      c += double(in[from + i]) * y;
+      e += y * y;
+    }
+    const double value = c / std::sqrt(energy * e + 1e-30);
+    if (value > bestValue) bestValue = value, best = lag;
+  }
+  return best;
+}
+
+TEST_F(TramelTransAttributes, ShapeInvarianceMovesOnlyTheVoicedPartFromTheLatency) {
+  // At transposition 0 with "shapeinv 1" what has no voiced partials (white noise; the clicks of
+  // the test above) comes out exactly "getlatency" later, stretch after stretch; the voiced part
+  // of each frame is moved by its shape delay, within 0.3 window either way, and a steady tone
+  // keeps one shift throughout (searched within half its period, where no other period matches).
+  const std::vector<std::string> box = {"@shapeinv", "1"};
+  constexpr size_t kFrames = 96000, kStretch = 2400;
+  std::vector<float> noise(kFrames);
+  std::uint32_t seed = 9;
+  for (float& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = float(0.6 * (double(seed >> 8) / 16777216.0 - 0.5));
+  }
+  std::vector<float> tone(kFrames);
+  for (size_t i = 0; i < kFrames; ++i) {
+    double s = 0;
+    for (int h = 1; h <= 8; ++h) s += std::sin(2 * std::numbers::pi * 200.0 * h * double(i) / kRate + 0.4 * h) / h;
+    tone[i] = float(0.25 * s);
+  }
+  Result r;
+  const std::vector<float> noiseOut = render(noise, box, 64, {":dsp 1", "getlatency"}, &r);
+  const long latency = outletValue(r.out, "outlet 1: latency ");
+  ASSERT_EQ(latency, 2880) << r.out;
+  const std::vector<float> toneOut = render(tone, box, 64);
+  ASSERT_GE(noiseOut.size(), kFrames);
+  ASSERT_GE(toneOut.size(), kFrames);
+  std::vector<long> toneLags;
+  for (size_t from = 12000; from + kStretch + size_t(latency) + 400 < kFrames; from += 2 * kStretch) {
+    EXPECT_EQ(bestLag(noise, noiseOut, from, kStretch, latency - 400, latency + 400), latency) << "noise at " << from;
+    toneLags.push_back(bestLag(tone, toneOut, from, kStretch, latency - 119, latency + 119));
+  }
+  ASSERT_GT(toneLags.size(), 10u);
+  for (long lag : toneLags) EXPECT_EQ(lag, toneLags[0]);
+  EXPECT_LE(std::labs(toneLags[0] - latency), 307);
 }
 
 TEST_F(TramelTransAttributes, OutputsAtTwoVectorSizesAgreeWhenTransposed) {

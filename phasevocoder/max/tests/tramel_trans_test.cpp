@@ -29,7 +29,10 @@ TEST_F(TramelTransHostTest, CreationArgumentsAreClampedWithTheirMessages) {
       {{"1", "1024", "0", "4"}, {}},
       {{"2000", "32", "5", "100"},
        {e + "channels too big (set to 1024.000000)", e + "window size too small (set to 64.000000)",
-        e + "frequency oversampling too big (set to 3.000000)", e + "oversamp too big (set to 64.000000)"}},
+        e + "frequency oversampling too big (set to 3.000000)", e + "oversamp too big (set to 64.000000)",
+        "error tramel.trans~: oversamp 64 refused: option -oversamp x,syntskip accepts values from 3 to 64, not "
+        "85.3333 (the transposing kernel's synthesis skip is oversamp / 0.75, so oversamp takes up to 48); oversamp "
+        "stays 4"}},
       {{"-3", "1e9", "-1", "2.5"},
        {e + "channels too small (set to 1.000000)", e + "window size too big (set to 65536.000000)",
         e + "frequency oversampling too small (set to 0.000000)", e + "oversamp too small (set to 3.000000)"}},
@@ -43,6 +46,56 @@ TEST_F(TramelTransHostTest, CreationArgumentsAreClampedWithTheirMessages) {
     const Result r = script({}, c.box);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(errors(r.out), c.errors) << ::testing::PrintToString(c.box);
+  }
+}
+
+TEST_F(TramelTransHostTest, EveryOversamplingFactorWorksOrIsRefusedWithTheKernelsReason) {
+  // Factors of 3 to 48 work at every window: a tone comes through, nothing is posted. Above 48
+  // the transposing kernel would skip more synthesis frames than it takes: such a factor is
+  // refused when it is set (box argument, creation attribute, message while DSP runs), with the
+  // kernel's reason, and the object goes on sounding with the factor it had.
+  const std::vector<float> tone = sine(440, 48000);
+  auto sounds = [&](const std::vector<float>& out) { return out.size() >= 48000 && rms(out, 36000, 48000) > 0.2; };
+  struct Works {
+    const char* window;
+    std::vector<const char*> factors;
+  };
+  for (const Works& w : {Works{"64", {"3", "48"}}, Works{"1024", {"3", "7.5", "16", "47.9", "48"}},
+                         Works{"8192", {"3", "48"}}}) {
+    for (const char* factor : w.factors) {
+      Result r;
+      const std::vector<float> out = render(tone, {"1", w.window, "0", factor}, 64, {}, &r);
+      EXPECT_EQ(errors(r.out), std::vector<std::string>{}) << w.window << " " << factor;
+      EXPECT_TRUE(sounds(out)) << w.window << " " << factor;
+    }
+  }
+  auto refusal = [](const std::string& factor, const std::string& skip, const std::string& kept) {
+    return "error tramel.trans~: oversamp " + factor +
+           " refused: option -oversamp x,syntskip accepts values from 3 to 64, not " + skip +
+           " (the transposing kernel's synthesis skip is oversamp / 0.75, so oversamp takes up to 48); oversamp "
+           "stays " + kept;
+  };
+  struct Refused {
+    const char* factor;
+    const char* skip;
+  };
+  for (const Refused& f : {Refused{"48.5", "64.6667"}, Refused{"49", "65.3333"}, Refused{"64", "85.3333"}}) {
+    SCOPED_TRACE(f.factor);
+    Result r;
+    std::vector<float> out = render(tone, {"1", "256", "0", f.factor}, 64, {"getoversamp"}, &r);
+    EXPECT_EQ(errors(r.out), std::vector<std::string>{refusal(f.factor, f.skip, "4")});
+    EXPECT_TRUE(contains(r.out, "outlet 1: oversamp 4.")) << r.out;
+    EXPECT_TRUE(sounds(out));
+    out = render(tone, {"1", "256", "0", "8", "@oversamp", f.factor}, 64, {}, &r);
+    EXPECT_EQ(errors(r.out), std::vector<std::string>{refusal(f.factor, f.skip, "8")});
+    EXPECT_TRUE(sounds(out));
+    // While DSP runs: no re-creation, the blocks go on.
+    out = render(tone, {"1", "256"}, 64,
+                 {":dsp 1", ":tick 100", std::string("oversamp ") + f.factor, "getoversamp", ":tick 650"}, &r);
+    EXPECT_EQ(errors(r.out), std::vector<std::string>{refusal(f.factor, f.skip, "4")});
+    EXPECT_TRUE(contains(r.out, "outlet 1: oversamp 4.")) << r.out;
+    EXPECT_FALSE(contains(r.out, "reinitialized")) << r.out;
+    EXPECT_TRUE(sounds(out));
   }
 }
 
@@ -109,7 +162,8 @@ TEST_F(TramelTransHostTest, NonFiniteInputSamplesEnterAsZeros) {
 
 TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals) {
   // maxhost copied elsewhere and no TMXADMIN: the kernel still finds its catalogue through the
-  // externals folder, so a refused setting (hop of 1 frame) reads as text, not as a catalogue key.
+  // externals folder, so the kernel's reason for refusing an oversampling factor of 64 reads as
+  // text, not as a catalogue key. The refused factor leaves the default, and the object sounds.
   namespace fs = std::filesystem;
   const fs::path host = dir_ / "maxhost";
   fs::copy_file(ZORVO_BINARY_DIR "/bin/maxhost", host);
@@ -122,14 +176,13 @@ TEST_F(TramelTransHostTest, KernelMessagesComeFromTheCatalogueBesideTheExternals
   const Result r = maxhosttest::runMaxhost(dir_, args, {}, host.string());
   if (admin != nullptr) setenv("TMXADMIN", saved.c_str(), 1);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(contains(r.out, "Tramel init: ")) << r.out;
-  EXPECT_TRUE(contains(r.out, "accepts values from 3 to 64")) << r.out;
+  EXPECT_TRUE(contains(r.out, "oversamp 64 refused: option -oversamp x,syntskip accepts values from 3 to 64")) << r.out;
   EXPECT_FALSE(contains(r.out, "leccmd:parameterrange")) << r.out;
-  // Without a kernel every block is silent.
+  EXPECT_FALSE(contains(r.out, "Tramel init: ")) << r.out;
   int channels = 0;
   const std::vector<float> out = readWav("out.wav", channels);
   ASSERT_EQ(out.size(), 4800u);
-  EXPECT_EQ(rms(out, 0, out.size()), 0.0);
+  EXPECT_GT(rms(out, 2400, out.size()), 0.1);
 }
 
 } // namespace
@@ -165,8 +218,9 @@ TEST_F(TramelTransHostTest, OutputDoesNotDependOnTheVectorSize) {
   const size_t n = std::min(aligned[0].size(), aligned[1].size());
   double worst = 0;
   for (size_t i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(aligned[0][i] - aligned[1][i])));
-  // Measured: identical samples (the kernel's hops do not depend on how the input is cut).
-  EXPECT_LE(worst, 1e-6);
+  // Identical samples: the kernel's hops do not depend on how the input is cut, nor its resampler's
+  // positions on where its runs stop.
+  EXPECT_EQ(worst, 0.0);
   EXPECT_GT(rms(aligned[0], 4000, n), 0.1);
 }
 
@@ -193,6 +247,66 @@ TEST_F(TramelTransHostTest, BlocksLongerThanAnnouncedAreTakenInPiecesOfTheAnnoun
   ASSERT_GE(out.size(), input.size());
   for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(out[i], announced[i]) << "frame " << i;
   EXPECT_EQ(long(peakIndex(std::vector<float>(out.begin(), out.begin() + 3000 + latency))), 1000L + latency);
+}
+
+TEST_F(TramelTransHostTest, EveryChannelIsTheSameWhateverTheChannelsBesideIt) {
+  // Each channel is transposed on its own: its output is the same samples in a box of 1, 24 or 64
+  // channels, however the box spreads the channels' frames over the blocks of their hop (from a
+  // few dozen channels on, the last channels' frames wait blocks for their share). Channel c
+  // carries the tone with clicks c x 371 frames later; the transposition jumps every 8 blocks.
+  constexpr size_t kFrames = 94 * 8 * 64;  // 94 jumps of 8 blocks
+  constexpr int kShift = 371;
+  const std::vector<float> tone = harmonicTone(kFrames);
+  auto input = [&](int c) {
+    std::vector<float> x(kFrames, 0.0f);
+    for (size_t j = size_t(c) * kShift; j < kFrames; ++j) x[j] = tone[j - size_t(c) * kShift];
+    return x;
+  };
+  std::vector<std::string> lines;
+  std::uint32_t seed = 3;
+  for (size_t block = 0; block < kFrames / 64; block += 8) {
+    seed = seed * 1664525u + 1013904223u;
+    lines.push_back("transpose " + std::to_string(int(seed % 2401) - 1200));
+    lines.push_back(":tick 8");
+  }
+  // Channel c of a box of n channels, rendered from the inputs above.
+  auto renderBox = [&](int n) {
+    std::vector<float> interleaved(kFrames * size_t(n));
+    for (int c = 0; c < n; ++c) {
+      const std::vector<float> x = input(c);
+      for (size_t j = 0; j < kFrames; ++j) interleaved[j * size_t(n) + size_t(c)] = x[j];
+    }
+    writeWav("in.wav", n, interleaved);
+    const Result r = script(lines, {std::to_string(n)}, {"--in", path("in.wav"), "--out", path("out.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(errors(r.out), std::vector<std::string>{});
+    int channels = 0;
+    const std::vector<float> out = readWav("out.wav", channels);
+    EXPECT_EQ(channels, n);
+    std::vector<std::vector<float>> split;
+    for (int c = 0; c < n && channels == n; ++c) split.push_back(channel(out, n, c));
+    return split;
+  };
+  const std::vector<std::vector<float>> box24 = renderBox(24), box64 = renderBox(64);
+  ASSERT_EQ(box24.size(), 24u);
+  ASSERT_EQ(box64.size(), 64u);
+  for (int c = 0; c < 24; ++c) {
+    ASSERT_EQ(box24[size_t(c)].size(), kFrames);
+    EXPECT_TRUE(box64[size_t(c)] == box24[size_t(c)]) << "channel " << c + 1;
+  }
+  for (int c : {0, 1, 11, 22, 23, 40, 62, 63}) {
+    const std::vector<std::vector<float>> alone = [&] {
+      writeWav("in.wav", 1, input(c));
+      const Result r = script(lines, {}, {"--in", path("in.wav"), "--out", path("out.wav")});
+      EXPECT_EQ(r.status, 0) << r.err;
+      int channels = 0;
+      return std::vector<std::vector<float>>{readWav("out.wav", channels)};
+    }();
+    ASSERT_EQ(alone[0].size(), kFrames);
+    // Not the silence of the latency alone.
+    EXPECT_GT(rms(alone[0], kFrames / 2, kFrames), 0.05) << "channel " << c + 1;
+    EXPECT_TRUE(box64[size_t(c)] == alone[0]) << "channel " << c + 1;
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // input is never the output.
 #include "MaxhostRunner.h"
 #include "WavHeader.h"
+#include "outsidefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,33 @@ TEST_F(RenderOutputTest, AKilledRenderLeavesItsTemporaryReadable) {
   std::vector<float> samples(size_t(info.frames) * 2);
   EXPECT_EQ(sf_readf_float(f, samples.data(), info.frames), info.frames);
   sf_close(f);
+
+  // It stays through a run that writes nothing and through renders of another file, even one
+  // whose temporaries have the same form; a complete render of its own file removes it, and says so.
+  const std::uint64_t bytes = fs::file_size(left[0]);
+  std::string alike;
+  for (char a = 'a'; a <= 'z' && alike.empty(); ++a)
+    for (char b = 'a'; b <= 'z' && alike.empty(); ++b) {
+      const std::string name = std::string("killed.w") + a + b + ".wav";
+      if (outside::detail::TemporaryName(name, 0) == left[0].filename().string()) alike = name;
+    }
+  ASSERT_FALSE(alike.empty());
+  const std::string in = writeWav("in.wav", 2, std::vector<float>(2 * 4800, 0.25f), 48000);
+  Result r = run({"--in", in, "--out", file, "-e", ":tick x", "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  r = run({"--in", in, "--out", path(alike), "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("removed"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(file), "the earlier render");
+  ASSERT_TRUE(fs::exists(left[0]));
+  EXPECT_EQ(fs::file_size(left[0]), bytes);
+  r = run({"--in", in, "--out", file, "maxhost.test~", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "maxhost: removed \"" + left[0].string() + "\" left by an earlier write that did not end (" +
+                       std::to_string(bytes) + " bytes)\n");
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(readBack(file).frames, 4800);
+  EXPECT_TRUE(hiddenEntries(path("")).empty());
 }
 
 // A signal while the main thread runs the object's deferred work (queued saves, a script without
@@ -578,8 +606,6 @@ TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
   EXPECT_EQ(slurp(file), "another user's render");
   EXPECT_TRUE(hiddenEntries(shared).empty());
   EXPECT_EQ(status, 2) << err;
-  if (err.rfind("maxhost: -e #", 0) != 0)
-    GTEST_SKIP() << "the writer refuses such a file only once the render is written: " << err;
   EXPECT_EQ(err.rfind("maxhost: -e #1: \"" + file + "\" cannot be written: ", 0), 0u) << err;
   EXPECT_TRUE(contains(err, "sticky")) << err;
   EXPECT_TRUE(contains(slurp(path("stdout.txt")), "freed after 0 blocks"));

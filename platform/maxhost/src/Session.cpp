@@ -48,6 +48,10 @@ std::string firstWord(const std::string& s, std::string& rest) {
 
 void complain(const std::string& text) { std::fprintf(stderr, "maxhost: %s\n", text.c_str()); }
 
+// What a write of the host's own files (--out, :snapshot) removed of the temporaries that earlier
+// writes of the same file left (a killed render): said, since the user may have wanted it.
+void reportRemovedTemporary(const outside::RemovedTemporary& removed) { complain(outside::RemovalLine(removed)); }
+
 // Both name one file (the same device and inode, links followed): a link or a hard link to it
 // included. False when either does not exist.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -96,7 +100,7 @@ bool printFullPacket(long outletIndex, t_object* owner, t_symbol* selector, long
   return true;
 }
 
-Session::Session(Options options) : options_(std::move(options)) {}
+Session::Session(Options options) : options_(std::move(options)) { outside::SetRemovalNotice(reportRemovedTemporary); }
 
 Session::~Session() {
   std::string ignored;

@@ -145,8 +145,9 @@ MAXSDK_API bool mainThreadWorkDue();
 // Runs due clocks, then queued items, until nothing is left; returns how many ran.
 MAXSDK_API long serviceMainThread();
 // A test serviceMainThread makes before each clock and queued item (for instance, whether a
-// signal asked the host to end): when it holds, the rest stays queued and due, and the call
-// returns. Null (the default): never. Set once, before any service.
+// signal asked the host to end): when it holds, the host quits (the quit tasks installed so far
+// run, quittask_install), the rest stays queued and due, and the call returns. Null (the
+// default): never. Set once, before any service.
 MAXSDK_API void setServiceStop(bool (*stop)());
 
 // ---- File dialogs: answers consumed in order by the next dialogs (nullopt = cancel).

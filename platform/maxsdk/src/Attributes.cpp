@@ -216,13 +216,16 @@ bool writeValue(const AttrImpl* a, char* base, long i, const t_atom& in, const v
 
 void applyFilters(const AttrImpl* a, std::vector<t_atom>& atoms) {
   if (!a->clipMin && !a->clipMax && !a->scaled) return;
+  const bool holdsFractions = a->type == types().float32T || a->type == types().float64T;
   for (t_atom& atom : atoms) {
     if (atom.a_type != A_LONG && atom.a_type != A_FLOAT) continue;
     double v = atom_getfloat(&atom);
     if (a->scaled) v *= a->scale;
     if (a->clipMin && v < a->minValue) v = a->minValue;
     if (a->clipMax && v > a->maxValue) v = a->maxValue;
-    if (atom.a_type == A_LONG) {
+    // A whole number given to an attribute that holds fractions stays one unless its clipping
+    // gave a fraction: clipped to such a bound it keeps the bound (1 into 0.1 .. 0.9 is 0.9).
+    if (atom.a_type == A_LONG && (!holdsFractions || v == std::trunc(v))) {
       atom_setlong(&atom, t_atom_long(std::trunc(v)));
     } else {
       atom_setfloat(&atom, v);

@@ -21,6 +21,8 @@ struct AttributeRecord {
   long varyCount;
   t_atom_long hidden;
   t_atom_long custom;
+  double share;          // clipped to 0.1 .. 0.9
+  t_atom_long clippedLong; // clipped to -2.5 .. 2.5
   void* dumpout;
 };
 
@@ -62,6 +64,10 @@ protected:
     CLASS_ATTR_FLOAT(c, "f32", 0, AttributeRecord, f32);
     CLASS_ATTR_DOUBLE(c, "f64", 0, AttributeRecord, f64);
     CLASS_ATTR_FILTER_CLIP(c, "f64", -1, 1);
+    CLASS_ATTR_DOUBLE(c, "share", 0, AttributeRecord, share);
+    CLASS_ATTR_FILTER_CLIP(c, "share", 0.1, 0.9);
+    CLASS_ATTR_LONG(c, "clippedlong", 0, AttributeRecord, clippedLong);
+    CLASS_ATTR_FILTER_CLIP(c, "clippedlong", -2.5, 2.5);
     CLASS_ATTR_SYM(c, "s", 0, AttributeRecord, s);
     CLASS_ATTR_ATOM(c, "a", 0, AttributeRecord, a);
     CLASS_ATTR_LONG_ARRAY(c, "fixed", 0, AttributeRecord, fixed, 3);
@@ -93,6 +99,32 @@ protected:
   }
   maxsdk::test::Lines lines;
 };
+
+// A clip filter works on the value, whatever the atom's type: a whole number given to an
+// attribute with fractions keeps the bound it is clipped to; one of whole numbers is truncated.
+TEST_F(Attributes, ClipFiltersKeepTheBoundsOfAttributesWithFractions) {
+  t_object* x = make();
+  auto* r = reinterpret_cast<AttributeRecord*>(x);
+  const struct {
+    const char* message;
+    double share;
+    t_atom_long clippedLong;
+  } cases[] = {
+      {"share 1", 0.9, 0}, {"share 0", 0.1, 0}, {"share 1.", 0.9, 0}, {"share -7", 0.1, 0},
+      {"clippedlong 7", 0.1, 2}, {"clippedlong -7", 0.1, -2}, {"clippedlong 1.9", 0.1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    maxsdk::host::sendAtoms(x, 0, atoms(c.message));
+    if (c.message[0] == 's') EXPECT_EQ(r->share, c.share);
+    else EXPECT_EQ(r->clippedLong, c.clippedLong);
+  }
+  t_object* made = make("@share 1");
+  EXPECT_EQ(reinterpret_cast<AttributeRecord*>(made)->share, 0.9);
+  EXPECT_EQ(lines.take(), "");
+  object_free(made);
+  object_free(x);
+}
 
 TEST_F(Attributes, MessagesSetAndGetEveryType) {
   t_object* x = make();
@@ -174,7 +206,7 @@ TEST_F(Attributes, AttributeAttributesNamesAndFlags) {
   symbolarray_sort(n, names);
   std::string all;
   for (long i = 0; i < n; ++i) all += std::string(names[i]->s_name) + " ";
-  EXPECT_EQ(all, "a c custom f32 f64 fixed hidden l s vary ");
+  EXPECT_EQ(all, "a c clippedlong custom f32 f64 fixed hidden l s share vary ");
   sysmem_freeptr(names);
 
   EXPECT_EQ(object_attr_getdisabled(x, gensym("l")), 0);

@@ -2,14 +2,19 @@
 #include "Runtime.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace maxsdk {
 
 namespace {
 
+// The entries in their order, and where each key stands: a lookup is one step, as in Max, so
+// that filling or reading a dictionary of N entries (an editor's state of a million messages in
+// a patcher) takes N steps, not N times N.
 struct Dictionary {
   t_object ob;
   std::vector<std::pair<t_symbol*, std::vector<t_atom>>> entries;
+  std::unordered_map<t_symbol*, size_t> positions;
 };
 
 void dictionaryFree(t_object* x) { delete reinterpret_cast<Dictionary*>(x); }
@@ -28,10 +33,8 @@ Dictionary* asDictionary(const void* d, const char* caller) {
 }
 
 std::vector<t_atom>* entryOf(Dictionary* d, t_symbol* key) {
-  for (auto& entry : d->entries) {
-    if (entry.first == key) return &entry.second;
-  }
-  return nullptr;
+  auto const found = d->positions.find(key);
+  return found == d->positions.end() ? nullptr : &d->entries[found->second].second;
 }
 
 t_max_err append(t_dictionary* dict, t_symbol* key, std::vector<t_atom> atoms, const char* caller) {
@@ -44,6 +47,7 @@ t_max_err append(t_dictionary* dict, t_symbol* key, std::vector<t_atom> atoms, c
   if (auto* entry = entryOf(d, key)) {
     *entry = std::move(atoms);
   } else {
+    d->positions.emplace(key, d->entries.size());
     d->entries.emplace_back(key, std::move(atoms));
   }
   return MAX_ERR_NONE;
@@ -185,19 +189,20 @@ t_max_err dictionary_getstring(const t_dictionary* d, t_symbol* key, const char*
 t_max_err dictionary_deleteentry(t_dictionary* dict, t_symbol* key) {
   Dictionary* d = asDictionary(dict, "dictionary_deleteentry");
   if (d == nullptr) return MAX_ERR_INVALID_PTR;
-  for (auto it = d->entries.begin(); it != d->entries.end(); ++it) {
-    if (it->first == key) {
-      d->entries.erase(it);
-      return MAX_ERR_NONE;
-    }
-  }
-  return MAX_ERR_GENERIC;
+  auto const found = d->positions.find(key);
+  if (found == d->positions.end()) return MAX_ERR_GENERIC;
+  size_t const at = found->second;
+  d->positions.erase(found);
+  d->entries.erase(d->entries.begin() + long(at));
+  for (size_t i = at; i < d->entries.size(); ++i) d->positions[d->entries[i].first] = i;
+  return MAX_ERR_NONE;
 }
 
 t_max_err dictionary_clear(t_dictionary* dict) {
   Dictionary* d = asDictionary(dict, "dictionary_clear");
   if (d == nullptr) return MAX_ERR_INVALID_PTR;
   d->entries.clear();
+  d->positions.clear();
   return MAX_ERR_NONE;
 }
 

@@ -60,6 +60,7 @@ struct Scheduler {
   std::atomic<bool> queuePending{false};
   std::atomic<double> earliestDue{kNever};
   std::atomic<bool (*)()> serviceStop{nullptr};
+  std::vector<std::pair<method, void*>> quitTasks; // under mutex
   std::atomic<std::int64_t> samples{0};
   std::thread::id mainThread = std::this_thread::get_id();
 };
@@ -132,9 +133,23 @@ void guardedCall(void* owner, const char* what, F&& call) {
   }
 }
 
+// The host quits: the quit tasks installed until now run, once each, outside the lock.
+void runQuitTasks() {
+  Scheduler& s = scheduler();
+  std::vector<std::pair<method, void*>> tasks;
+  {
+    std::lock_guard lock(s.mutex);
+    tasks.swap(s.quitTasks);
+  }
+  for (auto& [fn, arg] : tasks)
+    guardedCall(arg, "a quit task", [&] { reinterpret_cast<void (*)(void*)>(fn)(arg); });
+}
+
 bool stopRequested() {
   bool (*stop)() = scheduler().serviceStop.load();
-  return stop != nullptr && stop();
+  if (stop == nullptr || !stop()) return false;
+  runQuitTasks();
+  return true;
 }
 
 bool runDueClocks() {
@@ -446,5 +461,22 @@ void clock_getftime(double* time) {
 }
 
 double gettime_forobject(void*) { return host::nowMs(); }
+
+void quittask_install(method m, void* a) {
+  if (m == nullptr) {
+    runtimeError(nullptr, "quittask_install", "null function");
+    return;
+  }
+  Scheduler& s = scheduler();
+  std::lock_guard lock(s.mutex);
+  s.quitTasks.emplace_back(m, a);
+}
+
+void quittask_remove(method m, void* a) {
+  Scheduler& s = scheduler();
+  std::lock_guard lock(s.mutex);
+  auto found = std::find(s.quitTasks.begin(), s.quitTasks.end(), std::make_pair(m, a));
+  if (found != s.quitTasks.end()) s.quitTasks.erase(found);
+}
 
 } // extern "C"

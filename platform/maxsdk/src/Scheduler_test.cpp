@@ -138,4 +138,28 @@ TEST_F(Scheduler, WorkThatKeepsRearmingIsCutOff) {
   object_free(loop.clock);
 }
 
+bool stopService = false;
+bool serviceStops() { return stopService; }
+
+// A host that quits (its service's stop holds) runs each quit task installed until then once,
+// before the rest of its deferred work, which stays queued.
+TEST_F(Scheduler, AHostThatQuitsRunsItsQuitTasksOnceAndStopsItsDeferredWork) {
+  char a[] = "a", b[] = "b", c[] = "c";
+  quittask_install((method)note, a);
+  quittask_install((method)note, b);
+  quittask_install((method)note, c);
+  quittask_remove((method)note, b);
+  defer_low(nullptr, (method)deferred, gensym("low"), 0, nullptr);
+  maxsdk::host::setServiceStop(serviceStops);
+  stopService = true;
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "ac");
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "ac"); // once each
+  stopService = false;
+  maxsdk::host::serviceMainThread();
+  EXPECT_EQ(order, "ac[low ]");
+  maxsdk::host::setServiceStop(nullptr);
+}
+
 } // namespace

@@ -16,23 +16,36 @@ std::string HomeTrashFolder();
 
 // Moves the item (file, folder or link) at `path` into the home trash: files/<name> with its
 // record info/<name>.trashinfo (original path and deletion date). <name> is the item's own name,
-// or "<name>.2", "<name>.3", ... when taken, so nothing already in the trash is replaced.
+// or "<name>.2", "<name>.3", ... when taken, so nothing already in the trash is replaced; a name
+// too long for its record ("<name>.trashinfo" beyond the system's 255 bytes) loses the end of its
+// stem, its extension kept. The free name is found in a few looks however many versions of the
+// name the trash holds (doubling steps from the last number this process gave the name).
 // False, with the item left in place, when it cannot be moved (another file system, no trash
 // folder, no such item, a path ending in "." or "..").
 bool MoveToTrash(std::string const& path);
 
-// Puts the earlier version of a file that is about to be replaced into the home trash, the file
-// itself staying where it is: the trash item is a second name of the same file (a hard link)
-// where the trash shares its file system and links are allowed, else a copy of its bytes and
-// permission bits, flushed to disk. Once the new file takes the name, the trash holds the earlier
-// version, under the name and record MoveToTrash would give it. `trashed` receives the item's
-// path in the trash; false with the reason in `reason` ("HOME/.local/share/Trash/files: No
-// space left on device") and nothing left in the trash.
+// Puts the earlier version of a file that is about to be replaced where earlier versions are
+// kept, the file itself staying where it is: the home trash, named as MoveToTrash names it;
+// where the home trash cannot take it (full, read-only, on a full disk while the file is on
+// another), the trash of the file's own file system ("TOP/.Trash/UID" or "TOP/.Trash-UID", TOP
+// where that file system is mounted; never the home trash's own file system); last, the plain
+// folder "~/.Trash" (no record; "<name>", "<name>.2", ...). The item is a second name of the
+// same file (a hard link) where the place shares its file system and links are allowed, else a
+// copy of its bytes and permission bits, flushed to disk. Once the new file takes the name, the
+// place holds the earlier version. `trashed` receives the item's path; false with every place's
+// reason in `reason` ("HOME/.local/share/Trash/info/x.trashinfo: No space left on device;
+// HOME/.Trash/x: No space left on device") and nothing left anywhere. A home folder that does
+// not exist is never made, and then nothing else is tried.
 bool KeepCopyInTrash(std::string const& path, std::string& trashed, std::string& reason);
 
 // Takes back an item KeepCopyInTrash put there (the item and its record), for a replacement that
 // did not happen after all.
 void WithdrawFromTrash(std::string const& trashed);
+
+// A path in the plain folder `folder` (the last-resort trash "~/.Trash") for an item named
+// `name` that nothing takes yet: "<name>", then "<name>.2", "<name>.3", ..., found as MoveToTrash
+// finds its names. Empty when none is found.
+std::string FreeTrashName(std::string const& folder, std::string const& name);
 
 // ---- file manager ----
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -213,4 +214,44 @@ TEST_F(OsServicesTest, KeepsACopyOfAFileAboutToBeReplaced)
     EXPECT_FALSE(osservices::KeepCopyInTrash(file.string(), trashed, reason));
     EXPECT_EQ(reason, "the home folder " + (m_root / "gone").string() + " does not exist");
     EXPECT_FALSE(fs::exists(m_root / "gone"));
+}
+
+// A name as long as the system takes keeps going to the trash, cut to fit its record ("NAME" and
+// ".trashinfo" within 255 bytes) at a character, its extension kept; and the plain last-resort
+// folder gives the next free name whatever is there.
+TEST_F(OsServicesTest, LongNamesAndManyVersionsStillFindAName)
+{
+    std::string cjk;
+    for (int i = 0; i < 81; ++i)
+        cjk += "\xe9\x9f\xb3";
+    for (std::string const& name : {std::string(255, 'n'), cjk + ".txt"})
+    {
+        std::vector<std::string> items;
+        for (int version = 1; version <= 3; ++version)
+        {
+            WriteText(m_root / name, "version " + std::to_string(version));
+            ASSERT_TRUE(osservices::MoveToTrash((m_root / name).string())) << name.size() << " bytes, " << version;
+        }
+        for (auto const& entry : fs::directory_iterator(Trash() / "files"))
+            if (entry.path().filename().string().substr(0, 3) == name.substr(0, 3))
+                items.push_back(entry.path().filename().string());
+        ASSERT_EQ(items.size(), 3u) << name.size();
+        for (std::string const& item : items)
+        {
+            EXPECT_LE(item.size() + std::string(".trashinfo").size(), 255u) << item;
+            EXPECT_TRUE(fs::exists(Trash() / "info" / (item + ".trashinfo"))) << item;
+            if (name.back() == 't')
+            {
+                EXPECT_NE(item.find(".txt"), std::string::npos) << item;
+            }
+        }
+    }
+
+    fs::path const plain = m_root / ".Trash";
+    fs::create_directories(plain);
+    EXPECT_EQ(osservices::FreeTrashName(plain.string(), "take.wav"), (plain / "take.wav").string());
+    WriteText(plain / "take.wav", "1");
+    for (int version = 2; version <= 40; ++version)
+        WriteText(plain / ("take.wav." + std::to_string(version)), "n");
+    EXPECT_EQ(osservices::FreeTrashName(plain.string(), "take.wav"), (plain / "take.wav.41").string());
 }

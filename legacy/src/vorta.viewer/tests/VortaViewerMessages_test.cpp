@@ -171,6 +171,15 @@ TEST_F(ViewerMessages, EveryBadMessagePostsOneLineNamingItsFault) {
     const Case cases[] = {
         {"source 1 aed nan 0 1", refused + "source 1 aed nan 0 1 (error reading source coordinates: the azimuth nan is not a number)"},
         {"source 1 xyz 0 0 nan", refused + "source 1 xyz 0 0 nan (error reading source coordinates: the z nan is not a number)"},
+        // At a valid index every coordinate form names the value, never the index.
+        {"source 2 dist nan", refused + "source 2 dist nan (error reading source coordinates: the distance nan is not a number)"},
+        {"source 3 azim++ nan", refused + "source 3 azim++ nan (error reading source coordinates: the azimuth step nan is not a number)"},
+        {"source 2 vorta3 nan 1 0", refused + "source 2 vorta3 nan 1 0 (error reading source coordinates: the azimuth nan is not a number)"},
+        {"set source 2 ae 0 nan", refused + "source 2 ae 0 nan (error reading source coordinates: the elevation nan is not a number)"},
+        {"sources [2-3] xy 0 nan", refused + "sources [2-3] xy 0 nan (error reading source coordinates: the y nan is not a number)"},
+        {"speaker 4 dist nan", refused + "speaker 4 dist nan (error reading speaker position: the distance nan is not a number)"},
+        {"speakers xyz 0 0 1 0 nan 1 0 0 1 0 0 1", refused + "speakers xyz 0 0 1 0 nan 1 0 0 1 0 0 1 (error reading 2 th speaker position: the y nan is not a number)"},
+        {"listener dist nan", refused + "listener dist nan (error reading listener position: the distance nan is not a number)"},
         // Both faults named: the index, and the value that is no number.
         {"source 9 aed nan 0 1", refused + "source 9 aed nan 0 1 (invalid source index 9, and the azimuth nan is not a number)"},
         {"source 1 aed 1e39 0 1", refused + "source 1 aed 1e+39 0 1 (error reading "

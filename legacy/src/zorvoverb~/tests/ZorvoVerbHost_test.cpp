@@ -1,4 +1,5 @@
 // zorvoverb~ as a user meets it: loaded by maxhost, driven by messages and WAV files.
+#include "AttributeTable.h"
 #include "AudioFiles.h"
 #include "MaxhostRunner.h"
 #include "WriterFaultCases.h"
@@ -7,12 +8,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using maxhosttest::dumpedValues;
+using maxhosttest::elementRanges;
+using maxhosttest::joined;
+using maxhosttest::kNoEnd;
+using maxhosttest::listedLists;
+using maxhosttest::numbers;
+using maxhosttest::PageAttribute;
+using maxhosttest::pageAttributes;
+using maxhosttest::parseRange;
+using maxhosttest::Range;
 using maxhosttest::Result;
 
 class ZorvoVerbHost : public maxhosttest::HostFolderTest {
@@ -109,6 +124,142 @@ TEST_F(ZorvoVerbHost, DefaultsClipsAndMessages) {
     };
     const std::vector<std::string> got = lines(r.out);
     EXPECT_EQ(got, expected) << r.out;
+}
+
+// The page's attribute table against the object: every attribute with a clip filter (maxhost's
+// ":attributes" lists its ends) gives that range there, also those that declare no minimum or
+// maximum (early_width, early_shape), and a value beyond either end of a range the page gives,
+// near it or at the float range's edge, comes back as that end; for a list (the filters, the
+// delays), each value beyond its own end, all of the list at once.
+TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
+    const std::map<std::string, PageAttribute> rows = pageAttributes("zorvoverb~", "zorvoverb~");
+    std::map<std::string, Range> page;  // the attributes the page gives one range
+    for (const auto& [name, row] : rows)
+        if (row.range.find(", ") == std::string::npos)
+            if (const std::optional<Range> range = parseRange(row.range)) page[name] = *range;
+    ASSERT_FALSE(page.empty());
+
+    Result r = run({":attributes"}, box_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, Range> clips;
+    for (const std::string& line : lines(r.out)) {
+        std::istringstream words(line);
+        std::string word, name, end;
+        double value = 0.0;
+        if (words >> word >> name >> end >> value && word == "attribute" && (end == "min:" || end == "max:")) {
+            auto [at, added] = clips.try_emplace(name, kNoEnd, kNoEnd);
+            (end == "min:" ? at->second.first : at->second.second) = value;
+        }
+    }
+    const std::map<std::string, std::vector<double>> values = listedLists(r.out);  // in this box
+    ASSERT_TRUE(clips.count("early_width") && clips.count("early_shape")) << r.out;
+    ASSERT_TRUE(values.count("direct") && values.count("delays")) << r.out;
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 0.005; };
+    for (const auto& [name, clip] : clips) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(page.count(name)) << "clips, and the page gives no range";
+        EXPECT_TRUE(same(page[name].first, clip.first) && same(page[name].second, clip.second))
+            << "page " << page[name].first << " .. " << page[name].second << ", clip " << clip.first << " .. "
+            << clip.second;
+    }
+
+    // The counts are fixed once the box is made (their clipping: CreationDictionaryAndCounts), and the
+    // early pair's source is held to the sources there are too.
+    const std::vector<std::string> fixed = {"numsources", "numspeakers", "numinternals", "early_source"};
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, std::vector<double>>> expected;
+    for (const auto& [name, range] : page) {
+        if (std::find(fixed.begin(), fixed.end(), name) != fixed.end() || values.count(name)) continue;
+        const bool whole = rows.at(name).type == "int";
+        for (const auto& [end, away] : {std::pair{range.first, -1.0}, std::pair{range.second, 1.0}}) {
+            if (std::isnan(end)) continue;
+            std::vector<std::string> beyond = {whole ? std::to_string(static_cast<long>(end + away * 3))
+                                                     : std::to_string(end + away * std::max(1e-3, std::fabs(end) * 1e-3))};
+            if (!whole) {
+                beyond.push_back(away < 0 ? "-3.4e38" : "3.4e38");
+                // A whole number (an int atom) beyond an end with a fraction clips to that end too.
+                const double next = away < 0 ? std::floor(end) : std::ceil(end);
+                beyond.push_back(std::to_string(static_cast<long>(next != end ? next : end + away)));
+            }
+            for (const std::string& value : beyond) {
+                script.push_back(name + " " + value);
+                script.push_back("dump " + name);
+                expected.push_back({name + " " + value, {end}});
+            }
+        }
+    }
+    script.insert(script.begin(), {"early_width -1e-7", "dump early_width", "early_shape 3.4e38", "dump early_shape"});
+    expected.insert(expected.begin(), {{"early_width -1e-7", {10.0}}, {"early_shape 3.4e38", {1.0}}});
+
+    // The lists with a range on the page: every value beyond its end on one side at once (a value
+    // with no end on that side keeps this box's), near it or at the float range's edge.
+    size_t lists = 0;
+    for (const auto& [name, list] : values) {
+        const std::vector<Range> ranges = elementRanges(rows.count(name) ? rows.at(name).range : "", list.size());
+        if (ranges.empty()) continue;
+        ++lists;
+        for (const double away : {-1.0, 1.0})
+            for (const bool far : {false, true}) {
+                std::vector<double> sent = list, back = list;
+                for (size_t k = 0; k < list.size(); ++k) {
+                    const double end = away < 0 ? ranges[k].first : ranges[k].second;
+                    if (std::isnan(end)) continue;
+                    sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
+                    back[k] = end;
+                }
+                script.push_back(name + " " + joined(sent));
+                script.push_back("dump " + name);
+                expected.push_back({script[script.size() - 2], back});
+            }
+        script.push_back(name + " " + joined(list));  // this box's values again
+    }
+    EXPECT_EQ(lists, 5u) << "direct, room, early, cluster and delays give their ranges";
+
+    r = run(script, box_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("error "), std::string::npos) << r.out;
+    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 4);  // after 4 speakers
+    ASSERT_EQ(dumped.size(), expected.size()) << r.out;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].first);
+        ASSERT_EQ(dumped[k].size(), expected[k].second.size()) << joined(dumped[k]);
+        for (size_t i = 0; i < dumped[k].size(); ++i)
+            EXPECT_NEAR(dumped[k][i], expected[k].second[i], std::fabs(expected[k].second[i]) * 1e-6 + 1e-9)
+                << "value " << i << " of " << joined(dumped[k]);
+    }
+}
+
+// The page's default of a list is the whole list a new box holds (its reference page gives the
+// first value alone), and the one "reset NAME" gives back.
+TEST_F(ZorvoVerbHost, ThePageGivesTheWholeDefaultOfEveryList) {
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, std::vector<double>>> defaults;
+    for (const auto& [name, row] : pageAttributes("zorvoverb~", "zorvoverb~")) {
+        if (row.type != "float" && row.type != "int") continue;
+        const std::vector<double> value = numbers(row.defaultText);
+        if (value.size() < 2) continue;
+        std::vector<double> other = value;
+        for (double& v : other) v += 1.0;
+        script.insert(script.end(), {"dump " + name, name + " " + joined(other), "dump " + name, "reset " + name,
+                                     "dump " + name});
+        defaults.emplace_back(name, value);
+    }
+    ASSERT_EQ(defaults.size(), 4u) << "the four filters";
+    const Result r = run(script, {});  // the page's box: 6 sources, 6 speakers
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::vector<double>> dumped = dumpedValues(r.out, 6);
+    ASSERT_EQ(dumped.size(), 3 * defaults.size()) << r.out;
+    for (size_t k = 0; k < defaults.size(); ++k) {
+        SCOPED_TRACE(defaults[k].first);
+        const std::vector<double>& page = defaults[k].second;
+        for (const size_t at : {3 * k, 3 * k + 2}) {
+            ASSERT_EQ(dumped[at].size(), page.size()) << (at == 3 * k ? "new box " : "reset ") << joined(dumped[at]);
+            for (size_t i = 0; i < page.size(); ++i)
+                EXPECT_NEAR(dumped[at][i], page[i], 0.005)
+                    << (at == 3 * k ? "new box " : "reset ") << joined(dumped[at]) << ", page " << joined(page);
+        }
+        EXPECT_NE(joined(dumped[3 * k + 1]), joined(dumped[3 * k])) << "the change in between is taken";
+    }
 }
 
 TEST_F(ZorvoVerbHost, CreationDictionaryAndCounts) {

@@ -6,9 +6,18 @@
 #include <exception>
 #include <memory>
 
+#include "leccmd/leccmd.h"
 #include "tmx/tmx_resample.h"
 
 namespace tmx_2_99_122 {
+
+double cfTransformMaxOversampling() { return kMaxSynthSkip * kCfTransformSkipRatio; }
+
+std::string cfTransformOversamplingRefusal(double oversampling) {
+    // The skip as cfWriteOversampling writes it and the option parser reads it back.
+    const double skip = leccmd_numbers::leadingReal(ArgWord().real(oversampling / kCfTransformSkipRatio).c_str());
+    return synthSkipTaken(skip) ? std::string() : synthSkipRefusal(skip);
+}
 
 namespace {
 
@@ -361,7 +370,8 @@ TMX_handleS* tmx_init_cf_transform_sr(int channels, int windowSize, int fftOvers
                                       int blockSize, double maxTransposition, double oversampling, int flags, int mode,
                                       int rateInKernel) {
     return tmx_2_99_122::plainCall<TMX_handleS*>(nullptr, [&] {
-        const tmx_2_99_122::OSControlParams os{oversampling, oversampling, oversampling / 0.75};
+        const tmx_2_99_122::OSControlParams os{oversampling, oversampling,
+                                               oversampling / tmx_2_99_122::kCfTransformSkipRatio};
         return tmx_2_99_122::init_cf_transform(channels, windowSize, fftOversampling, inputRate, outputRate,
                                                maxTransposition, os, blockSize, flags,
                                                static_cast<tmx_2_99_122::Transposition_Mode_E>(mode),

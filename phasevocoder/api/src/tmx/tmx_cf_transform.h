@@ -3,6 +3,8 @@
 // (window, FFT size, rates, oversampling, envelope, transients, shape invariance, remix) with its
 // real-time slots, written from parameter records or from a flags word.
 
+#include <string>
+
 #include "tmx/tmx_interface.h"
 #include "tmx/tmx_transform_interface.h"
 
@@ -18,6 +20,16 @@ struct CfTransformRates {
     int resamplerWindow = 0;  // window of the input resampler
 };
 CfTransformRates cfTransformRates(const BasicProcessingParams& basic, const OSControlParams& os);
+
+// The plain entries write "-oversamp" as the oversampling factor twice, then the synthesis skip,
+// the factor over this ratio.
+constexpr double kCfTransformSkipRatio = 0.75;
+// The largest oversampling factor a kernel of the plain entries starts with: the kernel takes a
+// synthesis skip up to its largest (leccmd's kMaxSynthSkip), so 48.
+double cfTransformMaxOversampling();
+// Empty when the plain entries start a kernel with this oversampling factor; otherwise the
+// kernel's refusal of the synthesis skip they would write for it, as the kernel reads that word.
+std::string cfTransformOversamplingRefusal(double oversampling);
 
 // Writes the general transposition vector, ended by "--". A null record switches its feature off.
 // Slots handed out go into slots (the others stay as they are). Throws ArgVectorRefused for an

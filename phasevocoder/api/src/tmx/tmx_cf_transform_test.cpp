@@ -348,3 +348,22 @@ TEST(CfTransformArgs, KernelStartsFromTheWrittenVectors) {
                                   .words),
               "(none)");
 }
+
+TEST(CfTransformArgs, OversamplingRefusalIsTheKernelsOwnVerdict) {
+    // The plain entries write the synthesis skip as the factor over 0.75, and the kernel takes a
+    // skip up to 64: factors up to 48 start (48.0000075 is written 64.000010, within the kernel's
+    // tolerance), larger ones are refused with the text the kernel gives when it refuses them.
+    EXPECT_EQ(cfTransformMaxOversampling(), 48.0);
+    for (const double factor : {3.0, 4.0, 47.9, 48.0, 48.0000075, 48.00001, 48.5, 64.0}) {
+        SCOPED_TRACE(factor);
+        const std::string refusal = cfTransformOversamplingRefusal(factor);
+        const pvapitest::Processor p(
+            tmx_init_cf_transform_sr(1, 1024, 0, 48000, 48000, 64, 1200, factor, CF_TRANSPOSE, 0, 1));
+        EXPECT_EQ(p != nullptr, refusal.empty()) << refusal;
+        EXPECT_EQ(refusal.empty(), factor <= 48.0000075);
+        if (!p) {
+            EXPECT_NE(pvapitest::lastError().find(refusal), std::string::npos) << pvapitest::lastError();
+            EXPECT_EQ(refusal.rfind("option -oversamp x,syntskip accepts values from 3 to 64, not ", 0), 0u) << refusal;
+        }
+    }
+}

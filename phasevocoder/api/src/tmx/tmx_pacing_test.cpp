@@ -2,9 +2,8 @@
 // its input (it then spreads the output, the analysis frames that a jump of the transposition
 // releases at once and the input frames that short hops bring in over the blocks that follow;
 // the transposer benchmark times it) still has every block's output ready in time, the same
-// signal as without pacing (up to the rounding of the resampler's positions) to its last sample,
-// whatever the host's block size, and allocates and frees nothing in any block after the
-// warm-up, paced or not. Only the processor's calls are counted: the test's own output vector
+// samples as without pacing to its last one, whatever the host's block size, and allocates and
+// frees nothing in any block after the warm-up, paced or not. Only the processor's calls are counted: the test's own output vector
 // grows outside the counted span.
 
 #include <gtest/gtest.h>
@@ -181,9 +180,9 @@ float paceError(const PaceRun& a, const PaceRun& b) {
 // and nothing allocates. With the frames paced the output is the same samples as with the output
 // paced alone (the frames, their order and their stages are the same, only the block that runs
 // them changes), to the last sample the end of the input delivers, also when pacing stops while
-// frames wait; both are the unpaced output up to the rounding of the resampler's positions. In
-// the frequency domain the output is due within a window of the input: the cut frames go on at
-// once, and the budgets take the finished frames as they come.
+// frames wait; both are the unpaced output sample for sample (the resampler's positions do not
+// depend on where its runs stop). In the frequency domain the output is due within a window of
+// the input: the cut frames go on at once, and the budgets take the finished frames as they come.
 TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
     struct Case {
         int channels;
@@ -224,14 +223,16 @@ TEST(PacedOutput, KeepsEveryBlockInTimeAndTheSignal) {
         EXPECT_TRUE(c.budget != 0 || frames.mostHeldInput == frames.inputRoom) << frames.mostHeldInput;
         EXPECT_EQ(frames.heldWhenPacingStopped > 0, c.pacingOffAt >= 0);
         EXPECT_EQ(frames.heldAfterPacingOff, 0);
-        EXPECT_LE(paceError(free, output), 1e-6f);
+        EXPECT_EQ(paceError(free, output), 0.0f);
+        EXPECT_TRUE(free.out == output.out);
+        EXPECT_TRUE(free.tail == output.tail);
         EXPECT_TRUE(frames.out == output.out);
         EXPECT_GT(output.tail.size(), 0u);
         EXPECT_TRUE(frames.tail == output.tail);
     }
 }
 
-// The host's block size changes nothing beyond the rounding of the resampler's positions:
+// The host's block size changes no sample:
 // blocks of 64 and 128 frames, frames paced, the transposition jumping every 128 frames.
 TEST(PacedFrames, OutputDoesNotDependOnTheBlockSize) {
     PaceSettings s;
@@ -257,7 +258,8 @@ TEST(PacedFrames, OutputDoesNotDependOnTheBlockSize) {
         whole[k].out.insert(whole[k].out.end(), run.tail.begin(), run.tail.end());
     }
     ASSERT_GT(large.out.size(), 0u);
-    EXPECT_LE(paceError(whole[0], whole[1]), 1e-6f);
+    EXPECT_EQ(paceError(whole[0], whole[1]), 0.0f);
+    EXPECT_TRUE(whole[0].out == whole[1].out);
 }
 
 // Every channel's hop falls in the same call (the channels are cut on one grid): with the frames

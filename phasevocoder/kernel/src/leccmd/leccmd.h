@@ -8,6 +8,13 @@
 
 #include "globals/globals.h"
 
+// The synthesis skip of "-oversamp a[/b][,[m][/n][,s]]" (s): the option takes 3 to kMaxSynthSkip
+// (and 1e-5 over it, for values written with six decimals); synthSkipRefusal is its text for a
+// skip it does not take (the catalogue's "leccmd:parameterrangef", without the line end).
+constexpr double kMaxSynthSkip = 64;
+bool synthSkipTaken(double skip);
+std::string synthSkipRefusal(double skip);
+
 // Pre-scan for "-quiet" and "-logfile" (sets the quiet flag, redirects the message stream).
 void leccmd_initverb(int argc, const char* const* argv);
 // Parses the vector into globals. True: the kernel must stop without processing (usage printed,

@@ -19,6 +19,7 @@ namespace {
 // message names the bound that is tested.
 constexpr double kMinSynthOversampling = 1.5;
 constexpr double kMinSynthSkip = 3.0;
+constexpr const char* kSkipItem = "-oversamp x,syntskip";
 
 void transposition(ParseState& s, char selector, bool transform, bool keepEnvelope) {
     const char* v = s.takeValue();
@@ -90,7 +91,7 @@ void oversamp(ParseState& s) {
     if (const char* comma2 = std::strchr(scan, ',')) {
         const double sk = leadingReal(comma2 + 1);
         s.g->synthSkipOversampling = sk;
-        if (!(sk >= kMinSynthSkip && sk <= 64.00001)) rangeErrorF("-oversamp x,syntskip", kMinSynthSkip, 64, sk);
+        if (!synthSkipTaken(sk)) rangeErrorF(kSkipItem, kMinSynthSkip, kMaxSynthSkip, sk);
     } else {
         s.g->synthSkipOversampling = skipDefault;
     }
@@ -177,3 +178,15 @@ const LongOption kTranspositionOptions[] = {
 std::span<const LongOption> transpositionOptions() { return kTranspositionOptions; }
 
 }  // namespace leccmd_internal
+
+bool synthSkipTaken(double skip) {
+    return skip >= leccmd_internal::kMinSynthSkip && skip <= kMaxSynthSkip + 0.00001;
+}
+
+std::string synthSkipRefusal(double skip) {
+    std::string text;
+    CreateMessageString(text, LookupMessage("leccmd:parameterrangef"), leccmd_internal::kSkipItem,
+                        leccmd_internal::kMinSynthSkip, kMaxSynthSkip, skip);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}

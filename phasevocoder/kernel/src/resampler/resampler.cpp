@@ -39,7 +39,9 @@ void Module_Resampler::init(double newRate, bool timeVarying, float stopAtt, flo
     mEmitted = offset;
     mFirstBlock = true;
     mEndFilled = false;
-    mFracPos = 0;
+    mPosBase = offset;
+    mPos = 0;
+    mStepDue = true;
     mSegIndex = 0;
 }
 
@@ -211,11 +213,12 @@ void Module_Resampler::reset() {
     mSegments.recycleAll();
     mFirstBlock = true;
     mEndFilled = false;
-    mFracPos = mSegIndex = 0;
+    mPos = mSegIndex = 0;
+    mStepDue = true;
     mPending = 0;
     mCacheFill = mHalfLength;
     const std::int64_t position = mGlobals->inputFrames;
-    mInOffset = position;
+    mInOffset = mPosBase = position;
     mSegEnd = mLastInPos = static_cast<double>(position);
     mEmitted = position;
     mOutCount = 0;

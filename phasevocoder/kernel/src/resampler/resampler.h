@@ -110,7 +110,14 @@ public:
     int mCacheFill = 0;
     // Input history; entry h + 1 holds input sample mInOffset.
     zorevi::Container::ZorEVIVectorDC<float> mCache;
-    double mFracPos = 0;      // input position carried to the next call, relative to mInOffset
+    // Input position of the next output sample: mPosBase + mPos. The base is whole and moves only
+    // where a segment starts (to the whole part of its start), and mStep (the step to the sample
+    // after) is carried, so that every position comes from the same additions wherever a run
+    // stops: a paced run, a short input or a later block give the same samples.
+    std::int64_t mPosBase = 0;
+    double mPos = 0;
+    double mStep = 0;
+    bool mStepDue = true;     // the next run takes the step from mSegIndex and the front segment
     double mSegIndex = 0;     // output samples generated in the current segment
     double mQuadCoef = 0;     // a: x(n) = c + b n + a n^2
     double mLinCoef = 0;      // b

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -147,6 +148,7 @@ std::int32_t Module_Resampler::run(bool newInput) {
         if (mFirstBlock) {
             if (ih.origTimes.size() > 0 && mInOffset == kUnknownOffset) {
                 mInOffset = static_cast<std::int64_t>(std::trunc(mInRate * ih.mSegEndTime - ih.mHop));
+                mPosBase = mInOffset;
                 mEmitted = mInOffset;
                 mLastInPos = mSegEnd = static_cast<double>(mInOffset);
             }
@@ -255,12 +257,27 @@ std::int32_t Module_Resampler::run(bool newInput) {
     const int margin = 5 / L + 2 * h + 3;
     const bool fast = mGlobals->sse2Support;
     const float* cache = mCache.data();
-    double p = mFracPos;
-    int v = 0;
+    // The cache entry of the whole input position at or below x (before the cache's first: its
+    // first entry) and, in `frac`, x's fraction past it; from mPosBase, never from the cache's
+    // offset, which moves wherever a run stops.
+    auto cacheAt = [&](double x, double& frac) {
+        const double whole = std::floor(x);
+        frac = x - whole;
+        const std::int64_t at = mPosBase + static_cast<std::int64_t>(whole) - mInOffset;
+        if (at < 0) {
+            frac = 0;
+            return 0;
+        }
+        return static_cast<int>(std::min<std::int64_t>(at, INT_MAX));
+    };
+    double p = mPos;
+    double f = 0;
+    int v = cacheAt(p, f);
     int q = mPending;
     double a = mQuadCoef;
     double b = mLinCoef;
-    double step = b + a * (2 * mSegIndex + 1);
+    double step = mStepDue ? b + a * (2 * mSegIndex + 1) : mStep;
+    mStepDue = false;
     int complete = 0;
     bool waitForRoom = false;
     // Paced: once this call has computed its share and the output due is complete, the rest
@@ -282,15 +299,14 @@ std::int32_t Module_Resampler::run(bool newInput) {
             held = true;
             break;
         }
-        const double f = p - v;
         // The next sample in the same pass when it is computed exactly as the loop's next turn
         // would compute it: inside the segment (no segment change between them), between two
         // rows, with its input in the cache, room in the buffer, and not held by pacing.
         bool paired = false;
         if (fast && f >= DBL_EPSILON && mSegIndex + 1 < mSegOutLength && q + 1 < mOutBuf.size()) {
             const double p2 = p + step;
-            const int v2 = std::max(static_cast<int>(std::trunc(p2)), 0);
-            const double f2 = p2 - v2;
+            double f2 = 0;
+            const int v2 = cacheAt(p2, f2);
             paired = v2 + margin < mCacheFill && f2 >= DBL_EPSILON &&
                      !(mOutCount + q + 1 >= limit && mOutCount + complete >= due && paceCanHold(mCacheFill, v2));
             if (paired) {
@@ -344,13 +360,17 @@ std::int32_t Module_Resampler::run(bool newInput) {
                 set_resampling_parameters_abc();
                 a = mQuadCoef;
                 b = mLinCoef;
-                p = s->start - static_cast<double>(mInOffset) + b * e + a * e * e;
+                mPosBase = static_cast<std::int64_t>(std::floor(s->start));
+                p = (s->start - static_cast<double>(mPosBase)) + b * e + a * e * e;
                 step = b + a * (2 * e + 1);
                 const auto& F = s->header.mvTransp;
                 const double rate = F.empty() ? 2 * b : F[0] + F[F.size() - 1];
                 if (rate > 0 && q + std::ceil(2 * (s->end - s->start) / rate) > mOutBuf.size()) waitForRoom = true;
             } else {
+                // The position runs on from the segment's end; the next segment's step is taken
+                // when it comes.
                 p += b * (N - n0) + a * (N - n0) * (N + n0);
+                mStepDue = true;
                 if (e >= 0.5) q -= 1;
             }
             complete = q;
@@ -359,8 +379,7 @@ std::int32_t Module_Resampler::run(bool newInput) {
             first = h - mKernelHalf[kernel];
             span = 2 * mKernelHalf[kernel] + 3;
         }
-        v = static_cast<int>(std::trunc(p));
-        if (v < 0) v = 0;
+        v = cacheAt(p, f);
     }
 
     if (complete > 0) {
@@ -382,7 +401,8 @@ std::int32_t Module_Resampler::run(bool newInput) {
     // it holds).
     v = std::min(v, mCacheFill);
     mInOffset += v;
-    mFracPos = std::max(p - v, 0.0);
+    mPos = p;
+    mStep = step;
     std::memmove(mCache.data(), mCache.data() + v, sizeof(float) * static_cast<std::size_t>(mCacheFill - v));
     mCacheFill -= v;
     return kRunDelivered;

@@ -362,6 +362,56 @@ TEST(Resampler, OutputDoesNotDependOnTheBlockSize) {
     }
 }
 
+// Where its runs stop changes no sample: the same blocks (a glide of the factor across each,
+// +-1000 cents) taken in one run each, and by a paced caller whose calls compute a few samples
+// each and stop wherever their share ends (as when the frames of some channels of a box come
+// blocks later), give the same output to the bit.
+TEST(Resampler, OutputDoesNotDependOnWhereItsRunsStop) {
+    constexpr int kBlock = 2048, kBlocks = 60;
+    std::vector<float> x(static_cast<std::size_t>(kBlock) * kBlocks);
+    std::uint32_t seed = 11;
+    auto uniform = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>(0.6 * std::sin(2.9 * static_cast<double>(i)) + 0.6 * (uniform() - 0.5));
+    std::vector<double> factors(kBlocks + 1);
+    for (double& f : factors) f = std::exp2((uniform() - 0.5) * 2000 / 1200);
+    std::vector<float> outputs[3];
+    const int caps[3] = {0, 3, 29};
+    for (int k = 0; k < 3; ++k) {
+        ResamplerRig rig(48000, 0, true, 70, kBlock, false, 1200);
+        if (caps[k] > 0) {
+            // Every sample computed is due: each call computes its share and stops there.
+            rig.g.paceLag = 0;
+            rig.g.inputFrames = 0;
+            rig.g.paceCap = caps[k];
+        }
+        int held = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            ++rig.g.paceCall;
+            rig.feed(x.data() + static_cast<std::size_t>(b) * kBlock, kBlock, 1.0, factors[b], factors[b + 1]);
+            for (int calls = 0; rig.r->mHeldBack && calls < 10000; ++calls, ++held) {
+                ++rig.g.paceCall;
+                rig.collect(rig.r->run(false));
+            }
+        }
+        rig.finish();
+        if (caps[k] > 0) {
+            EXPECT_GT(held, kBlocks) << caps[k];
+        }
+        outputs[k] = rig.out;
+    }
+    ASSERT_GT(outputs[0].size(), x.size() / 2);
+    for (int k = 1; k < 3; ++k) {
+        ASSERT_EQ(outputs[k].size(), outputs[0].size()) << caps[k];
+        int differing = 0;
+        for (std::size_t i = 0; i < outputs[0].size(); ++i) differing += outputs[k][i] != outputs[0][i];
+        EXPECT_EQ(differing, 0) << "paced by " << caps[k] << " samples a call";
+    }
+}
+
 TEST(Resampler, KernelStoreSharesOnlyIdenticalDesigns) {
     // 70 and 70.5 dB give the same bank size and cut-offs but another Kaiser window: the bank
     // published for one is never taken by the other.

@@ -56,11 +56,20 @@ TEST_F(MaxtmxLayerTest, CreationArgumentsTakeDefaultsAndClampWithMessages)
         std::vector<std::string> lines;
     } cases[] = {
         {4, "", 1, 1024, 0, 4, {}},
-        {4, "2000 32 5 100", 1024, 64, 3, 64,
+        // The oversampling factor is clamped to its range, then refused: the transposing kernel
+        // takes factors up to 48, so the default stays.
+        {4, "2000 32 5 100", 1024, 64, 3, 4,
          {"error maxtmx.test4: argument channels too big (set to 1024.000000)",
           "error maxtmx.test4: argument window size too small (set to 64.000000)",
           "error maxtmx.test4: argument frequency oversampling too big (set to 3.000000)",
-          "error maxtmx.test4: argument oversamp too big (set to 64.000000)"}},
+          "error maxtmx.test4: argument oversamp too big (set to 64.000000)",
+          "error maxtmx.test4: oversamp 64 refused: option -oversamp x,syntskip accepts values from 3 to 64, not "
+          "85.3333 (the transposing kernel's synthesis skip is oversamp / 0.75, so oversamp takes up to 48); "
+          "oversamp stays 4"}},
+        {4, "1 1024 0 48", 1, 1024, 0, 48, {}},
+        // Cross synthesis writes the factor alone, without a synthesis skip: the argument's range
+        // holds.
+        {5, "1 1024 0 64", 1, 1024, 0, 64, {}},
         // Floats truncate toward zero in the first three positions, not in the fourth; symbols
         // keep the default without a message; arguments past the fourth are ignored.
         {4, "2.9 1000.7 1.5 3.5 77", 2, 1000, 1, 3.5, {}},

@@ -62,6 +62,8 @@ void maxtmxParseArguments(_maxtmx* x, long argc, const t_atom* argv)
     double values[4] = {1, 1024, 0, 4};
     for (long i = 0; i < argc && i < 4; ++i)
         maxtmxArgumentValue(x, argv[i], maxtmxArgumentRanges[i], values[i]);
+    if (maxtmx_oversamp_refused(x, values[3], 4))
+        values[3] = 4;
     x->channels = int64_t(values[0]);
     x->window_size = int64_t(values[1]);
     x->fft_over = int64_t(values[2]);

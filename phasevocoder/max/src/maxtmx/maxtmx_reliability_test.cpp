@@ -189,11 +189,13 @@ TEST_F(MaxtmxReliabilityTable, AnalysisGeometry)
     }
     {
         // 64 times oversampled in the analysis, the synthesis of a transposing kernel would be
-        // oversampled more than the kernel accepts: the object reports it, stays silent, and the
-        // next setting re-creates it.
+        // oversampled more than the kernel accepts: the value is refused with the kernel's reason,
+        // and the object goes on with the factor it had.
         const std::vector<std::string> b = {big("oversamp", "64.000000"),
-                                            RELY_ERR("Tramel init: Tramel::Parameter Error::leccmd::\noption -oversamp "
-                                                     "x,syntskip accepts values from 3 to 64, not 85.3333\n")};
+                                            RELY_ERR("oversamp 64 refused: option -oversamp x,syntskip accepts values "
+                                                     "from 3 to 64, not 85.3333 (the transposing kernel's synthesis "
+                                                     "skip is oversamp / 0.75, so oversamp takes up to 48); oversamp "
+                                                     "stays 4")};
         const std::vector<std::string> s = {small("oversamp", "3.000000"), RELY_REINIT};
         const auto m = missing("oversamp");
         auto rows = relyRows("oversamp", {b, s, s, m, b, s, m, m});

@@ -3,7 +3,10 @@
 
 #include "maxtmx/maxtmx_vocabulary.h"
 
+#include "tmx/tmx_cf_transform.h"
+
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -76,12 +79,31 @@ t_max_err maxtmx_set_fftover(_maxtmx* x, void*, long ac, t_atom* av)
     return MAX_ERR_NONE;
 }
 
+bool maxtmx_oversamp_refused(_maxtmx* x, double factor, double kept)
+{
+    if (x->mode > 4)
+        return false;
+    const std::string why = tmx_2_99_122::cfTransformOversamplingRefusal(factor);
+    if (why.empty())
+        return false;
+    // The kernel's own words, and what they mean for the attribute.
+    object_error(&x->ob.z_ob,
+                 "oversamp %.8g refused: %s (the transposing kernel's synthesis skip is oversamp / %g, so oversamp "
+                 "takes up to %g); oversamp stays %.8g",
+                 factor, why.c_str(), tmx_2_99_122::kCfTransformSkipRatio,
+                 tmx_2_99_122::cfTransformMaxOversampling(), kept);
+    return true;
+}
+
 t_max_err maxtmx_set_oversamp(_maxtmx* x, void*, long ac, t_atom* av)
 {
     double v = 0;
     if (!maxtmx_first_number(x, ac, av, "oversamp", v))
         return MAX_ERR_GENERIC;
-    maxtmxCommonStructural(x, x->over_samp, maxtmx_clamp(x, "oversamp", v, 3, 64));
+    v = maxtmx_clamp(x, "oversamp", v, 3, 64);
+    if (maxtmx_oversamp_refused(x, v, x->over_samp))
+        return MAX_ERR_GENERIC;
+    maxtmxCommonStructural(x, x->over_samp, v);
     return MAX_ERR_NONE;
 }
 

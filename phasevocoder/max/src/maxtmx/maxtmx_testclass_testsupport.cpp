@@ -2,6 +2,8 @@
 
 #include <maxsdk_host.h>
 
+#include "tmx/messages.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -47,6 +49,14 @@ t_class* maxtmxTestMake()
 
 t_class* maxtmxTestClass(int mode)
 {
+    // As an external's entry point does (tramel.trans~ loads the catalogue beside its folder), so
+    // that the kernel's texts the layer posts read the same whichever test runs first.
+    static const bool loaded = [] {
+        std::string folder = ZORVO_BINARY_DIR "/bin/";
+        LoadMessages(folder, "english");
+        return true;
+    }();
+    (void)loaded;
     static const bool made = (maxtmxTestMake<0>(), maxtmxTestMake<1>(), maxtmxTestMake<2>(), maxtmxTestMake<3>(),
                               maxtmxTestMake<4>(), maxtmxTestMake<5>(), maxtmxTestMake<6>(), true);
     (void)made;

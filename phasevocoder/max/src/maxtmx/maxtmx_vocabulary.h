@@ -36,6 +36,10 @@ bool maxtmx_first_number(_maxtmx* x, long ac, const t_atom* av, const char* name
                          bool allowInfinite = true);
 // Clamps to [low, high], posting "argument %s too small (set to %f)" or "... too big ...".
 double maxtmx_clamp(_maxtmx* x, const char* name, double value, double low, double high);
+// Whether an oversampling factor (within its range) cannot start the mode's kernel: the
+// transposition family's kernel takes factors up to tmx_2_99_122::cfTransformMaxOversampling().
+// A refused factor is posted with the reason and the factor `kept` instead.
+bool maxtmx_oversamp_refused(_maxtmx* x, double factor, double kept);
 // The switch value of the first atom: 1, 0 or -1 (none or invalid).
 int maxtmx_first_switch(long ac, const t_atom* av);
 // A switch symbol: a symbol atom that maxtmx_get_boolean reads as on or off.

@@ -113,7 +113,19 @@ TEST_F(MaxtmxVocabularyTest, TranspositionSettersClampRefuseAndAnswerTheirQuerie
         {"windowsize foo", {MAXTMX_ERR("missing or invalid argument for windowsize")}},
         {"oversamp 3.5", {}},
         {"getoversamp", {"outlet 0: oversamp 3.5"}},
-        {"oversamp 100", {MAXTMX_ERR("argument oversamp too big (set to 64.000000)")}},
+        // Clamped to the range, then refused: the transposing kernel takes factors up to 48.
+        {"oversamp 100",
+         {MAXTMX_ERR("argument oversamp too big (set to 64.000000)"),
+          MAXTMX_ERR("oversamp 64 refused: option -oversamp x,syntskip accepts values from 3 to 64, not 85.3333 (the "
+                     "transposing kernel's synthesis skip is oversamp / 0.75, so oversamp takes up to 48); oversamp "
+                     "stays 3.5")}},
+        {"oversamp 48.5",
+         {MAXTMX_ERR("oversamp 48.5 refused: option -oversamp x,syntskip accepts values from 3 to 64, not 64.6667 (the "
+                     "transposing kernel's synthesis skip is oversamp / 0.75, so oversamp takes up to 48); oversamp "
+                     "stays 3.5")}},
+        {"getoversamp", {"outlet 0: oversamp 3.5"}},
+        {"oversamp 48", {}},
+        {"getoversamp", {"outlet 0: oversamp 48."}},
         {"oversamp", {MAXTMX_ERR("missing or invalid argument for oversamp")}},
         // The channel count is fixed at creation.
         {"channels 4", {MAXTMX_ERR("channels are fixed at creation (1)")}},

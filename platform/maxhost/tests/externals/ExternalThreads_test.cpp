@@ -27,17 +27,24 @@ struct ThreadsExpectation {
     bool dsp;                                // the object has DSP: switched on before the block
     std::vector<std::string> extraThreads;   // names of the threads it adds (sorted)
     std::vector<std::string> box = {};       // box arguments the object needs
+    std::vector<std::string> lines = {};     // script lines before the block (after DSP starts)
 };
 
 // Every external the build makes. The phase-vocoder kernel of tramel.trans~ runs its network in
 // one part, on the audio thread: no thread of its own. zorvoverb~.control's JUCE editor starts
-// JUCE's timer thread, which sleeps between its timers' callbacks.
+// JUCE's timer thread, which sleeps between its timers' callbacks. The newer generation's
+// signal objects start the wrapper's state taker ("state moments") at the first reader of their
+// state while DSP runs ("/dump" here, an export, "/post/state"): the audio thread stops its run of
+// the queue at the reader's marker, since building the state allocates, and wakes that thread,
+// which takes the state and lets the queue go on at the next block, however busy the main thread
+// is. It sleeps on a semaphore between readers and ends with the external's last object; without
+// a reader (maxmsp.test~ here) it never starts.
 const std::map<std::string, ThreadsExpectation>& threadsExpected() {
     static const std::map<std::string, ThreadsExpectation> table = {
         {"maxhost.test~", {true, {}}},
         {"maxmsp.test~", {true, {}, {"@inputs", "1", "@outputs", "1"}}},
         {"legacy.test", {false, {}}},
-        {"vorta5.zorvoverb~", {true, {}}},
+        {"vorta5.zorvoverb~", {true, {"state moments"}, {}, {"/dump"}}},
         {"vorta5.zorvoverb", {false, {}}},
         {"tramel.trans~", {true, {}}},
         {"vorta.viewer", {false, {}}},
@@ -84,6 +91,7 @@ protected:
                                          std::string& output) const {
         std::vector<std::string> args;
         if (how.dsp) args.insert(args.end(), {"-e", ":dsp 1"});
+        for (const std::string& line : how.lines) args.insert(args.end(), {"-e", line});
         args.insert(args.end(), {"-e", ":tick 1", "-e", ":threads", external});
         args.insert(args.end(), how.box.begin(), how.box.end());
         const maxhosttest::Result r = run(args);

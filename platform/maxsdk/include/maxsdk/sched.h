@@ -37,6 +37,12 @@ MAXSDK_API long gettime(void);
 MAXSDK_API void clock_getftime(double* time);
 MAXSDK_API double gettime_forobject(void* x);
 
+/* m(a) on the main thread when the host quits (maxhost: a signal that ends the run; its deferred
+ * work then stops between two calls), before its objects are freed: each installed task runs
+ * once. quittask_remove forgets a task not yet run. */
+MAXSDK_API void quittask_install(method m, void* a);
+MAXSDK_API void quittask_remove(method m, void* a);
+
 MAXSDK_END_C
 
 #endif
