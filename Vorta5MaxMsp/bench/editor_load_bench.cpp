@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -81,18 +82,52 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// A benchmark's files and the editor's error lines: a folder of its own for the files (removed at
+// the end), and every console line that says "error" kept, so that a run the editor refused is
+// reported as such rather than timed.
+class BenchFiles
+{
+public:
+    explicit BenchFiles(std::string const& name)
+        : folder(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+    {
+        maxsdk::host::setLineSink([this](std::string_view line) {
+            if (line.find("error") != std::string_view::npos)
+                posts += std::string(line) + "\n";
+        });
+        std::filesystem::create_directories(folder);
+    }
+    ~BenchFiles() { Close(); }
+    BenchFiles(BenchFiles const&) = delete;
+    BenchFiles& operator=(BenchFiles const&) = delete;
+
+    std::string File(std::string const& name) const { return (folder / name).string(); }
+    // Ends the run's files; false (the benchmark skipped with the editor's errors) when it posted any.
+    bool Close(benchmark::State* state = nullptr)
+    {
+        if (closed)
+            return true;
+        closed = true;
+        maxsdk::host::setLineSink([](std::string_view) {});
+        std::filesystem::remove_all(folder);
+        if (posts.empty())
+            return true;
+        if (state != nullptr)
+            state->SkipWithError(("the editor posted errors: " + posts.substr(0, 400)).c_str());
+        return false;
+    }
+
+private:
+    std::filesystem::path folder;
+    std::string posts;
+    bool closed = false;
+};
+
 void BM_EditorPresetLoadAgainstExport(benchmark::State& state)
 {
     long const anchors = long(state.range(0));
-    std::string posts;
-    maxsdk::host::setLineSink([&posts](std::string_view line) {
-        if (line.find("error") != std::string_view::npos)
-            posts += std::string(line) + "\n";
-    });
-    std::filesystem::path const folder =
-        std::filesystem::temp_directory_path() / ("editor_load_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::string const file = (folder / "anchors.txt").string();
+    BenchFiles files("editor_load_bench");
+    std::string const file = files.File("anchors.txt");
 
     EditorBox source;
     source.Run("/viewer/anchor/number " + std::to_string(anchors));
@@ -130,13 +165,8 @@ void BM_EditorPresetLoadAgainstExport(benchmark::State& state)
         exports.push_back(exportSeconds);
         ratios.push_back(loadSeconds / exportSeconds);
     }
-    maxsdk::host::setLineSink([](std::string_view) {});
-    std::filesystem::remove_all(folder);
-    if (!posts.empty())
-    {
-        state.SkipWithError(("the editor posted errors: " + posts.substr(0, 400)).c_str());
+    if (!files.Close(&state))
         return;
-    }
     state.counters["load_ms"] = Median(loads) * 1e3;
     state.counters["export_ms"] = Median(exports) * 1e3;
     state.counters["load_per_export"] = Median(ratios);
@@ -156,15 +186,8 @@ BENCHMARK(BM_EditorPresetLoadAgainstExport)
 void BM_EditorReopenAgainstExport(benchmark::State& state)
 {
     long const anchors = long(state.range(0));
-    std::string posts;
-    maxsdk::host::setLineSink([&posts](std::string_view line) {
-        if (line.find("error") != std::string_view::npos)
-            posts += std::string(line) + "\n";
-    });
-    std::filesystem::path const folder =
-        std::filesystem::temp_directory_path() / ("editor_reopen_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::string const file = (folder / "anchors.txt").string();
+    BenchFiles files("editor_reopen_bench");
+    std::string const file = files.File("anchors.txt");
     EditorBox source("@embed 1");
     source.Run("/viewer/anchor/number " + std::to_string(anchors));
     std::vector<double> exports, saves, reopens, frees, ratios;
@@ -190,13 +213,8 @@ void BM_EditorReopenAgainstExport(benchmark::State& state)
         frees.push_back(freeSeconds);
         ratios.push_back(reopenSeconds / exportSeconds);
     }
-    maxsdk::host::setLineSink([](std::string_view) {});
-    std::filesystem::remove_all(folder);
-    if (!posts.empty())
-    {
-        state.SkipWithError(("the editor posted errors: " + posts.substr(0, 400)).c_str());
+    if (!files.Close(&state))
         return;
-    }
     state.counters["export_ms"] = Median(exports) * 1e3;
     state.counters["save_ms"] = Median(saves) * 1e3;
     state.counters["reopen_ms"] = Median(reopens) * 1e3;
@@ -222,15 +240,8 @@ std::vector<std::string> const kLargestScene{
 
 void BM_EditorLargestStateLoadAgainstExport(benchmark::State& state)
 {
-    std::string posts;
-    maxsdk::host::setLineSink([&posts](std::string_view line) {
-        if (line.find("error") != std::string_view::npos)
-            posts += std::string(line) + "\n";
-    });
-    std::filesystem::path const folder =
-        std::filesystem::temp_directory_path() / ("editor_largest_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::string const file = (folder / "largest.txt").string();
+    BenchFiles files("editor_largest_bench");
+    std::string const file = files.File("largest.txt");
     double exportSeconds = 0.0;
     double loadSeconds = 0.0;
     for (auto _ : state)
@@ -249,14 +260,9 @@ void BM_EditorLargestStateLoadAgainstExport(benchmark::State& state)
         loadSeconds = Seconds(start);
         state.SetIterationTime(loadSeconds);
     }
-    maxsdk::host::setLineSink([](std::string_view) {});
     state.counters["file_MB"] = double(std::filesystem::file_size(file)) / 1e6;
-    std::filesystem::remove_all(folder);
-    if (!posts.empty())
-    {
-        state.SkipWithError(("the editor posted errors: " + posts.substr(0, 400)).c_str());
+    if (!files.Close(&state))
         return;
-    }
     state.counters["load_s"] = loadSeconds;
     state.counters["export_s"] = exportSeconds;
     state.counters["load_per_export"] = loadSeconds / exportSeconds;

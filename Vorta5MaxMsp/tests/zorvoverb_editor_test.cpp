@@ -593,7 +593,7 @@ TEST_F(EditorTest, BadInputTableNamesEachFault)
 // every other reader and writer refuses it.
 TEST_F(EditorTest, KeyMappingRefusalsPostOneLineEach)
 {
-    maxhosttest::WriterFaults const exports(dir_ / "exports", "keys.xml");
+    maxhosttest::WriterFaults const exports(dir_ / "exports", "keys.xml", {}, false, /*makesFolders=*/true);
     std::ofstream(path("foreign.xml")) << "<PRESET/>";
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
     fs::create_directory(path("folder"));

@@ -386,11 +386,13 @@ TEST_F(PanningHostTest, TurnedListenerTurnsTheSceneOrKeepsItInTheRoom)
         }
     }
     // "laap" keeps its line along the x axis: a turn that would take it off is refused (the
-    // line is laid out first, refused by the box's vector-base panners and kept for it).
+    // line is laid out in "dbap2d", which takes any layout, as the box's vector-base panners
+    // refuse it and "laap" their ring).
     std::vector<float> input(14400, 0.0f);
     input[4800] = input[12000] = 1.0f;
     std::string const in = writeWav("impulses.wav", 1, input);
-    Result const r = script({"/room/filter/mute true", "/speakers/xyz -3 4 0 -2 4 0 -1 4 0 0 4 0 1 4 0 2 4 0 3 4 0 4 4 0",
+    Result const r = script({"/room/filter/mute true", "/panning/type dbap2d",
+                             "/speakers/xyz -3 4 0 -2 4 0 -1 4 0 0 4 0 1 4 0 2 4 0 3 4 0 4 4 0",
                              "/panning/type laap", "/source/1/aed 0 0 2", ":seconds 0.15", "/reference/yaw 10",
                              ":seconds 0.15"},
                             {"@speakers", "8"}, {"--in", in, "--out", path("out.wav")});

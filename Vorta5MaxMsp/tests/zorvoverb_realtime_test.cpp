@@ -433,6 +433,10 @@ void ZorvoVerbInProcess::openWithLayoutAndType(unsigned int speakers, double til
 {
     close();
     open("@sources 4 @speakers " + std::to_string(speakers) + " @internals 8");
+    // A line of loudspeakers is laid out in "dbap2d", which takes any layout: the vector-base
+    // panners of a new box refuse it, "laap" their ring.
+    if (tilt < 0.0)
+        send("/panning/type dbap2d");
     send(SpeakerMoves(speakers, tilt, 0).front());
     render();
     send("/panning/type " + std::string(type));
@@ -821,6 +825,8 @@ TEST_F(ZorvoVerbInProcess, EveryDocumentedMessageAllocatesNothingInPerformForEve
         close();
         open("@sources " + std::to_string(ZorvoVerbTest::kVocabularySources) + " @speakers " +
              std::to_string(c.speakers) + " @internals 8");
+        if (c.tilt < 0.0)
+            send("/panning/type dbap2d"); // a line: see openWithLayoutAndType
         send(ZorvoVerbTest::VocabularyLayout(c, "aed", 1.0));
         send("/panning/type " + std::string(c.type));
         render();

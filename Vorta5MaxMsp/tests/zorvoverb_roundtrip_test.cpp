@@ -379,6 +379,164 @@ TEST_F(HostTest, APresetInABoxOfAnotherShapeSaysWhatItCannotTake)
     }
 }
 
+// A layout the box refuses, in any form and by the engine or by its panners, and a listener its
+// panners refuse, leave the box as it was: after a layout the box took, each refused message
+// gives one error, and the box's "/dump", its preset export and its render equal those of the
+// same box without the refused message, with DSP off (the messages run as they arrive) and while
+// it runs (queued, prepared on the sending thread); the preset of such a box loads into a new box
+// with that dump and that render (its first quarter second silent, while the ramps run out).
+TEST_F(HostTest, ARefusedLayoutLeavesTheStateThePresetAndTheSoundAsTheyWere)
+{
+    struct Refused
+    {
+        std::string message;
+        char const* reason; // a part of the error line
+    };
+    struct Scene
+    {
+        char const* name;
+        std::vector<std::string> setup; // a type and a layout it takes
+        std::vector<Refused> refused;
+    };
+    // Eight loudspeakers: a ring turned by 22.5 degrees, a line along the x-axis (through the
+    // listener) and a dome tilted up and down in turn.
+    std::string const turnedRing =
+        "/speakers/aed 22.5 0 1 67.5 0 1 112.5 0 1 157.5 0 1 -157.5 0 1 -112.5 0 1 -67.5 0 1 -22.5 0 1";
+    std::string const lineXyz = "/speakers/xyz -1.75 0 0 -1.25 0 0 -0.75 0 0 -0.25 0 0 0.25 0 0 0.75 0 0 1.25 0 0 1.75 0 0";
+    std::string const lineAed =
+        "/speakers/aed -90 0 1.75 -90 0 1.25 -90 0 0.75 -90 0 0.25 90 0 0.25 90 0 0.75 90 0 1.25 90 0 1.75";
+    std::string const lineXy = "/speakers/xy -1.75 0 -1.25 0 -0.75 0 -0.25 0 0.25 0 0.75 0 1.25 0 1.75 0";
+    std::string const frontArcAe = "/speakers/ae -35 0 -25 0 -15 0 -5 0 5 0 15 0 25 0 35 0";
+    std::string const frontArcAz = "/speakers/az -35 -25 -15 -5 5 15 25 35";
+    std::string const frontLine = "/speakers/xyz -3.5 4 0 -2.5 4 0 -1.5 4 0 -0.5 4 0 0.5 4 0 1.5 4 0 2.5 4 0 3.5 4 0";
+    std::string const dome = ringLayout(8, 30);
+    std::string const ring = ringLayout(8);
+    std::string const ringAe = "/speakers/ae -180 0 -135 0 -90 0 -45 0 0 0 45 0 90 0 135 0";
+    std::string const ringAz = "/speakers/az -180 -135 -90 -45 0 45 90 135";
+    char const* const inside = "the reference position must be";
+    std::vector<Scene> const scenes{
+        {"vbap_ring",
+         {turnedRing},
+         {{lineXyz, "must be 'inside'"}, {lineAed, "must be 'inside'"}, {lineXy, "must be 'inside'"},
+          {frontArcAe, "must be 'inside'"}, {frontArcAz, "must be 'inside'"}, {"/set" + lineXyz, "must be 'inside'"},
+          {"/speaker/2/aed 22.5 0 1", "almost coincident"}, {"/reference/x 7", "must be 'inside'"}}},
+        {"vbap2d_ring",
+         {"/panning/type vbap2d", turnedRing},
+         {{"/speaker/3/aed 112.5 40 1", "not planar"}, {"/speaker/3/ae 112.5 40", "not planar"},
+          {"/*/1/aed 30 40 1", "not planar"}, {dome, "not planar"}, {lineXyz, "must be 'inside'"},
+          {"/reference/pitch 30", "not planar"}}},
+        {"vbap3d_dome",
+         {dome, "/panning/type vbap3d"},
+         {{ring, "is planar"}, {ringAe, "is planar"}, {ringAz, "is planar"}, {frontLine, "is planar"},
+          {"/reference/z 3", inside}}},
+        {"laap_line",
+         {"/panning/type dbap2d", lineXyz, "/panning/type laap"},
+         {{"/speaker/3/xyz -0.75 1 0", "must be linear"}, {"/speaker/3/xy -0.75 1", "must be linear"},
+          {turnedRing, "must be linear"}, {ringAz, "must be linear"}, {"/reference/yaw 10", "must be linear"}}},
+        {"lbap_dome", {dome, "/panning/type lbap"}, {{frontLine, inside}, {frontArcAe, inside}}},
+    };
+
+    // Silence while the ramps run, then a noise of a fixed seed: whole blocks of 64 frames.
+    constexpr int kSilenceBlocks = 172, kBlocks = kSilenceBlocks + 344;
+    std::vector<float> input(size_t(kBlocks) * 64, 0.0f);
+    std::uint32_t seed = 777;
+    for (size_t i = size_t(kSilenceBlocks) * 64; i < input.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        input[i] = 0.25f * (float(seed >> 8) / float(1u << 24) - 0.5f);
+    }
+    std::string const in = writeWav("in.wav", 1, input, 44100.0);
+    std::vector<std::string> const eight{"@speakers", "8"};
+
+    struct Box
+    {
+        std::vector<std::string> dump;
+        std::string preset;
+        std::vector<float> audio;
+        std::vector<std::string> errors;
+    };
+    // A box set up, then sent `refused` (none: empty), a source move and an export; DSP off while
+    // the messages run, or on (queued, then the blocks of the whole input run).
+    auto const play = [&](std::string const& tag, std::vector<std::string> const& setup, std::string const& refused,
+                          bool running) {
+        std::vector<std::string> lines;
+        if (!running)
+            lines.push_back(":dsp 0");
+        lines.insert(lines.end(), setup.begin(), setup.end());
+        if (!refused.empty())
+            lines.push_back(refused);
+        lines.push_back("/source/1/aed 20 0 1.5");
+        lines.push_back("/preset/export " + path(tag + ".txt"));
+        if (running)
+            for (std::string const& line : {std::string(":tick 1"), std::string(":pump"),
+                                            ":tick " + std::to_string(kBlocks - 1), std::string(":pump"),
+                                            std::string(":dsp 0")})
+                lines.push_back(line);
+        else
+            lines.push_back(":pump");
+        for (char const* line : {"/post/version", "/dump", "/post/version"})
+            lines.push_back(line);
+        if (!running)
+            lines.push_back(":dsp 1");
+        Result const r = script(lines, eight, {"--in", in, "--out", path(tag + ".wav")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        Box played;
+        played.dump = dumpLines(r.out);
+        played.preset = slurp(path(tag + ".txt"));
+        int channels = 0;
+        played.audio = readWav(tag + ".wav", channels);
+        EXPECT_EQ(channels, 8);
+        for (std::string const& line : HostFolderTest::lines(r.out))
+            if (line.rfind("error ", 0) == 0)
+                played.errors.push_back(line);
+        return played;
+    };
+    auto const differing = [](std::vector<float> const& a, std::vector<float> const& b) {
+        size_t count = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
+    };
+
+    for (Scene const& scene : scenes)
+    {
+        SCOPED_TRACE(scene.name);
+        for (bool const running : {false, true})
+        {
+            SCOPED_TRACE(running ? "while DSP runs" : "DSP off");
+            std::string const tag = std::string(scene.name) + (running ? "_on" : "_off");
+            Box const taken = play(tag, scene.setup, "", running);
+            ASSERT_TRUE(taken.errors.empty()) << taken.errors.front();
+            ASSERT_FALSE(taken.dump.empty());
+            ASSERT_FALSE(taken.preset.empty());
+            ASSERT_EQ(taken.audio.size(), input.size() * 8);
+            for (size_t k = 0; k < scene.refused.size(); ++k)
+            {
+                Refused const& refused = scene.refused[k];
+                SCOPED_TRACE(refused.message);
+                std::string const name = tag + "_" + std::to_string(k);
+                Box const refusing = play(name, scene.setup, refused.message, running);
+                ASSERT_EQ(refusing.errors.size(), 1u);
+                EXPECT_TRUE(contains(refusing.errors[0], refused.reason)) << refusing.errors[0];
+                EXPECT_EQ(refusing.dump, taken.dump);
+                EXPECT_EQ(refusing.preset, taken.preset);
+                EXPECT_EQ(differing(refusing.audio, taken.audio), 0u) << "samples that differ, of " << taken.audio.size();
+                if (running)
+                    continue;
+                // Its preset, in a new box.
+                Result const loaded = script({":dsp 0", "/preset/load " + path(name + ".txt"), ":pump", "/post/version",
+                                              "/dump", "/post/version", ":dsp 1"},
+                                             eight, {"--in", in, "--out", path(name + "_loaded.wav")});
+                ASSERT_EQ(loaded.status, 0) << loaded.err;
+                EXPECT_FALSE(contains(loaded.out, "error ")) << loaded.out;
+                EXPECT_EQ(dumpLines(loaded.out), refusing.dump);
+                int channels = 0;
+                EXPECT_EQ(differing(readWav(name + "_loaded.wav", channels), refusing.audio), 0u);
+            }
+        }
+    }
+}
+
 // Every "/dump" of a script, each framed by two version posts.
 std::vector<std::vector<std::string>> everyDump(std::string const& out)
 {
@@ -399,6 +557,106 @@ std::vector<std::vector<std::string>> everyDump(std::string const& out)
     }
     EXPECT_FALSE(inside) << out;
     return dumps;
+}
+
+// A panning type that refuses the layout it meets is refused whatever reaches the box first: a
+// type queued behind a layout move it refuses (while DSP runs, as in place), and the type of a
+// preset that its own layout refuses (a file made or edited by hand), loaded into a box of
+// another type and layout, with DSP off and while it runs. One error; the box's type and layout
+// stay those it plays, and a preset it exports then loads into a new box without an error and
+// with the same dump.
+TEST_F(HostTest, ATypeThatRefusesTheLayoutItMeetsLeavesTheTypeAndLayoutInUse)
+{
+    std::vector<std::string> const eight{"@speakers", "8"};
+    std::string const frontLine = "/speakers/xyz -3.5 4 0 -2.5 4 0 -1.5 4 0 -0.5 4 0 0.5 4 0 1.5 4 0 2.5 4 0 3.5 4 0";
+    // atan2(x, y) in degrees and the distance of each, as the state gives them (six digits).
+    std::string const frontLineAed = "/speakers/aed -41.1859 0 5.31507 -32.0054 0 4.71699 -20.556 0 4.272 -7.12502 0 "
+                                     "4.03113 7.12502 0 4.03113 20.556 0 4.272 32.0054 0 4.71699 41.1859 0 5.31507";
+    // A new box's preset, its ring replaced by a line that its "vbap" refuses.
+    Result const exported = script({"/preset/export " + path("new.txt"), ":pump"}, eight);
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::string preset = slurp(path("new.txt"));
+    size_t const at = preset.find("/speakers/aed ");
+    ASSERT_NE(at, std::string::npos) << preset;
+    preset.replace(at, preset.find('\n', at) - at, frontLine);
+    std::ofstream(path("line.txt")) << preset;
+
+    // The dump's lines of these addresses.
+    auto const linesOf = [](std::vector<std::string> const& dump, char const* address) {
+        std::vector<std::string> kept;
+        for (std::string const& line : dump)
+            if (contains(line, address))
+                kept.push_back(line);
+        return kept;
+    };
+    auto const errors = [](std::string const& out) {
+        std::vector<std::string> found;
+        for (std::string const& line : HostFolderTest::lines(out))
+            if (line.rfind("error ", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    struct Case
+    {
+        char const* name;
+        std::vector<std::string> setup;   // what the box plays
+        std::vector<std::string> refused; // sent together (queued as one while DSP runs)
+        char const* reason;
+        bool layoutKept; // false: the box's type takes the line, and plays it
+    };
+    std::vector<Case> const cases{
+        {"type_behind_a_line", {"/panning/type dbap2d"}, {frontLine, "/panning/type vbap"}, "must be 'inside'", false},
+        {"preset_on_a_dome", {ringLayout(8, 30), "/panning/type vbap3d"}, {"/preset/load " + path("line.txt")},
+         "must be 'inside'", true},
+        {"preset_on_a_ring", {"/panning/type dbap2d"}, {"/preset/load " + path("line.txt")}, "must be 'inside'", false},
+    };
+    for (Case const& c : cases)
+    {
+        // With DSP off: the dumps before and after the refused messages.
+        std::vector<std::string> setUp, inPlace;
+        for (bool const running : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (running ? " while DSP runs" : " DSP off"));
+            std::string const saved = path(std::string(c.name) + (running ? "_on" : "_off") + ".txt");
+            std::vector<std::string> lines{running ? ":dsp 1" : ":dsp 0"};
+            lines.insert(lines.end(), c.setup.begin(), c.setup.end());
+            for (char const* line : {":tick 2", ":pump", "/post/version", "/dump", "/post/version"})
+                lines.push_back(line);
+            lines.insert(lines.end(), c.refused.begin(), c.refused.end());
+            for (std::string const& line : {std::string(":tick 2"), std::string(":pump"), std::string(":seconds 0.1"),
+                                            std::string(":dsp 0"), std::string("/post/version"), std::string("/dump"),
+                                            std::string("/post/version"), "/preset/export " + saved, std::string(":pump")})
+                lines.push_back(line);
+            Result const r = script(lines, eight);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::vector<std::vector<std::string>> const dumps = everyDump(r.out);
+            ASSERT_EQ(dumps.size(), 2u) << r.out;
+            std::vector<std::string> const said = errors(r.out);
+            ASSERT_EQ(said.size(), 1u) << r.out;
+            EXPECT_TRUE(contains(said[0], c.reason) && contains(said[0], "/panning/type")) << said[0];
+            if (!running)
+            {
+                setUp = dumps[0];
+                inPlace = dumps[1];
+            }
+            else
+                EXPECT_EQ(dumps[1], inPlace);
+            EXPECT_EQ(linesOf(dumps[1], "/panning/type "), linesOf(setUp, "/panning/type "));
+            std::vector<std::string> const layout = linesOf(dumps[1], "/speakers/aed ");
+            ASSERT_EQ(layout.size(), 1u);
+            if (c.layoutKept)
+                EXPECT_EQ(layout, linesOf(setUp, "/speakers/aed "));
+            else
+                EXPECT_TRUE(contains(layout[0], frontLineAed)) << layout[0];
+            // What it saves is what it plays.
+            Result const loaded = script({":dsp 0", "/preset/load " + saved, ":pump", "/post/version", "/dump",
+                                          "/post/version"},
+                                         eight);
+            ASSERT_EQ(loaded.status, 0) << loaded.err;
+            EXPECT_TRUE(errors(loaded.out).empty()) << loaded.out;
+            EXPECT_EQ(dumpLines(loaded.out), dumps[1]);
+        }
+    }
 }
 
 // A preset brings its panning type and its layout back into a box of any other type and layout:

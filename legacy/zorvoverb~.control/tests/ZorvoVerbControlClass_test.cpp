@@ -116,18 +116,10 @@ TEST_F(ControlClass, EveryListGivesItsWholeDefaultAndItsRangeOnThePage) {
         const std::vector<maxhosttest::Range> ranges = maxhosttest::elementRanges(row.range, list.size());
         if (ranges.empty()) continue;
         ranged.push_back(name);
-        for (const double away : {-1.0, 1.0})
-            for (const bool far : {false, true}) {
-                std::vector<double> sent = list, back = list;
-                for (size_t k = 0; k < list.size(); ++k) {
-                    const double end = away < 0 ? ranges[k].first : ranges[k].second;
-                    if (std::isnan(end)) continue;
-                    sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
-                    back[k] = end;
-                }
-                script.insert(script.end(), {name + " " + joined(sent), ":pump", "dump " + name, ":pump"});
-                expected.push_back({name + " " + joined(sent), back});
-            }
+        for (const maxhosttest::BeyondEnds& c : maxhosttest::beyondEnds(list, ranges)) {
+            script.insert(script.end(), {name + " " + joined(c.sent), ":pump", "dump " + name, ":pump"});
+            expected.push_back({name + " " + joined(c.sent), c.back});
+        }
         script.insert(script.end(), {name + " " + joined(list), ":pump"});  // the new box's values again
     }
     EXPECT_EQ(defaults, (std::vector<std::string>{"aperture", "aperturecolor", "backgroundcolor", "cluster", "direct",

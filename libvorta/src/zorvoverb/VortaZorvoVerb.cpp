@@ -226,37 +226,11 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
 
 void ZorvoVerb::SetSpeakersPositions(zsp::Point3Array const& positions)
 {
-    // Coincident loudspeakers: no type takes them, nothing changes.
-    Pan::ThrowIfCoincident(positions);
     // The tables are built beside the live panners, which take them only when the type accepts
     // the layout: as a move prepared while audio runs.
-    Pan* const live[] = {directPanner.get(), earlyPanner.get()};
-    std::unique_ptr<Pan> prepared[2];
-    try
-    {
-        for (int i = 0; i < 2; ++i)
-            if (live[i] != nullptr && Pan::KeepsLayoutTables(live[i]->GetType()))
-                prepared[i] = Pan::CreatePreparedForLayout(
-                    live[i]->GetType(), live[i]->GetSubType(), live[i]->GetNumInputs(), positions,
-                    live[i]->GetLayoutSettings(), live[i]->GetSamplerate(), live[i]->GetMaxBlockSize(),
-                    live[i]->GetListenerPosition(), live[i]->GetListenerOrientation());
-    }
-    catch (std::exception const&)
-    {
-        // Refused by this type: kept for a type that takes it (a line of loudspeakers for
-        // "laap"); the panners go on with the layout they render.
-        speakerPositions = positions;
-        publishSetup();
-        if (live[0] != nullptr && keptForLoadedState(live[0]->GetType()))
-            return;
-        throw;
-    }
-    speakerPositions = positions;
-    publishSetup();
-    for (int i = 0; i < 2; ++i)
-        if (live[i] != nullptr &&
-            (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate)))
-            live[i]->SetLoudspeakerPositions(positions, zsp::Immediateness::Immediate);
+    Pan::Type const type = directPanner != nullptr ? directPanner->GetType() : Pan::Type::Null;
+    LayoutTables tables = judgeLayout(type, positions, livePannersSetup()); // a refusal throws here
+    acceptLayout(positions, tables);
 }
 
 bool ZorvoVerb::layoutInUse(zsp::Point3Array const& layout) const

@@ -97,9 +97,10 @@ public:
     unsigned int GetNumSources() const noexcept { return static_cast<unsigned int>(sourcePositions.Size()); }
     unsigned int GetNumSpeakers() const noexcept { return static_cast<unsigned int>(speakerPositions.Size()); }
 
-    // Throws when two positions coincide (nothing changes) or when the panners' type refuses the
-    // layout: the engine then keeps it for a type that takes it (a line for "laap"), and the
-    // panners keep the layout and tables they render.
+    // Throws, changing nothing, when two positions coincide or when the panners' type refuses the
+    // layout: the engine and its panners keep the layout they play. Only while a loaded state
+    // names another type (see BeginLoadedState) is a layout the type refuses kept, without a
+    // refusal, for that type to build on.
     void SetSpeakersPositions(zsp::Point3Array const& positions);
     // index below N; `aed` as for AsReported.
     void SetSourcePosition(unsigned int index, zsp::Point3 const& position, double const* aed = nullptr);
@@ -280,6 +281,28 @@ private:
     };
     // readRequestedLayout into `layout`, then readRequestedListener. Under layoutSenders.
     RequestedSetup readRequestedSetup(zsp::Point3Array& layout) const;
+    // The same, as the live direct and early panners hold it (where a message runs in place).
+    RequestedSetup livePannersSetup() const;
+    // A layout's tables for the direct and early panners (null where the type keeps none: the
+    // panners are then given the layout in place).
+    struct LayoutTables
+    {
+        std::unique_ptr<Pan> direct;
+        std::unique_ptr<Pan> early;
+        // Refused by the type, and kept for the type a loaded state names next: no tables, the
+        // panners go on with the layout they render until that type is built on it.
+        bool keptForState = false;
+    };
+    // What a layout meets, where it runs in place and where a move is prepared alike: coincident
+    // loudspeakers, or a layout the panners of `type` refuse, throw the refusal (the layout then
+    // enters nothing: neither the state nor what the moves after it start from). Only while a
+    // loaded state names another type is a layout that `type` refuses kept (keptForState).
+    LayoutTables judgeLayout(Pan::Type const& type, zsp::Point3Array const& layout, RequestedSetup const& setup) const;
+    // The one place a layout enters the engine's state, once judgeLayout took it: the direct and
+    // early panners take its tables (or the layout in place; the tables they had are left in
+    // `tables`), then the engine stores and publishes it; a layout kept for a loaded state's
+    // type is stored alone.
+    void acceptLayout(zsp::Point3Array const& layout, LayoutTables& tables);
     // Records what a prepared change leaves (layout, layout settings, listener) as what the
     // next changes are prepared from, and counts the change as in flight. Under layoutSenders.
     void recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
@@ -291,8 +314,8 @@ private:
     // The layout and tables of the change swapped in, the sources re-panned (a panner that
     // cannot take the tables is given the layout in place; its refusal throws).
     void adoptPreparedLayout(LayoutChange& change);
-    // A move refused where it was prepared, at its turn: reported, the panners left as they are
-    // (and the layout stored when the type alone refused it).
+    // A move refused where it was prepared, at its turn: reported; the layout, the panners and
+    // the state stay as they are.
     void refuseLayout(LayoutChange const& change);
     // While a change runs its message whole: true, the prepared layout taken, when `message` is
     // that message and the layout is still the one it was prepared from.
@@ -414,6 +437,9 @@ private:
     static void arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types);
     // Whether a layout that `type` refuses is kept for the loaded state's own type.
     bool keptForLoadedState(Pan::Type const& type) const noexcept;
+    // Where the type a layout was kept for refuses it: the layout the panners play becomes the
+    // engine's again (stored and published), so that the state reports what plays.
+    void dropLayoutNotPlayed() noexcept;
     // The sending threads' side of the loudspeaker moves and layout-settings changes: the
     // layout the last prepared change makes, used while changes are prepared and not yet
     // installed (the published layout does not show them yet).

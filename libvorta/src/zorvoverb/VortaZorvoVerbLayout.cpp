@@ -80,14 +80,11 @@ public:
     zsp::OscMessage const& Running() const noexcept { return throughSet ? runs : message; }
     zsp::Point3Array base;    // the layout the move was applied to
     zsp::Point3Array layout;  // the layout it makes
-    std::unique_ptr<Pan> direct; // null: the type keeps no tables, the layout is applied in place
-    std::unique_ptr<Pan> early;
+    LayoutTables tables;      // what judgeLayout made of it
     bool counted = false; // among the engine's moves in flight
-    // The layout is refused: at its turn the refusal is reported with the text made here and
-    // the panners are left as they are. Coincident loudspeakers change nothing else; a layout
-    // the type cannot build tables for is stored by the engine (keepLayout), as in place.
+    // Refused: at its turn the refusal is reported with the text made here, and nothing else
+    // changes (for a layout, the moves after it start from the layout before it).
     bool refused = false;
-    bool keepLayout = false;
     zsp::String refusal; // the whole console text of the refusal
     // A wildcard first word: the message runs whole (see installLayout).
     bool whole = false;
@@ -158,6 +155,63 @@ ZorvoVerb::RequestedSetup ZorvoVerb::readRequestedSetup(zsp::Point3Array& layout
     return setup;
 }
 
+ZorvoVerb::RequestedSetup ZorvoVerb::livePannersSetup() const
+{
+    RequestedSetup setup;
+    if (directPanner == nullptr || earlyPanner == nullptr)
+        return setup;
+    // The early panner is offered the same messages: one listener for both.
+    setup.settings = {directPanner->GetLayoutSettings(), earlyPanner->GetLayoutSettings()};
+    setup.samplerate = directPanner->GetSamplerate();
+    setup.blockSize = directPanner->GetMaxBlockSize();
+    setup.listener = directPanner->GetListenerPosition();
+    setup.orientation = directPanner->GetListenerOrientation();
+    return setup;
+}
+
+ZorvoVerb::LayoutTables ZorvoVerb::judgeLayout(Pan::Type const& type, zsp::Point3Array const& layout,
+                                               RequestedSetup const& setup) const
+{
+    // Coincident loudspeakers: no type takes them, not even one a loaded state names.
+    Pan::ThrowIfCoincident(layout);
+    LayoutTables tables;
+    if (!Pan::KeepsLayoutTables(type))
+        return tables;
+    try
+    {
+        tables.direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), layout, setup.settings[0],
+                                                     setup.samplerate, setup.blockSize, setup.listener, setup.orientation);
+        tables.early = Pan::CreatePreparedForLayout(type, Pan::SubType::Early, 2, layout, setup.settings[1],
+                                                    setup.samplerate, setup.blockSize, setup.listener, setup.orientation);
+    }
+    catch (std::exception const&)
+    {
+        // A plain message's layout is taken or refused as it comes; a loaded state's layout
+        // and type are taken together, its type's line building on the layout next.
+        if (!keptForLoadedState(type))
+            throw;
+        tables = LayoutTables();
+        tables.keptForState = true;
+    }
+    return tables;
+}
+
+void ZorvoVerb::acceptLayout(zsp::Point3Array const& layout, LayoutTables& tables)
+{
+    if (!tables.keptForState)
+    {
+        Pan* const live[] = {directPanner.get(), earlyPanner.get()};
+        Pan* const prepared[] = {tables.direct.get(), tables.early.get()};
+        for (int i = 0; i < 2; ++i)
+            if (live[i] != nullptr &&
+                (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate)))
+                live[i]->SetLoudspeakerPositions(layout, zsp::Immediateness::Immediate);
+    }
+    if (&layout != &speakerPositions)
+        speakerPositions = layout; // same size: the storage is reused
+    publishSetup();
+}
+
 void ZorvoVerb::recordRequested(zsp::Point3Array const& layout, std::array<Pan::LayoutSettings, 2> const& settings,
                                 zsp::Point3 const& listener, zsp::Quaternion const& orientation, bool& counted)
 {
@@ -195,45 +249,18 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareLayout(zsp::OscMessage co
         return nullptr;
     }
     auto const type = static_cast<Pan::Type>(requestedPanningType.load(std::memory_order_relaxed));
-    auto const refuse = [&](std::exception const& e) {
-        change->direct.reset();
-        change->early.reset();
+    try
+    {
+        change->tables = judgeLayout(type, change->layout, from);
+    }
+    catch (std::exception const& e)
+    {
+        // Refused at its turn, nothing changed: the moves after it start from the layout before it.
         change->refused = true;
         change->refusal = describeFailure(reported, zsp::String(e.what()));
         if (GetNumListeners() > 0)
             zsp::MarkReported(e); // with the text made here, at its turn
-    };
-    try
-    {
-        Pan::ThrowIfCoincident(change->layout);
-    }
-    catch (std::exception const& e)
-    {
-        refuse(e);
-        return change; // no type takes it: the moves after it start from the layout before it
-    }
-    if (Pan::KeepsLayoutTables(type))
-    {
-        try
-        {
-            change->direct = Pan::CreatePreparedForLayout(type, Pan::SubType::Direct, GetNumSources(), change->layout,
-                                                          settings[0], samplerate, blockSize, listener, orientation);
-            change->early = Pan::CreatePreparedForLayout(type, Pan::SubType::Early, 2, change->layout, settings[1],
-                                                         samplerate, blockSize, listener, orientation);
-        }
-        catch (std::exception const& e)
-        {
-            if (keptForLoadedState(type))
-            {
-                // For the type the state names next: kept at its turn, without a refusal.
-                change->direct.reset();
-                change->early.reset();
-                change->refused = true;
-            }
-            else
-                refuse(e);
-            change->keepLayout = true; // the moves after it start from it
-        }
+        return change;
     }
     // A layout leaves the settings as they are.
     recordRequested(change->layout, settings, listener, orientation, change->counted);
@@ -484,11 +511,6 @@ bool ZorvoVerb::takePreparedLayout(zsp::OscMessage const& message)
 
 void ZorvoVerb::refuseLayout(LayoutChange const& change)
 {
-    if (change.keepLayout)
-    {
-        speakerPositions = change.layout; // same size: the storage is reused
-        publishSetup();
-    }
     if (!change.refusal.IsEmpty())
         SendError(change.refusal);
 }
@@ -511,17 +533,7 @@ void ZorvoVerb::adoptPreparedLayout(LayoutChange& change)
     // The layout the panners render already (a state sent back): their tables and gains stay.
     if (layoutInUse(change.layout))
         return;
-    speakerPositions = change.layout; // same size: the storage is reused
-    publishSetup();
-    Pan* const live[] = {directPanner.get(), earlyPanner.get()};
-    Pan* const prepared[] = {change.direct.get(), change.early.get()};
-    for (int i = 0; i < 2; ++i)
-    {
-        if (live[i] == nullptr)
-            continue;
-        if (prepared[i] == nullptr || !live[i]->AdoptLayoutFrom(*prepared[i], zsp::Immediateness::Immediate))
-            live[i]->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
-    }
+    acceptLayout(change.layout, change.tables);
 }
 
 } // namespace Vorta

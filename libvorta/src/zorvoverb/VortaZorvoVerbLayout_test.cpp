@@ -76,12 +76,14 @@ std::unique_ptr<ZorvoVerb> MakeLayoutEngine(LayoutMoveCase const& c)
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(kLayoutRate, kLayoutBlock, kLayoutSources, c.speakers);
     std::string const layout = c.tilt < 0 ? "/speakers/xyz -1.4 4 0 -0.5 4 0 0.5 4 0 1.4 4 0" : LayoutRing(c.speakers, 0.0, c.tilt);
-    for (std::string const& text : {layout, "/panning/type " + std::string(c.type), std::string("/source/1/aed 30 10 2"),
+    // A line of loudspeakers is laid out in "dbap2d", which takes any layout: the vector-base
+    // panners of a new box refuse it, "laap" refuses their ring.
+    std::string const via = c.tilt < 0 ? "/panning/type dbap2d" : "/panning/type vbap";
+    for (std::string const& text : {via, layout, "/panning/type " + std::string(c.type), std::string("/source/1/aed 30 10 2"),
                                    std::string("/source/2/aed -100 -5 3"), std::string("/source/1/spread 25"),
                                    std::string("/source/2/mute 1")})
     {
-        // A bundle: a line of loudspeakers is refused by the panners of the type at creation
-        // (reported), then taken by the type asked for.
+        // A bundle, whose failures are reported.
         zsp::OscBundle setup;
         setup.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
         engine->ProcessOsc(setup, 0, false);

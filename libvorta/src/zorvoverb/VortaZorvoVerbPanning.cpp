@@ -96,6 +96,12 @@ public:
     ZorvoVerb& engine;
     bool counted = false; // among the engine's layout changes in flight (see prepareChange)
     Pan::Type type = Pan::Type::Vbap;
+    // The "/panning/type" message, for a refusal at its turn (queued changes only).
+    zsp::OscMessage message{zsp::OscAddressPattern("/")};
+    // Refused where it was prepared, on the layout the moves queued before it make: no panners;
+    // at its turn the refusal (the whole console text, made here) is reported and the type stays.
+    bool refused = false;
+    zsp::String refusal;
     std::unique_ptr<Pan> direct;
     std::unique_ptr<Pan> early;
     std::unique_ptr<Pan> diffuse;
@@ -268,6 +274,35 @@ std::unique_ptr<ZorvoVerb::PanningChange> ZorvoVerb::preparePanning(Pan::Type co
 
 void ZorvoVerb::installPanning(PanningChange& change) noexcept
 {
+    if (change.refused)
+    {
+        SendError(change.refusal);
+        dropLayoutNotPlayed();
+        return;
+    }
+    bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth &&
+                  change.lastPlaced == lastPlacedSource;
+    if (!(change.layout == speakerPositions))
+    {
+        // The layout the moves queued before it left is not the one the panners were built for
+        // (rare): they take it here, and a type that refuses it is refused, as in place: the
+        // panners, the type and the layout stay as they are.
+        try
+        {
+            change.direct->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+            change.early->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
+        }
+        catch (std::exception const& e)
+        {
+            auto expected = static_cast<std::int32_t>(change.type);
+            requestedPanningType.compare_exchange_strong(expected, static_cast<std::int32_t>(GetPanningType()),
+                                                         std::memory_order_relaxed);
+            dropLayoutNotPlayed();
+            handleException(e, change.message, {zsp::MaxConsoleNotifier::Notification::kError});
+            return;
+        }
+        placed = false;
+    }
     directPanner.swap(change.direct);
     earlyPanner.swap(change.early);
     diffusePanner.swap(change.diffuse);
@@ -278,14 +313,6 @@ void ZorvoVerb::installPanning(PanningChange& change) noexcept
     {
         // What changed since the panners were prepared (rare): applied here, and the sources
         // placed again.
-        bool placed = change.sources == sourcePositions && change.earlyWidth == earlyWidth &&
-                      change.lastPlaced == lastPlacedSource;
-        if (!(change.layout == speakerPositions))
-        {
-            directPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
-            earlyPanner->SetLoudspeakerPositions(speakerPositions, zsp::Immediateness::Immediate);
-            placed = false;
-        }
         for (Pan* panner : {directPanner.get(), earlyPanner.get(), diffusePanner.get()})
         {
             if (panner->GetSamplerate() != GetSamplerate())
@@ -319,7 +346,16 @@ void ZorvoVerb::SetPanningType(Pan::Type const& type)
 {
     if (!configured)
         throw zsp::Exception("the panning type cannot be changed before the engine is configured", ZSP_HERE);
-    std::unique_ptr<PanningChange> change = preparePanning(type);
+    std::unique_ptr<PanningChange> change;
+    try
+    {
+        change = preparePanning(type);
+    }
+    catch (...)
+    {
+        dropLayoutNotPlayed(); // a loaded state's layout, kept for this type
+        throw;
+    }
     change->Install(); // the old panners go with the change
     requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
 }
@@ -545,6 +581,19 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
         }
         catch (std::exception const& e)
         {
+            if (layoutChangesInFlight.load(std::memory_order_acquire) > 0)
+            {
+                // Refused on the layout the changes queued before it make: at its turn, where it
+                // would have been refused in place (after a loaded state's layout kept for this
+                // type, which then leaves the state). The type asked for stays the one before.
+                if (GetNumListeners() > 0)
+                    zsp::MarkReported(e);
+                auto refused = std::make_unique<PanningChange>(*this);
+                refused->type = type;
+                refused->refused = true;
+                refused->refusal = describeFailure(message, zsp::String(e.what()));
+                return refused;
+            }
             if (auto const* library = dynamic_cast<zsp::Exception const*>(&e))
                 firstRefusal.emplace(*library);
             change.reset(); // built below as before, for the published layout
@@ -570,6 +619,7 @@ std::unique_ptr<zsp::PreparedChange> ZorvoVerb::prepareChange(zsp::OscMessage co
             throw;
         }
     }
+    change->message = message;
     requestedPanningType.store(static_cast<std::int32_t>(type), std::memory_order_relaxed);
     return change;
 }
@@ -645,6 +695,18 @@ void ZorvoVerb::arrangeLoadedState(zsp::OscBundle& state, std::uint64_t& types)
         if (!moved(i))
             arranged.AddElement(std::move(state[i]));
     state = std::move(arranged);
+}
+
+void ZorvoVerb::dropLayoutNotPlayed() noexcept
+{
+    if (directPanner == nullptr)
+        return;
+    zsp::Point3Array const& played = directPanner->GetSpeakersPositions(Pan::Positioning::Absolute);
+    if (played.Size() != speakerPositions.Size() ||
+        std::equal(played.begin(), played.end(), speakerPositions.begin()))
+        return;
+    std::copy(played.begin(), played.end(), speakerPositions.begin());
+    publishSetup();
 }
 
 void ZorvoVerb::EndLoadedState() noexcept { loadedStateTypes.store(0, std::memory_order_relaxed); }

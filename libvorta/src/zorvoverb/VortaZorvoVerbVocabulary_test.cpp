@@ -120,9 +120,10 @@ std::unique_ptr<ZorvoVerb> MakeVocabularyEngine(VocabularyCase const& c)
 {
     auto engine = std::make_unique<ZorvoVerb>(8);
     engine->Configure(48000.0, kVocabularyBlock, ZorvoVerbTest::kVocabularySources, c.speakers);
-    // As a bundle, whose failures are reported: a line of loudspeakers is refused by the vector-base
-    // panners at creation (and kept by the engine), then taken by "laap".
-    for (std::string const& text : {VocabularyLayout(c, "aed", 1.0), "/panning/type " + std::string(c.type)})
+    // As a bundle, whose failures are reported. A line of loudspeakers is laid out in "dbap2d",
+    // which takes any layout: the vector-base panners of a new box refuse it, "laap" their ring.
+    std::string const via = c.tilt < 0 ? "/panning/type dbap2d" : "/panning/type vbap";
+    for (std::string const& text : {via, VocabularyLayout(c, "aed", 1.0), "/panning/type " + std::string(c.type)})
     {
         zsp::OscBundle setup;
         setup.Add(zsp::OscMessage::CreateFromText(zsp::String(text)));
@@ -198,19 +199,27 @@ TEST(ZorvoVerbVocabularyTest, EveryDocumentedMessageAllocatesNothingOnTheAudioTh
         EXPECT_EQ(sent.count(address), 1u) << address;
 }
 
-// The loudspeaker layout of the state, as "/dump" reports it.
-std::string DumpedLayout(ZorvoVerb const& engine)
+// The state's lines of these addresses, as "/dump" reports them.
+std::string DumpedLines(ZorvoVerb const& engine, std::vector<std::string> const& addresses)
 {
+    std::string lines;
     zsp::OscBundle const state = engine.GetCurrentStateAsOscBundle().Flattened();
     for (zsp::OscBundle::Element const& element : state)
-        if (zsp::OscMessage const* message = element.GetMessage();
-            message != nullptr && message->GetPattern().ToString() == "/speakers/aed")
-            return message->ToString().GetStdString();
-    return {};
+        if (zsp::OscMessage const* message = element.GetMessage(); message != nullptr)
+            if (std::find(addresses.begin(), addresses.end(), message->GetPattern().ToString().GetStdString()) !=
+                addresses.end())
+                lines += message->ToString().GetStdString() + "\n";
+    return lines;
 }
 
-// What a refusal must leave as it was: the state's layout, and the direct and early panners'
-// layout, settings and listener (their tables go with them).
+// The loudspeaker layout of the state and the listener it reports.
+std::string DumpedLayout(ZorvoVerb const& engine)
+{
+    return DumpedLines(engine, {"/speakers/aed", "/reference/xyz", "/reference/orientation"});
+}
+
+// What a refusal must leave as it was: the state's layout and listener, and the direct and early
+// panners' layout, settings and listener (their tables go with them): the state is what plays.
 struct RefusalWitness
 {
     explicit RefusalWitness(ZorvoVerb const& engine) : layout(DumpedLayout(engine))
@@ -220,6 +229,7 @@ struct RefusalWitness
             Pan const* const panner = i == 0 ? engine.GetDirectPanner() : engine.GetEarlyPanner();
             speakers[i] = panner->GetSpeakersPositions(Pan::Positioning::Absolute);
             settings[i] = panner->GetLayoutSettings().Packed();
+            position[i] = panner->GetListenerPosition();
             orientation[i] = panner->GetListenerOrientation();
         }
     }
@@ -227,7 +237,7 @@ struct RefusalWitness
     {
         for (int i = 0; i < 2; ++i)
             if (!(speakers[i] == other.speakers[i]) || settings[i] != other.settings[i] ||
-                !(orientation[i] == other.orientation[i]))
+                !(position[i] == other.position[i]) || !(orientation[i] == other.orientation[i]))
                 return false;
         return layout == other.layout;
     }
@@ -235,7 +245,36 @@ struct RefusalWitness
     std::string layout;
     zsp::Point3Array speakers[2];
     std::uint32_t settings[2] = {0, 0};
+    zsp::Point3 position[2];
     zsp::Quaternion orientation[2] = {zsp::Quaternion::Identity(), zsp::Quaternion::Identity()};
+};
+
+// N loudspeakers placed by `place` (x, y, z in metres) as one "/speakers/<format>": "aed",
+// "xyz", "xy", "ae" or "az" (the last three keep only what they name of each position).
+template <typename Place>
+std::string LayoutIn(std::string const& format, unsigned int n, Place&& place)
+{
+    std::string text = "/speakers/" + format;
+    for (unsigned int k = 0; k < n; ++k)
+    {
+        auto const [x, y, z] = place(k);
+        double const a = std::atan2(x, y) * 180.0 / 3.141592653589793;
+        double const e = std::atan2(z, std::hypot(x, y)) * 180.0 / 3.141592653589793;
+        double const d = std::sqrt(x * x + y * y + z * z);
+        std::vector<double> const values = format == "aed"  ? std::vector<double>{a, e, d}
+                                           : format == "xyz" ? std::vector<double>{x, y, z}
+                                           : format == "xy"  ? std::vector<double>{x, y}
+                                           : format == "ae"  ? std::vector<double>{a, e}
+                                                             : std::vector<double>{a};
+        for (double const v : values)
+            text += " " + VocabularyNumber(v);
+    }
+    return text;
+}
+
+struct Place3
+{
+    double x, y, z;
 };
 
 // A refused message (and the messages run before it, where they arrive, to set the scene up).
@@ -280,6 +319,60 @@ std::vector<RefusedCase> RefusedCases(VocabularyCase const& c, Pan::Type const& 
         {{}, coincident, "almost coincident"},
         {{}, "/*/2/aed " + onFirst, "almost coincident"}, // source 2 moves, loudspeaker 2 is refused
     };
+    // The listener moved where the layout does not surround it.
+    if (type == Pan::Type::Vbap || type == Pan::Type::Vbip || type == Pan::Type::Vbap2D || type == Pan::Type::Lbap)
+        cases.push_back({{}, "/reference/x 7", "the reference position must be"});
+    if (type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D)
+        cases.push_back({{}, "/reference/z 3", "the reference position must be"});
+
+    // Layouts the type refuses (its phantoms as a new box has them: before the cases that set
+    // them), in every form that keeps what it refuses them for: nothing of them enters the state
+    // or the panners (a state would hold a layout that does not play).
+    unsigned int const n = c.speakers;
+    auto const frontLine = [n](unsigned int k) { return Place3{-1.5 + 3.0 * k / (n - 1), 4.0, 0.0}; };
+    auto const ring = [n](unsigned int k) {
+        double const t = 2.0 * 3.141592653589793 * (k + 0.5) / n;
+        return Place3{2.0 * std::sin(t), 2.0 * std::cos(t), 0.0};
+    };
+    auto const dome = [n](unsigned int k) {
+        double const t = 2.0 * 3.141592653589793 * k / n;
+        double const e = (k % 2 == 0 ? 30.0 : -30.0) * 3.141592653589793 / 180.0;
+        return Place3{2.0 * std::cos(e) * std::sin(t), 2.0 * std::cos(e) * std::cos(t), 2.0 * std::sin(e)};
+    };
+    auto const refusedIn = [&](std::vector<char const*> const& formats, auto&& place, char const* reason) {
+        for (char const* format : formats)
+            cases.push_back({{}, LayoutIn(format, n, place), reason});
+    };
+    // Loudspeaker 2 moved (by itself, as "/speaker/2/...", and with source 2 by a wildcard).
+    ZorvoVerbTest::SpeakerAed(c, 1, 1.0, a, e, d);
+    std::string const second = VocabularyNumber(a);
+    bool const surrounds = type == Pan::Type::Vbap || type == Pan::Type::Vbip || type == Pan::Type::DualBandVbp ||
+                           type == Pan::Type::Lbap || type == Pan::Type::Vbap2D || type == Pan::Type::Vbip2D;
+    if (surrounds)
+    {
+        refusedIn({"aed", "xyz", "xy", "ae"}, frontLine, "the reference position must be");
+        cases.push_back({{}, "/set" + LayoutIn("xyz", n, frontLine), "the reference position must be"});
+    }
+    if (type == Pan::Type::Vbap2D || type == Pan::Type::Vbip2D)
+    {
+        refusedIn({"aed", "xyz", "ae"}, dome, "not planar");
+        cases.push_back({{}, "/speaker/2/aed " + second + " 40 2", "not planar"});
+        cases.push_back({{}, "/speaker/2/ae " + second + " 40", "not planar"});
+        cases.push_back({{}, "/*/2/aed " + second + " 40 2", "not planar"}); // source 2 moves
+    }
+    if (type == Pan::Type::Vbap3D || type == Pan::Type::Vbip3D)
+    {
+        refusedIn({"aed", "xyz", "xy", "ae", "az"}, ring, "is planar");
+        refusedIn({"xyz"}, frontLine, "is planar");
+    }
+    if (type == Pan::Type::Laap)
+    {
+        refusedIn({"aed", "xyz", "xy", "ae", "az"}, ring, "must be linear");
+        cases.push_back({{}, "/speaker/2/xyz -0.5 5 0", "must be linear"});
+        cases.push_back({{}, "/speaker/2/xy -0.5 5", "must be linear"});
+        cases.push_back({{}, "/speaker/2/az 60", "must be linear"});
+        cases.push_back({{}, "/*/2/xyz -0.5 5 0", "must be linear"}); // source 2 moves
+    }
     // Values the engine refuses, with one type of each family of panners (the state, whose
     // addresses some reasons are read from, differs with them).
     if (type == Pan::Type::Binaural || type == Pan::Type::Vbap || type == Pan::Type::Hoa3D ||
@@ -376,11 +469,12 @@ void RunInPlace(ZorvoVerb& engine, std::string const& text)
 }
 
 // Refused messages while blocks run, for the panning types whose refusals differ: a refused layout (coincident
-// loudspeakers, also through a wildcard first word), a refused phantom or triangulation change, a
-// planar type's layout tilted by "/reference/...", values the engine refuses. The block that runs
-// each neither allocates nor frees; the refusal is posted with its reason, the same line as when
-// the message runs where it arrives (no audio); the layout the state reports and the panners'
-// layout, settings and listener are those before it.
+// loudspeakers, also through a wildcard first word, or one the panning type refuses, in each form a
+// layout takes), a refused phantom or triangulation change, a planar type's layout tilted by
+// "/reference/...", a listener moved where the layout does not surround it, values the engine
+// refuses. The block that runs each neither allocates nor frees; the refusal is posted with its
+// reason, the same line as when the message runs where it arrives (no audio); the layout and
+// listener the state reports and the panners' layout, settings and listener are those before it.
 TEST(ZorvoVerbVocabularyTest, RefusedMessagesAllocateNothingAndLeaveThePreviousLayout)
 {
     int block = 0;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -166,6 +167,29 @@ protected:
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // One second of maxhost.test~ rendered into `file` by a child process, as the user and group
+  // given (a root run only) and under a file size limit; standard output and error go to
+  // "stdout.txt" and "stderr.txt". Returns the run's status.
+  int renderOneSecond(const std::string& file, std::optional<std::pair<uid_t, gid_t>> as = std::nullopt,
+                      rlim_t sizeLimit = RLIM_INFINITY) const {
+    const std::string out = path("stdout.txt"), err = path("stderr.txt");
+    const pid_t pid = ::fork();
+    EXPECT_GE(pid, 0);
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      if (as && (::setgid(as->second) != 0 || ::setuid(as->first) != 0)) ::_exit(99);
+      const rlimit limit{sizeLimit, sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
+                            "maxhost.test~", "2", nullptr};
+      ::execv(kMaxhost, const_cast<char* const*>(argv));
+      ::_exit(98);
+    }
+    return waitStatus(pid);
   }
 
   // No temporary file is left beside the output.
@@ -463,22 +487,8 @@ TEST_F(RenderOutputTest, AFileThatCannotBeWrittenIsLeftAsItWas) {
     SCOPED_TRACE(c.name);
     const std::string file = path(c.name);
     const std::string before = fs::is_regular_file(file) ? slurp(file) : "";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (root && (::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(99);
-      const rlimit limit{c.sizeLimit, c.sizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
-                            "maxhost.test~", "2", nullptr};
-      ::execv(kMaxhost, const_cast<char* const*>(argv));
-      ::_exit(98);
-    }
-    const int status = waitStatus(pid);
+    const int status = renderOneSecond(file, root ? std::optional<std::pair<uid_t, gid_t>>({user, group}) : std::nullopt,
+                                       c.sizeLimit);
     const std::string err = slurp(path("stderr.txt"));
     if (c.err.empty()) {
       EXPECT_EQ(status, 0) << err;
@@ -588,20 +598,7 @@ TEST_F(RenderOutputTest, ATargetThatCannotBeReplacedIsRefusedBeforeRendering) {
   const std::string file = (shared / "theirs.wav").string();
   std::ofstream(file) << "another user's render";
   ASSERT_EQ(::chmod(file.c_str(), 0666), 0); // writable by all, replaceable only by its owner
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99); // nobody
-    const char* argv[] = {kMaxhost, "--sr", "48000", "--out", file.c_str(), "-e", ":dsp 1", "-e", ":seconds 1",
-                          "maxhost.test~", "2", nullptr};
-    ::execv(kMaxhost, const_cast<char* const*>(argv));
-    ::_exit(98);
-  }
-  const int status = waitStatus(pid);
+  const int status = renderOneSecond(file, std::pair<uid_t, gid_t>(65534, 65534)); // nobody
   const std::string err = slurp(path("stderr.txt"));
   EXPECT_EQ(slurp(file), "another user's render");
   EXPECT_TRUE(hiddenEntries(shared).empty());

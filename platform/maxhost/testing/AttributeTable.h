@@ -3,6 +3,8 @@
 // its defaults and ranges against the object.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <limits>
@@ -85,6 +87,28 @@ inline std::vector<Range> elementRanges(const std::string& text, size_t count) {
   if (ranges.size() == 1) ranges.resize(count, ranges.front());
   if (ranges.size() != count) return {};
   return ranges;
+}
+
+// A list sent beyond its ranges' ends on one side at once, and what a setter that clips gives
+// back: for each side (below, above), each value just past its end or at the float range's edge
+// (a value with no end on that side keeps the list's own). Four cases, {sent, back}.
+struct BeyondEnds {
+  std::vector<double> sent, back;
+};
+inline std::vector<BeyondEnds> beyondEnds(const std::vector<double>& list, const std::vector<Range>& ranges) {
+  std::vector<BeyondEnds> cases;
+  for (const double away : {-1.0, 1.0})
+    for (const bool far : {false, true}) {
+      BeyondEnds c{list, list};
+      for (size_t k = 0; k < list.size() && k < ranges.size(); ++k) {
+        const double end = away < 0 ? ranges[k].first : ranges[k].second;
+        if (std::isnan(end)) continue;
+        c.sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
+        c.back[k] = end;
+      }
+      cases.push_back(c);
+    }
+  return cases;
 }
 
 inline std::vector<double> numbers(const std::string& text) {

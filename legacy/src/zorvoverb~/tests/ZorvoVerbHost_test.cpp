@@ -18,6 +18,8 @@
 
 namespace {
 
+using maxhosttest::BeyondEnds;
+using maxhosttest::beyondEnds;
 using maxhosttest::dumpedValues;
 using maxhosttest::elementRanges;
 using maxhosttest::joined;
@@ -198,19 +200,11 @@ TEST_F(ZorvoVerbHost, EveryAttributeThatClipsGivesItsRangeOnThePage) {
         const std::vector<Range> ranges = elementRanges(rows.count(name) ? rows.at(name).range : "", list.size());
         if (ranges.empty()) continue;
         ++lists;
-        for (const double away : {-1.0, 1.0})
-            for (const bool far : {false, true}) {
-                std::vector<double> sent = list, back = list;
-                for (size_t k = 0; k < list.size(); ++k) {
-                    const double end = away < 0 ? ranges[k].first : ranges[k].second;
-                    if (std::isnan(end)) continue;
-                    sent[k] = far ? away * 3.4e38 : end + away * std::max(1e-3, std::fabs(end) * 1e-3);
-                    back[k] = end;
-                }
-                script.push_back(name + " " + joined(sent));
-                script.push_back("dump " + name);
-                expected.push_back({script[script.size() - 2], back});
-            }
+        for (const BeyondEnds& c : beyondEnds(list, ranges)) {
+            script.push_back(name + " " + joined(c.sent));
+            script.push_back("dump " + name);
+            expected.push_back({script[script.size() - 2], c.back});
+        }
         script.push_back(name + " " + joined(list));  // this box's values again
     }
     EXPECT_EQ(lists, 5u) << "direct, room, early, cluster and delays give their ranges";

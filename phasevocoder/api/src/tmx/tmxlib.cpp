@@ -77,6 +77,23 @@ std::int32_t runHeadPart(P_handle* h) {
     return head.status;
 }
 
+// Where the analysis of each memory track stands (input frames, the first channel's): every frame
+// cut moves it on by the analysis hop, also a frame that asks for no new sample (a hop below one
+// sample puts several frames on one input sample).
+struct AnalysisPositions {
+    double at[2] = {0, 0};
+    // Whether a track's analysis stands further on than in `before` (never for a position that is
+    // not a number, so that such a round counts as idle).
+    bool movedOnFrom(const AnalysisPositions& before) const { return at[0] > before.at[0] || at[1] > before.at[1]; }
+};
+AnalysisPositions analysisPositions(P_handle* h) {
+    Globals* g = kernelOf(h);
+    AnalysisPositions p;
+    for (int t = 0; t < 2; ++t)
+        if (!g->soundInputs[t].empty()) p.at[t] = g->soundInputs[t].front()->analysisPosition;
+    return p;
+}
+
 bool headPartStopped(const P_handle* h) {
     const std::int32_t s = h->parts[0].status;
     return s == -1 || s == 2;
@@ -484,15 +501,19 @@ int process(P_handle* h, const IN1* in, int inFrames, const IN2* in2, int inFram
         const std::int64_t total2 = inFrames2 > 0 ? inFrames2 * channels : 0;
         std::int64_t used = 0;
         std::int64_t used2 = 0;
-        // Two rounds in a row that take nothing end the call: the network asks for no input
-        // (it has ended, or no track reads memory) while input remains.
+        // Two rounds in a row that neither take input nor move the analysis on end the call: the
+        // network asks for no input (it has ended, or no track reads memory) while input remains.
+        // A round whose frames took no new sample but moved the analysis on is no idle round: the
+        // samples its hop adds up to are asked for within a few rounds.
         int idleRounds = 0;
         while (used < total && (total2 == 0 || used2 < total2) && idleRounds < 2) {
             const std::int64_t before = used + used2;
+            const AnalysisPositions analysisBefore = analysisPositions(h);
             if (h->memoryInput[0]) feedTrack(h, 0, in, total, used);
             if (total2 > 0 && h->memoryInput[1]) feedTrack(h, 1, in2, total2, used2);
             if (h->framesRequested[0] == 0 && h->framesRequested[1] == 0 && !headPartStopped(h)) runHeadPart(h);
-            idleRounds = used + used2 == before ? idleRounds + 1 : 0;
+            const bool idle = used + used2 == before && !analysisPositions(h).movedOnFrom(analysisBefore);
+            idleRounds = idle ? idleRounds + 1 : 0;
         }
         paceOutput(h);
         return outputLevel(h);

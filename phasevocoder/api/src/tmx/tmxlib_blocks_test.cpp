@@ -54,9 +54,13 @@ TEST(KernelHandleBlocks, StretchedAndTransposedOutputIsTheSameForAnyBlockSize) {
         {"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "-D1.7", "--"},
         {"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "-trans", "700", "--"},
         {"-Imem", "-M1024", "-R48000", "-Afft", "-Z", "-trans", "-1200", "-D0.8", "--"},
+        // An analysis hop of half a sample (256 / 32 / 16): two frames start at each input sample.
+        {"-Imem", "-M256", "-R48000", "-Afft", "-Z", "-trans", "4800", "-oversamp", "32", "--"},
+        // And of 0.44 samples by stretching (64 / 48 / 3).
+        {"-Imem", "-M64", "-R48000", "-Afft", "-Z", "-D3", "-oversamp", "48", "--"},
     };
     for (const std::vector<std::string>& words : settings) {
-        SCOPED_TRACE(words[5]);
+        SCOPED_TRACE(words[5] + " " + words[6]);
         const std::vector<float> whole = blocksRun(words, in, static_cast<int>(in.size()));
         ASSERT_GT(whole.size(), in.size() / 2);
         for (int n : {64, 100}) EXPECT_EQ(blocksRun(words, in, n), whole) << "blocks of " << n;

@@ -326,6 +326,87 @@ TEST(KernelHandle, ConstantTranspositionAndDilation) {
     EXPECT_TRUE(std::isnan(bp[BP_TRANSPOSITION].front().value));
 }
 
+TEST(KernelHandle, AnalysisHopsBelowOneSampleTakeEveryInputSample) {
+    // Transposing up by resampling shortens the analysis hop by the transposition factor: window
+    // 256 at oversampling 32 and +4800 cents (16 times) gives a hop of half a sample, so two
+    // frames start at each input sample and the second asks for no new one. Every block is still
+    // taken whole: the output is as long as the input (with the delay and the drain), and a sine
+    // of amplitude 0.5 comes out at 2^(cents / 1200) times its frequency and within 1 dB of its
+    // level, against the closed form (zero crossings over a steady second half). The tone is
+    // 1100 Hz, so that a window of 64 holds more than one of its periods.
+    struct Case {
+        int window;
+        const char* oversampling;
+        double cents;
+    };
+    for (const Case& c : {Case{256, "32", 4800}, Case{128, "16", 4800}, Case{64, "48", 4800}, Case{128, "24", 3600},
+                          Case{64, "32", 2400}}) {
+        SCOPED_TRACE(std::to_string(c.window) + " " + c.oversampling + " " + std::to_string(c.cents));
+        HandleArgs a({"-Imem", "-M" + std::to_string(c.window), "-R48000", "-Afft", "-Z", "-oversamp", c.oversampling,
+                      "-trans", std::to_string(c.cents), "--"});
+        P_handle* h = nullptr;
+        int delay = -1;
+        ASSERT_FALSE(tmxinit(a.argc(), a.argv.data(), &h, 64, 0, &delay)) << handleLastError();
+        const int frames = 9600;
+        std::vector<float> in(frames);
+        for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1100.0 * i / 48000.0));
+        const std::vector<float> out = handleRun(h, in, 1, 64);
+        shutdown(h);
+        ASSERT_GE(out.size(), in.size());
+        EXPECT_LE(out.size(), in.size() + 2 * static_cast<std::size_t>(c.window));
+        const std::size_t from = in.size() / 2, to = in.size();
+        double energy = 0;
+        int crossings = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            energy += static_cast<double>(out[i]) * out[i];
+            if (i > from && (out[i - 1] < 0) != (out[i] < 0)) ++crossings;
+        }
+        const double seconds = static_cast<double>(to - from) / 48000.0;
+        const double hz = 1100.0 * std::exp2(c.cents / 1200);
+        EXPECT_NEAR(crossings / (2 * seconds), hz, 0.005 * hz);
+        EXPECT_NEAR(10 * std::log10(energy / static_cast<double>(to - from) / 0.125), 0.0, 1.0);
+    }
+}
+
+TEST(KernelHandle, TimeStretchesWithAnalysisHopsBelowOneSampleTakeEveryInputSample) {
+    // Stretching shortens the analysis hop by the dilation as well: window 64 at oversampling 48
+    // and a dilation of 3 gives 0.44 samples, window 128 at 32 and 10 gives 0.4. The output is
+    // the dilation times as long as the input, and a sine of amplitude 0.5 keeps its frequency
+    // and its level within 1 dB (zero crossings and energy over the steady middle), against the
+    // closed form.
+    struct Case {
+        int window;
+        const char* oversampling;
+        double dilation;
+    };
+    for (const Case& c : {Case{64, "48", 3}, Case{128, "32", 10}}) {
+        SCOPED_TRACE(std::to_string(c.window) + " " + c.oversampling + " " + std::to_string(c.dilation));
+        HandleArgs a({"-Imem", "-M" + std::to_string(c.window), "-R48000", "-Afft", "-Z", "-oversamp", c.oversampling,
+                      "-D" + std::to_string(c.dilation), "--"});
+        P_handle* h = nullptr;
+        int delay = -1;
+        ASSERT_FALSE(tmxinit(a.argc(), a.argv.data(), &h, 64, 0, &delay)) << handleLastError();
+        const int frames = 4800;
+        std::vector<float> in(frames);
+        for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1100.0 * i / 48000.0));
+        const std::vector<float> out = handleRun(h, in, 1, 64);
+        shutdown(h);
+        const double stretched = c.dilation * frames;
+        ASSERT_GE(static_cast<double>(out.size()), stretched - 1);
+        EXPECT_LE(static_cast<double>(out.size()), stretched + 2 * c.dilation * c.window);
+        const auto from = static_cast<std::size_t>(stretched / 4), to = static_cast<std::size_t>(stretched * 3 / 4);
+        double energy = 0;
+        int crossings = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            energy += static_cast<double>(out[i]) * out[i];
+            if (i > from && (out[i - 1] < 0) != (out[i] < 0)) ++crossings;
+        }
+        const double seconds = static_cast<double>(to - from) / 48000.0;
+        EXPECT_NEAR(crossings / (2 * seconds), 1100.0, 0.005 * 1100.0);
+        EXPECT_NEAR(10 * std::log10(energy / static_cast<double>(to - from) / 0.125), 0.0, 1.0);
+    }
+}
+
 TEST(KernelHandle, SteadyProcessingAllocatesNothing) {
     for (int n : {64, 100}) {
         HandleKernel k(10);

@@ -131,6 +131,10 @@ TEST_F(MaxtmxRangeTest, SweepAcrossTheStoredRangeAllocatesNothingAndYieldsFullBl
         {"1 1024", -4800, 4800},
         {"1 1024", -4800, 1200},
         {"1 1024", -600, 4800},
+        // Analysis hops below one sample at the top of the range (window / oversampling / 16):
+        // 0.5 and 1/12 of a sample.
+        {"1 256 0 32", -4800, 4800},
+        {"1 64 0 48", -1200, 4800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " range " + std::to_string(c.minTrans) + " .. " + std::to_string(c.maxTrans));
