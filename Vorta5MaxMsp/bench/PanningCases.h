@@ -38,6 +38,8 @@ inline constexpr PanningCase kPanningCases[] = {
     {"snowmanmodel", 2, 0.0}, {"nearfieldbinaural", 2, 0.0},
     // The largest two-dimensional ambisonic boxes within 64 outlets (order 31).
     {"hoa2d", 63, 0.0},     {"nfchoa2d", 63, 0.0},
+    // "nfchoa2d" between them: orders 9, 11, 13 and 15.
+    {"nfchoa2d", 19, 0.0},  {"nfchoa2d", 23, 0.0},    {"nfchoa2d", 27, 0.0}, {"nfchoa2d", 31, 0.0},
 };
 
 inline bool IsWfs(PanningCase const& c) { return std::string(c.type) == "wfs"; }

@@ -17,17 +17,36 @@
 namespace zorvoverbbench
 {
 
-constexpr long kBlock = 64;
+// Frames per block: 64, or the count ZORVO_BENCH_BLOCK gives (16 to 4096), for the figures of
+// larger blocks (read once, when the host is configured).
+inline long BlockFrames()
+{
+    static long const frames = [] {
+        char const* asked = std::getenv("ZORVO_BENCH_BLOCK");
+        long const value = asked != nullptr ? std::atol(asked) : 0;
+        return value >= 16 && value <= 4096 ? value : 64L;
+    }();
+    return frames;
+}
 constexpr double kRate = 48000.0;
 // Noise per input channel, cycled: long enough that the blocks differ, small enough for the cache
 // to hold a few of them.
 constexpr long kNoiseBlocks = 128;
 // Past the position ramps and into a full tail before timing starts.
-constexpr long kWarmUpBlocks = long(2.0 * kRate) / kBlock;
+inline long WarmUpBlocks() { return long(2.0 * kRate) / BlockFrames(); }
 // Blocks that a state report asked while the DSP runs may take to reach the console.
 constexpr long kSettleBlocks = 16;
 
-// The class of an external of build/externals, loaded once; the host is configured at the first.
+// Where the externals are loaded from: this build's externals folder, or the folder
+// ZORVO_BENCH_EXTERNALS names (another build's, such as the previous release's, to time it with
+// the same benchmark; scripts/bench-alternating.py runs the two in alternating processes).
+inline std::string ExternalsFolder()
+{
+    char const* other = std::getenv("ZORVO_BENCH_EXTERNALS");
+    return other != nullptr && *other != '\0' ? std::string(other) : std::string(ZORVO_BINARY_DIR "/externals");
+}
+
+// The class of an external of ExternalsFolder(), loaded once; the host is configured at the first.
 inline t_class* ExternalClass(std::string const& name)
 {
     static std::map<std::string, t_class*> loadedClasses;
@@ -35,18 +54,14 @@ inline t_class* ExternalClass(std::string const& name)
     {
         maxsdk::host::Settings settings;
         settings.sampleRate = kRate;
-        settings.blockSize = kBlock;
+        settings.blockSize = BlockFrames();
         maxsdk::host::configure(settings);
         maxsdk::host::setLineSink([](std::string_view) {});
     }
     t_class*& cls = loadedClasses[name];
     if (cls == nullptr)
     {
-        // ZORVO_BENCH_EXTERNALS: another build's externals (an earlier commit's, for figures before
-        // a change, run in alternating processes with this build's).
-        char const* const folder = std::getenv("ZORVO_BENCH_EXTERNALS");
-        maxsdk::host::LoadedClass loaded =
-            maxsdk::host::loadExternal(name.c_str(), folder != nullptr ? folder : ZORVO_BINARY_DIR "/externals");
+        maxsdk::host::LoadedClass loaded = maxsdk::host::loadExternal(name, ExternalsFolder());
         if (loaded.cls == nullptr)
         {
             loadedClasses.erase(name);
@@ -71,12 +86,12 @@ inline std::vector<t_atom> Parse(std::string const& text)
 inline void Send(t_object* x, std::string const& text) { maxsdk::host::sendAtoms(x, 0, Parse(text)); }
 
 // Around the listener: evenly spread azimuths, a few elevations, 1.5 to 6 m away; `turn` (degrees)
-// rotates the whole scene.
-inline std::string SourceMove(long source, long sources, double turn)
+// rotates the whole scene, `farther` scales every distance.
+inline std::string SourceMove(long source, long sources, double turn, double farther = 1.0)
 {
     double const azimuth = -180.0 + 360.0 * (double(source) + 0.5) / double(sources) + turn;
     double const elevation = double(source % 3) * 15.0 - 15.0;
-    double const distance = 1.5 + 1.5 * double(source % 4);
+    double const distance = farther * (1.5 + 1.5 * double(source % 4));
     return "/source/" + std::to_string(source + 1) + "/aed " + std::to_string(azimuth) + " " +
            std::to_string(elevation) + " " + std::to_string(distance);
 }
@@ -144,15 +159,15 @@ public:
         noise.resize(size_t(chain->numInputs()));
         for (auto& channel : noise)
         {
-            channel.resize(size_t(kNoiseBlocks * kBlock));
+            channel.resize(size_t(kNoiseBlocks * BlockFrames()));
             for (double& sample : channel)
                 sample = uniform(generator);
         }
-        outputs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(kBlock), 0.0));
+        outputs.assign(size_t(chain->numOutputs()), std::vector<double>(size_t(BlockFrames()), 0.0));
         for (auto& channel : outputs)
             outPointers.push_back(channel.data());
         inPointers.resize(noise.size());
-        for (long b = 0; b < kWarmUpBlocks; ++b)
+        for (long b = 0; b < WarmUpBlocks(); ++b)
             Render();
         if (!found)
         {
@@ -197,7 +212,7 @@ public:
     void Perform()
     {
         for (size_t c = 0; c < noise.size(); ++c)
-            inPointers[c] = noise[c].data() + next * kBlock;
+            inPointers[c] = noise[c].data() + next * BlockFrames();
         next = (next + 1) % kNoiseBlocks;
         maxsdk::host::setAudioThread(true);
         chain->perform(inPointers.data(), outPointers.data());
@@ -207,7 +222,7 @@ public:
     // Audio time moves on; main-thread work the block left due runs before the next one.
     static void Advance()
     {
-        maxsdk::host::advanceSamples(kBlock);
+        maxsdk::host::advanceSamples(BlockFrames());
         if (maxsdk::host::mainThreadWorkDue())
             maxsdk::host::serviceMainThread();
     }

@@ -27,7 +27,7 @@ using namespace zorvoverbbench;
 constexpr long kAutoMuteSources = 64;
 constexpr long kAutoMuteInternals = 16;
 // Past the attack (1 s) with room: every silent inlet is inactive when timing starts.
-constexpr long kAutoMuteSilentBlocks = long(2.0 * kRate) / kBlock;
+long const kAutoMuteSilentBlocks = long(2.0 * kRate) / BlockFrames();
 constexpr int kAutoMuteStretch = 200;
 
 enum class Twin

@@ -52,7 +52,7 @@ void BM_LegacyZorvoVerbExternal(benchmark::State& state)
         benchmark::DoNotOptimize(box->Output(0));
         benchmark::ClobberMemory();
     }
-    double const frames = double(state.iterations()) * zorvoverbbench::kBlock;
+    double const frames = double(state.iterations()) * zorvoverbbench::BlockFrames();
     state.SetItemsProcessed(std::int64_t(frames));
     state.counters["xRealTime"] = benchmark::Counter(frames / zorvoverbbench::kRate, benchmark::Counter::kIsRate);
     state.counters["ns_per_ch_sample"] =

@@ -34,7 +34,7 @@ void BM_ZorvoVerbExternal(benchmark::State& state)
         benchmark::DoNotOptimize(box->Output(0));
         benchmark::ClobberMemory();
     }
-    double const frames = double(state.iterations()) * kBlock;
+    double const frames = double(state.iterations()) * BlockFrames();
     state.SetItemsProcessed(std::int64_t(frames));
     // Rates divide by the CPU time of this (the only rendering) thread.
     state.counters["xRealTime"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);

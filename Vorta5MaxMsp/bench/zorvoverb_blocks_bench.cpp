@@ -53,7 +53,7 @@ void BM_ZorvoVerbBlocks(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    long const blocks = long(kSeconds * kRate) / kBlock;
+    long const blocks = long(kSeconds * kRate) / BlockFrames();
     // The moves of 16 scene turns, parsed before timing starts.
     std::vector<std::vector<std::vector<t_atom>>> turns(16);
     for (std::size_t t = 0; t < turns.size(); ++t)
@@ -97,7 +97,7 @@ void BM_ZorvoVerbBlocks(benchmark::State& state)
     state.counters["p999_us"] = 1e6 * maxhostbench::quantile(times, 0.999);
     state.counters["worst_us"] = 1e6 * times.back();
     state.counters["cpu_s"] = cpu;
-    state.counters["budget_us"] = 1e6 * double(kBlock) / kRate;
+    state.counters["budget_us"] = 1e6 * double(BlockFrames()) / kRate;
     state.counters["fifo"] = fifo ? 1.0 : 0.0;
 }
 
@@ -157,9 +157,9 @@ void BM_ZorvoVerbPanningBlocks(benchmark::State& state)
         return;
     }
     constexpr long kTurns = 20;
-    long const blocksPerTurn = long(0.5 * kRate) / kBlock;
+    long const blocksPerTurn = long(0.5 * kRate) / BlockFrames();
     // 5 ms fades and gain ramps, with room: the steady blocks counted are at rest.
-    long const settlingBlocks = long(0.05 * kRate) / kBlock;
+    long const settlingBlocks = long(0.05 * kRate) / BlockFrames();
     std::vector<std::vector<std::vector<t_atom>>> turns(16);
     for (std::size_t t = 0; t < turns.size(); ++t)
         for (long s = 0; s < kSources; s += kSources / kMoved)

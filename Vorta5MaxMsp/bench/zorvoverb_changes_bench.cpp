@@ -15,6 +15,8 @@
 //               the built-in set, SDIF FIR filters, the built-in set, in turn), and for
 //               "nearfieldbinaural" a near-field compensation set between them; 24 blocks
 //   move        every source moved (the scene turned by 30° and back, every distance kept); 24 blocks
+//   distance    every source moved with its distance changed (the same turns, every source 1.25
+//               times farther and back); 24 blocks
 //   turn        the listener turned 1° every block ("/reference/yaw"); 40 blocks
 //   turn_move   the same, and every source moved every block; 40 blocks
 //   clear       "/dsp/clear"; 8 blocks
@@ -75,7 +77,8 @@ enum class Change
     Clear,
     Preset,
     Recall,
-    PresetSwitch
+    PresetSwitch,
+    Distance
 };
 
 struct ChangeCase
@@ -95,6 +98,7 @@ ChangeCase const kChanges[] = {
     {Change::TurnMove, "turn_move", 15, 40, 24, 32}, {Change::Clear, "clear", 16, 8, 24, 32},
     {Change::Preset, "preset", 10, 24, 240, 32}, {Change::Recall, "recall", 10, 24, 240, 32},
     {Change::PresetSwitch, "preset_switch", 8, 24, 240, 32},
+    {Change::Distance, "distance", 16, 24, 24, 32},
 };
 
 bool SwitchesFirst(Change const& change) { return change == Change::Switch || change == Change::PresetSwitch; }
@@ -103,6 +107,7 @@ bool SwitchesFirst(Change const& change) { return change == Change::Switch || ch
 struct Messages
 {
     std::vector<std::vector<t_atom>> moves[2]; // every source, the scene at 0° and at 30°
+    std::vector<std::vector<t_atom>> farther[2]; // the same, at 30° 1.25 times farther
     std::vector<std::vector<t_atom>> loads;    // taken in turn, one a round
     std::vector<t_atom> clear;
     std::vector<t_atom> preset; // "/preset/load" of the box's own export
@@ -170,7 +175,11 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
                                     placements, c.speakers, setup, "/panning/type \"" + std::string(c.type) + "\"");
         for (int turn = 0; turn < 2; ++turn)
             for (long s = 0; s < kChangeSources; ++s)
+            {
                 messages.moves[turn].push_back(Parse(SourceMove(s, kChangeSources, 30.0 * turn)));
+                messages.farther[turn].push_back(
+                    Parse(SourceMove(s, kChangeSources, 30.0 * turn, turn == 1 ? 1.25 : 1.0)));
+            }
         if (IsWfs(c))
             for (int v = 0; v < 2; ++v)
                 messages.loads.push_back(Parse("/load \"" + WfsSceneSet(c.speakers, v) + "\""));
@@ -190,7 +199,7 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    double const budget = double(kBlock) / kRate;
+    double const budget = double(BlockFrames()) / kRate;
     std::vector<double> reached, steady;
     long yaw = 0;
     auto timedBlock = [&box] {
@@ -246,6 +255,11 @@ void BM_ZorvoVerbChangeBlocks(benchmark::State& state)
                 case Change::Clear:
                     if (b == 0)
                         box->Send(messages.clear);
+                    break;
+                case Change::Distance:
+                    if (b == 0)
+                        for (auto const& atoms : messages.farther[turn])
+                            box->Send(atoms);
                     break;
                 case Change::Preset:
                 case Change::PresetSwitch:

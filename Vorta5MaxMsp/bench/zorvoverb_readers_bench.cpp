@@ -69,16 +69,16 @@ public:
 private:
     void run()
     {
-        auto const period = std::chrono::nanoseconds(long(1e9 * double(kBlock) / kRate));
+        auto const period = std::chrono::nanoseconds(long(1e9 * double(BlockFrames()) / kRate));
         auto next = std::chrono::steady_clock::now();
         while (!stop.load())
         {
             box.Perform();
-            maxsdk::host::advanceSamples(kBlock);
+            maxsdk::host::advanceSamples(BlockFrames());
             long const done = blocks.fetch_add(1) + 1;
             bool silent = true;
             for (long c = 0; c < speakers && silent; ++c)
-                silent = std::all_of(box.Output(size_t(c)), box.Output(size_t(c)) + kBlock,
+                silent = std::all_of(box.Output(size_t(c)), box.Output(size_t(c)) + BlockFrames(),
                                      [](double sample) { return sample == 0.0; });
             sounding.store(!silent);
             if (silent && armed.exchange(false))
@@ -171,7 +171,7 @@ void BM_ZorvoVerbReaderWhileMainThreadBusy(benchmark::State& state)
     for (double blocks : held)
         sum += blocks;
     double const worst = *std::max_element(held.begin(), held.end());
-    double const blockMs = 1e3 * double(kBlock) / kRate;
+    double const blockMs = 1e3 * double(BlockFrames()) / kRate;
     state.counters["blocks"] = worst;
     state.counters["blocks_mean"] = sum / double(held.size());
     state.counters["held_ms"] = worst * blockMs;

@@ -160,6 +160,49 @@ bool DelayGainProcessing::renderFused(zsp::AudioBufferBase<float>& outputs, zsp:
     // block and the gains after it.
     zsp::Delay& line = taps.GetLine();
     line.TapIn(input.GetChannel(0), n, 0);
+    if (gains.IsSteady())
+        renderSteadyGains(outputs, n, adding);
+    else
+        renderPieces(outputs, n, plan, adding);
+    line.AdvanceWriteIndex(n);
+    gains.FinishBlock(plan);
+    return true;
+}
+
+void DelayGainProcessing::renderSteadyGains(zsp::AudioBufferBase<float>& outputs, unsigned long n, bool adding)
+{
+    // Every channel at one gain through the block (the pieces' gain, held): a tap read alone is
+    // read and scaled in one pass; a fading one blends its readers at that gain.
+    zsp::MultiCrossFadingTapOut& taps = tapOut.GetCrossFadingTaps();
+    zsp::Delay& line = taps.GetLine();
+    for (unsigned int j = 0; j < gains.GetNumChannels(); ++j)
+    {
+        zsp::CrossFadingTapOut& tap = taps.GetTap(j);
+        float* const out = outputs.GetChannel(j);
+        float const gain = gains.IsInletActive(j) ? static_cast<float>(gains.GetCurrentGain(j)) : 0.0f;
+        zsp::GainPiece const held{n, gain, gain, nullptr};
+        zsp::CrossFadingTapOut::FixedBlock block;
+        if (tap.PrepareFixedBlock(n, block) &&
+            (block.weightsA == nullptr
+                 ? line.TapOutScaled(out, n, block.delayA, block.mode, gain, adding, block.cacheA)
+                 : line.TapOutScaledPieces(out, block.delayA, block.delayB, block.mode, block.weightsA,
+                                           block.weightsB, &held, 1, adding, block.cacheA, block.cacheB)))
+        {
+            tap.FinishFixedBlock(n);
+            continue;
+        }
+        float* const copy = work.GetChannel(j);
+        tap.ProcessBlock(copy, n, false);
+        zsp::Array::MulPieces(out, copy, &held, 1, adding);
+    }
+}
+
+void DelayGainProcessing::renderPieces(zsp::AudioBufferBase<float>& outputs, unsigned long n,
+                                       zsp::DiagonalSignalMatrix::BlockPlan const& plan, bool adding)
+{
+    zsp::MultiCrossFadingTapOut& taps = tapOut.GetCrossFadingTaps();
+    zsp::Delay& line = taps.GetLine();
+    unsigned int const channels = gains.GetNumChannels();
     // Every channel's gains over the pieces; the ramps' gains per sample filled for all channels
     // at once (their running sums overlap) into the work rows, which a tap that goes through its
     // own block overwrites only after it has taken its own gains from its pieces.
@@ -198,9 +241,6 @@ bool DelayGainProcessing::renderFused(zsp::AudioBufferBase<float>& outputs, zsp:
         tap.ProcessBlock(copy, n, false);
         zsp::Array::MulPieces(out, copy, pieces, plan.numPieces, adding);
     }
-    line.AdvanceWriteIndex(n);
-    gains.FinishBlock(plan);
-    return true;
 }
 
 void DelayGainProcessing::Render(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input,

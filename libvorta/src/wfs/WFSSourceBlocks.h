@@ -108,6 +108,11 @@ private:
     // Render's path for the cross-fading taps with the gains applied per tap (the tap block and
     // the gain matrix in one pass, to the bit): false, with nothing done, when it does not apply.
     bool renderFused(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBase<float> const& input, bool adding);
+    // renderFused's reads of the written line: with every gain held through the block, and with
+    // the gains of the plan's pieces.
+    void renderSteadyGains(zsp::AudioBufferBase<float>& outputs, unsigned long n, bool adding);
+    void renderPieces(zsp::AudioBufferBase<float>& outputs, unsigned long n,
+                      zsp::DiagonalSignalMatrix::BlockPlan const& plan, bool adding);
 
     WFSProcessor const& processor;
     zsp::String const root;

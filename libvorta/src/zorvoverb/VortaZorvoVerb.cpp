@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace Vorta
@@ -35,22 +37,25 @@ void ResizeFrames(zsp::AudioBuffer<float>& buffer, unsigned int frames)
 }
 } // namespace
 
-namespace
+std::array<float, 3> ZorvoVerb::ReportedFloats(zsp::Point3 const& position)
 {
-// The values "/dump" writes for a position (Point3Array::CreateOscBundle in "aed", each a 32-bit
-// float).
-std::array<float, 3> ReportedFloats(zsp::Point3 const& position)
-{
+    // Point3Array::CreateOscBundle in "aed", each a 32-bit float.
     return {static_cast<float>(position.GetNavigationalAzimuth()), static_cast<float>(position.GetNavigationalElevation()),
             static_cast<float>(position.Length())};
 }
-} // namespace
 
-zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
+namespace
+{
+// A position as the state reports it, from the floats reported for it.
+zsp::Point3 FromReported(zsp::Point3 const& position, std::array<float, 3> const& floats, double const* aed)
 {
     // The values "/dump" writes, read back as a message reads them.
-    std::array<float, 3> const floats = ReportedFloats(position);
     double const reported[3] = {floats[0] + 0.0, floats[1] + 0.0, floats[2] + 0.0};
+    // Made from the very values (to the bit): converting them again would give the position.
+    if (aed != nullptr && std::equal(std::begin(reported), std::end(reported), aed, [](double r, double a) {
+            return std::bit_cast<std::uint64_t>(r) == std::bit_cast<std::uint64_t>(a);
+        }))
+        return {position.x + 0.0, position.y + 0.0, position.z + 0.0};
     if (!std::all_of(std::begin(reported), std::end(reported), [](double v) { return std::isfinite(v); }))
         return position; // beyond the float range: no message sets it again anyway
     zsp::Point3 result;
@@ -58,12 +63,25 @@ zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position)
     // No -0 (the text of a preset reads "-0" as 0).
     return {result.x + 0.0, result.y + 0.0, result.z + 0.0};
 }
+} // namespace
+
+zsp::Point3 ZorvoVerb::AsReported(zsp::Point3 const& position, double const* aed)
+{
+    return FromReported(position, ReportedFloats(position), aed);
+}
 
 zsp::Point3 ZorvoVerb::AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault)
 {
+    return AsKept(position, byDefault, ReportedFloats(byDefault), nullptr);
+}
+
+zsp::Point3 ZorvoVerb::AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault,
+                              std::array<float, 3> const& defaultFloats, double const* aed)
+{
     // A new box's positions are no 32-bit floats: its own state gives them as their reported
     // floats, which set them exactly again.
-    return ReportedFloats(position) == ReportedFloats(byDefault) ? byDefault : AsReported(position);
+    std::array<float, 3> const floats = ReportedFloats(position);
+    return floats == defaultFloats ? byDefault : FromReported(position, floats, aed);
 }
 
 void ZorvoVerb::keepAsReported(zsp::Point3Array& layout) const
@@ -201,6 +219,9 @@ void ZorvoVerb::Configure(double samplerate, unsigned int maxBlockSize, unsigned
     SetNumInputsAndOutputs(numSources, numSpeakers);
 
     defaultSourcePositions = Speakers::GetDefaultPositions(numSources);
+    defaultSourceFloats.clear();
+    for (unsigned long i = 0; i < defaultSourcePositions.Size(); ++i)
+        defaultSourceFloats.push_back(ReportedFloats(defaultSourcePositions[i]));
     for (unsigned int i = 0; i < numSources && i < defaultSourcePositions.Size(); ++i)
         SetSourcePosition(i, defaultSourcePositions[i]);
 
@@ -231,12 +252,14 @@ bool ZorvoVerb::layoutInUse(zsp::Point3Array const& layout) const
     return true;
 }
 
-void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& requested)
+void ZorvoVerb::SetSourcePosition(unsigned int index, zsp::Point3 const& requested, double const* aed)
 {
     // The position the state reports, so that the state sent back places the source exactly
     // where it was (a position given in xyz moves by less than a 32-bit float's step).
     zsp::Point3 const position =
-        index < defaultSourcePositions.Size() ? AsKept(requested, defaultSourcePositions[index]) : AsReported(requested);
+        index < defaultSourcePositions.Size()
+            ? AsKept(requested, defaultSourcePositions[index], defaultSourceFloats[index], aed)
+            : AsReported(requested, aed);
     // The direct panner renders the source again only where it moves (Pan::SetSourcePosition).
     if (directPanner && !(directPanner->GetSourcePositions()[index] == position))
         sourceChanged(index);

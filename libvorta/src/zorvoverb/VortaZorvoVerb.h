@@ -71,10 +71,20 @@ public:
     // 32-bit floats of "/dump" and converted back. The engine keeps the sources and loudspeakers
     // that messages place so (and its defaults as they are), and a state sent back sets them
     // exactly again.
-    static zsp::Point3 AsReported(zsp::Point3 const& position);
+    // `aed`, when given, holds the azimuth, elevation and distance the position was made from
+    // (zsp::CoordinatesConverter::Float2Coordinates in "aed", as a message sets it): when they
+    // are the values reported, the position is what converting them back gives, and is taken as
+    // it is (a move in "aed" costs one conversion, not two).
+    static zsp::Point3 AsReported(zsp::Point3 const& position, double const* aed = nullptr);
     // A position given by a message as the engine keeps it: `byDefault` (exactly) where the
     // message gives the default's reported floats, as reported otherwise.
     static zsp::Point3 AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault);
+    // The same with the floats "/dump" writes for `byDefault` found beforehand (a move computes
+    // only its own), `aed` as for AsReported.
+    static zsp::Point3 AsKept(zsp::Point3 const& position, zsp::Point3 const& byDefault,
+                              std::array<float, 3> const& defaultFloats, double const* aed);
+    // The floats "/dump" writes for a position (its azimuth, elevation and distance).
+    static std::array<float, 3> ReportedFloats(zsp::Point3 const& position);
 
     // The first call fixes N and M and creates the panners; later calls change only the rate and
     // the block size (and clear the state).
@@ -92,8 +102,8 @@ public:
     // names another type (see BeginLoadedState) is a layout the type refuses kept, without a
     // refusal, for that type to build on.
     void SetSpeakersPositions(zsp::Point3Array const& positions);
-    // index below N.
-    void SetSourcePosition(unsigned int index, zsp::Point3 const& position);
+    // index below N; `aed` as for AsReported.
+    void SetSourcePosition(unsigned int index, zsp::Point3 const& position, double const* aed = nullptr);
 
     // Replaces the three panners by panners of that type, with the speakers and sources applied
     // again. Throws, changing nothing, when the factory cannot make one of them ("invalid panning
@@ -683,6 +693,8 @@ private:
     // A configured engine's first source positions and layout (read by the sending threads too:
     // set once, before any message).
     zsp::Point3Array defaultSourcePositions;
+    // The floats "/dump" writes for each of them (a move compares its own with them).
+    std::vector<std::array<float, 3>> defaultSourceFloats;
     zsp::Point3Array defaultLayout;
     zsp::Vector<double> earlyGains;
     // The delays being recomputed (early, cluster or late) or read from a list message, and the

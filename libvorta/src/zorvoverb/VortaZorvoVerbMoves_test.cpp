@@ -6,6 +6,8 @@
 #include "zorvoverb/VortaZorvoVerb.h"
 #include "zorvoverb/VortaZorvoVerbTestSupport_test.h"
 
+#include "geometry/ZspCoordinatesConverter.h"
+#include "geometry/ZspCoordinatesFormat.h"
 #include "memory/ZspAllocationCounter.h"
 #include "osc/ZspOscBundle.h"
 #include "osc/ZspOscInterfaceTestSupport.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +192,51 @@ TEST(ZorvoVerbMovesTest, BundledMovesMatchMovesAppliedOneByOne)
                 ASSERT_EQ(a.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "bundle " << block << ", channel " << ch;
     }
     EXPECT_TRUE(queuedPosts.Texts().empty());
+}
+
+// A move in "aed" keeps the source where the state reports it, as a move to the same point in
+// any other form does: the position the state's aed values give back, to the bit (a move made
+// from the very values it reports takes its point as it is). Values the state writes (32-bit
+// floats within the ranges) and others: beyond the ranges, past the poles, negative, zero and
+// tiny, a signed zero, and doubles no float holds.
+TEST(ZorvoVerbMovesTest, MovesInAedKeepTheReportedPosition)
+{
+    struct Aed
+    {
+        double azimuth, elevation, distance;
+    };
+    Aed const cases[] = {{0.0, 0.0, 1.0},       {30.0, 5.0, 2.0},         {180.0, 0.0, 2.0},    {-180.0, 0.0, 2.0},
+                         {190.0, 10.0, 3.0},    {-190.0, -10.0, 3.0},     {45.0, 90.0, 2.0},    {45.0, -90.0, 2.0},
+                         {45.0, 95.0, 2.0},     {45.0, -95.0, 1.0},       {10.0, 0.0, 0.0},     {10.0, 0.0, -1.0},
+                         {1e-30, 0.0, 2.0},     {0.0, 1e-30, 2.0},        {-0.0, -0.0, 2.0},    {359.9, 89.99, 1e-6},
+                         {720.5, -270.0, 5.0},  {12.345678, -7.654321, 3.333333}, {-90.0, 45.0, 1e20},
+                         {0.1, 0.2, 0.3},       {-123.456789012345, 67.8901234567, 4.56789012345}};
+    auto engine = MakeMovesEngine();
+    for (Aed const& c : cases)
+        for (bool doubles : {false, true})
+        {
+            zsp::OscMessage move(zsp::OscAddressPattern("/source/2/aed"));
+            double values[3] = {c.azimuth, c.elevation, c.distance};
+            for (double& v : values)
+            {
+                if (!doubles)
+                    v = static_cast<float>(v);
+                if (doubles)
+                    move.AddArgument(zsp::OscArgument::FromFloat64(v)); // as a binary message may
+                else
+                    move.Add(static_cast<float>(v));
+            }
+            ASSERT_TRUE(engine->ProcessMessage(move, {}));
+            zsp::Point3 made;
+            zsp::CoordinatesConverter::Float2Coordinates(made, zsp::Coordinates::Format::Aed, values, 3);
+            zsp::Point3 const expected = ZorvoVerb::AsReported(made);
+            zsp::Point3 const& kept = engine->GetSourcePositions()[1];
+            std::string const where = std::to_string(c.azimuth) + " " + std::to_string(c.elevation) + " " +
+                                      std::to_string(c.distance) + (doubles ? " (doubles)" : " (floats)");
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.x), std::bit_cast<std::uint64_t>(expected.x)) << where;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.y), std::bit_cast<std::uint64_t>(expected.y)) << where;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.z), std::bit_cast<std::uint64_t>(expected.z)) << where;
+        }
 }
 
 // More messages queued between two blocks than ever before (also beyond the 1024 messages the

@@ -6,6 +6,7 @@
 #include "pan/VortaBinauralPanningNearfield.h"
 
 #include "common/ZspExceptions.h"
+#include "geometry/ZspCoordinatesConverter.h"
 #include "geometry/ZspCoordinatesFormat.h"
 #include "geometry/ZspPointOscSupport.h"
 #include "osc/ZspOscAddressMap.h"
@@ -569,6 +570,13 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
         restMade = true;
         return sourceRest;
     };
+    // A move in "aed" (the state's own form): its three numbers are read once, and the position
+    // made from them (as PointOsc::SetFromArguments makes it) is handed on with them.
+    double aed[3] = {};
+    bool const byAed = formatKnown && format == zsp::Coordinates::Format::Aed && message.GetNumArguments() == 3 &&
+                       message.AllArgumentsAreNumbers();
+    for (unsigned long k = 0; byAed && k < 3; ++k)
+        aed[k] = message.GetArgument(k).GetValueAsDouble();
     // The index is read from the message (a wildcard selects each source it matches); a refusal
     // ends the message, the sources moved before it kept.
     zsp::OscIndexMatching::ForEachMatchingIndex(message.GetPattern(), 1, GetNumSources(), [&](unsigned long i) {
@@ -576,12 +584,14 @@ bool ZorvoVerb::processSourceMessage(zsp::OscMessage const& message)
             return;
         zsp::Point3 position = sourcePositions[i];
         zsp::BoundedText why = noteRefusal();
-        if (formatKnown ? zsp::PointOsc::SetFromArguments(position, format, message, why)
-                        : position.ProcessMessageWithoutThrow(rest()))
+        bool const read = byAed      ? zsp::CoordinatesConverter::Float2Coordinates(position, format, aed, 3)
+                          : formatKnown ? zsp::PointOsc::SetFromArguments(position, format, message, why)
+                                        : position.ProcessMessageWithoutThrow(rest());
+        if (read)
         {
             if (IsFinite(position))
             {
-                SetSourcePosition(static_cast<unsigned int>(i), position);
+                SetSourcePosition(static_cast<unsigned int>(i), position, byAed ? aed : nullptr);
                 handled = true;
             }
         }

@@ -285,7 +285,7 @@ void CrossFadingTapOut::ProcessBlock(float* out, unsigned long n, bool adding)
     }
 }
 
-bool CrossFadingTapOut::PrepareFixedBlock(unsigned long n, FixedBlock& block)
+bool CrossFadingTapOut::prepareFixedBlock(unsigned long n, FixedBlock& block)
 {
     update();
     if (m_fadeSamplesLeft <= 0)
@@ -310,10 +310,8 @@ bool CrossFadingTapOut::PrepareFixedBlock(unsigned long n, FixedBlock& block)
     return true;
 }
 
-void CrossFadingTapOut::FinishFixedBlock(unsigned long n) noexcept
+void CrossFadingTapOut::finishFadeBlock(unsigned long n) noexcept
 {
-    if (m_fadeSamplesLeft <= 0)
-        return;
     FadeWeights const& weights = m_workspace->weights;
     m_fadeA = weights.EndA();
     m_fadeB = weights.EndB();

@@ -128,9 +128,30 @@ public:
     // block is given, ProcessBlock over it would be that read (or blend) and nothing else, and
     // the owner, once it has read the block, calls FinishFixedBlock(n) before this tap or
     // another one sharing its weights prepares again.
-    bool PrepareFixedBlock(unsigned long n, FixedBlock& block);
+    bool PrepareFixedBlock(unsigned long n, FixedBlock& block)
+    {
+        // Inline for the tap of most blocks: no change pending, no fade, its reader at rest.
+        if (!m_changePending && m_fadeSamplesLeft <= 0)
+        {
+            TapOut& reader = isBActive() ? m_readerB : m_readerA;
+            if (reader.GetRamp().IsRamping())
+                return false;
+            block.delayA = reader.GetRamp().GetCurrentValue();
+            block.delayB = 0.0;
+            block.mode = reader.GetInterpolationMode();
+            block.weightsA = block.weightsB = nullptr;
+            block.cacheA = &reader.GetWeightCache();
+            block.cacheB = nullptr;
+            return true;
+        }
+        return prepareFixedBlock(n, block);
+    }
     // The fade moved on by the n samples read, as ProcessBlock moves it.
-    void FinishFixedBlock(unsigned long n) noexcept;
+    void FinishFixedBlock(unsigned long n) noexcept
+    {
+        if (m_fadeSamplesLeft > 0)
+            finishFadeBlock(n);
+    }
     // n samples of the running fade, the first one `offset` samples after the write index.
     void ProcessFading(float* out, unsigned long n, bool adding, unsigned long offset = 0);
 
@@ -170,6 +191,9 @@ public:
 
 private:
     bool isBActive() const noexcept { return m_state == State::BActive || m_state == State::FadingAToB; }
+    // PrepareFixedBlock and FinishFixedBlock beyond their inline cases.
+    bool prepareFixedBlock(unsigned long n, FixedBlock& block);
+    void finishFadeBlock(unsigned long n) noexcept;
     // Whether the pending change gives the delay the active reader reads at, no fade running.
     bool changesNothing() const noexcept;
     // `to` takes the mode, interpolation time and allpass state of `from`, and the pending delay.

@@ -395,7 +395,8 @@ TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
 {
     // An owner that reads the tap's fixed blocks itself (a steady read, or a fade through the
     // whole block), with the readers' kept weights, gets, to the bit, what the tap's own block
-    // gives, through fades both ways, a fade ending inside a block (read by the tap) and every law.
+    // gives, through fades both ways, a fade ending inside a block (read by the tap) and every law;
+    // a steady read as one scaled read (Delay::TapOutScaled, every other block) as well.
     for (Law const law : {Law::Linear, Law::Cosine, Law::SquareCosine})
     {
         MultiCrossFadingTapOut own(1), read(1);
@@ -406,7 +407,7 @@ TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
             taps->GetTap(0).SetCrossFadeTime(CrossFadingTapOut::Milliseconds(3.0));
             taps->GetTap(0).SetInterpolationMode(zsp::Delay::InterpolationMode::Lagrange3);
         }
-        long fixedBlocks = 0;
+        long fixedBlocks = 0, scaledBlocks = 0;
         for (int block = 0; block < 40; ++block)
         {
             // Now and then a shorter block, which moves a fade's end inside a later block.
@@ -423,9 +424,14 @@ TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
             zsp::Delay& line = read.GetLine();
             line.TapIn(in.GetChannel(0), n, 0);
             CrossFadingTapOut::FixedBlock fixed;
-            if (read.GetTap(0).PrepareFixedBlock(n, fixed) &&
-                line.TapOutScaledPieces(got.data(), fixed.delayA, fixed.delayB, fixed.mode, fixed.weightsA,
-                                        fixed.weightsB, &one, 1, false, fixed.cacheA, fixed.cacheB))
+            bool const prepared = read.GetTap(0).PrepareFixedBlock(n, fixed);
+            bool const scaled = prepared && fixed.weightsA == nullptr && block % 2 == 0;
+            if (scaled)
+                ++scaledBlocks;
+            if (prepared &&
+                (scaled ? line.TapOutScaled(got.data(), n, fixed.delayA, fixed.mode, 1.0f, false, fixed.cacheA)
+                        : line.TapOutScaledPieces(got.data(), fixed.delayA, fixed.delayB, fixed.mode, fixed.weightsA,
+                                                  fixed.weightsB, &one, 1, false, fixed.cacheA, fixed.cacheB)))
             {
                 read.GetTap(0).FinishFixedBlock(n);
                 ++fixedBlocks;
@@ -438,5 +444,6 @@ TEST(MultiCrossFadingTapOut, FixedBlocksReadAsTheTapBlock)
             EXPECT_EQ(read.GetTap(0).GetState(), own.GetTap(0).GetState()) << block;
         }
         EXPECT_GT(fixedBlocks, 30);
+        EXPECT_GT(scaledBlocks, 5);
     }
 }

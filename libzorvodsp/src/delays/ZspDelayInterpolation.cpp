@@ -238,7 +238,7 @@ struct FixedRead
 // std::floor and std::rint of a position, which lies from 0 up (below 2^52) for every delay the
 // ring holds: the truncation, and the nearest whole number by the 2^52 sum (in the rounding mode,
 // as rint), give them exactly without a call into the C library.
-double WholeOf(double p, bool nearest) noexcept
+inline double WholeOf(double p, bool nearest) noexcept
 {
     constexpr double kTwo52 = 4503599627370496.0;
     if (!(p >= 0.0 && p < kTwo52))
@@ -251,28 +251,37 @@ double WholeOf(double p, bool nearest) noexcept
     return static_cast<double>(static_cast<std::int64_t>(p));
 }
 
-FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex, std::uint64_t mask, double delaySamples,
-                      Mode mode, Delay::WeightCache* cache = nullptr) noexcept
+// The kernel weights of the mode for the fraction x (those of a plain copy for the modes read
+// otherwise), kept in the cache when there is one.
+__attribute__((noinline)) Weights KernelWeights(Mode mode, float x, Delay::WeightCache* cache) noexcept
+{
+    Weights weights{0.0f, 1.0f, 0.0f, 0.0f};
+    switch (mode)
+    {
+    case Mode::Lagrange3: weights = Lagrange3Weights(x); break;
+    case Mode::Hermite3: weights = Hermite3Weights(x); break;
+    case Mode::Watte3: weights = Watte3Weights(x); break;
+    case Mode::Parabolic: weights = ParabolicWeights(x); break;
+    default: break;
+    }
+    if (cache != nullptr)
+        *cache = Delay::WeightCache{x, mode, {weights.wm1, weights.w0, weights.w1, weights.w2}};
+    return weights;
+}
+
+// Inline: every tap of every block reads its position here, and most find their weights kept.
+__attribute__((always_inline)) inline FixedRead FixedReadAt(std::uint64_t size, std::uint64_t writeIndex,
+                                                            std::uint64_t mask, double delaySamples, Mode mode,
+                                                            Delay::WeightCache* cache = nullptr) noexcept
 {
     double const p = static_cast<double>(size) + static_cast<double>(writeIndex) - delaySamples;
     double const whole = WholeOf(p, RoundsToNearest(mode));
     float const x = static_cast<float>(p - whole);
-    FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {0.0f, 1.0f, 0.0f, 0.0f}};
+    FixedRead read{static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask, x, {}};
     if (cache != nullptr && cache->x == x && cache->mode == mode)
-    {
         read.weights = Weights{cache->weights[0], cache->weights[1], cache->weights[2], cache->weights[3]};
-        return read;
-    }
-    switch (mode)
-    {
-    case Mode::Lagrange3: read.weights = Lagrange3Weights(x); break;
-    case Mode::Hermite3: read.weights = Hermite3Weights(x); break;
-    case Mode::Watte3: read.weights = Watte3Weights(x); break;
-    case Mode::Parabolic: read.weights = ParabolicWeights(x); break;
-    default: break;
-    }
-    if (cache != nullptr)
-        *cache = Delay::WeightCache{x, mode, {read.weights.wm1, read.weights.w0, read.weights.w1, read.weights.w2}};
+    else
+        read.weights = KernelWeights(mode, x, cache);
     return read;
 }
 
@@ -380,14 +389,6 @@ constexpr unsigned long kRampChunk = 128;
 
 } // namespace
 
-void Delay::refreshGuards() noexcept
-{
-    float* const ring = data();
-    ring[-1] = ring[m_size - 1];
-    ring[m_size] = ring[0];
-    ring[m_size + 1] = ring[m_size > 1 ? 1 : 0];
-}
-
 void Delay::TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
                    float& allpassState)
 {
@@ -423,7 +424,7 @@ void Delay::TapOut(float* out, unsigned long n, double delaySamples, Interpolati
 }
 
 bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
-                         bool adding) noexcept
+                         bool adding, WeightCache* cache) noexcept
 {
     bool const weighted =
         mode == Mode::Lagrange3 || mode == Mode::Hermite3 || mode == Mode::Watte3 || mode == Mode::Parabolic;
@@ -438,7 +439,7 @@ bool Delay::TapOutScaled(float* out, unsigned long n, double delaySamples, Inter
     if (m_clearing)
         zeroBeforeRead(n, delaySamples, delaySamples);
     // The position and weights exactly as TapOut computes them.
-    FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode);
+    FixedRead const read = FixedReadAt(m_size, m_writeIndex, m_mask, delaySamples, mode, cache);
     std::uint64_t b = read.start;
     Weights const& weights = read.weights;
 

@@ -333,6 +333,17 @@ TEST(DelayInterpolation, ScaledReadEqualsReadThenScale)
                         EXPECT_EQ(got, expected) << Name(mode);
                         continue;
                     }
+                    // With a reader's weight cache, filled by the first read and taken by the
+                    // second: the same floats.
+                    Delay::WeightCache cache;
+                    for (int pass = 0; pass < 2; ++pass)
+                    {
+                        std::vector<float> cached = Prior(n);
+                        ASSERT_TRUE(line.TapOutScaled(cached.data(), n, delay, mode, gain, adding, &cache));
+                        for (unsigned long k = 0; k < n; ++k)
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(cached[k]), std::bit_cast<std::uint32_t>(got[k]))
+                                << Name(mode) << " pass " << pass << " k " << k;
+                    }
                     line.TapOut(read.data(), n, delay, mode, allpass);
                     if (adding)
                         zsp::Array::MulAdd(expected.data(), read.data(), gain, n);

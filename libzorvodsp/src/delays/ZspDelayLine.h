@@ -139,12 +139,21 @@ public:
     // computed once. allpassState is the caller's, carried from call to call.
     void TapOut(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode,
                 float& allpassState);
+    // A reader's kernel weights kept from one block to the next (its fraction rarely changes):
+    // computed again only for another fraction or mode, so the same weights to the bit.
+    struct WeightCache
+    {
+        float x = -1.0f; // none kept
+        InterpolationMode mode = InterpolationMode::Nearest;
+        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
     // TapOut's block times `gain`, added to out (or written, adding false), in one pass: the same
-    // read and the same product and sum to the bit. A gain of 0 adds nothing (writes zeros), as
-    // Array::MulAdd and Array::Mul do. Only for the modes read as a weighted sum of the four
-    // neighbours or as the nearest sample (false otherwise, nothing written).
+    // read and the same product and sum to the bit, and the same samples as TapOutScaledPieces
+    // with pieces held at that gain. A gain of 0 adds nothing (writes zeros), as Array::MulAdd
+    // and Array::Mul do. Only for the modes read as a weighted sum of the four neighbours or as
+    // the nearest sample (false otherwise, nothing written).
     bool TapOutScaled(float* out, unsigned long n, double delaySamples, InterpolationMode const& mode, float gain,
-                      bool adding) noexcept;
+                      bool adding, WeightCache* cache = nullptr) noexcept;
     // TapOutScaled for a block whose gain changes piece by piece, and for the blocks of a
     // cross-fade: out[j] (+)= (wa[j]·A[j] + wb[j]·B[j])·g[j], A and B TapOut's reads of the block
     // at delayA and delayB (both in one mode), wa and wb the fade's weights per sample (null: A
@@ -154,14 +163,6 @@ public:
     // piece held at 0 adds nothing (writes zeros). A ramp's gains are read from the piece when it
     // carries them (Array::FillRamps). The modes TapOutScaled takes; false otherwise, nothing
     // written.
-    // A reader's kernel weights kept from one block to the next (its fraction rarely changes):
-    // computed again only for another fraction or mode, so the same weights to the bit.
-    struct WeightCache
-    {
-        float x = -1.0f; // none kept
-        InterpolationMode mode = InterpolationMode::Nearest;
-        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    };
     bool TapOutScaledPieces(float* out, double delayA, double delayB, InterpolationMode const& mode, float const* wa,
                             float const* wb, GainPiece const* pieces, unsigned int numPieces, bool adding,
                             WeightCache* cacheA = nullptr, WeightCache* cacheB = nullptr) noexcept;
@@ -200,7 +201,15 @@ private:
     // from the ring at `from` into `to` (both with their guards before them; `to` may be `from`).
     void layOutRing(float const* from, float* to, std::uint64_t size) const noexcept;
     float* data() noexcept { return m_samples.Data() + kGuard; }
-    void refreshGuards() noexcept;
+    // The guards mirror the ring's ends (y₋₁ of the first sample, y₁ and y₂ of the last two):
+    // refreshed before every read. Inline: every tap of a line pays it every block.
+    void refreshGuards() noexcept
+    {
+        float* const ring = data();
+        ring[-1] = ring[m_size - 1];
+        ring[m_size] = ring[0];
+        ring[m_size + 1] = ring[m_size > 1 ? 1 : 0];
+    }
     // ---- the lazy clear; positions counted from the write index at the clear ----
     // Zeroes what of [from, to) is neither zeroed nor written since the clear (nothing once the
     // whole ring is), keeping the zeroed stretch one piece.

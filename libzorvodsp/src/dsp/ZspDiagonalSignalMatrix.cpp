@@ -47,6 +47,7 @@ void DiagonalSignalMatrix::setSamplerate(double /*samplerate*/) { computeRampPer
 
 void DiagonalSignalMatrix::commitPending(Immediateness const& immediateness)
 {
+    steadyKnown = false;
     if (IsRamped(immediateness))
         return;
     std::copy(pendingGains.begin(), pendingGains.end(), currentGains.begin());
@@ -80,6 +81,8 @@ void DiagonalSignalMatrix::SetGain(unsigned int channel, double gain, Immediaten
 
 void DiagonalSignalMatrix::swapGains()
 {
+    // Steady gains stay steady through a boundary.
+    steadyKnown = steadyKnown && steady;
     std::copy(currentGains.begin(), currentGains.end(), previousGains.begin());
     std::copy(pendingGains.begin(), pendingGains.end(), currentGains.begin());
     rampPosition = 0;
@@ -145,6 +148,18 @@ void DiagonalSignalMatrix::GetChannelPieces(unsigned int channel, BlockPlan cons
         piece.start = a + step * position;
         piece.end = a + step * (position + static_cast<float>(piece.length));
     }
+}
+
+bool DiagonalSignalMatrix::IsSteady() const noexcept
+{
+    if (!steadyKnown)
+    {
+        steady = true;
+        for (unsigned int j = 0; j < GetNumChannels() && steady; ++j)
+            steady = previousGains[j] == currentGains[j] && currentGains[j] == pendingGains[j];
+        steadyKnown = true;
+    }
+    return steady;
 }
 
 void DiagonalSignalMatrix::FinishBlock(BlockPlan const& plan) noexcept

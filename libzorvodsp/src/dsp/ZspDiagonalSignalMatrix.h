@@ -54,6 +54,11 @@ public:
     double GetPreviousGain(unsigned int channel) const noexcept { return previousGains[channel]; }
 
     // ---- for owners that apply the gains themselves ----
+    // Whether every channel's previous, current and pending gains are equal: a block of any
+    // length then runs each channel at one gain (its current one, 0 for an inactive channel),
+    // whatever boundaries it passes, and each of its pieces is held at that gain. Known from one
+    // block to the next until the gains change.
+    bool IsSteady() const noexcept;
     // A block of n samples as the mix cuts it at the period's boundaries: at most
     // kMaxBlockPieces pieces, each with the place in the period it starts at and the gains it
     // runs between (those before the next boundary, then those after).
@@ -115,6 +120,9 @@ private:
     Vector<double> previousGains;
     Vector<double> currentGains;
     Vector<double> pendingGains;
+    // IsSteady's answer while steadyKnown (cleared by every change of the gains).
+    mutable bool steadyKnown = false;
+    mutable bool steady = false;
     std::int32_t rampPosition = 0;
     std::int32_t rampLength = 1;
     double rampIncrement = 1.0;

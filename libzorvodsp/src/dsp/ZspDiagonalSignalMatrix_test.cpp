@@ -395,3 +395,59 @@ TEST(DiagonalSignalMatrix, PiecesOfABlockGiveTheMix)
     EXPECT_FALSE(fine.PlanBlock(64, plan));
     EXPECT_TRUE(fine.PlanBlock(DiagonalSignalMatrix::kMaxBlockPieces, plan));
 }
+
+TEST(DiagonalSignalMatrix, SteadyBlocksHoldEveryChannelAtItsCurrentGain)
+{
+    // A matrix that says it is steady runs every piece of the block at the channel's current gain
+    // (0 for a channel not heard), however the block is cut and whatever boundary it passes; a
+    // ramped change makes it unsteady until its periods have run, then steady again; a change at
+    // once and the gains in use set again leave it steady.
+    DiagonalSignalMatrix matrix(3);
+    matrix.Configure(48000, 64, true);
+    matrix.SetRampTime(DiagonalSignalMatrix::Milliseconds(2.1)); // 100 samples
+    zsp::testing::Connect(matrix, {1, 0, 1, 1, 1, 1});
+    matrix.SetGains(zsp::Vector<double>{0.5, 2.0, -1.0}, Immediateness::Immediate);
+    EXPECT_TRUE(matrix.IsSteady());
+    long steadyBlocks = 0;
+    for (unsigned long b = 0; b < 40; ++b)
+    {
+        if (b == 3)
+            matrix.SetGain(2, 0.25, Immediateness::Ramped);
+        if (b == 12)
+            matrix.SetGains(zsp::Vector<double>{0.5, 2.0, 0.125}, Immediateness::Immediate);
+        if (b == 20)
+            matrix.SetGains(zsp::Vector<double>{0.5, 2.0, 0.125}, Immediateness::Ramped); // the same again
+        if (b == 3 || b == 4)
+        {
+            EXPECT_FALSE(matrix.IsSteady()) << b;
+        }
+        if (b == 12 || b == 20) // a change at once, the gains in use again
+        {
+            EXPECT_TRUE(matrix.IsSteady()) << b;
+        }
+        unsigned long const n = b % 5 == 2 ? 37 : 64;
+        DiagonalSignalMatrix::BlockPlan plan;
+        ASSERT_TRUE(matrix.PlanBlock(n, plan));
+        if (matrix.IsSteady())
+        {
+            ++steadyBlocks;
+            zsp::GainPiece pieces[DiagonalSignalMatrix::kMaxBlockPieces];
+            for (unsigned int c = 0; c < 3; ++c)
+            {
+                matrix.GetChannelPieces(c, plan, pieces);
+                float const gain = matrix.IsInletActive(c) ? static_cast<float>(matrix.GetCurrentGain(c)) : 0.0f;
+                for (unsigned int p = 0; p < plan.numPieces; ++p)
+                {
+                    EXPECT_EQ(pieces[p].start, gain) << "block " << b << " channel " << c << " piece " << p;
+                    EXPECT_EQ(pieces[p].end, gain) << "block " << b << " channel " << c << " piece " << p;
+                }
+            }
+        }
+        matrix.FinishBlock(plan);
+        if (b == 8 || b == 16 || b == 25)
+        {
+            EXPECT_TRUE(matrix.IsSteady()) << b;
+        }
+    }
+    EXPECT_GT(steadyBlocks, 30);
+}

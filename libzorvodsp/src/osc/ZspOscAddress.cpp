@@ -594,25 +594,34 @@ bool OscAddressPattern::MatchesAfterFirstPatterns(unsigned long count, OscAddres
 
 bool OscAddressPattern::GetPatternText(unsigned long index, std::string_view& part) const noexcept
 {
-    if (index >= m_parts.Size())
+    std::size_t const parts = m_parts.Size();
+    if (index >= parts)
         return false;
     std::string_view const text = m_text->GetText().ToStringView();
     if (text.empty() || text[0] != '/')
         return false;
-    // Part k runs from the k-th '/' (counted from 0) to the next one or the end.
+    // Part k runs from the k-th '/' (counted from 0) to the next one or the end; the text is the
+    // parts joined when it holds one '/' per part. One pass finds both ends (every numbered
+    // message reads its index here).
+    char const* const data = text.data();
+    std::size_t const size = text.size();
     std::size_t begin = 0;
+    std::size_t end = size;
     std::size_t slashes = 1;
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (text[i] == '/')
-        {
-            if (slashes == index)
-                begin = i;
-            ++slashes;
-        }
-    if (slashes != m_parts.Size())
+    for (std::size_t i = 1; i < size; ++i)
+    {
+        if (data[i] != '/')
+            continue;
+        if (slashes == index)
+            begin = i;
+        else if (slashes == index + 1)
+            end = i;
+        if (++slashes > parts)
+            return false;
+    }
+    if (slashes != parts)
         return false;
-    std::size_t const end = text.find('/', begin + 1);
-    part = text.substr(begin + 1, end == std::string_view::npos ? std::string_view::npos : end - begin - 1);
+    part = text.substr(begin + 1, end - begin - 1);
     return true;
 }
 
