@@ -61,6 +61,9 @@ public:
         {
             return false;
         }
+        // Named for the host's thread lists (at most 15 characters), here rather than by the
+        // thread itself, so that it bears its name from the moment start() returns.
+        pthread_setname_np(thread.native_handle(), "state moments");
         running.store(true, std::memory_order_release);
         return true;
     }
@@ -78,8 +81,6 @@ public:
 private:
     void run()
     {
-        // Named for the host's thread lists (at most 15 characters).
-        pthread_setname_np(pthread_self(), "state moments");
         for (;;)
         {
             while (sem_wait(&wakeUp) != 0 && errno == EINTR)
