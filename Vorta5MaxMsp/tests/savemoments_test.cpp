@@ -468,40 +468,16 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
             if (c.blocks == Blocks::kAfterAll)
                 script << ":tick 1\n";
         }
-        std::vector<std::string> args = {ZORVO_BINARY_DIR "/bin/maxhost"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> args = c.options;
         if (c.blocks == Blocks::kRendered)
             args.insert(args.end(), {"--in", in, "--out", path("out.wav")});
         args.insert(args.end(), {"-f", path("lines.txt"), c.className});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = {"HOME=" + dir_.string()};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("HOME=", 0) != 0)
-                environment.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        int pipe[2];
-        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-        ASSERT_GT(::fcntl(pipe[1], F_SETPIPE_SZ, 4096), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
         std::string const errFile = path("stderr.txt");
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
+        maxhosttest::PipedMaxhost const run = maxhosttest::spawnPipedMaxhost(args, dir_.string(), errFile);
+        ASSERT_GT(run.pid, 0);
+        pid_t const pid = run.pid;
         std::string before;
-        char some[4096];
-        ssize_t got = 0;
-        while (before.find("file saved") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
-            before.append(some, size_t(got));
+        maxhosttest::readPipeUntil(run.out, before, "file saved");
         ASSERT_NE(before.find("file saved"), std::string::npos) << before;
         if (c.whileWaitingToWrite)
         {
@@ -516,10 +492,9 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
         ASSERT_TRUE(WIFSTOPPED(status));
-        ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
-        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
-            before.append(some, size_t(got));
-        ::fcntl(pipe[0], F_SETFL, 0);
+        ::fcntl(run.out, F_SETFL, O_NONBLOCK);
+        maxhosttest::readPipeUntil(run.out, before);
+        ::fcntl(run.out, F_SETFL, 0);
         long exportsBefore = 0, temporariesBefore = 0;
         filesNow(exportsBefore, temporariesBefore);
         // The render's hidden temporary beside out.wav: the bytes written to it until now.
@@ -531,9 +506,8 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         ASSERT_EQ(::syscall(SYS_tgkill, pid, pid, c.signal), 0);
         ::kill(pid, SIGCONT);
         std::string after;
-        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
-            after.append(some, size_t(got));
-        ::close(pipe[0]);
+        maxhosttest::readPipeUntil(run.out, after);
+        ::close(run.out);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
@@ -563,13 +537,8 @@ TEST_F(SaveMomentsTest, ASignalDuringQueuedExportsMakesNoneNotBegun)
         if (c.blocks == Blocks::kRendered)
         {
             // The render completed over the frames it made, which standard error counts.
-            long long frames = -1;
-            EXPECT_EQ(std::sscanf(err.c_str(), "maxhost: interrupted after %lld frames", &frames), 1) << err;
-            int channels = 0;
-            std::vector<float> const rendered = readWav("out.wav", channels);
+            auto const [frames, channels] = expectStoppedRenderWhole(err);
             ASSERT_GT(channels, 0);
-            EXPECT_EQ(static_cast<long long>(rendered.size()) / channels, frames);
-            EXPECT_EQ(fs::file_size(path("out.wav")), maxhost::wav::kHeaderBytes + rendered.size() * 4);
             EXPECT_LE(frames, 480000);
             // After the signal, at most the blocks the audio thread had been handed beyond what was
             // written: 1024 blocks of 64 frames.

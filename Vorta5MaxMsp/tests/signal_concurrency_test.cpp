@@ -59,41 +59,17 @@ TEST_F(SignalThreaded, ARenderAndItsQueuedExportsStopTogether)
         for (auto const& entry : fs::directory_iterator(dir_))
             if (entry.path().filename().string().rfind("e", 0) == 0 || entry.path().filename() == "out.wav")
                 fs::remove(entry.path());
-        std::vector<std::string> args = {ZORVO_BINARY_DIR "/bin/maxhost", "--threaded", "--in", in, "--out",
-                                         path("out.wav"), "-f", path("lines.txt"), "vorta5.zorvoverb~"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = {"HOME=" + dir_.string()};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("HOME=", 0) != 0)
-                environment.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        int pipe[2];
-        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-        ASSERT_GT(::fcntl(pipe[1], F_SETPIPE_SZ, 4096), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        maxhosttest::PipedMaxhost const run = maxhosttest::spawnPipedMaxhost(
+            {"--threaded", "--in", in, "--out", path("out.wav"), "-f", path("lines.txt"), "vorta5.zorvoverb~"},
+            dir_.string(), path("stderr.txt"));
+        ASSERT_GT(run.pid, 0);
+        pid_t const pid = run.pid;
         std::string const errFile = path("stderr.txt");
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
         std::string out;
-        char some[4096];
-        ssize_t got = 0;
-        while (out.find("file saved") == std::string::npos && (got = ::read(pipe[0], some, sizeof some)) > 0)
-            out.append(some, size_t(got));
+        maxhosttest::readPipeUntil(run.out, out, "file saved");
         ::kill(pid, signal);
-        while ((got = ::read(pipe[0], some, sizeof some)) > 0)
-            out.append(some, size_t(got));
-        ::close(pipe[0]);
+        maxhosttest::readPipeUntil(run.out, out);
+        ::close(run.out);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         std::string const err = slurp(errFile);
@@ -127,15 +103,7 @@ TEST_F(SignalThreaded, ARenderAndItsQueuedExportsStopTogether)
         }
 
         // The render completed over the frames it made, which standard error counts.
-        long long frames = -1;
-        size_t const note = err.find("maxhost: interrupted after ");
-        ASSERT_NE(note, std::string::npos) << err.substr(0, 8000);
-        EXPECT_EQ(std::sscanf(err.c_str() + note, "maxhost: interrupted after %lld frames", &frames), 1) << err;
-        int channels = 0;
-        std::vector<float> const rendered = readWav("out.wav", channels);
-        ASSERT_GT(channels, 0);
-        EXPECT_EQ(static_cast<long long>(rendered.size()) / channels, frames);
-        EXPECT_EQ(fs::file_size(path("out.wav")), maxhost::wav::kHeaderBytes + rendered.size() * 4);
+        long long const frames = expectStoppedRenderWhole(err).frames;
         EXPECT_LE(frames, 480000);
         EXPECT_EQ(frames % 64, 0);
     }

@@ -57,6 +57,69 @@ inline std::string withoutRenderNote(const std::string& err) {
 // `dir`. A non-empty `home` replaces HOME, the rest of the environment is passed on. A non-empty
 // `program` runs in place of build/bin/maxhost (a copy of it elsewhere). With `inDir`, maxhost
 // runs in `dir` (relative file names land there).
+// The environment with HOME replaced by a non-empty `home`.
+inline std::vector<std::string> environmentWithHome(const std::string& home) {
+  std::vector<std::string> environment;
+  if (!home.empty()) environment.push_back("HOME=" + home);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (home.empty() || std::string(*e).rfind("HOME=", 0) != 0) environment.emplace_back(*e);
+  }
+  return environment;
+}
+
+// The null-terminated array of pointers a posix_spawn takes, over `words` (which must outlive it).
+inline std::vector<char*> pointersTo(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (auto& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A maxhost run whose standard output is read as it comes: `out` is the pipe's reading end.
+struct PipedMaxhost {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+// maxhost (build/bin/maxhost) started with the arguments, HOME replaced by a non-empty `home`,
+// standard output into a pipe that holds `pipeBytes` (so that a reader that does not read keeps
+// the host's main thread waiting to write) and standard error into `errFile`. pid -1 when it
+// could not be started.
+inline PipedMaxhost spawnPipedMaxhost(const std::vector<std::string>& args, const std::string& home,
+                                      const std::string& errFile, int pipeBytes = 4096) {
+  std::vector<std::string> all{ZORVO_BINARY_DIR "/bin/maxhost"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv = pointersTo(all);
+  std::vector<std::string> environment = environmentWithHome(home);
+  std::vector<char*> envp = pointersTo(environment);
+  PipedMaxhost run;
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return run;
+  if (::fcntl(pipe[1], F_SETPIPE_SZ, pipeBytes) <= 0) ADD_FAILURE() << "the pipe's size cannot be set";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    run.pid = -1;
+    ::close(pipe[0]);
+  } else {
+    run.out = pipe[0];
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  return run;
+}
+
+// Appends what `fd` gives to `text` until `text` holds `wanted` or the pipe ends (an empty
+// `wanted`: until it ends).
+inline void readPipeUntil(int fd, std::string& text, const std::string& wanted = {}) {
+  char some[4096];
+  ssize_t got = 0;
+  while ((wanted.empty() || text.find(wanted) == std::string::npos) && (got = ::read(fd, some, sizeof some)) > 0)
+    text.append(some, size_t(got));
+}
+
 inline Result runMaxhost(const fs::path& dir, const std::vector<std::string>& args,
                          const std::string& home = {}, const std::string& program = {}, bool inDir = false) {
   std::string outFile = (dir / "stdout.txt").string(), errFile = (dir / "stderr.txt").string();
@@ -68,17 +131,9 @@ inline Result runMaxhost(const fs::path& dir, const std::vector<std::string>& ar
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{program.empty() ? std::string(ZORVO_BINARY_DIR "/bin/maxhost") : program};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  if (!home.empty()) environment.push_back("HOME=" + home);
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (home.empty() || std::string(*e).rfind("HOME=", 0) != 0) environment.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = pointersTo(all);
+  std::vector<std::string> environment = environmentWithHome(home);
+  std::vector<char*> envp = pointersTo(environment);
   pid_t pid = 0;
   Result r;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
