@@ -621,8 +621,9 @@ void ZorvoVerb::Process(zsp::AudioBufferBase<float>& outputs, zsp::AudioBufferBa
         zsp::Array::MulAdd(tailBuffer.GetChannel(j), lateOutput.GetChannel(j), lateScale, tailFrames);
 
     diffusePanner->ProcessAdding(outputs, tailBuffer);
-    samplesProcessed += frames;
-    ++blocksProcessed;
+    // One writer: a plain load and store, no read-modify-write.
+    samplesProcessed.store(samplesProcessed.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
+    blocksProcessed.store(blocksProcessed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 zsp::String ZorvoVerb::GetInletDescription(int index, zsp::PatchCordType const& cord) const

@@ -344,8 +344,10 @@ private:
     // Where a stage's delays are given: from its time structure, or as a list.
     void stageDelaysDerived(std::size_t stage, zsp::Vector<double> const& delays) noexcept;
     void stageDelaysGiven(std::size_t stage, zsp::Vector<double> const& delays) noexcept;
-    std::uint64_t samplesProcessed = 0;
-    std::uint64_t blocksProcessed = 0;
+    // Counted by the audio thread at the end of each block; read wherever messages run, also on
+    // the main thread beside the audio (a post or preset message offered on), hence atomic.
+    std::atomic<std::uint64_t> samplesProcessed{0};
+    std::atomic<std::uint64_t> blocksProcessed{0};
     bool linesInUseTaken = true;
     std::uint64_t linesInUseCount = 0;
 
